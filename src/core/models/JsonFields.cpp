@@ -1,0 +1,158 @@
+#include "core/models/JsonFields.h"
+
+#include <limits>
+
+namespace pennafor {
+
+DecodeError::DecodeError(std::string path, std::string reason)
+    : std::runtime_error(path.empty() ? reason : path + ": " + reason)
+    , m_path(std::move(path))
+    , m_reason(std::move(reason))
+{
+}
+
+DecodeError DecodeError::within(const std::string& segment) const
+{
+    std::string path = segment;
+    if (!m_path.empty())
+        path += (m_path.front() == '[' ? "" : ".") + m_path;
+    return DecodeError(path, m_reason);
+}
+
+namespace {
+
+const char* typeName(const Json& json)
+{
+    switch (json.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "text";
+    case Json::value_t::boolean: return "a Boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    default: return "an unknown value";
+    }
+}
+
+// The largest double that still converts to a qint64 exactly: 2^63 itself
+// does not fit.
+constexpr double kInt64Limit = 9223372036854775808.0;
+
+} // namespace
+
+void throwWrongType(const Json& json, const char* expected)
+{
+    throw DecodeError({}, std::string("expected ") + expected + ", found " + typeName(json));
+}
+
+QString JsonCodec<QString>::read(const Json& json)
+{
+    if (!json.is_string())
+        throwWrongType(json, "text");
+    return QString::fromStdString(json.get_ref<const std::string&>());
+}
+
+Json JsonCodec<QString>::write(const QString& value)
+{
+    return value.toStdString();
+}
+
+double JsonCodec<double>::read(const Json& json)
+{
+    if (!json.is_number())
+        throwWrongType(json, "a number");
+    return json.get<double>();
+}
+
+Json JsonCodec<double>::write(double value)
+{
+    if (!std::isfinite(value))
+        throw EncodeError("a number that is not finite cannot be written");
+    // Whole values are written as integers, so 5.0 goes out as 5.
+    if (std::trunc(value) == value && value > -kInt64Limit && value < kInt64Limit)
+        return qint64(value);
+    return value;
+}
+
+qint64 JsonCodec<qint64>::read(const Json& json)
+{
+    switch (json.type()) {
+    case Json::value_t::number_integer:
+        return json.get<qint64>();
+    case Json::value_t::number_unsigned:
+        if (json.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return qint64(json.get<std::uint64_t>());
+        break;
+    case Json::value_t::number_float: {
+        const double value = json.get<double>();
+        if (std::trunc(value) == value && value >= -kInt64Limit && value < kInt64Limit)
+            return qint64(value);
+        break;
+    }
+    default:
+        throwWrongType(json, "an integer");
+    }
+    throw DecodeError({}, "expected an integer, found " + json.dump());
+}
+
+Json JsonCodec<qint64>::write(qint64 value)
+{
+    return value;
+}
+
+int JsonCodec<int>::read(const Json& json)
+{
+    const qint64 value = JsonCodec<qint64>::read(json);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw DecodeError({}, "integer out of range: " + std::to_string(value));
+    return int(value);
+}
+
+Json JsonCodec<int>::write(int value)
+{
+    return value;
+}
+
+bool JsonCodec<bool>::read(const Json& json)
+{
+    if (!json.is_boolean())
+        throwWrongType(json, "a Boolean");
+    return json.get<bool>();
+}
+
+Json JsonCodec<bool>::write(bool value)
+{
+    return value;
+}
+
+FieldReader::FieldReader(const Json& json)
+    : m_json(json)
+{
+    if (!json.is_object())
+        throwWrongType(json, "an object");
+}
+
+const Json* FieldReader::find(const char* key) const
+{
+    auto it = m_json.find(key);
+    return it == m_json.end() ? nullptr : &*it;
+}
+
+Json parseJson(std::string_view text)
+{
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        throw DecodeError({}, std::string("not valid JSON: ") + error.what());
+    }
+}
+
+std::string sortedJsonText(const Json& json)
+{
+    // nlohmann::json (unlike ordered_json) keeps object keys sorted.
+    return nlohmann::json(json).dump();
+}
+
+} // namespace pennafor
