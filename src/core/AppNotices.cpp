@@ -1,0 +1,11 @@
+#include "core/AppNotices.h"
+
+namespace pennafor {
+
+AppNotices& AppNotices::instance()
+{
+    static AppNotices notices;
+    return notices;
+}
+
+} // namespace pennafor
