@@ -1,0 +1,147 @@
+#include "core/realtime/RealtimeDispatcher.h"
+
+#include "core/AppNotices.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <cmath>
+
+namespace pennafor {
+
+Q_LOGGING_CATEGORY(lcRealtime, "realtime", QtInfoMsg)
+
+namespace {
+
+const Json* lookUp(const Json& wire, const char* camel, const char* pascal)
+{
+    auto it = wire.find(camel);
+    if (it != wire.end())
+        return &*it;
+    it = wire.find(pascal);
+    return it == wire.end() ? nullptr : &*it;
+}
+
+std::optional<QString> nonEmptyText(const Json& wire, const char* camel, const char* pascal)
+{
+    const Json* value = lookUp(wire, camel, pascal);
+    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
+        return std::nullopt;
+    return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+} // namespace
+
+std::optional<RealtimePing> RealtimePing::fromWire(const Json& wire)
+{
+    if (!wire.is_object())
+        return std::nullopt;
+    const Json* action = lookUp(wire, "action", "Action");
+    if (!action || !action->is_number())
+        return std::nullopt;
+    RealtimePing ping;
+    if (action->is_number_float()) {
+        const double value = std::trunc(action->get<double>());
+        if (!std::isfinite(value) || std::abs(value) > 9.0e18)
+            return std::nullopt;
+        ping.action = qint64(value);
+    } else if (action->is_number_unsigned() && action->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+        return std::nullopt;
+    } else {
+        ping.action = action->get<qint64>();
+    }
+    ping.entityId = nonEmptyText(wire, "subjectEntityId", "SubjectEntityId");
+    ping.groupId = nonEmptyText(wire, "groupId", "GroupId");
+    ping.actorUserId = nonEmptyText(wire, "actorUserId", "ActorUserId");
+    return ping;
+}
+
+RealtimeDispatcher::RealtimeDispatcher(QObject* parent)
+    : QObject(parent)
+    , m_now([] { return std::chrono::steady_clock::now(); })
+{
+}
+
+RealtimeDispatcher& RealtimeDispatcher::shared()
+{
+    static RealtimeDispatcher dispatcher;
+    return dispatcher;
+}
+
+void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
+{
+    const auto ping = RealtimePing::fromWire(wire);
+    if (!ping)
+        return;
+    const auto now = m_now();
+
+    // Repeats of one notice within the window are dropped.
+    for (auto it = m_recentDeliveries.begin(); it != m_recentDeliveries.end();) {
+        if (now - it.value() >= kDedupeWindow)
+            it = m_recentDeliveries.erase(it);
+        else
+            ++it;
+    }
+    const QString key = QStringList{kind, QString::number(ping->action), ping->entityId.value_or(QString()),
+                                    ping->groupId.value_or(QString()), ping->actorUserId.value_or(QString())}
+                            .join(QLatin1Char('|'));
+    if (m_recentDeliveries.contains(key))
+        return;
+    m_recentDeliveries.insert(key, now);
+
+    const auto type = DomainEvents::fromAction(ping->action);
+    if (!type)
+        return;
+
+    if (kind == QLatin1String("notification")) {
+        broadcast({DomainEventType::Notification, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt});
+        return;
+    }
+
+    // Storm rule: the eleventh change within 5 s becomes one resync instead.
+    m_recentTimes.removeIf([&](auto t) { return now - t >= kStormWindow; });
+    const auto recent = m_recentTimes.size();
+    m_recentTimes.append(now);
+    if (recent >= kStormLimit) {
+        m_recentTimes.clear();
+        broadcast(DomainBroadcast::resync(ping->groupId));
+        return;
+    }
+
+    if (*type != DomainEventType::EventCreated && *type != DomainEventType::EventUpdated) {
+        broadcast({*type, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt});
+        return;
+    }
+    hydrate(*type, *ping);
+}
+
+QCoro::Task<> RealtimeDispatcher::hydrate(DomainEventType type, RealtimePing ping)
+{
+    QPointer<RealtimeDispatcher> self(this);
+    std::optional<EventDTO> event;
+    QString failure;
+    try {
+        if (!m_fetchEvent)
+            throw std::runtime_error("no event source");
+        event = co_await m_fetchEvent(ping.entityId.value_or(QString()));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (event) {
+        broadcast({type, ping.groupId, ping.entityId, ping.actorUserId, std::move(event)});
+    } else {
+        qCInfo(lcRealtime).noquote() << "hydrate failed for" << ping.entityId.value_or(QStringLiteral("?")) << ":"
+                                     << failure;
+        broadcast(DomainBroadcast::resync(ping.groupId));
+    }
+}
+
+void RealtimeDispatcher::broadcast(const DomainBroadcast& broadcast)
+{
+    Q_EMIT broadcasted(broadcast);
+    AppNotices::instance().postDomain(broadcast);
+}
+
+} // namespace pennafor
