@@ -404,6 +404,8 @@ std::size_t hashValue(const T& value)
         return value == 0.0 ? 0 : std::hash<double>{}(value); // 0.0 == -0.0
     else if constexpr (std::is_enum_v<T>)
         return std::hash<std::underlying_type_t<T>>{}(std::underlying_type_t<T>(value));
+    else if constexpr (requires { std::size_t(value.hash()); })
+        return value.hash(); // a nested record, usable before its std::hash is declared
     else
         return std::hash<T>{}(value);
 }
