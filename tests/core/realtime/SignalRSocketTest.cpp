@@ -1,0 +1,252 @@
+#include "core/AppNotices.h"
+#include "core/realtime/RealtimeDispatcher.h"
+#include "core/realtime/SignalRSocket.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+/// A hub on loopback: answers negotiate over HTTP and upgrades the socket
+/// request on the same port, as the service does.
+class FakeHub : public QObject {
+public:
+    FakeHub()
+        : m_sockets(QStringLiteral("hub"), QWebSocketServer::NonSecureMode)
+    {
+        m_http.listen(QHostAddress::LocalHost, 0);
+        connect(&m_http, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* c = m_http.nextPendingConnection())
+                connect(c, &QTcpSocket::readyRead, this, [this, c] { route(c); });
+        });
+        connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket* s = m_sockets.nextPendingConnection();
+            clients.append(s);
+            socketQueries.append(QUrlQuery(s->requestUrl()));
+            connect(s, &QWebSocket::binaryMessageReceived, this, [this, s](const QByteArray& b) {
+                received.append(b);
+                if (b.startsWith("{\"protocol\"") && autoHandshake)
+                    s->sendTextMessage(QString::fromUtf8(handshakeReply + SignalRSocket::kRecordSeparator));
+            });
+        });
+    }
+
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_http.serverPort())); }
+    QWebSocket* last() const { return clients.isEmpty() ? nullptr : clients.last(); }
+    void send(const QByteArray& records) { last()->sendTextMessage(QString::fromUtf8(records)); }
+
+    QByteArray negotiateBody = R"({"connectionId":"cid","connectionToken":"ctok","negotiateVersion":1})";
+    int negotiateStatus = 200;
+    QList<int> statusSequence; // consumed first when set
+    QByteArray handshakeReply = "{}";
+    bool autoHandshake = true;
+    int negotiations = 0;
+    QList<QByteArray> authorizations;
+    QList<QWebSocket*> clients;
+    QList<QUrlQuery> socketQueries;
+    QList<QByteArray> received;
+
+private:
+    void route(QTcpSocket* c)
+    {
+        const QByteArray head = c->peek(4096);
+        if (!head.contains("\r\n\r\n"))
+            return;
+        c->disconnect(this);
+        if (head.startsWith("POST /hubs/notifications/negotiate")) {
+            ++negotiations;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("authorization:"))
+                    authorizations.append(line.mid(14).trimmed());
+            const int status = statusSequence.isEmpty() ? negotiateStatus : statusSequence.takeFirst();
+            c->readAll();
+            c->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
+                     "Content-Length: " + QByteArray::number(negotiateBody.size()) + "\r\nConnection: close\r\n\r\n"
+                     + negotiateBody);
+            c->disconnectFromHost();
+            return;
+        }
+        m_sockets.handleConnection(c);
+    }
+
+    QTcpServer m_http;
+    QWebSocketServer m_sockets;
+};
+
+class SignalRSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dispatcher.setClock([this] { return now; });
+        QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher,
+                         [this](const DomainBroadcast& b) { broadcasts.append(b); });
+        SignalRSocket::Credentials credentials;
+        credentials.baseUrl = hub.baseUrl();
+        credentials.accessToken = [this]() -> QCoro::Task<QString> { co_return token; };
+        credentials.refreshedToken = [this]() -> QCoro::Task<QString> {
+            ++refreshes;
+            token = QStringLiteral("fresh token");
+            co_return token;
+        };
+        credentials.setConnectionId = [this](std::optional<QString> id) { connectionIds.append(id); };
+        socket = std::make_unique<SignalRSocket>(credentials, &dispatcher);
+        socket->setTiming({50ms, 400ms, 20ms, 160ms, 2000ms});
+    }
+
+    bool connected() { return waitUntil([this] { return socket->isConnected(); }); }
+
+    std::chrono::steady_clock::time_point now{};
+    FakeHub hub;
+    RealtimeDispatcher dispatcher;
+    std::unique_ptr<SignalRSocket> socket;
+    QList<DomainBroadcast> broadcasts;
+    QList<std::optional<QString>> connectionIds;
+    QString token = QStringLiteral("tok/en+=");
+    int refreshes = 0;
+};
+
+} // namespace
+
+TEST_F(SignalRSocketTest, ConnectsWithHandshakeFirstAndOneResync)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    ASSERT_FALSE(hub.received.isEmpty());
+    EXPECT_EQ(hub.received.first(), QByteArray("{\"protocol\":\"json\",\"version\":1}\x1e"));
+    EXPECT_EQ(hub.authorizations.value(0), "Bearer tok/en+=");
+    // The socket address uses the token id and carries the access token, encoded.
+    EXPECT_EQ(hub.socketQueries.value(0).queryItemValue("id", QUrl::FullyDecoded), "ctok");
+    EXPECT_EQ(hub.socketQueries.value(0).queryItemValue("access_token", QUrl::FullyDecoded), "tok/en+=");
+    EXPECT_EQ(connectionIds, (QList<std::optional<QString>>{QString("cid")}));
+    ASSERT_EQ(broadcasts.size(), 1);
+    EXPECT_EQ(broadcasts[0], DomainBroadcast::resync());
+    socket->start(); // already connected: nothing new
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hub.negotiations, 1);
+}
+
+TEST_F(SignalRSocketTest, SplitsRecordsAndDispatchesInvocations)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    hub.send(QByteArray(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","groupId":"G"}]})")
+             + "\x1e\x1e" + R"({"type":1,"target":"Change","arguments":[{"action":102}]})" + "\x1e"
+             + R"({"type":1,"target":"change","arguments":["text"]})" + "\x1e" + "not json\x1e"
+             + R"({"type":1,"target":"notification","arguments":[{"action":600,"subjectEntityId":"N"}]})" + "\x1e");
+    ASSERT_TRUE(waitUntil([this] { return broadcasts.size() >= 3; }));
+    EXPECT_EQ(broadcasts[1].type, DomainEventType::EventDeleted);
+    EXPECT_EQ(broadcasts[1].entityId, "E");
+    EXPECT_EQ(broadcasts[2].type, DomainEventType::Notification);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(broadcasts.size(), 3);
+}
+
+TEST_F(SignalRSocketTest, PingsAndAnswersHubPings)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    hub.received.clear();
+    hub.send(QByteArray(R"({"type":6})") + "\x1e");
+    ASSERT_TRUE(waitUntil([this] { return hub.received.size() >= 3; }));
+    for (const auto& r : hub.received)
+        EXPECT_EQ(r, QByteArray("{\"type\":6}\x1e"));
+}
+
+TEST_F(SignalRSocketTest, HandshakeErrorFailsTheConnect)
+{
+    hub.handshakeReply = R"({"error":"unsupported protocol"})";
+    QStringList failures;
+    QObject::connect(socket.get(), &SignalRSocket::connectFailed, socket.get(),
+                     [&](const QString& reason) { failures.append(reason); });
+    socket->start();
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_FALSE(socket->isConnected());
+    EXPECT_TRUE(broadcasts.isEmpty());
+    EXPECT_TRUE(connectionIds.isEmpty());
+    EXPECT_EQ(socket->state(), SignalRSocket::State::WaitingToRetry);
+    socket->stop();
+}
+
+TEST_F(SignalRSocketTest, BackOffDoublesToTheCapAndResetsAfterConnecting)
+{
+    hub.negotiateStatus = 500;
+    QList<std::chrono::milliseconds> delays;
+    QObject::connect(socket.get(), &SignalRSocket::connectFailed, socket.get(),
+                     [&](const QString&) { delays.append(socket->retryDelay()); });
+    socket->start();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 5; }, 5000));
+    // The delay shown is the one after the retry was scheduled: 20, 40, 80, 160 waited.
+    EXPECT_EQ(delays.mid(0, 5), (QList<std::chrono::milliseconds>{40ms, 80ms, 160ms, 160ms, 160ms}));
+    hub.negotiateStatus = 200;
+    ASSERT_TRUE(waitUntil([this] { return socket->isConnected(); }, 5000));
+    EXPECT_EQ(socket->retryDelay(), 20ms);
+}
+
+TEST_F(SignalRSocketTest, NegotiateUnauthorisedRefreshesOnce)
+{
+    hub.statusSequence = {401};
+    socket->start();
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(hub.authorizations, (QList<QByteArray>{"Bearer tok/en+=", "Bearer fresh token"}));
+}
+
+TEST_F(SignalRSocketTest, NegotiateWithoutAnyIdFails)
+{
+    hub.negotiateBody = R"({"connectionToken":"","connectionId":"cid"})";
+    socket->start();
+    ASSERT_TRUE(waitUntil([this] { return socket->state() == SignalRSocket::State::WaitingToRetry; }));
+    EXPECT_TRUE(hub.clients.isEmpty());
+    socket->stop();
+}
+
+TEST_F(SignalRSocketTest, CloseRecordDropsClearsIdAndReconnects)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    hub.send(QByteArray(R"({"type":7})") + "\x1e");
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }));
+    EXPECT_EQ(connectionIds, (QList<std::optional<QString>>{QString("cid"), std::nullopt, QString("cid")}));
+    EXPECT_EQ(broadcasts.size(), 2); // one resync per connection
+}
+
+TEST_F(SignalRSocketTest, SilentHubCountsAsDropped)
+{
+    socket->setTiming({10000ms, 150ms, 20ms, 160ms, 2000ms}); // no client pings to keep it busy
+    socket->start();
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations >= 2; }, 3000));
+}
+
+TEST_F(SignalRSocketTest, StopDuringConnectLeavesNothingOpen)
+{
+    hub.autoHandshake = false;
+    socket->start();
+    ASSERT_TRUE(waitUntil([this] { return !hub.clients.isEmpty(); }));
+    socket->stop();
+    EXPECT_EQ(socket->state(), SignalRSocket::State::Idle);
+    ASSERT_TRUE(waitUntil([this] { return hub.last()->state() == QAbstractSocket::UnconnectedState; }));
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(hub.negotiations, 1);
+    EXPECT_TRUE(broadcasts.isEmpty());
+}
