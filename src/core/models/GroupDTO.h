@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/JsonFields.h"
+#include "core/models/UserDTO.h"
 
 namespace pennafor {
 
@@ -14,20 +14,6 @@ struct GroupDTO {
     Json toJson() const;
     bool operator==(const GroupDTO&) const = default;
     std::size_t hash() const { return hashFields(id, name, createdOn); }
-};
-
-/// A user of the service. Lenient reading; identified by `id`.
-struct UserDTO {
-    QString id;
-    QString email;
-    QString name;
-    QString createdOn; ///< ISO 8601 text
-    bool storeReviewDone = false;
-
-    static UserDTO fromJson(const Json& json);
-    Json toJson() const;
-    bool operator==(const UserDTO&) const = default;
-    std::size_t hash() const { return hashFields(id, email, name, createdOn, storeReviewDone); }
 };
 
 /// One membership of a user in a group. Strict reading (the nested user is
@@ -50,5 +36,4 @@ struct GroupUserDTO {
 } // namespace pennafor
 
 PENNAFOR_DECLARE_STD_HASH(pennafor::GroupDTO)
-PENNAFOR_DECLARE_STD_HASH(pennafor::UserDTO)
 PENNAFOR_DECLARE_STD_HASH(pennafor::GroupUserDTO)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/GroupDTO.h"
+#include "core/models/UserDTO.h"
 
 namespace pennafor {
 
