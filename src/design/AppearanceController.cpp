@@ -1,0 +1,77 @@
+#include "design/AppearanceController.h"
+
+#include "design/Theme.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace pennafor {
+
+AppearanceController::AppearanceController(AppearancePortal* portal, QObject* parent)
+    : QObject(parent)
+    , m_portal(portal)
+    , m_desktopPalette(QApplication::palette())
+{
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    if (m_portal) {
+        connect(m_portal, &AppearancePortal::schemeChanged, this, &AppearanceController::refresh);
+        m_portal->start();
+    }
+    refresh();
+}
+
+QString AppearanceController::preference()
+{
+    const QString value = QSettings().value(settingsKey()).toString();
+    if (value == u"light" || value == u"dark")
+        return value;
+    return QStringLiteral("system");
+}
+
+void AppearanceController::setPreference(const QString& value)
+{
+    QSettings().setValue(settingsKey(), value);
+    refresh();
+}
+
+void AppearanceController::refresh()
+{
+    apply(resolveAppearance());
+}
+
+Appearance AppearanceController::resolveAppearance() const
+{
+    const QString choice = preference();
+    if (choice == u"light")
+        return Appearance::Light;
+    if (choice == u"dark")
+        return Appearance::Dark;
+    if (m_portal && m_portal->scheme()) {
+        switch (*m_portal->scheme()) {
+        case AppearancePortal::Scheme::Dark:
+            return Appearance::Dark;
+        case AppearancePortal::Scheme::Light:
+            return Appearance::Light;
+        case AppearancePortal::Scheme::NoPreference:
+            break;
+        }
+    }
+    return appearanceOf(m_desktopPalette);
+}
+
+void AppearanceController::apply(Appearance appearance)
+{
+    if (m_applied && appearance == m_appearance)
+        return;
+    m_applied = true;
+    m_appearance = appearance;
+    // Setting the application palette sends every widget a palette change and a repaint;
+    // tokens resolve from the palette at paint time, so nothing else needs rebuilding.
+    QApplication::setPalette(Theme::palette(appearance));
+    Q_EMIT appearanceChanged(appearance);
+}
+
+} // namespace pennafor

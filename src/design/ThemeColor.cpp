@@ -1,0 +1,56 @@
+#include "design/ThemeColor.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace pennafor {
+
+Appearance appearanceOf(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    // Text lighter than its window is the unmistakable sign of a dark palette.
+    return window.lightnessF() < text.lightnessF() && window.lightnessF() < 0.5 ? Appearance::Dark : Appearance::Light;
+}
+
+QColor ThemeColor::resolve(Appearance appearance, const QPalette& palette) const
+{
+    return m_resolve ? m_resolve(appearance, palette) : QColor();
+}
+
+QColor ThemeColor::resolve(const QWidget* widget) const
+{
+    return widget ? resolve(widget->palette()) : resolve();
+}
+
+QColor ThemeColor::resolve() const
+{
+    return resolve(QApplication::palette());
+}
+
+QColor rgbColor(quint32 value, qreal alpha)
+{
+    QColor color(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+ThemeColor dynamicColor(quint32 light, quint32 dark, qreal alpha)
+{
+    const QColor lightColor = rgbColor(light, alpha);
+    const QColor darkColor = rgbColor(dark, alpha);
+    return ThemeColor([lightColor, darkColor](Appearance appearance, const QPalette&) {
+        return appearance == Appearance::Dark ? darkColor : lightColor;
+    });
+}
+
+ThemeColor paletteColor(QPalette::ColorRole role, qreal alpha)
+{
+    return ThemeColor([role, alpha](Appearance, const QPalette& palette) {
+        QColor color = palette.color(QPalette::Active, role);
+        color.setAlphaF(float(color.alphaF() * alpha));
+        return color;
+    });
+}
+
+} // namespace pennafor

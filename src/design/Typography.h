@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFont>
+
+namespace pennafor::Typography {
+
+/// Small secondary texts: the system font at 11 pixels, regular.
+QFont rowSecondary();
+/// Tag chips and other small captions: the system font at 10 pixels, medium.
+QFont chip();
+
+/// The system font at `pixelSize` with `weight`: the base of every text style.
+QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+} // namespace pennafor::Typography
