@@ -1,5 +1,7 @@
 #include "core/FuzzySearch.h"
 
+#include "core/TextFolding.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QTextBoundaryFinder>
@@ -60,22 +62,8 @@ bool isAscii(const QString& text)
 /// Base letters without their accents, independent of locale.
 QString foldDiacritics(const QString& text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString stripped;
-    stripped.reserve(decomposed.size());
-    for (qsizetype i = 0; i < decomposed.size(); ++i) {
-        char32_t code = decomposed.at(i).unicode();
-        qsizetype length = 1;
-        if (decomposed.at(i).isHighSurrogate() && i + 1 < decomposed.size() && decomposed.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(decomposed.at(i), decomposed.at(i + 1));
-            length = 2;
-        }
-        if (QChar::category(code) != QChar::Mark_NonSpacing)
-            stripped.append(QStringView(decomposed).mid(i, length));
-        i += length - 1;
-    }
     // Recompose what had no marks (Hangul syllables, for one).
-    return stripped.normalized(QString::NormalizationForm_C);
+    return TextFolding::decomposedWithoutMarks(text).normalized(QString::NormalizationForm_C);
 }
 
 QString transliterate(const QString& text)
