@@ -1,0 +1,537 @@
+#include "core/api/APIClient.h"
+
+#include "core/AppNotices.h"
+#include "core/api/Config.h"
+#include "core/api/PathEncoding.h"
+#include "core/auth/Keychain.h"
+#include "core/auth/TokenResponse.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUuid>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <coroutine>
+#include <vector>
+
+namespace pennafor {
+
+Q_LOGGING_CATEGORY(lcApi, "api")
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 60'000;
+constexpr int kSessionTimeoutMs = 30'000;
+constexpr int kUploadRequestTimeoutMs = 180'000;
+constexpr int kUploadResourceTimeoutMs = 300'000;
+constexpr double kExpiryMarginSeconds = 30;
+
+QByteArray shortVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QByteArrayLiteral("0") : version.toUtf8();
+}
+
+QByteArray localeIdentifier()
+{
+    return QLocale().name().toUtf8();
+}
+
+// The decode failure's reason without any text taken from the body: the part
+// before the first quote or colon ("not valid JSON", "key missing", ...).
+QString safeReason(const std::string& reason)
+{
+    const auto cut = reason.find_first_of("\":");
+    return QString::fromStdString(reason.substr(0, cut)).trimmed();
+}
+
+QString withoutQuery(const QString& path)
+{
+    const auto mark = path.indexOf(QLatin1Char('?'));
+    return mark < 0 ? path : path.left(mark);
+}
+
+// Expiry as the shortest text that reads back to the same double; a whole
+// number keeps ".0".
+QString expiryText(double seconds)
+{
+    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QByteArray formEncoded(const QList<std::pair<QByteArray, QString>>& fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(QString::fromLatin1(name)) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+QNetworkRequest baseRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kRequestTimeoutMs);
+    // The bearer token never follows a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return request;
+}
+
+struct Transfer {
+    int status = 0;
+    QByteArray data;
+};
+
+// Sends one request and waits for the whole reply. An HTTP reply of any
+// status is returned; no HTTP reply at all is a TransportError.
+QCoro::Task<Transfer> transfer(QNetworkAccessManager& session, QNetworkRequest request, QByteArray method,
+    std::optional<QByteArray> body, int wholeTransferLimitMs = 0)
+{
+    QNetworkReply* raw = nullptr;
+    if (body)
+        raw = session.sendCustomRequest(request, method, *body);
+    else if (method == "GET")
+        raw = session.get(request);
+    else
+        raw = session.sendCustomRequest(request, method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+    if (wholeTransferLimitMs > 0)
+        QTimer::singleShot(wholeTransferLimitMs, reply.get(), &QNetworkReply::abort);
+
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        co_return Transfer { status.toInt(), reply->readAll() };
+    if (reply->error() != QNetworkReply::NoError)
+        throw TransportError(int(reply->error()), reply->errorString());
+    co_return Transfer { 0, reply->readAll() };
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The single-flight refresh: the first caller runs the grant, everyone who
+// needs a token meanwhile waits here and gets the same token or error.
+
+class APIClient::RefreshFlight {
+public:
+    void finish(std::optional<QString> token, std::exception_ptr error)
+    {
+        m_token = std::move(token);
+        m_error = std::move(error);
+        m_done = true;
+        auto waiters = std::move(m_waiters);
+        for (auto handle : waiters)
+            handle.resume();
+    }
+
+    auto operator co_await()
+    {
+        struct Awaiter {
+            RefreshFlight& flight;
+            bool await_ready() const noexcept { return flight.m_done; }
+            void await_suspend(std::coroutine_handle<> handle) { flight.m_waiters.push_back(handle); }
+            QString await_resume() const
+            {
+                if (flight.m_error)
+                    std::rethrow_exception(flight.m_error);
+                return *flight.m_token;
+            }
+        };
+        return Awaiter { *this };
+    }
+
+private:
+    bool m_done = false;
+    std::optional<QString> m_token;
+    std::exception_ptr m_error;
+    std::vector<std::coroutine_handle<>> m_waiters;
+};
+
+// ---------------------------------------------------------------------------
+
+APIClient::Endpoints APIClient::deploymentEndpoints()
+{
+    return { Config::API::baseURL(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() };
+}
+
+APIClient& APIClient::shared()
+{
+    static APIClient* client = new APIClient(deploymentEndpoints(), QCoreApplication::instance());
+    return *client;
+}
+
+APIClient::APIClient(Endpoints endpoints, QObject* parent)
+    : QObject(parent)
+    , m_endpoints(std::move(endpoints))
+    , m_now([] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; })
+{
+    m_session.setTransferTimeout(kSessionTimeoutMs);
+    m_uploadSession.setTransferTimeout(kUploadRequestTimeoutMs);
+    m_identitySession.setTransferTimeout(kRequestTimeoutMs);
+}
+
+APIClient::~APIClient() = default;
+
+APIClient::MultipartPart APIClient::MultipartPart::field(QString name, QString value)
+{
+    MultipartPart part;
+    part.kind = Kind::Field;
+    part.name = std::move(name);
+    part.value = std::move(value);
+    return part;
+}
+
+APIClient::MultipartPart APIClient::MultipartPart::file(
+    QString name, QString fileName, QString mimeType, QByteArray data)
+{
+    MultipartPart part;
+    part.kind = Kind::File;
+    part.name = std::move(name);
+    part.fileName = std::move(fileName);
+    part.mimeType = std::move(mimeType);
+    part.data = std::move(data);
+    return part;
+}
+
+// ---------------------------------------------------------------------------
+// Access token and refresh
+
+QCoro::Task<QString> APIClient::validAccessToken()
+{
+    double limit = -kExpiryMarginSeconds;
+    if (const auto expiresAt = Keychain::get(Keychain::Key::ExpiresAt)) {
+        bool ok = false;
+        const double value = expiresAt->toDouble(&ok);
+        if (ok)
+            limit = value - kExpiryMarginSeconds;
+    }
+    const auto token = Keychain::get(Keychain::Key::AccessToken);
+    if (token && limit > m_now())
+        co_return *token;
+    co_return co_await forceRefresh();
+}
+
+QCoro::Task<QString> APIClient::forceRefresh()
+{
+    if (m_refresh) {
+        const auto flight = m_refresh;
+        co_return co_await *flight;
+    }
+
+    const auto flight = std::make_shared<RefreshFlight>();
+    m_refresh = flight;
+    std::optional<QString> token;
+    std::exception_ptr error;
+    try {
+        token = co_await runRefresh();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    m_refresh.reset();
+
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const AuthFailure& failure) {
+            if (failure.isTerminal()) {
+                Keychain::clearAll();
+                AppNotices::instance().postSessionExpired();
+            }
+        } catch (...) { }
+    }
+    flight->finish(token, error);
+    if (error)
+        std::rethrow_exception(error);
+    co_return *token;
+}
+
+QCoro::Task<QString> APIClient::runRefresh()
+{
+    const auto refreshToken = Keychain::get(Keychain::Key::RefreshToken);
+    if (!refreshToken)
+        throw AuthFailure(
+            AuthFailure::Step::Rejected, QStringLiteral("Signed out."), std::nullopt, QStringLiteral("invalid_grant"));
+
+    const TokenResponse response = co_await postRefreshGrant(*refreshToken);
+    Keychain::set(response.access_token, Keychain::Key::AccessToken);
+    if (response.refresh_token)
+        Keychain::set(*response.refresh_token, Keychain::Key::RefreshToken);
+    Keychain::set(expiryText(m_now() + double(response.expires_in)), Keychain::Key::ExpiresAt);
+    co_return response.access_token;
+}
+
+QCoro::Task<TokenResponse> APIClient::postRefreshGrant(QString refreshToken)
+{
+    QNetworkRequest request = baseRequest(m_endpoints.tokenEndpoint);
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    const QByteArray body = formEncoded({ { "grant_type", QStringLiteral("refresh_token") },
+        { "client_id", m_endpoints.clientID }, { "refresh_token", refreshToken } });
+    Q_EMIT refreshGrantSent();
+
+    Transfer reply;
+    try {
+        reply = co_await transfer(m_identitySession, request, QByteArrayLiteral("POST"), body);
+    } catch (const TransportError& error) {
+        throw AuthFailure(AuthFailure::Step::Request, error.message());
+    }
+
+    if (reply.status >= 200 && reply.status <= 299)
+        co_return TokenResponse::fromJson(
+            parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))));
+
+    // The provider's error body: both keys optional, null counts as absent.
+    QString message = QStringLiteral("Refresh failed.");
+    std::optional<QString> code;
+    const Json json = Json::parse(reply.data.begin(), reply.data.end(), nullptr, false);
+    if (json.is_object()) {
+        const auto text = [&json](const char* key, bool& ok) -> std::optional<QString> {
+            auto it = json.find(key);
+            if (it == json.end() || it->is_null())
+                return std::nullopt;
+            if (!it->is_string()) {
+                ok = false;
+                return std::nullopt;
+            }
+            return QString::fromStdString(it->get<std::string>());
+        };
+        bool ok = true;
+        const auto error = text("error", ok);
+        const auto description = text("error_description", ok);
+        if (ok) {
+            code = error;
+            if (description)
+                message = *description;
+        }
+    }
+    throw AuthFailure(AuthFailure::Step::Rejected, message, reply.status, code);
+}
+
+// ---------------------------------------------------------------------------
+// Typed requests
+
+std::optional<QUrl> APIClient::requestURL(const QString& path) const
+{
+    const QUrl base = m_endpoints.apiBaseURL;
+    const QUrl url(base.toString() + path, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || !path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    // The token only ever goes to the API origin.
+    if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
+        || !url.userInfo().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<> APIClient::del(QString path)
+{
+    co_await send<Empty, EmptyBody>(std::move(path), QByteArrayLiteral("DELETE"), std::nullopt);
+}
+
+QCoro::Task<> APIClient::patch(QString path)
+{
+    co_await send<Empty, EmptyBody>(std::move(path), QByteArrayLiteral("PATCH"), std::nullopt);
+}
+
+QCoro::Task<APIClient::Reply> APIClient::exchange(QString path, QByteArray method, BodyWriter body)
+{
+    const QString token = co_await validAccessToken();
+    Reply reply = co_await perform(path, method, body, token);
+    if (reply.status == 401) {
+        const QString fresh = co_await forceRefresh();
+        reply = co_await perform(path, method, body, fresh);
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throw decodeError(reply.status, reply.data);
+    co_return reply;
+}
+
+QCoro::Task<APIClient::Reply> APIClient::perform(
+    const QString& path, const QByteArray& method, const BodyWriter& body, const QString& token)
+{
+    const auto url = requestURL(path);
+    if (!url)
+        throw APIError(0, QStringLiteral("badURL"), QStringLiteral("Could not build a request URL for %1.").arg(path));
+
+    QNetworkRequest request = baseRequest(*url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("X-Locale", localeIdentifier());
+    request.setRawHeader("X-Platform", "macos");
+    request.setRawHeader("X-App-Version", shortVersion());
+    if (method != "GET" && m_signalrConnectionID)
+        request.setRawHeader("X-Signalr-Connection-Id", m_signalrConnectionID->toUtf8());
+    std::optional<QByteArray> data;
+    if (body) {
+        request.setRawHeader("Content-Type", "application/json");
+        data = body(); // a writer's failure is thrown before anything is sent
+    }
+
+    try {
+        const Transfer reply = co_await transfer(m_session, request, method, data);
+        co_return Reply { reply.status, reply.data };
+    } catch (const TransportError& error) {
+        throw error.toAPIError();
+    }
+}
+
+APIError APIClient::decodeFailure(const QString& typeName, const QString& path, const DecodeError& error, int status)
+{
+    const QString where
+        = error.path().empty() ? QString() : QString::fromStdString(error.path()) + QStringLiteral(": ");
+    qCCritical(lcApi).noquote() << "decode failed for" << typeName << "at" << withoutQuery(path) + QLatin1Char(':')
+                                << where + safeReason(error.reason());
+    return APIError(status, QStringLiteral("decode"),
+        QStringLiteral("Unexpected response from the server: ") + QString::fromUtf8(error.what()));
+}
+
+// ---------------------------------------------------------------------------
+// Raw bytes
+
+QCoro::Task<QByteArray> APIClient::bytes(QString path, QByteArray method, std::optional<Json> jsonBody)
+{
+    std::optional<QByteArray> body;
+    if (jsonBody)
+        body = QByteArray::fromStdString(jsonBody->dump());
+    const QString token = co_await validAccessToken();
+    Reply reply = co_await performRaw(path, method, body, token);
+    if (reply.status == 401) {
+        const QString fresh = co_await forceRefresh();
+        reply = co_await performRaw(path, method, body, fresh);
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throw decodeError(reply.status, reply.data);
+    co_return reply.data;
+}
+
+QCoro::Task<APIClient::Reply> APIClient::performRaw(
+    const QString& path, const QByteArray& method, const std::optional<QByteArray>& body, const QString& token)
+{
+    const auto url = requestURL(path);
+    if (!url)
+        throw APIError(0, QStringLiteral("badURL"), QStringLiteral("Bad URL for %1.").arg(path));
+
+    QNetworkRequest request = baseRequest(*url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("X-Platform", "macos");
+    request.setRawHeader("X-App-Version", shortVersion());
+    if (body)
+        request.setRawHeader("Content-Type", "application/json");
+    // Transfer failures pass through as they are.
+    const Transfer reply = co_await transfer(m_session, request, method, body);
+    co_return Reply { reply.status, reply.data };
+}
+
+// ---------------------------------------------------------------------------
+// Multipart uploads
+
+QByteArray APIClient::multipartBody(const QList<MultipartPart>& parts, const QByteArray& boundary)
+{
+    QByteArray body;
+    for (const auto& part : parts) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=\"" + part.name.toUtf8() + '"';
+        if (part.kind == MultipartPart::Kind::File) {
+            body += "; filename=\"" + part.fileName.toUtf8() + "\"\r\n";
+            body += "Content-Type: " + part.mimeType.toUtf8() + "\r\n\r\n";
+            body += part.data;
+        } else {
+            body += "\r\n\r\n";
+            body += part.value.toUtf8();
+        }
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
+QCoro::Task<QByteArray> APIClient::uploadExchange(QString path, QList<MultipartPart> parts, bool locale)
+{
+    const QString token = co_await validAccessToken();
+    Reply reply = co_await uploadAttempt(path, parts, locale, token);
+    if (reply.status == 401) {
+        const QString fresh = co_await forceRefresh();
+        reply = co_await uploadAttempt(path, parts, locale, fresh);
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throw decodeError(reply.status, reply.data);
+    co_return reply.data;
+}
+
+QCoro::Task<APIClient::Reply> APIClient::uploadAttempt(
+    const QString& path, const QList<MultipartPart>& parts, bool locale, const QString& token)
+{
+    const auto url = requestURL(path);
+    if (!url)
+        throw APIError(0, QStringLiteral("badURL"), QStringLiteral("Bad upload URL."));
+
+    // A new boundary for every attempt.
+    const QByteArray boundary = "pennafor2-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    QNetworkRequest request = baseRequest(*url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+    if (locale)
+        request.setRawHeader("X-Locale", localeIdentifier());
+    request.setRawHeader("X-Platform", "macos");
+    request.setRawHeader("X-App-Version", shortVersion());
+
+    try {
+        const Transfer reply = co_await transfer(m_uploadSession, request, QByteArrayLiteral("POST"),
+            multipartBody(parts, boundary), kUploadResourceTimeoutMs);
+        co_return Reply { reply.status, reply.data };
+    } catch (const TransportError& error) {
+        throw error.toAPIError();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Query builders
+
+QString APIClient::filterQuery(
+    const QStringList& accountIds, const QStringList& memberIds, const QStringList& tagIds, const QString& prefix)
+{
+    QStringList items;
+    for (const auto& id : accountIds)
+        items.append(QStringLiteral("accountIds=") + PathEncoding::queryValue(id));
+    for (const auto& id : memberIds)
+        items.append(QStringLiteral("userIds=") + PathEncoding::queryValue(id));
+    for (const auto& id : tagIds)
+        items.append(QStringLiteral("tagIds=") + PathEncoding::queryValue(id));
+    if (items.isEmpty())
+        return {};
+    return prefix + items.join(QLatin1Char('&'));
+}
+
+QString APIClient::filterTail(const QStringList& accountIds, const QStringList& memberIds)
+{
+    QString tail;
+    for (const auto& id : accountIds)
+        tail += QStringLiteral("&accountIds=") + PathEncoding::queryValue(id);
+    for (const auto& id : memberIds)
+        tail += QStringLiteral("&userIds=") + PathEncoding::queryValue(id);
+    return tail;
+}
+
+QString APIClient::reportTail(
+    const QString& from, const QString& to, const std::optional<QString>& accountId, const QStringList& memberIds)
+{
+    QString tail = QStringLiteral("?from=") + PathEncoding::queryValue(from) + QStringLiteral("&to=")
+        + PathEncoding::queryValue(to);
+    if (accountId)
+        tail += QStringLiteral("&accountId=") + PathEncoding::queryValue(*accountId);
+    for (const auto& id : memberIds)
+        tail += QStringLiteral("&userIds=") + PathEncoding::queryValue(id);
+    return tail;
+}
+
+} // namespace pennafor

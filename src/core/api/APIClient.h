@@ -1,0 +1,231 @@
+#pragma once
+
+#include "core/api/APIError.h"
+#include "core/api/ResponseNames.h"
+#include "core/models/JsonFields.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace pennafor {
+
+Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+struct TokenResponse;
+
+/// The one road to the service's REST interface. Lives on the GUI thread;
+/// every operation is a coroutine, so any number of requests overlap while
+/// the client's own state (the running token refresh and the live channel's
+/// connection id) is only touched between suspensions.
+///
+/// Every authorised request takes a token that lives more than 30 more
+/// seconds (one shared refresh otherwise), repeats itself exactly once after
+/// HTTP 401 with a freshly refreshed token, and turns any other final status
+/// outside 200..299 into the APIError read from the reply's body.
+class APIClient : public QObject {
+    Q_OBJECT
+public:
+    /// Where requests go. The app uses the compiled-in deployment; tests point
+    /// a client of their own at a loopback server.
+    struct Endpoints {
+        QUrl apiBaseURL; ///< origin without a trailing slash
+        QUrl tokenEndpoint;
+        QString clientID;
+    };
+    static Endpoints deploymentEndpoints();
+
+    /// The app's client, created on first use on the GUI thread.
+    static APIClient& shared();
+
+    explicit APIClient(Endpoints endpoints, QObject* parent = nullptr);
+    ~APIClient() override;
+
+    /// Response marker: only the status counts, the body is never read.
+    struct Empty { };
+    /// The body without fields: sent as {} with the JSON content type.
+    struct EmptyBody {
+        Json toJson() const { return Json::object(); }
+    };
+    /// One part of a multipart/form-data body. Names and file names are the
+    /// callers' fixed texts and are written between quotes unescaped.
+    struct MultipartPart {
+        enum class Kind { Field, File };
+        Kind kind = Kind::Field;
+        QString name;
+        QString value; ///< a field's text, sent as UTF-8
+        QString fileName;
+        QString mimeType;
+        QByteArray data; ///< a file's bytes, sent as they are
+
+        static MultipartPart field(QString name, QString value);
+        static MultipartPart file(QString name, QString fileName, QString mimeType, QByteArray data);
+    };
+
+    /// The live channel's connection id, sent on every non-GET typed request
+    /// while held. Absent clears it.
+    void setSignalrConnectionID(std::optional<QString> id) { m_signalrConnectionID = std::move(id); }
+    const std::optional<QString>& signalrConnectionID() const { return m_signalrConnectionID; }
+
+    /// A usable access token, for callers that connect on their own (the hub).
+    QCoro::Task<QString> currentAccessToken() { return validAccessToken(); }
+
+    // ---- Typed requests. R: a record, QList<record>, PageDTO<...>, qint64, QString or Empty.
+    // B: a record with `Json toJson() const`, EmptyBody, or Json.
+
+    template <class R> QCoro::Task<R> get(QString path)
+    {
+        return send<R, EmptyBody>(std::move(path), QByteArrayLiteral("GET"), std::nullopt);
+    }
+    template <class R, class B> QCoro::Task<R> post(QString path, B body)
+    {
+        return send<R, B>(std::move(path), QByteArrayLiteral("POST"), std::move(body));
+    }
+    template <class B> QCoro::Task<> put(QString path, B body)
+    {
+        co_await send<Empty, B>(std::move(path), QByteArrayLiteral("PUT"), std::move(body));
+    }
+    /// DELETE without a body.
+    QCoro::Task<> del(QString path);
+    template <class B> QCoro::Task<> del(QString path, B body)
+    {
+        co_await send<Empty, B>(std::move(path), QByteArrayLiteral("DELETE"), std::move(body));
+    }
+    QCoro::Task<> patch(QString path);
+    /// Any method; an absent body sends no body and no Content-Type.
+    template <class R, class B = EmptyBody>
+    QCoro::Task<R> sendPublic(QString path, QByteArray method, std::optional<B> body = std::nullopt)
+    {
+        return send<R, B>(std::move(path), std::move(method), std::move(body));
+    }
+
+    // ---- Raw bytes and multipart uploads.
+
+    /// An authorised request whose reply bytes are returned as they are
+    /// (photos, PDF reports, export archives). A transfer failure is thrown as
+    /// the TransportError it is; a server-given path that leaves the API
+    /// origin is refused.
+    QCoro::Task<QByteArray> bytes(
+        QString path, QByteArray method = QByteArrayLiteral("GET"), std::optional<Json> jsonBody = std::nullopt);
+
+    /// A multipart/form-data POST, "X-Locale" only when `locale`. A transfer
+    /// failure becomes APIError status 0; a 2xx reply that does not read as R
+    /// throws the reader's DecodeError as it is.
+    template <class R> QCoro::Task<R> upload(QString path, QList<MultipartPart> parts, bool locale)
+    {
+        const QByteArray data = co_await uploadExchange(std::move(path), std::move(parts), locale);
+        co_return fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
+    }
+    template <class R> QCoro::Task<R> upload(QString path, QByteArray fileData, QString fileName, QString mimeType)
+    {
+        return upload<R>(std::move(path),
+            { MultipartPart::file(
+                QStringLiteral("file"), std::move(fileName), std::move(mimeType), std::move(fileData)) },
+            false);
+    }
+
+    /// The exact multipart body for `parts` framed by `boundary`.
+    static QByteArray multipartBody(const QList<MultipartPart>& parts, const QByteArray& boundary);
+
+    // ---- Errors and query builders.
+
+    static APIError decodeError(int status, const QByteArray& data) { return APIError::fromReply(status, data); }
+
+    /// prefix + "accountIds=<id>"... "userIds=<id>"... "tagIds=<id>"... joined
+    /// by "&"; the empty text (no prefix) when there are no ids.
+    static QString filterQuery(
+        const QStringList& accountIds, const QStringList& memberIds, const QStringList& tagIds, const QString& prefix);
+    /// "&accountIds=<id>"... "&userIds=<id>"...
+    static QString filterTail(const QStringList& accountIds, const QStringList& memberIds);
+    /// "?from=<from>&to=<to>", "&accountId=<id>" when given, "&userIds=<id>"...
+    static QString reportTail(
+        const QString& from, const QString& to, const std::optional<QString>& accountId, const QStringList& memberIds);
+
+    // ---- Test seams.
+
+    /// Seconds since 1970 with fractions; the system clock by default.
+    void setClock(std::function<double()> now) { m_now = std::move(now); }
+
+Q_SIGNALS:
+    /// A refresh grant went out to the identity provider (observed by tests).
+    void refreshGrantSent();
+
+private:
+    struct Reply {
+        int status = 0;
+        QByteArray data;
+    };
+    using BodyWriter = std::function<QByteArray()>;
+
+    template <class R, class B> QCoro::Task<R> send(QString path, QByteArray method, std::optional<B> body)
+    {
+        BodyWriter writer;
+        if (body) {
+            writer = [record = std::move(*body)]() -> QByteArray {
+                if constexpr (std::is_same_v<B, Json>)
+                    return QByteArray::fromStdString(record.dump());
+                else
+                    return QByteArray::fromStdString(record.toJson().dump());
+            };
+        }
+        const Reply reply = co_await exchange(path, method, std::move(writer));
+        if constexpr (std::is_same_v<R, Empty>) {
+            co_return Empty {};
+        } else {
+            try {
+                co_return fromJson<R>(
+                    parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))));
+            } catch (const DecodeError& error) {
+                throw decodeFailure(ResponseName<R>::name(), path, error, reply.status);
+            } catch (const Json::exception& error) {
+                throw decodeFailure(ResponseName<R>::name(), path, DecodeError({}, error.what()), reply.status);
+            }
+        }
+    }
+
+    /// Token, request, one retry after 401, status check: the 2xx reply.
+    QCoro::Task<Reply> exchange(QString path, QByteArray method, BodyWriter body);
+    /// The typed request builder: one request with the common headers.
+    QCoro::Task<Reply> perform(
+        const QString& path, const QByteArray& method, const BodyWriter& body, const QString& token);
+    QCoro::Task<Reply> performRaw(
+        const QString& path, const QByteArray& method, const std::optional<QByteArray>& body, const QString& token);
+    QCoro::Task<Reply> uploadAttempt(
+        const QString& path, const QList<MultipartPart>& parts, bool locale, const QString& token);
+    QCoro::Task<QByteArray> uploadExchange(QString path, QList<MultipartPart> parts, bool locale);
+    /// Logs the decode failure (type, path without its query, the reader's
+    /// reason; never the body) and makes the "decode" error.
+    static APIError decodeFailure(const QString& typeName, const QString& path, const DecodeError& error, int status);
+
+    /// Base address + path, or nothing when that does not parse or leaves
+    /// the API origin.
+    std::optional<QUrl> requestURL(const QString& path) const;
+
+    QCoro::Task<QString> validAccessToken();
+    QCoro::Task<QString> forceRefresh();
+    QCoro::Task<QString> runRefresh();
+    QCoro::Task<TokenResponse> postRefreshGrant(QString refreshToken);
+
+    Endpoints m_endpoints;
+    QNetworkAccessManager m_session; ///< typed and raw requests
+    QNetworkAccessManager m_uploadSession; ///< multipart uploads
+    QNetworkAccessManager m_identitySession; ///< the identity provider's form posts
+    std::optional<QString> m_signalrConnectionID;
+    class RefreshFlight;
+    std::shared_ptr<RefreshFlight> m_refresh; ///< the refresh now running
+    std::function<double()> m_now;
+};
+
+} // namespace pennafor

@@ -1,0 +1,103 @@
+#include "core/api/APIError.h"
+
+#include "core/models/JsonFields.h"
+
+namespace pennafor {
+
+namespace {
+
+// A key that is missing or null is absent; any type but text makes the whole
+// shape unreadable.
+bool readText(const Json& object, const char* key, std::optional<QString>& out)
+{
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return true;
+    if (!it->is_string())
+        return false;
+    out = QString::fromStdString(it->get<std::string>());
+    return true;
+}
+
+std::optional<Json> parsed(const QByteArray& data)
+{
+    Json json = Json::parse(data.begin(), data.end(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
+
+std::optional<APIError> listForm(int status, const Json& json)
+{
+    if (!json.is_array() || json.empty())
+        return std::nullopt;
+    std::optional<QString> code;
+    std::optional<QString> message;
+    QStringList messages;
+    bool first = true;
+    for (const auto& element : json) {
+        if (!element.is_object())
+            return std::nullopt;
+        std::optional<QString> errorCode;
+        std::optional<QString> errorMessage;
+        if (!readText(element, "errorCode", errorCode) || !readText(element, "errorMessage", errorMessage))
+            return std::nullopt;
+        if (first) {
+            code = errorCode;
+            message = errorMessage;
+            first = false;
+        }
+        if (errorMessage)
+            messages.append(*errorMessage);
+    }
+    return APIError(status, code, message.value_or(QStringLiteral("The server rejected the request.")), messages);
+}
+
+std::optional<APIError> objectForm(int status, const Json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    std::optional<QString> error;
+    std::optional<QString> message;
+    if (!readText(json, "error", error) || !readText(json, "message", message))
+        return std::nullopt;
+    if (message)
+        return APIError(status, error, *message);
+    if (error)
+        return APIError(status, error, *error);
+    return std::nullopt;
+}
+
+} // namespace
+
+APIError::APIError(int status, std::optional<QString> code, QString message, QStringList validationErrors)
+    : m_status(status)
+    , m_code(std::move(code))
+    , m_message(std::move(message))
+    , m_validationErrors(std::move(validationErrors))
+    , m_what(m_message.toStdString())
+{ }
+
+APIError APIError::fromReply(int status, const QByteArray& data)
+{
+    if (const auto json = parsed(data)) {
+        if (auto error = listForm(status, *json))
+            return *error;
+        if (auto error = objectForm(status, *json))
+            return *error;
+    }
+    return APIError(status, std::nullopt, QStringLiteral("Request failed (HTTP %1).").arg(status));
+}
+
+TransportError::TransportError(int code, QString message)
+    : m_code(code)
+    , m_message(std::move(message))
+    , m_what(m_message.toStdString())
+{ }
+
+APIError TransportError::toAPIError() const
+{
+    return APIError(0, QString::number(m_code), m_message);
+}
+
+} // namespace pennafor
