@@ -29,9 +29,12 @@ QString Keychain::service()
 QString Keychain::accountName(Key key)
 {
     switch (key) {
-    case Key::AccessToken: return QStringLiteral("pennafor2.accessToken");
-    case Key::RefreshToken: return QStringLiteral("pennafor2.refreshToken");
-    case Key::ExpiresAt: return QStringLiteral("pennafor2.expiresAt");
+    case Key::AccessToken:
+        return QStringLiteral("pennafor2.accessToken");
+    case Key::RefreshToken:
+        return QStringLiteral("pennafor2.refreshToken");
+    case Key::ExpiresAt:
+        return QStringLiteral("pennafor2.expiresAt");
     }
     return {};
 }

@@ -21,7 +21,7 @@ public:
     static QString service();
     /// "pennafor2.accessToken", "pennafor2.refreshToken", "pennafor2.expiresAt".
     static QString accountName(Key key);
-    static QList<Key> allKeys() { return {Key::AccessToken, Key::RefreshToken, Key::ExpiresAt}; }
+    static QList<Key> allKeys() { return { Key::AccessToken, Key::RefreshToken, Key::ExpiresAt }; }
 
     static std::optional<QString> get(Key key);
     /// Writes, or removes for no text or the empty text.
