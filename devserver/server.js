@@ -1,0 +1,54 @@
+#!/usr/bin/env node
+// Stand-in Pennafor service for running the app and its end-to-end tests.
+//   node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS]
+// --port 0 picks a free port. The chosen address is printed as "listening on http://127.0.0.1:N".
+import path from 'node:path';
+import { startServer, readDeployment } from './src/app.js';
+
+function usage(message) {
+  if (message) process.stderr.write(`${message}\n`);
+  process.stderr.write('usage: node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS]\n');
+  process.exit(2);
+}
+
+function parse(argv) {
+  const opts = {};
+  for (let i = 0; i < argv.length; i += 1) {
+    const arg = argv[i];
+    const value = () => {
+      if (i + 1 >= argv.length) usage(`${arg} needs a value`);
+      i += 1;
+      return argv[i];
+    };
+    const whole = (text, max) => {
+      if (!/^\d+$/.test(text) || Number(text) > max) usage(`${arg} needs a whole number up to ${max}`);
+      return Number(text);
+    };
+    switch (arg) {
+      case '--port': opts.port = whole(value(), 65535); break;
+      case '--data': opts.dataFile = path.resolve(value()); break;
+      case '--seed': opts.seedFile = path.resolve(value()); break;
+      case '--token-ttl': opts.accessTokenTtl = Math.max(1, whole(value(), 86400)); break;
+      case '-h': case '--help': usage(); break;
+      default: usage(`unknown argument ${arg}`);
+    }
+  }
+  return opts;
+}
+
+const opts = parse(process.argv.slice(2));
+if (opts.port === undefined) opts.port = Number(new URL(readDeployment().apiBaseURL).port) || 80;
+
+const log = (line) => process.stderr.write(`${new Date().toISOString()} ${line}\n`);
+const service = await startServer({ ...opts, log });
+process.stdout.write(`listening on ${service.origin} (issuer ${service.issuer})\n`);
+
+let stopping = false;
+async function stop() {
+  if (stopping) return;
+  stopping = true;
+  await service.close();
+  process.exit(0);
+}
+process.on('SIGINT', stop);
+process.on('SIGTERM', stop);

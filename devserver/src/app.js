@@ -1,0 +1,117 @@
+// Assembles the stand-in service on one loopback origin: the identity provider under the
+// realm path, the notification hub and the REST API.
+import http from 'node:http';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { Store } from './store.js';
+import { Hub, HUB_PATH } from './hub.js';
+import { createApi } from './api.js';
+import { createIdentityProvider, createRealmRoutes } from './oidc.js';
+import { sendJSON } from './http.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const ROOT = path.resolve(here, '..');
+export const DEFAULT_SEED = path.join(ROOT, 'data', 'seed.json');
+export const DEFAULT_DEPLOYMENT = path.resolve(ROOT, '..', 'config', 'deployment.json');
+
+export function readDeployment(file = DEFAULT_DEPLOYMENT) {
+  const d = JSON.parse(readFileSync(file, 'utf8'));
+  for (const key of ['apiBaseURL', 'issuer', 'clientID', 'apiScope']) {
+    if (typeof d[key] !== 'string' || !d[key]) throw new Error(`${file} has no "${key}"`);
+  }
+  return d;
+}
+
+const LEGAL = {
+  '/legal/terms-of-use': 'Terms of Use',
+  '/legal/privacy-policy': 'Privacy Policy',
+};
+
+function listen(server, port) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => { server.off('error', reject); resolve(); });
+  });
+}
+
+// Starts the service. port 0 picks a free port; the answer carries the chosen one.
+export async function startServer({
+  port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
+  accessTokenTtl = 300, pingMs = 15_000, log = () => {},
+} = {}) {
+  const deployment = readDeployment(deploymentFile);
+  const store = Store.load({ seedFile, dataFile });
+  const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
+
+  const server = http.createServer();
+  await listen(server, port);
+  const actualPort = server.address().port;
+  const origin = `http://127.0.0.1:${actualPort}`;
+  const issuer = `${origin}${realmPath}`;
+
+  const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl });
+  provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
+  const oidc = provider.callback();
+  const realm = createRealmRoutes({ provider, realmPath, deployment, store });
+
+  // The user behind a valid access token of the app's client that carries the API scope.
+  async function authenticate(token) {
+    if (!token || token.length > 4096) return undefined;
+    try {
+      const at = await provider.AccessToken.find(token);
+      if (!at || at.clientId !== deployment.clientID) return undefined;
+      if (!String(at.scope || '').split(' ').includes(deployment.apiScope)) return undefined;
+      return store.userById(at.accountId) ? at.accountId : undefined;
+    } catch {
+      return undefined;
+    }
+  }
+
+  const hub = new Hub({ authenticate, membersOf: (g) => store.memberIds(g), pingMs });
+  const api = createApi({ store, hub, authenticate, log });
+
+  server.on('request', async (req, res) => {
+    const pathname = req.url.split('?')[0];
+    try {
+      if (pathname === realmPath || pathname.startsWith(`${realmPath}/`)) {
+        const rest = pathname.slice(realmPath.length) || '/';
+        if (await realm(req, res, rest)) return;
+        // The provider routes relative to its mount point; it finds that from originalUrl.
+        req.originalUrl = req.url;
+        req.url = req.url.slice(realmPath.length) || '/';
+        oidc(req, res);
+        return;
+      }
+      if (pathname === `${HUB_PATH}/negotiate`) {
+        await hub.negotiate(req, res);
+        return;
+      }
+      if (req.method === 'GET' && LEGAL[pathname]) {
+        res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+        res.end(`<!doctype html><title>${LEGAL[pathname]}</title><h1>${LEGAL[pathname]}</h1><p>Demo service: no real terms apply.</p>`);
+        return;
+      }
+      await api(req, res);
+    } catch (err) {
+      log(`request failed: ${err?.stack || err}`);
+      if (!res.headersSent) sendJSON(res, 500, { error: 'internal', message: 'The server failed to answer the request.' });
+    }
+  });
+  server.on('upgrade', (req, socket, head) => { hub.upgrade(req, socket, head); });
+
+  return {
+    port: actualPort,
+    origin,
+    issuer,
+    deployment,
+    store,
+    hub,
+    provider,
+    async close() {
+      hub.close();
+      server.closeAllConnections?.();
+      await new Promise((resolve) => server.close(() => resolve()));
+    },
+  };
+}

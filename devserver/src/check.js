@@ -1,0 +1,77 @@
+// Checks a request body field by field and collects every failure, so that a bad body
+// is answered with one 400 listing all of them.
+import { ValidationError, badRequest } from './http.js';
+
+const DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+export function isDay(text) {
+  const m = DAY.exec(text);
+  if (!m) return false;
+  const d = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3]));
+  return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
+}
+
+export class Check {
+  constructor(body) {
+    if (body === null || typeof body !== 'object' || Array.isArray(body)) {
+      throw badRequest('invalid_body', 'The request body must be a JSON object.');
+    }
+    this.body = body;
+    this.failures = [];
+  }
+
+  fail(key, message) {
+    this.failures.push({ errorCode: `invalid_${key}`, errorMessage: message });
+    return undefined;
+  }
+
+  value(key, optional, test, what) {
+    const v = this.body[key];
+    if (v === undefined || v === null) {
+      return optional ? undefined : this.fail(key, `"${key}" is required.`);
+    }
+    return test(v) ? v : this.fail(key, `"${key}" must be ${what}.`);
+  }
+
+  text(key, { optional = false, nonEmpty = false, max = 2000 } = {}) {
+    const v = this.value(key, optional, (x) => typeof x === 'string' && x.length <= max, `text of at most ${max} characters`);
+    if (v !== undefined && nonEmpty && !v.trim()) return this.fail(key, `"${key}" must not be empty.`);
+    return v;
+  }
+
+  bool(key, { optional = false } = {}) {
+    return this.value(key, optional, (x) => typeof x === 'boolean', 'true or false');
+  }
+
+  number(key, { optional = false, positive = false } = {}) {
+    const v = this.value(key, optional, (x) => typeof x === 'number' && Number.isFinite(x), 'a number');
+    if (v !== undefined && positive && !(v > 0)) return this.fail(key, `"${key}" must be above zero.`);
+    return v;
+  }
+
+  integer(key, { optional = false } = {}) {
+    return this.value(key, optional, (x) => Number.isSafeInteger(x), 'a whole number');
+  }
+
+  textList(key, { optional = false, max = 200 } = {}) {
+    return this.value(key, optional, (x) => Array.isArray(x) && x.length <= max && x.every((s) => typeof s === 'string'), 'a list of texts');
+  }
+
+  day(key) {
+    return this.value(key, false, (x) => typeof x === 'string' && isDay(x), 'a day written yyyy-MM-dd');
+  }
+
+  oneOf(key, choices, { optional = false } = {}) {
+    return this.value(key, optional, (x) => choices.includes(x), `one of ${choices.map((c) => `"${c}"`).join(', ')}`);
+  }
+
+  object(key) {
+    return this.value(key, true, (x) => typeof x === 'object' && !Array.isArray(x), 'an object');
+  }
+
+  // Throws the collected failures, if any.
+  done() {
+    if (this.failures.length) throw new ValidationError(this.failures);
+    return this;
+  }
+}

@@ -1,0 +1,149 @@
+// The notification hub: the SignalR JSON protocol over web sockets at /hubs/notifications.
+// Clients negotiate (version 1), open the socket with the connection token, send the
+// handshake, and then receive "change" and "notification" invocations.
+import { randomBytes } from 'node:crypto';
+import { WebSocketServer } from 'ws';
+import { sendJSON, sendError, HttpError, bearerToken } from './http.js';
+
+const RS = '\x1e';
+export const HUB_PATH = '/hubs/notifications';
+const NEGOTIATE_TTL_MS = 60_000;
+
+const frame = (message) => `${JSON.stringify(message)}${RS}`;
+const newId = () => randomBytes(16).toString('base64url');
+
+export class Hub {
+  // authenticate(token) resolves to a user id or undefined; membersOf(groupId) lists user ids.
+  constructor({ authenticate, membersOf, pingMs = 15_000 }) {
+    this.authenticate = authenticate;
+    this.membersOf = membersOf;
+    this.pingMs = pingMs;
+    this.pending = new Map(); // connection token -> { connectionId, userId, expires }
+    this.connections = new Set(); // { connectionId, userId, socket, ready, pingTimer }
+    this.wss = new WebSocketServer({ noServer: true, maxPayload: 64 * 1024 });
+  }
+
+  async negotiate(req, res) {
+    try {
+      if (req.method !== 'POST') throw new HttpError(405, 'method_not_allowed', 'Negotiate with POST.');
+      const userId = await this.authenticate(bearerToken(req));
+      if (!userId) throw new HttpError(401, 'unauthorized', 'A valid access token is required.');
+      const now = Date.now();
+      for (const [token, p] of this.pending) if (p.expires < now) this.pending.delete(token);
+      const connectionId = newId();
+      const connectionToken = newId();
+      this.pending.set(connectionToken, { connectionId, userId, expires: now + NEGOTIATE_TTL_MS });
+      sendJSON(res, 200, {
+        negotiateVersion: 1,
+        connectionId,
+        connectionToken,
+        availableTransports: [{ transport: 'WebSockets', transferFormats: ['Text', 'Binary'] }],
+      });
+    } catch (err) {
+      sendError(res, err);
+    }
+  }
+
+  // Accepts the web socket only for a negotiated connection token of the same user; the
+  // access token comes as the access_token query value or as a bearer header.
+  async upgrade(req, socket, head) {
+    const refuse = (status, text) => {
+      socket.write(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+      socket.destroy();
+    };
+    try {
+      const url = new URL(req.url, 'http://127.0.0.1');
+      if (url.pathname !== HUB_PATH) { refuse(404, 'Not Found'); return; }
+      const token = url.searchParams.get('access_token') || bearerToken(req);
+      const userId = await this.authenticate(token);
+      if (!userId) { refuse(401, 'Unauthorized'); return; }
+      const id = url.searchParams.get('id');
+      const pending = id ? this.pending.get(id) : undefined;
+      if (!pending || pending.userId !== userId || pending.expires < Date.now()) { refuse(404, 'Not Found'); return; }
+      this.pending.delete(id);
+      this.wss.handleUpgrade(req, socket, head, (ws) => this.attach(ws, pending.connectionId, userId));
+    } catch {
+      refuse(500, 'Internal Server Error');
+    }
+  }
+
+  attach(socket, connectionId, userId) {
+    const conn = { connectionId, userId, socket, ready: false, buffer: '', pingTimer: undefined };
+    this.connections.add(conn);
+    socket.on('message', (data) => this.receive(conn, data.toString('utf8')));
+    socket.on('close', () => this.detach(conn));
+    socket.on('error', () => this.detach(conn));
+  }
+
+  detach(conn) {
+    clearInterval(conn.pingTimer);
+    this.connections.delete(conn);
+  }
+
+  receive(conn, text) {
+    conn.buffer += text;
+    if (conn.buffer.length > 256 * 1024) { conn.socket.terminate(); return; }
+    const records = conn.buffer.split(RS);
+    conn.buffer = records.pop();
+    for (const record of records) {
+      if (!record) continue;
+      let message;
+      try { message = JSON.parse(record); } catch { conn.socket.close(1003, 'bad record'); return; }
+      if (!conn.ready) {
+        if (message?.protocol !== 'json' || message?.version !== 1) {
+          conn.socket.send(frame({ error: 'Only the json protocol, version 1, is supported.' }));
+          conn.socket.close(1000);
+          return;
+        }
+        conn.ready = true;
+        conn.socket.send(frame({}));
+        conn.pingTimer = setInterval(() => this.send(conn, { type: 6 }), this.pingMs);
+        conn.pingTimer.unref?.();
+        continue;
+      }
+      if (message?.type === 1 && typeof message.invocationId === 'string') {
+        this.send(conn, { type: 3, invocationId: message.invocationId, error: 'The hub has no methods to invoke.' });
+      } else if (message?.type === 7) {
+        conn.socket.close(1000);
+      }
+    }
+  }
+
+  send(conn, message) {
+    if (conn.ready && conn.socket.readyState === conn.socket.OPEN) conn.socket.send(frame(message));
+  }
+
+  // A change in a group goes to every connection of the group's members except the
+  // connection that made it.
+  publishChange(groupId, { action, subjectEntityId, actorUserId }, skipConnectionId) {
+    const members = new Set(this.membersOf(groupId));
+    const argument = { action, subjectEntityId: subjectEntityId ?? '', groupId, actorUserId: actorUserId ?? '' };
+    for (const conn of this.connections) {
+      if (!members.has(conn.userId) || (skipConnectionId && conn.connectionId === skipConnectionId)) continue;
+      this.send(conn, { type: 1, target: 'change', arguments: [argument] });
+    }
+  }
+
+  publishNotification(userId, { action, subjectEntityId, groupId, actorUserId }, skipConnectionId) {
+    const argument = { action, subjectEntityId: subjectEntityId ?? '', groupId: groupId ?? '', actorUserId: actorUserId ?? '' };
+    for (const conn of this.connections) {
+      if (conn.userId !== userId || (skipConnectionId && conn.connectionId === skipConnectionId)) continue;
+      this.send(conn, { type: 1, target: 'notification', arguments: [argument] });
+    }
+  }
+
+  // Drops the connections (of one user, or all): the clients see a lost connection.
+  drop(userId) {
+    for (const conn of [...this.connections]) {
+      if (!userId || conn.userId === userId) {
+        conn.socket.terminate();
+        this.detach(conn);
+      }
+    }
+  }
+
+  close() {
+    this.drop();
+    this.wss.close();
+  }
+}

@@ -1,0 +1,225 @@
+// The identity provider: oidc-provider mounted under the realm path, with one public
+// client (PKCE S256 only), refresh tokens with rotation, and a plain sign-in page for
+// the demo users of the store.
+import { generateKeyPairSync, randomBytes, timingSafeEqual, createHash } from 'node:crypto';
+import Provider from 'oidc-provider';
+import { readForm, sendJSON, sendEmpty, escapeHtml } from './http.js';
+
+const REDIRECT_URI = 'pennafor2://auth/callback';
+const ROUTES = {
+  authorization: '/protocol/openid-connect/auth',
+  token: '/protocol/openid-connect/token',
+  end_session: '/protocol/openid-connect/logout',
+  userinfo: '/protocol/openid-connect/userinfo',
+  jwks: '/protocol/openid-connect/certs',
+  revocation: '/protocol/openid-connect/revoke',
+};
+
+function signingKey() {
+  const { privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
+  return { ...privateKey.export({ format: 'jwk' }), use: 'sig', alg: 'RS256', kid: randomBytes(8).toString('hex') };
+}
+
+// Compares two passwords without leaking where they differ.
+function samePassword(given, expected) {
+  const a = createHash('sha256').update(String(given)).digest();
+  const b = createHash('sha256').update(String(expected)).digest();
+  return timingSafeEqual(a, b);
+}
+
+export function createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl }) {
+  const allScopes = ['openid', 'profile', 'email', 'offline_access', deployment.apiScope];
+
+  const provider = new Provider(issuer, {
+    clients: [{
+      client_id: deployment.clientID,
+      application_type: 'native',
+      token_endpoint_auth_method: 'none',
+      redirect_uris: [REDIRECT_URI],
+      grant_types: ['authorization_code', 'refresh_token'],
+      response_types: ['code'],
+    }],
+    scopes: allScopes,
+    claims: { openid: ['sub'], email: ['email', 'email_verified'], profile: ['name'] },
+    extraParams: ['kc_idp_hint'],
+    routes: ROUTES,
+    pkce: { required: () => true, methods: ['S256'] },
+    jwks: { keys: [signingKey()] },
+    cookies: { keys: [randomBytes(32).toString('hex')] },
+    features: {
+      devInteractions: { enabled: false },
+      revocation: { enabled: true },
+      rpInitiatedLogout: { enabled: true },
+    },
+    ttl: {
+      AccessToken: accessTokenTtl,
+      AuthorizationCode: 120,
+      IdToken: 3600,
+      Interaction: 3600,
+      Session: 14 * 24 * 3600,
+      Grant: 30 * 24 * 3600,
+      RefreshToken: 30 * 24 * 3600,
+    },
+    rotateRefreshToken: true,
+    // The client asks for offline access without prompting for consent; it is a
+    // first-party client, so it always gets a refresh token that outlives the browser session.
+    issueRefreshToken: async (ctx, client) => client.grantTypeAllowed('refresh_token'),
+    expiresWithSession: async () => false,
+    interactions: {
+      url: (ctx, interaction) => `${realmPath}/interaction/${interaction.uid}`,
+    },
+    // First-party client: consent is implicit, every supported scope is granted.
+    loadExistingGrant: async (ctx) => {
+      const { client, session } = ctx.oidc;
+      const grantId = ctx.oidc.result?.consent?.grantId || session.grantIdFor(client.clientId);
+      let grant = grantId ? await ctx.oidc.provider.Grant.find(grantId) : undefined;
+      if (grant && grant.accountId !== session.accountId) grant = undefined;
+      if (!grant) {
+        grant = new ctx.oidc.provider.Grant({ clientId: client.clientId, accountId: session.accountId });
+      }
+      grant.addOIDCScope(allScopes.join(' '));
+      await grant.save();
+      return grant;
+    },
+    findAccount: async (ctx, sub) => {
+      const user = store.userById(sub);
+      if (!user) return undefined;
+      return {
+        accountId: sub,
+        claims: async () => ({ sub, email: user.email, email_verified: true, name: user.name }),
+      };
+    },
+    renderError: async (ctx, out) => {
+      ctx.type = 'html';
+      ctx.body = page('Sign-in problem', `<p>${escapeHtml(out.error_description || out.error)}</p>`);
+    },
+  });
+
+  // The app's redirect uses the private-use scheme "pennafor2", which has no dot in it;
+  // the library would otherwise insist on a reverse-domain scheme for native clients.
+  const originalInvalidate = provider.Client.Schema.prototype.invalidate;
+  provider.Client.Schema.prototype.invalidate = function invalidate(message, code) {
+    if (typeof message === 'string' && message.includes('reverse domain name based scheme')) return;
+    originalInvalidate.call(this, message, code);
+  };
+
+  return provider;
+}
+
+function page(title, body) {
+  return `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(title)}</title>
+<style>body{font-family:sans-serif;max-width:26rem;margin:4rem auto;padding:0 1rem}
+label{display:block;margin:.8rem 0 .2rem}input{width:100%;padding:.4rem;box-sizing:border-box}
+button{margin-top:1rem;padding:.5rem 1.2rem}.error{color:#b00020}</style></head>
+<body><h1>Pennafor\u00b2</h1>${body}</body></html>`;
+}
+
+function loginPage(uid, realmPath, { email = '', error = '' } = {}) {
+  const action = `${realmPath}/interaction/${encodeURIComponent(uid)}/login`;
+  return page('Sign in', `<h2>Sign in</h2>
+${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
+<form method="post" action="${escapeHtml(action)}" autocomplete="off">
+<label for="email">E-mail</label><input id="email" name="email" type="email" value="${escapeHtml(email)}" required autofocus>
+<label for="password">Password</label><input id="password" name="password" type="password" required>
+<button type="submit">Sign in</button></form>`);
+}
+
+// Handles the realm's own routes (sign-in page, logout form); returns false for
+// everything the provider itself answers.
+export function createRealmRoutes({ provider, realmPath, deployment, store }) {
+  async function finishLogin(req, res, user) {
+    await provider.interactionFinished(req, res, { login: { accountId: user.id } }, { mergeWithLastSubmission: false });
+  }
+
+  async function interaction(req, res, uid, sub) {
+    let details;
+    try {
+      details = await provider.interactionDetails(req, res);
+    } catch {
+      res.writeHead(400, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
+      return;
+    }
+    if (details.uid !== uid) {
+      res.writeHead(400, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
+      return;
+    }
+    if (details.prompt.name !== 'login') {
+      // Consent is implicit for the app; the grant is made by loadExistingGrant.
+      await provider.interactionFinished(req, res, { consent: {} }, { mergeWithLastSubmission: true });
+      return;
+    }
+    if (req.method === 'GET' && !sub) {
+      const hint = details.params.kc_idp_hint;
+      if (hint) {
+        const user = store.userForIdentityProvider(String(hint));
+        if (user) {
+          await finishLogin(req, res, user);
+          return;
+        }
+      }
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      res.end(loginPage(uid, realmPath));
+      return;
+    }
+    if (req.method === 'POST' && sub === 'login') {
+      const form = await readForm(req);
+      const email = String(form.get('email') ?? '').trim();
+      const password = String(form.get('password') ?? '');
+      const user = store.userByEmail(email);
+      if (!user || !samePassword(password, store.demoPassword)) {
+        res.writeHead(401, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+        res.end(loginPage(uid, realmPath, { email, error: 'Unknown e-mail address or wrong password.' }));
+        return;
+      }
+      await finishLogin(req, res, user);
+      return;
+    }
+    res.writeHead(405, { Allow: 'GET, POST' });
+    res.end();
+  }
+
+  // The app's sign-out posts client_id and refresh_token; the grant behind that
+  // refresh token is revoked with every token issued from it.
+  async function logout(req, res) {
+    const form = await readForm(req);
+    const clientId = form.get('client_id');
+    const value = form.get('refresh_token');
+    if (clientId !== deployment.clientID || !value) {
+      sendJSON(res, 400, { error: 'invalid_request', error_description: 'client_id and refresh_token are required' });
+      return;
+    }
+    const token = await provider.RefreshToken.find(value, { ignoreExpiration: true });
+    if (!token || token.clientId !== clientId) {
+      sendJSON(res, 400, { error: 'invalid_grant', error_description: 'unknown refresh token' });
+      return;
+    }
+    await revokeGrant(provider, token.grantId);
+    sendEmpty(res, 204);
+  }
+
+  return async function handle(req, res, rest) {
+    const m = /^\/interaction\/([^/]+)(?:\/(login))?$/.exec(rest);
+    if (m) {
+      await interaction(req, res, decodeURIComponent(m[1]), m[2]);
+      return true;
+    }
+    if (rest === ROUTES.end_session && req.method === 'POST') {
+      await logout(req, res);
+      return true;
+    }
+    return false;
+  };
+}
+
+export async function revokeGrant(provider, grantId) {
+  if (!grantId) return;
+  await Promise.all([
+    provider.AccessToken.revokeByGrantId(grantId),
+    provider.RefreshToken.revokeByGrantId(grantId),
+    provider.AuthorizationCode.revokeByGrantId(grantId),
+  ]);
+  const grant = await provider.Grant.find(grantId);
+  if (grant) await grant.destroy();
+}

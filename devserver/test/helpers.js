@@ -1,0 +1,146 @@
+// Test helpers: start the service in-process or as a child process, and sign in over
+// HTTP exactly as the app does (authorisation code with PKCE S256).
+import { createHash, randomBytes } from 'node:crypto';
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer, readDeployment, DEFAULT_SEED } from '../src/app.js';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+export const deployment = readDeployment();
+export const seed = JSON.parse(readFileSync(DEFAULT_SEED, 'utf8'));
+export const REDIRECT_URI = 'pennafor2://auth/callback';
+export const SCOPES = ['openid', 'profile', 'email', 'offline_access', deployment.apiScope].join(' ');
+
+export const demoUser = (email) => seed.users.find((u) => u.email === email);
+export const ANNA = 'anna@pennafor.test'; // admin of the shared group
+export const BEN = 'ben@pennafor.test'; // contributor
+export const CLARA = 'clara@pennafor.test'; // observer
+
+export function start(options = {}) {
+  return startServer({ port: 0, ...options });
+}
+
+// Runs server.js as its own process and resolves once it prints its address.
+export function spawnServer(args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, ['server.js', ...args], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}`)); }, 15000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on (http:\/\/127\.0\.0\.1:(\d+))/.exec(out);
+      if (m) { clearTimeout(timer); resolve({ child, origin: m[1], port: Number(m[2]) }); }
+    });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`server exited with ${code}: ${out}`)); });
+  });
+}
+
+export function stopChild(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) { resolve(); return; }
+    child.removeAllListeners('exit');
+    child.once('exit', () => resolve());
+    child.kill('SIGTERM');
+  });
+}
+
+const b64url = (buf) => buf.toString('base64url');
+
+class Jar {
+  constructor() { this.cookies = new Map(); }
+  take(res) {
+    for (const line of res.headers.getSetCookie()) {
+      const [pair] = line.split(';');
+      const i = pair.indexOf('=');
+      this.cookies.set(pair.slice(0, i).trim(), pair.slice(i + 1).trim());
+    }
+  }
+  header() { return [...this.cookies].map(([k, v]) => `${k}=${v}`).join('; '); }
+}
+
+// Follows the provider's redirects with a cookie jar until it redirects to the app.
+async function follow(url, jar, init = {}) {
+  let next = url;
+  let options = init;
+  for (let hop = 0; hop < 10; hop += 1) {
+    const res = await fetch(next, { ...options, redirect: 'manual', headers: { ...(options.headers || {}), cookie: jar.header() } });
+    jar.take(res);
+    const location = res.headers.get('location');
+    if (!location) return { res, body: await res.text() };
+    await res.arrayBuffer();
+    if (location.startsWith('pennafor2:')) return { callback: new URL(location) };
+    next = new URL(location, next).href;
+    options = {};
+  }
+  throw new Error('too many redirects');
+}
+
+export function authorizeURL(origin, { challenge, state, hint, method = 'S256' }) {
+  const url = new URL(`${origin}/realms/pennafor/protocol/openid-connect/auth`);
+  const q = url.searchParams;
+  q.set('client_id', deployment.clientID);
+  q.set('redirect_uri', REDIRECT_URI);
+  q.set('response_type', 'code');
+  q.set('scope', SCOPES);
+  if (challenge) q.set('code_challenge', challenge);
+  if (challenge) q.set('code_challenge_method', method);
+  q.set('state', state);
+  q.set('ui_locales', 'en');
+  if (hint) q.set('kc_idp_hint', hint);
+  return url.href;
+}
+
+export async function tokenRequest(origin, fields) {
+  const res = await fetch(`${origin}/realms/pennafor/protocol/openid-connect/token`, {
+    method: 'POST', headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: new URLSearchParams(fields).toString(),
+  });
+  return { status: res.status, body: await res.json() };
+}
+
+// Full browser sign-in: returns the token reply plus the callback it came from.
+export async function signIn(origin, email, { password = seed.demoPassword, hint, exchangeVerifier } = {}) {
+  const verifier = b64url(randomBytes(64));
+  const challenge = b64url(createHash('sha256').update(verifier).digest());
+  const state = b64url(randomBytes(32));
+  const jar = new Jar();
+  let step = await follow(authorizeURL(origin, { challenge, state, hint }), jar);
+  if (!step.callback) {
+    const action = /action="([^"]+)"/.exec(step.body)?.[1];
+    if (!action) throw new Error(`no sign-in form: ${step.res.status} ${step.body.slice(0, 200)}`);
+    step = await follow(new URL(action.replace(/&amp;/g, '&'), origin).href, jar, {
+      method: 'POST',
+      headers: { 'content-type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ email, password }).toString(),
+    });
+  }
+  if (!step.callback) throw new Error(`sign-in did not finish: ${step.res.status}`);
+  const code = step.callback.searchParams.get('code');
+  if (!code) throw new Error(`no code: ${step.callback.href}`);
+  const tokens = await tokenRequest(origin, {
+    grant_type: 'authorization_code', client_id: deployment.clientID, code, redirect_uri: REDIRECT_URI, code_verifier: exchangeVerifier ?? verifier,
+  });
+  return { ...tokens, callback: step.callback, state };
+}
+
+// A REST client for one access token.
+export function api(origin, token, { connectionId } = {}) {
+  return async (method, pathText, body, headers = {}) => {
+    const h = { authorization: `Bearer ${token}`, accept: 'application/json', 'x-platform': 'macos', ...headers };
+    if (connectionId && method !== 'GET') h['x-signalr-connection-id'] = connectionId;
+    let payload;
+    if (body !== undefined) {
+      h['content-type'] = h['content-type'] || 'application/json';
+      payload = typeof body === 'string' || body instanceof Uint8Array ? body : JSON.stringify(body);
+    }
+    const res = await fetch(`${origin}${pathText}`, { method, headers: h, body: payload });
+    const bytes = Buffer.from(await res.arrayBuffer());
+    const text = bytes.toString('utf8');
+    let json;
+    try { json = text ? JSON.parse(text) : undefined; } catch { json = undefined; }
+    return { status: res.status, body: json, text, bytes, headers: res.headers };
+  };
+}
+
+export const newId = () => crypto.randomUUID();
