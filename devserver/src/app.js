@@ -109,6 +109,7 @@ export async function startServer({
     hub,
     provider,
     async close() {
+      store.save();
       hub.close();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(() => resolve()));

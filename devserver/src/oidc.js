@@ -4,6 +4,7 @@
 import { generateKeyPairSync, randomBytes, timingSafeEqual, createHash } from 'node:crypto';
 import Provider from 'oidc-provider';
 import { readForm, sendJSON, sendEmpty, escapeHtml } from './http.js';
+import { createAdapter } from './adapter.js';
 
 const REDIRECT_URI = 'pennafor2://auth/callback';
 const ROUTES = {
@@ -31,6 +32,7 @@ export function createIdentityProvider({ issuer, realmPath, deployment, store, a
   const allScopes = ['openid', 'profile', 'email', 'offline_access', deployment.apiScope];
 
   const provider = new Provider(issuer, {
+    adapter: createAdapter(store),
     clients: [{
       client_id: deployment.clientID,
       application_type: 'native',

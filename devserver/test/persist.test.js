@@ -1,9 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, statSync, readdirSync } from 'node:fs';
+import { mkdtempSync, rmSync, statSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { spawnServer, stopChild, signIn, api, ANNA, seed, newId } from './helpers.js';
+import { spawnServer, stopChild, signIn, api, tokenRequest, deployment, ANNA, seed, newId } from './helpers.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -17,19 +17,25 @@ test('state survives a restart with --data', async (t) => {
     amount: -9.99, notes: 'persisted', isHidden: false, tags: [],
   };
 
+  let tokens;
   const first = await spawnServer(['--port', '0', '--data', file]);
   try {
-    const token = (await signIn(first.origin, ANNA)).body.access_token;
-    assert.equal((await api(first.origin, token)('POST', '/transactions', body)).status, 200);
+    tokens = (await signIn(first.origin, ANNA)).body;
+    assert.equal((await api(first.origin, tokens.access_token)('POST', '/transactions', body)).status, 200);
   } finally {
     await stopChild(first.child);
   }
   assert.equal(statSync(file).mode & 0o777, 0o600, 'the state file is private');
   assert.deepEqual(readdirSync(dir), ['state.json'], 'no temporary file is left behind');
+  const saved = readFileSync(file, 'utf8');
+  assert.ok(!saved.includes(tokens.refresh_token) && !saved.includes(tokens.access_token), 'no token is saved in the clear');
 
   const second = await spawnServer(['--port', '0', '--data', file]);
   try {
-    const call = api(second.origin, (await signIn(second.origin, ANNA)).body.access_token);
+    // The app stays signed in: its refresh token still works after the restart.
+    const refreshed = await tokenRequest(second.origin, { grant_type: 'refresh_token', client_id: deployment.clientID, refresh_token: tokens.refresh_token });
+    assert.equal(refreshed.status, 200);
+    const call = api(second.origin, refreshed.body.access_token);
     const again = await call('GET', `/transactions/${body.id}`);
     assert.equal(again.status, 200);
     assert.equal(again.body.subject, 'Kept across restarts');
