@@ -1,6 +1,6 @@
 // Test helpers: start the service in-process or as a child process, and sign in over
 // HTTP exactly as the app does (authorisation code with PKCE S256).
-import { createHash, randomBytes } from 'node:crypto';
+import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -143,4 +143,4 @@ export function api(origin, token, { connectionId } = {}) {
   };
 }
 
-export const newId = () => crypto.randomUUID();
+export const newId = () => randomUUID();
