@@ -11,6 +11,7 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const deployment = readDeployment();
 export const seed = JSON.parse(readFileSync(DEFAULT_SEED, 'utf8'));
 export const REDIRECT_URI = 'pennafor2://auth/callback';
+export const REALM_PATH = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 export const SCOPES = ['openid', 'profile', 'email', 'offline_access', deployment.apiScope].join(' ');
 
 export const demoUser = (email) => seed.users.find((u) => u.email === email);
@@ -78,7 +79,7 @@ async function follow(url, jar, init = {}) {
 }
 
 export function authorizeURL(origin, { challenge, state, hint, method = 'S256' }) {
-  const url = new URL(`${origin}/realms/pennafor/protocol/openid-connect/auth`);
+  const url = new URL(`${origin}${REALM_PATH}/protocol/openid-connect/auth`);
   const q = url.searchParams;
   q.set('client_id', deployment.clientID);
   q.set('redirect_uri', REDIRECT_URI);
@@ -93,7 +94,7 @@ export function authorizeURL(origin, { challenge, state, hint, method = 'S256' }
 }
 
 export async function tokenRequest(origin, fields) {
-  const res = await fetch(`${origin}/realms/pennafor/protocol/openid-connect/token`, {
+  const res = await fetch(`${origin}${REALM_PATH}/protocol/openid-connect/token`, {
     method: 'POST', headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: new URLSearchParams(fields).toString(),
   });
   return { status: res.status, body: await res.json() };
