@@ -15,6 +15,7 @@ const ROLES = ['admin', 'contributor', 'observer'];
 const TAG_KINDS = ['category', 'shop', 'place'];
 const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
 const MAX_PAGE_SIZE = 500;
+const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
 
 // Action codes of change notices and notifications.
 const A = {
@@ -757,8 +758,9 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     const parts = parseMultipart(ctx.req.headers['content-type'], await readBody(ctx.req, MAX_UPLOAD_BYTES));
     const file = parts.find((x) => x.name === 'file' && x.filename !== undefined);
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
-    if (!/^image\//i.test(file.contentType || '')) throw badRequest('invalid_file', 'The file must be an image.');
-    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType: file.contentType, data: file.data.toString('base64') };
+    const contentType = String(file.contentType || '').toLowerCase();
+    if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
+    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, data: file.data.toString('base64') };
     s.attachments.push(a);
     changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e), { notify: false });
     return attachmentDTO(a);
@@ -772,7 +774,9 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
   route('GET', '/groups/:groupId/transactions/:eventId/attachments/:attachmentId', (ctx, p) => {
     const { a } = attachment(ctx, p);
     const data = Buffer.from(a.data, 'base64');
-    ctx.res.writeHead(200, { 'Content-Type': a.contentType, 'Content-Length': data.length, 'Cache-Control': 'private, max-age=3600' });
+    ctx.res.writeHead(200, {
+      'Content-Type': a.contentType, 'Content-Length': data.length, 'Cache-Control': 'private, max-age=3600', 'X-Content-Type-Options': 'nosniff',
+    });
     ctx.res.end(data);
     return ctx.answered;
   });

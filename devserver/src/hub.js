@@ -8,6 +8,7 @@ import { sendJSON, sendError, HttpError, bearerToken } from './http.js';
 const RS = '\x1e';
 export const HUB_PATH = '/hubs/notifications';
 const NEGOTIATE_TTL_MS = 60_000;
+const HANDSHAKE_TIMEOUT_MS = 15_000;
 
 const frame = (message) => `${JSON.stringify(message)}${RS}`;
 const newId = () => randomBytes(16).toString('base64url');
@@ -70,12 +71,16 @@ export class Hub {
   attach(socket, connectionId, userId) {
     const conn = { connectionId, userId, socket, ready: false, buffer: '', pingTimer: undefined };
     this.connections.add(conn);
+    // A client that never completes the handshake is let go.
+    conn.handshakeTimer = setTimeout(() => { if (!conn.ready) socket.close(1002, 'no handshake'); }, HANDSHAKE_TIMEOUT_MS);
+    conn.handshakeTimer.unref?.();
     socket.on('message', (data) => this.receive(conn, data.toString('utf8')));
     socket.on('close', () => this.detach(conn));
     socket.on('error', () => this.detach(conn));
   }
 
   detach(conn) {
+    clearTimeout(conn.handshakeTimer);
     clearInterval(conn.pingTimer);
     this.connections.delete(conn);
   }
@@ -114,12 +119,13 @@ export class Hub {
   }
 
   // A change in a group goes to every connection of the group's members except the
-  // connection that made it.
+  // connection that made it (only the actor's own connection can be named for that).
   publishChange(groupId, { action, subjectEntityId, actorUserId }, skipConnectionId) {
     const members = new Set(this.membersOf(groupId));
     const argument = { action, subjectEntityId: subjectEntityId ?? '', groupId, actorUserId: actorUserId ?? '' };
     for (const conn of this.connections) {
-      if (!members.has(conn.userId) || (skipConnectionId && conn.connectionId === skipConnectionId)) continue;
+      if (!members.has(conn.userId)) continue;
+      if (skipConnectionId && conn.connectionId === skipConnectionId && conn.userId === actorUserId) continue;
       this.send(conn, { type: 1, target: 'change', arguments: [argument] });
     }
   }

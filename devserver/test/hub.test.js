@@ -79,6 +79,13 @@ test('the connection named by X-Signalr-Connection-Id is skipped', async (t) => 
   await api(server.origin, annaToken)('DELETE', `/transactions/${body.id}`);
   await marker.promise;
   assert.ok(!seenByMine.some((a) => a.action === 100 && a.subjectEntityId === body.id));
+
+  // Another member cannot silence this connection by naming it.
+  const silenced = nextCall('change despite a foreign connection id');
+  mine.on('change', (a) => { if (a.action === 100) silenced.callback(a); });
+  const other = event();
+  await api(server.origin, annaToken, { connectionId: mine.connectionId })('POST', '/transactions', other);
+  assert.equal((await silenced.promise)[0].subjectEntityId, other.id);
 });
 
 test('the client reconnects after the server drops it, and receives changes again', async (t) => {

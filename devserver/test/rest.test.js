@@ -246,6 +246,10 @@ describe('events', () => {
     assert.deepEqual(ev.attachments, [up.body]);
     const noFile = await ben('POST', path, Buffer.from(`--${boundary}--\r\n`), { 'content-type': `multipart/form-data; boundary=${boundary}` });
     assert.equal(noFile.status, 400);
+    const html = await ben('POST', path, Buffer.from(multipart.toString('latin1').replace('image/jpeg', 'text/html'), 'latin1'),
+      { 'content-type': `multipart/form-data; boundary=${boundary}` });
+    assert.equal(html.status, 400, 'only photos are kept');
+    assertListError(html.body);
     assert.equal((await clara('DELETE', up.body.url)).status, 403);
     assert.equal((await ben('DELETE', up.body.url)).status, 204);
     assert.equal((await ben('GET', `/transactions/${body.id}`)).body.attachments, undefined);
