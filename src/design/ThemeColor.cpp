@@ -7,10 +7,8 @@ namespace pennafor {
 
 Appearance appearanceOf(const QPalette& palette)
 {
-    const QColor window = palette.color(QPalette::Active, QPalette::Window);
-    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-    // Text lighter than its window is the unmistakable sign of a dark palette.
-    return window.lightnessF() < text.lightnessF() && window.lightnessF() < 0.5 ? Appearance::Dark : Appearance::Light;
+    // The window colour alone decides, so a widget that recolours its own text keeps its appearance.
+    return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5 ? Appearance::Dark : Appearance::Light;
 }
 
 QColor ThemeColor::resolve(Appearance appearance, const QPalette& palette) const

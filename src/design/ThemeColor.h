@@ -13,7 +13,7 @@ namespace pennafor {
 enum class Appearance { Light, Dark };
 
 /// The appearance a palette stands for: dark when its window colour is darker than
-/// mid-grey, light otherwise (also for a palette that says nothing useful).
+/// mid-grey, light otherwise.
 Appearance appearanceOf(const QPalette& palette);
 
 /// A colour token. It keeps what it needs for both appearances and resolves when

@@ -9,8 +9,9 @@
 // numbers with at most 4 decimals and single spaces between them. Arcs become
 // cubic curves, H/V become lines, S/T become full C/Q.
 //
-// To add another table (UI symbols, say), append an entry to TABLES with its
-// own rows, weights and output file.
+// Two tables: the tag icons (src/core/tagicons) and the UI symbols that stand
+// in for the platform's symbol names (src/design). To add another, append an
+// entry to TABLES with its own rows, weights and output file.
 
 import { readFileSync, writeFileSync, copyFileSync, mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -112,6 +113,119 @@ const TAG_ICONS = [
     ["other", "tag"],
 ];
 
+
+// The platform symbol names the screens ask for, mapped to Phosphor icons:
+// [symbol name, Phosphor icon name]. A name ending in ".fill" is drawn with the
+// fill weight of its base name, so only base names are listed. There is no
+// Apple logo in the set: that sign-in button shows its text with a neutral icon.
+const UI_SYMBOLS = [
+    // sections and navigation
+    ["square.grid.2x2", "squares-four"],
+    ["list.bullet.rectangle", "list-bullets"],
+    ["list.bullet.below.rectangle", "rows"],
+    ["chart.pie", "chart-pie"],
+    ["chart.line.uptrend.xyaxis", "chart-line-up"],
+    ["creditcard", "credit-card"],
+    ["gauge.with.needle", "gauge"],
+    ["bell", "bell"],
+    ["bell.badge", "bell-ringing"],
+    ["sidebar.trailing", "sidebar-simple"],
+    ["chevron.down", "caret-down"],
+    ["chevron.left", "caret-left"],
+    ["chevron.right", "caret-right"],
+    ["chevron.up.chevron.down", "caret-up-down"],
+    ["line.3.horizontal.decrease.circle", "funnel"],
+    ["magnifyingglass", "magnifying-glass"],
+    ["sparkle.magnifyingglass", "sparkle"],
+    // people
+    ["person", "user"],
+    ["person.2", "users"],
+    ["person.badge.plus", "user-plus"],
+    ["person.badge.minus", "user-minus"],
+    ["person.badge.shield.checkmark", "user-check"],
+    ["person.crop.circle", "user-circle"],
+    ["person.crop.circle.badge.checkmark", "user-circle-check"],
+    ["person.crop.circle.badge.xmark", "user-circle-minus"],
+    ["person.wave.2", "hand-waving"],
+    ["hand.raised", "hand"],
+    // actions
+    ["plus", "plus"],
+    ["plus.circle", "plus-circle"],
+    ["plus.square.on.square", "copy-simple"],
+    ["minus.circle", "minus-circle"],
+    ["xmark", "x"],
+    ["xmark.circle", "x-circle"],
+    ["checkmark", "check"],
+    ["checkmark.circle", "check-circle"],
+    ["checkmark.square", "check-square"],
+    ["trash", "trash"],
+    ["pencil", "pencil-simple"],
+    ["pencil.circle", "pencil-circle"],
+    ["doc.on.doc", "copy"],
+    ["square.and.arrow.up", "export"],
+    ["square.and.arrow.down", "download-simple"],
+    ["tray.and.arrow.up", "tray-arrow-up"],
+    ["paperplane", "paper-plane-tilt"],
+    ["archivebox", "archive"],
+    ["rectangle.portrait.and.arrow.right", "sign-out"],
+    ["arrow.up.forward.square", "arrow-square-out"],
+    ["arrow.up.forward.app", "arrow-square-out"],
+    ["eye", "eye"],
+    ["eye.slash", "eye-slash"],
+    ["lock", "lock"],
+    ["gearshape", "gear"],
+    // arrows
+    ["arrow.clockwise", "arrow-clockwise"],
+    ["arrow.triangle.2.circlepath", "arrows-clockwise"],
+    ["arrow.left.arrow.right", "arrows-left-right"],
+    ["arrow.left.arrow.right.circle", "arrows-left-right"],
+    ["arrow.up", "arrow-up"],
+    ["arrow.down", "arrow-down"],
+    ["arrow.left", "arrow-left"],
+    ["arrow.right", "arrow-right"],
+    ["arrow.up.right", "arrow-up-right"],
+    ["arrow.down.left", "arrow-down-left"],
+    ["arrow.down.circle", "arrow-circle-down"],
+    ["arrow.uturn.left", "arrow-u-up-left"],
+    ["arrow.uturn.up", "arrow-u-left-up"],
+    ["arrow.uturn.right.square", "arrow-bend-up-right"],
+    ["dollarsign.arrow.circlepath", "currency-circle-dollar"],
+    // status
+    ["exclamationmark.triangle", "warning"],
+    ["exclamationmark.circle", "warning-circle"],
+    ["exclamationmark.octagon", "warning-octagon"],
+    ["info.circle", "info"],
+    ["questionmark.circle", "question"],
+    ["questionmark.bubble", "chat-circle-dots"],
+    ["circle", "circle"],
+    ["circle.slash", "prohibit"],
+    ["circle.lefthalf.filled", "circle-half"],
+    ["equal.circle", "equals"],
+    ["star", "star"],
+    ["sparkles", "sparkle"],
+    ["lightbulb", "lightbulb"],
+    ["bolt", "lightning"],
+    ["waveform.path.ecg", "heartbeat"],
+    ["sun.max", "sun"],
+    ["moon", "moon"],
+    // things
+    ["tag", "tag"],
+    ["doc.text", "file-text"],
+    ["doc.richtext", "article"],
+    ["doc.text.viewfinder", "scan"],
+    ["photo", "image"],
+    ["photo.on.rectangle.angled", "images"],
+    ["shippingbox", "package"],
+    ["calendar", "calendar"],
+    ["envelope", "envelope-simple"],
+    ["envelope.badge", "envelope-simple-open"],
+    ["paperclip", "paperclip"],
+    ["mappin", "map-pin"],
+    ["mappin.and.ellipse", "map-pin-area"],
+    ["globe", "globe"],
+    ["scalemass", "scales"],
+];
+
 const TABLES = [
     {
         rows: TAG_ICONS,
@@ -122,6 +236,16 @@ const TABLES = [
         array: "tagIconDrawingTable",
         accessor: "tagIconDrawings",
         licence: "src/core/tagicons/PHOSPHOR-LICENSE.txt",
+    },
+    {
+        rows: UI_SYMBOLS,
+        weights: ["regular", "fill"],
+        output: "src/design/SymbolDrawings.cpp",
+        include: "design/SymbolDrawings.h",
+        struct: "SymbolDrawing",
+        array: "symbolDrawingTable",
+        accessor: "symbolDrawings",
+        licence: "src/design/PHOSPHOR-LICENSE.txt",
     },
 ];
 

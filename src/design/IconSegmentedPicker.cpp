@@ -1,0 +1,161 @@
+#include "design/IconSegmentedPicker.h"
+
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pennafor {
+
+namespace {
+
+constexpr int trackHeight = 24;
+constexpr int padding = 10;
+constexpr int iconSide = 14;
+constexpr int iconGap = 5;
+constexpr int inset = 2;
+
+} // namespace
+
+IconSegmentedPicker::IconSegmentedPicker(QList<Segment> segments, QWidget* parent)
+    : QWidget(parent)
+    , m_segments(std::move(segments))
+{
+    setFont(Typography::systemFont(12));
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QStringList titles;
+    for (const Segment& s : m_segments)
+        titles.append(s.title);
+    setAccessibleDescription(titles.join(u", "));
+}
+
+QVariant IconSegmentedPicker::value() const
+{
+    return m_selected >= 0 ? m_segments[m_selected].value : QVariant();
+}
+
+void IconSegmentedPicker::setValue(const QVariant& value)
+{
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments[i].value == value) {
+            if (i != m_selected) {
+                m_selected = i;
+                update();
+            }
+            return;
+        }
+    }
+}
+
+bool IconSegmentedPicker::showsSymbol(int index) const
+{
+    return index >= 0 && index < m_segments.size() && Symbols::has(m_segments[index].systemImage);
+}
+
+QList<int> IconSegmentedPicker::segmentWidths() const
+{
+    const QFontMetrics metrics(font());
+    QList<int> widths;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        int w = 2 * padding + metrics.horizontalAdvance(m_segments[i].title);
+        if (showsSymbol(i))
+            w += iconSide + iconGap;
+        widths.append(w);
+    }
+    return widths;
+}
+
+QRect IconSegmentedPicker::segmentRect(int index) const
+{
+    const QList<int> widths = segmentWidths();
+    int x = inset;
+    for (int i = 0; i < index && i < widths.size(); ++i)
+        x += widths[i];
+    return index >= 0 && index < widths.size() ? QRect(x, inset, widths[index], trackHeight - 2 * inset) : QRect();
+}
+
+QSize IconSegmentedPicker::sizeHint() const
+{
+    int width = 2 * inset;
+    for (const int w : segmentWidths())
+        width += w;
+    return QSize(width, trackHeight);
+}
+
+void IconSegmentedPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Theme::separator().resolve(this), 1));
+    painter.setBrush(Theme::subtleFill().resolve(this));
+    painter.drawRoundedRect(track, 6, 6);
+
+    const QColor text = Theme::label().resolve(this);
+    const QColor selectedText = palette().color(QPalette::HighlightedText);
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const QRect r = segmentRect(i);
+        const bool selected = i == m_selected;
+        if (selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::accent().resolve(this));
+            painter.drawRoundedRect(QRectF(r), 4.5, 4.5);
+        } else if (i > 0 && i - 1 != m_selected) {
+            painter.setPen(QPen(Theme::separator().resolve(this), 1));
+            painter.drawLine(QPointF(r.left() + 0.5, r.top() + 4), QPointF(r.left() + 0.5, r.bottom() - 3));
+        }
+        const QColor color = selected ? selectedText : text;
+        int x = r.left() + padding;
+        if (showsSymbol(i)) {
+            Symbols::paint(painter, m_segments[i].systemImage,
+                QRectF(x, r.center().y() - iconSide / 2.0 + 0.5, iconSide, iconSide), color);
+            x += iconSide + iconGap;
+        }
+        painter.setPen(color);
+        painter.drawText(
+            QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, m_segments[i].title);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::accent().resolve(this), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+}
+
+void IconSegmentedPicker::pick(int index)
+{
+    // An index the segments do not have is ignored.
+    if (index < 0 || index >= m_segments.size())
+        return;
+    m_selected = index;
+    update();
+    Q_EMIT valueChanged(m_segments[index].value);
+}
+
+void IconSegmentedPicker::mousePressEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (segmentRect(i).contains(event->position().toPoint())) {
+            pick(i);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void IconSegmentedPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left && m_selected > 0)
+        pick(m_selected - 1);
+    else if (event->key() == Qt::Key_Right && m_selected + 1 < m_segments.size())
+        pick(m_selected + 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace pennafor

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+namespace pennafor {
+
+/// A segmented switch whose segments show a symbol and a title, the selected one
+/// filled with the accent colour. The value is the host's: it reads `value()`,
+/// sets it with `setValue()`, and hears picks through `valueChanged`.
+class IconSegmentedPicker : public QWidget {
+    Q_OBJECT
+public:
+    struct Segment {
+        QString title; ///< label and accessible description
+        QString systemImage; ///< platform symbol name; an unknown one shows the title alone
+        QVariant value;
+    };
+
+    explicit IconSegmentedPicker(QList<Segment> segments, QWidget* parent = nullptr);
+
+    const QList<Segment>& segments() const { return m_segments; }
+    /// The selected segment, -1 before any value has matched.
+    int selectedIndex() const { return m_selected; }
+    /// The selected segment's value; invalid while none is selected.
+    QVariant value() const;
+    /// Selects the first segment with this value; a value no segment has leaves the selection.
+    void setValue(const QVariant& value);
+
+    /// Whether segment `index` shows a symbol.
+    bool showsSymbol(int index) const;
+    /// The rectangle of segment `index` in widget coordinates.
+    QRect segmentRect(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    /// The user picked a segment; carries its value.
+    void valueChanged(const QVariant& value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void pick(int index);
+    QList<int> segmentWidths() const;
+
+    QList<Segment> m_segments;
+    int m_selected = -1;
+};
+
+} // namespace pennafor

@@ -1,0 +1,34 @@
+#include "design/LoadMoreFailed.h"
+
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+LoadMoreFailed::LoadMoreFailed(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(6);
+    auto* message
+        = new TokenLabel(tr("Couldn't load events"), Theme::secondaryLabel(), Typography::systemFont(11), this);
+    message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(message, 0, Qt::AlignHCenter);
+
+    m_button = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), this);
+    // The small control size: a smaller font and icon than a regular push button.
+    m_button->setFont(Typography::systemFont(11));
+    m_button->setIconSize(QSize(11, 11));
+    m_button->setProperty("controlSize", QStringLiteral("small"));
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(m_button, &QPushButton::clicked, this, &LoadMoreFailed::retry);
+}
+
+} // namespace pennafor

@@ -1,0 +1,121 @@
+#include "design/IconSegmentedPicker.h"
+#include "design/LoadMoreFailed.h"
+#include "design/StatusBadge.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+QList<IconSegmentedPicker::Segment> measureSegments()
+{
+    return { { "Spending", "arrow.up", QStringLiteral("spending") },
+        { "Income", "no.such.symbol", QStringLiteral("income") },
+        { "Balance", "equal.circle", QStringLiteral("balance") } };
+}
+
+void clickAt(QWidget& widget, QPoint at)
+{
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
+
+} // namespace
+
+TEST(Symbols, NamesMapToDrawings)
+{
+    for (const char* name : { "bell", "person.2", "chevron.up.chevron.down", "tag", "xmark", "arrow.clockwise" })
+        EXPECT_TRUE(Symbols::has(QString::fromLatin1(name))) << name;
+    // ".fill" takes the solid drawing of its base name.
+    EXPECT_TRUE(Symbols::has("person.2.fill"));
+    EXPECT_NE(Symbols::path("person.2.fill"), Symbols::path("person.2"));
+    EXPECT_FALSE(Symbols::has("apple.logo"));
+    EXPECT_TRUE(Symbols::path("no.such.symbol").isEmpty());
+    EXPECT_TRUE(Symbols::icon("no.such.symbol").isNull());
+    EXPECT_LE(Symbols::path("bell").boundingRect().right(), 256.5);
+}
+
+TEST(Symbols, IconsRecolourFromThePaletteWhenPainted)
+{
+    const QIcon icon = Symbols::icon("circle.fill", Theme::accent());
+    ASSERT_FALSE(icon.isNull());
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    EXPECT_EQ(icon.pixmap(32).toImage().pixelColor(16, 16), Theme::accent().resolve(Theme::palette(Appearance::Light)));
+    QApplication::setPalette(Theme::palette(Appearance::Dark));
+    EXPECT_EQ(icon.pixmap(32).toImage().pixelColor(16, 16), Theme::accent().resolve(Theme::palette(Appearance::Dark)));
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+}
+
+TEST(IconSegmentedPicker, SelectionFollowsTheValueBothWays)
+{
+    IconSegmentedPicker picker(measureSegments());
+    EXPECT_EQ(picker.selectedIndex(), -1); // nothing until the host's value arrives
+    picker.setValue(QStringLiteral("income"));
+    EXPECT_EQ(picker.selectedIndex(), 1);
+
+    QVariant picked;
+    int picks = 0;
+    QObject::connect(&picker, &IconSegmentedPicker::valueChanged, &picker, [&](const QVariant& v) {
+        picked = v;
+        ++picks;
+    });
+    picker.resize(picker.sizeHint());
+    clickAt(picker, picker.segmentRect(2).center());
+    EXPECT_EQ(picked, QVariant(QStringLiteral("balance")));
+    EXPECT_EQ(picker.selectedIndex(), 2);
+    EXPECT_EQ(picks, 1);
+
+    picker.setValue(QStringLiteral("spending")); // from the host: moves, no pick reported
+    EXPECT_EQ(picker.selectedIndex(), 0);
+    picker.setValue(QStringLiteral("unknown")); // no segment has it: unchanged
+    EXPECT_EQ(picker.selectedIndex(), 0);
+    EXPECT_EQ(picks, 1);
+}
+
+TEST(IconSegmentedPicker, UnknownSymbolShowsTitleOnlyAndSelectedIsAccent)
+{
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    IconSegmentedPicker picker(measureSegments());
+    EXPECT_TRUE(picker.showsSymbol(0));
+    EXPECT_FALSE(picker.showsSymbol(1));
+    EXPECT_TRUE(picker.showsSymbol(2));
+    EXPECT_LT(picker.segmentRect(1).width(), picker.segmentRect(0).width() + 20);
+
+    picker.setValue(QStringLiteral("income"));
+    picker.resize(picker.sizeHint());
+    const QImage image = picker.grab().toImage();
+    const QRect second = picker.segmentRect(1);
+    EXPECT_EQ(image.pixelColor(second.left() + 3, second.center().y()),
+        Theme::accent().resolve(Theme::palette(Appearance::Light)));
+}
+
+TEST(StatusBadge, ShowsUpperCase)
+{
+    StatusBadge badge("beta");
+    EXPECT_EQ(badge.shownText(), "BETA");
+    EXPECT_GT(badge.sizeHint().width(), badge.fontMetrics().horizontalAdvance("BETA"));
+    EXPECT_EQ(badge.font().pixelSize(), 8);
+    EXPECT_TRUE(badge.font().bold());
+}
+
+TEST(LoadMoreFailed, RetriesOncePerClick)
+{
+    LoadMoreFailed row;
+    int retries = 0;
+    QObject::connect(&row, &LoadMoreFailed::retry, &row, [&retries] { ++retries; });
+    EXPECT_EQ(row.retryButton()->text(), "Try Again");
+    EXPECT_FALSE(row.retryButton()->icon().isNull());
+    row.retryButton()->click();
+    EXPECT_EQ(retries, 1);
+    row.retryButton()->click();
+    EXPECT_EQ(retries, 2);
+    EXPECT_LT(row.retryButton()->font().pixelSize(), QPushButton().fontInfo().pixelSize());
+}

@@ -1,0 +1,178 @@
+// Renders every shared control in light and dark to PNG files under the build
+// folder (tests/gallery/), so a person can look at them.
+
+#include "design/AppearanceController.h"
+#include "design/BrandFonts.h"
+#include "design/BrandLockup.h"
+#include "design/BrandMark.h"
+#include "design/CurrencyPickerButton.h"
+#include "design/DiscardGuard.h"
+#include "design/GoogleMark.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/LoadMoreFailed.h"
+#include "design/MenuBarHosted.h"
+#include "design/StatusBadge.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+QString galleryDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QList<CurrencyDTO> sampleCurrencies()
+{
+    QList<CurrencyDTO> list;
+    const char* rows[][3] = { { "1", "EUR", "Euro" }, { "2", "USD", "US Dollar" }, { "3", "PLN", "Polish Złoty" },
+        { "4", "CHF", "Swiss Franc" }, { "5", "GBP", "British Pound" } };
+    for (const auto& row : rows) {
+        CurrencyDTO c;
+        c.id = QString::fromLatin1(row[0]);
+        c.code = QString::fromLatin1(row[1]);
+        c.description = QString::fromUtf8(row[2]);
+        list.append(c);
+    }
+    return list;
+}
+
+QWidget* titled(const QString& title, QWidget* content, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new TokenLabel(title, Theme::secondaryLabel(), Typography::rowSecondary(), box);
+    label->setFixedWidth(130);
+    row->addWidget(label);
+    row->addWidget(content);
+    row->addStretch();
+    return box;
+}
+
+// Every control on one page.
+QWidget* buildPage()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    column->addWidget(new BrandLockup(44, 34, true, page), 0, Qt::AlignHCenter);
+    auto* marks = new QWidget(page);
+    auto* marksRow = new QHBoxLayout(marks);
+    marksRow->setContentsMargins(0, 0, 0, 0);
+    marksRow->addWidget(new BrandMark(40, std::nullopt, marks));
+    marksRow->addWidget(new BrandMark(40, QColor(Qt::gray), marks));
+    marksRow->addWidget(new GoogleMark(24, marks));
+    column->addWidget(titled("Marks", marks, page));
+
+    auto* picker = new IconSegmentedPicker(
+        { { "Spending", "arrow.up", 0 }, { "Income", "arrow.down", 1 }, { "Balance", "equal.circle", 2 } }, page);
+    picker->setValue(1);
+    column->addWidget(titled("Segmented picker", picker, page));
+
+    auto* badges = new QWidget(page);
+    auto* badgeRow = new QHBoxLayout(badges);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->addWidget(
+        new TokenLabel("Predictions", Theme::label(), Typography::systemFont(13, QFont::DemiBold), badges));
+    badgeRow->addWidget(new StatusBadge("beta", badges));
+    column->addWidget(titled("Status badge", badges, page));
+
+    auto* symbols = new QWidget(page);
+    auto* symbolRow = new QHBoxLayout(symbols);
+    symbolRow->setContentsMargins(0, 0, 0, 0);
+    for (const char* name : { "bell", "person.2", "creditcard", "chart.pie", "gauge.with.needle", "tag", "trash",
+             "exclamationmark.triangle.fill", "checkmark.circle.fill", "magnifyingglass" })
+        symbolRow->addWidget(new SymbolView(QString::fromLatin1(name), Theme::label(), 18, symbols));
+    column->addWidget(titled("Symbols", symbols, page));
+
+    column->addWidget(titled("Currency picker",
+        new CurrencyPickerButton(QStringLiteral("PLN"), sampleCurrencies(), "Choose", {}, page), page));
+    column->addWidget(titled("Currency placeholder",
+        new CurrencyPickerButton(std::nullopt, sampleCurrencies(), "Base currency", {}, page), page));
+
+    auto* buttons = new QWidget(page);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addWidget(new DiscardGuardButton([] { return false; }, nullptr, [] {}, buttons));
+    auto* save = new QPushButton("Save", buttons);
+    save->setDefault(true);
+    buttonRow->addWidget(save);
+    auto* field = new QLineEdit("Groceries at the market", buttons);
+    field->setMinimumWidth(180);
+    buttonRow->addWidget(field);
+    column->addWidget(titled("Standard controls", buttons, page));
+
+    column->addWidget(new LoadMoreFailed(page));
+    return page;
+}
+
+// An editor in the tray panel with its discard card showing.
+QWidget* buildTrayEditor()
+{
+    auto* panel = new QWidget;
+    panel->setAutoFillBackground(true);
+    setMenuBarHosted(panel, true);
+    auto* column = new QVBoxLayout(panel);
+    column->addWidget(new QLineEdit("Dinner with friends", panel));
+    column->addWidget(new QLineEdit("42.00", panel));
+    auto* prompt = new DiscardPrompt(panel);
+    column->addWidget(new DiscardGuardButton([] { return true; }, prompt, [] {}, panel));
+    new DiscardConfirmation(panel, prompt, [] {});
+    panel->resize(340, 260);
+    prompt->setAsking(true);
+    return panel;
+}
+
+void save(QWidget* widget, const QString& name, bool fitContent = true)
+{
+    if (fitContent)
+        widget->adjustSize();
+    widget->show();
+    QCoreApplication::processEvents();
+    const QString path = galleryDir() + u'/' + name + QStringLiteral(".png");
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    widget->hide();
+}
+
+} // namespace
+
+TEST(Gallery, RendersEveryControlInLightAndDark)
+{
+    BrandFonts::registerFonts();
+    AppearanceController appearance(nullptr);
+    for (const auto& [value, suffix] : { std::pair { "light", "light" }, std::pair { "dark", "dark" } }) {
+        appearance.setPreference(QString::fromLatin1(value));
+        QCoreApplication::processEvents();
+        std::unique_ptr<QWidget> page(buildPage());
+        page->setFixedWidth(560);
+        save(page.get(), QStringLiteral("controls-") + QString::fromLatin1(suffix));
+
+        std::unique_ptr<QWidget> tray(buildTrayEditor());
+        save(tray.get(), QStringLiteral("discard-card-") + QString::fromLatin1(suffix), false);
+    }
+    QSettings().remove(AppearanceController::settingsKey());
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    EXPECT_TRUE(QFile::exists(galleryDir() + QStringLiteral("/controls-dark.png")));
+}
