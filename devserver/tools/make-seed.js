@@ -146,7 +146,7 @@ for (let d = new Date(first); d <= last; d = new Date(d.getTime() + 86400000)) {
     addEvent(d, { subject: 'Transfer', amount: -amount, account: checking.id, transferFromAccountId: checking.id, transferToAccountId: cash.id, transferId, userId: anna.id });
     addEvent(d, { subject: 'Transfer', amount, account: cash.id, transferFromAccountId: checking.id, transferToAccountId: cash.id, transferId, userId: anna.id });
   }
-  const shopping = (dow === 6 ? 2 : chance(0.8) ? 1 : 0) + (chance(0.3) ? 1 : 0);
+  const shopping = (dow === 6 ? 2 : chance(0.85) ? 1 : 0) + (chance(0.45) ? 1 : 0);
   for (let i = 0; i < shopping; i += 1) {
     const [subject, t, lo, hi, loc] = pick(shops);
     const fields = { subject, amount: -between(lo, hi), tags: t, account: chance(0.8) ? checking.id : cash.id };
@@ -165,7 +165,7 @@ for (let d = new Date(first); d <= last; d = new Date(d.getTime() + 86400000)) {
     });
   }
   if (dow >= 1 && dow <= 5 && chance(0.6)) addEvent(d, { subject: 'Lunch', amount: -between(8, 16), tags: [tag.Restaurants], userId: pick([anna.id, ben.id]) });
-  if (chance(0.35)) addEvent(d, { subject: pick(['Bakery', 'Snacks', 'Newspaper', 'Ice cream']), amount: -between(1.5, 6), tags: [tag['Corner Bakery']], account: cash.id });
+  if (chance(0.6)) addEvent(d, { subject: pick(['Bakery', 'Snacks', 'Newspaper', 'Ice cream']), amount: -between(1.5, 6), tags: [tag['Corner Bakery']], account: cash.id });
   if (chance(0.35)) addEvent(d, { subject: 'Transit ticket', amount: -pick([2.4, 2.4, 17.1]), tags: [tag['Public transport']], account: cash.id });
   if (chance(0.05)) addEvent(d, { subject: 'Pharmacy', amount: -between(6, 35), tags: [tag.Pharmacy] });
   if (chance(0.04)) addEvent(d, { subject: pick(['Winter jacket', 'Running shoes', 'T-shirts', 'Jeans']), amount: -between(25, 160), tags: [tag.Clothing], discountPercent: chance(0.3) ? 25 : undefined });
@@ -176,7 +176,7 @@ for (let d = new Date(first); d <= last; d = new Date(d.getTime() + 86400000)) {
   if (chance(0.02)) addEvent(d, { subject: 'Lakeside kiosk', amount: -between(4, 15), tags: [tag.Lakeside, tag.Coffee], account: cash.id });
   // Personal group.
   if (dom === 26) addEvent(d, { subject: 'Monthly saving', amount: 300, tags: [personalTags[0].id], groupId: personal.id, account: savings.id, userId: anna.id });
-  if (chance(0.03)) addEvent(d, { subject: 'Book shop', amount: -between(9, 30), tags: [personalTags[1].id], groupId: personal.id, account: savings.id, userId: anna.id });
+  if (chance(0.12)) addEvent(d, { subject: pick(['Book shop', 'Hobby supplies', 'Concert ticket']), tags: [chance(0.5) ? personalTags[1].id : personalTags[2].id], groupId: personal.id, account: savings.id, userId: anna.id, amount: -between(9, 45) });
 }
 
 // A receipt run: one scanned receipt saved as several events of the same day.
