@@ -24,6 +24,7 @@ const A = {
   accountCreated: 300, accountUpdated: 301, accountDeleted: 302,
   invited: 400, invitationAccepted: 401, invitationDeclined: 402, memberJoined: 404, roleChanged: 405,
   groupRenamed: 406, memberRemoved: 407, memberLeft: 408,
+  notificationDismissed: 600, notificationSeen: 602, notificationsWithdrawn: 603,
 };
 
 // Paths of features that come later: answered 501.
@@ -131,7 +132,7 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
       payload: JSON.stringify({ actorName: ctx.me.name, ...payload }), isDismissed: false, seen: false, createdOn: now(),
     };
     s.notifications.push(n);
-    hub.publishNotification(userId, { action, subjectEntityId, groupId, actorUserId: ctx.me.id });
+    hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id });
   }
   const eventPayload = (e) => ({
     subject: e.subject, amount: e.amount, currency: currencyOf(s.accounts.find((a) => a.id === e.transactionAccountId))?.code ?? '', forDate: e.forDate,
@@ -307,6 +308,12 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     if (!inv) throw notFound('No such invitation.');
     s.invitations = s.invitations.filter((i) => i !== inv);
     changed(ctx, p.groupId, A.invited, inv.id, {}, { notify: false });
+    // The invitee's notice about it is withdrawn.
+    const invitee = store.userByEmail(inv.inviteeEmail);
+    if (invitee) {
+      for (const n of s.notifications) if (n.userId === invitee.id && n.subjectEntityId === inv.id) n.isDismissed = true;
+      hub.publishToUser(invitee.id, 'change', { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: p.groupId, actorUserId: ctx.me.id });
+    }
     return undefined;
   });
   const mine = (ctx, i) => i.inviteeEmail.toLowerCase() === ctx.me.email.toLowerCase();
@@ -807,18 +814,18 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     const upto = ownNotification(ctx, p.id);
     const ordered = newestFirst(myNotifications(ctx));
     for (const n of ordered.slice(ordered.indexOf(upto))) n.seen = true;
-    hub.publishNotification(ctx.me.id, { action: 602, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationSeen, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
     return undefined;
   });
   route('POST', '/notifications/:id/dismiss', (ctx, p) => {
     const n = ownNotification(ctx, p.id);
     n.isDismissed = true;
-    hub.publishNotification(ctx.me.id, { action: 600, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id }, ctx.connectionId);
+    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id }, ctx.connectionId);
     return undefined;
   });
   route('POST', '/notifications/dismissAll', (ctx) => {
     for (const n of myNotifications(ctx)) n.isDismissed = true;
-    hub.publishNotification(ctx.me.id, { action: 600, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
     return undefined;
   });
 

@@ -130,11 +130,13 @@ export class Hub {
     }
   }
 
-  publishNotification(userId, { action, subjectEntityId, groupId, actorUserId }, skipConnectionId) {
+  // A notice for one user: "notification" for a new notification, "change" for the
+  // bookkeeping codes of the user's own notifications (seen, dismissed, withdrawn).
+  publishToUser(userId, target, { action, subjectEntityId, groupId, actorUserId }, skipConnectionId) {
     const argument = { action, subjectEntityId: subjectEntityId ?? '', groupId: groupId ?? '', actorUserId: actorUserId ?? '' };
     for (const conn of this.connections) {
       if (conn.userId !== userId || (skipConnectionId && conn.connectionId === skipConnectionId)) continue;
-      this.send(conn, { type: 1, target: 'notification', arguments: [argument] });
+      this.send(conn, { type: 1, target, arguments: [argument] });
     }
   }
 

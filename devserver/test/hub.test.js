@@ -152,3 +152,24 @@ test('binary frames carry the handshake; the hub answers {} and pings', async ()
   assert.deepEqual(records[0], {});
   assert.deepEqual(records.find((r) => r.type === 6), { type: 6 });
 });
+
+test("the user's other connections learn of dismissed and seen notifications as changes", async (t) => {
+  const connection = connect(annaToken);
+  t.after(() => connection.stop());
+  const changes = [];
+  const notifications = [];
+  connection.on('change', (a) => changes.push(a));
+  connection.on('notification', (a) => notifications.push(a));
+  await connection.start();
+  const call = api(server.origin, annaToken);
+  const [newest] = (await call('GET', '/notifications/paged?pageIndex=0&pageSize=30')).body;
+  const dismissed = nextCall('dismiss change');
+  const seen = nextCall('seen change');
+  connection.on('change', (a) => { if (a.action === 600) dismissed.callback(a); if (a.action === 602) seen.callback(a); });
+  await call('POST', `/notifications/${newest.id}/dismiss`, {});
+  await call('PATCH', `/notifications/${newest.id}/markSeen`);
+  assert.equal((await dismissed.promise)[0].subjectEntityId, newest.id);
+  assert.equal((await seen.promise)[0].subjectEntityId, newest.id);
+  assert.ok(!notifications.some((a) => a.action >= 600), 'bookkeeping codes never arrive as new notifications');
+  assert.ok(changes.length >= 2);
+});
