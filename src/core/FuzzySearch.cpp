@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
@@ -159,10 +160,8 @@ std::optional<qsizetype> distanceWithin(std::u32string_view a, std::u32string_vi
         return qsizetype(b.size()) <= limit ? std::optional<qsizetype>(b.size()) : std::nullopt;
     if (b.empty())
         return qsizetype(a.size()) <= limit ? std::optional<qsizetype>(a.size()) : std::nullopt;
-    thread_local std::vector<qsizetype> previous;
-    thread_local std::vector<qsizetype> current;
-    previous.resize(b.size() + 1);
-    current.resize(b.size() + 1);
+    QVarLengthArray<qsizetype, 64> previous(qsizetype(b.size()) + 1);
+    QVarLengthArray<qsizetype, 64> current(qsizetype(b.size()) + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         previous[j] = qsizetype(j);
     for (size_t i = 0; i < a.size(); ++i) {
@@ -181,14 +180,116 @@ std::optional<qsizetype> distanceWithin(std::u32string_view a, std::u32string_vi
     return distance <= limit ? std::optional<qsizetype>(distance) : std::nullopt;
 }
 
+quint64 maskOf(std::u32string_view chars)
+{
+    quint64 mask = 0;
+    for (char32_t c : chars)
+        mask |= quint64(1) << (c % 64);
+    return mask;
+}
+
+/// How many of the needle's characters certainly do not occur in a text
+/// with this mask. Each needs an edit of its own, so it bounds the distance
+/// from below; any at all rule out the exact kinds of match.
+qsizetype certainlyMissing(std::u32string_view needle, quint64 textMask)
+{
+    qsizetype missing = 0;
+    for (char32_t c : needle)
+        missing += (textMask >> (c % 64) & 1) ? 0 : 1;
+    return missing;
+}
+
+/// What the windowed distance needs of a query, worked out once per query.
+struct Needle {
+    std::u32string_view chars;
+    quint64 mask;
+    QVarLengthArray<char32_t, 32> distinct;
+    QVarLengthArray<qsizetype, 32> wanted; ///< how often each distinct character occurs
+
+    explicit Needle(std::u32string_view text)
+        : chars(text)
+        , mask(maskOf(text))
+    {
+        for (char32_t c : text) {
+            const auto at = std::find(distinct.cbegin(), distinct.cend(), c);
+            if (at == distinct.cend()) {
+                distinct.append(c);
+                wanted.append(1);
+            } else {
+                ++wanted[at - distinct.cbegin()];
+            }
+        }
+    }
+
+    qsizetype slot(char32_t c) const
+    {
+        // Most haystack characters are not in the needle: the mask rejects them.
+        if (!(mask >> (c % 64) & 1))
+            return -1;
+        const auto at = std::find(distinct.cbegin(), distinct.cend(), c);
+        return at == distinct.cend() ? -1 : qsizetype(at - distinct.cbegin());
+    }
+};
+
+std::optional<qsizetype> windowDistance(const Needle& needle, std::u32string_view haystack, qsizetype limit)
+{
+    const size_t n = needle.chars.size();
+    if (haystack.empty() || haystack.size() < n)
+        return distanceWithin(needle.chars, haystack, limit);
+
+    // A window sharing only s characters with the needle (as multisets) is at
+    // least n - s edits away; such windows are skipped without measuring.
+    // The shared count is kept up to date as the window slides.
+    QVarLengthArray<qsizetype, 32> inWindow(needle.distinct.size(), 0);
+    qsizetype shared = 0;
+    const auto enter = [&](char32_t c) {
+        if (const qsizetype k = needle.slot(c); k >= 0 && inWindow[k]++ < needle.wanted[k])
+            ++shared;
+    };
+    const auto leave = [&](char32_t c) {
+        if (const qsizetype k = needle.slot(c); k >= 0 && --inWindow[k] < needle.wanted[k])
+            --shared;
+    };
+    for (size_t i = 0; i < n; ++i)
+        enter(haystack[i]);
+
+    std::optional<qsizetype> best;
+    for (size_t start = 0;; ++start) {
+        // Only a window closer than the best so far matters.
+        const qsizetype bound = best ? *best - 1 : limit;
+        if (qsizetype(n) - shared <= bound) {
+            if (const auto distance = distanceWithin(needle.chars, haystack.substr(start, n), bound)) {
+                best = distance;
+                if (*best == 0)
+                    break;
+            }
+        }
+        if (start + n >= haystack.size())
+            break;
+        leave(haystack[start]);
+        enter(haystack[start + n]);
+    }
+    return best;
+}
+
 struct Candidate {
     qsizetype index;
     int rank;
     qsizetype tiebreak;
 };
 
-std::optional<Candidate> match(qsizetype index, std::u32string_view q, std::u32string_view t, qsizetype limit)
+std::optional<Candidate> match(qsizetype index, const Needle& needle, const PreparedText& text, qsizetype limit)
 {
+    const std::u32string_view q = needle.chars;
+    const std::u32string_view t = text.chars;
+    const qsizetype missing = certainlyMissing(q, text.mask);
+    if (missing > 0) {
+        if (q.size() < 3 || missing > limit)
+            return std::nullopt;
+        if (const auto distance = windowDistance(needle, t, limit))
+            return Candidate { index, 2, *distance + 100 };
+        return std::nullopt;
+    }
     if (t.starts_with(q))
         return Candidate { index, 0, 0 };
     if (t.find(q) != std::u32string_view::npos)
@@ -196,7 +297,7 @@ std::optional<Candidate> match(qsizetype index, std::u32string_view q, std::u32s
     if (const auto spread = detail::subsequenceSpread(q, t))
         return Candidate { index, 2, *spread };
     if (q.size() >= 3) {
-        if (const auto distance = detail::boundedWindowDistance(q, t, limit))
+        if (const auto distance = windowDistance(needle, t, limit))
             return Candidate { index, 2, *distance + 100 };
     }
     return std::nullopt;
@@ -233,20 +334,7 @@ qsizetype levenshtein(std::u32string_view a, std::u32string_view b)
 std::optional<qsizetype> boundedWindowDistance(
     std::u32string_view needle, std::u32string_view haystack, qsizetype limit)
 {
-    const size_t n = needle.size();
-    if (haystack.empty() || haystack.size() < n)
-        return distanceWithin(needle, haystack, limit);
-    std::optional<qsizetype> best;
-    for (size_t start = 0; start + n <= haystack.size(); ++start) {
-        // Only a window closer than the best so far matters.
-        const qsizetype bound = best ? *best - 1 : limit;
-        if (const auto distance = distanceWithin(needle, haystack.substr(start, n), bound)) {
-            best = distance;
-            if (*best == 0)
-                break;
-        }
-    }
-    return best;
+    return windowDistance(Needle(needle), haystack, limit);
 }
 
 } // namespace detail
@@ -260,7 +348,9 @@ QString normalize(const QString& text)
 
 PreparedText prepare(const QString& text)
 {
-    return { characters(normalize(text)) };
+    PreparedText prepared { characters(normalize(text)), 0 };
+    prepared.mask = maskOf(prepared.chars);
+    return prepared;
 }
 
 QList<qsizetype> rank(const QList<PreparedText>& texts, const QString& query)
@@ -269,9 +359,10 @@ QList<qsizetype> rank(const QList<PreparedText>& texts, const QString& query)
     if (q.empty())
         return {};
     const qsizetype limit = typoLimit(qsizetype(q.size()));
+    const Needle needle(q);
     std::vector<Candidate> candidates;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (const auto candidate = match(i, q, texts.at(i).chars, limit))
+        if (const auto candidate = match(i, needle, texts.at(i), limit))
             candidates.push_back(*candidate);
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

@@ -15,6 +15,7 @@ namespace pennafor::FuzzySearch {
 /// are equal exactly when their keys are.
 struct PreparedText {
     std::u32string chars;
+    quint64 mask = 0; ///< bit (key % 64) set for every character, for quick rejection
 
     bool operator==(const PreparedText&) const = default;
 };

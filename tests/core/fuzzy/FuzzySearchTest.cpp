@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace pennafor;
 
 namespace {
@@ -150,6 +152,42 @@ TEST(FuzzySearch, TextFunctionCalledOncePerItem)
     });
     EXPECT_EQ(result, QList<int> { 2 });
     EXPECT_EQ(calls, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The windowed distance cuts windows short; it must still agree with the
+// plain definition: the smallest distance over all windows of the needle's
+// length (or to the whole haystack when that is shorter), if within limit.
+TEST(FuzzySearch, WindowedDistanceAgreesWithThePlainDefinition)
+{
+    using namespace FuzzySearch::detail;
+    std::mt19937 random(7);
+    const auto text = [&random](size_t length) {
+        std::u32string s;
+        for (size_t i = 0; i < length; ++i)
+            s.push_back(U'a' + char32_t(random() % 4));
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::u32string needle = text(1 + random() % 7);
+        const std::u32string haystack = text(random() % 12);
+        const qsizetype limit = qsizetype(random() % 4);
+        std::optional<qsizetype> expected;
+        if (haystack.size() < needle.size()) {
+            expected = levenshtein(needle, haystack);
+        } else {
+            for (size_t start = 0; start + needle.size() <= haystack.size(); ++start) {
+                const qsizetype d = levenshtein(needle, std::u32string_view(haystack).substr(start, needle.size()));
+                expected = expected ? std::min(*expected, d) : d;
+            }
+        }
+        if (expected && *expected > limit)
+            expected.reset();
+        EXPECT_EQ(boundedWindowDistance(needle, haystack, limit), expected);
+    }
 }
 
 } // namespace
