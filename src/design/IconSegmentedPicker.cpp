@@ -120,7 +120,8 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
         painter.drawText(
             QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, m_segments[i].title);
     }
-    if (hasFocus()) {
+    // The focus ring only for keyboard focus, as the desktop's own controls do.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(Theme::accent().resolve(this), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

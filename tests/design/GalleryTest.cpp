@@ -1,12 +1,14 @@
 // Renders every shared control in light and dark to PNG files under the build
 // folder (tests/gallery/), so a person can look at them.
 
+#include "design/AmountButton.h"
 #include "design/AppearanceController.h"
 #include "design/BrandFonts.h"
 #include "design/BrandLockup.h"
 #include "design/BrandMark.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/DiscardGuard.h"
+#include "design/EventIconTile.h"
 #include "design/GoogleMark.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/LoadMoreFailed.h"
@@ -14,6 +16,8 @@
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
+#include "design/TagIconLookup.h"
+#include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -21,8 +25,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -53,6 +59,32 @@ QList<CurrencyDTO> sampleCurrencies()
         list.append(c);
     }
     return list;
+}
+
+// Icons for the sample tags, as the session would answer.
+class SampleIcons : public TagIconLookup {
+public:
+    std::optional<QString> tagIcon(const QString&) const override { return std::nullopt; }
+    std::optional<QString> tagIconNamed(const QString& name) const override
+    {
+        static const QHash<QString, QString> icons { { "Groceries", "groceries" }, { "Dining", "dining" },
+            { "Travel", "travel" }, { "Pets", "pets" }, { "Kids", "kids" } };
+        return icons.contains(name) ? std::optional(icons.value(name)) : std::nullopt;
+    }
+    std::optional<bool> showTagIcons() const override { return true; }
+};
+
+QWidget* row(QWidget* parent, const QList<QWidget*>& items)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget* item : items) {
+        item->setParent(box);
+        layout->addWidget(item);
+    }
+    return box;
 }
 
 QWidget* titled(const QString& title, QWidget* content, QWidget* parent)
@@ -124,6 +156,37 @@ QWidget* buildPage()
     buttonRow->addWidget(field);
     column->addWidget(titled("Standard controls", buttons, page));
 
+    const QStringList tags { "Groceries", "Dining", "Travel", "Pets", "Rent", "Kids" };
+    QList<QWidget*> chips, labels, options;
+    for (const QString& name : tags) {
+        chips.append(new TagView(name, {}));
+        TagView::Options label;
+        label.flavor = TagView::Flavor::Label;
+        labels.append(new TagView(name, label));
+    }
+    for (const QString& name : { QStringLiteral("Pets"), QStringLiteral("Rent") }) {
+        TagView::Options option;
+        option.flavor = TagView::Flavor::Option;
+        option.placeholder = QStringLiteral("tag");
+        options.append(new TagView(name, option));
+    }
+    column->addWidget(titled("Tag chips", row(page, chips), page));
+    column->addWidget(titled("Tag labels", row(page, labels), page));
+    options.append(new EventIconTile("cafe", EventIconTile::Size::Row));
+    options.append(new EventIconTile("flights", EventIconTile::Size::Card));
+    options.append(new EventIconTile("unknown-icon", EventIconTile::Size::Card));
+    column->addWidget(titled("Options and tiles", row(page, options), page));
+
+    const QFont amountFont = Typography::systemFont(13, QFont::Medium);
+    column->addWidget(titled("Amounts",
+        row(page,
+            { new AmountButton(-42.5, { "EUR", amountFont, Theme::amountNegative(), false, {} }),
+                new AmountButton(1250, { "USD", amountFont, Theme::amountPositive(), false, {} }),
+                new AmountButton(-8, { "XYZ", amountFont, Theme::label(), true, "Spent " }),
+                new CountPill("3", CountPill::Tone::Muted), new CountPill("12", CountPill::Tone::Accent),
+                new CountPill("", CountPill::Tone::Muted) }),
+        page));
+
     column->addWidget(new LoadMoreFailed(page));
     return page;
 }
@@ -161,6 +224,9 @@ void save(QWidget* widget, const QString& name, bool fitContent = true)
 TEST(Gallery, RendersEveryControlInLightAndDark)
 {
     BrandFonts::registerFonts();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SampleIcons icons;
+    TagIconLookup::install(&icons);
     AppearanceController appearance(nullptr);
     for (const auto& [value, suffix] : { std::pair { "light", "light" }, std::pair { "dark", "dark" } }) {
         appearance.setPreference(QString::fromLatin1(value));
@@ -172,6 +238,8 @@ TEST(Gallery, RendersEveryControlInLightAndDark)
         std::unique_ptr<QWidget> tray(buildTrayEditor());
         save(tray.get(), QStringLiteral("discard-card-") + QString::fromLatin1(suffix), false);
     }
+    TagIconLookup::install(nullptr);
+    QLocale::setDefault(QLocale::system());
     QSettings().remove(AppearanceController::settingsKey());
     QApplication::setPalette(Theme::palette(Appearance::Light));
     EXPECT_TRUE(QFile::exists(galleryDir() + QStringLiteral("/controls-dark.png")));

@@ -1,0 +1,122 @@
+#include "design/AmountButton.h"
+
+#include "core/Format.h"
+#include "design/ConverterHandoff.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace pennafor {
+
+AmountButton::AmountButton(double amount, Options options, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_amount(amount)
+    , m_options(std::move(options))
+{
+    setFont(m_options.font);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tr("Convert"));
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setText(labelText(m_amount, m_options.currency, m_options.magnitude, m_options.prefix));
+    connect(this, &QAbstractButton::clicked, this, &AmountButton::handOver);
+}
+
+void AmountButton::setAmount(double amount, std::optional<QString> currency)
+{
+    m_amount = amount;
+    m_options.currency = std::move(currency);
+    setText(labelText(m_amount, m_options.currency, m_options.magnitude, m_options.prefix));
+    updateGeometry();
+    update();
+}
+
+QString AmountButton::labelText(
+    double amount, const std::optional<QString>& currency, bool magnitude, const QString& prefix)
+{
+    // fabs clears the sign bit, so −0 and 0 read alike.
+    const double shown = magnitude ? std::fabs(amount) : amount;
+    const std::optional<QString> code = currency && !currency->isEmpty() ? currency : std::nullopt;
+    return prefix + Format::amount(shown, code);
+}
+
+QSize AmountButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
+}
+
+void AmountButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QColor color = m_options.tone.resolve(this);
+    if (!color.isValid())
+        color = palette().color(QPalette::WindowText);
+    if (isDown())
+        color.setAlphaF(color.alphaF() * 0.6f);
+    painter.setPen(color);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::accent().resolve(this), 1, Qt::DotLine));
+        painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    }
+}
+
+void AmountButton::handOver()
+{
+    // The signed amount, even when the label shows its magnitude.
+    ConverterHandoff::hand({ m_amount, m_options.currency });
+}
+
+CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
+    : QWidget(parent)
+    , m_label(label)
+    , m_tone(tone)
+{
+    QFont font = Typography::systemFont(9.5, QFont::DemiBold);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CountPill::setLabel(const QString& label)
+{
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+QSize CountPill::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_label) + 10)), int(std::ceil(metrics.height() + 2)));
+}
+
+void CountPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool accent = m_tone == Tone::Accent;
+    const QRectF capsule = QRectF(rect());
+    const qreal radius = capsule.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent ? Theme::accent().resolve(this) : Theme::subtleFill().resolve(this));
+    painter.drawRoundedRect(capsule, radius, radius);
+
+    QColor outline = accent ? Theme::accent().resolve(this) : Theme::separator().resolve(this);
+    if (!accent)
+        outline.setAlphaF(outline.alphaF() * 0.6f);
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
+    painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
+
+    painter.setPen(accent ? QColor(Qt::white) : Theme::tertiaryLabel().resolve(this));
+    painter.drawText(rect(), Qt::AlignCenter, m_label);
+}
+
+} // namespace pennafor

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QAbstractButton>
+
+#include <optional>
+
+namespace pennafor {
+
+/// A money amount the user may click: it reads like plain text, shows the pointing hand over
+/// it, and a click hands the amount and currency to the currency converter.
+class AmountButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<QString> currency; ///< absent or empty: no currency prefix
+        QFont font;
+        ThemeColor tone; ///< the label's colour, chosen by the host
+        bool magnitude = false; ///< show the absolute value; the sign is told by the context
+        QString prefix; ///< put directly in front of the formatted amount
+    };
+
+    AmountButton(double amount, Options options, QWidget* parent = nullptr);
+
+    double amount() const { return m_amount; }
+    const Options& options() const { return m_options; }
+    void setAmount(double amount, std::optional<QString> currency);
+
+    /// The label as shown: prefix, then the formatted amount.
+    static QString labelText(
+        double amount, const std::optional<QString>& currency, bool magnitude, const QString& prefix);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void handOver();
+
+    double m_amount;
+    Options m_options;
+};
+
+/// A small capsule with a short text, quiet (muted) or accented.
+class CountPill : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tone { Muted, Accent };
+
+    CountPill(const QString& label, Tone tone, QWidget* parent = nullptr);
+
+    QString label() const { return m_label; }
+    Tone tone() const { return m_tone; }
+    void setLabel(const QString& label);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_label;
+    Tone m_tone;
+};
+
+} // namespace pennafor

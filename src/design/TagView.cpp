@@ -1,0 +1,184 @@
+#include "design/TagView.h"
+
+#include "design/EventIconTile.h"
+#include "design/Palette.h"
+#include "design/Symbols.h"
+#include "design/TagIconGlyphs.h"
+#include "design/TagIconLookup.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+
+constexpr qreal chipGlyph = 11.5;
+constexpr qreal chipSpacing = 3;
+constexpr qreal chipPadX = 5;
+constexpr qreal chipPadY = 1;
+constexpr qreal labelSpacing = 4;
+constexpr qreal optionSpacing = 6;
+constexpr qreal placeholderWidth = 20;
+
+} // namespace
+
+TagView::TagView(const QString& name, Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_options(std::move(options))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(name);
+}
+
+void TagView::setPendingIcon(std::optional<QString> icon)
+{
+    m_options.pendingIcon = std::move(icon);
+    updateGeometry();
+    update();
+}
+
+std::optional<QString> TagView::icon() const
+{
+    const TagIconLookup* lookup = TagIconLookup::installed();
+    if (m_options.pendingIcon) {
+        // A picked icon shows unless the loaded preferences switch icons off.
+        const bool switchedOff = lookup && lookup->showTagIcons() == std::optional<bool>(false);
+        if (!switchedOff)
+            return m_options.pendingIcon;
+    }
+    if (!lookup)
+        return std::nullopt;
+    return m_options.id ? lookup->tagIcon(*m_options.id) : lookup->tagIconNamed(m_name);
+}
+
+QFont TagView::textFont() const
+{
+    return m_options.flavor == Flavor::Chip ? Typography::chip() : Typography::systemFont(m_options.size);
+}
+
+TagView::Layout TagView::layout() const
+{
+    const QFontMetricsF metrics(textFont());
+    const qreal textWidth = metrics.horizontalAdvance(m_name);
+    const qreal textHeight = metrics.height();
+    const bool hasIcon = icon().has_value();
+
+    qreal iconWidth = 0;
+    qreal iconHeight = 0;
+    qreal spacing = 0;
+    qreal padX = 0;
+    qreal padY = 0;
+    switch (m_options.flavor) {
+    case Flavor::Chip:
+        padX = chipPadX;
+        padY = chipPadY;
+        if (hasIcon)
+            iconWidth = iconHeight = chipGlyph, spacing = chipSpacing;
+        break;
+    case Flavor::Label:
+        if (hasIcon)
+            iconWidth = iconHeight = m_options.size + 2, spacing = labelSpacing;
+        break;
+    case Flavor::Option:
+        if (hasIcon) {
+            iconWidth = iconHeight = EventIconTile::tileSide(EventIconTile::Size::Row);
+            spacing = optionSpacing;
+        } else if (m_options.placeholder) {
+            iconWidth = placeholderWidth;
+            iconHeight = std::min(placeholderWidth, textHeight + 2);
+            spacing = optionSpacing;
+        }
+        break;
+    }
+    const qreal contentHeight = std::max(iconHeight, textHeight);
+    Layout l;
+    l.size = QSizeF(2 * padX + iconWidth + spacing + textWidth, 2 * padY + contentHeight);
+    if (iconWidth > 0)
+        l.icon = QRectF(padX, padY + (contentHeight - iconHeight) / 2, iconWidth, iconHeight);
+    l.text = QRectF(padX + iconWidth + spacing, padY + (contentHeight - textHeight) / 2, textWidth + 1, textHeight);
+    return l;
+}
+
+QRectF TagView::iconRect() const
+{
+    return layout().icon;
+}
+
+QSize TagView::sizeHint() const
+{
+    const QSizeF size = layout().size;
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+void TagView::paintEvent(QPaintEvent*)
+{
+    const Layout l = layout();
+    const std::optional<QString> iconID = icon();
+    const Theme::TagVariant& variant = Theme::tagVariant(m_name);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0, std::max(0.0, (height() - l.size.height()) / 2));
+
+    QColor textColor = palette().color(QPalette::WindowText);
+    switch (m_options.flavor) {
+    case Flavor::Chip:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(variant.background.resolve(this));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), l.size), 4, 4);
+        textColor = variant.foreground.resolve(this);
+        [[fallthrough]];
+    case Flavor::Label:
+        if (iconID && !l.icon.isEmpty())
+            TagIconGlyphs::paint(
+                painter, *iconID, TagIconGlyphs::Weight::Regular, l.icon, Theme::tagIcon().resolve(this));
+        break;
+    case Flavor::Option:
+        if (iconID && !l.icon.isEmpty())
+            EventIconTile::paint(painter, *iconID, EventIconTile::Size::Row, l.icon.topLeft(), this);
+        else if (m_options.placeholder && !l.icon.isEmpty())
+            Symbols::paint(painter, *m_options.placeholder, l.icon, variant.foreground.resolve(this));
+        break;
+    }
+    painter.setFont(textFont());
+    painter.setPen(textColor);
+    painter.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_name);
+}
+
+QPixmap TagView::menuIcon(const QString& iconID)
+{
+    static QHash<QString, QPixmap> cache;
+    if (const auto found = cache.constFind(iconID); found != cache.cend())
+        return *found;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen ? screen->devicePixelRatio() : 2.0;
+    QPixmap pixmap(QSize(16, 16) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        TagIconGlyphs::paint(
+            painter, iconID, TagIconGlyphs::Weight::Regular, QRectF(0.5, 0.5, 15, 15), Palette::bl500());
+    }
+    cache.insert(iconID, pixmap);
+    return pixmap;
+}
+
+TagView::MenuLabel TagView::menuLabel(const QString& name, const std::optional<QString>& id)
+{
+    const TagIconLookup* lookup = TagIconLookup::installed();
+    const std::optional<QString> iconID = lookup && id ? lookup->tagIcon(*id) : std::nullopt;
+    if (iconID)
+        return { name, QIcon(menuIcon(*iconID)), true };
+    return { name, Symbols::icon(QStringLiteral("tag")), false };
+}
+
+} // namespace pennafor

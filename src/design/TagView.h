@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+
+namespace pennafor {
+
+/// One tag, drawn the same way on every screen: the same colour pair for the same name
+/// (whatever its letter case) and the same glyph.
+///  - chip: glyph and name on the tag's tinted fill;
+///  - label: glyph and name in the surrounding text colour;
+///  - option: the icon tile (or a placeholder symbol) and the name, for pickers.
+/// The icon is asked of the installed `TagIconLookup` at every paint.
+class TagView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Flavor { Chip, Label, Option };
+
+    struct Options {
+        std::optional<QString> id; ///< the tag's id
+        Flavor flavor = Flavor::Chip;
+        qreal size = 13; ///< text size of the label and option flavours
+        std::optional<QString> placeholder; ///< symbol shown by an option without icon
+        std::optional<QString> pendingIcon; ///< picked in an editor, not yet saved
+    };
+
+    TagView(const QString& name, Options options, QWidget* parent = nullptr);
+
+    QString name() const { return m_name; }
+    const Options& options() const { return m_options; }
+    void setPendingIcon(std::optional<QString> icon);
+
+    /// The icon shown now, if any.
+    std::optional<QString> icon() const;
+    /// Where the glyph (or tile, or placeholder) is drawn; empty without one.
+    QRectF iconRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    /// The title and image of a menu or picker item for a tag: the glyph image, or the
+    /// "tag" symbol when the tag has no icon (or icons are off, or nobody is signed in).
+    struct MenuLabel {
+        QString title;
+        QIcon icon;
+        bool hasTagIcon = false;
+    };
+    static MenuLabel menuLabel(const QString& name, const std::optional<QString>& id);
+
+    /// The 16 by 16 image of a tag glyph for menus, rendered once per icon id at the primary
+    /// screen's scale (2 when there is none) and kept.
+    static QPixmap menuIcon(const QString& iconID);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Layout {
+        QSizeF size;
+        QRectF icon;
+        QRectF text;
+    };
+    Layout layout() const;
+    QFont textFont() const;
+
+    QString m_name;
+    Options m_options;
+};
+
+} // namespace pennafor

@@ -1,0 +1,96 @@
+#include "design/AmountButton.h"
+#include "design/ConverterHandoff.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+class AmountButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ConverterHandoff::setHandler([this](const ConverterHandoff::Seed& seed) { seeds.append(seed); });
+    }
+    void TearDown() override
+    {
+        ConverterHandoff::setHandler({});
+        QLocale::setDefault(QLocale::system());
+    }
+
+    static AmountButton::Options options(std::optional<QString> currency, bool magnitude = false, QString prefix = {})
+    {
+        return { std::move(currency), Typography::systemFont(13), Theme::amountNegative(), magnitude,
+            std::move(prefix) };
+    }
+
+    QList<ConverterHandoff::Seed> seeds;
+};
+
+} // namespace
+
+TEST_F(AmountButtonTest, LabelText)
+{
+    const struct {
+        double amount;
+        std::optional<QString> currency;
+        bool magnitude;
+        QString prefix;
+        QString expected;
+    } cases[] = {
+        { 12.5, std::nullopt, false, "", "12.50" },
+        { 12.5, QString(), false, "", "12.50" },
+        { 4, "XYZ", false, "", "XYZ 4.00" },
+        { -3.1, "XYZ", false, "", u"\u2212XYZ 3.10"_qs },
+        { -42, "USD", true, "", "$42.00" },
+        { -42, "USD", false, "Spent ", u"Spent \u2212$42.00"_qs },
+        { -0.0, std::nullopt, true, "", "0.00" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AmountButton::labelText(c.amount, c.currency, c.magnitude, c.prefix), c.expected)
+            << c.expected.toStdString();
+
+    AmountButton button(-42, options("USD", true));
+    EXPECT_EQ(button.text(), "$42.00");
+    EXPECT_EQ(button.toolTip(), "Convert");
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(AmountButtonTest, ClickSeedsTheConverterWithTheSignedAmount)
+{
+    AmountButton negative(-42, options("EUR", true));
+    negative.click();
+    negative.click(); // twice: handed over twice
+    ASSERT_EQ(seeds.size(), 2);
+    EXPECT_EQ(seeds[0], (ConverterHandoff::Seed { -42, QStringLiteral("EUR") }));
+    EXPECT_EQ(seeds[1], seeds[0]);
+
+    AmountButton plain(12.5, options(std::nullopt));
+    plain.click();
+    EXPECT_EQ(seeds.last(), (ConverterHandoff::Seed { 12.5, std::nullopt }));
+
+    ConverterHandoff::setHandler({}); // nothing installed: the click does nothing else
+    plain.click();
+    EXPECT_EQ(seeds.size(), 3);
+}
+
+TEST(CountPill, EmptyLabelStillDrawsACapsule)
+{
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    CountPill empty("", CountPill::Tone::Muted);
+    EXPECT_GE(empty.sizeHint().width(), 10);
+    EXPECT_GT(empty.sizeHint().height(), 2);
+
+    CountPill accent("3", CountPill::Tone::Accent);
+    accent.resize(accent.sizeHint());
+    const QImage image = accent.grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, 1), Theme::accent().resolve(Theme::palette(Appearance::Light)));
+    EXPECT_EQ(accent.tone(), CountPill::Tone::Accent);
+}

@@ -1,0 +1,194 @@
+#include "design/TagView.h"
+#include "core/tagicons/TagIconSet.h"
+#include "design/EventIconTile.h"
+#include "design/TagIconGlyphs.h"
+#include "design/TagIconLookup.h"
+#include "design/Theme.h"
+
+#include <QApplication>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+// The session's answers, set per test.
+class FakeLookup : public TagIconLookup {
+public:
+    FakeLookup() { install(this); }
+    ~FakeLookup() override { install(nullptr); }
+
+    std::optional<QString> tagIcon(const QString& tagID) const override
+    {
+        return shown() && byID.contains(tagID) ? std::optional(byID.value(tagID)) : std::nullopt;
+    }
+    std::optional<QString> tagIconNamed(const QString& name) const override
+    {
+        return shown() && byName.contains(name) ? std::optional(byName.value(name)) : std::nullopt;
+    }
+    std::optional<bool> showTagIcons() const override { return preference; }
+
+    bool shown() const { return preference.value_or(true); }
+
+    QHash<QString, QString> byID;
+    QHash<QString, QString> byName;
+    std::optional<bool> preference = true;
+};
+
+bool same(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+}
+
+} // namespace
+
+TEST(TagIconGlyphs, GlyphFitsTheTopLeftSquare)
+{
+    const QRectF bounds
+        = TagIconGlyphs::shape("groceries", TagIconGlyphs::Weight::Regular, QRectF(0, 0, 40, 20)).boundingRect();
+    const QRectF full = TagIconGlyphs::path("groceries").boundingRect();
+    EXPECT_NEAR(bounds.width(), full.width() * 20 / 256, 0.01);
+    EXPECT_NEAR(bounds.left(), full.left() * 20 / 256, 0.01);
+    EXPECT_LE(bounds.right(), 20.01);
+    EXPECT_LE(bounds.bottom(), 20.01);
+
+    const QRectF moved
+        = TagIconGlyphs::shape("groceries", TagIconGlyphs::Weight::Regular, QRectF(10, 5, 20, 40)).boundingRect();
+    EXPECT_NEAR(moved.left(), 10 + full.left() * 20 / 256, 0.01);
+    EXPECT_NEAR(moved.top(), 5 + full.top() * 20 / 256, 0.01);
+}
+
+TEST(TagIconGlyphs, EveryCatalogueIconHasTwoDrawingsAndUnknownDrawsOther)
+{
+    for (auto it = TagIconSet::paths().cbegin(); it != TagIconSet::paths().cend(); ++it) {
+        const QPainterPath& regular = TagIconGlyphs::path(it.key(), TagIconGlyphs::Weight::Regular);
+        const QPainterPath& fill = TagIconGlyphs::path(it.key(), TagIconGlyphs::Weight::Fill);
+        EXPECT_FALSE(regular.isEmpty()) << it.key().toStdString();
+        EXPECT_NE(regular, fill) << it.key().toStdString();
+        EXPECT_TRUE(QRectF(-1, -1, 258, 258).contains(regular.boundingRect())) << it.key().toStdString();
+    }
+    EXPECT_EQ(TagIconGlyphs::path("no-such-icon"), TagIconGlyphs::path("other"));
+    EXPECT_EQ(TagIconGlyphs::path("no-such-icon", TagIconGlyphs::Weight::Fill),
+        TagIconGlyphs::path("other", TagIconGlyphs::Weight::Fill));
+}
+
+TEST(EventIconTile, SizesAndUnknownIcon)
+{
+    const struct {
+        EventIconTile::Size size;
+        int tile;
+        qreal glyph;
+    } cases[] = { { EventIconTile::Size::Row, 20, 13 }, { EventIconTile::Size::Card, 26, 16 } };
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    for (const auto& c : cases) {
+        EventIconTile unknown("no-such-icon", c.size);
+        EventIconTile other("other", c.size);
+        EXPECT_EQ(unknown.sizeHint(), QSize(c.tile, c.tile));
+        EXPECT_EQ(EventIconTile::glyphRect(c.size).size(), QSizeF(c.glyph, c.glyph));
+        EXPECT_EQ(EventIconTile::glyphRect(c.size).center(), QPointF(c.tile / 2.0, c.tile / 2.0));
+        EXPECT_EQ(unknown.grab().toImage(), other.grab().toImage());
+    }
+}
+
+TEST(TagView, ChipColourByLowerCasedName)
+{
+    FakeLookup lookup;
+    lookup.byName.insert("Groceries", "groceries");
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    for (const QString& name : { QStringLiteral("Groceries"), QStringLiteral("GROCERIES") }) {
+        TagView chip(name, {});
+        chip.resize(chip.sizeHint());
+        const QImage image = chip.grab().toImage();
+        // Right of the name, the green variant's translucent fill over the window.
+        const QColor fill = Theme::tagVariants()[0].background.resolve(&chip);
+        const QColor expected = Theme::receiptMix(fill, chip.palette().color(QPalette::Window), fill.alphaF());
+        EXPECT_TRUE(same(image.pixelColor(image.width() - 2, image.height() / 2), expected)) << name.toStdString();
+    }
+    TagView glyphChip("Groceries", {});
+    ASSERT_FALSE(glyphChip.iconRect().isEmpty());
+    EXPECT_EQ(glyphChip.iconRect().size(), QSizeF(11.5, 11.5));
+    EXPECT_EQ(glyphChip.iconRect().left(), 5);
+}
+
+TEST(TagView, IconRules)
+{
+    TagView::Options withPending;
+    withPending.pendingIcon = QStringLiteral("cafe");
+    TagView::Options byID;
+    byID.id = QStringLiteral("t1");
+
+    {
+        // Nobody signed in: only a pending icon shows.
+        EXPECT_EQ(TagView("Food", withPending).icon(), "cafe");
+        EXPECT_EQ(TagView("Food", byID).icon(), std::nullopt);
+    }
+    FakeLookup lookup;
+    lookup.byID.insert("t1", "dining");
+    lookup.byName.insert("Food", "groceries");
+    EXPECT_EQ(TagView("Food", byID).icon(), "dining"); // the id wins over the name
+    EXPECT_EQ(TagView("Food", {}).icon(), "groceries");
+    EXPECT_EQ(TagView("Food", withPending).icon(), "cafe");
+
+    lookup.preference = std::nullopt; // preferences not loaded yet
+    EXPECT_EQ(TagView("Food", withPending).icon(), "cafe");
+
+    lookup.preference = false; // icons switched off: nothing, pending included
+    for (const auto flavor : { TagView::Flavor::Chip, TagView::Flavor::Label, TagView::Flavor::Option }) {
+        TagView::Options options = withPending;
+        options.flavor = flavor;
+        EXPECT_EQ(TagView("Food", options).icon(), std::nullopt);
+        EXPECT_TRUE(TagView("Food", options).iconRect().isEmpty());
+    }
+}
+
+TEST(TagView, OptionShowsTilePlaceholderOrNameAlone)
+{
+    FakeLookup lookup;
+    lookup.byName.insert("Pets", "pets");
+    TagView::Options option;
+    option.flavor = TagView::Flavor::Option;
+    TagView tiled("Pets", option);
+    EXPECT_EQ(tiled.iconRect().size(), QSizeF(20, 20));
+
+    TagView bare("Misc", option);
+    EXPECT_TRUE(bare.iconRect().isEmpty());
+
+    option.placeholder = QStringLiteral("tag");
+    TagView placeholder("Misc", option);
+    EXPECT_EQ(placeholder.iconRect().width(), 20);
+    placeholder.resize(placeholder.sizeHint());
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    const QImage image = placeholder.grab().toImage();
+    const QColor foreground = Theme::tagVariant("Misc").foreground.resolve(&placeholder);
+    // The thin outline is antialiased: its strongest pixel is close to the variant colour.
+    int best = 1000;
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            best = std::min(best,
+                std::abs(c.red() - foreground.red()) + std::abs(c.green() - foreground.green())
+                    + std::abs(c.blue() - foreground.blue()));
+        }
+    }
+    EXPECT_LT(best, 60);
+}
+
+TEST(TagView, MenuLabelsAndCachedImages)
+{
+    const TagView::MenuLabel signedOut = TagView::menuLabel("Food", QStringLiteral("t1"));
+    EXPECT_FALSE(signedOut.hasTagIcon);
+    EXPECT_FALSE(signedOut.icon.isNull()); // the "tag" symbol
+
+    FakeLookup lookup;
+    lookup.byID.insert("t1", "dining");
+    const TagView::MenuLabel label = TagView::menuLabel("Food", QStringLiteral("t1"));
+    EXPECT_TRUE(label.hasTagIcon);
+    EXPECT_EQ(label.title, "Food");
+
+    const QPixmap first = TagView::menuIcon("dining");
+    const QPixmap second = TagView::menuIcon("dining");
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+    EXPECT_EQ(first.deviceIndependentSize(), QSizeF(16, 16));
+}
