@@ -1,5 +1,6 @@
 #include "design/TokenLabel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
@@ -34,6 +35,14 @@ QSize TokenLabel::minimumSizeHint() const
     return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, QLabel::minimumSizeHint().height());
 }
 
+bool TokenLabel::event(QEvent* event)
+{
+    // A new parent brings a new surrounding palette.
+    if (event->type() == QEvent::ParentChange)
+        applyColor();
+    return QLabel::event(event);
+}
+
 void TokenLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange && !m_applying)
@@ -44,8 +53,11 @@ void TokenLabel::changeEvent(QEvent* event)
 void TokenLabel::applyColor()
 {
     m_applying = true;
+    // Resolved against the surrounding palette: tokens derived from the text colour must not
+    // see the colour this label set on itself.
+    const QPalette around = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    const QColor color = m_color.resolve(around);
     QPalette p = palette();
-    const QColor color = m_color.resolve(p);
     if (color.isValid()) {
         p.setColor(QPalette::WindowText, color);
         p.setColor(QPalette::Text, color);

@@ -1,5 +1,7 @@
 #include "design/AppearanceController.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -104,6 +106,22 @@ TEST_F(AppearanceTest, SwitchRepaintsWithoutRebuilding)
     EXPECT_EQ(appearanceOf(shownWindow.palette()), Appearance::Dark);
     EXPECT_EQ(AppearanceController::preference(), "dark");
     EXPECT_EQ(swatch.grab().toImage().pixelColor(4, 4), Theme::accent().resolve(Theme::palette(Appearance::Dark)));
+}
+
+TEST_F(AppearanceTest, TokenLabelsRecolourOnASwitch)
+{
+    FakePortal portal;
+    AppearanceController controller(&portal);
+    QWidget window;
+    auto* label = new TokenLabel("Couldn't load events", Theme::secondaryLabel(), Typography::rowSecondary(), &window);
+    window.show();
+    const QColor light = label->palette().color(QPalette::WindowText);
+    EXPECT_EQ(light, Theme::secondaryLabel().resolve(Theme::palette(Appearance::Light)));
+    controller.setPreference(QStringLiteral("dark"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText),
+        Theme::secondaryLabel().resolve(Theme::palette(Appearance::Dark)));
+    EXPECT_EQ(appearanceOf(label->palette()), Appearance::Dark);
 }
 
 TEST(XdgAppearancePortal, ColorSchemeValues)
