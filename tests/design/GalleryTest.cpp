@@ -235,6 +235,14 @@ TEST(Gallery, RendersEveryControlInLightAndDark)
         page->setFixedWidth(560);
         save(page.get(), QStringLiteral("controls-") + QString::fromLatin1(suffix));
 
+        CurrencyPickerButton picker(QStringLiteral("PLN"), sampleCurrencies(), "Choose", { "USD" });
+        picker.show();
+        picker.click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(picker.popover()->grab().save(galleryDir() + QStringLiteral("/currency-popover-")
+            + QString::fromLatin1(suffix) + QStringLiteral(".png")));
+        picker.popover()->hide();
+
         std::unique_ptr<QWidget> tray(buildTrayEditor());
         save(tray.get(), QStringLiteral("discard-card-") + QString::fromLatin1(suffix), false);
     }
