@@ -9,6 +9,23 @@
 
 namespace pennafor {
 
+namespace {
+
+AppearanceController* live = nullptr;
+
+} // namespace
+
+AppearanceController* AppearanceController::current()
+{
+    return live;
+}
+
+AppearanceController::~AppearanceController()
+{
+    if (live == this)
+        live = nullptr;
+}
+
 AppearanceController::AppearanceController(AppearancePortal* portal, QObject* parent)
     : QObject(parent)
     , m_portal(portal)
@@ -20,6 +37,7 @@ AppearanceController::AppearanceController(AppearancePortal* portal, QObject* pa
         connect(m_portal, &AppearancePortal::schemeChanged, this, &AppearanceController::refresh);
         m_portal->start();
     }
+    live = this;
     refresh();
 }
 

@@ -18,6 +18,11 @@ class AppearanceController : public QObject {
 public:
     /// Takes over the application's style (Fusion) and palette. `portal` may be null.
     explicit AppearanceController(AppearancePortal* portal, QObject* parent = nullptr);
+    ~AppearanceController() override;
+
+    /// The live controller (the one made last), so a settings screen can switch the
+    /// appearance without having it passed along; null when there is none.
+    static AppearanceController* current();
 
     static QString settingsKey() { return QStringLiteral("pennafor2.appearance"); }
 

@@ -55,6 +55,7 @@ TEST_F(AppearanceTest, ExplicitChoiceWinsOverTheDesktop)
     EXPECT_EQ(appearanceOf(QApplication::palette()), Appearance::Dark);
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
 
+    EXPECT_EQ(AppearanceController::current(), &controller);
     controller.setPreference(QStringLiteral("light"));
     EXPECT_EQ(AppearanceController::preference(), "light");
     EXPECT_EQ(appearanceOf(QApplication::palette()), Appearance::Light);
@@ -122,6 +123,15 @@ TEST_F(AppearanceTest, TokenLabelsRecolourOnASwitch)
     EXPECT_EQ(label->palette().color(QPalette::WindowText),
         Theme::secondaryLabel().resolve(Theme::palette(Appearance::Dark)));
     EXPECT_EQ(appearanceOf(label->palette()), Appearance::Dark);
+}
+
+TEST_F(AppearanceTest, CurrentControllerGoesAwayWithIt)
+{
+    {
+        AppearanceController controller(nullptr);
+        EXPECT_EQ(AppearanceController::current(), &controller);
+    }
+    EXPECT_EQ(AppearanceController::current(), nullptr);
 }
 
 TEST(XdgAppearancePortal, ColorSchemeValues)
