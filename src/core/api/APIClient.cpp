@@ -219,7 +219,8 @@ QCoro::Task<QString> APIClient::validAccessToken()
     const auto token = Keychain::get(Keychain::Key::AccessToken);
     if (token && limit > m_now())
         co_return *token;
-    co_return co_await forceRefresh();
+    auto refresh = forceRefresh();
+    co_return co_await refresh;
 }
 
 QCoro::Task<QString> APIClient::forceRefresh()
@@ -234,7 +235,8 @@ QCoro::Task<QString> APIClient::forceRefresh()
     std::optional<QString> token;
     std::exception_ptr error;
     try {
-        token = co_await runRefresh();
+        auto refreshing = runRefresh();
+        token = co_await refreshing;
     } catch (...) {
         error = std::current_exception();
     }
@@ -263,7 +265,8 @@ QCoro::Task<QString> APIClient::runRefresh()
         throw AuthFailure(
             AuthFailure::Step::Rejected, QStringLiteral("Signed out."), std::nullopt, QStringLiteral("invalid_grant"));
 
-    const TokenResponse response = co_await postRefreshGrant(*refreshToken);
+    auto grant = postRefreshGrant(*refreshToken);
+    const TokenResponse response = co_await grant;
     Keychain::set(response.access_token, Keychain::Key::AccessToken);
     if (response.refresh_token)
         Keychain::set(*response.refresh_token, Keychain::Key::RefreshToken);
@@ -281,7 +284,8 @@ QCoro::Task<TokenResponse> APIClient::postRefreshGrant(QString refreshToken)
 
     Transfer reply;
     try {
-        reply = co_await transfer(m_identitySession, request, QByteArrayLiteral("POST"), body);
+        auto sending = transfer(m_identitySession, request, QByteArray("POST"), body);
+        reply = co_await sending;
     } catch (const TransportError& error) {
         throw AuthFailure(AuthFailure::Step::Request, error.message());
     }
@@ -335,21 +339,27 @@ std::optional<QUrl> APIClient::requestURL(const QString& path) const
 
 QCoro::Task<> APIClient::del(QString path)
 {
-    co_await send<Empty, EmptyBody>(std::move(path), QByteArrayLiteral("DELETE"), std::nullopt);
+    auto request = send<Empty, EmptyBody>(std::move(path), QByteArray("DELETE"), std::nullopt);
+    co_await request;
 }
 
 QCoro::Task<> APIClient::patch(QString path)
 {
-    co_await send<Empty, EmptyBody>(std::move(path), QByteArrayLiteral("PATCH"), std::nullopt);
+    auto request = send<Empty, EmptyBody>(std::move(path), QByteArray("PATCH"), std::nullopt);
+    co_await request;
 }
 
 QCoro::Task<APIClient::Reply> APIClient::exchange(QString path, QByteArray method, BodyWriter body)
 {
-    const QString token = co_await validAccessToken();
-    Reply reply = co_await perform(path, method, body, token);
+    auto obtaining = validAccessToken();
+    const QString token = co_await obtaining;
+    auto first = perform(path, method, body, token);
+    Reply reply = co_await first;
     if (reply.status == 401) {
-        const QString fresh = co_await forceRefresh();
-        reply = co_await perform(path, method, body, fresh);
+        auto refresh = forceRefresh();
+        const QString fresh = co_await refresh;
+        auto second = perform(path, method, body, fresh);
+        reply = co_await second;
     }
     if (reply.status < 200 || reply.status > 299)
         throw decodeError(reply.status, reply.data);
@@ -378,7 +388,8 @@ QCoro::Task<APIClient::Reply> APIClient::perform(
     }
 
     try {
-        const Transfer reply = co_await transfer(m_session, request, method, data);
+        auto sending = transfer(m_session, request, method, data);
+        const Transfer reply = co_await sending;
         co_return Reply { reply.status, reply.data };
     } catch (const TransportError& error) {
         throw error.toAPIError();
@@ -403,11 +414,15 @@ QCoro::Task<QByteArray> APIClient::bytes(QString path, QByteArray method, std::o
     std::optional<QByteArray> body;
     if (jsonBody)
         body = QByteArray::fromStdString(jsonBody->dump());
-    const QString token = co_await validAccessToken();
-    Reply reply = co_await performRaw(path, method, body, token);
+    auto obtaining = validAccessToken();
+    const QString token = co_await obtaining;
+    auto first = performRaw(path, method, body, token);
+    Reply reply = co_await first;
     if (reply.status == 401) {
-        const QString fresh = co_await forceRefresh();
-        reply = co_await performRaw(path, method, body, fresh);
+        auto refresh = forceRefresh();
+        const QString fresh = co_await refresh;
+        auto second = performRaw(path, method, body, fresh);
+        reply = co_await second;
     }
     if (reply.status < 200 || reply.status > 299)
         throw decodeError(reply.status, reply.data);
@@ -428,7 +443,8 @@ QCoro::Task<APIClient::Reply> APIClient::performRaw(
     if (body)
         request.setRawHeader("Content-Type", "application/json");
     // Transfer failures pass through as they are.
-    const Transfer reply = co_await transfer(m_session, request, method, body);
+    auto sending = transfer(m_session, request, method, body);
+    const Transfer reply = co_await sending;
     co_return Reply { reply.status, reply.data };
 }
 
@@ -457,11 +473,15 @@ QByteArray APIClient::multipartBody(const QList<MultipartPart>& parts, const QBy
 
 QCoro::Task<QByteArray> APIClient::uploadExchange(QString path, QList<MultipartPart> parts, bool locale)
 {
-    const QString token = co_await validAccessToken();
-    Reply reply = co_await uploadAttempt(path, parts, locale, token);
+    auto obtaining = validAccessToken();
+    const QString token = co_await obtaining;
+    auto first = uploadAttempt(path, parts, locale, token);
+    Reply reply = co_await first;
     if (reply.status == 401) {
-        const QString fresh = co_await forceRefresh();
-        reply = co_await uploadAttempt(path, parts, locale, fresh);
+        auto refresh = forceRefresh();
+        const QString fresh = co_await refresh;
+        auto second = uploadAttempt(path, parts, locale, fresh);
+        reply = co_await second;
     }
     if (reply.status < 200 || reply.status > 299)
         throw decodeError(reply.status, reply.data);
@@ -486,8 +506,9 @@ QCoro::Task<APIClient::Reply> APIClient::uploadAttempt(
     request.setRawHeader("X-App-Version", shortVersion());
 
     try {
-        const Transfer reply = co_await transfer(m_uploadSession, request, QByteArrayLiteral("POST"),
-            multipartBody(parts, boundary), kUploadResourceTimeoutMs);
+        auto sending = transfer(
+            m_uploadSession, request, QByteArray("POST"), multipartBody(parts, boundary), kUploadResourceTimeoutMs);
+        const Transfer reply = co_await sending;
         co_return Reply { reply.status, reply.data };
     } catch (const TransportError& error) {
         throw error.toAPIError();

@@ -2,7 +2,18 @@
 
 #include "core/api/APIError.h"
 #include "core/api/ResponseNames.h"
+#include "core/models/AccountTagRequests.h"
+#include "core/models/EventDTO.h"
+#include "core/models/GroupDTO.h"
+#include "core/models/InvitationDTO.h"
 #include "core/models/JsonFields.h"
+#include "core/models/LimitDTO.h"
+#include "core/models/NotificationDTO.h"
+#include "core/models/PageDTO.h"
+#include "core/models/PredictionDTOs.h"
+#include "core/models/SubjectSuggestionDTO.h"
+#include "core/models/TransactionAccountDTO.h"
+#include "core/models/UserPreferencesDTO.h"
 
 #include <QByteArray>
 #include <QList>
@@ -95,13 +106,15 @@ public:
     }
     template <class B> QCoro::Task<> put(QString path, B body)
     {
-        co_await send<Empty, B>(std::move(path), QByteArrayLiteral("PUT"), std::move(body));
+        auto request = send<Empty, B>(std::move(path), QByteArray("PUT"), std::move(body));
+        co_await request;
     }
     /// DELETE without a body.
     QCoro::Task<> del(QString path);
     template <class B> QCoro::Task<> del(QString path, B body)
     {
-        co_await send<Empty, B>(std::move(path), QByteArrayLiteral("DELETE"), std::move(body));
+        auto request = send<Empty, B>(std::move(path), QByteArray("DELETE"), std::move(body));
+        co_await request;
     }
     QCoro::Task<> patch(QString path);
     /// Any method; an absent body sends no body and no Content-Type.
@@ -125,7 +138,8 @@ public:
     /// throws the reader's DecodeError as it is.
     template <class R> QCoro::Task<R> upload(QString path, QList<MultipartPart> parts, bool locale)
     {
-        const QByteArray data = co_await uploadExchange(std::move(path), std::move(parts), locale);
+        auto exchanging = uploadExchange(std::move(path), std::move(parts), locale);
+        const QByteArray data = co_await exchanging;
         co_return fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
     }
     template <class R> QCoro::Task<R> upload(QString path, QByteArray fileData, QString fileName, QString mimeType)
@@ -152,6 +166,48 @@ public:
     /// "?from=<from>&to=<to>", "&accountId=<id>" when given, "&userIds=<id>"...
     static QString reportTail(
         const QString& from, const QString& to, const std::optional<QString>& accountId, const QStringList& memberIds);
+
+    // ---- Endpoint methods: group data, events and notifications. Ids go into
+    // the path as encoded segments; an empty id fails before sending.
+
+    QCoro::Task<QList<GroupUserDTO>> members(QString groupID);
+    QCoro::Task<QList<TransactionAccountDTO>> accounts(QString groupID);
+    /// The single event, read whole and flattened into the feed's record.
+    QCoro::Task<EventDTO> event(QString id);
+    QCoro::Task<> deleteEvent(QString id);
+    QCoro::Task<QList<SubjectSuggestionDTO>> subjectSuggestions(QString groupID);
+    QCoro::Task<QList<TagFlavourDTO>> tagFlavours(QString groupID, QString subject);
+    QCoro::Task<TodayPredictionsResponseDTO> todaysPredictions(QString groupID);
+    /// One JPEG as the "file" part "image.jpg"; no "X-Locale".
+    QCoro::Task<AttachmentDTO> uploadAttachment(QString groupID, QString eventID, QByteArray jpeg);
+    QCoro::Task<> deleteAttachment(QString groupID, QString eventID, QString attachmentID);
+    QCoro::Task<DeleteTagPreCheckResponse> deleteTagPreCheck(QString groupID, QString tagID);
+    QCoro::Task<> setAccountArchived(QString groupID, QString accountID, bool archived);
+    QCoro::Task<DeleteAccountPreCheckResponse> deleteAccountPreCheck(QString groupID, QString accountID);
+    QCoro::Task<QList<LimitDTO>> limits(QString groupID);
+    QCoro::Task<> deleteLimit(QString groupID, QString limitID);
+    QCoro::Task<QList<NotificationDTO>> notificationsPaged(qint64 pageIndex, qint64 pageSize);
+    QCoro::Task<> dismissNotification(QString id);
+    QCoro::Task<> markNotificationsSeen(QString uptoID);
+
+    // ---- Endpoint methods: membership, preferences, hints, set-up, support, receipt scans.
+
+    QCoro::Task<InvitationDTO> inviteUser(QString groupID, QString email, QString role);
+    QCoro::Task<QList<InvitationDTO>> groupInvitations(QString groupID);
+    QCoro::Task<> cancelInvitation(QString groupID, QString invitationID);
+    QCoro::Task<> respondToInvitation(QString id, bool accept, bool block);
+    QCoro::Task<> removeMember(QString groupID, QString userID);
+    QCoro::Task<> leaveGroup(QString groupID);
+    QCoro::Task<> changeRole(QString groupID, QString userID, QString role);
+    QCoro::Task<GroupDTO> createGroup(QString name);
+    QCoro::Task<GroupDTO> renameGroup(QString groupID, QString name);
+    QCoro::Task<UserPreferencesDTO> preferences(QString userID);
+    /// The key and action go into the path as encoded segments.
+    QCoro::Task<> markHint(QString key, QString action);
+    QCoro::Task<> completeSetupCurrency(QString code);
+    /// A 429 reaches the caller as APIError status 429 (rate limited).
+    QCoro::Task<> submitSupportInquiry(QString name, QString email, QString description);
+    QCoro::Task<> discardReceiptScan(QString scanID);
 
     // ---- Test seams.
 
@@ -180,7 +236,8 @@ private:
                     return QByteArray::fromStdString(record.toJson().dump());
             };
         }
-        const Reply reply = co_await exchange(path, method, std::move(writer));
+        auto exchanging = exchange(path, method, std::move(writer));
+        const Reply reply = co_await exchanging;
         if constexpr (std::is_same_v<R, Empty>) {
             co_return Empty {};
         } else {
