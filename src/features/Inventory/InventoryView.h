@@ -1,0 +1,16 @@
+#pragma once
+
+#include "shell/AppSection.h"
+#include "shell/SectionFrame.h"
+
+namespace pennafor {
+
+/// The Accounts & Tags section's screen.
+class InventoryView : public EmptySectionFrame {
+public:
+    explicit InventoryView(const ShellEnvironment& env, QWidget* parent = nullptr)
+        : EmptySectionFrame(AppSections::title(AppSection::Inventory), env, parent)
+    { }
+};
+
+} // namespace pennafor

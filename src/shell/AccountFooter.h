@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/ProfilePopover.h"
+#include "shell/ShellEnvironment.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+class QLabel;
+
+namespace pennafor {
+
+
+
+/// The account button under the sidebar: brand mark, the user's name and
+/// e-mail, a red dot for unread notifications; opens the profile popover.
+class AccountFooter : public QPushButton {
+    Q_OBJECT
+public:
+    explicit AccountFooter(const ShellEnvironment& env, QWidget* parent = nullptr);
+
+    QString primaryLine() const;
+    /// Empty and hidden when the user has no name.
+    QString secondaryLine() const;
+    bool showsUnreadDot() const;
+    bool isProfilePresented() const { return m_popover; }
+    ProfilePopover* popover() const { return m_popover; }
+
+    void presentProfile();
+
+private:
+    void refresh();
+
+    ShellEnvironment m_env;
+    QLabel* m_primary = nullptr;
+    QLabel* m_secondary = nullptr;
+    QLabel* m_dot = nullptr;
+    QPointer<ProfilePopover> m_popover;
+};
+
+} // namespace pennafor

@@ -1,0 +1,73 @@
+#include "shell/AccountLoadFailureView.h"
+
+#include "design/Typography.h"
+#include "shell/ShellSession.h"
+#include "shell/Symbols.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+AccountLoadFailureView::AccountLoadFailureView(ShellSession* session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("accountLoadFailureView"));
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QWidget(this);
+    frame->setFixedSize(420, 460);
+    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto* column = new QVBoxLayout(frame);
+    column->addStretch();
+
+    m_progress = new QProgressBar(frame);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(120);
+    column->addWidget(m_progress, 0, Qt::AlignCenter);
+
+    m_failure = new QWidget(frame);
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->setSpacing(10);
+    auto* symbol = new QLabel(m_failure);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle")).pixmap(32, 32));
+    m_title = new QLabel(tr("Couldn't load your account"), m_failure);
+    m_title->setFont(Typography::systemFont(17, QFont::DemiBold));
+    m_description = new QLabel(m_failure);
+    m_description->setObjectName(QStringLiteral("loadError"));
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setForegroundRole(QPalette::PlaceholderText);
+    m_retry = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), m_failure);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setDefault(true);
+    failure->addWidget(symbol, 0, Qt::AlignHCenter);
+    failure->addWidget(m_title, 0, Qt::AlignHCenter);
+    failure->addWidget(m_description);
+    failure->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_failure);
+    column->addStretch();
+
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_session && !m_session->isRetryingIdentity())
+            m_session->retryIdentity();
+    });
+    connect(session, &ShellSession::isRetryingIdentityChanged, this, &AccountLoadFailureView::refresh);
+    connect(session, &ShellSession::identityLoadErrorChanged, this, &AccountLoadFailureView::refresh);
+    refresh();
+}
+
+void AccountLoadFailureView::refresh()
+{
+    const bool retrying = m_session && m_session->isRetryingIdentity();
+    m_progress->setVisible(retrying);
+    m_failure->setVisible(!retrying);
+    // Shown verbatim: the text is the failure's own description.
+    m_description->setText(m_session ? m_session->identityLoadError().value_or(QString()) : QString());
+}
+
+} // namespace pennafor

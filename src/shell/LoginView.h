@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/api/Config.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace pennafor {
+
+class ShellSession;
+
+/// The sign-in screen: Apple, Google or the identity provider's e-mail form.
+/// It keeps no state: buttons, progress and error follow the session.
+class LoginView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginView(ShellSession* session, QWidget* parent = nullptr);
+
+    QPushButton* appleButton() const { return m_apple; }
+    QPushButton* googleButton() const { return m_google; }
+    QPushButton* emailButton() const { return m_email; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* errorLabel() const { return m_error; }
+    QProgressBar* progress() const { return m_progress; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void signIn(std::optional<Config::IdentityProvider> provider);
+    void refresh();
+
+    QPointer<ShellSession> m_session;
+    QWidget* m_buttons = nullptr;
+    QPushButton* m_apple = nullptr;
+    QPushButton* m_google = nullptr;
+    QPushButton* m_email = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QWidget* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_domain = nullptr;
+};
+
+} // namespace pennafor

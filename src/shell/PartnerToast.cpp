@@ -1,0 +1,127 @@
+#include "shell/PartnerToast.h"
+
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "shell/Navigator.h"
+#include "shell/ShellSession.h"
+#include "shell/Symbols.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace pennafor {
+
+std::optional<PartnerToast::Payload> PartnerToast::payloadFor(const DomainBroadcast& broadcast,
+                                                              const ShellSession& session, Navigator* navigator)
+{
+    if (!broadcast.actorUserId)
+        return std::nullopt;
+    const QString actor = *broadcast.actorUserId;
+    // With no user loaded every actor passes.
+    if (const std::optional<UserDTO> user = session.user(); user && user->id == actor)
+        return std::nullopt;
+    if (session.members().size() < 2)
+        return std::nullopt;
+    const QString name = session.memberName(actor);
+    QPointer<Navigator> nav(navigator);
+
+    auto tr = [](const char* text) { return QCoreApplication::translate("PartnerToast", text); };
+    auto what = [&]() {
+        const QString subject = broadcast.event->subject;
+        return subject.isEmpty() ? tr("an event") : QStringLiteral("“") + subject + QStringLiteral("”");
+    };
+    auto showSection = [nav](AppSection section) {
+        return [nav, section] {
+            if (nav)
+                nav->setSection(section);
+        };
+    };
+
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated: {
+        if (!broadcast.event)
+            return std::nullopt;
+        const QString text = broadcast.type == DomainEventType::EventCreated ? tr("%1 added %2").arg(name, what())
+                                                                             : tr("%1 updated %2").arg(name, what());
+        const QString id = broadcast.event->id;
+        const QString day = broadcast.event->forDate;
+        return Payload{actor, text, [nav, id, day] {
+                           if (nav)
+                               nav->openEvent(id, day);
+                       }};
+    }
+    case DomainEventType::TagChanged:
+        return Payload{actor, tr("%1 changed the tags").arg(name), showSection(AppSection::Inventory)};
+    case DomainEventType::AccountChanged:
+        return Payload{actor, tr("%1 changed the accounts").arg(name), showSection(AppSection::Inventory)};
+    case DomainEventType::LimitChanged:
+        return Payload{actor, tr("%1 changed a budget").arg(name), showSection(AppSection::Limits)};
+    default:
+        return std::nullopt;
+    }
+}
+
+PartnerToast::PartnerToast(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("partnerToast"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    m_icon = new QLabel(this);
+    m_icon->setPixmap(Symbols::icon(QStringLiteral("person.wave.2.fill")).pixmap(11, 11));
+    m_sentence = new QPushButton(this);
+    m_sentence->setObjectName(QStringLiteral("toastSentence"));
+    m_sentence->setFlat(true);
+    m_sentence->setFont(Typography::systemFont(11.5));
+    m_sentence->setCursor(Qt::PointingHandCursor);
+    m_sentence->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("toastClose"));
+    m_close->setAutoRaise(true);
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setFont(Typography::systemFont(8, QFont::DemiBold));
+    row->addWidget(m_icon);
+    row->addWidget(m_sentence);
+    row->addWidget(m_close);
+    connect(m_sentence, &QPushButton::clicked, this, &PartnerToast::openRequested);
+    connect(m_close, &QToolButton::clicked, this, &PartnerToast::dismissRequested);
+}
+
+void PartnerToast::setPayload(const Payload& payload)
+{
+    m_sentence->setText(payload.text);
+    m_sentence->setToolTip(payload.destination ? tr("Show me") : QString());
+    adjustSize();
+}
+
+QString PartnerToast::text() const
+{
+    return m_sentence->text();
+}
+
+void PartnerToast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = QRectF(rect()).adjusted(3, 1, -3, -5);
+    // A soft shadow two points below the capsule.
+    QPainterPath shadow;
+    shadow.addRoundedRect(body.translated(0, 2), body.height() / 2, body.height() / 2);
+    painter.fillPath(shadow, QColor(0, 0, 0, int(0.18 * 255 / 2)));
+    QPainterPath capsule;
+    capsule.addRoundedRect(body, body.height() / 2, body.height() / 2);
+    painter.fillPath(capsule, palette().color(QPalette::Window));
+    painter.setPen(QPen(Theme::separator().resolve(this), 1));
+    painter.drawPath(capsule);
+}
+
+} // namespace pennafor

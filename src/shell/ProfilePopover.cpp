@@ -1,0 +1,400 @@
+#include "shell/ProfilePopover.h"
+
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "shell/Navigator.h"
+#include "shell/ShellNotifications.h"
+#include "shell/ShellSession.h"
+#include "shell/Symbols.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+const QString kAppearanceKey = QStringLiteral("pennafor2.appearance");
+
+void setColor(QWidget* widget, const ThemeColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color.resolve(widget));
+    palette.setColor(QPalette::ButtonText, color.resolve(widget));
+    widget->setPalette(palette);
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+/// A plain button whose whole rectangle is clickable, holding `content`.
+QPushButton* plainRow(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+    return button;
+}
+
+/// A short phrase for how long ago an ISO 8601 moment was.
+QString relativeAge(const QString& iso)
+{
+    const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!when.isValid())
+        return {};
+    const qint64 seconds = when.secsTo(QDateTime::currentDateTimeUtc());
+    if (seconds < 60)
+        return QCoreApplication::translate("ProfilePopover", "just now");
+    if (seconds < 3600)
+        return QCoreApplication::translate("ProfilePopover", "%n minute(s) ago", nullptr, int(seconds / 60));
+    if (seconds < 86400)
+        return QCoreApplication::translate("ProfilePopover", "%n hour(s) ago", nullptr, int(seconds / 3600));
+    return QCoreApplication::translate("ProfilePopover", "%n day(s) ago", nullptr, int(seconds / 86400));
+}
+} // namespace
+
+ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , m_env(env)
+{
+    setObjectName(QStringLiteral("profilePopover"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::StyledPanel);
+    setFixedWidth(344);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Identity row.
+    auto* identity = new QWidget(this);
+    auto* identityRow = new QHBoxLayout(identity);
+    identityRow->setContentsMargins(14, 13, 14, 13);
+    identityRow->setSpacing(10);
+    m_avatar = new QLabel(identity);
+    m_avatar->setObjectName(QStringLiteral("avatar"));
+    m_avatar->setFixedSize(34, 34);
+    m_avatar->setAlignment(Qt::AlignCenter);
+    m_avatar->setFont(Typography::systemFont(15, QFont::DemiBold));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    m_name = new QLabel(identity);
+    m_name->setFont(Typography::systemFont(13, QFont::DemiBold));
+    m_email = new QLabel(identity);
+    m_email->setFont(Typography::systemFont(11));
+    lines->addWidget(m_name);
+    lines->addWidget(m_email);
+    identityRow->addWidget(m_avatar);
+    identityRow->addLayout(lines);
+    identityRow->addStretch();
+    column->addWidget(identity);
+    column->addWidget(divider(this));
+
+    // Appearance row.
+    auto* appearance = new QWidget(this);
+    auto* appearanceRow = new QHBoxLayout(appearance);
+    appearanceRow->setContentsMargins(14, 11, 14, 11);
+    auto* appearanceLabel = new QLabel(tr("Appearance"), appearance);
+    appearanceLabel->setFont(Typography::systemFont(11.5));
+    setColor(appearanceLabel, Theme::secondaryLabel());
+    appearanceRow->addWidget(appearanceLabel);
+    appearanceRow->addStretch();
+    m_appearance = new QButtonGroup(this);
+    m_appearance->setExclusive(true);
+    const struct {
+        const char* label;
+        const char* symbol;
+        const char* value;
+    } choices[] = {
+        {QT_TR_NOOP("System"), "circle.lefthalf.filled", "system"},
+        {QT_TR_NOOP("Light"), "sun.max", "light"},
+        {QT_TR_NOOP("Dark"), "moon", "dark"},
+    };
+    const QString stored = storedAppearance();
+    for (const auto& choice : choices) {
+        auto* button = new QToolButton(appearance);
+        button->setCheckable(true);
+        button->setIcon(Symbols::icon(QString::fromLatin1(choice.symbol)));
+        button->setToolTip(tr(choice.label));
+        button->setAccessibleName(tr(choice.label));
+        // Without a drawn symbol the label stands in for it.
+        if (button->icon().isNull())
+            button->setText(tr(choice.label));
+        button->setProperty("appearance", QString::fromLatin1(choice.value));
+        button->setChecked(stored == QLatin1String(choice.value));
+        m_appearance->addButton(button);
+        appearanceRow->addWidget(button);
+    }
+    connect(m_appearance, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
+        const QString value = button->property("appearance").toString();
+        if (m_env.setAppearance)
+            m_env.setAppearance(value);
+        else
+            QSettings().setValue(kAppearanceKey, value);
+    });
+    column->addWidget(appearance);
+    column->addWidget(divider(this));
+
+    // Notifications header.
+    auto* header = plainRow(this);
+    header->setObjectName(QStringLiteral("notificationsHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 11, 14, 3);
+    headerRow->setSpacing(6);
+    auto* bell = new QLabel(header);
+    bell->setPixmap(Symbols::icon(QStringLiteral("bell")).pixmap(11, 11));
+    auto* headerTitle = new QLabel(tr("Notifications"), header);
+    headerTitle->setFont(Typography::systemFont(11, QFont::DemiBold));
+    m_badge = new QLabel(header);
+    m_badge->setObjectName(QStringLiteral("unreadBadge"));
+    m_badge->setFont(Typography::systemFont(9, QFont::DemiBold));
+    m_badge->setContentsMargins(5, 1, 5, 1);
+    auto* seeAll = new QLabel(tr("See all") + QStringLiteral(" ›"), header);
+    seeAll->setFont(Typography::systemFont(11));
+    setColor(seeAll, Theme::accent());
+    for (QWidget* w : std::initializer_list<QWidget*>{bell, headerTitle, m_badge, seeAll})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headerRow->addWidget(bell);
+    headerRow->addWidget(headerTitle);
+    headerRow->addWidget(m_badge);
+    headerRow->addStretch();
+    headerRow->addWidget(seeAll);
+    header->setMinimumHeight(30);
+    connect(header, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
+    column->addWidget(header);
+
+    // Recent notifications.
+    m_rowsBox = new QWidget(this);
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 8);
+    m_rowsLayout->setSpacing(2);
+    m_empty = plainRow(m_rowsBox);
+    m_empty->setObjectName(QStringLiteral("noNotifications"));
+    m_empty->setText(tr("No new notifications"));
+    m_empty->setFont(Typography::systemFont(11));
+    m_empty->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 12px 14px; }"));
+    setColor(m_empty, Theme::tertiaryLabel());
+    connect(m_empty, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
+    m_rowsLayout->addWidget(m_empty);
+    column->addWidget(m_rowsBox);
+    column->addWidget(divider(this));
+
+    // Actions.
+    auto* actions = new QWidget(this);
+    auto* actionsColumn = new QVBoxLayout(actions);
+    actionsColumn->setContentsMargins(8, 8, 8, 8);
+    actionsColumn->setSpacing(2);
+    m_settings = actionRow(tr("Settings…"), QStringLiteral("gearshape"), Theme::label().resolve(this));
+    m_settings->setObjectName(QStringLiteral("settingsAction"));
+    m_signOut = actionRow(tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
+                          Theme::amountNegative().resolve(this));
+    m_signOut->setObjectName(QStringLiteral("signOutAction"));
+    actionsColumn->addWidget(m_settings);
+    actionsColumn->addWidget(m_signOut);
+    column->addWidget(actions);
+
+    connect(m_settings, &QPushButton::clicked, this, [this] {
+        if (m_env.openSettings)
+            m_env.openSettings();
+        close();
+    });
+    connect(m_signOut, &QPushButton::clicked, this, [this] {
+        // Close first; the sign-out runs on without the popover.
+        QPointer<ShellSession> session(m_env.session);
+        close();
+        if (session)
+            session->signOut();
+    });
+
+    connect(m_env.session, &ShellSession::userChanged, this, &ProfilePopover::refreshIdentity);
+    connect(m_env.notifications, &ShellNotifications::unseenCountChanged, this, &ProfilePopover::refreshBadge);
+    connect(m_env.notifications, &ShellNotifications::notificationsChanged, this, &ProfilePopover::refreshRows);
+    connect(m_env.notifications, &ShellNotifications::remotelyDismissedChanged, this, &ProfilePopover::refreshRows);
+    refreshIdentity();
+    refreshBadge();
+    refreshRows();
+    loadOnAppearance();
+}
+
+QString ProfilePopover::storedAppearance()
+{
+    return QSettings().value(kAppearanceKey, QStringLiteral("system")).toString();
+}
+
+QString ProfilePopover::avatarInitial(const std::optional<UserDTO>& user)
+{
+    if (!user)
+        return QStringLiteral("?");
+    const QString& source = user->name.isEmpty() ? user->email : user->name;
+    if (source.isEmpty())
+        return {};
+    // The first user-perceived character, upper-cased as it comes.
+    const int length = source.at(0).isHighSurrogate() && source.size() > 1 ? 2 : 1;
+    return source.left(length).toUpper();
+}
+
+QString ProfilePopover::badgeText(qint64 unseen)
+{
+    if (unseen < 1)
+        return {};
+    return unseen < 100 ? QString::number(unseen) : QStringLiteral("99+");
+}
+
+QString ProfilePopover::nameLine() const
+{
+    return m_name->text();
+}
+
+QString ProfilePopover::emailLine() const
+{
+    return m_email->text();
+}
+
+QString ProfilePopover::avatarText() const
+{
+    return m_avatar->text();
+}
+
+void ProfilePopover::popup(QWidget* anchor)
+{
+    adjustSize();
+    const QPoint topRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
+    QPoint origin(topRight.x() + 6, topRight.y() - height());
+    if (QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
+        origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(origin);
+    show();
+}
+
+QCoro::Task<> ProfilePopover::loadOnAppearance()
+{
+    QPointer<ProfilePopover> self(this);
+    QPointer<ShellNotifications> notifications(m_env.notifications);
+    co_await notifications->refreshCount();
+    // Closing the popover cancels the rest.
+    if (!self || !notifications)
+        co_return;
+    co_await notifications->loadFirstPage();
+}
+
+void ProfilePopover::refreshIdentity()
+{
+    const std::optional<UserDTO> user = m_env.session->user();
+    m_avatar->setText(avatarInitial(user));
+    const QColor accent = Theme::accent().resolve(this);
+    QColor fill = accent;
+    fill.setAlphaF(0.22);
+    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 17px; }")
+                                .arg(fill.name(QColor::HexArgb), accent.name()));
+    m_name->setText(user && !user->name.isEmpty() ? user->name : tr("Signed in"));
+    m_email->setText(user ? user->email : QString());
+    setColor(m_email, Theme::tertiaryLabel());
+}
+
+void ProfilePopover::refreshBadge()
+{
+    const QString text = badgeText(m_env.notifications->unseenCount());
+    m_badge->setText(text);
+    m_badge->setVisible(!text.isEmpty());
+    m_badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; }")
+                               .arg(Theme::amountNegative().resolve(this).name()));
+}
+
+void ProfilePopover::refreshRows()
+{
+    for (QPushButton* row : std::as_const(m_rows))
+        row->deleteLater();
+    m_rows.clear();
+    const QList<NotificationDTO> all = m_env.notifications->notifications();
+    const QSet<QString> remote = m_env.notifications->remotelyDismissed();
+    m_empty->setVisible(all.isEmpty());
+    for (const NotificationDTO& notification : all.mid(0, 5)) {
+        QPushButton* row = plainRow(m_rowsBox);
+        row->setObjectName(QStringLiteral("notificationRow"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(14, 6, 14, 6);
+        layout->setSpacing(9);
+        auto* icon = new QLabel(row);
+        icon->setFixedWidth(16);
+        icon->setPixmap(Symbols::icon(m_env.notifications->systemImage(notification.action)).pixmap(11, 11));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* sentence = new QLabel(m_env.notifications->describe(notification), row);
+        sentence->setObjectName(QStringLiteral("notificationSentence"));
+        sentence->setFont(Typography::systemFont(11));
+        sentence->setWordWrap(true);
+        sentence->setTextFormat(Qt::PlainText);
+        auto* age = new QLabel(relativeAge(notification.createdOn), row);
+        age->setFont(Typography::systemFont(9.5));
+        setColor(age, Theme::quaternaryLabel());
+        texts->addWidget(sentence);
+        texts->addWidget(age);
+        for (QWidget* w : std::initializer_list<QWidget*>{icon, sentence, age})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* dismiss = new QToolButton(row);
+        dismiss->setObjectName(QStringLiteral("dismissNotification"));
+        dismiss->setAutoRaise(true);
+        dismiss->setText(QStringLiteral("✕"));
+        dismiss->setToolTip(tr("Dismiss"));
+        layout->addWidget(icon, 0, Qt::AlignTop);
+        layout->addLayout(texts, 1);
+        layout->addSpacing(8);
+        layout->addWidget(dismiss, 0, Qt::AlignTop);
+        row->setMinimumHeight(40);
+        if (notification.isDismissed || remote.contains(notification.id)) {
+            auto* effect = new QGraphicsOpacityEffect(row);
+            effect->setOpacity(0.45);
+            row->setGraphicsEffect(effect);
+        }
+        connect(row, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
+        QPointer<ShellNotifications> notifications(m_env.notifications);
+        connect(dismiss, &QToolButton::clicked, this, [notifications, notification] {
+            if (notifications)
+                notifications->dismiss(notification);
+        });
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    adjustSize();
+}
+
+void ProfilePopover::goToNotifications()
+{
+    m_env.navigator->setSection(AppSection::Notifications);
+    close();
+}
+
+QPushButton* ProfilePopover::actionRow(const QString& title, const QString& symbol, const QColor& tint)
+{
+    auto* button = new QPushButton(Symbols::icon(symbol), title, this);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(Typography::systemFont(12));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 7px 8px; color: %1; }")
+                              .arg(tint.name()));
+    return button;
+}
+
+void ProfilePopover::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    Q_EMIT closed();
+}
+
+} // namespace pennafor

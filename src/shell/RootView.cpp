@@ -1,0 +1,420 @@
+#include "shell/RootView.h"
+
+#include "features/Charts/ChartsView.h"
+#include "features/Events/EventsView.h"
+#include "features/Groups/GroupsView.h"
+#include "features/Inventory/InventoryView.h"
+#include "features/Budgets/LimitsView.h"
+#include "features/Notifications/NotificationsView.h"
+#include "features/Overview/OverviewView.h"
+#include "core/AppNotices.h"
+#include "design/Typography.h"
+#include "shell/AccountFooter.h"
+#include "shell/SearchModel.h"
+#include "shell/ShellSession.h"
+#include "shell/Sidebar.h"
+#include "shell/Symbols.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+RootView::ScreenFactory& screenFactory()
+{
+    static RootView::ScreenFactory factory;
+    return factory;
+}
+RootView::PageFactory& pageFactory()
+{
+    static RootView::PageFactory factory;
+    return factory;
+}
+RootView::SheetFactory& sheetFactory()
+{
+    static RootView::SheetFactory factory;
+    return factory;
+}
+
+QWidget* defaultScreen(AppSection section, const ShellEnvironment& env, QWidget* parent)
+{
+    switch (section) {
+    case AppSection::Overview:
+        return new OverviewView(env, parent);
+    case AppSection::Events:
+        return new EventsView(env, parent);
+    case AppSection::Charts:
+        return new ChartsView(env, parent);
+    case AppSection::Inventory:
+        return new InventoryView(env, parent);
+    case AppSection::Limits:
+        return new LimitsView(env, parent);
+    case AppSection::Groups:
+        return new GroupsView(env, parent);
+    case AppSection::Notifications:
+        return new NotificationsView(env, parent);
+    }
+    return new QWidget(parent);
+}
+
+/// The message shown in place of every section while no group is active.
+QWidget* noGroupScreen(QWidget* parent)
+{
+    auto* screen = new QWidget(parent);
+    screen->setObjectName(QStringLiteral("noGroup"));
+    auto* column = new QVBoxLayout(screen);
+    column->addStretch();
+    auto* icon = new QLabel(screen);
+    icon->setPixmap(Symbols::icon(QStringLiteral("person.2")).pixmap(40, 40));
+    auto* title = new QLabel(QCoreApplication::translate("RootView", "No group"), screen);
+    title->setObjectName(QStringLiteral("noGroupTitle"));
+    title->setFont(Typography::systemFont(17, QFont::DemiBold));
+    auto* description =
+        new QLabel(QCoreApplication::translate("RootView", "Create a group to start tracking spending."), screen);
+    description->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return screen;
+}
+
+/// An insight page until the insight pages are built: its kind and a way back.
+QWidget* defaultPage(const Navigator::InsightPage& page, const ShellEnvironment& env, QWidget* parent)
+{
+    auto* screen = new QWidget(parent);
+    screen->setObjectName(QStringLiteral("insightPage"));
+    auto* column = new QVBoxLayout(screen);
+    auto* back = new QPushButton(QStringLiteral("‹ ") + QCoreApplication::translate("RootView", "Back"), screen);
+    back->setObjectName(QStringLiteral("insightBack"));
+    back->setFlat(true);
+    QPointer<Navigator> navigator(env.navigator);
+    QObject::connect(back, &QPushButton::clicked, screen, [navigator] {
+        if (navigator && !navigator->insightPath().isEmpty())
+            navigator->setInsightPath(navigator->insightPath().mid(0, navigator->insightPath().size() - 1));
+    });
+    const QString title = page.kind == Navigator::InsightPage::Kind::Tag
+                              ? QCoreApplication::translate("RootView", "Tag Insights")
+                              : QCoreApplication::translate("RootView", "Account Insights");
+    auto* label = new QLabel(title, screen);
+    label->setFont(Typography::systemFont(20, QFont::DemiBold));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(back, 0, Qt::AlignLeft);
+    column->addWidget(label, 1, Qt::AlignCenter);
+    return screen;
+}
+
+/// A sheet until its feature is built: its title and Close.
+QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironment&, QWidget* parent)
+{
+    auto* dialog = new QDialog(parent);
+    QString title;
+    switch (request.kind) {
+    case RootView::SheetRequest::Kind::Search:
+        title = QCoreApplication::translate("RootView", "Search Everywhere");
+        dialog->resize(std::max(request.windowSize.width() - 120, 480), std::max(request.windowSize.height() - 120, 320));
+        break;
+    case RootView::SheetRequest::Kind::Support:
+        title = QCoreApplication::translate("RootView", "Contact Support");
+        break;
+    case RootView::SheetRequest::Kind::Info:
+        title = request.info ? request.info->title : QString();
+        break;
+    case RootView::SheetRequest::Kind::Export:
+        title = request.exportSheet && request.exportSheet->kind == Navigator::ExportSheet::Kind::Data
+                    ? QCoreApplication::translate("RootView", "Export Data")
+                    : QCoreApplication::translate("RootView", "Export Report");
+        break;
+    }
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* label = new QLabel(title, dialog);
+    label->setFont(Typography::systemFont(15, QFont::DemiBold));
+    column->addWidget(label, 1, Qt::AlignCenter);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    return dialog;
+}
+} // namespace
+
+void RootView::setScreenFactory(ScreenFactory factory)
+{
+    screenFactory() = std::move(factory);
+}
+
+void RootView::setPageFactory(PageFactory factory)
+{
+    pageFactory() = std::move(factory);
+}
+
+void RootView::setSheetFactory(SheetFactory factory)
+{
+    sheetFactory() = std::move(factory);
+}
+
+RootView::RootView(const ShellEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , m_env(env)
+{
+    setObjectName(QStringLiteral("rootView"));
+    setMinimumSize(860, 520);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(false);
+    layout->addWidget(m_split);
+
+    m_sidebarColumn = new QWidget(m_split);
+    m_sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
+    m_sidebarColumn->setMinimumWidth(180);
+    m_sidebarColumn->setMaximumWidth(280);
+    auto* column = new QVBoxLayout(m_sidebarColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_sidebar = new Sidebar(m_env, m_sidebarColumn);
+    column->addWidget(m_sidebar, 1);
+    auto* line = new QFrame(m_sidebarColumn);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+    m_footer = new AccountFooter(m_env, m_sidebarColumn);
+    column->addWidget(m_footer);
+
+    m_detail = new QStackedWidget(m_split);
+    m_detail->setObjectName(QStringLiteral("detail"));
+    m_split->addWidget(m_sidebarColumn);
+    m_split->addWidget(m_detail);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({210, 910});
+
+    m_toast = new PartnerToast(this);
+    m_toast->hide();
+    connect(m_toast, &PartnerToast::openRequested, this, [this] {
+        std::optional<PartnerToast::Payload> payload = m_payload;
+        if (payload && payload->destination)
+            payload->destination();
+        hideToast();
+    });
+    connect(m_toast, &PartnerToast::dismissRequested, this, &RootView::hideToast);
+
+    Navigator* navigator = m_env.navigator;
+    connect(navigator, &Navigator::sectionChanged, this, &RootView::rebuildScreen);
+    connect(navigator, &Navigator::insightPathChanged, this, &RootView::rebuildPage);
+    connect(m_env.session, &ShellSession::activeGroupIDChanged, this, [this] {
+        rebuildScreen();
+        syncSearchModel();
+    });
+    for (auto signal : {&Navigator::searchPresentedChanged, &Navigator::supportPresentedChanged,
+                        &Navigator::infoSheetChanged, &Navigator::exportSheetChanged})
+        connect(navigator, signal, this, &RootView::syncSheets);
+    connect(&AppNotices::instance(), &AppNotices::domain, this, &RootView::surfaceToast);
+
+    rebuildScreen();
+    rebuildPage();
+}
+
+bool RootView::showsNoGroup() const
+{
+    return m_screen && m_screen->objectName() == QLatin1String("noGroup");
+}
+
+bool RootView::isToastShown() const
+{
+    return m_payload.has_value();
+}
+
+void RootView::setSidebarVisible(bool visible)
+{
+    m_sidebarColumn->setVisible(visible);
+}
+
+bool RootView::isSidebarVisible() const
+{
+    return m_sidebarColumn->isVisibleTo(this);
+}
+
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each time the root view comes on screen it installs the two window hooks.
+    auto open = m_env.openWindow;
+    m_env.navigator->setOpenConverterWindow([open] {
+        if (open)
+            open(QStringLiteral("converter"));
+    });
+    m_env.navigator->setOpenGroupWindow([open] {
+        if (open)
+            open(QStringLiteral("groupManagement"));
+    });
+    syncSearchModel();
+    syncSheets();
+}
+
+void RootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeToast();
+}
+
+void RootView::rebuildScreen()
+{
+    const AppSection section = m_env.navigator->section();
+    const bool hasGroup = m_env.session->activeGroupID().has_value();
+    if (m_screen && m_screenSection == section && m_screenHasGroup == hasGroup)
+        return;
+    QWidget* old = m_screen;
+    if (!hasGroup) {
+        m_screen = noGroupScreen(m_detail);
+    } else {
+        const ScreenFactory& factory = screenFactory();
+        m_screen = factory ? factory(section, m_env, m_detail) : defaultScreen(section, m_env, m_detail);
+    }
+    m_screenSection = section;
+    m_screenHasGroup = hasGroup;
+    m_detail->insertWidget(0, m_screen);
+    if (!m_page)
+        m_detail->setCurrentWidget(m_screen);
+    if (old) {
+        m_detail->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void RootView::rebuildPage()
+{
+    const QList<Navigator::InsightPage>& path = m_env.navigator->insightPath();
+    QWidget* old = m_page;
+    m_page = nullptr;
+    if (!path.isEmpty()) {
+        // Every push shows a fresh page.
+        const PageFactory& factory = pageFactory();
+        m_page = factory ? factory(path.last(), m_env, m_detail) : defaultPage(path.last(), m_env, m_detail);
+        m_detail->addWidget(m_page);
+        m_detail->setCurrentWidget(m_page);
+    } else {
+        m_detail->setCurrentWidget(m_screen);
+    }
+    if (old) {
+        m_detail->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void RootView::syncSearchModel()
+{
+    if (!m_env.search)
+        return;
+    m_env.search->setSession(m_env.session);
+    m_env.search->configure(m_env.session->activeGroupID(), true);
+}
+
+void RootView::syncSheets()
+{
+    if (!isVisible())
+        return;
+    Navigator* navigator = m_env.navigator;
+    std::optional<SheetRequest> wanted;
+    if (navigator->searchPresented()) {
+        QWidget* key = QApplication::activeWindow();
+        wanted = SheetRequest{SheetRequest::Kind::Search, {}, {}, key ? key->size() : QSize(860, 520)};
+    } else if (navigator->supportPresented()) {
+        wanted = SheetRequest{SheetRequest::Kind::Support, {}, {}, {}};
+    } else if (navigator->infoSheet()) {
+        wanted = SheetRequest{SheetRequest::Kind::Info, navigator->infoSheet(), {}, {}};
+    } else if (navigator->exportSheet()) {
+        wanted = SheetRequest{SheetRequest::Kind::Export, {}, navigator->exportSheet(), {}};
+    }
+    // A request that went away closes its sheet.
+    if (m_sheet && (!wanted || wanted->kind != m_sheetKind)) {
+        QPointer<QDialog> sheet = m_sheet;
+        m_sheet = nullptr;
+        m_sheetKind.reset();
+        sheet->close();
+        sheet->deleteLater();
+    }
+    if (wanted && !m_sheet)
+        presentSheet(*wanted);
+}
+
+void RootView::presentSheet(const SheetRequest& request)
+{
+    const SheetFactory& factory = sheetFactory();
+    QDialog* sheet = factory ? factory(request, m_env, this) : defaultSheet(request, m_env, this);
+    if (!sheet)
+        return;
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    m_sheetKind = request.kind;
+    const SheetRequest::Kind kind = request.kind;
+    connect(sheet, &QDialog::finished, this, [this, sheet, kind] {
+        if (m_sheet != sheet)
+            return;
+        m_sheet = nullptr;
+        m_sheetKind.reset();
+        sheet->deleteLater();
+        sheetClosed(kind);
+    });
+    sheet->open();
+}
+
+void RootView::sheetClosed(SheetRequest::Kind kind)
+{
+    // Closing a sheet by any means writes the request back to its resting value.
+    switch (kind) {
+    case SheetRequest::Kind::Search:
+        m_env.navigator->setSearchPresented(false);
+        break;
+    case SheetRequest::Kind::Support:
+        m_env.navigator->setSupportPresented(false);
+        break;
+    case SheetRequest::Kind::Info:
+        m_env.navigator->setInfoSheet(std::nullopt);
+        break;
+    case SheetRequest::Kind::Export:
+        m_env.navigator->setExportSheet(std::nullopt);
+        break;
+    }
+}
+
+void RootView::surfaceToast(const DomainBroadcast& broadcast)
+{
+    std::optional<PartnerToast::Payload> payload =
+        PartnerToast::payloadFor(broadcast, *m_env.session, m_env.navigator);
+    if (!payload)
+        return;
+    m_payload = payload;
+    m_toast->setPayload(*payload);
+    placeToast();
+    m_toast->show();
+    m_toast->raise();
+    // A replaced toast keeps its full lifetime: the older dismissal no longer counts.
+    const quint64 generation = ++m_toastGeneration;
+    m_env.delay(kToastLifetime, this, [this, generation] {
+        if (generation == m_toastGeneration)
+            hideToast();
+    });
+}
+
+void RootView::hideToast()
+{
+    m_payload.reset();
+    m_toast->hide();
+}
+
+void RootView::placeToast()
+{
+    const QSize size = m_toast->sizeHint();
+    m_toast->setGeometry(width() - size.width() - 14, height() - size.height() - 14, size.width(), size.height());
+}
+
+} // namespace pennafor

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "shell/AppSection.h"
+#include "shell/Navigator.h"
+#include "shell/PartnerToast.h"
+#include "shell/ShellEnvironment.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+
+class QSplitter;
+class QStackedWidget;
+
+namespace pennafor {
+
+class AccountFooter;
+class Sidebar;
+
+/// The signed-in main window: the sidebar with its account footer, the
+/// selected section's screen (or "No group"), insight pages over it, the
+/// navigator's sheets, and the partner toast.
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    using ScreenFactory = std::function<QWidget*(AppSection, const ShellEnvironment&, QWidget* parent)>;
+    using PageFactory = std::function<QWidget*(const Navigator::InsightPage&, const ShellEnvironment&, QWidget*)>;
+    /// What a sheet request asks for.
+    struct SheetRequest {
+        enum class Kind { Search, Support, Info, Export };
+        Kind kind = Kind::Search;
+        std::optional<InfoTarget> info;
+        std::optional<Navigator::ExportSheet> exportSheet;
+        /// For the search sheet: the size of the window it is shown over.
+        QSize windowSize;
+    };
+    using SheetFactory = std::function<QDialog*(const SheetRequest&, const ShellEnvironment&, QWidget* parent)>;
+
+    static constexpr std::chrono::milliseconds kToastLifetime{4500};
+
+    explicit RootView(const ShellEnvironment& env, QWidget* parent = nullptr);
+
+    /// Replace how screens, insight pages and sheets are built (features install theirs).
+    static void setScreenFactory(ScreenFactory factory);
+    static void setPageFactory(PageFactory factory);
+    static void setSheetFactory(SheetFactory factory);
+
+    Sidebar* sidebar() const { return m_sidebar; }
+    AccountFooter* accountFooter() const { return m_footer; }
+    /// The detail's root content: the section screen or the no-group message.
+    QWidget* detailScreen() const { return m_screen; }
+    /// The insight page on top, when one is pushed.
+    QWidget* insightPage() const { return m_page; }
+    bool showsNoGroup() const;
+    QDialog* sheet() const { return m_sheet; }
+    PartnerToast* toast() const { return m_toast; }
+    bool isToastShown() const;
+
+    void setSidebarVisible(bool visible);
+    bool isSidebarVisible() const;
+
+    /// Decides whether a change notice is announced and shows the toast.
+    void surfaceToast(const DomainBroadcast& broadcast);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildScreen();
+    void rebuildPage();
+    void syncSearchModel();
+    void syncSheets();
+    void presentSheet(const SheetRequest& request);
+    void sheetClosed(SheetRequest::Kind kind);
+    void hideToast();
+    void placeToast();
+
+    ShellEnvironment m_env;
+    QSplitter* m_split = nullptr;
+    QWidget* m_sidebarColumn = nullptr;
+    Sidebar* m_sidebar = nullptr;
+    AccountFooter* m_footer = nullptr;
+    QStackedWidget* m_detail = nullptr;
+    QWidget* m_screen = nullptr;
+    QWidget* m_page = nullptr;
+    std::optional<AppSection> m_screenSection;
+    bool m_screenHasGroup = false;
+    QPointer<QDialog> m_sheet;
+    std::optional<SheetRequest::Kind> m_sheetKind;
+    PartnerToast* m_toast = nullptr;
+    std::optional<PartnerToast::Payload> m_payload;
+    quint64 m_toastGeneration = 0;
+};
+
+} // namespace pennafor

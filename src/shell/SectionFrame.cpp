@@ -1,0 +1,68 @@
+#include "shell/SectionFrame.h"
+
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "shell/GroupPicker.h"
+#include "shell/WindowSearchField.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(QStringLiteral("sectionToolbar"));
+    auto* bar = new QHBoxLayout(m_toolbar);
+    bar->setContentsMargins(10, 6, 10, 6);
+    bar->setSpacing(8);
+    m_picker = new GroupPicker(env.session, m_toolbar);
+    m_title = new QLabel(title, m_toolbar);
+    m_title->setObjectName(QStringLiteral("sectionTitle"));
+    m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
+    m_items = new QHBoxLayout;
+    m_items->setSpacing(6);
+    m_search = new WindowSearchField(env.search, env.navigator, m_toolbar);
+    bar->addWidget(m_picker);
+    bar->addWidget(m_title);
+    bar->addStretch();
+    bar->addLayout(m_items);
+    bar->addWidget(m_search);
+    column->addWidget(m_toolbar);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+
+    m_content = new QVBoxLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_content, 1);
+}
+
+QString SectionFrame::title() const
+{
+    return m_title->text();
+}
+
+EmptySectionFrame::EmptySectionFrame(const QString& title, const ShellEnvironment& env, QWidget* parent)
+    : SectionFrame(title, env, parent)
+{
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("emptySectionTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(Typography::systemFont(20, QFont::DemiBold));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    contentLayout()->addWidget(label, 1);
+}
+
+} // namespace pennafor

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/Delay.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace pennafor {
+
+class Navigator;
+class SearchModel;
+class ShellNotifications;
+class ShellSession;
+
+/// The app-wide objects a window's screens read, handed down from the entry.
+struct ShellEnvironment {
+    ShellSession* session = nullptr;
+    Navigator* navigator = nullptr;
+    ShellNotifications* notifications = nullptr;
+    SearchModel* search = nullptr;
+    /// Opens the settings window (or brings it forward).
+    std::function<void()> openSettings;
+    /// Opens the single window with that identifier ("converter",
+    /// "groupManagement") or brings it forward.
+    std::function<void(const QString& identifier)> openWindow;
+    /// Stores the appearance choice ("system", "light", "dark") and applies it.
+    std::function<void(const QString& appearance)> setAppearance;
+    /// Timed highlights and dismissals.
+    Delay delay = realDelay();
+};
+
+} // namespace pennafor

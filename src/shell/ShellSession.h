@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/api/Config.h"
+#include "core/models/GroupDTO.h"
+#include "core/models/UserDTO.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+namespace pennafor {
+
+/// What the shell's screens read of the signed-in session and the operations
+/// they start. The app adapts its `Session` to this; tests use a fake.
+/// Every field has a `<field>Changed` signal emitted only when it changes.
+class ShellSession : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Loading, SignedOut, SignedIn };
+    Q_ENUM(State)
+
+    using QObject::QObject;
+
+    virtual State state() const = 0;
+    virtual std::optional<UserDTO> user() const = 0;
+    virtual QList<GroupDTO> groups() const = 0;
+    virtual std::optional<QString> activeGroupID() const = 0;
+    /// Only the session changes the active group; this asks it to.
+    virtual void setActiveGroupID(std::optional<QString> groupID) = 0;
+    /// The active group's members.
+    virtual QList<GroupUserDTO> members() const = 0;
+    virtual std::optional<QString> identityLoadError() const = 0;
+    virtual bool isRetryingIdentity() const = 0;
+    virtual bool isAuthenticating() const = 0;
+    virtual std::optional<QString> authError() const = 0;
+    virtual bool termsAccepted() const = 0;
+    virtual bool needsSetup() const = 0;
+
+    /// A member's name, else their e-mail, else "—" for someone not in the group.
+    virtual QString memberName(const QString& userID) const;
+
+    virtual QCoro::Task<> restore() = 0;
+    virtual QCoro::Task<> retryIdentity() = 0;
+    /// No provider means the identity provider's own e-mail form.
+    virtual QCoro::Task<> signIn(std::optional<Config::IdentityProvider> provider) = 0;
+    virtual void cancelSignIn() = 0;
+    virtual QCoro::Task<> signOut() = 0;
+    virtual QCoro::Task<> acceptTerms() = 0;
+    virtual QCoro::Task<> reloadGroups() = 0;
+    virtual QCoro::Task<> loadGroupContext() = 0;
+
+Q_SIGNALS:
+    void stateChanged();
+    void userChanged();
+    void groupsChanged();
+    void activeGroupIDChanged();
+    void membersChanged();
+    void identityLoadErrorChanged();
+    void isRetryingIdentityChanged();
+    void isAuthenticatingChanged();
+    void authErrorChanged();
+    void termsAcceptedChanged();
+    void needsSetupChanged();
+};
+
+} // namespace pennafor

@@ -1,0 +1,197 @@
+#include "shell/Sidebar.h"
+
+#include "design/Theme.h"
+#include "shell/Navigator.h"
+#include "shell/ShellNotifications.h"
+#include "shell/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+namespace pennafor {
+
+namespace {
+/// Draws the spotlight behind a row and the unread badge at its trailing end.
+class SidebarDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* view = option.widget;
+        if (index.data(Sidebar::kSpotlightRole).toBool()) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            QColor fill = Theme::accent().resolve(view);
+            fill.setAlphaF(0.25);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), 5, 5);
+            painter->fillPath(shape, fill);
+            painter->restore();
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString badge = index.data(Sidebar::kBadgeRole).toString();
+        if (!badge.isEmpty()) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            QFont font = option.font;
+            font.setPixelSize(11);
+            font.setWeight(QFont::DemiBold);
+            painter->setFont(font);
+            const int width = std::max(20, painter->fontMetrics().horizontalAdvance(badge) + 12);
+            const QRect pill(option.rect.right() - width - 8, option.rect.center().y() - 9, width, 18);
+            QColor fill = option.palette.color(QPalette::PlaceholderText);
+            fill.setAlphaF(0.25);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(pill, 9, 9);
+            painter->setPen(option.palette.color(QPalette::Text));
+            painter->drawText(pill, Qt::AlignCenter, badge);
+            painter->restore();
+        }
+    }
+};
+} // namespace
+
+Sidebar::Sidebar(const ShellEnvironment& env, QWidget* parent)
+    : QListWidget(parent)
+    , m_navigator(env.navigator)
+    , m_notifications(env.notifications)
+    , m_delay(env.delay)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setItemDelegate(new SidebarDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setIconSize(QSize(16, 16));
+    setUniformItemSizes(false);
+    setSpacing(1);
+
+    for (AppSection section : {AppSection::Overview, AppSection::Events, AppSection::Charts})
+        addSectionRow(section, AppSections::title(section), AppSections::systemImage(section));
+    addHeader(tr("Manage"));
+    for (AppSection section : {AppSection::Inventory, AppSection::Limits})
+        addSectionRow(section, AppSections::title(section), AppSections::systemImage(section));
+    addSectionRow(AppSection::Notifications, tr("Notifications"), QStringLiteral("bell"));
+
+    connect(this, &QListWidget::itemClicked, this, &Sidebar::userPicked);
+    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_syncing && item)
+            userPicked(item);
+    });
+    connect(m_navigator, &Navigator::sectionChanged, this, &Sidebar::syncSelection);
+    connect(m_navigator, &Navigator::spotlightSectionChanged, this, &Sidebar::spotlightChanged);
+    connect(m_notifications, &ShellNotifications::unseenCountChanged, this, &Sidebar::syncBadge);
+    syncSelection();
+    syncBadge();
+    spotlightChanged();
+}
+
+Sidebar::~Sidebar()
+{
+    // A row that goes away while highlighted clears the spotlight at once.
+    if (m_navigator && m_navigator->spotlightSection() && itemFor(*m_navigator->spotlightSection()))
+        m_navigator->setSpotlightSection(std::nullopt);
+}
+
+void Sidebar::addSectionRow(AppSection section, const QString& title, const QString& image)
+{
+    auto* item = new QListWidgetItem(Symbols::icon(image), title, this);
+    item->setData(kSectionRole, static_cast<int>(section));
+    item->setSizeHint(QSize(0, 28));
+}
+
+void Sidebar::addHeader(const QString& title)
+{
+    auto* item = new QListWidgetItem(title, this);
+    item->setFlags(Qt::NoItemFlags);
+    QFont font = item->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    item->setFont(font);
+    item->setSizeHint(QSize(0, 26));
+}
+
+QList<AppSection> Sidebar::rowSections() const
+{
+    QList<AppSection> sections;
+    for (int i = 0; i < count(); ++i) {
+        const QVariant value = item(i)->data(kSectionRole);
+        if (value.isValid())
+            sections.append(static_cast<AppSection>(value.toInt()));
+    }
+    return sections;
+}
+
+QListWidgetItem* Sidebar::itemFor(AppSection section) const
+{
+    for (int i = 0; i < count(); ++i) {
+        const QVariant value = item(i)->data(kSectionRole);
+        if (value.isValid() && value.toInt() == static_cast<int>(section))
+            return item(i);
+    }
+    return nullptr;
+}
+
+QString Sidebar::badgeText() const
+{
+    return itemFor(AppSection::Notifications)->data(kBadgeRole).toString();
+}
+
+std::optional<AppSection> Sidebar::highlighted() const
+{
+    for (AppSection section : rowSections()) {
+        if (itemFor(section)->data(kSpotlightRole).toBool())
+            return section;
+    }
+    return std::nullopt;
+}
+
+void Sidebar::userPicked(QListWidgetItem* item)
+{
+    const QVariant value = item->data(kSectionRole);
+    if (!value.isValid() || !m_navigator)
+        return;
+    // Picking a row, even the selected one, pops any insight pages.
+    m_navigator->setSection(static_cast<AppSection>(value.toInt()));
+    m_navigator->setInsightPath({});
+}
+
+void Sidebar::syncSelection()
+{
+    m_syncing = true;
+    QListWidgetItem* item = itemFor(m_navigator->section());
+    if (item) {
+        setCurrentItem(item);
+    } else {
+        // The groups section has no row: nothing is selected.
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
+    m_syncing = false;
+}
+
+void Sidebar::syncBadge()
+{
+    const qint64 unseen = m_notifications ? m_notifications->unseenCount() : 0;
+    itemFor(AppSection::Notifications)->setData(kBadgeRole, unseen > 0 ? QString::number(unseen) : QString());
+}
+
+void Sidebar::spotlightChanged()
+{
+    const std::optional<AppSection> spotlight = m_navigator->spotlightSection();
+    for (AppSection section : rowSections())
+        itemFor(section)->setData(kSpotlightRole, spotlight == section);
+    const quint64 generation = ++m_spotlightGeneration;
+    if (!spotlight || !itemFor(*spotlight))
+        return;
+    const AppSection section = *spotlight;
+    m_delay(kSpotlight, this, [this, generation, section] {
+        if (generation != m_spotlightGeneration)
+            return;
+        if (m_navigator && m_navigator->spotlightSection() == section)
+            m_navigator->setSpotlightSection(std::nullopt);
+    });
+}
+
+} // namespace pennafor

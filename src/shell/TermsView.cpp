@@ -1,0 +1,118 @@
+#include "shell/TermsView.h"
+
+#include "core/api/Config.h"
+#include "design/BrandLockup.h"
+#include "design/Typography.h"
+#include "shell/ShellSession.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+/// "I accept the" and, 4 to its right, a link opening `url` in the browser.
+QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(4);
+    box->setText(QCoreApplication::translate("TermsView", "I accept the"));
+    auto* link = new QLabel(row);
+    link->setTextFormat(Qt::RichText);
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), linkText.toHtmlEscaped()));
+    link->setOpenExternalLinks(true);
+    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    layout->addWidget(box);
+    layout->addWidget(link);
+    layout->addStretch();
+    return row;
+}
+} // namespace
+
+TermsView::TermsView(ShellSession* session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("termsView"));
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QWidget(this);
+    frame->setFixedSize(440, 440);
+    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto* column = new QVBoxLayout(frame);
+    column->setSpacing(18);
+    column->setContentsMargins(0, 36, 0, 0);
+
+    column->addWidget(new BrandLockup(44, 32, false, frame), 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(tr("Before we start"), frame);
+    heading->setFont(Typography::systemFont(15, QFont::DemiBold));
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+
+    auto* form = new QFrame(frame);
+    form->setFrameShape(QFrame::StyledPanel);
+    form->setFixedHeight(120);
+    auto* formLayout = new QVBoxLayout(form);
+    m_privacy = new QCheckBox(form);
+    m_privacy->setObjectName(QStringLiteral("privacySwitch"));
+    m_terms = new QCheckBox(form);
+    m_terms->setObjectName(QStringLiteral("termsSwitch"));
+    formLayout->addStretch();
+    formLayout->addWidget(acceptanceRow(m_privacy, tr("Privacy Policy"), Config::Web::privacy(), form));
+    formLayout->addWidget(acceptanceRow(m_terms, tr("Terms of Use"), Config::Web::terms(), form));
+    formLayout->addStretch();
+    column->addWidget(form);
+
+    m_accept = new QPushButton(frame);
+    m_accept->setObjectName(QStringLiteral("acceptButton"));
+    m_accept->setDefault(true);
+    m_accept->setMinimumHeight(32);
+    column->addWidget(m_accept, 0, Qt::AlignHCenter);
+    m_decline = new QPushButton(tr("Decline & sign out").replace(u'&', QStringLiteral("&&")), frame);
+    m_decline->setObjectName(QStringLiteral("declineButton"));
+    m_decline->setFlat(true);
+    m_decline->setCursor(Qt::PointingHandCursor);
+    QPalette linkPalette = m_decline->palette();
+    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+    m_decline->setPalette(linkPalette);
+    column->addWidget(m_decline, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    connect(m_privacy, &QCheckBox::toggled, this, &TermsView::refresh);
+    connect(m_terms, &QCheckBox::toggled, this, &TermsView::refresh);
+    connect(m_accept, &QPushButton::clicked, this, [this] { accept(); });
+    connect(m_decline, &QPushButton::clicked, this, [this] {
+        if (m_session)
+            m_session->signOut();
+    });
+    refresh();
+}
+
+QCoro::Task<> TermsView::accept()
+{
+    if (m_working || !m_privacy->isChecked() || !m_terms->isChecked() || !m_session)
+        co_return;
+    QPointer<TermsView> self(this);
+    m_working = true;
+    refresh();
+    co_await m_session->acceptTerms();
+    // On success the gate replaces this screen; it may already be gone.
+    if (!self)
+        co_return;
+    m_working = false;
+    refresh();
+}
+
+void TermsView::refresh()
+{
+    // "&&" shows an ampersand rather than a mnemonic.
+    m_accept->setText((m_working ? tr("One moment…") : tr("Accept & Continue")).replace(u'&', QStringLiteral("&&")));
+    m_accept->setEnabled(!m_working && m_privacy->isChecked() && m_terms->isChecked());
+}
+
+} // namespace pennafor

@@ -1,0 +1,227 @@
+#include "shell/WindowSearchField.h"
+
+#include "design/Theme.h"
+#include "shell/Navigator.h"
+#include "shell/SearchModel.h"
+#include "shell/Symbols.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+WindowSearchField::SuggestionsFactory& suggestionsFactory()
+{
+    static WindowSearchField::SuggestionsFactory factory;
+    return factory;
+}
+
+/// Blank means only spaces and tabs; line breaks count as text.
+bool isBlank(const QString& text)
+{
+    for (QChar c : text) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+constexpr int kMinPanelWidth = 460;
+constexpr int kMinPanelHeight = 44;
+constexpr int kMinAvailableHeight = 120;
+} // namespace
+
+SuggestionsPanel::SuggestionsPanel(QWidget* window)
+    : QWidget(window)
+{
+    setObjectName(QStringLiteral("suggestionsPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    hide();
+}
+
+void SuggestionsPanel::setContent(QWidget* content)
+{
+    m_content = content;
+    layout()->addWidget(content);
+}
+
+void SuggestionsPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    QColor border = Theme::separator().resolve(this);
+    border.setAlphaF(border.alphaF() * 0.6);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(shape);
+}
+
+void WindowSearchField::setSuggestionsFactory(SuggestionsFactory factory)
+{
+    suggestionsFactory() = std::move(factory);
+}
+
+WindowSearchField::WindowSearchField(SearchModel* search, Navigator* navigator, QWidget* parent)
+    : QLineEdit(parent)
+    , m_search(search)
+{
+    setObjectName(QStringLiteral("windowSearchField"));
+    setPlaceholderText(tr("Search everything…"));
+    setClearButtonEnabled(true);
+    addAction(Symbols::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    setMinimumWidth(140);
+    setMaximumWidth(240);
+    setText(search->text());
+    connect(this, &QLineEdit::textEdited, this, &WindowSearchField::edited);
+    // The clear button changes the text without an edit signal.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && m_search && !m_search->text().isEmpty())
+            edited(text);
+    });
+    connect(search, &SearchModel::textChanged, this, &WindowSearchField::modelTextChanged);
+
+    // The newest field is the one "Search" focuses; the hook does nothing once it is gone.
+    QPointer<WindowSearchField> self(this);
+    navigator->setFocusWindowSearch([self] {
+        if (self && self->window()) {
+            self->window()->activateWindow();
+            self->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
+}
+
+WindowSearchField::~WindowSearchField()
+{
+    if (m_panel)
+        m_panel->deleteLater();
+}
+
+void WindowSearchField::edited(const QString& text)
+{
+    if (m_search)
+        m_search->setText(text);
+    refreshSuggestions();
+}
+
+void WindowSearchField::modelTextChanged()
+{
+    if (!m_search)
+        return;
+    // Never overwrite what the user is typing.
+    if (!hasFocus() && text() != m_search->text())
+        setText(m_search->text());
+    // A suggestion chosen empties the text: empty the field and hide.
+    if (isBlank(m_search->text()) && isPanelShown())
+        clearAndHide();
+}
+
+void WindowSearchField::refreshSuggestions()
+{
+    if (m_search && !isBlank(m_search->text()) && window() != this) {
+        SuggestionsPanel* panel = ensurePanel();
+        position();
+        if (!panel->isVisible()) {
+            panel->show();
+            panel->raise();
+        }
+    } else {
+        hideSuggestions();
+    }
+}
+
+SuggestionsPanel* WindowSearchField::ensurePanel()
+{
+    if (m_panel)
+        return m_panel;
+    m_panel = new SuggestionsPanel(window());
+    m_panel->resize(kMinPanelWidth, 560);
+    QPointer<WindowSearchField> self(this);
+    auto report = [self](int height) {
+        if (self)
+            self->applyReportedHeight(height + 20);
+    };
+    auto dismiss = [self] {
+        if (self)
+            self->clearAndHide();
+    };
+    QWidget* content = suggestionsFactory() ? suggestionsFactory()(m_panel, report, dismiss) : nullptr;
+    if (!content) {
+        content = new QWidget(m_panel);
+        report(0);
+    }
+    m_panel->setContent(content);
+    return m_panel;
+}
+
+void WindowSearchField::position()
+{
+    QWidget* win = window();
+    if (!m_panel || win == this)
+        return;
+    // Window coordinates: y grows downwards, so the panel hangs below the field.
+    const QRect field(mapTo(win, QPoint(0, 0)), size());
+    m_panelWidth = std::max(win->width() - 16, kMinPanelWidth);
+    m_availableHeight = std::max(win->height() - (field.bottom() + 1) - 16, kMinAvailableHeight);
+    m_anchorTop = field.bottom() + 1 + 4;
+    m_anchorX = 8;
+    const int height = std::min(m_availableHeight, m_panel->height());
+    m_panel->setGeometry(m_anchorX, m_anchorTop, m_panelWidth, height);
+}
+
+void WindowSearchField::applyReportedHeight(int height)
+{
+    if (!m_panel)
+        return;
+    const int h = std::min(m_availableHeight, std::max(height, kMinPanelHeight));
+    m_panel->setGeometry(m_anchorX, m_anchorTop, m_panelWidth, h);
+}
+
+void WindowSearchField::hideSuggestions()
+{
+    if (m_panel && m_panel->isVisible())
+        m_panel->hide();
+}
+
+void WindowSearchField::clearAndHide()
+{
+    if (m_search)
+        m_search->setText(QString());
+    setText(QString());
+    hideSuggestions();
+}
+
+void WindowSearchField::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        hideSuggestions();
+        QLineEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Swallowed: no search action, editing goes on.
+        event->accept();
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
+    }
+}
+
+void WindowSearchField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A click inside the panel keeps it; anything else ends the editing.
+    QWidget* focus = QApplication::focusWidget();
+    if (!(focus && m_panel && m_panel->isAncestorOf(focus)))
+        hideSuggestions();
+}
+
+} // namespace pennafor

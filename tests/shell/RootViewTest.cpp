@@ -1,0 +1,407 @@
+#include "TestEnv.h"
+#include "core/AppNotices.h"
+#include "shell/AccountFooter.h"
+#include "shell/GroupPicker.h"
+#include "shell/ProfilePopover.h"
+#include "shell/RootView.h"
+#include "shell/SectionFrame.h"
+#include "shell/Sidebar.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString sectionTitle(QWidget* screen)
+{
+    auto* frame = qobject_cast<SectionFrame*>(screen);
+    return frame ? frame->title() : screen->objectName();
+}
+
+TEST(RootView, SidebarRowsHaveNoGroupsRow)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    EXPECT_EQ(root.sidebar()->rowSections(),
+              (QList<AppSection>{AppSection::Overview, AppSection::Events, AppSection::Charts, AppSection::Inventory,
+                                 AppSection::Limits, AppSection::Notifications}));
+    EXPECT_EQ(root.sidebar()->item(3)->text(), QStringLiteral("Manage"));
+    EXPECT_EQ(root.sidebar()->item(3)->flags(), Qt::NoItemFlags);
+    EXPECT_EQ(root.sidebar()->itemFor(AppSection::Groups), nullptr);
+}
+
+TEST(RootView, SidebarSelectsSectionsAndPopsInsightPages)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    root.show();
+    root.sidebar()->itemClicked(root.sidebar()->itemFor(AppSection::Charts));
+    EXPECT_EQ(t.navigator.section(), AppSection::Charts);
+    EXPECT_EQ(sectionTitle(root.detailScreen()), QStringLiteral("Charts"));
+
+    t.navigator.openTagInsights(QStringLiteral("t1"));
+    ASSERT_NE(root.insightPage(), nullptr);
+    QSignalSpy sections(&t.navigator, &Navigator::sectionChanged);
+    root.sidebar()->itemClicked(root.sidebar()->itemFor(AppSection::Charts));
+    EXPECT_EQ(sections.count(), 0);
+    EXPECT_TRUE(t.navigator.insightPath().isEmpty());
+    EXPECT_EQ(root.insightPage(), nullptr);
+
+    // The groups section shows its screen with no row selected.
+    t.navigator.setSection(AppSection::Groups);
+    EXPECT_EQ(sectionTitle(root.detailScreen()), QStringLiteral("Group"));
+    EXPECT_TRUE(root.sidebar()->selectedItems().isEmpty());
+}
+
+TEST(RootView, NoGroupUntilAGroupIsActive)
+{
+    TestEnv t;
+    t.signIn(0);
+    RootView root(t.env());
+    for (AppSection section : AppSections::all()) {
+        t.navigator.setSection(section);
+        EXPECT_TRUE(root.showsNoGroup());
+    }
+    auto* title = root.detailScreen()->findChild<QLabel*>(QStringLiteral("noGroupTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("No group"));
+    t.session.setGroups({makeGroup(QStringLiteral("g1"), QStringLiteral("Home"))});
+    t.session.setActiveGroupID(QStringLiteral("g1"));
+    EXPECT_FALSE(root.showsNoGroup());
+    EXPECT_EQ(sectionTitle(root.detailScreen()), QStringLiteral("Notifications"));
+}
+
+TEST(RootView, UnreadBadgeAndFooterDot)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    EXPECT_EQ(root.sidebar()->badgeText(), QString());
+    EXPECT_FALSE(root.accountFooter()->showsUnreadDot());
+    t.notifications.setUnseen(3);
+    EXPECT_EQ(root.sidebar()->badgeText(), QStringLiteral("3"));
+    EXPECT_TRUE(root.accountFooter()->showsUnreadDot());
+    t.notifications.setUnseen(0);
+    EXPECT_EQ(root.sidebar()->badgeText(), QString());
+    EXPECT_FALSE(root.accountFooter()->showsUnreadDot());
+}
+
+TEST(RootView, FooterLines)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    EXPECT_EQ(root.accountFooter()->primaryLine(), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(root.accountFooter()->secondaryLine(), QStringLiteral("ada@example.com"));
+    t.session.setUser(makeUser(QStringLiteral("u1"), QString(), QStringLiteral("ada@example.com")));
+    EXPECT_EQ(root.accountFooter()->primaryLine(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(root.accountFooter()->secondaryLine(), QString());
+    t.session.setUser(std::nullopt);
+    EXPECT_EQ(root.accountFooter()->primaryLine(), QString());
+}
+
+TEST(RootView, SpotlightRunsForItsTimeThenClears)
+{
+    TestEnv t;
+    t.signIn();
+    auto* root = new RootView(t.env());
+    t.navigator.setSpotlightSection(AppSection::Limits);
+    EXPECT_EQ(root->sidebar()->highlighted(), AppSection::Limits);
+    t.clock.advance(2199ms);
+    EXPECT_EQ(t.navigator.spotlightSection(), AppSection::Limits);
+    // Writing the same section again does not restart the wait.
+    t.navigator.setSpotlightSection(AppSection::Limits);
+    t.clock.advance(1ms);
+    EXPECT_EQ(t.navigator.spotlightSection(), std::nullopt);
+    EXPECT_EQ(root->sidebar()->highlighted(), std::nullopt);
+
+    // Moving the spotlight restarts the wait for the new row.
+    t.navigator.setSpotlightSection(AppSection::Charts);
+    t.clock.advance(2000ms);
+    t.navigator.setSpotlightSection(AppSection::Events);
+    t.clock.advance(2000ms);
+    EXPECT_EQ(t.navigator.spotlightSection(), AppSection::Events);
+    t.clock.advance(200ms);
+    EXPECT_EQ(t.navigator.spotlightSection(), std::nullopt);
+
+    // The groups section has no row: nothing runs for it.
+    t.navigator.setSpotlightSection(AppSection::Groups);
+    t.clock.advance(5000ms);
+    EXPECT_EQ(t.navigator.spotlightSection(), AppSection::Groups);
+
+    // A row that goes away while highlighted clears it at once.
+    t.navigator.setSpotlightSection(AppSection::Overview);
+    delete root;
+    EXPECT_EQ(t.navigator.spotlightSection(), std::nullopt);
+}
+
+TEST(RootView, GroupPickerOnlyWithTwoOrMoreGroups)
+{
+    TestEnv t;
+    t.signIn(1);
+    RootView root(t.env());
+    root.show();
+    auto* frame = qobject_cast<SectionFrame*>(root.detailScreen());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->groupPicker()->isVisible());
+    t.session.setGroups({makeGroup(QStringLiteral("g1"), QStringLiteral("Home")),
+                         makeGroup(QStringLiteral("g2"), QStringLiteral("Trip"))});
+    GroupPicker* picker = frame->groupPicker();
+    EXPECT_TRUE(picker->isVisible());
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Home"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Trip"));
+    EXPECT_EQ(picker->currentIndex(), 0);
+    t.session.calls.clear();
+    picker->activated(1);
+    EXPECT_EQ(t.session.calls, QStringList{"setActiveGroupID:g2"});
+}
+
+TEST(RootView, SearchModelFollowsTheActiveGroup)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    QSignalSpy configured(&t.search, &SearchModel::configured);
+    root.show();
+    EXPECT_EQ(configured.count(), 1);
+    EXPECT_EQ(t.search.groupID(), QStringLiteral("g1"));
+    EXPECT_EQ(t.search.session(), &t.session);
+    t.session.setActiveGroupID(QStringLiteral("g2"));
+    EXPECT_EQ(configured.count(), 2);
+    root.hide();
+    root.show();
+    EXPECT_EQ(configured.count(), 2); // the same group does nothing
+}
+
+TEST(RootView, InstallsWindowHooksWhenShown)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    EXPECT_FALSE(t.navigator.openConverterWindow());
+    root.show();
+    t.navigator.openConverterWindow()();
+    t.navigator.openGroupWindow()();
+    EXPECT_EQ(t.opened, (QStringList{"converter", "groupManagement"}));
+}
+
+TEST(RootView, SheetsFollowTheNavigator)
+{
+    TestEnv t;
+    t.signIn();
+    QList<RootView::SheetRequest> requests;
+    RootView::setSheetFactory([&](const RootView::SheetRequest& r, const ShellEnvironment&, QWidget* parent) {
+        requests << r;
+        return new QDialog(parent);
+    });
+    RootView root(t.env());
+    root.show();
+    t.navigator.setExportSheet(Navigator::ExportSheet::forDay(QStringLiteral("2026-04-05")));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].kind, RootView::SheetRequest::Kind::Export);
+    EXPECT_EQ(requests[0].exportSheet->identity(), QStringLiteral("day-2026-04-05"));
+    // Closing the sheet writes the request back.
+    root.sheet()->reject();
+    EXPECT_FALSE(t.navigator.exportSheet().has_value());
+
+    t.navigator.setSearchPresented(true);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].kind, RootView::SheetRequest::Kind::Search);
+    EXPECT_TRUE(requests[1].windowSize.isValid());
+    t.navigator.setSearchPresented(false);
+    EXPECT_EQ(root.sheet(), nullptr);
+    RootView::setSheetFactory({});
+}
+
+DomainBroadcast broadcast(DomainEventType type, std::optional<QString> actor, std::optional<QString> subject = {})
+{
+    DomainBroadcast b;
+    b.type = type;
+    b.actorUserId = actor;
+    if (subject) {
+        EventDTO event;
+        event.id = QStringLiteral("e1");
+        event.forDate = QStringLiteral("2026-03-01");
+        event.subject = *subject;
+        b.event = event;
+    }
+    return b;
+}
+
+TEST(PartnerToast, WhatIsAnnouncedAndHow)
+{
+    struct Case {
+        const char* name;
+        DomainBroadcast b;
+        int members;
+        QString text; // empty: no toast
+    };
+    const QString bob = QStringLiteral("u2");
+    const Case cases[] = {
+        {"own change", broadcast(DomainEventType::EventCreated, QStringLiteral("u1"), QStringLiteral("Tea")), 2, {}},
+        {"no actor", broadcast(DomainEventType::TagChanged, std::nullopt), 2, {}},
+        {"group of one", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Tea")), 1, {}},
+        {"created with subject", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Groceries")), 2,
+         QStringLiteral("Bob added “Groceries”")},
+        {"created without subject", broadcast(DomainEventType::EventCreated, bob, QString()), 2,
+         QStringLiteral("Bob added an event")},
+        {"updated", broadcast(DomainEventType::EventUpdated, bob, QString()), 2, QStringLiteral("Bob updated an event")},
+        {"updated without its event", broadcast(DomainEventType::EventUpdated, bob), 2, {}},
+        {"deleted", broadcast(DomainEventType::EventDeleted, bob, QStringLiteral("x")), 2, {}},
+        {"tags", broadcast(DomainEventType::TagChanged, bob), 2, QStringLiteral("Bob changed the tags")},
+        {"accounts", broadcast(DomainEventType::AccountChanged, bob), 2, QStringLiteral("Bob changed the accounts")},
+        {"budget", broadcast(DomainEventType::LimitChanged, bob), 2, QStringLiteral("Bob changed a budget")},
+        {"stranger", broadcast(DomainEventType::TagChanged, QStringLiteral("u9")), 2,
+         QStringLiteral("— changed the tags")},
+        {"group", broadcast(DomainEventType::GroupChanged, bob), 2, {}},
+        {"resync", broadcast(DomainEventType::Resync, bob), 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv t;
+        t.signIn();
+        QList<GroupUserDTO> members{makeMember(QStringLiteral("u1"), QStringLiteral("Ada"))};
+        if (c.members > 1)
+            members << makeMember(QStringLiteral("u2"), QStringLiteral("Bob"));
+        t.session.setMembers(members);
+        RootView root(t.env());
+        root.show();
+        AppNotices::instance().postDomain(c.b);
+        EXPECT_EQ(root.isToastShown(), !c.text.isEmpty());
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(root.toast()->text(), c.text);
+        }
+    }
+}
+
+TEST(PartnerToast, LifetimeReplacementAndClicks)
+{
+    TestEnv t;
+    t.signIn();
+    t.session.setMembers({makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
+                          makeMember(QStringLiteral("u2"), QStringLiteral("Bob"))});
+    RootView root(t.env());
+    root.show();
+    root.surfaceToast(broadcast(DomainEventType::TagChanged, QStringLiteral("u2")));
+    t.clock.advance(3000ms);
+    root.surfaceToast(broadcast(DomainEventType::EventCreated, QStringLiteral("u2"), QStringLiteral("Tea")));
+    EXPECT_EQ(root.toast()->text(), QStringLiteral("Bob added “Tea”"));
+    t.clock.advance(1500ms); // the first toast's time is up, but it was replaced
+    EXPECT_TRUE(root.isToastShown());
+    t.clock.advance(3000ms);
+    EXPECT_FALSE(root.isToastShown());
+
+    // The sentence takes the user to the event and closes the toast.
+    t.navigator.openTagInsights(QStringLiteral("t"));
+    root.surfaceToast(broadcast(DomainEventType::EventCreated, QStringLiteral("u2"), QStringLiteral("Tea")));
+    EXPECT_EQ(root.toast()->sentenceButton()->toolTip(), QStringLiteral("Show me"));
+    root.toast()->sentenceButton()->click();
+    EXPECT_FALSE(root.isToastShown());
+    EXPECT_EQ(t.navigator.section(), AppSection::Events);
+    EXPECT_TRUE(t.navigator.insightPath().isEmpty());
+    EXPECT_EQ(t.navigator.pendingFocus(), (Navigator::EventFocus{"e1", "2026-03-01"}));
+
+    // Tag toast while Accounts & Tags is selected only closes.
+    t.navigator.setSection(AppSection::Inventory);
+    root.surfaceToast(broadcast(DomainEventType::TagChanged, QStringLiteral("u2")));
+    QSignalSpy sections(&t.navigator, &Navigator::sectionChanged);
+    root.toast()->sentenceButton()->click();
+    EXPECT_EQ(sections.count(), 0);
+    EXPECT_FALSE(root.isToastShown());
+
+    // The close button hides it and nothing else.
+    root.surfaceToast(broadcast(DomainEventType::LimitChanged, QStringLiteral("u2")));
+    root.toast()->closeButton()->click();
+    EXPECT_FALSE(root.isToastShown());
+    EXPECT_EQ(t.navigator.section(), AppSection::Inventory);
+}
+
+TEST(ProfilePopover, AvatarBadgeAndLines)
+{
+    EXPECT_EQ(ProfilePopover::avatarInitial(std::nullopt), QStringLiteral("?"));
+    EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "ada", "x@y")), QStringLiteral("A"));
+    EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "", "zed@y")), QStringLiteral("Z"));
+    EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "", "")), QString());
+    const std::pair<qint64, const char*> badges[] = {{0, ""}, {7, "7"}, {99, "99"}, {100, "99+"}, {1234, "99+"}};
+    for (const auto& [count, text] : badges)
+        EXPECT_EQ(ProfilePopover::badgeText(count), QLatin1String(text));
+
+    TestEnv t;
+    t.signIn();
+    t.session.setUser(makeUser(QStringLiteral("u1"), QString(), QStringLiteral("ada@example.com")));
+    auto* popover = new ProfilePopover(t.env());
+    EXPECT_EQ(popover->avatarText(), QStringLiteral("A"));
+    EXPECT_EQ(popover->nameLine(), QStringLiteral("Signed in"));
+    EXPECT_EQ(popover->emailLine(), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(t.notifications.calls, (QStringList{"refreshCount", "loadFirstPage"}));
+    t.session.setUser(std::nullopt);
+    EXPECT_EQ(popover->avatarText(), QStringLiteral("?"));
+    EXPECT_EQ(popover->emailLine(), QString());
+    delete popover;
+}
+
+TEST(ProfilePopover, RowsActionsAndAppearance)
+{
+    TestEnv t;
+    t.signIn();
+    QList<NotificationDTO> list;
+    for (int i = 0; i < 12; ++i) {
+        NotificationDTO n;
+        n.id = QStringLiteral("n%1").arg(i);
+        list << n;
+    }
+    t.notifications.setList(list);
+    t.notifications.setRemote({QStringLiteral("n1")});
+    RootView root(t.env());
+    root.show();
+    root.accountFooter()->click();
+    QPointer<ProfilePopover> popover = root.accountFooter()->popover();
+    ASSERT_TRUE(popover);
+    ASSERT_EQ(popover->notificationRows().size(), 5);
+    EXPECT_FALSE(popover->emptyButton()->isVisible());
+    EXPECT_NE(popover->notificationRows()[1]->graphicsEffect(), nullptr);
+    EXPECT_EQ(popover->notificationRows()[0]->graphicsEffect(), nullptr);
+    popover->notificationRows()[0]->findChild<QToolButton*>(QStringLiteral("dismissNotification"))->click();
+    EXPECT_TRUE(t.notifications.calls.contains(QStringLiteral("dismiss:n0")));
+    EXPECT_TRUE(popover->isVisible());
+
+    // Dark appearance is stored through the app's setter.
+    for (QAbstractButton* b : popover->appearanceButtons()->buttons()) {
+        if (b->property("appearance") == QStringLiteral("dark"))
+            b->click();
+    }
+    EXPECT_TRUE(t.opened.contains(QStringLiteral("appearance:dark")));
+
+    // A row goes to Notifications and closes the popover.
+    popover->notificationRows()[2]->click();
+    EXPECT_EQ(t.navigator.section(), AppSection::Notifications);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popover.isNull());
+
+    // Sign Out closes before the sign-out starts.
+    root.accountFooter()->click();
+    popover = root.accountFooter()->popover();
+    bool closedFirst = false;
+    QObject::connect(&t.session, &FakeSession::released, [] {});
+    QObject::connect(popover, &ProfilePopover::closed, [&] { closedFirst = t.session.calls.indexOf("signOut") < 0; });
+    popover->signOutButton()->click();
+    EXPECT_TRUE(closedFirst);
+    EXPECT_TRUE(t.session.calls.contains(QStringLiteral("signOut")));
+
+    root.accountFooter()->click();
+    root.accountFooter()->popover()->settingsButton()->click();
+    EXPECT_TRUE(t.opened.contains(QStringLiteral("settings")));
+}
+
+} // namespace

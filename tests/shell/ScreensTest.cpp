@@ -1,0 +1,168 @@
+#include "TestEnv.h"
+#include "shell/AboutPanel.h"
+#include "shell/AccountLoadFailureView.h"
+#include "shell/LoginView.h"
+#include "shell/TermsView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+TEST(LoginView, ButtonsStartTheirSignIn)
+{
+    FakeSession session;
+    LoginView view(&session);
+    view.show();
+    view.appleButton()->click();
+    view.googleButton()->click();
+    view.emailButton()->click();
+    EXPECT_EQ(session.calls, (QStringList{"signIn:apple", "signIn:apple done", "signIn:google", "signIn:google done",
+                                          "signIn:email", "signIn:email done"}));
+    session.calls.clear();
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(session.calls.value(0), QStringLiteral("signIn:apple"));
+}
+
+TEST(LoginView, IdleBusyAndFailedStates)
+{
+    FakeSession session;
+    LoginView view(&session);
+    view.show();
+    EXPECT_TRUE(view.appleButton()->isEnabled());
+    EXPECT_FALSE(view.progress()->isVisible());
+    EXPECT_FALSE(view.errorLabel()->isVisible());
+
+    session.setAuthenticating(true);
+    EXPECT_FALSE(view.appleButton()->isEnabled());
+    EXPECT_FALSE(view.googleButton()->isEnabled());
+    EXPECT_FALSE(view.emailButton()->isEnabled());
+    EXPECT_TRUE(view.progress()->isVisible());
+    EXPECT_TRUE(view.cancelButton()->isVisible());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_TRUE(session.calls.isEmpty());
+    view.cancelButton()->click();
+    EXPECT_EQ(session.calls, QStringList{"cancelSignIn"});
+
+    const QString longError = QStringLiteral("The identity provider could not be reached. ").repeated(4);
+    session.setAuthenticating(false);
+    session.setAuthError(longError);
+    EXPECT_TRUE(view.appleButton()->isEnabled());
+    EXPECT_FALSE(view.progress()->isVisible());
+    EXPECT_TRUE(view.errorLabel()->isVisible());
+    EXPECT_TRUE(view.errorLabel()->text().contains(longError));
+    EXPECT_LE(view.errorLabel()->width(), 300);
+    EXPECT_EQ(view.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)->size(), QSize(420, 460));
+
+    // A new attempt clears the error and shows progress.
+    session.setAuthError(std::nullopt);
+    session.setAuthenticating(true);
+    EXPECT_FALSE(view.errorLabel()->isVisible());
+    EXPECT_TRUE(view.progress()->isVisible());
+}
+
+TEST(TermsView, AcceptNeedsBothSwitchesAndShowsWork)
+{
+    FakeSession session;
+    session.holdOperations = true;
+    TermsView view(&session);
+    EXPECT_FALSE(view.privacySwitch()->isChecked());
+    EXPECT_FALSE(view.acceptButton()->isEnabled());
+    view.privacySwitch()->setChecked(true);
+    EXPECT_FALSE(view.acceptButton()->isEnabled());
+    view.termsSwitch()->setChecked(true);
+    EXPECT_TRUE(view.acceptButton()->isEnabled());
+    view.privacySwitch()->setChecked(false);
+    EXPECT_FALSE(view.acceptButton()->isEnabled());
+    view.privacySwitch()->setChecked(true);
+
+    view.acceptButton()->click();
+    EXPECT_EQ(session.calls, QStringList{"acceptTerms"});
+    EXPECT_EQ(view.acceptButton()->text(), QStringLiteral("One moment…"));
+    EXPECT_EQ(view.declineButton()->text(), QStringLiteral("Decline && sign out"));
+    EXPECT_FALSE(view.acceptButton()->isEnabled());
+    EXPECT_TRUE(view.declineButton()->isEnabled());
+
+    // A failed acceptance leaves both switches on and the button ready again.
+    session.release();
+    EXPECT_EQ(view.acceptButton()->text(), QStringLiteral("Accept && Continue"));
+    EXPECT_TRUE(view.acceptButton()->isEnabled());
+    EXPECT_TRUE(view.privacySwitch()->isChecked());
+    EXPECT_TRUE(view.termsSwitch()->isChecked());
+
+    session.holdOperations = false;
+    view.declineButton()->click();
+    EXPECT_EQ(session.calls.mid(2), (QStringList{"signOut", "signOut done"}));
+}
+
+TEST(TermsView, ScreenGoneDuringAcceptance)
+{
+    FakeSession session;
+    session.holdOperations = true;
+    auto* view = new TermsView(&session);
+    view->privacySwitch()->setChecked(true);
+    view->termsSwitch()->setChecked(true);
+    view->acceptButton()->click();
+    delete view;
+    session.release(); // resumes without touching the deleted screen
+    EXPECT_EQ(session.calls.last(), QStringLiteral("acceptTerms done"));
+}
+
+TEST(AccountLoadFailureView, FailureRetryAndEmptyText)
+{
+    FakeSession session;
+    session.setLoadError(QStringLiteral("The network connection was lost."));
+    AccountLoadFailureView view(&session);
+    view.show();
+    EXPECT_EQ(view.titleLabel()->text(), QStringLiteral("Couldn't load your account"));
+    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("The network connection was lost."));
+    EXPECT_TRUE(view.retryButton()->isVisible());
+    EXPECT_FALSE(view.progress()->isVisible());
+    view.retryButton()->click();
+    EXPECT_EQ(session.calls.first(), QStringLiteral("retryIdentity"));
+
+    // The session retrying by itself shows the progress without a press.
+    session.setRetrying(true);
+    EXPECT_TRUE(view.progress()->isVisible());
+    EXPECT_FALSE(view.retryButton()->isVisible());
+    session.setRetrying(false);
+    session.setLoadError(QString());
+    EXPECT_TRUE(view.retryButton()->isVisible());
+    EXPECT_TRUE(view.titleLabel()->isVisible());
+    EXPECT_EQ(view.descriptionLabel()->text(), QString());
+}
+
+TEST(AboutPanel, CreditsAreTwoLinksAroundADimmedSeparator)
+{
+    const QString credits = AboutPanel::credits();
+    const qsizetype terms = credits.indexOf(Config::Web::terms().toString(QUrl::FullyEncoded));
+    const qsizetype dot = credits.indexOf(QStringLiteral("·"));
+    const qsizetype privacy = credits.indexOf(Config::Web::privacy().toString(QUrl::FullyEncoded));
+    EXPECT_GE(terms, 0);
+    EXPECT_LT(terms, dot);
+    EXPECT_LT(dot, privacy);
+    EXPECT_TRUE(credits.contains(QStringLiteral(">Terms of Use</a>")));
+    EXPECT_TRUE(credits.contains(QStringLiteral(">Privacy Policy</a>")));
+    EXPECT_TRUE(credits.contains(QStringLiteral("&nbsp;&nbsp;&nbsp;·&nbsp;&nbsp;&nbsp;")));
+    EXPECT_TRUE(credits.contains(QStringLiteral("font-size: 11px")));
+
+    AboutPanel::show();
+    AboutPanel::show();
+    QList<QWidget*> panels;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("aboutPanel") && w->isVisible())
+            panels << w;
+    }
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels[0]->findChild<QLabel*>(QStringLiteral("aboutCredits"))->text(), AboutPanel::credits(panels[0]));
+    panels[0]->close();
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#include "TestEnv.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+#include "shell/LoginView.h"
+#include "shell/MenuCommands.h"
+#include "shell/RootView.h"
+#include "shell/TermsView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QStyleFactory>
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// Saves the main window, the login screen and the terms screen in light and
+/// dark under <build>/tests/screenshots, for a look by eye.
+TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QPalette original = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+
+        TestEnv t;
+        t.signIn();
+        t.session.setMembers({makeMember(QStringLiteral("u1"), QStringLiteral("Ada Lovelace")),
+                              makeMember(QStringLiteral("u2"), QStringLiteral("Bob"))});
+        t.notifications.setUnseen(4);
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Pennafor²"));
+        auto* root = new RootView(t.env());
+        window.setCentralWidget(root);
+        MenuCommands commands(&window, t.env());
+        window.resize(1120, 700);
+        window.show();
+        t.navigator.setSpotlightSection(AppSection::Limits);
+        root->surfaceToast(DomainBroadcast{DomainEventType::TagChanged, {}, {}, QStringLiteral("u2"), {}});
+        QApplication::processEvents();
+        const QImage main = window.grab().toImage();
+        EXPECT_EQ(main.size(), window.size());
+        EXPECT_TRUE(main.save(dir.filePath(QStringLiteral("main-window-") + suffix + QStringLiteral(".png"))));
+
+        FakeSession session;
+        session.setAuthError(QStringLiteral("The sign-in was not completed."));
+        LoginView login(&session);
+        login.resize(520, 520);
+        login.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(login.grab().toImage().save(dir.filePath(QStringLiteral("login-") + suffix + QStringLiteral(".png"))));
+
+        TermsView terms(&session);
+        terms.resize(520, 520);
+        terms.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(terms.grab().toImage().save(dir.filePath(QStringLiteral("terms-") + suffix + QStringLiteral(".png"))));
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "TestEnv.h"
+#include "shell/WindowSearchField.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+struct FieldFixture {
+    TestEnv t;
+    QWidget window;
+    WindowSearchField* field = nullptr;
+    std::function<void(int)> report;
+    std::function<void()> dismiss;
+
+    explicit FieldFixture(QSize size = {900, 600}, int topGap = 20)
+    {
+        WindowSearchField::setSuggestionsFactory(
+            [this](QWidget* panel, std::function<void(int)> r, std::function<void()> d) {
+                report = r;
+                dismiss = d;
+                r(0);
+                return new QWidget(panel);
+            });
+        window.resize(size);
+        field = new WindowSearchField(&t.search, &t.navigator, &window);
+        field->setGeometry(300, topGap, 220, 24);
+        window.show();
+        field->setFocus();
+    }
+    ~FieldFixture() { WindowSearchField::setSuggestionsFactory({}); }
+};
+
+TEST(WindowSearchField, BlankTextKeepsThePanelClosed)
+{
+    FieldFixture f;
+    QTest::keyClicks(f.field, QStringLiteral("   "));
+    EXPECT_EQ(f.t.search.text(), QStringLiteral("   "));
+    EXPECT_FALSE(f.field->isPanelShown());
+}
+
+TEST(WindowSearchField, OneLetterOpensTheMinimumPanelBelowTheField)
+{
+    FieldFixture f;
+    QTest::keyClicks(f.field, QStringLiteral("g"));
+    EXPECT_EQ(f.t.search.text(), QStringLiteral("g"));
+    ASSERT_TRUE(f.field->isPanelShown());
+    const QRect panel = f.field->panel()->geometry();
+    EXPECT_EQ(panel.top(), 20 + 24 + 4);
+    EXPECT_EQ(panel.left(), 8);
+    EXPECT_EQ(panel.width(), 900 - 16);
+    EXPECT_EQ(panel.height(), 44);
+    // Content reports grow it, limited by the room above the window's bottom.
+    f.report(200);
+    EXPECT_EQ(f.field->panel()->height(), 220);
+    f.report(5000);
+    EXPECT_EQ(f.field->panel()->height(), 600 - 44 - 16);
+}
+
+TEST(WindowSearchField, NarrowWindowAndLowField)
+{
+    FieldFixture f(QSize(470, 300), 200);
+    QTest::keyClicks(f.field, QStringLiteral("ab"));
+    ASSERT_TRUE(f.field->isPanelShown());
+    EXPECT_EQ(f.field->panel()->width(), 460);
+    EXPECT_EQ(f.field->availableHeight(), 120);
+}
+
+TEST(WindowSearchField, EscapeHidesReturnIsSwallowed)
+{
+    FieldFixture f;
+    QTest::keyClicks(f.field, QStringLiteral("tea"));
+    QTest::keyClick(f.field, Qt::Key_Return);
+    EXPECT_TRUE(f.field->isPanelShown());
+    EXPECT_EQ(f.field->text(), QStringLiteral("tea"));
+    QTest::keyClick(f.field, Qt::Key_Escape);
+    EXPECT_FALSE(f.field->isPanelShown());
+    QTest::keyClicks(f.field, QStringLiteral("s"));
+    EXPECT_TRUE(f.field->isPanelShown());
+    QTest::keyClick(f.field, Qt::Key_Backspace);
+    QTest::keyClick(f.field, Qt::Key_Backspace);
+    QTest::keyClick(f.field, Qt::Key_Backspace);
+    QTest::keyClick(f.field, Qt::Key_Backspace);
+    EXPECT_FALSE(f.field->isPanelShown());
+}
+
+TEST(WindowSearchField, ChosenSuggestionEmptiesFieldAndHides)
+{
+    FieldFixture f;
+    QTest::keyClicks(f.field, QStringLiteral("tea"));
+    // A suggestion routes, then empties the model's text.
+    f.t.search.setText(QString());
+    EXPECT_EQ(f.field->text(), QString());
+    EXPECT_FALSE(f.field->isPanelShown());
+    QTest::keyClicks(f.field, QStringLiteral("x"));
+    f.dismiss();
+    EXPECT_EQ(f.t.search.text(), QString());
+    EXPECT_FALSE(f.field->isPanelShown());
+}
+
+TEST(WindowSearchField, FocusHookAndSharedText)
+{
+    TestEnv t;
+    EXPECT_FALSE(t.navigator.focusWindowSearch()); // nothing before any field
+    t.search.setText(QStringLiteral("rent"));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* field = new WindowSearchField(&t.search, &t.navigator, &window);
+    layout->addWidget(other);
+    layout->addWidget(field);
+    EXPECT_EQ(field->text(), QStringLiteral("rent")); // a later field shows the current text
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    t.navigator.focusWindowSearch()();
+    EXPECT_TRUE(field->hasFocus());
+    delete field;
+    t.navigator.focusWindowSearch()(); // gone: nothing happens
+}
+
+} // namespace

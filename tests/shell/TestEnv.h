@@ -1,0 +1,91 @@
+#pragma once
+
+#include "FakeSession.h"
+#include "shell/Navigator.h"
+#include "shell/SearchModel.h"
+#include "shell/ShellEnvironment.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace pennafor::testing {
+
+/// A clock for the shell's timed work: delays wait until the test advances it.
+class FakeClock {
+public:
+    struct Pending {
+        std::chrono::milliseconds due;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+
+    Delay delay()
+    {
+        return [this](std::chrono::milliseconds d, QObject* context, std::function<void()> action) {
+            pending.push_back({now + d, context, std::move(action)});
+        };
+    }
+
+    /// Moves time on, running every delay that falls due, in order.
+    void advance(std::chrono::milliseconds by)
+    {
+        now += by;
+        for (;;) {
+            auto next = pending.end();
+            for (auto it = pending.begin(); it != pending.end(); ++it) {
+                if (it->due <= now && (next == pending.end() || it->due < next->due))
+                    next = it;
+            }
+            if (next == pending.end())
+                return;
+            Pending p = std::move(*next);
+            pending.erase(next);
+            if (p.context)
+                p.action();
+        }
+    }
+
+    std::chrono::milliseconds now{0};
+    std::vector<Pending> pending;
+};
+
+/// The app-wide objects of one window, all fakes but the navigator and search model.
+struct TestEnv {
+    FakeSession session;
+    FakeNotifications notifications;
+    Navigator navigator;
+    SearchModel search;
+    FakeClock clock;
+    QStringList opened;
+
+    ShellEnvironment env()
+    {
+        ShellEnvironment e;
+        e.session = &session;
+        e.navigator = &navigator;
+        e.notifications = &notifications;
+        e.search = &search;
+        e.openSettings = [this] { opened << QStringLiteral("settings"); };
+        e.openWindow = [this](const QString& id) { opened << id; };
+        e.setAppearance = [this](const QString& value) { opened << QStringLiteral("appearance:") + value; };
+        e.delay = clock.delay();
+        return e;
+    }
+
+    /// Signed in with a user, two groups and the first one active.
+    void signIn(int groupCount = 2)
+    {
+        session.setUser(makeUser(QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com")));
+        QList<GroupDTO> groups;
+        for (int i = 1; i <= groupCount; ++i)
+            groups << makeGroup(QStringLiteral("g%1").arg(i), QStringLiteral("Group %1").arg(i));
+        session.setGroups(groups);
+        if (groupCount > 0)
+            session.setActiveGroupID(QStringLiteral("g1"));
+        session.setState(ShellSession::State::SignedIn);
+    }
+};
+
+} // namespace pennafor::testing
