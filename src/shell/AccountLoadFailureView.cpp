@@ -2,7 +2,7 @@
 
 #include "design/Typography.h"
 #include "shell/ShellSession.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QLabel>
 #include <QProgressBar>

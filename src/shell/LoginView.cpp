@@ -5,7 +5,7 @@
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "shell/ShellSession.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "shell/AboutPanel.h"
 #include "shell/Navigator.h"
 #include "shell/ShellSession.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 #include "support/FocusedValues.h"
 
 #include <QAction>

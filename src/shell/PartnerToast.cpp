@@ -4,7 +4,7 @@
 #include "design/Typography.h"
 #include "shell/Navigator.h"
 #include "shell/ShellSession.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

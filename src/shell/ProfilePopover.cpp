@@ -5,7 +5,7 @@
 #include "shell/Navigator.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSession.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

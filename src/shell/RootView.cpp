@@ -13,7 +13,7 @@
 #include "shell/SearchModel.h"
 #include "shell/ShellSession.h"
 #include "shell/Sidebar.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "design/Theme.h"
 #include "shell/Navigator.h"
 #include "shell/ShellNotifications.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

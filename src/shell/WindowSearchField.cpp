@@ -3,7 +3,7 @@
 #include "design/Theme.h"
 #include "shell/Navigator.h"
 #include "shell/SearchModel.h"
-#include "shell/Symbols.h"
+#include "design/Symbols.h"
 
 #include <QApplication>
 #include <QKeyEvent>

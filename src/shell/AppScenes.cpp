@@ -1,0 +1,172 @@
+#include "shell/AppScenes.h"
+
+#include "design/AppearanceController.h"
+#include "design/AppearancePortal.h"
+#include "design/BrandMark.h"
+#include "design/Typography.h"
+#include "features/Groups/GroupsView.h"
+#include "shell/MainWindow.h"
+#include "shell/Navigator.h"
+#include "shell/SearchModel.h"
+#include "shell/ShellNotifications.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+AppScenes::WindowFactory& windowFactory()
+{
+    static AppScenes::WindowFactory factory;
+    return factory;
+}
+
+/// A window whose feature is not built yet: its title over an empty page.
+QWidget* titledPage(const QString& title)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* label = new QLabel(title, page);
+    label->setFont(Typography::systemFont(20, QFont::DemiBold));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(label, 0, Qt::AlignCenter);
+    return page;
+}
+
+QIcon brandIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    BrandMark::paint(painter, QRectF(6, 10, 52, 44));
+    return QIcon(pixmap);
+}
+} // namespace
+
+void AppScenes::setWindowFactory(WindowFactory factory)
+{
+    windowFactory() = std::move(factory);
+}
+
+AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, GateServices services,
+                     QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_search(std::make_unique<SearchModel>())
+{
+    auto* portal = new XdgAppearancePortal(this);
+    m_appearance = std::make_unique<AppearanceController>(portal);
+    portal->start();
+    QApplication::setWindowIcon(brandIcon());
+
+    m_env.session = session;
+    m_env.navigator = &Navigator::shared();
+    m_env.notifications = notifications;
+    m_env.search = m_search.get();
+    m_env.openSettings = [this] { openWindow(QStringLiteral("settings")); };
+    m_env.openWindow = [this](const QString& identifier) { openWindow(identifier); };
+    m_env.setAppearance = [this](const QString& value) { m_appearance->setPreference(value); };
+    m_services.openMainWindow = [this] { openWindow(QStringLiteral("main")); };
+    syncTray();
+}
+
+AppScenes::~AppScenes()
+{
+    for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
+        delete window.data();
+    for (const QPointer<QWidget>& window : std::as_const(m_windows))
+        delete window.data();
+}
+
+MainWindow* AppScenes::mainWindow() const
+{
+    for (const QPointer<MainWindow>& window : m_mainWindows) {
+        if (window)
+            return window;
+    }
+    return nullptr;
+}
+
+QWidget* AppScenes::window(const QString& identifier) const
+{
+    if (identifier == QLatin1String("main"))
+        return mainWindow();
+    return m_windows.value(identifier);
+}
+
+void AppScenes::openWindow(const QString& identifier)
+{
+    if (identifier == QLatin1String("main")) {
+        auto* window = new MainWindow(m_env, m_services);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        m_mainWindows.append(window);
+        window->show();
+        return;
+    }
+    QPointer<QWidget>& slot = m_windows[identifier];
+    if (!slot)
+        slot = makeSingleWindow(identifier);
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+}
+
+QWidget* AppScenes::makeSingleWindow(const QString& identifier)
+{
+    QWidget* window = windowFactory() ? windowFactory()(identifier, m_env) : nullptr;
+    if (!window) {
+        if (identifier == QLatin1String("groupManagement")) {
+            window = new GroupsView(m_env);
+            window->setWindowTitle(tr("Group Management"));
+            window->setMinimumSize(620, 480);
+            window->resize(680, 560);
+        } else if (identifier == QLatin1String("converter")) {
+            window = titledPage(tr("Currency Converter"));
+            window->setWindowTitle(tr("Currency Converter"));
+            window->resize(420, 360);
+        } else {
+            window = titledPage(tr("Settings"));
+            window->setWindowTitle(tr("Settings"));
+            window->resize(560, 420);
+        }
+    }
+    window->setObjectName(identifier);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void AppScenes::syncTray()
+{
+    const bool wanted = QSettings().value(menuBarExtraKey(), true).toBool();
+    // A desktop without a tray is expected: the main window is enough.
+    const bool shown = wanted && QSystemTrayIcon::isSystemTrayAvailable();
+    if (shown && !m_tray) {
+        m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        m_tray->setToolTip(QStringLiteral("Pennafor²"));
+        auto* menu = new QMenu;
+        menu->addAction(tr("Open Pennafor²"), this, [this] { m_env.navigator->showMainWindow(); });
+        menu->addSeparator();
+        menu->addAction(tr("Quit"), qApp, &QApplication::quit);
+        m_tray->setContextMenu(menu);
+        connect(m_tray, &QObject::destroyed, menu, &QObject::deleteLater);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                m_env.navigator->showMainWindow();
+        });
+        m_tray->show();
+    } else if (!shown && m_tray) {
+        delete m_tray;
+        m_tray = nullptr;
+    }
+    // While the tray icon is there the app keeps running without windows.
+    QApplication::setQuitOnLastWindowClosed(!shown);
+}
+
+} // namespace pennafor

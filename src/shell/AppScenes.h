@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shell/LaunchGate.h"
+#include "shell/ShellEnvironment.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace pennafor {
+
+class AppearanceController;
+class MainWindow;
+class SearchModel;
+class ShellNotifications;
+
+/// The application's windows: main windows (identifier "main"), the single
+/// windows "converter", "groupManagement" and "settings" (made on first open,
+/// brought forward after), and the tray icon while "pennafor2.menuBarExtra" is on.
+class AppScenes : public QObject {
+    Q_OBJECT
+public:
+    /// Builds a single window's content; features install theirs.
+    using WindowFactory = std::function<QWidget*(const QString& identifier, const ShellEnvironment& env)>;
+
+    AppScenes(ShellSession* session, ShellNotifications* notifications, GateServices services,
+              QObject* parent = nullptr);
+    ~AppScenes() override;
+
+    static void setWindowFactory(WindowFactory factory);
+
+    const ShellEnvironment& environment() const { return m_env; }
+    AppearanceController* appearance() const { return m_appearance.get(); }
+
+    /// Opens the window with that identifier or brings it forward.
+    void openWindow(const QString& identifier);
+    /// The open window of an identifier ("main" finds the first main window).
+    QWidget* window(const QString& identifier) const;
+    MainWindow* mainWindow() const;
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+
+    /// Shows or removes the tray icon after "pennafor2.menuBarExtra" and keeps
+    /// the app running without windows while it is shown.
+    void syncTray();
+
+    static QString menuBarExtraKey() { return QStringLiteral("pennafor2.menuBarExtra"); }
+
+private:
+    QWidget* makeSingleWindow(const QString& identifier);
+
+    ShellEnvironment m_env;
+    GateServices m_services;
+    std::unique_ptr<SearchModel> m_search;
+    std::unique_ptr<AppearanceController> m_appearance;
+    QHash<QString, QPointer<QWidget>> m_windows;
+    QList<QPointer<MainWindow>> m_mainWindows;
+    QSystemTrayIcon* m_tray = nullptr;
+};
+
+} // namespace pennafor
