@@ -32,12 +32,12 @@ QString credits(const QWidget* context)
 {
     const QColor separator = context ? Theme::tertiaryLabel().resolve(context) : Theme::tertiaryLabel().resolve();
     // The separator is not translated; the link texts are.
-    return QStringLiteral("<div align=\"center\" style=\"font-size: 11px;\">") +
-           link(QCoreApplication::translate("AboutPanel", "Terms of Use"), Config::Web::terms()) +
-           QStringLiteral("<span style=\"color: %1;\">&nbsp;&nbsp;&nbsp;·&nbsp;&nbsp;&nbsp;</span>")
-               .arg(separator.name(QColor::HexArgb)) +
-           link(QCoreApplication::translate("AboutPanel", "Privacy Policy"), Config::Web::privacy()) +
-           QStringLiteral("</div>");
+    return QStringLiteral("<div align=\"center\" style=\"font-size: 11px;\">")
+        + link(QCoreApplication::translate("AboutPanel", "Terms of Use"), Config::Web::terms())
+        + QStringLiteral("<span style=\"color: %1;\">&nbsp;&nbsp;&nbsp;·&nbsp;&nbsp;&nbsp;</span>")
+              .arg(separator.name(QColor::HexArgb))
+        + link(QCoreApplication::translate("AboutPanel", "Privacy Policy"), Config::Web::privacy())
+        + QStringLiteral("</div>");
 }
 
 void show(QWidget* parent)
@@ -47,7 +47,8 @@ void show(QWidget* parent)
         panel = new QDialog(parent);
         panel->setObjectName(QStringLiteral("aboutPanel"));
         panel->setAttribute(Qt::WA_DeleteOnClose);
-        panel->setWindowTitle(QCoreApplication::translate("AboutPanel", "About %1").arg(QApplication::applicationDisplayName()));
+        panel->setWindowTitle(
+            QCoreApplication::translate("AboutPanel", "About %1").arg(QApplication::applicationDisplayName()));
         auto* column = new QVBoxLayout(panel);
         column->setSpacing(8);
         column->addWidget(new BrandMark(64, std::nullopt, panel), 0, Qt::AlignHCenter);
@@ -57,9 +58,8 @@ void show(QWidget* parent)
         font.setWeight(QFont::DemiBold);
         name->setFont(font);
         column->addWidget(name, 0, Qt::AlignHCenter);
-        auto* version =
-            new QLabel(QCoreApplication::translate("AboutPanel", "Version %1").arg(QApplication::applicationVersion()),
-                       panel);
+        auto* version = new QLabel(
+            QCoreApplication::translate("AboutPanel", "Version %1").arg(QApplication::applicationVersion()), panel);
         column->addWidget(version, 0, Qt::AlignHCenter);
         auto* creditsLabel = new QLabel(panel);
         creditsLabel->setObjectName(QStringLiteral("aboutCredits"));

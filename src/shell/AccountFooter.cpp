@@ -40,7 +40,7 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     m_dot->setToolTip(tr("Unread notifications"));
     auto* chevron = new QLabel(QStringLiteral("⌃⌄"), this);
     chevron->setFont(Typography::systemFont(8));
-    for (QWidget* w : std::initializer_list<QWidget*>{mark, m_primary, m_secondary, chevron})
+    for (QWidget* w : std::initializer_list<QWidget*> { mark, m_primary, m_secondary, chevron })
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(mark);
     row->addLayout(lines);
@@ -89,8 +89,8 @@ void AccountFooter::refresh()
     secondary.setColor(QPalette::WindowText, Theme::tertiaryLabel().resolve(this));
     m_secondary->setPalette(secondary);
     m_dot->setVisible(m_env.notifications->unseenCount() >= 1);
-    m_dot->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 3px; }").arg(Theme::amountNegative().resolve(this).name()));
+    m_dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }")
+                             .arg(Theme::amountNegative().resolve(this).name()));
 }
 
 } // namespace pennafor

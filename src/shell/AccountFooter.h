@@ -10,8 +10,6 @@ class QLabel;
 
 namespace pennafor {
 
-
-
 /// The account button under the sidebar: brand mark, the user's name and
 /// e-mail, a red dot for unread notifications; opens the profile popover.
 class AccountFooter : public QPushButton {

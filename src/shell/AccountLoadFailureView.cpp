@@ -1,8 +1,8 @@
 #include "shell/AccountLoadFailureView.h"
 
+#include "design/Symbols.h"
 #include "design/Typography.h"
 #include "shell/ShellSession.h"
-#include "design/Symbols.h"
 
 #include <QLabel>
 #include <QProgressBar>

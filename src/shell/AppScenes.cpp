@@ -55,8 +55,7 @@ void AppScenes::setWindowFactory(WindowFactory factory)
     windowFactory() = std::move(factory);
 }
 
-AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, GateServices services,
-                     QObject* parent)
+AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, GateServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_search(std::make_unique<SearchModel>())

@@ -29,8 +29,8 @@ public:
     /// Builds a single window's content; features install theirs.
     using WindowFactory = std::function<QWidget*(const QString& identifier, const ShellEnvironment& env)>;
 
-    AppScenes(ShellSession* session, ShellNotifications* notifications, GateServices services,
-              QObject* parent = nullptr);
+    AppScenes(
+        ShellSession* session, ShellNotifications* notifications, GateServices services, QObject* parent = nullptr);
     ~AppScenes() override;
 
     static void setWindowFactory(WindowFactory factory);

@@ -13,13 +13,13 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {AppSection::Overview, "overview", QT_TRANSLATE_NOOP("AppSection", "Overview"), "square.grid.2x2"},
-    {AppSection::Events, "events", QT_TRANSLATE_NOOP("AppSection", "Events"), "list.bullet.rectangle"},
-    {AppSection::Charts, "charts", QT_TRANSLATE_NOOP("AppSection", "Charts"), "chart.pie"},
-    {AppSection::Inventory, "inventory", QT_TRANSLATE_NOOP("AppSection", "Accounts & Tags"), "creditcard"},
-    {AppSection::Limits, "limits", QT_TRANSLATE_NOOP("AppSection", "Budgets"), "gauge.with.needle"},
-    {AppSection::Groups, "groups", QT_TRANSLATE_NOOP("AppSection", "Group"), "person.2"},
-    {AppSection::Notifications, "notifications", QT_TRANSLATE_NOOP("AppSection", "Notifications"), "bell"},
+    { AppSection::Overview, "overview", QT_TRANSLATE_NOOP("AppSection", "Overview"), "square.grid.2x2" },
+    { AppSection::Events, "events", QT_TRANSLATE_NOOP("AppSection", "Events"), "list.bullet.rectangle" },
+    { AppSection::Charts, "charts", QT_TRANSLATE_NOOP("AppSection", "Charts"), "chart.pie" },
+    { AppSection::Inventory, "inventory", QT_TRANSLATE_NOOP("AppSection", "Accounts & Tags"), "creditcard" },
+    { AppSection::Limits, "limits", QT_TRANSLATE_NOOP("AppSection", "Budgets"), "gauge.with.needle" },
+    { AppSection::Groups, "groups", QT_TRANSLATE_NOOP("AppSection", "Group"), "person.2" },
+    { AppSection::Notifications, "notifications", QT_TRANSLATE_NOOP("AppSection", "Notifications"), "bell" },
 };
 
 const Row& row(AppSection section)

@@ -42,8 +42,8 @@ LaunchGate::LaunchGate(ShellEnvironment env, GateServices services, QWidget* par
 {
     setObjectName(QStringLiteral("launchGate"));
     ShellSession* session = m_env.session;
-    for (auto signal : {&ShellSession::stateChanged, &ShellSession::identityLoadErrorChanged,
-                        &ShellSession::termsAcceptedChanged, &ShellSession::needsSetupChanged})
+    for (auto signal : { &ShellSession::stateChanged, &ShellSession::identityLoadErrorChanged,
+             &ShellSession::termsAcceptedChanged, &ShellSession::needsSetupChanged })
         connect(session, signal, this, &LaunchGate::updateScreen);
     connect(session, &ShellSession::stateChanged, this, &LaunchGate::handleState);
     connect(&AppNotices::instance(), &AppNotices::domain, this, &LaunchGate::handleBroadcast);
@@ -51,8 +51,8 @@ LaunchGate::LaunchGate(ShellEnvironment env, GateServices services, QWidget* par
         if (state == Qt::ApplicationActive && m_env.session->state() == ShellSession::State::SignedIn)
             m_env.notifications->refreshCount();
     });
-    m_screen = choose(session->state(), session->identityLoadError().has_value(), session->termsAccepted(),
-                      session->needsSetup());
+    m_screen = choose(
+        session->state(), session->identityLoadError().has_value(), session->termsAccepted(), session->needsSetup());
     addWidget(makeScreen(m_screen));
 }
 
@@ -68,8 +68,7 @@ void LaunchGate::setScreenFactory(ScreenFactory factory)
     }
 }
 
-LaunchGate::Screen LaunchGate::choose(ShellSession::State state, bool hasLoadError, bool termsAccepted,
-                                      bool needsSetup)
+LaunchGate::Screen LaunchGate::choose(ShellSession::State state, bool hasLoadError, bool termsAccepted, bool needsSetup)
 {
     switch (state) {
     case ShellSession::State::Loading:
@@ -139,8 +138,8 @@ QCoro::Task<> LaunchGate::startUp()
 void LaunchGate::updateScreen()
 {
     ShellSession* session = m_env.session;
-    const Screen next = choose(session->state(), session->identityLoadError().has_value(), session->termsAccepted(),
-                               session->needsSetup());
+    const Screen next = choose(
+        session->state(), session->identityLoadError().has_value(), session->termsAccepted(), session->needsSetup());
     if (next == m_screen)
         return;
     m_screen = next;

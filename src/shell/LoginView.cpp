@@ -2,10 +2,10 @@
 
 #include "design/BrandLockup.h"
 #include "design/GoogleMark.h"
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "shell/ShellSession.h"
-#include "design/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "shell/MenuCommands.h"
 
 #include "core/api/Config.h"
+#include "design/Symbols.h"
 #include "shell/AboutPanel.h"
 #include "shell/Navigator.h"
 #include "shell/ShellSession.h"
-#include "design/Symbols.h"
 #include "support/FocusedValues.h"
 
 #include <QAction>
@@ -83,10 +83,10 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
     // Linux keeps the application items in File: Settings, Sign Out, Quit.
     file->addSeparator();
     QAction* settings = add(file, QStringLiteral("settings"), tr("Settings…"), QStringLiteral("gearshape"),
-                            QKeySequence(tr("Ctrl+,")), [this] {
-                                if (m_env.openSettings)
-                                    m_env.openSettings();
-                            });
+        QKeySequence(tr("Ctrl+,")), [this] {
+            if (m_env.openSettings)
+                m_env.openSettings();
+        });
     settings->setMenuRole(QAction::PreferencesRole);
     add(file, QStringLiteral("signOut"), tr("Sign Out"), {}, {}, [this] {
         if (m_env.session)
@@ -99,8 +99,8 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
     // Events.
     QMenu* eventsMenu = bar->addMenu(tr("&Events"));
     m_menus.insert(QStringLiteral("events"), eventsMenu);
-    add(eventsMenu, QStringLiteral("editEvent"), tr("Edit Event…"), QStringLiteral("pencil"), QKeySequence(Qt::Key_Return),
-        [events] {
+    add(eventsMenu, QStringLiteral("editEvent"), tr("Edit Event…"), QStringLiteral("pencil"),
+        QKeySequence(Qt::Key_Return), [events] {
             if (auto a = events(); a && a->editSelected)
                 a->editSelected();
         });
@@ -122,7 +122,7 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
                 a->deleteSelected();
         });
     // Return and Delete act on the events table only, never on a text field.
-    for (const char* name : {"editEvent", "deleteEvents"})
+    for (const char* name : { "editEvent", "deleteEvents" })
         action(QString::fromLatin1(name))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     // Go: every section but groups, which "Group Management…" stands for.
@@ -132,8 +132,8 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
         if (section == AppSection::Groups)
             continue;
         add(go, QStringLiteral("go.") + AppSections::rawValue(section), AppSections::title(section),
-            AppSections::systemImage(section), QKeySequence(QStringLiteral("Ctrl+") + AppSections::shortcutKey(section)),
-            [nav, section] {
+            AppSections::systemImage(section),
+            QKeySequence(QStringLiteral("Ctrl+") + AppSections::shortcutKey(section)), [nav, section] {
                 if (nav)
                     nav->setSection(section);
             });
@@ -163,18 +163,21 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
     // Help, with About at its end as Linux apps place it.
     QMenu* help = bar->addMenu(tr("&Help"));
     m_menus.insert(QStringLiteral("help"), help);
-    add(help, QStringLiteral("help.web"), tr("Pennafor² on the Web"), {}, {}, [this] { m_openUrl(Config::Web::site()); });
-    add(help, QStringLiteral("help.iOS"), tr("Pennafor² for iPhone"), {}, {}, [this] { m_openUrl(Config::Web::iOS()); });
+    add(help, QStringLiteral("help.web"), tr("Pennafor² on the Web"), {}, {},
+        [this] { m_openUrl(Config::Web::site()); });
+    add(help, QStringLiteral("help.iOS"), tr("Pennafor² for iPhone"), {}, {},
+        [this] { m_openUrl(Config::Web::iOS()); });
     add(help, QStringLiteral("help.android"), tr("Pennafor² for Android"), {}, {},
         [this] { m_openUrl(Config::Web::android()); });
     help->addSeparator();
-    add(help, QStringLiteral("contactSupport"), tr("Contact Support…"), QStringLiteral("questionmark.bubble"), {}, [nav] {
-        if (nav)
-            nav->setSupportPresented(true);
-    });
+    add(help, QStringLiteral("contactSupport"), tr("Contact Support…"), QStringLiteral("questionmark.bubble"), {},
+        [nav] {
+            if (nav)
+                nav->setSupportPresented(true);
+        });
     help->addSeparator();
-    QAction* about = add(help, QStringLiteral("about"), tr("About Pennafor²"), {}, {},
-                         [this] { AboutPanel::show(m_window); });
+    QAction* about
+        = add(help, QStringLiteral("about"), tr("About Pennafor²"), {}, {}, [this] { AboutPanel::show(m_window); });
     about->setMenuRole(QAction::AboutRole);
 
     connect(env.session, &ShellSession::stateChanged, this, &MenuCommands::refresh);
@@ -187,7 +190,7 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
 }
 
 QAction* MenuCommands::add(QMenu* menu, const QString& name, const QString& title, const QString& symbol,
-                           const QKeySequence& key, std::function<void()> run)
+    const QKeySequence& key, std::function<void()> run)
 {
     // Titles are plain text: an ampersand is shown, not taken as a mnemonic.
     auto* action = new QAction(QString(title).replace(u'&', QStringLiteral("&&")), menu);
@@ -214,27 +217,27 @@ void MenuCommands::sectionSwitch(std::function<void(const EventsActions&)> run)
     if (m_env.navigator)
         m_env.navigator->setSection(AppSection::Events);
     // The actions published at this moment; none until the events screen is up.
-    if (std::optional<EventsActions> actions = m_window ? FocusedValues::instance().eventsActions(m_window)
-                                                        : std::nullopt)
+    if (std::optional<EventsActions> actions
+        = m_window ? FocusedValues::instance().eventsActions(m_window) : std::nullopt)
         run(*actions);
 }
 
 void MenuCommands::refresh()
 {
     const bool signedIn = m_env.session && m_env.session->state() == ShellSession::State::SignedIn;
-    const std::optional<EventsActions> events =
-        m_window ? FocusedValues::instance().eventsActions(m_window) : std::nullopt;
+    const std::optional<EventsActions> events
+        = m_window ? FocusedValues::instance().eventsActions(m_window) : std::nullopt;
     const bool hasEvents = events.has_value();
     auto enable = [this](const char* name, bool enabled) { action(QString::fromLatin1(name))->setEnabled(enabled); };
 
-    for (const char* name : {"newEvent", "search", "searchEverywhere", "export", "export.events", "export.insights",
-                             "export.data", "groupManagement", "converter", "contactSupport"})
+    for (const char* name : { "newEvent", "search", "searchEverywhere", "export", "export.events", "export.insights",
+             "export.data", "groupManagement", "converter", "contactSupport" })
         enable(name, signedIn);
     for (AppSection section : AppSections::all()) {
         if (QAction* go = action(QStringLiteral("go.") + AppSections::rawValue(section)))
             go->setEnabled(signedIn);
     }
-    for (const char* name : {"newTransfer", "calendar", "refresh", "toggleInspector"})
+    for (const char* name : { "newTransfer", "calendar", "refresh", "toggleInspector" })
         enable(name, hasEvents);
     enable("scanReceipt", hasEvents && bool(events->scanReceipt));
     enable("editEvent", hasEvents && bool(events->editSelected));
@@ -257,7 +260,7 @@ void MenuCommands::scopeShortcuts()
     QWidget* scope = m_window ? FocusedValues::instance().shortcutScope(m_window) : nullptr;
     if (scope == m_scope)
         return;
-    for (const char* name : {"editEvent", "deleteEvents"}) {
+    for (const char* name : { "editEvent", "deleteEvents" }) {
         QAction* scoped = action(QString::fromLatin1(name));
         if (m_scope)
             m_scope->removeAction(scoped);

@@ -44,8 +44,8 @@ public:
     void refresh();
 
 private:
-    QAction* add(QMenu* menu, const QString& name, const QString& title, const QString& symbol,
-                 const QKeySequence& key, std::function<void()> run);
+    QAction* add(QMenu* menu, const QString& name, const QString& title, const QString& symbol, const QKeySequence& key,
+        std::function<void()> run);
     void sectionSwitch(std::function<void(const EventsActions&)> run);
     void scopeShortcuts();
 

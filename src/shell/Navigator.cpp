@@ -7,8 +7,7 @@ namespace pennafor {
 
 namespace {
 /// Stores `value`; true when it differs from what was there.
-template <typename T>
-bool store(T& field, T value)
+template <typename T> bool store(T& field, T value)
 {
     const bool changed = !(field == value);
     field = std::move(value);
@@ -32,12 +31,12 @@ PENNAFOR_NAV_SETTER(setExportSheet, m_exportSheet, std::optional<ExportSheet>, e
 PENNAFOR_NAV_SETTER(setInfoSheet, m_infoSheet, std::optional<InfoTarget>, infoSheetChanged)
 PENNAFOR_NAV_SETTER(setSpotlightSection, m_spotlightSection, std::optional<AppSection>, spotlightSectionChanged)
 PENNAFOR_NAV_SETTER(setPendingFeedFilter, m_pendingFeedFilter, std::optional<FeedFilter>, pendingFeedFilterChanged)
-PENNAFOR_NAV_SETTER(setPendingReceiptBatch, m_pendingReceiptBatch, std::optional<ReceiptBatchFocus>,
-                    pendingReceiptBatchChanged)
+PENNAFOR_NAV_SETTER(
+    setPendingReceiptBatch, m_pendingReceiptBatch, std::optional<ReceiptBatchFocus>, pendingReceiptBatchChanged)
 PENNAFOR_NAV_SETTER(setInsightPath, m_insightPath, QList<InsightPage>, insightPathChanged)
 PENNAFOR_NAV_SETTER(setPendingBudgetFocus, m_pendingBudgetFocus, std::optional<QString>, pendingBudgetFocusChanged)
-PENNAFOR_NAV_SETTER(setPendingInventoryFocus, m_pendingInventoryFocus, std::optional<InventoryFocus>,
-                    pendingInventoryFocusChanged)
+PENNAFOR_NAV_SETTER(
+    setPendingInventoryFocus, m_pendingInventoryFocus, std::optional<InventoryFocus>, pendingInventoryFocusChanged)
 PENNAFOR_NAV_SETTER(setPendingFeedDate, m_pendingFeedDate, std::optional<QString>, pendingFeedDateChanged)
 
 #undef PENNAFOR_NAV_SETTER
@@ -111,7 +110,7 @@ void Navigator::openBudget(const QString& budgetID)
 
 void Navigator::openInventory(std::optional<QString> tagID, std::optional<QString> accountID)
 {
-    setPendingInventoryFocus(InventoryFocus{std::move(tagID), std::move(accountID)});
+    setPendingInventoryFocus(InventoryFocus { std::move(tagID), std::move(accountID) });
     setSection(AppSection::Inventory);
     setSearchPresented(false);
 }
@@ -119,27 +118,27 @@ void Navigator::openInventory(std::optional<QString> tagID, std::optional<QStrin
 void Navigator::openTagInsights(const QString& tagID)
 {
     // Appending always notifies: the same page may stand in the path twice.
-    m_insightPath.append(InsightPage{InsightPage::Kind::Tag, tagID});
+    m_insightPath.append(InsightPage { InsightPage::Kind::Tag, tagID });
     Q_EMIT insightPathChanged();
     setSearchPresented(false);
 }
 
 void Navigator::openAccountInsights(const QString& accountID)
 {
-    m_insightPath.append(InsightPage{InsightPage::Kind::Account, accountID});
+    m_insightPath.append(InsightPage { InsightPage::Kind::Account, accountID });
     Q_EMIT insightPathChanged();
     setSearchPresented(false);
 }
 
 void Navigator::openEvent(const QString& eventID, const QString& forDate)
 {
-    setPendingFocus(EventFocus{eventID, forDate});
+    setPendingFocus(EventFocus { eventID, forDate });
     showFeed();
 }
 
 void Navigator::openReceiptBatch(const QString& scanID, const QString& groupID)
 {
-    setPendingReceiptBatch(ReceiptBatchFocus{scanID, groupID});
+    setPendingReceiptBatch(ReceiptBatchFocus { scanID, groupID });
     setInfoSheet(std::nullopt);
     showFeed();
 }
@@ -153,7 +152,7 @@ void Navigator::open(const std::optional<NotificationDestination>& destination, 
     case Kind::Event:
         // The event's own day wins; the payload's day is not used here.
         openEvent(destination->id.value_or(QString()),
-                  destination->forDate.value_or(m_today().toString(QStringLiteral("yyyy-MM-dd"))));
+            destination->forDate.value_or(m_today().toString(QStringLiteral("yyyy-MM-dd"))));
         break;
     case Kind::InventoryTag:
         openInventory(destination->id, std::nullopt);

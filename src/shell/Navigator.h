@@ -57,13 +57,13 @@ public:
     struct ExportSheet {
         enum class Kind { Tag, Day, Events, Insights, Data };
         Kind kind = Kind::Events;
-        QString id;   ///< the tag's id for `Tag`
+        QString id; ///< the tag's id for `Tag`
         QString name; ///< the tag's name for `Tag`
-        QString day;  ///< the wire day for `Day`
+        QString day; ///< the wire day for `Day`
 
-        static ExportSheet tag(QString id, QString name) { return {Kind::Tag, std::move(id), std::move(name), {}}; }
-        static ExportSheet forDay(QString day) { return {Kind::Day, {}, {}, std::move(day)}; }
-        static ExportSheet of(Kind kind) { return {kind, {}, {}, {}}; }
+        static ExportSheet tag(QString id, QString name) { return { Kind::Tag, std::move(id), std::move(name), {} }; }
+        static ExportSheet forDay(QString day) { return { Kind::Day, {}, {}, std::move(day) }; }
+        static ExportSheet of(Kind kind) { return { kind, {}, {}, {} }; }
         /// "tag-<id>", "day-<day>", "events", "insights" or "data".
         QString identity() const;
         bool operator==(const ExportSheet&) const = default;

@@ -1,10 +1,10 @@
 #include "shell/PartnerToast.h"
 
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "shell/Navigator.h"
 #include "shell/ShellSession.h"
-#include "design/Symbols.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,8 +17,8 @@
 
 namespace pennafor {
 
-std::optional<PartnerToast::Payload> PartnerToast::payloadFor(const DomainBroadcast& broadcast,
-                                                              const ShellSession& session, Navigator* navigator)
+std::optional<PartnerToast::Payload> PartnerToast::payloadFor(
+    const DomainBroadcast& broadcast, const ShellSession& session, Navigator* navigator)
 {
     if (!broadcast.actorUserId)
         return std::nullopt;
@@ -52,17 +52,17 @@ std::optional<PartnerToast::Payload> PartnerToast::payloadFor(const DomainBroadc
                                                                              : tr("%1 updated %2").arg(name, what());
         const QString id = broadcast.event->id;
         const QString day = broadcast.event->forDate;
-        return Payload{actor, text, [nav, id, day] {
-                           if (nav)
-                               nav->openEvent(id, day);
-                       }};
+        return Payload { actor, text, [nav, id, day] {
+                            if (nav)
+                                nav->openEvent(id, day);
+                        } };
     }
     case DomainEventType::TagChanged:
-        return Payload{actor, tr("%1 changed the tags").arg(name), showSection(AppSection::Inventory)};
+        return Payload { actor, tr("%1 changed the tags").arg(name), showSection(AppSection::Inventory) };
     case DomainEventType::AccountChanged:
-        return Payload{actor, tr("%1 changed the accounts").arg(name), showSection(AppSection::Inventory)};
+        return Payload { actor, tr("%1 changed the accounts").arg(name), showSection(AppSection::Inventory) };
     case DomainEventType::LimitChanged:
-        return Payload{actor, tr("%1 changed a budget").arg(name), showSection(AppSection::Limits)};
+        return Payload { actor, tr("%1 changed a budget").arg(name), showSection(AppSection::Limits) };
     default:
         return std::nullopt;
     }

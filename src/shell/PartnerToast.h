@@ -29,8 +29,8 @@ public:
 
     /// The toast a broadcast gives, or none: own changes, a group of one, kinds
     /// that are not announced and event kinds without their event are silent.
-    static std::optional<Payload> payloadFor(const DomainBroadcast& broadcast, const ShellSession& session,
-                                             Navigator* navigator);
+    static std::optional<Payload> payloadFor(
+        const DomainBroadcast& broadcast, const ShellSession& session, Navigator* navigator);
 
     explicit PartnerToast(QWidget* parent = nullptr);
 

@@ -1,11 +1,11 @@
 #include "shell/ProfilePopover.h"
 
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "shell/Navigator.h"
 #include "shell/ShellNotifications.h"
 #include "shell/ShellSession.h"
-#include "design/Symbols.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -119,9 +119,9 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
         const char* symbol;
         const char* value;
     } choices[] = {
-        {QT_TR_NOOP("System"), "circle.lefthalf.filled", "system"},
-        {QT_TR_NOOP("Light"), "sun.max", "light"},
-        {QT_TR_NOOP("Dark"), "moon", "dark"},
+        { QT_TR_NOOP("System"), "circle.lefthalf.filled", "system" },
+        { QT_TR_NOOP("Light"), "sun.max", "light" },
+        { QT_TR_NOOP("Dark"), "moon", "dark" },
     };
     const QString stored = storedAppearance();
     for (const auto& choice : choices) {
@@ -165,7 +165,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     auto* seeAll = new QLabel(tr("See all") + QStringLiteral(" ›"), header);
     seeAll->setFont(Typography::systemFont(11));
     setColor(seeAll, Theme::accent());
-    for (QWidget* w : std::initializer_list<QWidget*>{bell, headerTitle, m_badge, seeAll})
+    for (QWidget* w : std::initializer_list<QWidget*> { bell, headerTitle, m_badge, seeAll })
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(bell);
     headerRow->addWidget(headerTitle);
@@ -199,8 +199,8 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     actionsColumn->setSpacing(2);
     m_settings = actionRow(tr("Settings…"), QStringLiteral("gearshape"), Theme::label().resolve(this));
     m_settings->setObjectName(QStringLiteral("settingsAction"));
-    m_signOut = actionRow(tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
-                          Theme::amountNegative().resolve(this));
+    m_signOut = actionRow(
+        tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"), Theme::amountNegative().resolve(this));
     m_signOut->setObjectName(QStringLiteral("signOutAction"));
     actionsColumn->addWidget(m_settings);
     actionsColumn->addWidget(m_signOut);
@@ -345,7 +345,7 @@ void ProfilePopover::refreshRows()
         setColor(age, Theme::quaternaryLabel());
         texts->addWidget(sentence);
         texts->addWidget(age);
-        for (QWidget* w : std::initializer_list<QWidget*>{icon, sentence, age})
+        for (QWidget* w : std::initializer_list<QWidget*> { icon, sentence, age })
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* dismiss = new QToolButton(row);
         dismiss->setObjectName(QStringLiteral("dismissNotification"));

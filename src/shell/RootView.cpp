@@ -1,19 +1,19 @@
 #include "shell/RootView.h"
 
+#include "core/AppNotices.h"
+#include "design/Symbols.h"
+#include "design/Typography.h"
+#include "features/Budgets/LimitsView.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Events/EventsView.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Inventory/InventoryView.h"
-#include "features/Budgets/LimitsView.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
-#include "core/AppNotices.h"
-#include "design/Typography.h"
 #include "shell/AccountFooter.h"
 #include "shell/SearchModel.h"
 #include "shell/ShellSession.h"
 #include "shell/Sidebar.h"
-#include "design/Symbols.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -77,8 +77,8 @@ QWidget* noGroupScreen(QWidget* parent)
     auto* title = new QLabel(QCoreApplication::translate("RootView", "No group"), screen);
     title->setObjectName(QStringLiteral("noGroupTitle"));
     title->setFont(Typography::systemFont(17, QFont::DemiBold));
-    auto* description =
-        new QLabel(QCoreApplication::translate("RootView", "Create a group to start tracking spending."), screen);
+    auto* description
+        = new QLabel(QCoreApplication::translate("RootView", "Create a group to start tracking spending."), screen);
     description->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
@@ -102,8 +102,8 @@ QWidget* defaultPage(const Navigator::InsightPage& page, const ShellEnvironment&
             navigator->setInsightPath(navigator->insightPath().mid(0, navigator->insightPath().size() - 1));
     });
     const QString title = page.kind == Navigator::InsightPage::Kind::Tag
-                              ? QCoreApplication::translate("RootView", "Tag Insights")
-                              : QCoreApplication::translate("RootView", "Account Insights");
+        ? QCoreApplication::translate("RootView", "Tag Insights")
+        : QCoreApplication::translate("RootView", "Account Insights");
     auto* label = new QLabel(title, screen);
     label->setFont(Typography::systemFont(20, QFont::DemiBold));
     label->setForegroundRole(QPalette::PlaceholderText);
@@ -120,7 +120,8 @@ QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironm
     switch (request.kind) {
     case RootView::SheetRequest::Kind::Search:
         title = QCoreApplication::translate("RootView", "Search Everywhere");
-        dialog->resize(std::max(request.windowSize.width() - 120, 480), std::max(request.windowSize.height() - 120, 320));
+        dialog->resize(
+            std::max(request.windowSize.width() - 120, 480), std::max(request.windowSize.height() - 120, 320));
         break;
     case RootView::SheetRequest::Kind::Support:
         title = QCoreApplication::translate("RootView", "Contact Support");
@@ -130,8 +131,8 @@ QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironm
         break;
     case RootView::SheetRequest::Kind::Export:
         title = request.exportSheet && request.exportSheet->kind == Navigator::ExportSheet::Kind::Data
-                    ? QCoreApplication::translate("RootView", "Export Data")
-                    : QCoreApplication::translate("RootView", "Export Report");
+            ? QCoreApplication::translate("RootView", "Export Data")
+            : QCoreApplication::translate("RootView", "Export Report");
         break;
     }
     dialog->setWindowTitle(title);
@@ -195,7 +196,7 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
     m_split->addWidget(m_sidebarColumn);
     m_split->addWidget(m_detail);
     m_split->setStretchFactor(1, 1);
-    m_split->setSizes({210, 910});
+    m_split->setSizes({ 210, 910 });
 
     m_toast = new PartnerToast(this);
     m_toast->hide();
@@ -214,8 +215,8 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
         rebuildScreen();
         syncSearchModel();
     });
-    for (auto signal : {&Navigator::searchPresentedChanged, &Navigator::supportPresentedChanged,
-                        &Navigator::infoSheetChanged, &Navigator::exportSheetChanged})
+    for (auto signal : { &Navigator::searchPresentedChanged, &Navigator::supportPresentedChanged,
+             &Navigator::infoSheetChanged, &Navigator::exportSheetChanged })
         connect(navigator, signal, this, &RootView::syncSheets);
     connect(&AppNotices::instance(), &AppNotices::domain, this, &RootView::surfaceToast);
 
@@ -326,13 +327,13 @@ void RootView::syncSheets()
     std::optional<SheetRequest> wanted;
     if (navigator->searchPresented()) {
         QWidget* key = QApplication::activeWindow();
-        wanted = SheetRequest{SheetRequest::Kind::Search, {}, {}, key ? key->size() : QSize(860, 520)};
+        wanted = SheetRequest { SheetRequest::Kind::Search, {}, {}, key ? key->size() : QSize(860, 520) };
     } else if (navigator->supportPresented()) {
-        wanted = SheetRequest{SheetRequest::Kind::Support, {}, {}, {}};
+        wanted = SheetRequest { SheetRequest::Kind::Support, {}, {}, {} };
     } else if (navigator->infoSheet()) {
-        wanted = SheetRequest{SheetRequest::Kind::Info, navigator->infoSheet(), {}, {}};
+        wanted = SheetRequest { SheetRequest::Kind::Info, navigator->infoSheet(), {}, {} };
     } else if (navigator->exportSheet()) {
-        wanted = SheetRequest{SheetRequest::Kind::Export, {}, navigator->exportSheet(), {}};
+        wanted = SheetRequest { SheetRequest::Kind::Export, {}, navigator->exportSheet(), {} };
     }
     // A request that went away closes its sheet.
     if (m_sheet && (!wanted || wanted->kind != m_sheetKind)) {
@@ -388,8 +389,7 @@ void RootView::sheetClosed(SheetRequest::Kind kind)
 
 void RootView::surfaceToast(const DomainBroadcast& broadcast)
 {
-    std::optional<PartnerToast::Payload> payload =
-        PartnerToast::payloadFor(broadcast, *m_env.session, m_env.navigator);
+    std::optional<PartnerToast::Payload> payload = PartnerToast::payloadFor(broadcast, *m_env.session, m_env.navigator);
     if (!payload)
         return;
     m_payload = payload;

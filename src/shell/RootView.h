@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-
 class QSplitter;
 class QStackedWidget;
 
@@ -40,7 +39,7 @@ public:
     };
     using SheetFactory = std::function<QDialog*(const SheetRequest&, const ShellEnvironment&, QWidget* parent)>;
 
-    static constexpr std::chrono::milliseconds kToastLifetime{4500};
+    static constexpr std::chrono::milliseconds kToastLifetime { 4500 };
 
     explicit RootView(const ShellEnvironment& env, QWidget* parent = nullptr);
 

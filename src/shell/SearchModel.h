@@ -10,8 +10,6 @@
 
 namespace pennafor {
 
-
-
 /// The model behind the window search field: the shared search text and the
 /// group it searches. Global search builds its results on top of this.
 class SearchModel : public QObject {

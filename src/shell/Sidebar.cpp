@@ -1,9 +1,9 @@
 #include "shell/Sidebar.h"
 
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "shell/Navigator.h"
 #include "shell/ShellNotifications.h"
-#include "design/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,10 +67,10 @@ Sidebar::Sidebar(const ShellEnvironment& env, QWidget* parent)
     setUniformItemSizes(false);
     setSpacing(1);
 
-    for (AppSection section : {AppSection::Overview, AppSection::Events, AppSection::Charts})
+    for (AppSection section : { AppSection::Overview, AppSection::Events, AppSection::Charts })
         addSectionRow(section, AppSections::title(section), AppSections::systemImage(section));
     addHeader(tr("Manage"));
-    for (AppSection section : {AppSection::Inventory, AppSection::Limits})
+    for (AppSection section : { AppSection::Inventory, AppSection::Limits })
         addSectionRow(section, AppSections::title(section), AppSections::systemImage(section));
     addSectionRow(AppSection::Notifications, tr("Notifications"), QStringLiteral("bell"));
 

@@ -20,7 +20,7 @@ class ShellNotifications;
 class Sidebar : public QListWidget {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kSpotlight{2200};
+    static constexpr std::chrono::milliseconds kSpotlight { 2200 };
 
     explicit Sidebar(const ShellEnvironment& env, QWidget* parent = nullptr);
     ~Sidebar() override;

@@ -1,9 +1,9 @@
 #include "shell/WindowSearchField.h"
 
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "shell/Navigator.h"
 #include "shell/SearchModel.h"
-#include "design/Symbols.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -34,8 +34,8 @@ class WindowSearchField : public QLineEdit {
 public:
     /// Builds the panel's content: given the panel, a height reporter and the
     /// way to empty the field and hide the panel. Global search installs its own.
-    using SuggestionsFactory = std::function<QWidget*(QWidget* panel, std::function<void(int height)> reportHeight,
-                                                      std::function<void()> dismiss)>;
+    using SuggestionsFactory = std::function<QWidget*(
+        QWidget* panel, std::function<void(int height)> reportHeight, std::function<void()> dismiss)>;
     static void setSuggestionsFactory(SuggestionsFactory factory);
 
     WindowSearchField(SearchModel* search, Navigator* navigator, QWidget* parent = nullptr);

@@ -11,10 +11,10 @@ struct EventsActions {
 
     Action newEvent;
     Action newTransfer;
-    Action scanReceipt;       ///< optional
-    Action editSelected;      ///< optional
+    Action scanReceipt; ///< optional
+    Action editSelected; ///< optional
     Action duplicateSelected; ///< optional
-    Action deleteSelected;    ///< optional
+    Action deleteSelected; ///< optional
     int selectionCount = 0;
     Action refresh;
     Action clearFilters; ///< optional

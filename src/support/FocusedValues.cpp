@@ -13,7 +13,7 @@ void FocusedValues::publishEventsActions(QWidget* screen, std::optional<EventsAc
     QWidget* window = screen->window();
     if (actions) {
         const bool known = m_entries.contains(window);
-        m_entries.insert(window, Entry{std::move(*actions), shortcutScope, screen});
+        m_entries.insert(window, Entry { std::move(*actions), shortcutScope, screen });
         if (!known) {
             // A screen that goes away withdraws what it published.
             connect(screen, &QObject::destroyed, this, [this, window, screen] {

@@ -48,8 +48,7 @@ public:
     QCoro::Task<> retryIdentity() override { return op(QStringLiteral("retryIdentity")); }
     QCoro::Task<> signIn(std::optional<Config::IdentityProvider> provider) override
     {
-        return op(QStringLiteral("signIn:") +
-                  (provider ? Config::providerHint(*provider) : QStringLiteral("email")));
+        return op(QStringLiteral("signIn:") + (provider ? Config::providerHint(*provider) : QStringLiteral("email")));
     }
     void cancelSignIn() override { calls << QStringLiteral("cancelSignIn"); }
     QCoro::Task<> signOut() override { return op(QStringLiteral("signOut")); }
@@ -77,8 +76,7 @@ private:
             co_await qCoro(this, &FakeSession::released);
         calls << name + QStringLiteral(" done");
     }
-    template <typename T>
-    void set(T& field, const T& value, void (ShellSession::*signal)())
+    template <typename T> void set(T& field, const T& value, void (ShellSession::*signal)())
     {
         if (field == value)
             return;

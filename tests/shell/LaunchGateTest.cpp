@@ -1,6 +1,6 @@
+#include "shell/LaunchGate.h"
 #include "TestEnv.h"
 #include "core/AppNotices.h"
-#include "shell/LaunchGate.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,13 +24,13 @@ TEST(LaunchGate, ScreenTable)
         Screen screen;
     };
     const Case cases[] = {
-        {State::Loading, true, false, true, Screen::Loading},
-        {State::SignedOut, true, false, true, Screen::Login},
-        {State::SignedIn, true, false, true, Screen::LoadFailure},
-        {State::SignedIn, true, true, false, Screen::LoadFailure},
-        {State::SignedIn, false, false, true, Screen::Terms},
-        {State::SignedIn, false, true, true, Screen::Setup},
-        {State::SignedIn, false, true, false, Screen::Root},
+        { State::Loading, true, false, true, Screen::Loading },
+        { State::SignedOut, true, false, true, Screen::Login },
+        { State::SignedIn, true, false, true, Screen::LoadFailure },
+        { State::SignedIn, true, true, false, Screen::LoadFailure },
+        { State::SignedIn, false, false, true, Screen::Terms },
+        { State::SignedIn, false, true, true, Screen::Setup },
+        { State::SignedIn, false, true, false, Screen::Root },
     };
     for (const Case& c : cases)
         EXPECT_EQ(LaunchGate::choose(c.state, c.loadError, c.terms, c.setup), c.screen);
@@ -74,8 +74,8 @@ TEST(LaunchGate, LaunchRestoresThenFollowsTheSession)
     EXPECT_EQ(gate.screen(), Screen::Loading);
     gate.show();
     // The stop sequence runs once at launch, then the start-up task.
-    EXPECT_EQ(r.log, (QStringList{"stopSocket", "registerFonts"}));
-    EXPECT_EQ(t.session.calls, (QStringList{"restore", "restore done"}));
+    EXPECT_EQ(r.log, (QStringList { "stopSocket", "registerFonts" }));
+    EXPECT_EQ(t.session.calls, (QStringList { "restore", "restore done" }));
     ASSERT_TRUE(t.navigator.openMainWindow());
     t.navigator.openMainWindow()();
     EXPECT_EQ(r.log.last(), QStringLiteral("openMainWindow"));
@@ -84,13 +84,13 @@ TEST(LaunchGate, LaunchRestoresThenFollowsTheSession)
     t.session.setState(State::SignedOut);
     EXPECT_EQ(gate.screen(), Screen::Login);
     EXPECT_EQ(gate.screenWidget()->objectName(), QStringLiteral("Login"));
-    EXPECT_EQ(r.log, (QStringList{"stopSocket"}));
+    EXPECT_EQ(r.log, (QStringList { "stopSocket" }));
 
     // Signed in: notifier, socket, notification count, invitations, in that order.
     r.log.clear();
     QObject::connect(&t.notifications, &ShellNotifications::unseenCountChanged, &gate, [] {});
     t.session.setState(State::SignedIn);
-    EXPECT_EQ(r.log, (QStringList{"notifierSession", "startSocket", "refreshInvitations"}));
+    EXPECT_EQ(r.log, (QStringList { "notifierSession", "startSocket", "refreshInvitations" }));
     EXPECT_TRUE(t.notifications.calls.contains(QStringLiteral("refreshCount")));
     EXPECT_EQ(gate.screen(), Screen::Root);
 
@@ -110,7 +110,7 @@ TEST(LaunchGate, LaunchRestoresThenFollowsTheSession)
 
     // Sign-out stops the live channel.
     t.session.setState(State::SignedOut);
-    EXPECT_EQ(r.log, (QStringList{"stopSocket"}));
+    EXPECT_EQ(r.log, (QStringList { "stopSocket" }));
     EXPECT_EQ(gate.screen(), Screen::Login);
 }
 
@@ -136,17 +136,17 @@ TEST(LaunchGate, ChangeNoticesReachTheStoresAndReloadGroupData)
         DomainEventType type;
         QStringList sessionCalls;
     };
-    const QStringList context{"loadGroupContext", "loadGroupContext done"};
+    const QStringList context { "loadGroupContext", "loadGroupContext done" };
     const Case cases[] = {
-        {DomainEventType::TagChanged, context},
-        {DomainEventType::AccountChanged, context},
-        {DomainEventType::Resync, context},
-        {DomainEventType::GroupChanged, context + QStringList{"reloadGroups", "reloadGroups done"}},
-        {DomainEventType::EventCreated, {}},
-        {DomainEventType::EventDeleted, {}},
-        {DomainEventType::LimitChanged, {}},
-        {DomainEventType::Notification, {}},
-        {DomainEventType::NotificationRetracted, {}},
+        { DomainEventType::TagChanged, context },
+        { DomainEventType::AccountChanged, context },
+        { DomainEventType::Resync, context },
+        { DomainEventType::GroupChanged, context + QStringList { "reloadGroups", "reloadGroups done" } },
+        { DomainEventType::EventCreated, {} },
+        { DomainEventType::EventDeleted, {} },
+        { DomainEventType::LimitChanged, {} },
+        { DomainEventType::Notification, {} },
+        { DomainEventType::NotificationRetracted, {} },
     };
     for (const Case& c : cases) {
         TestEnv t;
@@ -154,8 +154,8 @@ TEST(LaunchGate, ChangeNoticesReachTheStoresAndReloadGroupData)
         LaunchGate gate(t.env(), r.services());
         gate.setScreenFactory(labelled);
         t.session.calls.clear();
-        AppNotices::instance().postDomain(DomainBroadcast{c.type, {}, {}, {}, {}});
-        EXPECT_EQ(t.notifications.calls, QStringList{"apply"});
+        AppNotices::instance().postDomain(DomainBroadcast { c.type, {}, {}, {}, {} });
+        EXPECT_EQ(t.notifications.calls, QStringList { "apply" });
         EXPECT_TRUE(r.log.contains(QStringLiteral("invitations.apply")));
         EXPECT_EQ(t.session.calls, c.sessionCalls) << int(c.type);
     }
@@ -173,7 +173,7 @@ TEST(LaunchGate, ActivationRefreshesTheCountOnlyWhileSignedIn)
     t.session.setState(State::SignedIn);
     t.notifications.calls.clear();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(t.notifications.calls, QStringList{"refreshCount"});
+    EXPECT_EQ(t.notifications.calls, QStringList { "refreshCount" });
 }
 
 } // namespace

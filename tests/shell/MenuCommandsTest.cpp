@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "shell/MenuCommands.h"
+#include "TestEnv.h"
 #include "support/FocusedValues.h"
 
 #include <QAction>
@@ -55,22 +55,21 @@ struct MenuFixture {
     }
 };
 
-const char* const kSignedInItems[] = {"newEvent", "search", "searchEverywhere", "export", "export.data",
-                                      "go.overview", "go.notifications", "groupManagement", "converter",
-                                      "contactSupport"};
-const char* const kEventsItems[] = {"newTransfer", "calendar", "refresh", "toggleInspector", "scanReceipt",
-                                    "editEvent", "duplicateEvent", "clearFilters", "deleteEvents"};
+const char* const kSignedInItems[] = { "newEvent", "search", "searchEverywhere", "export", "export.data", "go.overview",
+    "go.notifications", "groupManagement", "converter", "contactSupport" };
+const char* const kEventsItems[] = { "newTransfer", "calendar", "refresh", "toggleInspector", "scanReceipt",
+    "editEvent", "duplicateEvent", "clearFilters", "deleteEvents" };
 
 TEST(MenuCommands, SignedOutAndLoadingOnlyAboutAndHelp)
 {
-    for (ShellSession::State state : {ShellSession::State::Loading, ShellSession::State::SignedOut}) {
+    for (ShellSession::State state : { ShellSession::State::Loading, ShellSession::State::SignedOut }) {
         MenuFixture f;
         f.t.session.setState(state);
         for (const char* name : kSignedInItems)
             EXPECT_FALSE(f.enabled(name)) << name;
         for (const char* name : kEventsItems)
             EXPECT_FALSE(f.enabled(name)) << name;
-        for (const char* name : {"about", "help.web", "help.iOS", "help.android", "quit", "settings"})
+        for (const char* name : { "about", "help.web", "help.iOS", "help.android", "quit", "settings" })
             EXPECT_TRUE(f.enabled(name)) << name;
         EXPECT_FALSE(f.commands->action(QStringLiteral("signOut"))->isVisible());
     }
@@ -96,7 +95,7 @@ TEST(MenuCommands, SignedInWithoutEventsScreen)
     EXPECT_TRUE(f.ran.isEmpty());
     FocusedValues::instance().publishEventsActions(f.screen, f.actions(0));
     f.trigger("newEvent");
-    EXPECT_EQ(f.ran, QStringList{"newEvent"});
+    EXPECT_EQ(f.ran, QStringList { "newEvent" });
 
     f.trigger("signOut");
     EXPECT_TRUE(f.t.session.calls.contains(QStringLiteral("signOut")));
@@ -107,9 +106,9 @@ TEST(MenuCommands, EnablementAndTitlesFollowTheSelection)
     MenuFixture f;
     f.t.session.setState(ShellSession::State::SignedIn);
     FocusedValues::instance().publishEventsActions(f.screen, f.actions(0));
-    for (const char* name : {"newTransfer", "calendar", "refresh", "toggleInspector"})
+    for (const char* name : { "newTransfer", "calendar", "refresh", "toggleInspector" })
         EXPECT_TRUE(f.enabled(name)) << name;
-    for (const char* name : {"editEvent", "duplicateEvent", "deleteEvents", "clearFilters", "scanReceipt"})
+    for (const char* name : { "editEvent", "duplicateEvent", "deleteEvents", "clearFilters", "scanReceipt" })
         EXPECT_FALSE(f.enabled(name)) << name;
     EXPECT_EQ(f.commands->action(QStringLiteral("deleteEvents"))->text(), QStringLiteral("Delete Event…"));
 
@@ -127,7 +126,7 @@ TEST(MenuCommands, EnablementAndTitlesFollowTheSelection)
     f.trigger("deleteEvents");
     f.trigger("refresh");
     f.trigger("toggleInspector");
-    EXPECT_EQ(f.ran, (QStringList{"edit", "duplicate", "delete", "refresh", "toggleInspector"}));
+    EXPECT_EQ(f.ran, (QStringList { "edit", "duplicate", "delete", "refresh", "toggleInspector" }));
 
     FocusedValues::instance().publishEventsActions(f.screen, std::nullopt);
     EXPECT_FALSE(f.enabled("newTransfer"));
@@ -137,10 +136,9 @@ TEST(MenuCommands, GoMenuShortcutsAndRouting)
 {
     MenuFixture f;
     f.t.session.setState(ShellSession::State::SignedIn);
-    const std::pair<const char*, const char*> go[] = {{"go.overview", "Ctrl+1"},      {"go.events", "Ctrl+2"},
-                                                      {"go.charts", "Ctrl+3"},        {"go.inventory", "Ctrl+4"},
-                                                      {"go.limits", "Ctrl+5"},        {"groupManagement", "Ctrl+6"},
-                                                      {"go.notifications", "Ctrl+7"}};
+    const std::pair<const char*, const char*> go[] = { { "go.overview", "Ctrl+1" }, { "go.events", "Ctrl+2" },
+        { "go.charts", "Ctrl+3" }, { "go.inventory", "Ctrl+4" }, { "go.limits", "Ctrl+5" },
+        { "groupManagement", "Ctrl+6" }, { "go.notifications", "Ctrl+7" } };
     for (const auto& [name, key] : go)
         EXPECT_EQ(f.commands->action(QString::fromLatin1(name))->shortcut(), QKeySequence(QString::fromLatin1(key)));
     EXPECT_EQ(f.commands->action(QStringLiteral("go.groups")), nullptr);
@@ -165,13 +163,12 @@ TEST(MenuCommands, GoMenuShortcutsAndRouting)
     f.trigger("help.web");
     f.trigger("help.iOS");
     f.trigger("help.android");
-    EXPECT_EQ(f.urls, (QList<QUrl>{Config::Web::site(), Config::Web::iOS(), Config::Web::android()}));
+    EXPECT_EQ(f.urls, (QList<QUrl> { Config::Web::site(), Config::Web::iOS(), Config::Web::android() }));
 
-    const std::pair<const char*, const char*> keys[] = {
-        {"newEvent", "Ctrl+N"},     {"newTransfer", "Ctrl+Shift+N"}, {"search", "Ctrl+F"},
-        {"searchEverywhere", "Ctrl+K"}, {"calendar", "Ctrl+J"},      {"refresh", "Ctrl+R"},
-        {"duplicateEvent", "Ctrl+D"}, {"clearFilters", "Ctrl+Shift+K"}, {"converter", "Ctrl+Shift+C"},
-        {"toggleInspector", "Ctrl+Alt+I"}, {"quit", "Ctrl+Q"}};
+    const std::pair<const char*, const char*> keys[] = { { "newEvent", "Ctrl+N" }, { "newTransfer", "Ctrl+Shift+N" },
+        { "search", "Ctrl+F" }, { "searchEverywhere", "Ctrl+K" }, { "calendar", "Ctrl+J" }, { "refresh", "Ctrl+R" },
+        { "duplicateEvent", "Ctrl+D" }, { "clearFilters", "Ctrl+Shift+K" }, { "converter", "Ctrl+Shift+C" },
+        { "toggleInspector", "Ctrl+Alt+I" }, { "quit", "Ctrl+Q" } };
     for (const auto& [name, key] : keys)
         EXPECT_EQ(f.commands->action(QString::fromLatin1(name))->shortcut(), QKeySequence(QString::fromLatin1(key)))
             << name;
@@ -199,7 +196,7 @@ TEST(MenuCommands, ReturnAndDeleteActOnlyInTheEventsTable)
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Return);
     QTest::keyClick(table, Qt::Key_Delete);
-    EXPECT_EQ(f.ran, (QStringList{"edit", "delete"}));
+    EXPECT_EQ(f.ran, (QStringList { "edit", "delete" }));
 }
 
 } // namespace

@@ -20,13 +20,13 @@ TEST(AppSection, TableOfSections)
         char key;
     };
     const Row rows[] = {
-        {AppSection::Overview, "overview", "Overview", "square.grid.2x2", '1'},
-        {AppSection::Events, "events", "Events", "list.bullet.rectangle", '2'},
-        {AppSection::Charts, "charts", "Charts", "chart.pie", '3'},
-        {AppSection::Inventory, "inventory", "Accounts & Tags", "creditcard", '4'},
-        {AppSection::Limits, "limits", "Budgets", "gauge.with.needle", '5'},
-        {AppSection::Groups, "groups", "Group", "person.2", '6'},
-        {AppSection::Notifications, "notifications", "Notifications", "bell", '7'},
+        { AppSection::Overview, "overview", "Overview", "square.grid.2x2", '1' },
+        { AppSection::Events, "events", "Events", "list.bullet.rectangle", '2' },
+        { AppSection::Charts, "charts", "Charts", "chart.pie", '3' },
+        { AppSection::Inventory, "inventory", "Accounts & Tags", "creditcard", '4' },
+        { AppSection::Limits, "limits", "Budgets", "gauge.with.needle", '5' },
+        { AppSection::Groups, "groups", "Group", "person.2", '6' },
+        { AppSection::Notifications, "notifications", "Notifications", "bell", '7' },
     };
     ASSERT_EQ(AppSections::all().size(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -52,19 +52,19 @@ TEST(Navigator, EqualWriteIsSilentAndDifferentWriteNotifiesOnce)
     EXPECT_EQ(section.count(), 1);
 
     QSignalSpy seed(&nav, &Navigator::converterSeedChanged);
-    nav.setConverterSeed(Navigator::ConverterSeed{12.5, QStringLiteral("EUR")});
-    nav.setConverterSeed(Navigator::ConverterSeed{12.5, QStringLiteral("EUR")});
+    nav.setConverterSeed(Navigator::ConverterSeed { 12.5, QStringLiteral("EUR") });
+    nav.setConverterSeed(Navigator::ConverterSeed { 12.5, QStringLiteral("EUR") });
     EXPECT_EQ(seed.count(), 1);
-    nav.setConverterSeed(Navigator::ConverterSeed{0.0, std::nullopt});
-    nav.setConverterSeed(Navigator::ConverterSeed{-0.0, std::nullopt}); // 0 equals -0
+    nav.setConverterSeed(Navigator::ConverterSeed { 0.0, std::nullopt });
+    nav.setConverterSeed(Navigator::ConverterSeed { -0.0, std::nullopt }); // 0 equals -0
     EXPECT_EQ(seed.count(), 2);
-    nav.setConverterSeed(Navigator::ConverterSeed{std::nan(""), std::nullopt});
-    nav.setConverterSeed(Navigator::ConverterSeed{std::nan(""), std::nullopt}); // NaN equals nothing
+    nav.setConverterSeed(Navigator::ConverterSeed { std::nan(""), std::nullopt });
+    nav.setConverterSeed(Navigator::ConverterSeed { std::nan(""), std::nullopt }); // NaN equals nothing
     EXPECT_EQ(seed.count(), 4);
 
     QSignalSpy filter(&nav, &Navigator::pendingFeedFilterChanged);
-    nav.setPendingFeedFilter(Navigator::FeedFilter{{QStringLiteral("a"), QStringLiteral("b")}, {}});
-    nav.setPendingFeedFilter(Navigator::FeedFilter{{QStringLiteral("b"), QStringLiteral("a")}, {}});
+    nav.setPendingFeedFilter(Navigator::FeedFilter { { QStringLiteral("a"), QStringLiteral("b") }, {} });
+    nav.setPendingFeedFilter(Navigator::FeedFilter { { QStringLiteral("b"), QStringLiteral("a") }, {} });
     EXPECT_EQ(filter.count(), 1); // sets compare by membership
 
     QSignalSpy hook(&nav, &Navigator::focusWindowSearchChanged);
@@ -87,7 +87,7 @@ TEST(Navigator, InsightPagesAppendAndKeepTheSection)
     EXPECT_EQ(nav.section(), AppSection::Charts);
     EXPECT_FALSE(nav.searchPresented());
     nav.openAccountInsights(QStringLiteral("a1"));
-    EXPECT_EQ(nav.insightPath().last(), (Navigator::InsightPage{Navigator::InsightPage::Kind::Account, "a1"}));
+    EXPECT_EQ(nav.insightPath().last(), (Navigator::InsightPage { Navigator::InsightPage::Kind::Account, "a1" }));
 }
 
 TEST(Navigator, OpenEventEmptiesPathSelectsEventsClosesSearch)
@@ -99,7 +99,7 @@ TEST(Navigator, OpenEventEmptiesPathSelectsEventsClosesSearch)
     EXPECT_TRUE(nav.insightPath().isEmpty());
     EXPECT_EQ(nav.section(), AppSection::Events);
     EXPECT_FALSE(nav.searchPresented());
-    EXPECT_EQ(nav.pendingFocus(), (Navigator::EventFocus{"e1", "2026-03-04"}));
+    EXPECT_EQ(nav.pendingFocus(), (Navigator::EventFocus { "e1", "2026-03-04" }));
 }
 
 TEST(Navigator, OpenBudgetInventoryAndReceiptBatch)
@@ -112,12 +112,12 @@ TEST(Navigator, OpenBudgetInventoryAndReceiptBatch)
     EXPECT_FALSE(nav.searchPresented());
 
     nav.openInventory(std::nullopt, std::nullopt);
-    EXPECT_EQ(nav.pendingInventoryFocus(), (Navigator::InventoryFocus{}));
+    EXPECT_EQ(nav.pendingInventoryFocus(), (Navigator::InventoryFocus {}));
     EXPECT_EQ(nav.section(), AppSection::Inventory);
 
-    nav.setInfoSheet(InfoTarget{QStringLiteral("receipt"), QStringLiteral("r"), QStringLiteral("R"), {}});
+    nav.setInfoSheet(InfoTarget { QStringLiteral("receipt"), QStringLiteral("r"), QStringLiteral("R"), {} });
     nav.openReceiptBatch(QStringLiteral("s1"), QStringLiteral("g1"));
-    EXPECT_EQ(nav.pendingReceiptBatch(), (Navigator::ReceiptBatchFocus{"s1", "g1"}));
+    EXPECT_EQ(nav.pendingReceiptBatch(), (Navigator::ReceiptBatchFocus { "s1", "g1" }));
     EXPECT_FALSE(nav.infoSheet().has_value());
     EXPECT_EQ(nav.section(), AppSection::Events);
 }
@@ -144,27 +144,27 @@ TEST(Navigator, NotificationDestinations)
         bool searchKept;
     };
     const Case cases[] = {
-        {"event with its own day", NotificationDestination{Kind::Event, "e1", "2026-02-02"}, "2026-09-09",
-         AppSection::Events, false, false},
-        {"event without day uses today", NotificationDestination{Kind::Event, "e1", std::nullopt}, "2026-09-09",
-         AppSection::Events, false, false},
-        {"tag without id", NotificationDestination{Kind::InventoryTag, std::nullopt, std::nullopt}, std::nullopt,
-         AppSection::Inventory, true, false},
-        {"account", NotificationDestination{Kind::InventoryAccount, "a1", std::nullopt}, std::nullopt,
-         AppSection::Inventory, true, false},
-        {"budget with id", NotificationDestination{Kind::Budget, "b1", std::nullopt}, std::nullopt, AppSection::Limits,
-         true, false},
-        {"budget without id", NotificationDestination{Kind::Budget, std::nullopt, std::nullopt}, std::nullopt,
-         AppSection::Limits, true, true},
-        {"feed without day", NotificationDestination{Kind::EventsFeed, std::nullopt, std::nullopt}, std::nullopt,
-         AppSection::Events, true, true},
-        {"feed with day", NotificationDestination{Kind::EventsFeed, std::nullopt, std::nullopt}, "2026-05-05",
-         AppSection::Events, false, false},
-        {"notifications", NotificationDestination{Kind::Notifications, std::nullopt, std::nullopt}, std::nullopt,
-         AppSection::Notifications, true, true},
-        {"groups without hook", NotificationDestination{Kind::Groups, std::nullopt, std::nullopt}, std::nullopt,
-         AppSection::Overview, true, true},
-        {"absent", std::nullopt, "2026-05-05", AppSection::Overview, true, true},
+        { "event with its own day", NotificationDestination { Kind::Event, "e1", "2026-02-02" }, "2026-09-09",
+            AppSection::Events, false, false },
+        { "event without day uses today", NotificationDestination { Kind::Event, "e1", std::nullopt }, "2026-09-09",
+            AppSection::Events, false, false },
+        { "tag without id", NotificationDestination { Kind::InventoryTag, std::nullopt, std::nullopt }, std::nullopt,
+            AppSection::Inventory, true, false },
+        { "account", NotificationDestination { Kind::InventoryAccount, "a1", std::nullopt }, std::nullopt,
+            AppSection::Inventory, true, false },
+        { "budget with id", NotificationDestination { Kind::Budget, "b1", std::nullopt }, std::nullopt,
+            AppSection::Limits, true, false },
+        { "budget without id", NotificationDestination { Kind::Budget, std::nullopt, std::nullopt }, std::nullopt,
+            AppSection::Limits, true, true },
+        { "feed without day", NotificationDestination { Kind::EventsFeed, std::nullopt, std::nullopt }, std::nullopt,
+            AppSection::Events, true, true },
+        { "feed with day", NotificationDestination { Kind::EventsFeed, std::nullopt, std::nullopt }, "2026-05-05",
+            AppSection::Events, false, false },
+        { "notifications", NotificationDestination { Kind::Notifications, std::nullopt, std::nullopt }, std::nullopt,
+            AppSection::Notifications, true, true },
+        { "groups without hook", NotificationDestination { Kind::Groups, std::nullopt, std::nullopt }, std::nullopt,
+            AppSection::Overview, true, true },
+        { "absent", std::nullopt, "2026-05-05", AppSection::Overview, true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,16 +180,16 @@ TEST(Navigator, NotificationDestinations)
 
     Navigator nav;
     nav.setToday([] { return QDate(2026, 7, 1); });
-    nav.open(NotificationDestination{Kind::Event, "e1", std::nullopt}, QStringLiteral("2026-09-09"));
-    EXPECT_EQ(nav.pendingFocus(), (Navigator::EventFocus{"e1", "2026-07-01"}));
-    nav.open(NotificationDestination{Kind::EventsFeed, std::nullopt, std::nullopt}, QStringLiteral("2026-05-05"));
+    nav.open(NotificationDestination { Kind::Event, "e1", std::nullopt }, QStringLiteral("2026-09-09"));
+    EXPECT_EQ(nav.pendingFocus(), (Navigator::EventFocus { "e1", "2026-07-01" }));
+    nav.open(NotificationDestination { Kind::EventsFeed, std::nullopt, std::nullopt }, QStringLiteral("2026-05-05"));
     EXPECT_EQ(nav.pendingFeedDate(), QStringLiteral("2026-05-05"));
-    nav.open(NotificationDestination{Kind::Budget, std::nullopt, std::nullopt}, std::nullopt);
+    nav.open(NotificationDestination { Kind::Budget, std::nullopt, std::nullopt }, std::nullopt);
     EXPECT_FALSE(nav.pendingBudgetFocus().has_value());
 
     int opened = 0;
     nav.setOpenGroupWindow([&] { ++opened; });
-    nav.open(NotificationDestination{Kind::Groups, std::nullopt, std::nullopt}, std::nullopt);
+    nav.open(NotificationDestination { Kind::Groups, std::nullopt, std::nullopt }, std::nullopt);
     EXPECT_EQ(opened, 1);
 }
 
@@ -204,12 +204,12 @@ TEST(Navigator, ResetClearsEverythingButKeepsTheHooks)
     nav.openEvent(QStringLiteral("e"), QStringLiteral("2026-01-01"));
     nav.setSupportPresented(true);
     nav.setSearchPresented(true);
-    nav.setConverterSeed(Navigator::ConverterSeed{1, std::nullopt});
+    nav.setConverterSeed(Navigator::ConverterSeed { 1, std::nullopt });
     nav.setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Data));
-    nav.setInfoSheet(InfoTarget{QStringLiteral("k"), QStringLiteral("i"), QStringLiteral("t"), {}});
+    nav.setInfoSheet(InfoTarget { QStringLiteral("k"), QStringLiteral("i"), QStringLiteral("t"), {} });
     nav.setSpotlightSection(AppSection::Limits);
-    nav.setPendingFeedFilter(Navigator::FeedFilter{});
-    nav.setPendingReceiptBatch(Navigator::ReceiptBatchFocus{});
+    nav.setPendingFeedFilter(Navigator::FeedFilter {});
+    nav.setPendingReceiptBatch(Navigator::ReceiptBatchFocus {});
     nav.openTagInsights(QStringLiteral("t"));
     nav.openBudget(QStringLiteral("b"));
     nav.openInventory(QStringLiteral("t"), std::nullopt);
@@ -217,10 +217,10 @@ TEST(Navigator, ResetClearsEverythingButKeepsTheHooks)
 
     nav.reset();
     EXPECT_EQ(nav.section(), AppSection::Overview);
-    EXPECT_FALSE(nav.pendingFocus() || nav.searchPresented() || nav.supportPresented() || nav.converterSeed() ||
-                 nav.exportSheet() || nav.infoSheet() || nav.spotlightSection() || nav.pendingFeedFilter() ||
-                 nav.pendingReceiptBatch() || nav.pendingBudgetFocus() || nav.pendingInventoryFocus() ||
-                 nav.pendingFeedDate());
+    EXPECT_FALSE(nav.pendingFocus() || nav.searchPresented() || nav.supportPresented() || nav.converterSeed()
+        || nav.exportSheet() || nav.infoSheet() || nav.spotlightSection() || nav.pendingFeedFilter()
+        || nav.pendingReceiptBatch() || nav.pendingBudgetFocus() || nav.pendingInventoryFocus()
+        || nav.pendingFeedDate());
     EXPECT_TRUE(nav.insightPath().isEmpty());
     nav.openConverterWindow()();
     nav.focusWindowSearch()();

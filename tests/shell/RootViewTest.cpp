@@ -1,9 +1,9 @@
+#include "shell/RootView.h"
 #include "TestEnv.h"
 #include "core/AppNotices.h"
 #include "shell/AccountFooter.h"
 #include "shell/GroupPicker.h"
 #include "shell/ProfilePopover.h"
-#include "shell/RootView.h"
 #include "shell/SectionFrame.h"
 #include "shell/Sidebar.h"
 
@@ -32,8 +32,8 @@ TEST(RootView, SidebarRowsHaveNoGroupsRow)
     t.signIn();
     RootView root(t.env());
     EXPECT_EQ(root.sidebar()->rowSections(),
-              (QList<AppSection>{AppSection::Overview, AppSection::Events, AppSection::Charts, AppSection::Inventory,
-                                 AppSection::Limits, AppSection::Notifications}));
+        (QList<AppSection> { AppSection::Overview, AppSection::Events, AppSection::Charts, AppSection::Inventory,
+            AppSection::Limits, AppSection::Notifications }));
     EXPECT_EQ(root.sidebar()->item(3)->text(), QStringLiteral("Manage"));
     EXPECT_EQ(root.sidebar()->item(3)->flags(), Qt::NoItemFlags);
     EXPECT_EQ(root.sidebar()->itemFor(AppSection::Groups), nullptr);
@@ -75,7 +75,7 @@ TEST(RootView, NoGroupUntilAGroupIsActive)
     auto* title = root.detailScreen()->findChild<QLabel*>(QStringLiteral("noGroupTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("No group"));
-    t.session.setGroups({makeGroup(QStringLiteral("g1"), QStringLiteral("Home"))});
+    t.session.setGroups({ makeGroup(QStringLiteral("g1"), QStringLiteral("Home")) });
     t.session.setActiveGroupID(QStringLiteral("g1"));
     EXPECT_FALSE(root.showsNoGroup());
     EXPECT_EQ(sectionTitle(root.detailScreen()), QStringLiteral("Notifications"));
@@ -154,8 +154,8 @@ TEST(RootView, GroupPickerOnlyWithTwoOrMoreGroups)
     auto* frame = qobject_cast<SectionFrame*>(root.detailScreen());
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->groupPicker()->isVisible());
-    t.session.setGroups({makeGroup(QStringLiteral("g1"), QStringLiteral("Home")),
-                         makeGroup(QStringLiteral("g2"), QStringLiteral("Trip"))});
+    t.session.setGroups({ makeGroup(QStringLiteral("g1"), QStringLiteral("Home")),
+        makeGroup(QStringLiteral("g2"), QStringLiteral("Trip")) });
     GroupPicker* picker = frame->groupPicker();
     EXPECT_TRUE(picker->isVisible());
     ASSERT_EQ(picker->count(), 2);
@@ -164,7 +164,7 @@ TEST(RootView, GroupPickerOnlyWithTwoOrMoreGroups)
     EXPECT_EQ(picker->currentIndex(), 0);
     t.session.calls.clear();
     picker->activated(1);
-    EXPECT_EQ(t.session.calls, QStringList{"setActiveGroupID:g2"});
+    EXPECT_EQ(t.session.calls, QStringList { "setActiveGroupID:g2" });
 }
 
 TEST(RootView, SearchModelFollowsTheActiveGroup)
@@ -193,7 +193,7 @@ TEST(RootView, InstallsWindowHooksWhenShown)
     root.show();
     t.navigator.openConverterWindow()();
     t.navigator.openGroupWindow()();
-    EXPECT_EQ(t.opened, (QStringList{"converter", "groupManagement"}));
+    EXPECT_EQ(t.opened, (QStringList { "converter", "groupManagement" }));
 }
 
 TEST(RootView, SheetsFollowTheNavigator)
@@ -249,29 +249,30 @@ TEST(PartnerToast, WhatIsAnnouncedAndHow)
     };
     const QString bob = QStringLiteral("u2");
     const Case cases[] = {
-        {"own change", broadcast(DomainEventType::EventCreated, QStringLiteral("u1"), QStringLiteral("Tea")), 2, {}},
-        {"no actor", broadcast(DomainEventType::TagChanged, std::nullopt), 2, {}},
-        {"group of one", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Tea")), 1, {}},
-        {"created with subject", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Groceries")), 2,
-         QStringLiteral("Bob added “Groceries”")},
-        {"created without subject", broadcast(DomainEventType::EventCreated, bob, QString()), 2,
-         QStringLiteral("Bob added an event")},
-        {"updated", broadcast(DomainEventType::EventUpdated, bob, QString()), 2, QStringLiteral("Bob updated an event")},
-        {"updated without its event", broadcast(DomainEventType::EventUpdated, bob), 2, {}},
-        {"deleted", broadcast(DomainEventType::EventDeleted, bob, QStringLiteral("x")), 2, {}},
-        {"tags", broadcast(DomainEventType::TagChanged, bob), 2, QStringLiteral("Bob changed the tags")},
-        {"accounts", broadcast(DomainEventType::AccountChanged, bob), 2, QStringLiteral("Bob changed the accounts")},
-        {"budget", broadcast(DomainEventType::LimitChanged, bob), 2, QStringLiteral("Bob changed a budget")},
-        {"stranger", broadcast(DomainEventType::TagChanged, QStringLiteral("u9")), 2,
-         QStringLiteral("— changed the tags")},
-        {"group", broadcast(DomainEventType::GroupChanged, bob), 2, {}},
-        {"resync", broadcast(DomainEventType::Resync, bob), 2, {}},
+        { "own change", broadcast(DomainEventType::EventCreated, QStringLiteral("u1"), QStringLiteral("Tea")), 2, {} },
+        { "no actor", broadcast(DomainEventType::TagChanged, std::nullopt), 2, {} },
+        { "group of one", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Tea")), 1, {} },
+        { "created with subject", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Groceries")), 2,
+            QStringLiteral("Bob added “Groceries”") },
+        { "created without subject", broadcast(DomainEventType::EventCreated, bob, QString()), 2,
+            QStringLiteral("Bob added an event") },
+        { "updated", broadcast(DomainEventType::EventUpdated, bob, QString()), 2,
+            QStringLiteral("Bob updated an event") },
+        { "updated without its event", broadcast(DomainEventType::EventUpdated, bob), 2, {} },
+        { "deleted", broadcast(DomainEventType::EventDeleted, bob, QStringLiteral("x")), 2, {} },
+        { "tags", broadcast(DomainEventType::TagChanged, bob), 2, QStringLiteral("Bob changed the tags") },
+        { "accounts", broadcast(DomainEventType::AccountChanged, bob), 2, QStringLiteral("Bob changed the accounts") },
+        { "budget", broadcast(DomainEventType::LimitChanged, bob), 2, QStringLiteral("Bob changed a budget") },
+        { "stranger", broadcast(DomainEventType::TagChanged, QStringLiteral("u9")), 2,
+            QStringLiteral("— changed the tags") },
+        { "group", broadcast(DomainEventType::GroupChanged, bob), 2, {} },
+        { "resync", broadcast(DomainEventType::Resync, bob), 2, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestEnv t;
         t.signIn();
-        QList<GroupUserDTO> members{makeMember(QStringLiteral("u1"), QStringLiteral("Ada"))};
+        QList<GroupUserDTO> members { makeMember(QStringLiteral("u1"), QStringLiteral("Ada")) };
         if (c.members > 1)
             members << makeMember(QStringLiteral("u2"), QStringLiteral("Bob"));
         t.session.setMembers(members);
@@ -289,8 +290,8 @@ TEST(PartnerToast, LifetimeReplacementAndClicks)
 {
     TestEnv t;
     t.signIn();
-    t.session.setMembers({makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
-                          makeMember(QStringLiteral("u2"), QStringLiteral("Bob"))});
+    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
+        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
     RootView root(t.env());
     root.show();
     root.surfaceToast(broadcast(DomainEventType::TagChanged, QStringLiteral("u2")));
@@ -310,7 +311,7 @@ TEST(PartnerToast, LifetimeReplacementAndClicks)
     EXPECT_FALSE(root.isToastShown());
     EXPECT_EQ(t.navigator.section(), AppSection::Events);
     EXPECT_TRUE(t.navigator.insightPath().isEmpty());
-    EXPECT_EQ(t.navigator.pendingFocus(), (Navigator::EventFocus{"e1", "2026-03-01"}));
+    EXPECT_EQ(t.navigator.pendingFocus(), (Navigator::EventFocus { "e1", "2026-03-01" }));
 
     // Tag toast while Accounts & Tags is selected only closes.
     t.navigator.setSection(AppSection::Inventory);
@@ -333,7 +334,8 @@ TEST(ProfilePopover, AvatarBadgeAndLines)
     EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "ada", "x@y")), QStringLiteral("A"));
     EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "", "zed@y")), QStringLiteral("Z"));
     EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "", "")), QString());
-    const std::pair<qint64, const char*> badges[] = {{0, ""}, {7, "7"}, {99, "99"}, {100, "99+"}, {1234, "99+"}};
+    const std::pair<qint64, const char*> badges[]
+        = { { 0, "" }, { 7, "7" }, { 99, "99" }, { 100, "99+" }, { 1234, "99+" } };
     for (const auto& [count, text] : badges)
         EXPECT_EQ(ProfilePopover::badgeText(count), QLatin1String(text));
 
@@ -344,7 +346,7 @@ TEST(ProfilePopover, AvatarBadgeAndLines)
     EXPECT_EQ(popover->avatarText(), QStringLiteral("A"));
     EXPECT_EQ(popover->nameLine(), QStringLiteral("Signed in"));
     EXPECT_EQ(popover->emailLine(), QStringLiteral("ada@example.com"));
-    EXPECT_EQ(t.notifications.calls, (QStringList{"refreshCount", "loadFirstPage"}));
+    EXPECT_EQ(t.notifications.calls, (QStringList { "refreshCount", "loadFirstPage" }));
     t.session.setUser(std::nullopt);
     EXPECT_EQ(popover->avatarText(), QStringLiteral("?"));
     EXPECT_EQ(popover->emailLine(), QString());
@@ -362,7 +364,7 @@ TEST(ProfilePopover, RowsActionsAndAppearance)
         list << n;
     }
     t.notifications.setList(list);
-    t.notifications.setRemote({QStringLiteral("n1")});
+    t.notifications.setRemote({ QStringLiteral("n1") });
     RootView root(t.env());
     root.show();
     root.accountFooter()->click();

@@ -24,8 +24,9 @@ TEST(LoginView, ButtonsStartTheirSignIn)
     view.appleButton()->click();
     view.googleButton()->click();
     view.emailButton()->click();
-    EXPECT_EQ(session.calls, (QStringList{"signIn:apple", "signIn:apple done", "signIn:google", "signIn:google done",
-                                          "signIn:email", "signIn:email done"}));
+    EXPECT_EQ(session.calls,
+        (QStringList { "signIn:apple", "signIn:apple done", "signIn:google", "signIn:google done", "signIn:email",
+            "signIn:email done" }));
     session.calls.clear();
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(session.calls.value(0), QStringLiteral("signIn:apple"));
@@ -49,7 +50,7 @@ TEST(LoginView, IdleBusyAndFailedStates)
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_TRUE(session.calls.isEmpty());
     view.cancelButton()->click();
-    EXPECT_EQ(session.calls, QStringList{"cancelSignIn"});
+    EXPECT_EQ(session.calls, QStringList { "cancelSignIn" });
 
     const QString longError = QStringLiteral("The identity provider could not be reached. ").repeated(4);
     session.setAuthenticating(false);
@@ -84,7 +85,7 @@ TEST(TermsView, AcceptNeedsBothSwitchesAndShowsWork)
     view.privacySwitch()->setChecked(true);
 
     view.acceptButton()->click();
-    EXPECT_EQ(session.calls, QStringList{"acceptTerms"});
+    EXPECT_EQ(session.calls, QStringList { "acceptTerms" });
     EXPECT_EQ(view.acceptButton()->text(), QStringLiteral("One moment…"));
     EXPECT_EQ(view.declineButton()->text(), QStringLiteral("Decline && sign out"));
     EXPECT_FALSE(view.acceptButton()->isEnabled());
@@ -99,7 +100,7 @@ TEST(TermsView, AcceptNeedsBothSwitchesAndShowsWork)
 
     session.holdOperations = false;
     view.declineButton()->click();
-    EXPECT_EQ(session.calls.mid(2), (QStringList{"signOut", "signOut done"}));
+    EXPECT_EQ(session.calls.mid(2), (QStringList { "signOut", "signOut done" }));
 }
 
 TEST(TermsView, ScreenGoneDuringAcceptance)

@@ -29,14 +29,14 @@ TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
     const QPalette original = QApplication::palette();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    for (Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
         const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
         QApplication::setPalette(Theme::palette(appearance));
 
         TestEnv t;
         t.signIn();
-        t.session.setMembers({makeMember(QStringLiteral("u1"), QStringLiteral("Ada Lovelace")),
-                              makeMember(QStringLiteral("u2"), QStringLiteral("Bob"))});
+        t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada Lovelace")),
+            makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
         t.notifications.setUnseen(4);
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Pennafor²"));
@@ -46,7 +46,7 @@ TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
         window.resize(1120, 700);
         window.show();
         t.navigator.setSpotlightSection(AppSection::Limits);
-        root->surfaceToast(DomainBroadcast{DomainEventType::TagChanged, {}, {}, QStringLiteral("u2"), {}});
+        root->surfaceToast(DomainBroadcast { DomainEventType::TagChanged, {}, {}, QStringLiteral("u2"), {} });
         QApplication::processEvents();
         const QImage main = window.grab().toImage();
         EXPECT_EQ(main.size(), window.size());
@@ -58,13 +58,15 @@ TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
         login.resize(520, 520);
         login.show();
         QApplication::processEvents();
-        EXPECT_TRUE(login.grab().toImage().save(dir.filePath(QStringLiteral("login-") + suffix + QStringLiteral(".png"))));
+        EXPECT_TRUE(
+            login.grab().toImage().save(dir.filePath(QStringLiteral("login-") + suffix + QStringLiteral(".png"))));
 
         TermsView terms(&session);
         terms.resize(520, 520);
         terms.show();
         QApplication::processEvents();
-        EXPECT_TRUE(terms.grab().toImage().save(dir.filePath(QStringLiteral("terms-") + suffix + QStringLiteral(".png"))));
+        EXPECT_TRUE(
+            terms.grab().toImage().save(dir.filePath(QStringLiteral("terms-") + suffix + QStringLiteral(".png"))));
     }
     QApplication::setPalette(original);
 }

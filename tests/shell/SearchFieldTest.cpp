@@ -18,7 +18,7 @@ struct FieldFixture {
     std::function<void(int)> report;
     std::function<void()> dismiss;
 
-    explicit FieldFixture(QSize size = {900, 600}, int topGap = 20)
+    explicit FieldFixture(QSize size = { 900, 600 }, int topGap = 20)
     {
         WindowSearchField::setSuggestionsFactory(
             [this](QWidget* panel, std::function<void(int)> r, std::function<void()> d) {

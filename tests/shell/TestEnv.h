@@ -24,7 +24,7 @@ public:
     Delay delay()
     {
         return [this](std::chrono::milliseconds d, QObject* context, std::function<void()> action) {
-            pending.push_back({now + d, context, std::move(action)});
+            pending.push_back({ now + d, context, std::move(action) });
         };
     }
 
@@ -47,7 +47,7 @@ public:
         }
     }
 
-    std::chrono::milliseconds now{0};
+    std::chrono::milliseconds now { 0 };
     std::vector<Pending> pending;
 };
 
@@ -77,7 +77,8 @@ struct TestEnv {
     /// Signed in with a user, two groups and the first one active.
     void signIn(int groupCount = 2)
     {
-        session.setUser(makeUser(QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com")));
+        session.setUser(
+            makeUser(QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com")));
         QList<GroupDTO> groups;
         for (int i = 1; i <= groupCount; ++i)
             groups << makeGroup(QStringLiteral("g%1").arg(i), QStringLiteral("Group %1").arg(i));
