@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import {
-  start, signIn, api, tokenRequest, authorizeURL, deployment, ANNA, BEN, REDIRECT_URI,
+  start, signIn, api, tokenRequest, authorizeURL, deployment, ANNA, BEN, CLARA, REDIRECT_URI,
 } from './helpers.js';
 
 let server;
@@ -101,4 +101,13 @@ test('a short access-token lifetime can be set', async () => {
   } finally {
     await short.close();
   }
+});
+
+test('a deleted account can no longer use its token or sign in', async () => {
+  const t = (await signIn(server.origin, CLARA)).body;
+  const call = api(server.origin, t.access_token);
+  assert.equal((await call('DELETE', '/users/me')).status, 204);
+  assert.equal((await call('GET', '/users/me')).status, 401);
+  assert.equal((await refresh(t.refresh_token)).status, 400);
+  await assert.rejects(signIn(server.origin, CLARA), /did not finish: 401/);
 });

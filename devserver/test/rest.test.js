@@ -335,6 +335,18 @@ describe('tags and accounts', () => {
     assert.equal(last.status, 400);
     assertListError(last.body);
     assert.equal((await anna('GET', `/groups/${personal.id}/transactionAccounts/${savings.id}/deletePreCheck`)).body.isLastActiveAccount, true);
+
+    // Renaming, then deleting with the events moved to another account.
+    assert.equal((await anna('PUT', `/groups/${personal.id}/transactionAccounts`, { id, groupId: personal.id, currencyId, name: 'Spare jar', description: 'coins' })).status, 204);
+    assert.equal((await anna('PUT', `/groups/${personal.id}/transactionAccounts/${id}/archive`, { id, groupId: personal.id, archived: false })).status, 204);
+    const ev = { id: newId(), groupId: personal.id, transactionAccountId: id, forDate: '2026-12-11', subject: 'Coins', amount: 4, notes: '', isHidden: false, tags: [] };
+    await anna('POST', '/transactions', ev);
+    const noTarget = await anna('DELETE', `/groups/${personal.id}/transactionAccounts/${id}`, { id, groupId: personal.id, eventStrategy: 'move' });
+    assert.equal(noTarget.status, 400);
+    const moved = await anna('DELETE', `/groups/${personal.id}/transactionAccounts/${id}`, { id, groupId: personal.id, eventStrategy: 'move', moveToAccountId: savings.id });
+    assert.equal(moved.status, 204);
+    assert.equal((await anna('GET', `/transactions/${ev.id}`)).body.transactionAccount.id, savings.id);
+    assert.ok(!(await anna('GET', `/groups/${personal.id}/transactionAccounts`)).body.some((a) => a.id === id));
   });
 });
 
@@ -359,6 +371,18 @@ describe('groups, invitations and notifications', () => {
     assert.equal((await ben('GET', `/groups/${g.id}/tags`)).status, 403);
     const lastAdmin = await clara('PUT', `/groups/${g.id}/users/${claraId}/role`, { role: 'observer' });
     assert.equal(lastAdmin.status, 400);
+  });
+
+  test('a withdrawn invitation leaves the pending list and its notice', async () => {
+    const invite = await anna('POST', `/groups/${personal.id}/invitations`, { email: BEN, role: 'observer' });
+    assert.equal(invite.status, 200);
+    assert.ok((await ben('GET', '/invitations/pending')).body.some((i) => i.id === invite.body.id));
+    assert.ok((await ben('GET', '/notifications/paged?pageIndex=0&pageSize=30')).body.some((n) => n.subjectEntityId === invite.body.id && n.action === 400));
+    assert.equal((await anna('DELETE', `/groups/${personal.id}/invitations/${invite.body.id}`)).status, 204);
+    assert.ok(!(await ben('GET', '/invitations/pending')).body.some((i) => i.id === invite.body.id));
+    assert.ok(!(await ben('GET', '/notifications/paged?pageIndex=0&pageSize=30')).body.some((n) => n.subjectEntityId === invite.body.id));
+    const again = await anna('POST', `/groups/${personal.id}/invitations`, { email: 'not-an-address', role: 'observer' });
+    assert.equal(again.status, 400);
   });
 
   test('notifications page, count, mark seen and dismiss', async () => {

@@ -1,0 +1,275 @@
+// Events, transfers and their photo attachments.
+import { randomUUID } from 'node:crypto';
+import { badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES } from '../http.js';
+import { Check, isDay } from '../check.js';
+import { attachmentDTO, transactionFullDTO } from '../records.js';
+import { MAX_PAGE_SIZE, PHOTO_TYPES, A, now, byDate, intParam } from '../rules.js';
+
+export default function register(route, h) {
+  const { attachmentsOf, changed, checkTags, editor, eventOut, eventPayload, eventsOf, freshId, groupAccount, mayModify, member, s } = h;
+
+  function filtered(groupId, query) {
+    const accountIds = query.getAll('accountIds');
+    const userIds = query.getAll('userIds');
+    const tagIds = query.getAll('tagIds');
+    return eventsOf(groupId).filter((e) => (!accountIds.length || accountIds.includes(e.transactionAccountId))
+      && (!userIds.length || userIds.includes(e.userId))
+      && (!tagIds.length || e.tags.some((t) => tagIds.includes(t)))).sort(byDate);
+  }
+  route('GET', '/groups/:groupId/transactions/paged', (ctx, p) => {
+    member(ctx, p.groupId);
+    const pageIndex = intParam(ctx.query, 'pageIndex');
+    const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
+    const items = filtered(p.groupId, ctx.query).slice(pageIndex * pageSize, (pageIndex + 1) * pageSize);
+    return { items: items.map(eventOut), page: pageIndex, size: pageSize };
+  });
+  route('GET', '/groups/:groupId/transactions/count', (ctx, p) => {
+    member(ctx, p.groupId);
+    return filtered(p.groupId, ctx.query).length;
+  });
+  route('GET', '/groups/:groupId/transactions/page-index-by-date', (ctx, p) => {
+    member(ctx, p.groupId);
+    const date = ctx.query.get('date');
+    if (!date || !isDay(date)) throw badRequest('invalid_date', 'The query value "date" must be a day written yyyy-MM-dd.');
+    const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
+    const list = filtered(p.groupId, ctx.query);
+    let index = list.findIndex((e) => e.forDate >= date);
+    if (index < 0) index = Math.max(0, list.length - 1);
+    return Math.floor(index / pageSize);
+  });
+  route('GET', '/groups/:groupId/transactions/search', (ctx, p) => {
+    member(ctx, p.groupId);
+    const text = (ctx.query.get('query') ?? '').trim().toLowerCase();
+    const limit = intParam(ctx.query, 'limit', { min: 1, max: 200, fallback: 30 });
+    const pageIndex = intParam(ctx.query, 'pageIndex', { fallback: 0 });
+    if (!text) return [];
+    const hits = filtered(p.groupId, ctx.query)
+      .filter((e) => e.subject.toLowerCase().includes(text) || e.notes.toLowerCase().includes(text))
+      .reverse();
+    return hits.slice(pageIndex * limit, (pageIndex + 1) * limit).map(eventOut);
+  });
+  route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
+    member(ctx, p.groupId);
+    const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
+    const index = filtered(p.groupId, ctx.query).findIndex((e) => e.id === p.eventId);
+    if (index < 0) throw notFound('No such event in this list.');
+    return Math.floor(index / pageSize);
+  });
+  function eventOr404(ctx, id) {
+    const e = s.events.find((x) => x.id === id);
+    if (!e) throw notFound('No such event.');
+    member(ctx, e.groupId);
+    return e;
+  }
+  route('GET', '/transactions/:id', (ctx, p) => {
+    const e = eventOr404(ctx, p.id);
+    return transactionFullDTO(e, attachmentsOf(e.id), (id) => s.tags.find((t) => t.id === id));
+  });
+
+  // Reads the optional measures, discount and location of an event request: absent means
+  // unchanged, a record of nulls means removed.
+  function extras(c, amount) {
+    const out = {};
+    const m = c.object('measures');
+    if (m !== undefined) {
+      const q = m.quantity; const w = m.weightGrams; const v = m.volumeMl;
+      const okQ = q === undefined || q === null || (Number.isSafeInteger(q) && q >= 1 && q <= 1_000_000);
+      const okN = (x) => x === undefined || x === null || (typeof x === 'number' && x > 0 && x <= 10_000_000);
+      if (!okQ || !okN(w) || !okN(v)) c.fail('measures', '"measures" holds a value out of range.');
+      else out.measures = (q ?? w ?? v) == null ? null : { quantity: q ?? null, weightGrams: w ?? null, volumeMl: v ?? null };
+    }
+    const d = c.object('discount');
+    if (d !== undefined) {
+      const pct = d.percent; const amt = d.amount;
+      const okP = pct === undefined || pct === null || (typeof pct === 'number' && pct > 0 && pct < 100);
+      const okA = amt === undefined || amt === null || (typeof amt === 'number' && Number.isFinite(amt) && amt > 0);
+      if (!okP || !okA) c.fail('discount', '"discount" holds a value out of range.');
+      else if (pct != null) out.discountPercent = Math.round(pct * 1e4) / 1e4;
+      else if (amt != null) {
+        const full = Math.abs(amount ?? 0) + amt;
+        const p = full > 0 ? Math.round((amt / full) * 100 * 1e4) / 1e4 : 0;
+        out.discountPercent = p > 0 && p < 100 ? p : null;
+      } else out.discountPercent = null;
+    }
+    const l = c.object('location');
+    if (l !== undefined) {
+      const ok = typeof l.latitude === 'number' && typeof l.longitude === 'number' && Math.abs(l.latitude) <= 90 && Math.abs(l.longitude) <= 180;
+      if (!ok) c.fail('location', '"location" must hold a latitude and a longitude.');
+      else out.location = { latitude: l.latitude, longitude: l.longitude };
+    }
+    return out;
+  }
+  function applyExtras(e, x) {
+    for (const key of ['measures', 'discountPercent', 'location']) {
+      if (!(key in x)) continue;
+      if (x[key] === null) delete e[key]; else e[key] = x[key];
+    }
+  }
+  function eventRequest(ctx) {
+    const c = new Check(ctx.body);
+    const r = {
+      id: c.text('id', { max: 64 }),
+      groupId: c.text('groupId', { max: 64 }),
+      transactionAccountId: c.text('transactionAccountId', { max: 64 }),
+      forDate: c.day('forDate'),
+      subject: c.text('subject', { max: 500 }),
+      amount: c.number('amount'),
+      notes: c.text('notes', { max: 5000 }),
+      isHidden: c.bool('isHidden'),
+      tags: c.textList('tags'),
+      transferFromAccountId: c.text('transferFromAccountId', { optional: true, max: 64 }),
+      transferToAccountId: c.text('transferToAccountId', { optional: true, max: 64 }),
+    };
+    r.extras = extras(c, r.amount);
+    c.done();
+    editor(ctx, r.groupId);
+    groupAccount(r.groupId, r.transactionAccountId, 'transactionAccountId');
+    if (r.transferFromAccountId) groupAccount(r.groupId, r.transferFromAccountId, 'transferFromAccountId');
+    if (r.transferToAccountId) groupAccount(r.groupId, r.transferToAccountId, 'transferToAccountId');
+    r.tags = checkTags(r.groupId, r.tags);
+    return r;
+  }
+  route('POST', '/transactions', (ctx) => {
+    const r = eventRequest(ctx);
+    const e = {
+      id: freshId(r.id), userId: ctx.me.id, groupId: r.groupId, transactionAccountId: r.transactionAccountId, forDate: r.forDate,
+      createdOn: now(), subject: r.subject, amount: r.amount, notes: r.notes, tags: r.tags, isHidden: r.isHidden,
+    };
+    if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId;
+    if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId;
+    applyExtras(e, r.extras);
+    s.events.push(e);
+    changed(ctx, e.groupId, A.eventCreated, e.id, eventPayload(e));
+    return e.id;
+  });
+  route('PUT', '/transactions', (ctx) => {
+    const id = ctx.body && typeof ctx.body === 'object' ? ctx.body.id : undefined;
+    const r = eventRequest(ctx);
+    const e = eventOr404(ctx, id);
+    if (e.groupId !== r.groupId) throw badRequest('invalid_groupId', 'An event cannot move to another group.');
+    mayModify(ctx, e.groupId, e.userId);
+    Object.assign(e, {
+      transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
+      notes: r.notes, tags: r.tags, isHidden: r.isHidden,
+    });
+    if (!e.transferId) {
+      if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId; else delete e.transferFromAccountId;
+      if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
+    }
+    applyExtras(e, r.extras);
+    changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e));
+    return undefined;
+  });
+  route('DELETE', '/transactions/:id', (ctx, p) => {
+    const e = eventOr404(ctx, p.id);
+    mayModify(ctx, e.groupId, e.userId);
+    // Both legs of a transfer go together.
+    const gone = e.transferId ? s.events.filter((x) => x.transferId === e.transferId) : [e];
+    const ids = new Set(gone.map((x) => x.id));
+    s.events = s.events.filter((x) => !ids.has(x.id));
+    s.attachments = s.attachments.filter((a) => !ids.has(a.eventId));
+    for (const x of gone) changed(ctx, x.groupId, A.eventDeleted, x.id, eventPayload(x));
+    return undefined;
+  });
+
+
+  function transferRequest(ctx, idKey) {
+    const c = new Check(ctx.body);
+    const r = {
+      id: c.text(idKey, { max: 64 }),
+      groupId: c.text('groupId', { max: 64 }),
+      sourceAccountId: c.text('sourceAccountId', { max: 64 }),
+      destinationAccountId: c.text('destinationAccountId', { max: 64 }),
+      amount: c.number('amount', { positive: true }),
+      destinationAmount: c.number('destinationAmount', { optional: true, positive: true }),
+      forDate: c.day('forDate'),
+      notes: c.text('notes', { max: 5000 }),
+      isHidden: c.bool('isHidden'),
+      tags: c.textList('tags'),
+    };
+    c.done();
+    editor(ctx, r.groupId);
+    groupAccount(r.groupId, r.sourceAccountId, 'sourceAccountId');
+    groupAccount(r.groupId, r.destinationAccountId, 'destinationAccountId');
+    if (r.sourceAccountId === r.destinationAccountId) throw badRequest('invalid_destinationAccountId', 'A transfer needs two different accounts.');
+    r.tags = checkTags(r.groupId, r.tags);
+    return r;
+  }
+  function legs(r) {
+    const common = {
+      groupId: r.groupId, forDate: r.forDate, subject: 'Transfer', notes: r.notes, isHidden: r.isHidden,
+      transferFromAccountId: r.sourceAccountId, transferToAccountId: r.destinationAccountId,
+    };
+    return [
+      { ...common, transactionAccountId: r.sourceAccountId, amount: -r.amount, tags: [...r.tags] },
+      { ...common, transactionAccountId: r.destinationAccountId, amount: r.destinationAmount ?? r.amount, tags: [...r.tags] },
+    ];
+  }
+  route('POST', '/transactions/transfer', (ctx) => {
+    const r = transferRequest(ctx, 'id');
+    const debitId = freshId(r.id);
+    const creditId = randomUUID();
+    const transferId = randomUUID();
+    const [debit, credit] = legs(r);
+    const created = now();
+    s.events.push({ id: debitId, userId: ctx.me.id, createdOn: created, transferId, ...debit });
+    s.events.push({ id: creditId, userId: ctx.me.id, createdOn: created, transferId, ...credit });
+    for (const id of [debitId, creditId]) changed(ctx, r.groupId, A.eventCreated, id, eventPayload(s.events.find((e) => e.id === id)));
+    return { debitId, creditId };
+  });
+  route('PUT', '/transactions/transfer', (ctx) => {
+    const r = transferRequest(ctx, 'debitId');
+    const leg = eventOr404(ctx, r.id);
+    if (!leg.transferId || leg.groupId !== r.groupId) throw badRequest('invalid_debitId', '"debitId" names no transfer of this group.');
+    mayModify(ctx, leg.groupId, leg.userId);
+    const pair = s.events.filter((e) => e.transferId === leg.transferId).sort((a, b) => a.amount - b.amount);
+    const [debit, credit] = legs(r);
+    Object.assign(pair[0], debit);
+    if (pair[1]) Object.assign(pair[1], credit);
+    for (const e of pair) changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e));
+    return undefined;
+  });
+
+
+  function groupEvent(ctx, groupId, eventId) {
+    member(ctx, groupId);
+    const e = eventsOf(groupId).find((x) => x.id === eventId);
+    if (!e) throw notFound('No such event.');
+    return e;
+  }
+  route('POST', '/groups/:groupId/transactions/:eventId/attachments', async (ctx, p) => {
+    const e = groupEvent(ctx, p.groupId, p.eventId);
+    mayModify(ctx, e.groupId, e.userId);
+    const parts = parseMultipart(ctx.req.headers['content-type'], await readBody(ctx.req, MAX_UPLOAD_BYTES));
+    const file = parts.find((x) => x.name === 'file' && x.filename !== undefined);
+    if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
+    const contentType = String(file.contentType || '').toLowerCase();
+    if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
+    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, data: file.data.toString('base64') };
+    s.attachments.push(a);
+    changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e), { notify: false });
+    return attachmentDTO(a);
+  }, { rawBody: true });
+  function attachment(ctx, p) {
+    const e = groupEvent(ctx, p.groupId, p.eventId);
+    const a = s.attachments.find((x) => x.id === p.attachmentId && x.eventId === e.id);
+    if (!a) throw notFound('No such attachment.');
+    return { e, a };
+  }
+  route('GET', '/groups/:groupId/transactions/:eventId/attachments/:attachmentId', (ctx, p) => {
+    const { a } = attachment(ctx, p);
+    const data = Buffer.from(a.data, 'base64');
+    ctx.res.writeHead(200, {
+      'Content-Type': a.contentType, 'Content-Length': data.length, 'Cache-Control': 'private, max-age=3600', 'X-Content-Type-Options': 'nosniff',
+    });
+    ctx.res.end(data);
+    return ctx.answered;
+  });
+  route('DELETE', '/groups/:groupId/transactions/:eventId/attachments/:attachmentId', (ctx, p) => {
+    const { e, a } = attachment(ctx, p);
+    mayModify(ctx, e.groupId, e.userId);
+    s.attachments = s.attachments.filter((x) => x !== a);
+    changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e), { notify: false });
+    return undefined;
+  });
+}

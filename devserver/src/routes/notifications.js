@@ -1,0 +1,41 @@
+// The signed-in user's notifications.
+import { notFound } from '../http.js';
+import { notificationDTO } from '../records.js';
+import { MAX_PAGE_SIZE, A, intParam } from '../rules.js';
+
+export default function register(route, h) {
+  const { hub, s } = h;
+
+  const myNotifications = (ctx) => s.notifications.filter((n) => n.userId === ctx.me.id);
+  const newestFirst = (list) => [...list].reverse().sort((a, b) => b.createdOn.localeCompare(a.createdOn));
+  route('GET', '/notifications/paged', (ctx) => {
+    const pageIndex = intParam(ctx.query, 'pageIndex');
+    const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
+    return newestFirst(myNotifications(ctx).filter((n) => !n.isDismissed))
+      .slice(pageIndex * pageSize, (pageIndex + 1) * pageSize).map(notificationDTO);
+  });
+  route('GET', '/notifications/count', (ctx) => ({ count: myNotifications(ctx).filter((n) => !n.seen && !n.isDismissed).length }));
+  function ownNotification(ctx, id) {
+    const n = myNotifications(ctx).find((x) => x.id === id);
+    if (!n) throw notFound('No such notification.');
+    return n;
+  }
+  route('PATCH', '/notifications/:id/markSeen', (ctx, p) => {
+    const upto = ownNotification(ctx, p.id);
+    const ordered = newestFirst(myNotifications(ctx));
+    for (const n of ordered.slice(ordered.indexOf(upto))) n.seen = true;
+    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationSeen, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    return undefined;
+  });
+  route('POST', '/notifications/:id/dismiss', (ctx, p) => {
+    const n = ownNotification(ctx, p.id);
+    n.isDismissed = true;
+    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id }, ctx.connectionId);
+    return undefined;
+  });
+  route('POST', '/notifications/dismissAll', (ctx) => {
+    for (const n of myNotifications(ctx)) n.isDismissed = true;
+    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    return undefined;
+  });
+}

@@ -1,0 +1,80 @@
+// The signed-in user: identity, preferences, hints, terms and first set-up.
+import { badRequest, forbidden, notFound } from '../http.js';
+import { Check } from '../check.js';
+import { userDTO, preferencesDTO, PREFERENCE_FIELDS } from '../records.js';
+import { HINT_ACTIONS, now } from '../rules.js';
+
+export default function register(route, h) {
+  const { hub, s, store } = h;
+
+  route('GET', '/users/me', (ctx) => userDTO(ctx.me));
+  route('DELETE', '/users/me', (ctx) => {
+    const id = ctx.me.id;
+    s.memberships = s.memberships.filter((m) => m.userId !== id);
+    s.notifications = s.notifications.filter((n) => n.userId !== id);
+    s.users = s.users.filter((u) => u.id !== id);
+    delete s.preferences[id];
+    delete s.userState[id];
+    hub.drop(id);
+    return undefined;
+  });
+  function ownUser(ctx, id) {
+    if (id !== ctx.me.id) throw forbidden('You can only see your own preferences.');
+  }
+  route('GET', '/users/:userId/preferences', (ctx, p) => { ownUser(ctx, p.userId); return preferencesDTO(s.preferences[ctx.me.id]); });
+  route('PUT', '/users/:userId/preferences', (ctx, p) => {
+    ownUser(ctx, p.userId);
+    const c = new Check(ctx.body);
+    const next = {};
+    for (const [key, kind, always] of PREFERENCE_FIELDS) {
+      const optional = !always;
+      const v = kind === 'bool' ? c.bool(key, { optional }) : kind === 'text' ? c.text(key, { optional, max: 100 }) : c.textList(key, { optional, max: 50 });
+      if (v !== undefined) next[key] = v;
+    }
+    c.done();
+    s.preferences[ctx.me.id] = next;
+    return undefined;
+  });
+  route('GET', '/users/me/hints', (ctx) => {
+    const actions = store.userState(ctx.me.id).hintActions;
+    return {
+      showHints: Boolean(s.preferences[ctx.me.id]?.showHints),
+      hints: s.hints.filter((h) => !actions[h.id]?.dismiss).map((h) => ({ id: h.id, priority: h.priority })),
+    };
+  });
+  route('POST', '/users/me/hints/:key/:action', (ctx, p) => {
+    if (!HINT_ACTIONS.includes(p.action)) throw badRequest('invalid_action', 'The hint action must be "seen", "expanded" or "dismiss".');
+    if (!s.hints.some((h) => h.id === p.key)) throw notFound('No such hint.');
+    const actions = store.userState(ctx.me.id).hintActions;
+    actions[p.key] = { ...actions[p.key], [p.action]: now() };
+    return undefined;
+  });
+  route('GET', '/users/me/terms-accepted', (ctx) => {
+    const st = store.userState(ctx.me.id);
+    return {
+      acceptedPrivacyPolicy: st.acceptedPrivacyPolicy, acceptedTermsOfUse: st.acceptedTermsOfUse,
+      isAccepted: st.acceptedPrivacyPolicy && st.acceptedTermsOfUse,
+    };
+  });
+  route('POST', '/users/me/accept-terms', (ctx) => {
+    Object.assign(store.userState(ctx.me.id), { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true });
+    return undefined;
+  });
+  route('GET', '/users/me/initial-setup', (ctx) => {
+    const st = store.userState(ctx.me.id);
+    return { currencyCompleted: st.currencyCompleted, tagsCompleted: st.tagsCompleted, isCompleted: st.currencyCompleted && st.tagsCompleted };
+  });
+  route('POST', '/users/me/initial-setup/currency', (ctx) => {
+    const c = new Check(ctx.body);
+    const code = c.text('currencyCode', { max: 10 });
+    c.done();
+    if (!s.currencies.some((x) => x.code === code)) throw badRequest('invalid_currencyCode', 'Unknown currency code.');
+    s.preferences[ctx.me.id] = { ...preferencesDTO(s.preferences[ctx.me.id]), ...s.preferences[ctx.me.id], baseCurrency: code };
+    store.userState(ctx.me.id).currencyCompleted = true;
+    return undefined;
+  });
+  route('POST', '/users/me/initial-setup/tags-complete', (ctx) => {
+    store.userState(ctx.me.id).tagsCompleted = true;
+    return undefined;
+  });
+}

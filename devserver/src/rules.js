@@ -1,0 +1,42 @@
+// Shared vocabulary and small helpers of the REST routes.
+import { badRequest } from './http.js';
+
+export const ROLES = ['admin', 'contributor', 'observer'];
+export const TAG_KINDS = ['category', 'shop', 'place'];
+export const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
+export const MAX_PAGE_SIZE = 500;
+export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
+
+// Action codes of change notices and notifications.
+export const A = {
+  eventCreated: 100, eventUpdated: 101, eventDeleted: 102,
+  tagCreated: 200, tagUpdated: 201, tagDeleted: 202,
+  accountCreated: 300, accountUpdated: 301, accountDeleted: 302,
+  invited: 400, invitationAccepted: 401, invitationDeclined: 402, memberJoined: 404, roleChanged: 405,
+  groupRenamed: 406, memberRemoved: 407, memberLeft: 408,
+  notificationDismissed: 600, notificationSeen: 602, notificationsWithdrawn: 603,
+};
+
+// Paths of features that come later: answered 501.
+export const NOT_YET = [
+  /^\/users\/[^/]+\/dashboard$/, /^\/users\/me\/export(\/groups)?$/, /^\/support\/inquiry$/,
+  /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/limits(\/[^/]+)?$/,
+  /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
+  /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
+];
+
+export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');
+// Oldest first; the sort is stable, so records of the same moment keep the order they were made in.
+export const byDate = (a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn);
+
+export function intParam(query, key, { min = 0, max = Number.MAX_SAFE_INTEGER, fallback } = {}) {
+  const raw = query.get(key);
+  if (raw === null) {
+    if (fallback !== undefined) return fallback;
+    throw badRequest(`invalid_${key}`, `The query value "${key}" is required.`);
+  }
+  if (!/^\d+$/.test(raw) || Number(raw) < min || Number(raw) > max) {
+    throw badRequest(`invalid_${key}`, `The query value "${key}" must be a whole number from ${min} to ${max}.`);
+  }
+  return Number(raw);
+}
