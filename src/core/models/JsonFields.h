@@ -13,12 +13,16 @@
 //       ...
 //   }
 //
-// Reading rules: required, zero value, stays absent (optional), absent when
-// malformed (trapped), and enumerations mapped from raw text with a fallback.
+// Reading rules: required, zero value (with a default of the record's own where
+// it names one), stays absent (optional), absent when malformed (trapped),
+// given (a null differs from a missing key), and enumerations mapped from raw
+// text with a fallback. Records read wholly by the zero-value rule use
+// readZeroFields.
 // Writing rules: always written, left out when absent, written as null.
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -229,6 +233,34 @@ struct JsonCodec<QList<T>> {
     }
 };
 
+/// Maps from text to a value travel as JSON objects, read whole like lists.
+template <class T>
+struct JsonCodec<QMap<QString, T>> {
+    static QMap<QString, T> read(const Json& json)
+    {
+        if (!json.is_object())
+            throwWrongType(json, "an object");
+        QMap<QString, T> entries;
+        for (const auto& [key, value] : json.items()) {
+            try {
+                if (value.is_null())
+                    throw DecodeError({}, "value is null");
+                entries.insert(QString::fromStdString(key), JsonCodec<T>::read(value));
+            } catch (const DecodeError& error) {
+                throw error.within(key);
+            }
+        }
+        return entries;
+    }
+    static Json write(const QMap<QString, T>& entries)
+    {
+        Json object = Json::object();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            object[it.key().toStdString()] = JsonCodec<T>::write(it.value());
+        return object;
+    }
+};
+
 // ---------------------------------------------------------------------------
 
 /// Reads the fields of one JSON object by the row rules.
@@ -291,6 +323,35 @@ public:
         return enumFromRaw<E>(std::string_view(value->get_ref<const std::string&>())).value_or(fallback);
     }
 
+    /// An enumeration read as text: absent, null and unrecognised text give
+    /// `fallback`; a value that is not text fails the record.
+    template <class E>
+    E textEnumeration(const char* key, E fallback) const
+    {
+        return optionalTextEnumeration(key, fallback).value_or(fallback);
+    }
+
+    /// As textEnumeration, except that absent and null stay absent.
+    template <class E>
+    std::optional<E> optionalTextEnumeration(const char* key, E fallback) const
+    {
+        const std::optional<QString> raw = optional<QString>(key);
+        if (!raw)
+            return std::nullopt;
+        return enumFromRaw<E>(*raw).value_or(fallback);
+    }
+
+    /// Three states for a key whose null means something: a missing key gives
+    /// absent (not given), null gives a present but empty value (given without
+    /// a value), anything else is read; mistyped fails the record.
+    template <class T>
+    std::optional<std::optional<T>> given(const char* key) const
+    {
+        if (!has(key))
+            return std::nullopt;
+        return optional<T>(key);
+    }
+
     /// The raw value under `key`, or nullptr when the key is missing.
     const Json* find(const char* key) const;
     bool has(const char* key) const { return find(key) != nullptr; }
@@ -346,6 +407,31 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+
+/// One field of a record read by the zero-value rule: its key and its member.
+template <class R, class T>
+struct ZeroField {
+    const char* key;
+    T R::*member;
+};
+
+template <class R, class T>
+ZeroField<R, T> zeroField(const char* key, T R::*member)
+{
+    return {key, member};
+}
+
+/// Reads a lenient record without `id` whose every field takes the zero-value
+/// rule, keys in the order given. Records of the same shape under other keys
+/// share this one procedure.
+template <class R, class... T>
+R readZeroFields(const Json& json, ZeroField<R, T>... fields)
+{
+    FieldReader r(json);
+    R record;
+    ((record.*(fields.member) = r.zero<T>(fields.key)), ...);
+    return record;
+}
 
 /// Reads a record (or any value with a codec) from one JSON value.
 template <class T>
