@@ -18,7 +18,8 @@
 // given (a null differs from a missing key), and enumerations mapped from raw
 // text with a fallback. Records read wholly by the zero-value rule use
 // readZeroFields.
-// Writing rules: always written, left out when absent, written as null.
+// Writing rules: always written, left out when absent, written as null, and
+// present (always written, and an absent value fails the write).
 
 #include <QHash>
 #include <QList>
@@ -60,7 +61,8 @@ private:
     std::string m_reason;
 };
 
-/// A record could not be written (a number that is not finite).
+/// A record could not be written (a number that is not finite, a required
+/// value that is missing).
 class EncodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -195,11 +197,25 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumText<E>::value>
     static Json write(E value) { return enumRaw(value); }
 };
 
-/// Records: any type with `static T fromJson(const Json&)` and `Json toJson() const`.
 template <class T>
-struct JsonCodec<T, std::void_t<decltype(T::fromJson(std::declval<const Json&>()))>> {
-    static T read(const Json& json) { return T::fromJson(json); }
-    static Json write(const T& value) { return value.toJson(); }
+concept ReadableRecord = requires(const Json& json) { T::fromJson(json); };
+template <class T>
+concept WritableRecord = requires(const T& value) { value.toJson(); };
+
+/// Records: any type with `static T fromJson(const Json&)`, `Json toJson() const`
+/// or both (request records are written only, reply records read only).
+template <class T>
+struct JsonCodec<T, std::enable_if_t<ReadableRecord<T> || WritableRecord<T>>> {
+    static T read(const Json& json)
+        requires ReadableRecord<T>
+    {
+        return T::fromJson(json);
+    }
+    static Json write(const T& value)
+        requires WritableRecord<T>
+    {
+        return value.toJson();
+    }
 };
 
 /// Lists are read whole: one failing element fails the list.
@@ -349,7 +365,7 @@ public:
     {
         if (!has(key))
             return std::nullopt;
-        return optional<T>(key);
+        return std::optional<std::optional<T>>(std::in_place, optional<T>(key));
     }
 
     /// The raw value under `key`, or nullptr when the key is missing.
@@ -389,6 +405,17 @@ public:
     {
         if (value)
             m_json[key] = JsonCodec<T>::write(*value);
+        return *this;
+    }
+
+    /// Always written, but from a value that may be missing: an absent value
+    /// fails the write instead of going out as a stand-in such as 0.
+    template <class T>
+    FieldWriter& present(const char* key, const std::optional<T>& value)
+    {
+        if (!value)
+            throw EncodeError(std::string("no value to write for \"") + key + "\"");
+        m_json[key] = JsonCodec<T>::write(*value);
         return *this;
     }
 
