@@ -1,0 +1,127 @@
+#include "core/session/InvitationsStore.h"
+
+#include "core/api/APIClient.h"
+#include "core/api/PathEncoding.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "core/session/Session.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace pennafor {
+
+namespace {
+
+struct RespondRequest {
+    bool accept = false;
+    bool block = false;
+    Json toJson() const { return FieldWriter().always("accept", accept).always("block", block).take(); }
+};
+
+} // namespace
+
+InvitationsStore::InvitationsStore(APIClient& api, QObject* parent)
+    : QObject(parent)
+    , m_api(api)
+{
+}
+
+void InvitationsStore::setPending(QList<InvitationDTO> pending)
+{
+    m_pending = std::move(pending);
+    Q_EMIT pendingChanged();
+}
+
+void InvitationsStore::setError(const std::optional<QString>& error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+void InvitationsStore::removeInvitation(const QString& id)
+{
+    QList<InvitationDTO> kept;
+    for (const auto& invitation : std::as_const(m_pending)) {
+        if (invitation.id != id)
+            kept.append(invitation);
+    }
+    if (kept.size() != m_pending.size())
+        setPending(kept);
+}
+
+QCoro::Task<> InvitationsStore::refresh()
+{
+    QPointer<InvitationsStore> self(this);
+    const quint64 generation = ++m_refreshGeneration;
+    try {
+        const auto all = co_await m_api.get<QList<InvitationDTO>>(QStringLiteral("/invitations/pending"));
+        if (!self || generation != m_refreshGeneration)
+            co_return; // a newer refresh or a reset replaced this one
+        QList<InvitationDTO> pending;
+        for (const auto& invitation : all) {
+            if (invitation.isPending())
+                pending.append(invitation);
+        }
+        setPending(pending);
+        setError(std::nullopt);
+    } catch (const std::exception& error) {
+        if (self && generation == m_refreshGeneration)
+            setError(Session::describe(error));
+    }
+}
+
+QCoro::Task<> InvitationsStore::respond(InvitationDTO invitation, bool accept, bool block, Session& session)
+{
+    QPointer<InvitationsStore> self(this);
+    QPointer<Session> guardedSession(&session);
+    try {
+        co_await m_api.post<APIClient::Empty>(
+            QStringLiteral("/invitations/") + PathEncoding::id(invitation.id) + QStringLiteral("/respond"),
+            RespondRequest{accept, block});
+    } catch (const APIError& error) {
+        if (!self)
+            co_return;
+        if (error.status() == 400) {
+            removeInvitation(invitation.id);
+            setError(QCoreApplication::translate(
+                "InvitationsStore",
+                "That invitation is no longer valid — it was withdrawn or already answered elsewhere."));
+        } else {
+            setError(error.message());
+        }
+        co_return;
+    } catch (const std::exception& error) {
+        if (self)
+            setError(Session::describe(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    removeInvitation(invitation.id);
+    if (!accept || !guardedSession)
+        co_return;
+    co_await guardedSession->reloadGroups();
+    if (guardedSession)
+        guardedSession->setActiveGroupID(invitation.groupId);
+}
+
+void InvitationsStore::apply(const DomainBroadcast& broadcast)
+{
+    if (broadcast.type == DomainEventType::NotificationRetracted) {
+        if (broadcast.entityId)
+            removeInvitation(*broadcast.entityId);
+    } else if (broadcast.type == DomainEventType::GroupChanged) {
+        refresh();
+    }
+}
+
+void InvitationsStore::reset()
+{
+    ++m_refreshGeneration;
+    setPending({});
+    setError(std::nullopt);
+}
+
+} // namespace pennafor

@@ -1,0 +1,190 @@
+// Preferences kept on the server, the currency list and the rates.
+#include "core/session/Session.h"
+
+#include "core/api/APIClient.h"
+#include "core/api/PathEncoding.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace pennafor {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSession)
+
+namespace {
+
+QString preferencesPath(const QString& userId)
+{
+    return QStringLiteral("/users/") + PathEncoding::id(userId) + QStringLiteral("/preferences");
+}
+
+std::optional<double> rateOf(const CurrencyRatesResponseDTO& rates, const QString& code)
+{
+    for (const auto& rate : rates.rates) {
+        if (rate.currencyCode == code)
+            return rate.rateToUsd;
+    }
+    return std::nullopt;
+}
+
+bool usable(const std::optional<double>& rate)
+{
+    return rate && std::isfinite(*rate) && *rate > 0;
+}
+
+} // namespace
+
+void Session::setPreferences(const std::optional<UserPreferencesDTO>& preferences)
+{
+    m_preferences = preferences;
+    Q_EMIT preferencesChanged();
+}
+
+QCoro::Task<> Session::loadPreferences()
+{
+    if (!m_user || m_preferences)
+        co_return;
+    QPointer<Session> self(this);
+    std::optional<UserPreferencesDTO> loaded;
+    try {
+        loaded = co_await m_api.get<UserPreferencesDTO>(preferencesPath(m_user->id));
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    setPreferences(loaded);
+    m_confirmedPreferences = loaded;
+}
+
+void Session::savePreferences(const std::function<void(UserPreferencesDTO&)>& change)
+{
+    if (!m_preferences || !m_user)
+        return;
+    UserPreferencesDTO changed = *m_preferences;
+    change(changed);
+    setPreferences(changed);
+    m_pendingSaves.append({change, changed});
+    if (!m_savingPreferences)
+        runPreferenceSaves(m_user->id);
+}
+
+bool Session::hasPendingPreferenceSaves() const
+{
+    return m_savingPreferences || !m_pendingSaves.isEmpty();
+}
+
+QCoro::Task<> Session::runPreferenceSaves(QString userId)
+{
+    // One save at a time, in the order the user made the changes; each sends
+    // the whole record as it stood right after its own change.
+    QPointer<Session> self(this);
+    m_savingPreferences = true;
+    while (self && !m_pendingSaves.isEmpty()) {
+        const UserPreferencesDTO record = m_pendingSaves.first().record;
+        std::optional<QString> failure;
+        try {
+            co_await m_api.put(preferencesPath(userId), record);
+        } catch (const std::exception& error) {
+            failure = describe(error);
+        }
+        if (!self)
+            co_return;
+        m_pendingSaves.removeFirst();
+        if (!failure) {
+            m_confirmedPreferences = record;
+            continue;
+        }
+
+        set(m_authError, failure, &Session::authErrorChanged);
+        std::optional<UserPreferencesDTO> server;
+        try {
+            server = co_await m_api.get<UserPreferencesDTO>(preferencesPath(userId));
+        } catch (const std::exception& error) {
+            qCCritical(lcSession).noquote()
+                << "preferences: re-reading after a failed save failed too, kept the last known ones —"
+                << describe(error);
+        }
+        if (!self)
+            co_return;
+        if (server)
+            m_confirmedPreferences = server;
+        const std::optional<UserPreferencesDTO> base = server ? server : m_confirmedPreferences;
+        if (!base)
+            continue; // nothing better known: the screen keeps the unsaved change
+        // Changes still waiting are rebased on what the server holds, so the
+        // screen and the last save agree.
+        UserPreferencesDTO rebased = *base;
+        for (auto& pending : m_pendingSaves) {
+            pending.change(rebased);
+            pending.record = rebased;
+        }
+        setPreferences(rebased);
+    }
+    if (self)
+        m_savingPreferences = false;
+}
+
+QCoro::Task<> Session::loadCurrencies()
+{
+    QPointer<Session> self(this);
+    QList<CurrencyDTO> list;
+    try {
+        list = co_await m_api.get<QList<CurrencyDTO>>(QStringLiteral("/currencies"));
+    } catch (const std::exception&) {
+    }
+    if (self)
+        set(m_currencies, list, &Session::currenciesChanged);
+}
+
+QCoro::Task<> Session::loadRates()
+{
+    if (m_rates)
+        co_return;
+    QPointer<Session> self(this);
+    try {
+        const auto rates = co_await m_api.get<CurrencyRatesResponseDTO>(QStringLiteral("/currencies/currentRates"));
+        if (!self)
+            co_return;
+        m_rates = rates;
+        Q_EMIT ratesChanged();
+    } catch (const std::exception& error) {
+        qCCritical(lcSession).noquote() << "rates: /currencies/currentRates failed —" << describe(error);
+    }
+}
+
+std::optional<double> Session::toBase(double amount, const std::optional<QString>& currencyCode) const
+{
+    if (!currencyCode || !m_preferences || !m_preferences->baseCurrency)
+        return std::nullopt;
+    if (*currencyCode == *m_preferences->baseCurrency)
+        return amount;
+    if (!m_rates)
+        return std::nullopt;
+    const auto from = rateOf(*m_rates, *currencyCode);
+    const auto to = rateOf(*m_rates, *m_preferences->baseCurrency);
+    if (!usable(from) || !to || !std::isfinite(*to))
+        return std::nullopt;
+    return amount / *from * *to;
+}
+
+std::optional<double> Session::convert(double amount, const QString& from, const QString& to) const
+{
+    if (!m_rates)
+        return std::nullopt;
+    const auto fromRate = rateOf(*m_rates, from);
+    const auto toRate = rateOf(*m_rates, to);
+    if (!usable(fromRate) || !toRate || !std::isfinite(*toRate))
+        return std::nullopt;
+    return amount / *fromRate * *toRate;
+}
+
+QString Session::measurementSystemRaw() const
+{
+    const auto raw = m_preferences ? m_preferences->measurementSystem : std::nullopt;
+    if (raw == QLatin1String("us") || raw == QLatin1String("uk"))
+        return *raw;
+    return QStringLiteral("metric");
+}
+
+} // namespace pennafor

@@ -1,0 +1,174 @@
+#include "core/api/APIClient.h"
+#include "core/api/LoopbackServer.h"
+#include "core/auth/AuthService.h"
+#include "core/auth/Keychain.h"
+#include "core/auth/WebAuthSession.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using pennafor::testing::CannedReply;
+using pennafor::testing::LoopbackServer;
+using pennafor::testing::RecordedRequest;
+
+namespace {
+CannedReply reply(int status, const QByteArray& body)
+{
+    CannedReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+/// A browser that never shows anything: these tests don't sign in.
+class NoBrowser : public WebAuthSession {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+} // namespace
+
+namespace {
+
+bool settle(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QByteArray invitation(const char* id, const char* status, const char* group = "g9")
+{
+    return QByteArray(R"({"id":")") + id + R"(","groupId":")" + group + R"(","groupName":"Trip","inviteeEmail":"a@b",)"
+           R"("role":"contributor","status":")" + status + R"(","createdOn":"x"})";
+}
+
+class InvitationsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Keychain::setStore(&keychain);
+        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
+        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        routes["GET /invitations/pending"] = reply(200, "[" + invitation("i1", "pending") + "," + invitation("i2", "accepted")
+                                                       + "," + invitation("i3", "Pending") + ","
+                                                       + invitation("i4", "pending", "g8") + "]");
+        server.setHandler([this](const RecordedRequest& r) {
+            return routes.value(r.method + ' ' + r.path(), reply(404, R"({"error":"x","message":"No route"})"));
+        });
+        api = std::make_unique<APIClient>(
+            APIClient::Endpoints{server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client"});
+        store = std::make_unique<InvitationsStore>(*api);
+        session = std::make_unique<Session>(*api, auth, *store);
+        refresh();
+    }
+    void TearDown() override { Keychain::setStore(nullptr); }
+
+    void refresh()
+    {
+        bool done = false;
+        store->refresh().then([&] { done = true; });
+        ASSERT_TRUE(settle([&] { return done; }));
+    }
+    void respond(const char* id, bool accept, bool block)
+    {
+        InvitationDTO answered;
+        for (const auto& i : store->pending())
+            if (i.id == id)
+                answered = i;
+        bool done = false;
+        store->respond(answered, accept, block, *session).then([&] { done = true; });
+        ASSERT_TRUE(settle([&] { return done; }));
+    }
+    QStringList ids() const
+    {
+        QStringList list;
+        for (const auto& i : store->pending())
+            list.append(i.id);
+        return list;
+    }
+
+    MemoryKeychainStore keychain;
+    NoBrowser browser;
+    LoopbackServer server;
+    QHash<QByteArray, CannedReply> routes;
+    std::unique_ptr<APIClient> api;
+    AuthService auth{&browser};
+    std::unique_ptr<InvitationsStore> store;
+    std::unique_ptr<Session> session;
+};
+
+} // namespace
+
+TEST_F(InvitationsStoreTest, KeepsOnlyExactlyPending)
+{
+    EXPECT_EQ(ids(), (QStringList{"i1", "i4"}));
+}
+
+TEST_F(InvitationsStoreTest, FailedRefreshKeepsTheListAndShowsTheError)
+{
+    routes["GET /invitations/pending"] = reply(500, R"({"error":"x","message":"Down"})");
+    refresh();
+    EXPECT_EQ(ids(), (QStringList{"i1", "i4"}));
+    EXPECT_EQ(store->error(), "Down");
+    routes["GET /invitations/pending"] = reply(200, "[]");
+    refresh();
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_FALSE(store->error());
+}
+
+TEST_F(InvitationsStoreTest, AnswerOutcomes)
+{
+    struct Case {
+        const char* id;
+        bool accept;
+        int status;
+        QStringList remaining;
+        std::optional<QString> error;
+        bool groupsReloaded;
+    };
+    const QString stale = "That invitation is no longer valid — it was withdrawn or already answered elsewhere.";
+    const QList<Case> cases = {
+        {"i1", false, 204, {"i4"}, std::nullopt, false},
+        {"i1", true, 400, {"i4"}, stale, false},
+        {"i1", true, 403, {"i1", "i4"}, QString("Refused"), false},
+        {"i4", true, 204, {"i1"}, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + std::to_string(c.status));
+        TearDown();
+        routes.clear();
+        SetUp();
+        routes[QByteArray("POST /invitations/") + c.id + "/respond"] =
+            reply(c.status, R"({"error":"x","message":"Refused"})");
+        routes["GET /groups/my"] = reply(200, R"([{"id":"g8","name":"New","createdOn":"x"}])");
+        respond(c.id, c.accept, false);
+        EXPECT_EQ(ids(), c.remaining);
+        EXPECT_EQ(store->error(), c.error);
+        EXPECT_EQ(server.to("/groups/my").size() == 1, c.groupsReloaded);
+        if (c.groupsReloaded) {
+            EXPECT_EQ(session->activeGroupID(), "g8");
+        }
+    }
+    EXPECT_EQ(server.to("/invitations/i4/respond").last().body, R"({"accept":true,"block":false})");
+}
+
+TEST_F(InvitationsStoreTest, BroadcastsRetractOrRefresh)
+{
+    store->apply({DomainEventType::NotificationRetracted, std::nullopt, QString("nope"), std::nullopt, std::nullopt});
+    store->apply({DomainEventType::NotificationRetracted, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(ids(), (QStringList{"i1", "i4"}));
+    store->apply({DomainEventType::NotificationRetracted, std::nullopt, QString("i1"), std::nullopt, std::nullopt});
+    EXPECT_EQ(ids(), (QStringList{"i4"}));
+    const auto before = server.to("/invitations/pending").size();
+    store->apply(DomainBroadcast::resync());
+    store->apply({DomainEventType::GroupChanged, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(settle([&] { return server.to("/invitations/pending").size() == before + 1; }));
+}

@@ -1,0 +1,343 @@
+#include "core/api/APIClient.h"
+#include "core/api/LoopbackServer.h"
+#include "core/AppNotices.h"
+#include "core/auth/AuthService.h"
+#include "core/auth/Keychain.h"
+#include "core/auth/WebAuthSession.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using pennafor::testing::CannedReply;
+using pennafor::testing::LoopbackServer;
+using pennafor::testing::RecordedRequest;
+
+namespace {
+CannedReply reply(int status, const QByteArray& body)
+{
+    CannedReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+/// A browser that never shows anything: these tests don't sign in.
+class NoBrowser : public WebAuthSession {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+} // namespace
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+template <class T>
+void run(QCoro::Task<T> task)
+{
+    bool finished = false;
+    task.then([&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+}
+
+const QByteArray kUser = R"({"id":"u1","email":"ada@example.com","name":"Ada"})";
+const QByteArray kGroups = R"([{"id":"g1","name":"Home","createdOn":"2026-01-01T00:00:00Z"},)"
+                           R"({"id":"g2","name":"Trip","createdOn":"2026-02-01T00:00:00Z"}])";
+const QByteArray kPrefs = R"({"baseCurrency":"EUR","measurementSystem":"uk"})";
+
+/// A service that answers the identity and group-context reads, with any
+/// route overridable per test.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        Keychain::setStore(&keychain);
+        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
+        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
+        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        routes = {
+            {"GET /users/me", reply(200, kUser)},
+            {"GET /groups/my", reply(200, kGroups)},
+            {"GET /users/me/terms-accepted", reply(200, R"({"isAccepted":false})")},
+            {"GET /users/me/initial-setup", reply(200, R"({"isCompleted":true})")},
+            {"GET /users/u1/preferences", reply(200, kPrefs)},
+            {"PUT /users/u1/preferences", reply(204, "")},
+            {"GET /currencies", reply(200, R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2}])")},
+            {"GET /groups/g1/transactionAccounts", reply(200, R"([{"id":"a1","currencyId":"c1"}])")},
+            {"GET /groups/g1/tags", reply(200, R"([{"id":"t1","name":"Food"}])")},
+            {"GET /groups/g1/users", reply(200, R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin",)"
+                                           R"("addedOn":"x","user":{"id":"u1","name":"Ada"}}])")},
+            {"GET /groups/g2/transactionAccounts", reply(200, "[]")},
+            {"GET /groups/g2/tags", reply(200, "[]")},
+            {"GET /groups/g2/users", reply(200, "[]")},
+            {"GET /invitations/pending", reply(200, "[]")},
+            {"POST /token", reply(200, R"({"access_token":"again","token_type":"Bearer","expires_in":300})")},
+        };
+        server.setHandler([this](const RecordedRequest& r) {
+            const QByteArray key = r.method + ' ' + r.path();
+            if (r.method == "PUT" && failingPuts > 0) {
+                --failingPuts;
+                return reply(500, R"({"error":"x","message":"Save failed"})");
+            }
+            return routes.value(key, reply(404, R"({"error":"not_found","message":"No route"})"));
+        });
+        api = std::make_unique<APIClient>(
+            APIClient::Endpoints{server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client"});
+        auth = std::make_unique<AuthService>(&browser);
+        invitations = std::make_unique<InvitationsStore>(*api);
+        session = std::make_unique<Session>(*api, *auth, *invitations);
+    }
+
+    void TearDown() override { Keychain::setStore(nullptr); }
+
+    QList<QByteArray> sent() const
+    {
+        QList<QByteArray> keys;
+        for (const auto& r : server.requests)
+            keys.append(r.method + ' ' + r.path());
+        return keys;
+    }
+
+    MemoryKeychainStore keychain;
+    NoBrowser browser;
+    int failingPuts = 0;
+    LoopbackServer server;
+    QHash<QByteArray, CannedReply> routes;
+    std::unique_ptr<APIClient> api;
+    std::unique_ptr<AuthService> auth;
+    std::unique_ptr<InvitationsStore> invitations;
+    std::unique_ptr<Session> session;
+};
+
+} // namespace
+
+TEST_F(SessionTest, RestoreWithoutRefreshTokenSendsNothing)
+{
+    Keychain::clearAll();
+    run(session->restore());
+    EXPECT_EQ(session->state(), Session::State::SignedOut);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(SessionTest, RestoreLoadsIdentityInOrderAndPicksTheRememberedGroup)
+{
+    QSettings().setValue("pennafor2.lastGroupID", "g2");
+    run(session->restore());
+    EXPECT_EQ(session->state(), Session::State::SignedIn);
+    ASSERT_GE(server.requests.size(), 6);
+    EXPECT_EQ(sent().mid(0, 6), (QList<QByteArray>{"GET /users/me", "GET /groups/my", "GET /users/me/terms-accepted",
+                                                   "GET /users/me/initial-setup", "GET /users/u1/preferences",
+                                                   "GET /currencies"}));
+    EXPECT_EQ(session->activeGroupID(), "g2");
+    EXPECT_FALSE(session->termsAccepted());
+    EXPECT_EQ(session->measurementSystemRaw(), "uk");
+    ASSERT_TRUE(waitUntil([&] { return sent().contains("GET /groups/g2/users"); }));
+}
+
+TEST_F(SessionTest, ForgottenGroupFallsBackToTheFirstAndIsRemembered)
+{
+    QSettings().setValue("pennafor2.lastGroupID", "gone");
+    run(session->restore());
+    EXPECT_EQ(session->activeGroupID(), "g1");
+    EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g1");
+    ASSERT_TRUE(waitUntil([&] { return !session->members().isEmpty(); }));
+    EXPECT_EQ(session->accounts().size(), 1);
+    EXPECT_EQ(session->currencyDecimals(QString("a1")), 2);
+    EXPECT_EQ(session->currencyCode(QString("a1")), "EUR");
+    EXPECT_EQ(session->memberName("u1"), "Ada");
+    EXPECT_EQ(session->memberName("nobody"), "—");
+    EXPECT_TRUE(session->canEdit());
+}
+
+TEST_F(SessionTest, IdentityFailuresAreClassified)
+{
+    struct Case {
+        QByteArray route;
+        int status;
+        Session::State state;
+        bool errorShown;
+        bool keychainCleared;
+    };
+    const QList<Case> cases = {
+        {"GET /users/me", 401, Session::State::SignedOut, false, true},
+        {"GET /groups/my", 500, Session::State::SignedIn, true, false},
+        {"GET /users/me/terms-accepted", 500, Session::State::SignedIn, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route.toStdString());
+        TearDown();
+        SetUp();
+        routes[c.route] = reply(c.status, R"({"error":"x","message":"It broke"})");
+        run(session->restore());
+        EXPECT_EQ(session->state(), c.state);
+        EXPECT_EQ(session->identityLoadError().has_value(), c.errorShown);
+        EXPECT_EQ(!Keychain::get(Keychain::Key::RefreshToken).has_value(), c.keychainCleared);
+        if (c.route == "GET /users/me/terms-accepted") {
+            EXPECT_TRUE(session->termsAccepted());
+            EXPECT_TRUE(sent().contains("GET /currencies"));
+        }
+    }
+}
+
+TEST_F(SessionTest, ActiveGroupWriteOfTheSameValueDoesNothing)
+{
+    run(session->restore());
+    ASSERT_TRUE(waitUntil([&] { return !session->members().isEmpty(); }));
+    const auto before = server.requests.size();
+    session->setActiveGroupID(QString("g1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests.size(), before);
+}
+
+TEST_F(SessionTest, StaleGroupContextIsDropped)
+{
+    run(session->restore());
+    ASSERT_TRUE(waitUntil([&] { return !session->members().isEmpty(); }));
+    // Switching to g2 and straight back: g2's replies must not land in g1's context.
+    routes["GET /groups/g2/tags"] = reply(200, R"([{"id":"t9","name":"Wrong group"}])");
+    session->setActiveGroupID(QString("g2"));
+    session->setActiveGroupID(QString("g1"));
+    ASSERT_TRUE(waitUntil([&] { return sent().count("GET /groups/g1/users") == 2; }));
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(session->tags().size(), 1);
+    EXPECT_EQ(session->tags().first().id, "t1");
+}
+
+TEST_F(SessionTest, PreferenceSavesGoInOrderEachWithEarlierChanges)
+{
+    run(session->restore());
+    session->savePreferences([](UserPreferencesDTO& p) { p.baseCurrency = QString("USD"); });
+    session->savePreferences([](UserPreferencesDTO& p) { p.measurementSystem = QString("us"); });
+    EXPECT_EQ(session->preferences()->baseCurrency, "USD");
+    EXPECT_EQ(session->measurementSystemRaw(), "us");
+    ASSERT_TRUE(waitUntil([&] { return !session->hasPendingPreferenceSaves(); }));
+    const auto puts = server.to("/users/u1/preferences");
+    QList<QByteArray> bodies;
+    for (const auto& r : puts)
+        if (r.method == "PUT")
+            bodies.append(r.body);
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_TRUE(bodies[0].contains("\"USD\"") && bodies[0].contains("\"uk\""));
+    EXPECT_TRUE(bodies[1].contains("\"USD\"") && bodies[1].contains("\"us\""));
+}
+
+TEST_F(SessionTest, FailedSaveRebasesQueuedChangesOnTheServerRecord)
+{
+    run(session->restore());
+    failingPuts = 1;
+    session->savePreferences([](UserPreferencesDTO& p) { p.baseCurrency = QString("USD"); });
+    // The server now holds another base currency; the queued change must be
+    // applied on top of it, not of the failed record.
+    routes["GET /users/u1/preferences"] = reply(200, R"({"baseCurrency":"CHF","measurementSystem":"metric"})");
+    session->savePreferences([](UserPreferencesDTO& p) { p.measurementSystem = QString("us"); });
+    ASSERT_TRUE(waitUntil([&] { return !session->hasPendingPreferenceSaves(); }));
+    EXPECT_EQ(session->authError(), "Save failed");
+    EXPECT_EQ(session->preferences()->baseCurrency, "CHF");
+    EXPECT_EQ(session->preferences()->measurementSystem, "us");
+    // What the screen shows is what the last save stored.
+    const auto lastPut = server.to("/users/u1/preferences").last();
+    ASSERT_EQ(lastPut.method, "PUT");
+    EXPECT_EQ(UserPreferencesDTO::fromJson(parseJson(lastPut.body.toStdString())).toJson(),
+              session->preferences()->toJson());
+}
+
+TEST_F(SessionTest, ConversionNeedsRates)
+{
+    run(session->restore());
+    EXPECT_EQ(session->toBase(100, QString("EUR")), 100.0); // the base itself
+    EXPECT_FALSE(session->toBase(100, std::nullopt));
+    EXPECT_FALSE(session->toBase(100, QString("USD"))); // no rates yet
+    EXPECT_FALSE(session->convert(100, "USD", "EUR"));
+    routes["GET /currencies/currentRates"] =
+        reply(200, R"({"fetchedOn":"x","rates":[{"currencyCode":"USD","rateToUsd":1},{"currencyCode":"EUR","rateToUsd":0.5},)"
+                   R"({"currencyCode":"ZZZ","rateToUsd":0}]})");
+    run(session->loadRates());
+    EXPECT_EQ(session->toBase(100, QString("USD")), 50.0);
+    EXPECT_EQ(session->convert(10, "EUR", "USD"), 20.0);
+    EXPECT_FALSE(session->toBase(100, QString("ZZZ")));
+    EXPECT_FALSE(session->convert(100, "USD", "XXX"));
+    const auto before = server.requests.size();
+    run(session->loadRates());
+    EXPECT_EQ(server.requests.size(), before);
+}
+
+TEST_F(SessionTest, SignOutEndsTheProviderSessionClearsAndResets)
+{
+    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    run(session->restore());
+    run(session->signOut());
+    EXPECT_EQ(session->state(), Session::State::SignedOut);
+    EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
+    EXPECT_FALSE(QSettings().contains("pennafor2.lastGroupID"));
+    EXPECT_TRUE(session->termsAccepted());
+    EXPECT_FALSE(session->user());
+    EXPECT_FALSE(session->currencies().isEmpty()); // kept across sign-out
+}
+
+TEST_F(SessionTest, SessionExpiredNoticeResets)
+{
+    run(session->restore());
+    AppNotices::instance().postSessionExpired();
+    EXPECT_EQ(session->state(), Session::State::SignedOut);
+    EXPECT_TRUE(session->groups().isEmpty());
+}
+
+TEST_F(SessionTest, NeedsSetupRules)
+{
+    run(session->restore());
+    EXPECT_FALSE(session->needsSetup());
+    session->setSetupProgress(InitialSetupProgressDTO{true, false, false});
+    EXPECT_TRUE(session->needsSetup());
+    session->setSetupFinished(true);
+    EXPECT_FALSE(session->needsSetup());
+}
+
+TEST_F(SessionTest, AcceptTermsFailureShowsTheError)
+{
+    run(session->restore());
+    routes["POST /users/me/accept-terms"] = reply(500, R"({"error":"x","message":"Try later"})");
+    run(session->acceptTerms());
+    EXPECT_FALSE(session->termsAccepted());
+    EXPECT_EQ(session->authError(), "Try later");
+    routes["POST /users/me/accept-terms"] = reply(204, "");
+    run(session->acceptTerms());
+    EXPECT_TRUE(session->termsAccepted());
+    ASSERT_EQ(server.to("/users/me/accept-terms").last().body, "{}");
+}
+
+TEST_F(SessionTest, QuickCreateTagSendsALowerCaseIdAndReloads)
+{
+    run(session->restore());
+    routes["POST /groups/g1/tags"] = reply(200, R"("new-id")");
+    std::optional<QString> id;
+    bool done = false;
+    session->quickCreateTag("Coffee", TagKind::Shop).then([&](std::optional<QString> v) {
+        id = v;
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(*id, id->toLower());
+    QByteArray body;
+    for (const auto& r : server.to("/groups/g1/tags"))
+        if (r.method == "POST")
+            body = r.body;
+    EXPECT_TRUE(body.contains("\"kind\":\"shop\""));
+    EXPECT_TRUE(body.contains(id->toUtf8()));
+}
