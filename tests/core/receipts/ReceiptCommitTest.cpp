@@ -60,7 +60,12 @@ TEST(ReceiptCommitEventRequest, NoAmountIsNotWrittenAsZero)
 {
     ReceiptCommitEventRequest missing = bread();
     missing.amount.reset();
-    EXPECT_THROW(missing.toJson(), EncodeError);
+    try {
+        missing.toJson();
+        ADD_FAILURE() << "an event without an amount was written";
+    } catch (const EncodeError& error) {
+        EXPECT_STREQ(error.what(), "no value to write for \"amount\"");
+    }
     EXPECT_NE(missing, bread());
 
     ReceiptCommitEventRequest zero = bread();
@@ -158,6 +163,9 @@ TEST(ReceiptScanBatchDTO, EmptyObjectAndTrappedFields)
         EXPECT_FALSE(b.discountPercent);
     }
     EXPECT_EQ(read<ReceiptScanBatchDTO>(R"({"receiptAmounts":{"e1":-2.5}})").receiptAmounts.value("e1"), -2.5);
+    // Outside the trap, the map names the entry that failed.
+    using Amounts = QMap<QString, double>;
+    EXPECT_EQ(failureOf<Amounts>(R"({"e1":-2.5,"e2":"1"})"), "e2: expected a number, found text");
     EXPECT_EQ(failureOf<ReceiptScanBatchDTO>(R"({"events":[{"id":"e1"},{}]})"), "events[1].id: key missing");
 }
 
