@@ -21,15 +21,6 @@ Json TransactionDiscountRequest::toJson() const
 
 namespace Discount {
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Discount", text);
-}
-
-} // namespace
-
 Reading read(const Draft& draft)
 {
     const QString text = TextRules::trimHorizontal(draft.text);
@@ -42,13 +33,13 @@ Reading read(const Draft& draft)
         if (number && *number > 0)
             reading.discount = TransactionDiscountRequest { std::nullopt, *number };
         else
-            reading.error = tr("Enter an amount above zero.");
+            reading.error = QCoreApplication::translate("Discount", "Enter an amount above zero.");
         break;
     case Mode::percent:
         if (number && *number > 0 && *number < 100)
             reading.discount = TransactionDiscountRequest { *number, std::nullopt };
         else
-            reading.error = tr("Enter a percentage above 0 and below 100.");
+            reading.error = QCoreApplication::translate("Discount", "Enter a percentage above 0 and below 100.");
         break;
     }
     return reading;

@@ -19,11 +19,6 @@ namespace pennafor::Format {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Format", text);
-}
-
 struct CurrencySymbol {
     const char* code;
     const char* symbol;
@@ -85,11 +80,16 @@ QString currencyPrefix(const std::optional<QString>& currency)
 {
     if (!currency || currency->isEmpty())
         return {};
-    const auto& symbols = currencySymbols();
-    const auto found = symbols.constFind(*currency);
-    if (found == symbols.constEnd())
-        return *currency + QLatin1Char(' ');
-    return TextRules::characterCount(*found) > 1 ? *found + QLatin1Char(' ') : *found;
+    static const QHash<QString, QString> prefixes = [] {
+        QHash<QString, QString> table;
+        const auto& symbols = currencySymbols();
+        for (auto it = symbols.constBegin(); it != symbols.constEnd(); ++it)
+            table.insert(
+                it.key(), TextRules::characterCount(it.value()) > 1 ? it.value() + QLatin1Char(' ') : it.value());
+        return table;
+    }();
+    const auto found = prefixes.constFind(*currency);
+    return found == prefixes.constEnd() ? *currency + QLatin1Char(' ') : *found;
 }
 
 QString fixedTwoDigits(double value)
@@ -210,9 +210,9 @@ QString dayLabel(const QString& wireDayText, const Environment& env)
         return wireDayText;
     const QDate today = env.now.toTimeZone(env.zone).date();
     if (*day == today)
-        return tr("Today");
+        return QCoreApplication::translate("Format", "Today");
     if (*day == today.addDays(-1))
-        return tr("Yesterday");
+        return QCoreApplication::translate("Format", "Yesterday");
     return IcuSupport::formatSkeleton(day->startOfDay(env.zone), QStringLiteral("EEEdMMMMy"), env.locale, env.zone);
 }
 

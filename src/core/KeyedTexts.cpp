@@ -13,7 +13,7 @@ struct KeyedDefault {
     const char* english;
 };
 
-// English defaults of the keyed texts.
+// English defaults of the keyed texts (all looked up in the "Measures" context).
 constexpr KeyedDefault englishDefaults[] = {
     { "unit.g", "g" },
     { "unit.kg", "kg" },

@@ -17,22 +17,17 @@ namespace {
 constexpr double maxBaseUnits = 10'000'000;
 constexpr qint64 maxQuantity = 1'000'000;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Measures", text);
-}
-
 } // namespace
 
 QString title(MeasurementSystem system)
 {
     switch (system) {
     case MeasurementSystem::metric:
-        return tr("Metric");
+        return QCoreApplication::translate("Measures", "Metric");
     case MeasurementSystem::us:
-        return tr("US customary");
+        return QCoreApplication::translate("Measures", "US customary");
     case MeasurementSystem::uk:
-        return tr("Imperial (UK)");
+        return QCoreApplication::translate("Measures", "Imperial (UK)");
     }
     return {};
 }
@@ -135,11 +130,11 @@ std::optional<double> readAmount(
     const auto number = parseNumber(trimmed);
     const double base = number ? roundToThousandths(*number * unitSize) : 0;
     if (!number || !(base > 0)) {
-        message = tr(aboveZeroMessage);
+        message = QCoreApplication::translate("Measures", aboveZeroMessage);
         return std::nullopt;
     }
     if (base > maxBaseUnits) {
-        message = tr("Too large for one event.");
+        message = QCoreApplication::translate("Measures", "Too large for one event.");
         return std::nullopt;
     }
     return base;
@@ -175,7 +170,7 @@ Reading read(const MeasuresDraft& draft)
     if (!quantityText.isEmpty()) {
         measures.quantity = readQuantity(quantityText);
         if (!measures.quantity)
-            reading.errors.quantity = tr("Enter a whole number of pieces.");
+            reading.errors.quantity = QCoreApplication::translate("Measures", "Enter a whole number of pieces.");
     }
 
     const QString weightText = TextRules::trimHorizontal(draft.weightText);
@@ -193,7 +188,7 @@ Reading read(const MeasuresDraft& draft)
     if (!weightText.isEmpty() && !volumeText.isEmpty()) {
         // The weight keeps its own result; the volume is refused.
         measures.volumeMl.reset();
-        reading.errors.volume = tr("An event has a weight or a volume, not both.");
+        reading.errors.volume = QCoreApplication::translate("Measures", "An event has a weight or a volume, not both.");
     }
 
     if (!measures.isEmpty())
