@@ -58,7 +58,8 @@ public:
     };
     static Endpoints deploymentEndpoints();
 
-    /// The app's client, created on first use on the GUI thread.
+    /// The app's client, created on first use on the GUI thread with the
+    /// deployment's endpoints (tests repoint it with `setEndpoints`).
     static APIClient& shared();
 
     explicit APIClient(Endpoints endpoints, QObject* parent = nullptr);
@@ -211,6 +212,9 @@ public:
 
     // ---- Test seams.
 
+    /// Tests only: send to a loopback server instead of the deployment.
+    void setEndpoints(Endpoints endpoints) { m_endpoints = std::move(endpoints); }
+    const Endpoints& endpoints() const { return m_endpoints; }
     /// Seconds since 1970 with fractions; the system clock by default.
     void setClock(std::function<double()> now) { m_now = std::move(now); }
 

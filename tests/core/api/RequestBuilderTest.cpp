@@ -1,5 +1,7 @@
 #include "ApiTestSupport.h"
 
+#include "core/api/Config.h"
+
 #include <QLocale>
 
 using namespace pennafor;
@@ -175,4 +177,22 @@ TEST_F(RequestBuilder, OfflineTypedRequestIsAnAPIErrorOfStatusZero)
     EXPECT_EQ(error->status(), 0);
     EXPECT_FALSE(error->code().value_or(QString()).isEmpty());
     EXPECT_FALSE(error->message().isEmpty());
+}
+
+TEST_F(RequestBuilder, TheSharedClientIsOneInstanceThatTestsCanRepoint)
+{
+    APIClient& first = APIClient::shared();
+    APIClient& second = APIClient::shared();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(first.endpoints().apiBaseURL, Config::API::baseURL());
+
+    const APIClient::Endpoints deployment = first.endpoints();
+    first.setEndpoints(client->endpoints());
+    first.setSignalrConnectionID(QStringLiteral("conn-shared"));
+    run(second.del(QStringLiteral("/transactions/e1")));
+    first.setSignalrConnectionID(std::nullopt);
+    first.setEndpoints(deployment);
+
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].header("X-Signalr-Connection-Id"), "conn-shared");
 }
