@@ -14,6 +14,8 @@
 #include "core/models/SubjectSuggestionDTO.h"
 #include "core/models/TransactionAccountDTO.h"
 #include "core/models/UserPreferencesDTO.h"
+#include "core/models/receipts/ReceiptBatchDTO.h"
+#include "core/models/receipts/ReceiptScanResultDTO.h"
 
 #include <QByteArray>
 #include <QList>
@@ -208,6 +210,13 @@ public:
     QCoro::Task<> completeSetupCurrency(QString code);
     /// A 429 reaches the caller as APIError status 429 (rate limited).
     QCoro::Task<> submitSupportInquiry(QString name, QString email, QString description);
+    /// The receipt's photo segments as one multipart POST with "X-Locale":
+    /// the fields "scanId" and "groupId", then "segments" files
+    /// "segment-1.jpg", "segment-2.jpg", ... in order.
+    QCoro::Task<ReceiptScanResultDTO> scanReceipt(QString scanID, QString groupID, QList<QByteArray> segments);
+    QCoro::Task<ReceiptScanBatchDTO> receiptScanBatch(QString scanID);
+    /// DELETE without a body; the reply lists what was deleted.
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptScanBatch(QString scanID);
     QCoro::Task<> discardReceiptScan(QString scanID);
 
     // ---- Test seams.

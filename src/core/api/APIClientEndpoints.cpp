@@ -257,6 +257,31 @@ QCoro::Task<> APIClient::submitSupportInquiry(QString name, QString email, QStri
     co_await request;
 }
 
+QCoro::Task<ReceiptScanResultDTO> APIClient::scanReceipt(QString scanID, QString groupID, QList<QByteArray> segments)
+{
+    QList<MultipartPart> parts { MultipartPart::field(QStringLiteral("scanId"), scanID),
+        MultipartPart::field(QStringLiteral("groupId"), groupID) };
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        parts.append(MultipartPart::file(QStringLiteral("segments"), QStringLiteral("segment-%1.jpg").arg(i + 1),
+            QStringLiteral("image/jpeg"), segments[i]));
+    }
+    auto request = upload<ReceiptScanResultDTO>(QStringLiteral("/receipt-scans"), std::move(parts), true);
+    co_return co_await request;
+}
+
+QCoro::Task<ReceiptScanBatchDTO> APIClient::receiptScanBatch(QString scanID)
+{
+    auto request = get<ReceiptScanBatchDTO>(QStringLiteral("/receipt-scans/") + id(scanID) + QStringLiteral("/events"));
+    co_return co_await request;
+}
+
+QCoro::Task<ReceiptScanBatchDeleteResultDTO> APIClient::deleteReceiptScanBatch(QString scanID)
+{
+    auto request = sendPublic<ReceiptScanBatchDeleteResultDTO, EmptyBody>(
+        QStringLiteral("/receipt-scans/") + id(scanID) + QStringLiteral("/events"), QByteArray("DELETE"), std::nullopt);
+    co_return co_await request;
+}
+
 QCoro::Task<> APIClient::discardReceiptScan(QString scanID)
 {
     auto request = del(QStringLiteral("/receipt-scans/") + id(scanID));

@@ -190,6 +190,70 @@ TEST_F(Endpoints, UploadAttachmentIsOneJpegFilePartWithoutLocale)
     EXPECT_TRUE(r.body.contains("name=\"file\"; filename=\"image.jpg\"\r\nContent-Type: image/jpeg\r\n\r\nnot really"));
 }
 
+TEST_F(Endpoints, ReceiptScanBatchReadAndDeleteShareThePathWithAndWithoutBody)
+{
+    onApi = [](const RecordedRequest& r) {
+        return json(200,
+            r.method == "GET" ? R"({"scanId":"s1","groupId":"g1","events":[]})"
+                              : R"({"scanId":"s1","deletedEventIds":["e1","e2"]})");
+    };
+    client->setSignalrConnectionID(QStringLiteral("conn-1"));
+    const auto batch = run(client->receiptScanBatch("s1"));
+    ASSERT_TRUE(batch.value);
+    EXPECT_EQ(batch.value->groupId, QStringLiteral("g1"));
+    const auto deleted = run(client->deleteReceiptScanBatch("s1"));
+    ASSERT_TRUE(deleted.value);
+    EXPECT_EQ(deleted.value->deletedEventIds, (QStringList { "e1", "e2" }));
+
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests[0].method, "GET");
+    EXPECT_EQ(server.requests[1].method, "DELETE");
+    for (const auto& r : server.requests) {
+        EXPECT_EQ(r.target, "/receipt-scans/s1/events");
+        EXPECT_FALSE(r.has("Content-Type"));
+        EXPECT_TRUE(r.body.isEmpty());
+    }
+    EXPECT_TRUE(server.requests[1].has("X-Signalr-Connection-Id"));
+}
+
+TEST_F(Endpoints, ScanReceiptFramesItsFieldsAndSegmentsWithTheLocale)
+{
+    onApi = [](const RecordedRequest&) { return json(200, R"({"scanId":"s1","outcome":"ok"})"); };
+    const auto result = run(client->scanReceipt("s1", "g1", { "one", "two", "three" }));
+    ASSERT_TRUE(result.value);
+    EXPECT_EQ(result.value->outcome, QStringLiteral("ok"));
+    ASSERT_EQ(server.requests.size(), 1);
+    const RecordedRequest& r = server.requests[0];
+    EXPECT_EQ(r.target, "/receipt-scans");
+    EXPECT_TRUE(r.has("X-Locale"));
+    const QByteArray type = r.header("Content-Type").value_or(QByteArray());
+    const QByteArray b = type.mid(type.indexOf("boundary=") + 9);
+    QByteArray expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"scanId\"\r\n\r\ns1\r\n";
+    expected += "--" + b + "\r\nContent-Disposition: form-data; name=\"groupId\"\r\n\r\ng1\r\n";
+    const QByteArray data[] = { "one", "two", "three" };
+    for (int i = 0; i < 3; ++i) {
+        expected += "--" + b + "\r\nContent-Disposition: form-data; name=\"segments\"; filename=\"segment-"
+            + QByteArray::number(i + 1) + ".jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" + data[i] + "\r\n";
+    }
+    expected += "--" + b + "--\r\n";
+    EXPECT_EQ(r.body, expected);
+
+    server.requests.clear();
+    run(client->scanReceipt("s2", "g1", {}));
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_FALSE(server.requests[0].body.contains("segments"));
+}
+
+TEST_F(Endpoints, ScanReceiptTwice401MakesTwoAttemptsAndOneRefresh)
+{
+    onApi = [](const RecordedRequest&) { return json(401, R"({"message":"No"})"); };
+    const auto error = run(client->scanReceipt("s1", "g1", { "one" })).errorAs<APIError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 401);
+    EXPECT_EQ(apiRequests().size(), 2);
+    EXPECT_EQ(server.to(kTokenPath).size(), 1);
+}
+
 TEST_F(Endpoints, ASupportInquiryRateLimitIsStatus429)
 {
     onApi = [](const RecordedRequest&) { return json(429, R"({"message":"Too many requests"})"); };
