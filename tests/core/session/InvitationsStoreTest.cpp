@@ -2,10 +2,10 @@
 #include "core/api/LoopbackServer.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
-#include "core/auth/WebAuthSession.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "core/session/SessionTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,32 +17,13 @@ using namespace pennafor;
 using pennafor::testing::CannedReply;
 using pennafor::testing::LoopbackServer;
 using pennafor::testing::RecordedRequest;
+using pennafor::testing::NoBrowser;
+using pennafor::testing::reply;
+using pennafor::testing::waitUntil;
 
-namespace {
-CannedReply reply(int status, const QByteArray& body)
-{
-    CannedReply r;
-    r.status = status;
-    r.body = body;
-    return r;
-}
-
-/// A browser that never shows anything: these tests don't sign in.
-class NoBrowser : public WebAuthSession {
-public:
-    bool open(const QUrl&) override { return false; }
-};
-} // namespace
 
 namespace {
 
-bool settle(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 QByteArray invitation(const char* id, const char* status, const char* group = "g9")
 {
@@ -75,7 +56,7 @@ protected:
     {
         bool done = false;
         store->refresh().then([&] { done = true; });
-        ASSERT_TRUE(settle([&] { return done; }));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
     }
     void respond(const char* id, bool accept, bool block)
     {
@@ -85,7 +66,7 @@ protected:
                 answered = i;
         bool done = false;
         store->respond(answered, accept, block, *session).then([&] { done = true; });
-        ASSERT_TRUE(settle([&] { return done; }));
+        ASSERT_TRUE(waitUntil([&] { return done; }));
     }
     QStringList ids() const
     {
@@ -170,5 +151,5 @@ TEST_F(InvitationsStoreTest, BroadcastsRetractOrRefresh)
     const auto before = server.to("/invitations/pending").size();
     store->apply(DomainBroadcast::resync());
     store->apply({DomainEventType::GroupChanged, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-    ASSERT_TRUE(settle([&] { return server.to("/invitations/pending").size() == before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == before + 1; }));
 }

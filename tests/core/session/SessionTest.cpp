@@ -3,9 +3,9 @@
 #include "core/AppNotices.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
-#include "core/auth/WebAuthSession.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "core/session/SessionTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,32 +18,13 @@ using namespace pennafor;
 using pennafor::testing::CannedReply;
 using pennafor::testing::LoopbackServer;
 using pennafor::testing::RecordedRequest;
+using pennafor::testing::NoBrowser;
+using pennafor::testing::reply;
+using pennafor::testing::waitUntil;
 
-namespace {
-CannedReply reply(int status, const QByteArray& body)
-{
-    CannedReply r;
-    r.status = status;
-    r.body = body;
-    return r;
-}
-
-/// A browser that never shows anything: these tests don't sign in.
-class NoBrowser : public WebAuthSession {
-public:
-    bool open(const QUrl&) override { return false; }
-};
-} // namespace
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 template <class T>
 void run(QCoro::Task<T> task)
