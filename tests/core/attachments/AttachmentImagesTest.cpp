@@ -1,0 +1,220 @@
+#include "core/attachments/AttachmentImages.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace pennafor;
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage solid(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+/// Answers downloads on a later turn of the event loop, counting them.
+struct FakeService {
+    QHash<QString, QByteArray> files; ///< path -> bytes; a missing path fails
+    QStringList requested;
+
+    AttachmentImages::Download download()
+    {
+        return [this](QString path) -> QCoro::Task<QByteArray> {
+            requested << path;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!files.contains(path))
+                throw std::runtime_error("HTTP 404");
+            co_return files.value(path);
+        };
+    }
+};
+
+template <class T> T wait(QCoro::Task<T>&& task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+class AttachmentImagesTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    FakeService service;
+    AttachmentImages images { service.download(), root.path() + QStringLiteral("/photos") };
+    const AttachmentDTO a { QStringLiteral("a1"), QStringLiteral("/attachments/a1") };
+};
+
+} // namespace
+
+TEST_F(AttachmentImagesTest, ConcurrentRequestsShareOneDownloadAndTheCache)
+{
+    service.files.insert(a.url, encoded(solid(8, 4, Qt::red), "PNG"));
+    auto first = images.image(a);
+    auto second = images.image(a);
+    const QImage one = wait(std::move(first));
+    const QImage two = wait(std::move(second));
+    EXPECT_EQ(service.requested, QStringList { a.url });
+    EXPECT_EQ(one.size(), QSize(8, 4));
+    EXPECT_FALSE(two.isNull());
+    EXPECT_EQ(one, two);
+    EXPECT_TRUE(images.isCached(a.id));
+
+    EXPECT_EQ(wait(images.image(a)), one); // from the cache
+    EXPECT_EQ(service.requested.size(), 1);
+
+    images.removeCached(a.id);
+    EXPECT_FALSE(images.isCached(a.id));
+    wait(images.image(a));
+    EXPECT_EQ(service.requested.size(), 2);
+}
+
+TEST_F(AttachmentImagesTest, FailuresCacheNothingAndTheNextRequestTriesAgain)
+{
+    const AttachmentDTO notAnImage { QStringLiteral("b2"), QStringLiteral("/attachments/b2") };
+    service.files.insert(notAnImage.url, "not an image");
+    for (const AttachmentDTO& attachment : { a, notAnImage }) {
+        EXPECT_TRUE(wait(images.image(attachment)).isNull());
+        EXPECT_FALSE(images.isCached(attachment.id));
+    }
+    service.files.insert(a.url, encoded(solid(2, 2, Qt::blue), "PNG"));
+    EXPECT_FALSE(wait(images.image(a)).isNull());
+    EXPECT_EQ(service.requested, QStringList({ a.url, notAnImage.url, a.url }));
+}
+
+TEST_F(AttachmentImagesTest, DifferentIdsNeverShareAnEntry)
+{
+    const AttachmentDTO sameURL { QStringLiteral("c3"), a.url };
+    service.files.insert(a.url, encoded(solid(2, 2, Qt::green), "PNG"));
+    wait(images.image(a));
+    wait(images.image(sameURL));
+    EXPECT_EQ(service.requested.size(), 2);
+}
+
+TEST_F(AttachmentImagesTest, LocalCopyIsPrivateAtomicAndReused)
+{
+    service.files.insert(a.url, "jpeg bytes");
+    const auto path = wait(images.temporaryFile(a));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, images.folder() + QStringLiteral("/a1.jpg"));
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "jpeg bytes");
+    const auto permissions = QFile::permissions(images.folder());
+    EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(permissions
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther));
+
+    EXPECT_EQ(wait(images.temporaryFile(a)), path); // no second download
+    EXPECT_EQ(service.requested.size(), 1);
+
+    images.clear(); // sign-out
+    EXPECT_FALSE(QFileInfo::exists(images.folder()));
+}
+
+TEST_F(AttachmentImagesTest, LocalCopyFailuresGiveNoPath)
+{
+    // Download fails: no file.
+    EXPECT_FALSE(wait(images.temporaryFile(a)));
+    EXPECT_FALSE(QFileInfo::exists(images.folder() + QStringLiteral("/a1.jpg")));
+
+    // Ids that are not plain ids never become file names, and are not fetched.
+    for (const char* id : { "../escape", "a/b", "", ".hidden", "x y" }) {
+        const AttachmentDTO odd { QString::fromUtf8(id), QStringLiteral("/attachments/odd") };
+        EXPECT_FALSE(wait(images.temporaryFile(odd))) << id;
+    }
+    EXPECT_EQ(service.requested, QStringList { a.url });
+
+    // The folder cannot be made (a file is in the way): no path.
+    QFile blocker(images.folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    service.files.insert(a.url, "bytes");
+    EXPECT_FALSE(wait(images.temporaryFile(a)));
+}
+
+TEST(PreparedJPEG, LargePhotoIsBoundedByMaxEdge)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.jpg"));
+    ASSERT_TRUE(solid(4000, 3000, Qt::darkCyan).save(path, "JPEG"));
+    const auto jpeg = AttachmentImages::preparedJPEG(path, 2000);
+    ASSERT_TRUE(jpeg);
+    const QImage out = QImage::fromData(*jpeg, "JPEG");
+    EXPECT_EQ(out.size(), QSize(2000, 1500));
+}
+
+TEST(PreparedJPEG, OrientationIsAppliedSoThePhotoIsUpright)
+{
+    // Stored landscape: left half red, right half blue; the EXIF orientation
+    // 6 says "rotate 90° clockwise to show", so the left edge becomes the top.
+    QImage stored(80, 40, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            stored.setPixelColor(x, y, Qt::red);
+    QByteArray jpeg = encoded(stored, "JPEG");
+    const QByteArray exif = QByteArray::fromHex("FFE10022"
+                                                "457869660000" // "Exif\0\0"
+                                                "4D4D002A00000008" // big-endian TIFF, IFD at 8
+                                                "0001" // one entry
+                                                "011200030000000100060000" // Orientation = 6
+                                                "00000000");
+    jpeg.insert(2, exif); // after the SOI marker
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("portrait.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+
+    const auto prepared = AttachmentImages::preparedJPEG(path, 2000);
+    ASSERT_TRUE(prepared);
+    const QImage out = QImage::fromData(*prepared, "JPEG");
+    ASSERT_EQ(out.size(), QSize(40, 80));
+    EXPECT_GT(out.pixelColor(20, 10).red(), 200);
+    EXPECT_GT(out.pixelColor(20, 70).blue(), 200);
+    // Only pixels travel: the output has no orientation left to apply.
+    QBuffer buffer;
+    buffer.setData(*prepared);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
+}
+
+TEST(PreparedJPEG, SmallImagesAreReencodedAndNonImagesGiveNothing)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("small.png"));
+    ASSERT_TRUE(solid(30, 20, Qt::yellow).save(png, "PNG"));
+    const auto jpeg = AttachmentImages::preparedJPEG(png, 2576);
+    ASSERT_TRUE(jpeg);
+    EXPECT_TRUE(jpeg->startsWith("\xFF\xD8"));
+    EXPECT_EQ(QImage::fromData(*jpeg).size(), QSize(30, 20));
+
+    const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain text, not a photo");
+    file.close();
+    EXPECT_FALSE(AttachmentImages::preparedJPEG(text, 2000));
+    EXPECT_FALSE(AttachmentImages::preparedJPEG(dir.filePath(QStringLiteral("missing.jpg")), 2000));
+}
