@@ -1,0 +1,76 @@
+// A storm of 1 000 hub change notices within one second through the realtime
+// dispatcher, on a simulated clock with an event source that only counts.
+// Reports per storm how many events were fetched, how many broadcasts and
+// resyncs went out, and the dispatcher's own time per notice.
+
+#include "core/realtime/RealtimeDispatcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pennafor;
+using namespace std::chrono_literals;
+
+constexpr int kRecords = 1000;
+constexpr auto kStormLength = 1s;
+
+QCoro::Task<EventDTO> countedFetch(qint64* requests, QString id)
+{
+    ++*requests;
+    EventDTO event;
+    event.id = std::move(id);
+    co_return event;
+}
+
+/// range(0): how many different events the notices are about (1 000: every
+/// notice a new event; fewer: the same events changed again and again).
+void DispatcherStorm(benchmark::State& state)
+{
+    const auto distinct = int(state.range(0));
+    std::vector<Json> notices;
+    notices.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        notices.push_back(Json { { "action", 100 }, { "subjectEntityId", "event-" + std::to_string(i % distinct) },
+            { "groupId", "group-1" }, { "actorUserId", "user-2" } });
+    }
+    const QString change = QStringLiteral("change");
+
+    RealtimeDispatcher dispatcher;
+    auto now = std::chrono::steady_clock::time_point {};
+    dispatcher.setClock([&now] { return now; });
+    qint64 requests = 0;
+    dispatcher.setEventFetcher([&requests](QString id) { return countedFetch(&requests, std::move(id)); });
+    qint64 broadcasts = 0;
+    qint64 resyncs = 0;
+    QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher, [&](const DomainBroadcast& broadcast) {
+        ++broadcasts;
+        if (broadcast.type == DomainEventType::Resync)
+            ++resyncs;
+    });
+
+    for (auto _ : state) {
+        // Each storm starts well after the last one, when every window has passed.
+        now += 10s;
+        const auto start = now;
+        for (int i = 0; i < kRecords; ++i) {
+            now = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStormLength) * i / kRecords;
+            dispatcher.dispatch(change, notices[std::size_t(i)]);
+        }
+    }
+
+    using benchmark::Counter;
+    state.counters["hydration_requests"] = Counter(double(requests), Counter::kAvgIterations);
+    state.counters["broadcasts"] = Counter(double(broadcasts), Counter::kAvgIterations);
+    state.counters["resyncs"] = Counter(double(resyncs), Counter::kAvgIterations);
+    state.counters["time_per_record"]
+        = Counter(double(kRecords), Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(DispatcherStorm)->ArgName("distinct_events")->Arg(1000)->Arg(10);
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace pennafor::e2e {
+
+/// The stand-in service (devserver/server.js) as a child process on a port of
+/// its own choosing, stopped when this object goes.
+class StandInService {
+public:
+    /// The node program, or none when it is not installed.
+    static std::optional<QString> node()
+    {
+        const QString path = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+
+    ~StandInService() { stop(); }
+
+    /// Starts the service and waits (bounded) for the address it prints.
+    /// Gives the reason when it did not come up.
+    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = std::chrono::seconds(15))
+    {
+        const QDir root(QStringLiteral(PENNAFOR_SOURCE_DIR));
+        m_process.setWorkingDirectory(root.absolutePath());
+        m_process.setProgram(node);
+        m_process.setArguments(
+            { root.filePath(QStringLiteral("devserver/server.js")), QStringLiteral("--port"), QStringLiteral("0") });
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return QStringLiteral("node did not start: ") + m_process.errorString();
+
+        static const QRegularExpression address(
+            QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+) \(issuer (\S+)\))"));
+        QByteArray printed;
+        const QDeadlineTimer deadline(limit);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            printed += m_process.readAllStandardOutput();
+            const auto match = address.match(QString::fromUtf8(printed));
+            if (match.hasMatch()) {
+                m_origin = QUrl(match.captured(1));
+                m_issuer = QUrl(match.captured(2));
+                return std::nullopt;
+            }
+        }
+        const QString errors = QString::fromUtf8(m_process.readAllStandardError()).left(2000);
+        stop();
+        return QStringLiteral("the stand-in service did not come up (run scripts/setup for its packages): ") + errors;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    /// "http://127.0.0.1:<port>", no trailing slash.
+    QUrl origin() const { return m_origin; }
+    /// The identity provider's realm under the same origin.
+    QUrl issuer() const { return m_issuer; }
+
+private:
+    QProcess m_process;
+    QUrl m_origin;
+    QUrl m_issuer;
+};
+
+} // namespace pennafor::e2e
