@@ -1,6 +1,24 @@
+#include "core/api/APIClient.h"
+#include "core/auth/AuthService.h"
+#include "core/auth/Keychain.h"
+#include "core/auth/SecretServiceKeychainStore.h"
+#include "core/realtime/RealtimeDispatcher.h"
+#include "core/realtime/SignalRSocket.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "shell/AppScenes.h"
+#include "shell/Navigator.h"
+#include "shell/SessionBridge.h"
+#include "shell/ShellNotifications.h"
+#include "support/SingleInstance.h"
+#include "support/SystemBrowserWebAuth.h"
+
 #include <QApplication>
-#include <QMainWindow>
 #include <QTextStream>
+
+using namespace pennafor;
 
 int main(int argc, char* argv[])
 {
@@ -14,12 +32,58 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pennafor²"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pennafor²"));
     QApplication::setApplicationVersion(QStringLiteral(PENNAFOR_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Pennafor"));
+    QApplication::setDesktopFileName(QStringLiteral("pennafor2"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pennafor²"));
-    window.resize(1100, 720);
-    window.show();
+    // A second start (the browser handing over the sign-in callback) passes
+    // its address to the running app and ends.
+    const std::optional<QUrl> callback = SingleInstance::callbackArgument(QApplication::arguments());
+    SingleInstance instance;
+    if (callback && instance.forward(*callback))
+        return 0;
+    instance.listen();
+
+    initDesignResources();
+    // Tokens live in the desktop keychain, read once before the restore.
+    SecretServiceKeychainStore keychain;
+    Keychain::setStore(&keychain);
+    SystemBrowserWebAuth web;
+    AuthService auth(&web);
+    QObject::connect(&instance, &SingleInstance::urlReceived, &web, &SystemBrowserWebAuth::deliver);
+
+    APIClient& api = APIClient::shared();
+    InvitationsStore invitations(api);
+    Session session(api, auth, invitations);
+    NoNotifications notifications;
+    session.setHooks(Session::Hooks { [] {}, [&notifications]() { return notifications.refreshCount(); }, [] {},
+        [] { Navigator::shared().reset(); } });
+    SessionBridge bridge(session);
+
+    RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
+    SignalRSocket socket(SignalRSocket::Credentials { Config::API::baseURL(),
+                             [&api] { return api.currentAccessToken(); }, [&api] { return api.currentAccessToken(); },
+                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
+        &dispatcher);
+
+    GateServices services;
+    services.startSocket = [&socket] { socket.start(); };
+    services.stopSocket = [&socket] { socket.stop(); };
+    services.refreshInvitations = [&invitations] { return invitations.refresh(); };
+    services.applyToInvitations = [&invitations](const DomainBroadcast& b) { invitations.apply(b); };
+    services.registerFonts = [] { BrandFonts::registerFonts(); };
+    services.beforeRestore = [&keychain] { return keychain.load(); };
+
+    AppScenes scenes(&bridge, &notifications, services);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &session, [&session](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            session.appBecameActive();
+    });
+    scenes.openWindow(QStringLiteral("main"));
+    // A callback on this instance's own command line is offered too.
+    if (callback)
+        web.deliver(*callback);
     return app.exec();
 }

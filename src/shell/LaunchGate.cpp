@@ -130,8 +130,10 @@ QCoro::Task<> LaunchGate::startUp()
         m_env.navigator->setOpenMainWindow(m_services.openMainWindow);
     if (m_services.registerFonts)
         m_services.registerFonts();
-    ShellSession* session = m_env.session;
-    if (session->state() == ShellSession::State::Loading)
+    QPointer<ShellSession> session(m_env.session);
+    if (m_services.beforeRestore)
+        co_await m_services.beforeRestore();
+    if (session && session->state() == ShellSession::State::Loading)
         co_await session->restore();
 }
 

@@ -21,6 +21,8 @@ struct GateServices {
     /// Tells the banner notifier whose banners to post.
     std::function<void(ShellSession*)> setNotifierSession;
     std::function<void()> registerFonts;
+    /// Awaited once before the restore (the keychain's items are read here).
+    std::function<QCoro::Task<>()> beforeRestore;
     /// Opens a new main window.
     std::function<void()> openMainWindow;
 };

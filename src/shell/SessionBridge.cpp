@@ -1,0 +1,48 @@
+#include "shell/SessionBridge.h"
+
+namespace pennafor {
+
+SessionBridge::SessionBridge(Session& session, QObject* parent)
+    : ShellSession(parent)
+    , m_session(&session)
+    , m_needsSetup(session.needsSetup())
+{
+    connect(&session, &Session::stateChanged, this, &ShellSession::stateChanged);
+    connect(&session, &Session::userChanged, this, &ShellSession::userChanged);
+    connect(&session, &Session::groupsChanged, this, &ShellSession::groupsChanged);
+    connect(&session, &Session::activeGroupIDChanged, this, &ShellSession::activeGroupIDChanged);
+    connect(&session, &Session::membersChanged, this, &ShellSession::membersChanged);
+    connect(&session, &Session::identityLoadErrorChanged, this, &ShellSession::identityLoadErrorChanged);
+    connect(&session, &Session::isRetryingIdentityChanged, this, &ShellSession::isRetryingIdentityChanged);
+    connect(&session, &Session::isAuthenticatingChanged, this, &ShellSession::isAuthenticatingChanged);
+    connect(&session, &Session::authErrorChanged, this, &ShellSession::authErrorChanged);
+    connect(&session, &Session::termsAcceptedChanged, this, &ShellSession::termsAcceptedChanged);
+    // Whether set-up is needed follows from several fields of the session.
+    for (auto signal : { &Session::stateChanged, &Session::groupsChanged, &Session::identityLoadErrorChanged,
+             &Session::setupProgressChanged, &Session::setupFinishedChanged })
+        connect(&session, signal, this, &SessionBridge::checkNeedsSetup);
+}
+
+ShellSession::State SessionBridge::state() const
+{
+    switch (m_session->state()) {
+    case Session::State::Loading:
+        return State::Loading;
+    case Session::State::SignedOut:
+        return State::SignedOut;
+    case Session::State::SignedIn:
+        return State::SignedIn;
+    }
+    return State::Loading;
+}
+
+void SessionBridge::checkNeedsSetup()
+{
+    const bool needs = m_session->needsSetup();
+    if (needs == m_needsSetup)
+        return;
+    m_needsSetup = needs;
+    Q_EMIT needsSetupChanged();
+}
+
+} // namespace pennafor
