@@ -1,0 +1,88 @@
+#include "../e2e/livesync/HttpSignInPage.h"
+#include "../e2e/livesync/StandInService.h"
+#include "core/api/APIClient.h"
+#include "core/auth/Keychain.h"
+#include "core/models/JsonFields.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "shell/GroupPicker.h"
+#include "shell/LaunchGate.h"
+#include "shell/LoginView.h"
+#include "shell/Navigator.h"
+#include "shell/SearchModel.h"
+#include "shell/SessionBridge.h"
+#include "shell/ShellNotifications.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+QString demoPassword()
+{
+    QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Json seed = Json::parse(file.readAll().toStdString());
+    return QString::fromStdString(seed.at("demoPassword").get<std::string>());
+}
+
+/// Signs in through the login screen against the stand-in service and lands
+/// in the main window with the demo household in the group picker.
+TEST(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
+{
+    const auto node = e2e::StandInService::node();
+    if (!node)
+        GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
+    e2e::StandInService service;
+    if (const auto failure = service.start(*node))
+        FAIL() << failure->toStdString();
+    Config::overrideForTesting(service.origin(), service.issuer());
+    MemoryKeychainStore keychain;
+    Keychain::setStore(&keychain);
+
+    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
+    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), demoPassword());
+    AuthService auth(&page);
+    page.attach(&auth);
+    InvitationsStore invitations(api);
+    Session session(api, auth, invitations);
+    SessionBridge bridge(session);
+    NoNotifications notifications;
+    Navigator navigator;
+    SearchModel search;
+    ShellEnvironment env { &bridge, &navigator, &notifications, &search, {}, {}, {}, realDelay() };
+    QStringList wiring;
+    GateServices services;
+    services.startSocket = [&] { wiring << QStringLiteral("start"); };
+    services.stopSocket = [&] { wiring << QStringLiteral("stop"); };
+
+    LaunchGate gate(env, services);
+    gate.resize(1120, 700);
+    gate.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 15000));
+    auto* login = qobject_cast<LoginView*>(gate.screenWidget());
+    ASSERT_NE(login, nullptr);
+    login->emailButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Root; }, 30000))
+        << page.failure().toStdString() << " " << bridge.authError().value_or(QString()).toStdString();
+    // Stopped at launch and on the change to signed out, started once signed in.
+    EXPECT_EQ(wiring, (QStringList { "stop", "stop", "start" }));
+
+    GroupPicker* picker = gate.screenWidget()->findChild<GroupPicker*>();
+    ASSERT_NE(picker, nullptr);
+    QStringList names;
+    for (int i = 0; i < picker->count(); ++i)
+        names << picker->itemText(i);
+    EXPECT_TRUE(names.contains(QStringLiteral("Household"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(picker->currentText().isEmpty());
+
+    Keychain::setStore(nullptr);
+    Config::overrideForTesting(std::nullopt, std::nullopt);
+}
+
+} // namespace
