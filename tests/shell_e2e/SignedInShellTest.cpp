@@ -3,6 +3,8 @@
 #include "core/api/APIClient.h"
 #include "core/auth/Keychain.h"
 #include "core/models/JsonFields.h"
+#include "core/realtime/RealtimeDispatcher.h"
+#include "core/realtime/SignalRSocket.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "shell/GroupPicker.h"
@@ -56,10 +58,21 @@ TEST(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
     Navigator navigator;
     SearchModel search;
     ShellEnvironment env { &bridge, &navigator, &notifications, &search, {}, {}, {}, realDelay() };
+    RealtimeDispatcher dispatcher;
+    SignalRSocket socket(SignalRSocket::Credentials { service.origin(), [&api] { return api.currentAccessToken(); },
+                             [&api] { return api.currentAccessToken(); },
+                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
+        &dispatcher);
     QStringList wiring;
     GateServices services;
-    services.startSocket = [&] { wiring << QStringLiteral("start"); };
-    services.stopSocket = [&] { wiring << QStringLiteral("stop"); };
+    services.startSocket = [&] {
+        wiring << QStringLiteral("start");
+        socket.start();
+    };
+    services.stopSocket = [&] {
+        wiring << QStringLiteral("stop");
+        socket.stop();
+    };
 
     LaunchGate gate(env, services);
     gate.resize(1120, 700);
@@ -80,6 +93,13 @@ TEST(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
         names << picker->itemText(i);
     EXPECT_TRUE(names.contains(QStringLiteral("Household"))) << names.join(u',').toStdString();
     EXPECT_FALSE(picker->currentText().isEmpty());
+
+    // Signing out stops the live channel: later requests carry no connection id.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api.signalrConnectionID().has_value(); }, 15000));
+    bridge.signOut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 15000));
+    EXPECT_FALSE(api.signalrConnectionID().has_value());
+    EXPECT_EQ(wiring.last(), QStringLiteral("stop"));
 
     Keychain::setStore(nullptr);
     Config::overrideForTesting(std::nullopt, std::nullopt);
