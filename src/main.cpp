@@ -1,16 +1,21 @@
 #include "core/api/APIClient.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
+#include "core/attachments/AttachmentImages.h"
 #include "core/auth/SecretServiceKeychainStore.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/realtime/SignalRSocket.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/BrandFonts.h"
+#include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
 #include "shell/AppScenes.h"
+#include "shell/KeychainNotices.h"
+#include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/SessionBridge.h"
+#include "shell/SessionTagIcons.h"
 #include "shell/ShellNotifications.h"
 #include "support/SingleInstance.h"
 #include "support/SystemBrowserWebAuth.h"
@@ -58,13 +63,14 @@ int main(int argc, char* argv[])
     Session session(api, auth, invitations);
     NoNotifications notifications;
     session.setHooks(Session::Hooks { [] {}, [&notifications]() { return notifications.refreshCount(); }, [] {},
-        [] { Navigator::shared().reset(); } });
+        [] { Navigator::shared().reset(); }, [] { AttachmentImages::shared().clear(); } });
+    SessionTagIcons tagIcons(session);
     SessionBridge bridge(session);
 
     RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
     dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
     SignalRSocket socket(SignalRSocket::Credentials { Config::API::baseURL(),
-                             [&api] { return api.currentAccessToken(); }, [&api] { return api.currentAccessToken(); },
+                             [&api] { return api.currentAccessToken(); }, [&api] { return api.refreshedAccessToken(); },
                              [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
         &dispatcher);
 
@@ -80,6 +86,14 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &session, [&session](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             session.appBecameActive();
+    });
+    KeychainNotices keychainNotices(keychain, session, [&scenes]() -> QWidget* { return scenes.mainWindow(); });
+    // Clicking an amount opens the converter seeded with it.
+    ConverterHandoff::setHandler([](const ConverterHandoff::Seed& seed) {
+        Navigator& navigator = Navigator::shared();
+        navigator.setConverterSeed(Navigator::ConverterSeed { seed.amount, seed.currencyCode });
+        if (navigator.openConverterWindow())
+            navigator.openConverterWindow()();
     });
     scenes.openWindow(QStringLiteral("main"));
     // A callback on this instance's own command line is offered too.

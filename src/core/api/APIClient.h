@@ -95,6 +95,9 @@ public:
 
     /// A usable access token, for callers that connect on their own (the hub).
     QCoro::Task<QString> currentAccessToken() { return validAccessToken(); }
+    /// A newly refreshed access token, for callers whose own request was
+    /// refused with the current one (the hub's negotiate).
+    QCoro::Task<QString> refreshedAccessToken() { return forceRefresh(); }
 
     // ---- Typed requests. R: a record, QList<record>, PageDTO<...>, qint64, QString or Empty.
     // B: a record with `Json toJson() const`, EmptyBody, or Json.

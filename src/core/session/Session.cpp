@@ -269,6 +269,8 @@ void Session::handleExpiry()
     m_invitations.reset();
     if (m_hooks.resetNavigator)
         m_hooks.resetNavigator();
+    if (m_hooks.clearLocalFiles)
+        m_hooks.clearLocalFiles();
     setState(State::SignedOut);
 }
 

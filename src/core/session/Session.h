@@ -43,6 +43,8 @@ public:
         std::function<QCoro::Task<>()> refreshNotificationCount;
         std::function<void()> removeDeliveredBanners;
         std::function<void()> resetNavigator;
+        /// Removes what the signed-in user left on disk (downloaded photos).
+        std::function<void()> clearLocalFiles;
     };
 
     Session(APIClient& api, AuthService& auth, InvitationsStore& invitations, QObject* parent = nullptr);
