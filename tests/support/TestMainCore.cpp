@@ -1,5 +1,7 @@
 #include <QCoreApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("PennaforTests"));
     QCoreApplication::setApplicationName(QStringLiteral("pennafor-tests"));
-    // Settings and caches go to test folders, never the user's own.
+    // Settings and caches go to test folders, never the user's own. CTest runs
+    // many test processes at once, so each keeps its settings to itself.
     QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -349,21 +349,29 @@ QCoro::Task<> APIClient::patch(QString path)
     co_await request;
 }
 
-QCoro::Task<APIClient::Reply> APIClient::exchange(QString path, QByteArray method, BodyWriter body)
+QCoro::Task<APIClient::Reply> APIClient::authorised(std::function<QCoro::Task<Reply>(const QString&)> attempt)
 {
+    // A valid token, one more attempt with a freshly refreshed token after
+    // HTTP 401, and any other status outside 2xx thrown as the service's error.
     auto obtaining = validAccessToken();
     const QString token = co_await obtaining;
-    auto first = perform(path, method, body, token);
+    auto first = attempt(token);
     Reply reply = co_await first;
     if (reply.status == 401) {
         auto refresh = forceRefresh();
         const QString fresh = co_await refresh;
-        auto second = perform(path, method, body, fresh);
+        auto second = attempt(fresh);
         reply = co_await second;
     }
     if (reply.status < 200 || reply.status > 299)
         throw decodeError(reply.status, reply.data);
     co_return reply;
+}
+
+QCoro::Task<APIClient::Reply> APIClient::exchange(QString path, QByteArray method, BodyWriter body)
+{
+    auto sending = authorised([&](const QString& token) { return perform(path, method, body, token); });
+    co_return co_await sending;
 }
 
 QCoro::Task<APIClient::Reply> APIClient::perform(
@@ -414,18 +422,8 @@ QCoro::Task<QByteArray> APIClient::bytes(QString path, QByteArray method, std::o
     std::optional<QByteArray> body;
     if (jsonBody)
         body = QByteArray::fromStdString(jsonBody->dump());
-    auto obtaining = validAccessToken();
-    const QString token = co_await obtaining;
-    auto first = performRaw(path, method, body, token);
-    Reply reply = co_await first;
-    if (reply.status == 401) {
-        auto refresh = forceRefresh();
-        const QString fresh = co_await refresh;
-        auto second = performRaw(path, method, body, fresh);
-        reply = co_await second;
-    }
-    if (reply.status < 200 || reply.status > 299)
-        throw decodeError(reply.status, reply.data);
+    auto sending = authorised([&](const QString& token) { return performRaw(path, method, body, token); });
+    const Reply reply = co_await sending;
     co_return reply.data;
 }
 
@@ -473,18 +471,8 @@ QByteArray APIClient::multipartBody(const QList<MultipartPart>& parts, const QBy
 
 QCoro::Task<QByteArray> APIClient::uploadExchange(QString path, QList<MultipartPart> parts, bool locale)
 {
-    auto obtaining = validAccessToken();
-    const QString token = co_await obtaining;
-    auto first = uploadAttempt(path, parts, locale, token);
-    Reply reply = co_await first;
-    if (reply.status == 401) {
-        auto refresh = forceRefresh();
-        const QString fresh = co_await refresh;
-        auto second = uploadAttempt(path, parts, locale, fresh);
-        reply = co_await second;
-    }
-    if (reply.status < 200 || reply.status > 299)
-        throw decodeError(reply.status, reply.data);
+    auto sending = authorised([&](const QString& token) { return uploadAttempt(path, parts, locale, token); });
+    const Reply reply = co_await sending;
     co_return reply.data;
 }
 

@@ -269,6 +269,7 @@ private:
     }
 
     /// Token, request, one retry after 401, status check: the 2xx reply.
+    QCoro::Task<Reply> authorised(std::function<QCoro::Task<Reply>(const QString&)> attempt);
     QCoro::Task<Reply> exchange(QString path, QByteArray method, BodyWriter body);
     /// The typed request builder: one request with the common headers.
     QCoro::Task<Reply> perform(
