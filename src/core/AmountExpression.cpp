@@ -272,11 +272,10 @@ Reading read(const QString& text, int decimalDigits)
             reading.text = format(*x, decimalDigits);
         }
     } else {
-        // A plain number gets the same rounding and range as an expression,
-        // so what is saved always fits the currency.
-        const auto x = plainNumber(n);
-        if (x && withinRange(*x))
-            reading.value = round(*x, decimalDigits);
+        // A plain number comes back as typed, sign included and unrounded:
+        // the editor refuses zero and takes the magnitude, its sign coming
+        // from the spending or income choice.
+        reading.value = plainNumber(n);
     }
     return reading;
 }

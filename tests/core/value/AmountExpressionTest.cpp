@@ -41,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, AmountReadTest,
         ReadCase { "1 000", 2, false, 1000, none },
         ReadCase { "1\u00A0250.75", 2, false, 1250.75, none }, // no-break space
         ReadCase { "+5", 2, false, 5, none },
-        // A plain number is range-checked and rounded like an expression.
-        ReadCase { "-5", 2, false, none, none }, ReadCase { "0", 2, false, none, none },
-        ReadCase { "12.345", 2, false, 12.35, none }, ReadCase { "2.675", 2, false, 2.68, none },
-        ReadCase { "7.5", 0, false, 8, none }, ReadCase { "999999999999999", 2, false, 999999999999999.0, none },
-        ReadCase { "1000000000000000", 2, false, none, none },
+        // A plain number comes back as typed: sign kept, unrounded, no range check.
+        ReadCase { "-5", 2, false, -5, none }, ReadCase { "0", 2, false, 0, none },
+        ReadCase { "12.345", 2, false, 12.345, none }, ReadCase { "2.675", 2, false, 2.675, none },
+        ReadCase { "7.5", 0, false, 7.5, none }, ReadCase { "999999999999999", 2, false, 999999999999999.0, none },
+        ReadCase { "1000000000000000", 2, false, 1e15, none },
         // Plain decimals only: no exponent, "inf", "nan" or hex.
         ReadCase { "1e5", 2, false, none, none }, ReadCase { "inf", 2, false, none, none },
         ReadCase { "nan", 2, false, none, none },
