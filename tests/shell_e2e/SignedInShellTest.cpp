@@ -1,5 +1,5 @@
-#include "../e2e/livesync/HttpSignInPage.h"
-#include "../e2e/livesync/StandInService.h"
+#include "support/e2e/HttpSignInPage.h"
+#include "support/e2e/StandInService.h"
 #include "core/api/APIClient.h"
 #include "core/auth/Keychain.h"
 #include "core/models/JsonFields.h"

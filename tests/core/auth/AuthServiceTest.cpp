@@ -1,7 +1,7 @@
 #include "core/auth/AuthService.h"
 #include "core/auth/WebAuthSession.h"
 
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "LoopbackHttpServer.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "core/AppNotices.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/realtime/SignalRSocket.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,10 +20,7 @@ namespace {
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return test::waitUntil(done, timeoutMs);
 }
 
 /// A hub on loopback: answers negotiate over HTTP and upgrades the socket

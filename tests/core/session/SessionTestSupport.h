@@ -1,15 +1,10 @@
 #pragma once
 
-// What the session tests share: canned replies, a browser that never opens,
-// and a wait that lets the event loop run until a condition holds.
+// What the session tests share: canned replies and a browser that never opens.
 
 #include "core/api/LoopbackServer.h"
 #include "core/auth/WebAuthSession.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-#include <functional>
+#include "support/AwaitTask.h"
 
 namespace pennafor::testing {
 
@@ -27,12 +22,6 @@ public:
     bool open(const QUrl&) override { return false; }
 };
 
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::waitUntil;
 
 } // namespace pennafor::testing

@@ -1,8 +1,8 @@
 // Live sync end to end against the stand-in service: two members of one group
 // sign in over HTTP, open hub connections, and see each other's changes.
 
-#include "HttpSignInPage.h"
-#include "StandInService.h"
+#include "support/e2e/HttpSignInPage.h"
+#include "support/e2e/StandInService.h"
 
 #include "core/api/APIClient.h"
 #include "core/api/Config.h"

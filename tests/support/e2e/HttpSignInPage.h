@@ -30,9 +30,12 @@ public:
     /// The sign-in to cancel when the page fails.
     void attach(AuthService* auth) { m_auth = auth; }
     const QString& failure() const { return m_failure; }
+    /// The sign-in page address the app asked to show.
+    const QUrl& opened() const { return m_opened; }
 
     bool open(const QUrl& url) override
     {
+        m_opened = url;
         m_driving = drive(url);
         return true;
     }
@@ -96,6 +99,7 @@ private:
     QPointer<AuthService> m_auth;
     QNetworkAccessManager m_network;
     QString m_failure;
+    QUrl m_opened;
     std::optional<QCoro::Task<>> m_driving;
 };
 
