@@ -1,7 +1,6 @@
 #include "core/session/InvitationsStore.h"
 
 #include "core/api/APIClient.h"
-#include "core/api/PathEncoding.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 
@@ -9,16 +8,6 @@
 #include <QPointer>
 
 namespace pennafor {
-
-namespace {
-
-struct RespondRequest {
-    bool accept = false;
-    bool block = false;
-    Json toJson() const { return FieldWriter().always("accept", accept).always("block", block).take(); }
-};
-
-} // namespace
 
 InvitationsStore::InvitationsStore(APIClient& api, QObject* parent)
     : QObject(parent)
@@ -77,9 +66,8 @@ QCoro::Task<> InvitationsStore::respond(InvitationDTO invitation, bool accept, b
     QPointer<InvitationsStore> self(this);
     QPointer<Session> guardedSession(&session);
     try {
-        co_await m_api.post<APIClient::Empty>(
-            QStringLiteral("/invitations/") + PathEncoding::id(invitation.id) + QStringLiteral("/respond"),
-            RespondRequest{accept, block});
+        auto answering = m_api.respondToInvitation(invitation.id, accept, block);
+        co_await answering;
     } catch (const APIError& error) {
         if (!self)
             co_return;

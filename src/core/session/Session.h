@@ -190,6 +190,7 @@ private:
     void onDomain(const DomainBroadcast& broadcast);
     void setState(State state);
     void reportContextFailure(const char* part, const QString& text);
+    std::optional<CurrencyDTO> currencyOfAccount(const std::optional<QString>& accountId) const;
     QCoro::Task<> runPreferenceSaves(QString userId);
     void setPreferences(const std::optional<UserPreferencesDTO>& preferences);
 

@@ -77,9 +77,9 @@ QCoro::Task<> Session::loadGroupContext()
     // one replaced, are dropped.
     auto current = [&] { return self && m_contextGeneration == generation && m_activeGroupID == groupId; };
 
-    auto accounts = m_api.get<QList<TransactionAccountDTO>>(groupPath(groupId, "/transactionAccounts"));
+    auto accounts = m_api.accounts(groupId);
     auto tags = m_api.get<QList<TagDTO>>(groupPath(groupId, "/tags"));
-    auto members = m_api.get<QList<GroupUserDTO>>(groupPath(groupId, "/users"));
+    auto members = m_api.members(groupId);
 
     try {
         auto list = co_await std::move(accounts);
@@ -197,28 +197,28 @@ QString Session::memberName(const QString& userId) const
     return QStringLiteral("—");
 }
 
-std::optional<QString> Session::currencyCode(const std::optional<QString>& accountId) const
+std::optional<CurrencyDTO> Session::currencyOfAccount(const std::optional<QString>& accountId) const
 {
     const auto a = account(accountId);
     if (!a || !a->currencyId)
         return std::nullopt;
     for (const auto& c : m_currencies) {
         if (c.id == *a->currencyId)
-            return c.code;
+            return c;
     }
     return std::nullopt;
 }
 
+std::optional<QString> Session::currencyCode(const std::optional<QString>& accountId) const
+{
+    const auto currency = currencyOfAccount(accountId);
+    return currency ? std::optional<QString>(currency->code) : std::nullopt;
+}
+
 int Session::currencyDecimals(const std::optional<QString>& accountId) const
 {
-    const auto a = account(accountId);
-    if (a && a->currencyId) {
-        for (const auto& c : m_currencies) {
-            if (c.id == *a->currencyId)
-                return c.decimalDigits ? int(*c.decimalDigits) : 2;
-        }
-    }
-    return 2;
+    const auto currency = currencyOfAccount(accountId);
+    return currency && currency->decimalDigits ? int(*currency->decimalDigits) : 2;
 }
 
 QCoro::Task<std::optional<QString>> Session::quickCreateTag(QString name, TagKind kind)

@@ -48,7 +48,8 @@ QCoro::Task<> Session::loadPreferences()
     QPointer<Session> self(this);
     std::optional<UserPreferencesDTO> loaded;
     try {
-        loaded = co_await m_api.get<UserPreferencesDTO>(preferencesPath(m_user->id));
+        auto loading = m_api.preferences(m_user->id);
+        loaded = co_await loading;
     } catch (const std::exception&) {
     }
     if (!self)
@@ -99,7 +100,8 @@ QCoro::Task<> Session::runPreferenceSaves(QString userId)
         set(m_authError, failure, &Session::authErrorChanged);
         std::optional<UserPreferencesDTO> server;
         try {
-            server = co_await m_api.get<UserPreferencesDTO>(preferencesPath(userId));
+            auto rereading = m_api.preferences(userId);
+            server = co_await rereading;
         } catch (const std::exception& error) {
             qCCritical(lcSession).noquote()
                 << "preferences: re-reading after a failed save failed too, kept the last known ones —"
