@@ -1,7 +1,7 @@
 #include "core/api/APIClient.h"
+#include "core/attachments/AttachmentImages.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
-#include "core/attachments/AttachmentImages.h"
 #include "core/auth/SecretServiceKeychainStore.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/realtime/SignalRSocket.h"

@@ -26,7 +26,8 @@ struct TransactionDiscountRequest {
 };
 
 /// Written only, inside the records that send a discount.
-template <> struct JsonCodec<TransactionDiscountRequest> {
+template <>
+struct JsonCodec<TransactionDiscountRequest> {
     static Json write(const TransactionDiscountRequest& value) { return value.toJson(); }
 };
 
@@ -63,7 +64,8 @@ QString discountedLabel(const std::optional<double>& percent, const QLocale& loc
 
 } // namespace Discount
 
-template <> struct EnumText<Discount::Mode> {
+template <>
+struct EnumText<Discount::Mode> {
     static constexpr std::array cases { EnumCase { Discount::Mode::percent, "percent" },
         EnumCase { Discount::Mode::amount, "amount" } };
 };

@@ -38,7 +38,8 @@ QList<qsizetype> rank(const QList<PreparedText>& texts, const QString& query);
 
 /// The items whose text matches the query, best first. `text` is called
 /// once per item.
-template <typename T, typename TextOf> QList<T> filter(const QList<T>& items, const QString& query, TextOf text)
+template <typename T, typename TextOf>
+QList<T> filter(const QList<T>& items, const QString& query, TextOf text)
 {
     QList<PreparedText> prepared;
     prepared.reserve(items.size());
@@ -52,7 +53,8 @@ template <typename T, typename TextOf> QList<T> filter(const QList<T>& items, co
 
 /// A list of items with their texts prepared once, for filtering on every
 /// keystroke.
-template <typename T> class Index {
+template <typename T>
+class Index {
 public:
     Index() = default;
     template <typename TextOf>

@@ -18,17 +18,20 @@ enum class MeasurementSystem { metric, us, uk };
 enum class WeightUnit { g, kg, oz, lb };
 enum class VolumeUnit { ml, l, flOzUS, galUS, flOzUK, ptUK, galUK };
 
-template <> struct EnumText<MeasurementSystem> {
+template <>
+struct EnumText<MeasurementSystem> {
     static constexpr std::array cases { EnumCase { MeasurementSystem::metric, "metric" },
         EnumCase { MeasurementSystem::us, "us" }, EnumCase { MeasurementSystem::uk, "uk" } };
 };
 
-template <> struct EnumText<WeightUnit> {
+template <>
+struct EnumText<WeightUnit> {
     static constexpr std::array cases { EnumCase { WeightUnit::g, "g" }, EnumCase { WeightUnit::kg, "kg" },
         EnumCase { WeightUnit::oz, "oz" }, EnumCase { WeightUnit::lb, "lb" } };
 };
 
-template <> struct EnumText<VolumeUnit> {
+template <>
+struct EnumText<VolumeUnit> {
     static constexpr std::array cases { EnumCase { VolumeUnit::ml, "ml" }, EnumCase { VolumeUnit::l, "l" },
         EnumCase { VolumeUnit::flOzUS, "fl_oz_us" }, EnumCase { VolumeUnit::galUS, "gal_us" },
         EnumCase { VolumeUnit::flOzUK, "fl_oz_uk" }, EnumCase { VolumeUnit::ptUK, "pt_uk" },

@@ -4,8 +4,8 @@
 
 namespace pennafor {
 
-KeychainNotices::KeychainNotices(SecretServiceKeychainStore& keychain, Session& session,
-                                 std::function<QWidget*()> window, QObject* parent)
+KeychainNotices::KeychainNotices(
+    SecretServiceKeychainStore& keychain, Session& session, std::function<QWidget*()> window, QObject* parent)
     : QObject(parent)
     , m_keychain(keychain)
     , m_session(session)

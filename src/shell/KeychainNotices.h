@@ -17,7 +17,7 @@ class KeychainNotices : public QObject {
     Q_OBJECT
 public:
     KeychainNotices(SecretServiceKeychainStore& keychain, Session& session, std::function<QWidget*()> window,
-                    QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
 private:
     void checkRemembered();

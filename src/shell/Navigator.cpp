@@ -7,7 +7,8 @@ namespace pennafor {
 
 namespace {
 /// Stores `value`; true when it differs from what was there.
-template <typename T> bool store(T& field, T value)
+template <typename T>
+bool store(T& field, T value)
 {
     const bool changed = !(field == value);
     field = std::move(value);

@@ -76,7 +76,8 @@ private:
             co_await qCoro(this, &FakeSession::released);
         calls << name + QStringLiteral(" done");
     }
-    template <typename T> void set(T& field, const T& value, void (ShellSession::*signal)())
+    template <typename T>
+    void set(T& field, const T& value, void (ShellSession::*signal)())
     {
         if (field == value)
             return;

@@ -1,5 +1,3 @@
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
 #include "core/api/APIClient.h"
 #include "core/auth/Keychain.h"
 #include "core/models/JsonFields.h"
@@ -14,6 +12,8 @@
 #include "shell/SearchModel.h"
 #include "shell/SessionBridge.h"
 #include "shell/ShellNotifications.h"
+#include "support/e2e/HttpSignInPage.h"
+#include "support/e2e/StandInService.h"
 
 #include <QFile>
 #include <QPushButton>

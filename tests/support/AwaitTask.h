@@ -17,7 +17,8 @@ namespace pennafor::test {
 
 /// Runs the event loop until `task` ends and returns its result or rethrows
 /// its exception (QCoro::waitFor loses exceptions).
-template <class T> T awaitTask(QCoro::Task<T>& task)
+template <class T>
+T awaitTask(QCoro::Task<T>& task)
 {
     QEventLoop loop;
     bool done = false;
@@ -40,7 +41,8 @@ template <class T> T awaitTask(QCoro::Task<T>& task)
     return std::move(*result);
 }
 
-template <class T> T awaitTask(QCoro::Task<T>&& task)
+template <class T>
+T awaitTask(QCoro::Task<T>&& task)
 {
     return awaitTask(task);
 }

@@ -102,22 +102,26 @@ public:
     // ---- Typed requests. R: a record, QList<record>, PageDTO<...>, qint64, QString or Empty.
     // B: a record with `Json toJson() const`, EmptyBody, or Json.
 
-    template <class R> QCoro::Task<R> get(QString path)
+    template <class R>
+    QCoro::Task<R> get(QString path)
     {
         return send<R, EmptyBody>(std::move(path), QByteArrayLiteral("GET"), std::nullopt);
     }
-    template <class R, class B> QCoro::Task<R> post(QString path, B body)
+    template <class R, class B>
+    QCoro::Task<R> post(QString path, B body)
     {
         return send<R, B>(std::move(path), QByteArrayLiteral("POST"), std::move(body));
     }
-    template <class B> QCoro::Task<> put(QString path, B body)
+    template <class B>
+    QCoro::Task<> put(QString path, B body)
     {
         auto request = send<Empty, B>(std::move(path), QByteArray("PUT"), std::move(body));
         co_await request;
     }
     /// DELETE without a body.
     QCoro::Task<> del(QString path);
-    template <class B> QCoro::Task<> del(QString path, B body)
+    template <class B>
+    QCoro::Task<> del(QString path, B body)
     {
         auto request = send<Empty, B>(std::move(path), QByteArray("DELETE"), std::move(body));
         co_await request;
@@ -142,13 +146,15 @@ public:
     /// A multipart/form-data POST, "X-Locale" only when `locale`. A transfer
     /// failure becomes APIError status 0; a 2xx reply that does not read as R
     /// throws the reader's DecodeError as it is.
-    template <class R> QCoro::Task<R> upload(QString path, QList<MultipartPart> parts, bool locale)
+    template <class R>
+    QCoro::Task<R> upload(QString path, QList<MultipartPart> parts, bool locale)
     {
         auto exchanging = uploadExchange(std::move(path), std::move(parts), locale);
         const QByteArray data = co_await exchanging;
         co_return fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
     }
-    template <class R> QCoro::Task<R> upload(QString path, QByteArray fileData, QString fileName, QString mimeType)
+    template <class R>
+    QCoro::Task<R> upload(QString path, QByteArray fileData, QString fileName, QString mimeType)
     {
         return upload<R>(std::move(path),
             { MultipartPart::file(
@@ -241,7 +247,8 @@ private:
     };
     using BodyWriter = std::function<QByteArray()>;
 
-    template <class R, class B> QCoro::Task<R> send(QString path, QByteArray method, std::optional<B> body)
+    template <class R, class B>
+    QCoro::Task<R> send(QString path, QByteArray method, std::optional<B> body)
     {
         BodyWriter writer;
         if (body) {

@@ -12,28 +12,35 @@
 
 namespace pennafor {
 
-template <class R> struct ResponseName; // specialise with `static QString name()`
+template <class R>
+struct ResponseName; // specialise with `static QString name()`
 
-template <class T> struct ResponseName<QList<T>> {
+template <class T>
+struct ResponseName<QList<T>> {
     static QString name() { return QStringLiteral("Array<") + ResponseName<T>::name() + QLatin1Char('>'); }
 };
 
-template <> struct ResponseName<qint64> {
+template <>
+struct ResponseName<qint64> {
     static QString name() { return QStringLiteral("Int"); }
 };
 
-template <> struct ResponseName<QString> {
+template <>
+struct ResponseName<QString> {
     static QString name() { return QStringLiteral("String"); }
 };
 
 /// Any JSON value, read as it is.
-template <> struct ResponseName<Json> {
+template <>
+struct ResponseName<Json> {
     static QString name() { return QStringLiteral("JSON"); }
 };
 
-template <class Item> struct PageDTO;
+template <class Item>
+struct PageDTO;
 
-template <class Item> struct ResponseName<PageDTO<Item>> {
+template <class Item>
+struct ResponseName<PageDTO<Item>> {
     static QString name() { return QStringLiteral("PageDTO<") + ResponseName<Item>::name() + QLatin1Char('>'); }
 };
 
@@ -44,7 +51,8 @@ template <class Item> struct ResponseName<PageDTO<Item>> {
 #define PENNAFOR_RESPONSE_NAME(Type)                                                                                   \
     namespace pennafor {                                                                                               \
     struct Type;                                                                                                       \
-    template <> struct ResponseName<Type> {                                                                            \
+    template <>                                                                                                        \
+    struct ResponseName<Type> {                                                                                        \
         static QString name() { return QStringLiteral(#Type); }                                                        \
     };                                                                                                                 \
     }

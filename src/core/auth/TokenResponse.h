@@ -57,7 +57,8 @@ private:
     std::string m_what;
 };
 
-template <> struct EnumText<AuthFailure::Step> {
+template <>
+struct EnumText<AuthFailure::Step> {
     static constexpr std::array cases {
         EnumCase { AuthFailure::Step::Request, "request" },
         EnumCase { AuthFailure::Step::Parse, "parse" },

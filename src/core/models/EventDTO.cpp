@@ -101,8 +101,8 @@ Json EventDTO::toJson() const
 std::size_t EventDTO::hash() const
 {
     return hashFields(id, userId, groupId, transactionAccountId, forDate, createdOn, subject, amount, notes, tags,
-                      isHidden, transferFromAccountId, transferToAccountId, attachments, receiptScanId, measures,
-                      location, discountPercent);
+        isHidden, transferFromAccountId, transferToAccountId, attachments, receiptScanId, measures, location,
+        discountPercent);
 }
 
 } // namespace pennafor

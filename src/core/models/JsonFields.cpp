@@ -8,8 +8,7 @@ DecodeError::DecodeError(std::string path, std::string reason)
     : std::runtime_error(path.empty() ? reason : path + ": " + reason)
     , m_path(std::move(path))
     , m_reason(std::move(reason))
-{
-}
+{ }
 
 DecodeError DecodeError::within(const std::string& segment) const
 {
@@ -24,15 +23,22 @@ namespace {
 const char* typeName(const Json& json)
 {
     switch (json.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::string: return "text";
-    case Json::value_t::boolean: return "a Boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::string:
+        return "text";
+    case Json::value_t::boolean:
+        return "a Boolean";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    default: return "an unknown value";
+    case Json::value_t::number_float:
+        return "a number";
+    default:
+        return "an unknown value";
     }
 }
 

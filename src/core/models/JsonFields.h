@@ -86,9 +86,9 @@ template <class E>
 struct EnumText; // specialise with `static constexpr std::array cases`
 
 template <class E, class = void>
-struct HasEnumText : std::false_type {};
+struct HasEnumText : std::false_type { };
 template <class E>
-struct HasEnumText<E, std::void_t<decltype(EnumText<E>::cases)>> : std::true_type {};
+struct HasEnumText<E, std::void_t<decltype(EnumText<E>::cases)>> : std::true_type { };
 
 /// The case whose raw text is exactly `raw`, or absent.
 template <class E>
@@ -198,24 +198,22 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumText<E>::value>
 };
 
 template <class T>
-concept ReadableRecord = requires(const Json& json) { T::fromJson(json); };
+concept ReadableRecord = requires(const Json& json)
+{
+    T::fromJson(json);
+};
 template <class T>
-concept WritableRecord = requires(const T& value) { value.toJson(); };
+concept WritableRecord = requires(const T& value)
+{
+    value.toJson();
+};
 
 /// Records: any type with `static T fromJson(const Json&)`, `Json toJson() const`
 /// or both (request records are written only, reply records read only).
 template <class T>
 struct JsonCodec<T, std::enable_if_t<ReadableRecord<T> || WritableRecord<T>>> {
-    static T read(const Json& json)
-        requires ReadableRecord<T>
-    {
-        return T::fromJson(json);
-    }
-    static Json write(const T& value)
-        requires WritableRecord<T>
-    {
-        return value.toJson();
-    }
+    static T read(const Json& json) requires ReadableRecord<T> { return T::fromJson(json); }
+    static Json write(const T& value) requires WritableRecord<T> { return value.toJson(); }
 };
 
 /// Lists are read whole: one failing element fails the list.
@@ -299,7 +297,7 @@ public:
 
     /// Missing or null takes `zeroValue`; mistyped fails the record.
     template <class T>
-    T zero(const char* key, T zeroValue = T{}) const
+    T zero(const char* key, T zeroValue = T {}) const
     {
         const Json* value = find(key);
         if (!value || value->is_null())
@@ -445,7 +443,7 @@ struct ZeroField {
 template <class R, class T>
 ZeroField<R, T> zeroField(const char* key, T R::*member)
 {
-    return {key, member};
+    return { key, member };
 }
 
 /// Reads a lenient record without `id` whose every field takes the zero-value
@@ -514,13 +512,13 @@ std::size_t hashValue(const T& value)
     if constexpr (std::is_same_v<T, QString>)
         return qHash(value);
     else if constexpr (std::is_same_v<T, double>)
-        return value == 0.0 ? 0 : std::hash<double>{}(value); // 0.0 == -0.0
+        return value == 0.0 ? 0 : std::hash<double> {}(value); // 0.0 == -0.0
     else if constexpr (std::is_enum_v<T>)
-        return std::hash<std::underlying_type_t<T>>{}(std::underlying_type_t<T>(value));
+        return std::hash<std::underlying_type_t<T>> {}(std::underlying_type_t<T>(value));
     else if constexpr (requires { std::size_t(value.hash()); })
         return value.hash(); // a nested record, usable before its std::hash is declared
     else
-        return std::hash<T>{}(value);
+        return std::hash<T> {}(value);
 }
 
 template <class... Fields>
@@ -537,5 +535,5 @@ std::size_t hashFields(const Fields&... fields)
 #define PENNAFOR_DECLARE_STD_HASH(Type)                                                                                \
     template <>                                                                                                        \
     struct std::hash<Type> {                                                                                           \
-        std::size_t operator()(const Type& value) const noexcept { return value.hash(); }                             \
+        std::size_t operator()(const Type& value) const noexcept { return value.hash(); }                              \
     };

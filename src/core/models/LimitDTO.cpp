@@ -47,8 +47,8 @@ LimitDTO LimitDTO::fromJson(const Json& json)
 std::size_t LimitDTO::hash() const
 {
     return hashFields(id, groupId, createdByUserId, name, amountLimit, triggerPercentage, startDate, endDate, scope,
-                      type, periodStart, periodEnd, transactionAccountIds, tagIds, currentSpending, currentPercentage,
-                      isTriggered, createdOn);
+        type, periodStart, periodEnd, transactionAccountIds, tagIds, currentSpending, currentPercentage, isTriggered,
+        createdOn);
 }
 
 Json SaveLimitRequest::toJson() const

@@ -10,10 +10,14 @@ PredictionPattern readPattern(const FieldReader& r, const char* key)
 {
     if (const auto code = r.trapped<qint64>(key)) {
         switch (*code) {
-        case 0: return PredictionPattern::Monthly;
-        case 1: return PredictionPattern::Weekly;
-        case 2: return PredictionPattern::Daily;
-        default: return PredictionPattern::Other;
+        case 0:
+            return PredictionPattern::Monthly;
+        case 1:
+            return PredictionPattern::Weekly;
+        case 2:
+            return PredictionPattern::Daily;
+        default:
+            return PredictionPattern::Other;
         }
     }
     const QString name = r.trapped<QString>(key).value_or(QString()).toLower();

@@ -13,10 +13,10 @@ ReceiptScanAvailabilityDTO ReceiptScanAvailabilityDTO::fromJson(const Json& json
     return a;
 }
 
-AcceptReceiptScanTermsRequest
-AcceptReceiptScanTermsRequest::accepting(const std::optional<ReceiptScanAvailabilityDTO>& held)
+AcceptReceiptScanTermsRequest AcceptReceiptScanTermsRequest::accepting(
+    const std::optional<ReceiptScanAvailabilityDTO>& held)
 {
-    return {held ? held->termsVersion : 1};
+    return { held ? held->termsVersion : 1 };
 }
 
 Json AcceptReceiptScanTermsRequest::toJson() const

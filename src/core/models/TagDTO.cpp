@@ -7,9 +7,12 @@ namespace pennafor {
 QString tagKindTitle(TagKind kind)
 {
     switch (kind) {
-    case TagKind::Shop: return QCoreApplication::translate("TagKind", "Shop");
-    case TagKind::Place: return QCoreApplication::translate("TagKind", "Place");
-    case TagKind::Category: break;
+    case TagKind::Shop:
+        return QCoreApplication::translate("TagKind", "Shop");
+    case TagKind::Place:
+        return QCoreApplication::translate("TagKind", "Place");
+    case TagKind::Category:
+        break;
     }
     return QCoreApplication::translate("TagKind", "Category");
 }

@@ -9,8 +9,8 @@ enum class TagKind { Category, Shop, Place };
 
 template <>
 struct EnumText<TagKind> {
-    static constexpr std::array cases{EnumCase{TagKind::Category, "category"}, EnumCase{TagKind::Shop, "shop"},
-                                      EnumCase{TagKind::Place, "place"}};
+    static constexpr std::array cases { EnumCase { TagKind::Category, "category" }, EnumCase { TagKind::Shop, "shop" },
+        EnumCase { TagKind::Place, "place" } };
 };
 
 /// The kind's localised title ("Category", "Shop", "Place").

@@ -22,8 +22,8 @@ struct TransactionAccountDTO {
     bool operator==(const TransactionAccountDTO&) const = default;
     std::size_t hash() const
     {
-        return hashFields(id, groupId, currencyId, name, description, createdOn, createdByUserId, rating,
-                          lifetimeBalance, archived);
+        return hashFields(
+            id, groupId, currencyId, name, description, createdOn, createdByUserId, rating, lifetimeBalance, archived);
     }
 };
 

@@ -27,19 +27,19 @@ enum class DomainEventType {
 
 template <>
 struct EnumText<DomainEventType> {
-    static constexpr std::array cases{
-        EnumCase{DomainEventType::EventCreated, "event.created"},
-        EnumCase{DomainEventType::EventUpdated, "event.updated"},
-        EnumCase{DomainEventType::EventDeleted, "event.deleted"},
-        EnumCase{DomainEventType::TagChanged, "tag.changed"},
-        EnumCase{DomainEventType::AccountChanged, "account.changed"},
-        EnumCase{DomainEventType::GroupChanged, "group.changed"},
-        EnumCase{DomainEventType::LimitChanged, "limit.changed"},
-        EnumCase{DomainEventType::Notification, "notification"},
-        EnumCase{DomainEventType::NotificationSynced, "notification.synced"},
-        EnumCase{DomainEventType::NotificationSeen, "notification.seen"},
-        EnumCase{DomainEventType::NotificationRetracted, "notification.retracted"},
-        EnumCase{DomainEventType::Resync, "resync"},
+    static constexpr std::array cases {
+        EnumCase { DomainEventType::EventCreated, "event.created" },
+        EnumCase { DomainEventType::EventUpdated, "event.updated" },
+        EnumCase { DomainEventType::EventDeleted, "event.deleted" },
+        EnumCase { DomainEventType::TagChanged, "tag.changed" },
+        EnumCase { DomainEventType::AccountChanged, "account.changed" },
+        EnumCase { DomainEventType::GroupChanged, "group.changed" },
+        EnumCase { DomainEventType::LimitChanged, "limit.changed" },
+        EnumCase { DomainEventType::Notification, "notification" },
+        EnumCase { DomainEventType::NotificationSynced, "notification.synced" },
+        EnumCase { DomainEventType::NotificationSeen, "notification.seen" },
+        EnumCase { DomainEventType::NotificationRetracted, "notification.retracted" },
+        EnumCase { DomainEventType::Resync, "resync" },
     };
 };
 
@@ -59,12 +59,12 @@ struct DomainBroadcast {
 
     static DomainBroadcast resync(std::optional<QString> groupId = std::nullopt)
     {
-        return {DomainEventType::Resync, std::move(groupId), std::nullopt, std::nullopt, std::nullopt};
+        return { DomainEventType::Resync, std::move(groupId), std::nullopt, std::nullopt, std::nullopt };
     }
     /// The broadcast a locally saved new event gives, as a hydrated hub notice would.
     static DomainBroadcast eventCreated(const EventDTO& event)
     {
-        return {DomainEventType::EventCreated, event.groupId, event.id, event.userId, event};
+        return { DomainEventType::EventCreated, event.groupId, event.id, event.userId, event };
     }
     bool operator==(const DomainBroadcast&) const = default;
 };

@@ -59,8 +59,7 @@ std::optional<RealtimePing> RealtimePing::fromWire(const Json& wire)
 RealtimeDispatcher::RealtimeDispatcher(QObject* parent)
     : QObject(parent)
     , m_now([] { return std::chrono::steady_clock::now(); })
-{
-}
+{ }
 
 RealtimeDispatcher& RealtimeDispatcher::shared()
 {
@@ -82,8 +81,8 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         else
             ++it;
     }
-    const QString key = QStringList{kind, QString::number(ping->action), ping->entityId.value_or(QString()),
-                                    ping->groupId.value_or(QString()), ping->actorUserId.value_or(QString())}
+    const QString key = QStringList { kind, QString::number(ping->action), ping->entityId.value_or(QString()),
+        ping->groupId.value_or(QString()), ping->actorUserId.value_or(QString()) }
                             .join(QLatin1Char('|'));
     if (m_recentDeliveries.contains(key))
         return;
@@ -94,7 +93,7 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         return;
 
     if (kind == QLatin1String("notification")) {
-        broadcast({DomainEventType::Notification, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt});
+        broadcast({ DomainEventType::Notification, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt });
         return;
     }
 
@@ -109,7 +108,7 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
     }
 
     if (*type != DomainEventType::EventCreated && *type != DomainEventType::EventUpdated) {
-        broadcast({*type, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt});
+        broadcast({ *type, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt });
         return;
     }
     hydrate(*type, *ping);
@@ -130,7 +129,7 @@ QCoro::Task<> RealtimeDispatcher::hydrate(DomainEventType type, RealtimePing pin
     if (!self)
         co_return;
     if (event) {
-        broadcast({type, ping.groupId, ping.entityId, ping.actorUserId, std::move(event)});
+        broadcast({ type, ping.groupId, ping.entityId, ping.actorUserId, std::move(event) });
     } else {
         qCInfo(lcRealtime).noquote() << "hydrate failed for" << ping.entityId.value_or(QStringLiteral("?")) << ":"
                                      << failure;

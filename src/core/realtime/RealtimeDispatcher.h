@@ -33,8 +33,8 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using EventFetcher = std::function<QCoro::Task<EventDTO>(QString id)>;
 
-    static constexpr std::chrono::milliseconds kDedupeWindow{2500};
-    static constexpr std::chrono::milliseconds kStormWindow{5000};
+    static constexpr std::chrono::milliseconds kDedupeWindow { 2500 };
+    static constexpr std::chrono::milliseconds kStormWindow { 5000 };
     static constexpr int kStormLimit = 10;
 
     explicit RealtimeDispatcher(QObject* parent = nullptr);

@@ -30,7 +30,7 @@ SignalRSocket::SignalRSocket(Credentials credentials, RealtimeDispatcher* dispat
     , m_dispatcher(dispatcher)
 {
     m_pingTimer.setSingleShot(false);
-    connect(&m_pingTimer, &QTimer::timeout, this, [this] { sendRecord(Json{{"type", 6}}); });
+    connect(&m_pingTimer, &QTimer::timeout, this, [this] { sendRecord(Json { { "type", 6 } }); });
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
         if (m_state == State::Handshaking)
@@ -126,7 +126,7 @@ QCoro::Task<> SignalRSocket::connectAttempt()
     // The connection counts as made only once the hub answers the handshake.
     setState(State::Handshaking);
     m_watchdog.start(m_timing.serverTimeout);
-    sendRecord(Json{{"protocol", "json"}, {"version", 1}});
+    sendRecord(Json { { "protocol", "json" }, { "version", 1 } });
 }
 
 QCoro::Task<std::optional<QUrl>> SignalRSocket::negotiate(quint64 generation)
@@ -144,8 +144,8 @@ QCoro::Task<std::optional<QUrl>> SignalRSocket::negotiate(quint64 generation)
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(int(m_timing.negotiateTimeout.count()));
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network.post(request, QByteArray()),
-                                                                       [](QNetworkReply* r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+            m_network.post(request, QByteArray()), [](QNetworkReply* r) { r->deleteLater(); });
         co_await qCoro(reply.get()).waitForFinished();
         if (!self || !attemptIsCurrent(generation))
             co_return std::nullopt;
@@ -173,8 +173,8 @@ QCoro::Task<std::optional<QUrl>> SignalRSocket::negotiate(quint64 generation)
         m_connectionId = connectionId;
 
         QUrl socketUrl(m_credentials.baseUrl);
-        socketUrl.setScheme(socketUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss")
-                                                                          : QStringLiteral("ws"));
+        socketUrl.setScheme(
+            socketUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
         socketUrl.setPath(QLatin1String(kHubPath));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("id"), QString::fromUtf8(QUrl::toPercentEncoding(socketId)));
@@ -217,7 +217,7 @@ void SignalRSocket::completeHandshake(const Json& reply)
     auto error = reply.find("error");
     if (error != reply.end()) {
         failAttempt(QStringLiteral("handshake refused: ")
-                    + (error->is_string() ? QString::fromStdString(error->get<std::string>()) : QStringLiteral("-")));
+            + (error->is_string() ? QString::fromStdString(error->get<std::string>()) : QStringLiteral("-")));
         return;
     }
     if (m_credentials.setConnectionId && m_connectionId)
@@ -249,7 +249,7 @@ void SignalRSocket::handleRecord(const Json& record)
         return;
     }
     case 6:
-        sendRecord(Json{{"type", 6}});
+        sendRecord(Json { { "type", 6 } });
         return;
     case 7: {
         auto error = record.find("error");

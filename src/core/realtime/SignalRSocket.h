@@ -42,12 +42,12 @@ public:
 
     /// Intervals; tests shorten them.
     struct Timing {
-        std::chrono::milliseconds pingInterval{15000};
+        std::chrono::milliseconds pingInterval { 15000 };
         /// No record from the hub for this long (two missed pings) is a drop.
-        std::chrono::milliseconds serverTimeout{30000};
-        std::chrono::milliseconds firstRetry{2000};
-        std::chrono::milliseconds maxRetry{60000};
-        std::chrono::milliseconds negotiateTimeout{60000};
+        std::chrono::milliseconds serverTimeout { 30000 };
+        std::chrono::milliseconds firstRetry { 2000 };
+        std::chrono::milliseconds maxRetry { 60000 };
+        std::chrono::milliseconds negotiateTimeout { 60000 };
     };
 
     explicit SignalRSocket(Credentials credentials, RealtimeDispatcher* dispatcher, QObject* parent = nullptr);
@@ -104,7 +104,7 @@ private:
     std::optional<quint64> m_runningAttempt;
     quint64 m_generation = 0;
     std::optional<QString> m_connectionId;
-    std::chrono::milliseconds m_retryDelay{2000};
+    std::chrono::milliseconds m_retryDelay { 2000 };
 };
 
 } // namespace pennafor

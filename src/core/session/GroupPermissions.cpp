@@ -5,12 +5,11 @@
 namespace pennafor {
 
 GroupPermissions::GroupPermissions(const std::optional<UserDTO>& user, const QList<GroupUserDTO>& members,
-                                   const QList<TransactionAccountDTO>& accounts)
+    const QList<TransactionAccountDTO>& accounts)
     : m_user(user)
     , m_members(members)
     , m_accounts(accounts)
-{
-}
+{ }
 
 std::optional<QString> GroupPermissions::myRole() const
 {

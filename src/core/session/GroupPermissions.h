@@ -13,7 +13,7 @@ namespace pennafor {
 class GroupPermissions {
 public:
     GroupPermissions(const std::optional<UserDTO>& user, const QList<GroupUserDTO>& members,
-                     const QList<TransactionAccountDTO>& accounts);
+        const QList<TransactionAccountDTO>& accounts);
 
     std::optional<QString> myRole() const;
     bool canEdit() const;

@@ -12,8 +12,7 @@ namespace pennafor {
 InvitationsStore::InvitationsStore(APIClient& api, QObject* parent)
     : QObject(parent)
     , m_api(api)
-{
-}
+{ }
 
 void InvitationsStore::setPending(QList<InvitationDTO> pending)
 {
@@ -73,8 +72,7 @@ QCoro::Task<> InvitationsStore::respond(InvitationDTO invitation, bool accept, b
             co_return;
         if (error.status() == 400) {
             removeInvitation(invitation.id);
-            setError(QCoreApplication::translate(
-                "InvitationsStore",
+            setError(QCoreApplication::translate("InvitationsStore",
                 "That invitation is no longer valid — it was withdrawn or already answered elsewhere."));
         } else {
             setError(error.message());

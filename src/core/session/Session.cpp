@@ -109,8 +109,7 @@ QCoro::Task<> Session::loadIdentity()
     bool termsAccepted = true; // a failed read lets the user through
     try {
         termsAccepted = (co_await m_api.get<TermsAcceptanceDTO>(QStringLiteral("/users/me/terms-accepted"))).isAccepted;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     if (!self)
         co_return;
     set(m_termsAccepted, termsAccepted, &Session::termsAcceptedChanged);
@@ -118,8 +117,7 @@ QCoro::Task<> Session::loadIdentity()
     std::optional<InitialSetupProgressDTO> progress;
     try {
         progress = co_await m_api.get<InitialSetupProgressDTO>(QStringLiteral("/users/me/initial-setup"));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     if (!self)
         co_return;
     setSetupProgress(progress);
@@ -280,7 +278,7 @@ QCoro::Task<> Session::acceptTerms()
 {
     QPointer<Session> self(this);
     try {
-        co_await m_api.post<APIClient::Empty>(QStringLiteral("/users/me/accept-terms"), APIClient::EmptyBody{});
+        co_await m_api.post<APIClient::Empty>(QStringLiteral("/users/me/accept-terms"), APIClient::EmptyBody {});
         if (self)
             set(m_termsAccepted, true, &Session::termsAcceptedChanged);
     } catch (const std::exception& error) {
@@ -315,20 +313,19 @@ QCoro::Task<> Session::loadReceiptScanAvailability()
         co_return;
     QPointer<Session> self(this);
     try {
-        const auto availability =
-            co_await m_api.get<ReceiptScanAvailabilityDTO>(QStringLiteral("/receipt-scans/availability"));
+        const auto availability
+            = co_await m_api.get<ReceiptScanAvailabilityDTO>(QStringLiteral("/receipt-scans/availability"));
         if (self)
             set(m_receiptScanning, std::optional<ReceiptScanAvailabilityDTO>(availability),
                 &Session::receiptScanningChanged);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
 }
 
 QCoro::Task<> Session::acceptReceiptScanTerms()
 {
     QPointer<Session> self(this);
-    co_await m_api.post<APIClient::Empty>(QStringLiteral("/receipt-scans/terms-accept"),
-                                          AcceptReceiptScanTermsRequest::accepting(m_receiptScanning));
+    co_await m_api.post<APIClient::Empty>(
+        QStringLiteral("/receipt-scans/terms-accept"), AcceptReceiptScanTermsRequest::accepting(m_receiptScanning));
     if (self)
         co_await loadReceiptScanAvailability();
 }

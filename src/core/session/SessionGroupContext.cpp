@@ -48,10 +48,8 @@ QCoro::Task<> Session::reloadGroups()
         if (!self)
             co_return;
         set(m_groups, groups, &Session::groupsChanged);
-        const bool activeStillThere =
-            m_activeGroupID && std::any_of(groups.begin(), groups.end(), [&](const GroupDTO& g) {
-                return g.id == *m_activeGroupID;
-            });
+        const bool activeStillThere = m_activeGroupID
+            && std::any_of(groups.begin(), groups.end(), [&](const GroupDTO& g) { return g.id == *m_activeGroupID; });
         if (!activeStillThere)
             setActiveGroupID(groups.isEmpty() ? std::nullopt : std::optional<QString>(groups.first().id));
     } catch (const std::exception& error) {
@@ -139,8 +137,7 @@ QList<TransactionAccountDTO> Session::selectableAccounts(const std::optional<QSt
         if (!a.archived || (keeping && a.id == *keeping))
             offered.append(a);
     }
-    std::stable_sort(offered.begin(), offered.end(),
-                     [](const auto& l, const auto& r) { return l.rating > r.rating; });
+    std::stable_sort(offered.begin(), offered.end(), [](const auto& l, const auto& r) { return l.rating > r.rating; });
     return offered;
 }
 
@@ -182,9 +179,8 @@ QStringList Session::tagNames(const QStringList& ids) const
             names.append(t->name);
     }
     // Plain code-point order, not the locale's.
-    std::sort(names.begin(), names.end(), [](const QString& l, const QString& r) {
-        return QString::compare(l, r, Qt::CaseSensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+        [](const QString& l, const QString& r) { return QString::compare(l, r, Qt::CaseSensitive) < 0; });
     return names;
 }
 
@@ -254,7 +250,7 @@ namespace pennafor {
 namespace {
 TagIconResolver::IconTag iconTag(const TagDTO& tag)
 {
-    return {tag.id, tag.name, tag.icon, tag.isPriorityIcon};
+    return { tag.id, tag.name, tag.icon, tag.isPriorityIcon };
 }
 
 std::optional<QString> ownIcon(const TagDTO& tag)

@@ -50,8 +50,7 @@ QCoro::Task<> Session::loadPreferences()
     try {
         auto loading = m_api.preferences(m_user->id);
         loaded = co_await loading;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     if (!self)
         co_return;
     setPreferences(loaded);
@@ -65,7 +64,7 @@ void Session::savePreferences(const std::function<void(UserPreferencesDTO&)>& ch
     UserPreferencesDTO changed = *m_preferences;
     change(changed);
     setPreferences(changed);
-    m_pendingSaves.append({change, changed});
+    m_pendingSaves.append({ change, changed });
     if (!m_savingPreferences)
         runPreferenceSaves(m_user->id);
 }
@@ -133,8 +132,7 @@ QCoro::Task<> Session::loadCurrencies()
     QList<CurrencyDTO> list;
     try {
         list = co_await m_api.get<QList<CurrencyDTO>>(QStringLiteral("/currencies"));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     if (self)
         set(m_currencies, list, &Session::currenciesChanged);
 }

@@ -30,7 +30,8 @@ bool isPhraseSeparator(QChar c)
     return c == u'&' || c == u',' || c == u'/';
 }
 
-template <typename Separator> QStringList splitAt(const QString& text, Separator isSeparator)
+template <typename Separator>
+QStringList splitAt(const QString& text, Separator isSeparator)
 {
     QStringList pieces;
     qsizetype start = 0;

@@ -20,11 +20,13 @@
 namespace pennafor::testing {
 
 /// What a task ended with: its value or its exception.
-template <class T> struct Outcome {
+template <class T>
+struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
 
-    template <class E> std::optional<E> errorAs() const
+    template <class E>
+    std::optional<E> errorAs() const
     {
         if (!error)
             return std::nullopt;
@@ -37,7 +39,8 @@ template <class T> struct Outcome {
     }
 };
 
-template <class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+template <class T>
+QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
 {
     Outcome<T> outcome;
     try {
@@ -61,7 +64,8 @@ inline QCoro::Task<Outcome<std::monostate>> capture(QCoro::Task<> task)
 }
 
 /// Runs a task to its end (tests only: a nested event loop).
-template <class T> auto run(QCoro::Task<T>&& task)
+template <class T>
+auto run(QCoro::Task<T>&& task)
 {
     return QCoro::waitFor(capture(std::move(task)));
 }

@@ -8,7 +8,8 @@ namespace {
 using Call = std::function<QCoro::Task<>(APIClient&)>;
 
 // Runs an endpoint method and drops its value: the table checks the wire.
-template <class T> Call calling(std::function<QCoro::Task<T>(APIClient&)> method)
+template <class T>
+Call calling(std::function<QCoro::Task<T>(APIClient&)> method)
 {
     return [method](APIClient& client) -> QCoro::Task<> { co_await method(client); };
 }

@@ -44,7 +44,8 @@ struct DecodeCase {
     QString logged;
 };
 
-template <class R> Outcome<R> fetch(APIClient& client, const QString& path)
+template <class R>
+Outcome<R> fetch(APIClient& client, const QString& path)
 {
     return run(client.get<R>(path));
 }

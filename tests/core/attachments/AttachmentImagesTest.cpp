@@ -50,7 +50,8 @@ struct FakeService {
     }
 };
 
-template <class T> T wait(QCoro::Task<T>&& task)
+template <class T>
+T wait(QCoro::Task<T>&& task)
 {
     return QCoro::waitFor(std::move(task));
 }

@@ -1,8 +1,8 @@
 #include "core/auth/AuthService.h"
 #include "core/auth/WebAuthSession.h"
 
-#include "support/AwaitTask.h"
 #include "LoopbackHttpServer.h"
+#include "support/AwaitTask.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

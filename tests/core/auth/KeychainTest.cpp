@@ -37,7 +37,8 @@ struct Loaded {
 };
 
 /// Counts the emissions of one signal.
-template <class Signal> std::shared_ptr<int> countSignal(SecretServiceKeychainStore* store, Signal signal)
+template <class Signal>
+std::shared_ptr<int> countSignal(SecretServiceKeychainStore* store, Signal signal)
 {
     auto count = std::make_shared<int>(0);
     QObject::connect(store, signal, store, [count] { ++*count; });

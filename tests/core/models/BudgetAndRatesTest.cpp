@@ -31,7 +31,7 @@ TEST(LimitDTO, TagOrderBreaksEquality)
     EXPECT_NE(a, read<LimitDTO>(R"({"id":"b","tagIds":["y","x"],"amountLimit":100})"));
     const auto same = read<LimitDTO>(R"({"id":"b","tagIds":["x","y"],"amountLimit":100.0})");
     EXPECT_EQ(a, same);
-    EXPECT_EQ(std::hash<LimitDTO>{}(a), std::hash<LimitDTO>{}(same));
+    EXPECT_EQ(std::hash<LimitDTO> {}(a), std::hash<LimitDTO> {}(same));
 }
 
 TEST(LimitDTO, OneBadBudgetFailsTheList)
@@ -52,9 +52,9 @@ TEST(SaveLimitRequest, MonthlyWritesStartDayTwice)
     r.scope = "group";
     r.type = "monthly";
     EXPECT_EQ(r.toJson().dump(),
-              R"({"id":"b","groupId":"g","name":"Food\n","amountLimit":250.5,"triggerPercentage":80,)"
-              R"("startDate":"2025-03-10","endDate":"2025-03-10","scope":"group","type":"monthly",)"
-              R"("transactionAccountIds":[],"tagIds":[]})");
+        R"({"id":"b","groupId":"g","name":"Food\n","amountLimit":250.5,"triggerPercentage":80,)"
+        R"("startDate":"2025-03-10","endDate":"2025-03-10","scope":"group","type":"monthly",)"
+        R"("transactionAccountIds":[],"tagIds":[]})");
     r.type = "fixed";
     EXPECT_EQ(r.toJson()["endDate"], "2025-04-30");
 }
@@ -75,6 +75,6 @@ TEST(CurrencyRatesResponseDTO, ReadsLeniently)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RecordFailure,
-                         ::testing::Values(FailureCase{failureOf<CurrencyRatesResponseDTO>,
-                                                       R"({"rates":[{"currencyCode":"EUR","rateToUsd":"0.9"}]})",
-                                                       "rates[0].rateToUsd: expected a number, found text"}));
+    ::testing::Values(
+        FailureCase { failureOf<CurrencyRatesResponseDTO>, R"({"rates":[{"currencyCode":"EUR","rateToUsd":"0.9"}]})",
+            "rates[0].rateToUsd: expected a number, found text" }));

@@ -33,7 +33,7 @@ TEST(EventDTO, OnlyIdReadsAsZeroEvent)
     EXPECT_TRUE(e.tags.isEmpty());
     EXPECT_FALSE(e.isHidden);
     EXPECT_FALSE(e.transferFromAccountId || e.transferToAccountId || e.attachments || e.receiptScanId || e.measures
-                 || e.location || e.discountPercent);
+        || e.location || e.discountPercent);
     EXPECT_FALSE(e.isTransfer());
 }
 
@@ -50,24 +50,22 @@ struct FailureCase {
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.json; }
 };
 
-class EventDTOFailure : public ::testing::TestWithParam<FailureCase> {};
+class EventDTOFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(EventDTOFailure, NamesTheKeyPath)
 {
     EXPECT_EQ(failureOf(GetParam().json), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EventDTOFailure,
-    ::testing::Values(FailureCase{R"({"subject":"x"})", "id: key missing"},
-                      FailureCase{R"({"id":null})", "id: value is null"},
-                      FailureCase{R"({"id":7})", "id: expected text, found a number"},
-                      FailureCase{R"({"id":"e","amount":"12"})", "amount: expected a number, found text"},
-                      FailureCase{R"({"id":"e","tags":["a",3]})", "tags[1]: expected text, found a number"},
-                      FailureCase{R"({"id":"e","attachments":[{"id":"a"}]})", "attachments[0].url: key missing"},
-                      FailureCase{R"({"id":"e","transferToAccountId":5})",
-                                  "transferToAccountId: expected text, found a number"},
-                      FailureCase{R"([1])", "expected an object, found a list"}));
+INSTANTIATE_TEST_SUITE_P(Cases, EventDTOFailure,
+    ::testing::Values(FailureCase { R"({"subject":"x"})", "id: key missing" },
+        FailureCase { R"({"id":null})", "id: value is null" },
+        FailureCase { R"({"id":7})", "id: expected text, found a number" },
+        FailureCase { R"({"id":"e","amount":"12"})", "amount: expected a number, found text" },
+        FailureCase { R"({"id":"e","tags":["a",3]})", "tags[1]: expected text, found a number" },
+        FailureCase { R"({"id":"e","attachments":[{"id":"a"}]})", "attachments[0].url: key missing" },
+        FailureCase { R"({"id":"e","transferToAccountId":5})", "transferToAccountId: expected text, found a number" },
+        FailureCase { R"([1])", "expected an object, found a list" }));
 
 TEST(EventDTO, TrappedFieldsOnlyGoAbsent)
 {
@@ -83,7 +81,7 @@ TEST(EventDTO, EmptyLocationIsOrigin)
 {
     const EventDTO e = readEvent(R"({"id":"e1","location":{}})");
     ASSERT_TRUE(e.location);
-    EXPECT_EQ(*e.location, (GeoPointDTO{0, 0}));
+    EXPECT_EQ(*e.location, (GeoPointDTO { 0, 0 }));
 }
 
 TEST(EventDTO, MeasuresFieldsAreTrappedOneByOne)
@@ -100,10 +98,10 @@ TEST(EventDTO, WritesElevenKeysInOrderWithoutOptionals)
     EventDTO e;
     e.id = "e1";
     e.amount = -12.0;
-    e.tags = {"t2", "t1"};
+    e.tags = { "t2", "t1" };
     EXPECT_EQ(e.toJson().dump(),
-              R"({"id":"e1","userId":"","groupId":"","transactionAccountId":"","forDate":"","createdOn":"",)"
-              R"("subject":"","amount":-12,"notes":"","tags":["t2","t1"],"isHidden":false})");
+        R"({"id":"e1","userId":"","groupId":"","transactionAccountId":"","forDate":"","createdOn":"",)"
+        R"("subject":"","amount":-12,"notes":"","tags":["t2","t1"],"isHidden":false})");
 }
 
 TEST(EventDTO, MeasuresWriteThreeKeysWithNulls)
@@ -125,16 +123,16 @@ TEST(EventDTO, RoundTripKeepsEveryField)
     const EventDTO e = readEvent(full);
     EXPECT_EQ(e.toJson().dump(), full);
     EXPECT_EQ(EventDTO::fromJson(e.toJson()), e);
-    EXPECT_EQ(std::hash<EventDTO>{}(EventDTO::fromJson(e.toJson())), std::hash<EventDTO>{}(e));
+    EXPECT_EQ(std::hash<EventDTO> {}(EventDTO::fromJson(e.toJson())), std::hash<EventDTO> {}(e));
 }
 
 TEST(EventDTO, TagOrderMatters)
 {
     EventDTO a;
     a.id = "e";
-    a.tags = {"x", "y"};
+    a.tags = { "x", "y" };
     EventDTO b = a;
-    b.tags = {"y", "x"};
+    b.tags = { "y", "x" };
     EXPECT_NE(a, b);
 }
 
@@ -149,7 +147,7 @@ TEST(EventDTO, NonFiniteAmountIsNotWritten)
 TEST(PageDTO, OneBadEventFailsThePage)
 {
     EXPECT_THROW(PageDTO<EventDTO>::fromJson(parseJson(R"({"items":[{"id":"a"},{"subject":"b"}],"page":0,"size":2})")),
-                 DecodeError);
+        DecodeError);
     EXPECT_THROW(PageDTO<EventDTO>::fromJson(parseJson(R"({"items":[],"page":0})")), DecodeError);
     const auto page = PageDTO<EventDTO>::fromJson(parseJson(R"({"items":[{"id":"a"}],"page":3,"size":50})"));
     EXPECT_EQ(page.items.size(), 1);

@@ -45,14 +45,13 @@ TEST(NotificationDTO, OneBadNotificationFailsThePage)
     EXPECT_THROW(fromJsonList<NotificationDTO>(parseJson(R"([{"id":"a"},{"id":"b","payload":{}}])")), DecodeError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Notifications, RecordFailure,
-    ::testing::Values(FailureCase{failureOf<InvitationDTO>, R"({"id":"i","invitedByUser":{"name":"Ann"}})",
-                                  "invitedByUser.id: key missing"},
-                      FailureCase{failureOf<InvitationDTO>, R"({"groupId":"g"})", "id: key missing"},
-                      FailureCase{failureOf<NotificationDTO>, R"({"id":"n","payload":{"a":1}})",
-                                  "payload: expected text, found an object"},
-                      FailureCase{failureOf<NotificationDTO>, R"({"id":"n","action":"101"})",
-                                  "action: expected an integer, found text"},
-                      FailureCase{failureOf<NotificationCountDTO>, "{}", "count: key missing"},
-                      FailureCase{failureOf<NotificationCountDTO>, R"({"count":null})", "count: value is null"}));
+INSTANTIATE_TEST_SUITE_P(Notifications, RecordFailure,
+    ::testing::Values(FailureCase { failureOf<InvitationDTO>, R"({"id":"i","invitedByUser":{"name":"Ann"}})",
+                          "invitedByUser.id: key missing" },
+        FailureCase { failureOf<InvitationDTO>, R"({"groupId":"g"})", "id: key missing" },
+        FailureCase {
+            failureOf<NotificationDTO>, R"({"id":"n","payload":{"a":1}})", "payload: expected text, found an object" },
+        FailureCase {
+            failureOf<NotificationDTO>, R"({"id":"n","action":"101"})", "action: expected an integer, found text" },
+        FailureCase { failureOf<NotificationCountDTO>, "{}", "count: key missing" },
+        FailureCase { failureOf<NotificationCountDTO>, R"({"count":null})", "count: value is null" }));

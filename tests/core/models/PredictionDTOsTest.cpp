@@ -14,7 +14,7 @@ TEST(TodayPredictionsResponseDTO, EligibilityIsRequired)
     EXPECT_TRUE(t.predictions.isEmpty());
     EXPECT_EQ(failureOf<TodayPredictionsResponseDTO>(R"({"predictions":[]})"), "eligibility: key missing");
     EXPECT_EQ(failureOf<TodayPredictionsResponseDTO>(R"({"eligibility":{},"predictions":[{"expectedAmount":"9"}]})"),
-              "predictions[0].expectedAmount: expected a number, found text");
+        "predictions[0].expectedAmount: expected a number, found text");
 }
 
 TEST(PredictionDTO, PatternNeverFails)
@@ -23,21 +23,21 @@ TEST(PredictionDTO, PatternNeverFails)
         const char* value;
         PredictionPattern expected;
     } cases[] = {
-        {"0", PredictionPattern::Monthly},
-        {"1", PredictionPattern::Weekly},
-        {"2", PredictionPattern::Daily},
-        {"2.0", PredictionPattern::Daily},
-        {"7", PredictionPattern::Other},
-        {"-1", PredictionPattern::Other},
-        {R"("Weekly")", PredictionPattern::Weekly},
-        {R"("WEEKLY")", PredictionPattern::Weekly},
-        {R"("daily")", PredictionPattern::Daily},
-        {R"(" weekly")", PredictionPattern::Other},
-        {R"("yearly")", PredictionPattern::Other},
-        {"2.5", PredictionPattern::Other},
-        {"true", PredictionPattern::Other},
-        {"{}", PredictionPattern::Other},
-        {"null", PredictionPattern::Other},
+        { "0", PredictionPattern::Monthly },
+        { "1", PredictionPattern::Weekly },
+        { "2", PredictionPattern::Daily },
+        { "2.0", PredictionPattern::Daily },
+        { "7", PredictionPattern::Other },
+        { "-1", PredictionPattern::Other },
+        { R"("Weekly")", PredictionPattern::Weekly },
+        { R"("WEEKLY")", PredictionPattern::Weekly },
+        { R"("daily")", PredictionPattern::Daily },
+        { R"(" weekly")", PredictionPattern::Other },
+        { R"("yearly")", PredictionPattern::Other },
+        { "2.5", PredictionPattern::Other },
+        { "true", PredictionPattern::Other },
+        { "{}", PredictionPattern::Other },
+        { "null", PredictionPattern::Other },
     };
     for (const auto& c : cases) {
         const std::string json

@@ -55,7 +55,7 @@ struct RewriteCase {
     friend void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.json; }
 };
 
-class RecordFailure : public ::testing::TestWithParam<FailureCase> {};
-class RecordRewrite : public ::testing::TestWithParam<RewriteCase> {};
+class RecordFailure : public ::testing::TestWithParam<FailureCase> { };
+class RecordRewrite : public ::testing::TestWithParam<RewriteCase> { };
 
 } // namespace pennafor::test

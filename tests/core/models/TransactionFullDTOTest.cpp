@@ -32,14 +32,14 @@ TEST(TransactionFullDTO, FailuresAreStrict)
         const char* value;
         const char* message;
     } cases[] = {
-        {"user", nullptr, "user: key missing"},
-        {"user", R"("u")", "user: expected an object, found text"},
-        {"notes", nullptr, "notes: key missing"},
-        {"transferFromAccount", "{}", "transferFromAccount.id: key missing"},
-        {"tags", R"([{"id":"t"}])", "tags[0].name: key missing"},
-        {"measures", R"("2 kg")", "measures: expected an object, found text"},
-        {"location", R"({"latitude":"north"})", "location.latitude: expected a number, found text"},
-        {"discountPercent", R"("10%")", "discountPercent: expected a number, found text"},
+        { "user", nullptr, "user: key missing" },
+        { "user", R"("u")", "user: expected an object, found text" },
+        { "notes", nullptr, "notes: key missing" },
+        { "transferFromAccount", "{}", "transferFromAccount.id: key missing" },
+        { "tags", R"([{"id":"t"}])", "tags[0].name: key missing" },
+        { "measures", R"("2 kg")", "measures: expected an object, found text" },
+        { "location", R"({"latitude":"north"})", "location.latitude: expected a number, found text" },
+        { "discountPercent", R"("10%")", "discountPercent: expected a number, found text" },
     };
     for (const auto& c : cases) {
         try {
@@ -58,7 +58,7 @@ TEST(TransactionFullDTO, FlattensReferencesToIds)
     EXPECT_EQ(e.userId, "u");
     EXPECT_EQ(e.groupId, "g");
     EXPECT_EQ(e.transactionAccountId, "a");
-    EXPECT_EQ(e.tags, (QStringList{"t1", "t2", "t1"}));
+    EXPECT_EQ(e.tags, (QStringList { "t1", "t2", "t1" }));
     EXPECT_EQ(e.amount, -2.5);
     EXPECT_FALSE(e.transferFromAccountId);
     EXPECT_FALSE(e.transferToAccountId);
@@ -71,10 +71,10 @@ TEST(TransactionFullDTO, CarriesOptionalsOver)
 {
     EXPECT_TRUE(readWith("tags", "[]").flattened().tags.isEmpty());
     EXPECT_EQ(readWith("transferToAccount", R"({"id":"b"})").flattened().transferToAccountId, "b");
-    EXPECT_EQ(readWith("location", "{}").flattened().location, (GeoPointDTO{0, 0}));
-    EXPECT_EQ(readWith("attachments", "[]").flattened().attachments, QList<AttachmentDTO>{});
+    EXPECT_EQ(readWith("location", "{}").flattened().location, (GeoPointDTO { 0, 0 }));
+    EXPECT_EQ(readWith("attachments", "[]").flattened().attachments, QList<AttachmentDTO> {});
     EXPECT_EQ(readWith("attachments", R"([{"id":"p","url":"/p"}])").flattened().attachments,
-              (QList<AttachmentDTO>{{"p", "/p"}}));
+        (QList<AttachmentDTO> { { "p", "/p" } }));
     const EventDTO e = readWith("measures", R"({"quantity":3})").flattened();
     ASSERT_TRUE(e.measures);
     EXPECT_EQ(e.measures->quantity, 3);

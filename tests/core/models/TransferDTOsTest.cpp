@@ -25,13 +25,13 @@ TEST(TransferDTOs, DestinationAmountOnlyAcrossCurrencies)
 {
     CreateTransferRequest r = sameCurrencyTransfer();
     EXPECT_EQ(r.toJson().dump(),
-              R"({"id":"t1","groupId":"g","sourceAccountId":"a","destinationAccountId":"b","amount":100,)"
-              R"("forDate":"2026-03-01","notes":"","isHidden":false,"tags":[]})");
+        R"({"id":"t1","groupId":"g","sourceAccountId":"a","destinationAccountId":"b","amount":100,)"
+        R"("forDate":"2026-03-01","notes":"","isHidden":false,"tags":[]})");
     r.destinationAmount = 91.25;
-    r.tags = {"x"};
+    r.tags = { "x" };
     EXPECT_EQ(r.toJson().dump(),
-              R"({"id":"t1","groupId":"g","sourceAccountId":"a","destinationAccountId":"b","amount":100,)"
-              R"("destinationAmount":91.25,"forDate":"2026-03-01","notes":"","isHidden":false,"tags":["x"]})");
+        R"({"id":"t1","groupId":"g","sourceAccountId":"a","destinationAccountId":"b","amount":100,)"
+        R"("destinationAmount":91.25,"forDate":"2026-03-01","notes":"","isHidden":false,"tags":["x"]})");
 }
 
 TEST(TransferDTOs, UpdateStartsWithDebitId)
@@ -53,9 +53,8 @@ TEST(TransferDTOs, NonFiniteAmountIsNotWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, RecordFailure,
-                         ::testing::Values(FailureCase{failureOf<TransferCreatedDTO>, R"({"debitId":"d"})",
-                                                       "creditId: key missing"},
-                                           FailureCase{failureOf<TransferCreatedDTO>, R"({"debitId":1,"creditId":"c"})",
-                                                       "debitId: expected text, found a number"},
-                                           FailureCase{failureOf<TransferCreatedDTO>, R"({"debitId":"d","creditId":2})",
-                                                       "creditId: expected text, found a number"}));
+    ::testing::Values(FailureCase { failureOf<TransferCreatedDTO>, R"({"debitId":"d"})", "creditId: key missing" },
+        FailureCase { failureOf<TransferCreatedDTO>, R"({"debitId":1,"creditId":"c"})",
+            "debitId: expected text, found a number" },
+        FailureCase { failureOf<TransferCreatedDTO>, R"({"debitId":"d","creditId":2})",
+            "creditId: expected text, found a number" }));

@@ -35,12 +35,12 @@ TEST(TagFlavourDTO, KeyIgnoresOrderAndKeepsDuplicates)
         const char* json;
         const char* key;
     } cases[] = {
-        {R"({"tagIds":["b","a","c"]})", "a|b|c"},
-        {R"({"tagIds":["c","a","b"]})", "a|b|c"},
-        {R"({"tagIds":["a"]})", "a"},
-        {R"({"tagIds":["a","a"]})", "a|a"},
-        {R"({"tagIds":["b","B"]})", "B|b"},
-        {"{}", ""},
+        { R"({"tagIds":["b","a","c"]})", "a|b|c" },
+        { R"({"tagIds":["c","a","b"]})", "a|b|c" },
+        { R"({"tagIds":["a"]})", "a" },
+        { R"({"tagIds":["a","a"]})", "a|a" },
+        { R"({"tagIds":["b","B"]})", "B|b" },
+        { "{}", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(read<TagFlavourDTO>(c.json).id(), c.key) << c.json;
@@ -55,7 +55,7 @@ TEST(SubjectSuggestionDTO, EmptyObjectHasEmptyIdentity)
     EXPECT_TRUE(s.tagIds.isEmpty());
     EXPECT_EQ(s.rating, 0);
     EXPECT_EQ(read<SubjectSuggestionDTO>(R"({"subject":"Tea","amount":3})").id(),
-              read<SubjectSuggestionDTO>(R"({"subject":"Tea"})").id());
+        read<SubjectSuggestionDTO>(R"({"subject":"Tea"})").id());
 }
 
 TEST(ExportableGroupDTO, OnlyIdCannotBeExported)
@@ -71,19 +71,19 @@ TEST(ExportableGroupDTO, OnlyIdCannotBeExported)
 TEST(DataExportRequest, PasswordSentAsTypedOrNotAtAll)
 {
     DataExportRequest r;
-    r.groupIds = {"g"};
+    r.groupIds = { "g" };
     r.format = "kvpk";
     const struct {
         std::optional<QString> password;
         const char* written;
     } cases[] = {
-        {std::nullopt, R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false})"},
-        {QString(), R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false})"},
-        {QStringLiteral("   "),
-         R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false,"archivePassword":"   "})"},
-        {QStringLiteral("s3cret!!"),
-         R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false,)"
-         R"("archivePassword":"s3cret!!"})"},
+        { std::nullopt, R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false})" },
+        { QString(), R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false})" },
+        { QStringLiteral("   "),
+            R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false,"archivePassword":"   "})" },
+        { QStringLiteral("s3cret!!"),
+            R"({"groupIds":["g"],"format":"kvpk","includeAttachments":true,"includeHidden":false,)"
+            R"("archivePassword":"s3cret!!"})" },
     };
     r.includeAttachments = true;
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST(DataExportRequest, PasswordSentAsTypedOrNotAtAll)
 TEST(DataExportRequest, DebugOutputHidesPassword)
 {
     DataExportRequest r;
-    r.groupIds = {"g"};
+    r.groupIds = { "g" };
     r.format = "xlsx";
     r.archivePassword = QStringLiteral("hunter22");
     QString text;
@@ -104,11 +104,10 @@ TEST(DataExportRequest, DebugOutputHidesPassword)
     EXPECT_TRUE(text.contains("<redacted>")) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UserState, RecordFailure,
-    ::testing::Values(FailureCase{failureOf<HintsResponseDTO>, R"({"hints":[{"id":"a"},{"priority":2}]})",
-                                  "hints[1].id: key missing"},
-                      FailureCase{failureOf<TermsAcceptanceDTO>, R"({"isAccepted":"true"})",
-                                  "isAccepted: expected a Boolean, found text"},
-                      FailureCase{failureOf<SubjectSuggestionDTO>, R"({"subject":"Tea","rating":4.5})",
-                                  "rating: expected an integer, found 4.5"}));
+INSTANTIATE_TEST_SUITE_P(UserState, RecordFailure,
+    ::testing::Values(FailureCase { failureOf<HintsResponseDTO>, R"({"hints":[{"id":"a"},{"priority":2}]})",
+                          "hints[1].id: key missing" },
+        FailureCase {
+            failureOf<TermsAcceptanceDTO>, R"({"isAccepted":"true"})", "isAccepted: expected a Boolean, found text" },
+        FailureCase { failureOf<SubjectSuggestionDTO>, R"({"subject":"Tea","rating":4.5})",
+            "rating: expected an integer, found 4.5" }));

@@ -8,13 +8,31 @@ TEST(DomainEvents, ActionCodeTable)
 {
     using T = DomainEventType;
     const std::vector<std::pair<qint64, std::optional<T>>> table = {
-        {-1, std::nullopt}, {0, std::nullopt}, {99, std::nullopt}, {100, T::EventCreated},
-        {101, T::EventUpdated}, {102, T::EventDeleted}, {103, T::Resync}, {104, T::Resync},
-        {105, std::nullopt}, {199, std::nullopt}, {200, T::TagChanged}, {299, T::TagChanged},
-        {300, T::AccountChanged}, {399, T::AccountChanged}, {400, T::GroupChanged}, {499, T::GroupChanged},
-        {500, T::LimitChanged}, {599, T::LimitChanged}, {600, T::NotificationSynced},
-        {601, T::NotificationSynced}, {602, T::NotificationSeen}, {603, T::NotificationRetracted},
-        {604, T::NotificationSynced}, {699, T::NotificationSynced}, {700, std::nullopt},
+        { -1, std::nullopt },
+        { 0, std::nullopt },
+        { 99, std::nullopt },
+        { 100, T::EventCreated },
+        { 101, T::EventUpdated },
+        { 102, T::EventDeleted },
+        { 103, T::Resync },
+        { 104, T::Resync },
+        { 105, std::nullopt },
+        { 199, std::nullopt },
+        { 200, T::TagChanged },
+        { 299, T::TagChanged },
+        { 300, T::AccountChanged },
+        { 399, T::AccountChanged },
+        { 400, T::GroupChanged },
+        { 499, T::GroupChanged },
+        { 500, T::LimitChanged },
+        { 599, T::LimitChanged },
+        { 600, T::NotificationSynced },
+        { 601, T::NotificationSynced },
+        { 602, T::NotificationSeen },
+        { 603, T::NotificationRetracted },
+        { 604, T::NotificationSynced },
+        { 699, T::NotificationSynced },
+        { 700, std::nullopt },
     };
     for (const auto& [action, expected] : table)
         EXPECT_EQ(DomainEvents::fromAction(action), expected) << action;

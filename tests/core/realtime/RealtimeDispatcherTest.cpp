@@ -22,15 +22,16 @@ protected:
             co_return e;
         });
         QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher,
-                         [this](const DomainBroadcast& b) { seen.append(b); });
+            [this](const DomainBroadcast& b) { seen.append(b); });
     }
 
     static Json change(int action, const char* entity, const char* group = "G", const char* actor = "A")
     {
-        return Json{{"action", action}, {"subjectEntityId", entity}, {"groupId", group}, {"actorUserId", actor}};
+        return Json { { "action", action }, { "subjectEntityId", entity }, { "groupId", group },
+            { "actorUserId", actor } };
     }
 
-    std::chrono::steady_clock::time_point now{};
+    std::chrono::steady_clock::time_point now {};
     RealtimeDispatcher dispatcher;
     QList<DomainBroadcast> seen;
     QStringList fetched;
@@ -99,8 +100,8 @@ TEST_F(DispatcherTest, CreatedEventIsHydrated)
 TEST_F(DispatcherTest, FailedHydrationBecomesResyncOfItsGroup)
 {
     dispatcher.dispatch("change", change(101, "gone", "G7"));
-    dispatcher.dispatch("change", Json{{"action", 100}, {"groupId", "G8"}});
-    EXPECT_EQ(fetched, (QStringList{"gone", ""}));
+    dispatcher.dispatch("change", Json { { "action", 100 }, { "groupId", "G8" } });
+    EXPECT_EQ(fetched, (QStringList { "gone", "" }));
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], DomainBroadcast::resync(QString("G7")));
     EXPECT_EQ(seen[1], DomainBroadcast::resync(QString("G8")));
@@ -108,18 +109,20 @@ TEST_F(DispatcherTest, FailedHydrationBecomesResyncOfItsGroup)
 
 TEST(RealtimePing, ReadingRules)
 {
-    const auto pascal = RealtimePing::fromWire(Json{{"Action", 102}, {"SubjectEntityId", "E"}, {"GroupId", "G"}});
+    const auto pascal
+        = RealtimePing::fromWire(Json { { "Action", 102 }, { "SubjectEntityId", "E" }, { "GroupId", "G" } });
     ASSERT_TRUE(pascal);
     EXPECT_EQ(pascal->action, 102);
     EXPECT_EQ(pascal->entityId, "E");
     EXPECT_EQ(pascal->groupId, "G");
 
-    EXPECT_FALSE(RealtimePing::fromWire(Json{{"action", "102"}}));
-    EXPECT_FALSE(RealtimePing::fromWire(Json{{"action", nullptr}, {"Action", 100}}));
-    EXPECT_EQ(RealtimePing::fromWire(Json{{"action", 101.9}})->action, 101);
+    EXPECT_FALSE(RealtimePing::fromWire(Json { { "action", "102" } }));
+    EXPECT_FALSE(RealtimePing::fromWire(Json { { "action", nullptr }, { "Action", 100 } }));
+    EXPECT_EQ(RealtimePing::fromWire(Json { { "action", 101.9 } })->action, 101);
 
-    const auto empty = RealtimePing::fromWire(Json{{"action", 100}, {"groupId", ""}});
+    const auto empty = RealtimePing::fromWire(Json { { "action", 100 }, { "groupId", "" } });
     EXPECT_FALSE(empty->groupId);
-    const auto nullFirst = RealtimePing::fromWire(Json{{"action", 100}, {"groupId", nullptr}, {"GroupId", "G"}});
+    const auto nullFirst
+        = RealtimePing::fromWire(Json { { "action", 100 }, { "groupId", nullptr }, { "GroupId", "G" } });
     EXPECT_FALSE(nullFirst->groupId);
 }

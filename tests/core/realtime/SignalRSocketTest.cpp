@@ -1,6 +1,6 @@
+#include "core/realtime/SignalRSocket.h"
 #include "core/AppNotices.h"
 #include "core/realtime/RealtimeDispatcher.h"
-#include "core/realtime/SignalRSocket.h"
 #include "support/AwaitTask.h"
 
 #include <QCoreApplication>
@@ -76,9 +76,10 @@ private:
                     authorizations.append(line.mid(14).trimmed());
             const int status = statusSequence.isEmpty() ? negotiateStatus : statusSequence.takeFirst();
             c->readAll();
-            c->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                     "Content-Length: " + QByteArray::number(negotiateBody.size()) + "\r\nConnection: close\r\n\r\n"
-                     + negotiateBody);
+            c->write("HTTP/1.1 " + QByteArray::number(status)
+                + " X\r\nContent-Type: application/json\r\n"
+                  "Content-Length: "
+                + QByteArray::number(negotiateBody.size()) + "\r\nConnection: close\r\n\r\n" + negotiateBody);
             c->disconnectFromHost();
             return;
         }
@@ -95,7 +96,7 @@ protected:
     {
         dispatcher.setClock([this] { return now; });
         QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher,
-                         [this](const DomainBroadcast& b) { broadcasts.append(b); });
+            [this](const DomainBroadcast& b) { broadcasts.append(b); });
         SignalRSocket::Credentials credentials;
         credentials.baseUrl = hub.baseUrl();
         credentials.accessToken = [this]() -> QCoro::Task<QString> { co_return token; };
@@ -106,12 +107,15 @@ protected:
         };
         credentials.setConnectionId = [this](std::optional<QString> id) { connectionIds.append(id); };
         socket = std::make_unique<SignalRSocket>(credentials, &dispatcher);
-        socket->setTiming({50ms, 400ms, 20ms, 160ms, 2000ms});
+        socket->setTiming({ 50ms, 400ms, 20ms, 160ms, 2000ms });
     }
 
-    bool connected() { return waitUntil([this] { return socket->isConnected(); }); }
+    bool connected()
+    {
+        return waitUntil([this] { return socket->isConnected(); });
+    }
 
-    std::chrono::steady_clock::time_point now{};
+    std::chrono::steady_clock::time_point now {};
     FakeHub hub;
     RealtimeDispatcher dispatcher;
     std::unique_ptr<SignalRSocket> socket;
@@ -133,7 +137,7 @@ TEST_F(SignalRSocketTest, ConnectsWithHandshakeFirstAndOneResync)
     // The socket address uses the token id and carries the access token, encoded.
     EXPECT_EQ(hub.socketQueries.value(0).queryItemValue("id", QUrl::FullyDecoded), "ctok");
     EXPECT_EQ(hub.socketQueries.value(0).queryItemValue("access_token", QUrl::FullyDecoded), "tok/en+=");
-    EXPECT_EQ(connectionIds, (QList<std::optional<QString>>{QString("cid")}));
+    EXPECT_EQ(connectionIds, (QList<std::optional<QString>> { QString("cid") }));
     ASSERT_EQ(broadcasts.size(), 1);
     EXPECT_EQ(broadcasts[0], DomainBroadcast::resync());
     socket->start(); // already connected: nothing new
@@ -145,10 +149,11 @@ TEST_F(SignalRSocketTest, SplitsRecordsAndDispatchesInvocations)
 {
     socket->start();
     ASSERT_TRUE(connected());
-    hub.send(QByteArray(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","groupId":"G"}]})")
-             + "\x1e\x1e" + R"({"type":1,"target":"Change","arguments":[{"action":102}]})" + "\x1e"
-             + R"({"type":1,"target":"change","arguments":["text"]})" + "\x1e" + "not json\x1e"
-             + R"({"type":1,"target":"notification","arguments":[{"action":600,"subjectEntityId":"N"}]})" + "\x1e");
+    hub.send(
+        QByteArray(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","groupId":"G"}]})")
+        + "\x1e\x1e" + R"({"type":1,"target":"Change","arguments":[{"action":102}]})" + "\x1e"
+        + R"({"type":1,"target":"change","arguments":["text"]})" + "\x1e" + "not json\x1e"
+        + R"({"type":1,"target":"notification","arguments":[{"action":600,"subjectEntityId":"N"}]})" + "\x1e");
     ASSERT_TRUE(waitUntil([this] { return broadcasts.size() >= 3; }));
     EXPECT_EQ(broadcasts[1].type, DomainEventType::EventDeleted);
     EXPECT_EQ(broadcasts[1].entityId, "E");
@@ -173,7 +178,7 @@ TEST_F(SignalRSocketTest, HandshakeErrorFailsTheConnect)
     hub.handshakeReply = R"({"error":"unsupported protocol"})";
     QStringList failures;
     QObject::connect(socket.get(), &SignalRSocket::connectFailed, socket.get(),
-                     [&](const QString& reason) { failures.append(reason); });
+        [&](const QString& reason) { failures.append(reason); });
     socket->start();
     ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
     EXPECT_FALSE(socket->isConnected());
@@ -188,11 +193,11 @@ TEST_F(SignalRSocketTest, BackOffDoublesToTheCapAndResetsAfterConnecting)
     hub.negotiateStatus = 500;
     QList<std::chrono::milliseconds> delays;
     QObject::connect(socket.get(), &SignalRSocket::connectFailed, socket.get(),
-                     [&](const QString&) { delays.append(socket->retryDelay()); });
+        [&](const QString&) { delays.append(socket->retryDelay()); });
     socket->start();
     ASSERT_TRUE(waitUntil([&] { return delays.size() >= 5; }, 5000));
     // The delay shown is the one after the retry was scheduled: 20, 40, 80, 160 waited.
-    EXPECT_EQ(delays.mid(0, 5), (QList<std::chrono::milliseconds>{40ms, 80ms, 160ms, 160ms, 160ms}));
+    EXPECT_EQ(delays.mid(0, 5), (QList<std::chrono::milliseconds> { 40ms, 80ms, 160ms, 160ms, 160ms }));
     hub.negotiateStatus = 200;
     ASSERT_TRUE(waitUntil([this] { return socket->isConnected(); }, 5000));
     EXPECT_EQ(socket->retryDelay(), 20ms);
@@ -200,11 +205,11 @@ TEST_F(SignalRSocketTest, BackOffDoublesToTheCapAndResetsAfterConnecting)
 
 TEST_F(SignalRSocketTest, NegotiateUnauthorisedRefreshesOnce)
 {
-    hub.statusSequence = {401};
+    hub.statusSequence = { 401 };
     socket->start();
     ASSERT_TRUE(connected());
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(hub.authorizations, (QList<QByteArray>{"Bearer tok/en+=", "Bearer fresh token"}));
+    EXPECT_EQ(hub.authorizations, (QList<QByteArray> { "Bearer tok/en+=", "Bearer fresh token" }));
 }
 
 TEST_F(SignalRSocketTest, NegotiateWithoutAnyIdFails)
@@ -222,13 +227,13 @@ TEST_F(SignalRSocketTest, CloseRecordDropsClearsIdAndReconnects)
     ASSERT_TRUE(connected());
     hub.send(QByteArray(R"({"type":7})") + "\x1e");
     ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }));
-    EXPECT_EQ(connectionIds, (QList<std::optional<QString>>{QString("cid"), std::nullopt, QString("cid")}));
+    EXPECT_EQ(connectionIds, (QList<std::optional<QString>> { QString("cid"), std::nullopt, QString("cid") }));
     EXPECT_EQ(broadcasts.size(), 2); // one resync per connection
 }
 
 TEST_F(SignalRSocketTest, SilentHubCountsAsDropped)
 {
-    socket->setTiming({10000ms, 150ms, 20ms, 160ms, 2000ms}); // no client pings to keep it busy
+    socket->setTiming({ 10000ms, 150ms, 20ms, 160ms, 2000ms }); // no client pings to keep it busy
     socket->start();
     ASSERT_TRUE(connected());
     ASSERT_TRUE(waitUntil([this] { return hub.negotiations >= 2; }, 3000));

@@ -15,7 +15,8 @@ namespace {
 /// Reads `{"measure": <value>}` with one report's reader and gives the measure.
 using MeasureOf = ReportMeasure (*)(const std::string& json);
 
-template <class Report> ReportMeasure measureOf(const std::string& json)
+template <class Report>
+ReportMeasure measureOf(const std::string& json)
 {
     return read<Report>(json.c_str()).measure;
 }

@@ -25,8 +25,7 @@ TransactionAccountDTO account(const QString& id, std::optional<QString> creator,
     return a;
 }
 
-const QString kObserverText =
-    "You're an observer in this group — viewing only. Ask a group admin to raise your role.";
+const QString kObserverText = "You're an observer in this group — viewing only. Ask a group admin to raise your role.";
 const QString kAdminOnly = "Only a group admin can do this.";
 const QString kCreatorOrAdmin = "Only its creator or a group admin can change this.";
 
@@ -46,16 +45,16 @@ struct RoleCase {
 TEST(GroupPermissions, RoleTable)
 {
     const QList<RoleCase> cases = {
-        {"admin", true, true, true, true, true, true, kAdminOnly},
-        {"contributor", true, true, false, false, true, false, kAdminOnly},
-        {"observer", false, false, false, false, false, false, kObserverText},
-        {"Admin", false, false, false, false, false, false, kAdminOnly},
+        { "admin", true, true, true, true, true, true, kAdminOnly },
+        { "contributor", true, true, false, false, true, false, kAdminOnly },
+        { "observer", false, false, false, false, false, false, kObserverText },
+        { "Admin", false, false, false, false, false, false, kAdminOnly },
     };
-    std::optional<UserDTO> me = UserDTO{"me", "me@example.com", "Me", "", false};
+    std::optional<UserDTO> me = UserDTO { "me", "me@example.com", "Me", "", false };
     for (const auto& c : cases) {
-        const QList<GroupUserDTO> members = {member("other", "admin"), member("me", c.role)};
-        const QList<TransactionAccountDTO> accounts = {account("mine", QString("me")), account("theirs", QString("other")),
-                                                       account("nobody", std::nullopt)};
+        const QList<GroupUserDTO> members = { member("other", "admin"), member("me", c.role) };
+        const QList<TransactionAccountDTO> accounts
+            = { account("mine", QString("me")), account("theirs", QString("other")), account("nobody", std::nullopt) };
         GroupPermissions p(me, members, accounts);
         SCOPED_TRACE(c.role.toStdString());
         EXPECT_EQ(p.myRole(), c.role);
@@ -74,7 +73,7 @@ TEST(GroupPermissions, RoleTable)
 TEST(GroupPermissions, NoUserHasNoRights)
 {
     const std::optional<UserDTO> nobody;
-    const QList<GroupUserDTO> members = {member("me", "admin")};
+    const QList<GroupUserDTO> members = { member("me", "admin") };
     const QList<TransactionAccountDTO> accounts;
     GroupPermissions p(nobody, members, accounts);
     EXPECT_FALSE(p.myRole());
@@ -84,13 +83,13 @@ TEST(GroupPermissions, NoUserHasNoRights)
 
 TEST(GroupPermissions, LastActiveAccount)
 {
-    const std::optional<UserDTO> me = UserDTO{"me", "", "", "", false};
+    const std::optional<UserDTO> me = UserDTO { "me", "", "", "", false };
     const QList<GroupUserDTO> members;
-    const QList<TransactionAccountDTO> one = {account("a", std::nullopt), account("b", std::nullopt, true)};
+    const QList<TransactionAccountDTO> one = { account("a", std::nullopt), account("b", std::nullopt, true) };
     GroupPermissions p(me, members, one);
     EXPECT_TRUE(p.isLastActiveAccount(one[0]));
     EXPECT_FALSE(p.isLastActiveAccount(one[1]));
-    const QList<TransactionAccountDTO> two = {account("a", std::nullopt), account("c", std::nullopt)};
+    const QList<TransactionAccountDTO> two = { account("a", std::nullopt), account("c", std::nullopt) };
     GroupPermissions q(me, members, two);
     EXPECT_FALSE(q.isLastActiveAccount(two[0]));
     EXPECT_FALSE(q.isLastActiveAccount(two[1]));

@@ -1,9 +1,9 @@
+#include "core/session/InvitationsStore.h"
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/realtime/DomainBroadcast.h"
-#include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "core/session/SessionTestSupport.h"
 
@@ -16,19 +16,19 @@
 using namespace pennafor;
 using pennafor::testing::CannedReply;
 using pennafor::testing::LoopbackServer;
-using pennafor::testing::RecordedRequest;
 using pennafor::testing::NoBrowser;
+using pennafor::testing::RecordedRequest;
 using pennafor::testing::reply;
 using pennafor::testing::waitUntil;
 
-
 namespace {
-
 
 QByteArray invitation(const char* id, const char* status, const char* group = "g9")
 {
-    return QByteArray(R"({"id":")") + id + R"(","groupId":")" + group + R"(","groupName":"Trip","inviteeEmail":"a@b",)"
-           R"("role":"contributor","status":")" + status + R"(","createdOn":"x"})";
+    return QByteArray(R"({"id":")") + id + R"(","groupId":")" + group
+        + R"(","groupName":"Trip","inviteeEmail":"a@b",)"
+          R"("role":"contributor","status":")"
+        + status + R"(","createdOn":"x"})";
 }
 
 class InvitationsStoreTest : public ::testing::Test {
@@ -38,14 +38,14 @@ protected:
         Keychain::setStore(&keychain);
         Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
         Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
-        routes["GET /invitations/pending"] = reply(200, "[" + invitation("i1", "pending") + "," + invitation("i2", "accepted")
-                                                       + "," + invitation("i3", "Pending") + ","
-                                                       + invitation("i4", "pending", "g8") + "]");
+        routes["GET /invitations/pending"] = reply(200,
+            "[" + invitation("i1", "pending") + "," + invitation("i2", "accepted") + "," + invitation("i3", "Pending")
+                + "," + invitation("i4", "pending", "g8") + "]");
         server.setHandler([this](const RecordedRequest& r) {
             return routes.value(r.method + ' ' + r.path(), reply(404, R"({"error":"x","message":"No route"})"));
         });
         api = std::make_unique<APIClient>(
-            APIClient::Endpoints{server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client"});
+            APIClient::Endpoints { server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client" });
         store = std::make_unique<InvitationsStore>(*api);
         session = std::make_unique<Session>(*api, auth, *store);
         refresh();
@@ -81,7 +81,7 @@ protected:
     LoopbackServer server;
     QHash<QByteArray, CannedReply> routes;
     std::unique_ptr<APIClient> api;
-    AuthService auth{&browser};
+    AuthService auth { &browser };
     std::unique_ptr<InvitationsStore> store;
     std::unique_ptr<Session> session;
 };
@@ -90,14 +90,14 @@ protected:
 
 TEST_F(InvitationsStoreTest, KeepsOnlyExactlyPending)
 {
-    EXPECT_EQ(ids(), (QStringList{"i1", "i4"}));
+    EXPECT_EQ(ids(), (QStringList { "i1", "i4" }));
 }
 
 TEST_F(InvitationsStoreTest, FailedRefreshKeepsTheListAndShowsTheError)
 {
     routes["GET /invitations/pending"] = reply(500, R"({"error":"x","message":"Down"})");
     refresh();
-    EXPECT_EQ(ids(), (QStringList{"i1", "i4"}));
+    EXPECT_EQ(ids(), (QStringList { "i1", "i4" }));
     EXPECT_EQ(store->error(), "Down");
     routes["GET /invitations/pending"] = reply(200, "[]");
     refresh();
@@ -117,18 +117,18 @@ TEST_F(InvitationsStoreTest, AnswerOutcomes)
     };
     const QString stale = "That invitation is no longer valid — it was withdrawn or already answered elsewhere.";
     const QList<Case> cases = {
-        {"i1", false, 204, {"i4"}, std::nullopt, false},
-        {"i1", true, 400, {"i4"}, stale, false},
-        {"i1", true, 403, {"i1", "i4"}, QString("Refused"), false},
-        {"i4", true, 204, {"i1"}, std::nullopt, true},
+        { "i1", false, 204, { "i4" }, std::nullopt, false },
+        { "i1", true, 400, { "i4" }, stale, false },
+        { "i1", true, 403, { "i1", "i4" }, QString("Refused"), false },
+        { "i4", true, 204, { "i1" }, std::nullopt, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id + std::to_string(c.status));
         TearDown();
         routes.clear();
         SetUp();
-        routes[QByteArray("POST /invitations/") + c.id + "/respond"] =
-            reply(c.status, R"({"error":"x","message":"Refused"})");
+        routes[QByteArray("POST /invitations/") + c.id + "/respond"]
+            = reply(c.status, R"({"error":"x","message":"Refused"})");
         routes["GET /groups/my"] = reply(200, R"([{"id":"g8","name":"New","createdOn":"x"}])");
         respond(c.id, c.accept, false);
         EXPECT_EQ(ids(), c.remaining);
@@ -143,13 +143,13 @@ TEST_F(InvitationsStoreTest, AnswerOutcomes)
 
 TEST_F(InvitationsStoreTest, BroadcastsRetractOrRefresh)
 {
-    store->apply({DomainEventType::NotificationRetracted, std::nullopt, QString("nope"), std::nullopt, std::nullopt});
-    store->apply({DomainEventType::NotificationRetracted, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_EQ(ids(), (QStringList{"i1", "i4"}));
-    store->apply({DomainEventType::NotificationRetracted, std::nullopt, QString("i1"), std::nullopt, std::nullopt});
-    EXPECT_EQ(ids(), (QStringList{"i4"}));
+    store->apply({ DomainEventType::NotificationRetracted, std::nullopt, QString("nope"), std::nullopt, std::nullopt });
+    store->apply({ DomainEventType::NotificationRetracted, std::nullopt, std::nullopt, std::nullopt, std::nullopt });
+    EXPECT_EQ(ids(), (QStringList { "i1", "i4" }));
+    store->apply({ DomainEventType::NotificationRetracted, std::nullopt, QString("i1"), std::nullopt, std::nullopt });
+    EXPECT_EQ(ids(), (QStringList { "i4" }));
     const auto before = server.to("/invitations/pending").size();
     store->apply(DomainBroadcast::resync());
-    store->apply({DomainEventType::GroupChanged, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    store->apply({ DomainEventType::GroupChanged, std::nullopt, std::nullopt, std::nullopt, std::nullopt });
     ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == before + 1; }));
 }

@@ -1,10 +1,10 @@
+#include "core/session/Session.h"
+#include "core/AppNotices.h"
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
-#include "core/AppNotices.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/session/InvitationsStore.h"
-#include "core/session/Session.h"
 #include "core/session/SessionTestSupport.h"
 
 #include <QCoreApplication>
@@ -17,14 +17,12 @@
 using namespace pennafor;
 using pennafor::testing::CannedReply;
 using pennafor::testing::LoopbackServer;
-using pennafor::testing::RecordedRequest;
 using pennafor::testing::NoBrowser;
+using pennafor::testing::RecordedRequest;
 using pennafor::testing::reply;
 using pennafor::testing::waitUntil;
 
-
 namespace {
-
 
 template <class T>
 void run(QCoro::Task<T> task)
@@ -51,22 +49,24 @@ protected:
         Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
         Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
         routes = {
-            {"GET /users/me", reply(200, kUser)},
-            {"GET /groups/my", reply(200, kGroups)},
-            {"GET /users/me/terms-accepted", reply(200, R"({"isAccepted":false})")},
-            {"GET /users/me/initial-setup", reply(200, R"({"isCompleted":true})")},
-            {"GET /users/u1/preferences", reply(200, kPrefs)},
-            {"PUT /users/u1/preferences", reply(204, "")},
-            {"GET /currencies", reply(200, R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2}])")},
-            {"GET /groups/g1/transactionAccounts", reply(200, R"([{"id":"a1","currencyId":"c1"}])")},
-            {"GET /groups/g1/tags", reply(200, R"([{"id":"t1","name":"Food"}])")},
-            {"GET /groups/g1/users", reply(200, R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin",)"
-                                           R"("addedOn":"x","user":{"id":"u1","name":"Ada"}}])")},
-            {"GET /groups/g2/transactionAccounts", reply(200, "[]")},
-            {"GET /groups/g2/tags", reply(200, "[]")},
-            {"GET /groups/g2/users", reply(200, "[]")},
-            {"GET /invitations/pending", reply(200, "[]")},
-            {"POST /token", reply(200, R"({"access_token":"again","token_type":"Bearer","expires_in":300})")},
+            { "GET /users/me", reply(200, kUser) },
+            { "GET /groups/my", reply(200, kGroups) },
+            { "GET /users/me/terms-accepted", reply(200, R"({"isAccepted":false})") },
+            { "GET /users/me/initial-setup", reply(200, R"({"isCompleted":true})") },
+            { "GET /users/u1/preferences", reply(200, kPrefs) },
+            { "PUT /users/u1/preferences", reply(204, "") },
+            { "GET /currencies", reply(200, R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2}])") },
+            { "GET /groups/g1/transactionAccounts", reply(200, R"([{"id":"a1","currencyId":"c1"}])") },
+            { "GET /groups/g1/tags", reply(200, R"([{"id":"t1","name":"Food"}])") },
+            { "GET /groups/g1/users",
+                reply(200,
+                    R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin",)"
+                    R"("addedOn":"x","user":{"id":"u1","name":"Ada"}}])") },
+            { "GET /groups/g2/transactionAccounts", reply(200, "[]") },
+            { "GET /groups/g2/tags", reply(200, "[]") },
+            { "GET /groups/g2/users", reply(200, "[]") },
+            { "GET /invitations/pending", reply(200, "[]") },
+            { "POST /token", reply(200, R"({"access_token":"again","token_type":"Bearer","expires_in":300})") },
         };
         server.setHandler([this](const RecordedRequest& r) {
             const QByteArray key = r.method + ' ' + r.path();
@@ -77,7 +77,7 @@ protected:
             return routes.value(key, reply(404, R"({"error":"not_found","message":"No route"})"));
         });
         api = std::make_unique<APIClient>(
-            APIClient::Endpoints{server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client"});
+            APIClient::Endpoints { server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client" });
         auth = std::make_unique<AuthService>(&browser);
         invitations = std::make_unique<InvitationsStore>(*api);
         session = std::make_unique<Session>(*api, *auth, *invitations);
@@ -120,9 +120,9 @@ TEST_F(SessionTest, RestoreLoadsIdentityInOrderAndPicksTheRememberedGroup)
     run(session->restore());
     EXPECT_EQ(session->state(), Session::State::SignedIn);
     ASSERT_GE(server.requests.size(), 6);
-    EXPECT_EQ(sent().mid(0, 6), (QList<QByteArray>{"GET /users/me", "GET /groups/my", "GET /users/me/terms-accepted",
-                                                   "GET /users/me/initial-setup", "GET /users/u1/preferences",
-                                                   "GET /currencies"}));
+    EXPECT_EQ(sent().mid(0, 6),
+        (QList<QByteArray> { "GET /users/me", "GET /groups/my", "GET /users/me/terms-accepted",
+            "GET /users/me/initial-setup", "GET /users/u1/preferences", "GET /currencies" }));
     EXPECT_EQ(session->activeGroupID(), "g2");
     EXPECT_FALSE(session->termsAccepted());
     EXPECT_EQ(session->measurementSystemRaw(), "uk");
@@ -154,9 +154,9 @@ TEST_F(SessionTest, IdentityFailuresAreClassified)
         bool keychainCleared;
     };
     const QList<Case> cases = {
-        {"GET /users/me", 401, Session::State::SignedOut, false, true},
-        {"GET /groups/my", 500, Session::State::SignedIn, true, false},
-        {"GET /users/me/terms-accepted", 500, Session::State::SignedIn, false, false},
+        { "GET /users/me", 401, Session::State::SignedOut, false, true },
+        { "GET /groups/my", 500, Session::State::SignedIn, true, false },
+        { "GET /users/me/terms-accepted", 500, Session::State::SignedIn, false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route.toStdString());
@@ -234,8 +234,8 @@ TEST_F(SessionTest, FailedSaveRebasesQueuedChangesOnTheServerRecord)
     // What the screen shows is what the last save stored.
     const auto lastPut = server.to("/users/u1/preferences").last();
     ASSERT_EQ(lastPut.method, "PUT");
-    EXPECT_EQ(UserPreferencesDTO::fromJson(parseJson(lastPut.body.toStdString())).toJson(),
-              session->preferences()->toJson());
+    EXPECT_EQ(
+        UserPreferencesDTO::fromJson(parseJson(lastPut.body.toStdString())).toJson(), session->preferences()->toJson());
 }
 
 TEST_F(SessionTest, ConversionNeedsRates)
@@ -245,9 +245,9 @@ TEST_F(SessionTest, ConversionNeedsRates)
     EXPECT_FALSE(session->toBase(100, std::nullopt));
     EXPECT_FALSE(session->toBase(100, QString("USD"))); // no rates yet
     EXPECT_FALSE(session->convert(100, "USD", "EUR"));
-    routes["GET /currencies/currentRates"] =
-        reply(200, R"({"fetchedOn":"x","rates":[{"currencyCode":"USD","rateToUsd":1},{"currencyCode":"EUR","rateToUsd":0.5},)"
-                   R"({"currencyCode":"ZZZ","rateToUsd":0}]})");
+    routes["GET /currencies/currentRates"] = reply(200,
+        R"({"fetchedOn":"x","rates":[{"currencyCode":"USD","rateToUsd":1},{"currencyCode":"EUR","rateToUsd":0.5},)"
+        R"({"currencyCode":"ZZZ","rateToUsd":0}]})");
     run(session->loadRates());
     EXPECT_EQ(session->toBase(100, QString("USD")), 50.0);
     EXPECT_EQ(session->convert(10, "EUR", "USD"), 20.0);
@@ -283,7 +283,7 @@ TEST_F(SessionTest, NeedsSetupRules)
 {
     run(session->restore());
     EXPECT_FALSE(session->needsSetup());
-    session->setSetupProgress(InitialSetupProgressDTO{true, false, false});
+    session->setSetupProgress(InitialSetupProgressDTO { true, false, false });
     EXPECT_TRUE(session->needsSetup());
     session->setSetupFinished(true);
     EXPECT_FALSE(session->needsSetup());

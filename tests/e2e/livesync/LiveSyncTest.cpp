@@ -31,7 +31,8 @@ using namespace std::chrono_literals;
 
 /// Runs the event loop until `task` ends (bounded) and gives its value or
 /// rethrows its exception.
-template <class T> T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s)
+template <class T>
+T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s)
 {
     QEventLoop loop;
     bool done = false;

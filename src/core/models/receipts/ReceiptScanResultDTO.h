@@ -9,7 +9,8 @@ namespace pennafor {
 /// (compared exactly) means the photo was declined.
 enum class ReceiptScanOutcome { Ok, Retake, NotReceipt, Declined };
 
-template <> struct EnumText<ReceiptScanOutcome> {
+template <>
+struct EnumText<ReceiptScanOutcome> {
     static constexpr std::array cases { EnumCase { ReceiptScanOutcome::Ok, "ok" },
         EnumCase { ReceiptScanOutcome::Retake, "retake" }, EnumCase { ReceiptScanOutcome::NotReceipt, "not_receipt" } };
 };
@@ -27,7 +28,8 @@ enum class ReceiptQualityIssue {
     MultipleReceipts
 };
 
-template <> struct EnumText<ReceiptQualityIssue> {
+template <>
+struct EnumText<ReceiptQualityIssue> {
     static constexpr std::array cases { EnumCase { ReceiptQualityIssue::Blur, "blur" },
         EnumCase { ReceiptQualityIssue::Glare, "glare" }, EnumCase { ReceiptQualityIssue::CutOff, "cut_off" },
         EnumCase { ReceiptQualityIssue::TooDark, "too_dark" },
@@ -41,7 +43,8 @@ template <> struct EnumText<ReceiptQualityIssue> {
 /// but the three known ones means the receipt's total could not be read.
 enum class ReceiptTotalCheckStatus { Ok, Mismatch, Incomplete, TotalUnread };
 
-template <> struct EnumText<ReceiptTotalCheckStatus> {
+template <>
+struct EnumText<ReceiptTotalCheckStatus> {
     static constexpr std::array cases { EnumCase { ReceiptTotalCheckStatus::Ok, "ok" },
         EnumCase { ReceiptTotalCheckStatus::Mismatch, "mismatch" },
         EnumCase { ReceiptTotalCheckStatus::Incomplete, "incomplete" } };

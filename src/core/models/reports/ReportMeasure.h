@@ -7,7 +7,8 @@ namespace pennafor {
 /// Which amounts a report sums: spending, income or the balance of the two.
 enum class ReportMeasure { Outgo, Income, Balance };
 
-template <> struct EnumText<ReportMeasure> {
+template <>
+struct EnumText<ReportMeasure> {
     static constexpr std::array cases { EnumCase { ReportMeasure::Outgo, "outgo" },
         EnumCase { ReportMeasure::Income, "income" }, EnumCase { ReportMeasure::Balance, "balance" } };
 };
