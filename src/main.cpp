@@ -13,10 +13,10 @@
 #include "shell/AppScenes.h"
 #include "shell/KeychainNotices.h"
 #include "shell/MainWindow.h"
-#include "shell/Navigator.h"
 #include "shell/SessionBridge.h"
 #include "shell/SessionTagIcons.h"
-#include "shell/ShellNotifications.h"
+#include "support/Navigator.h"
+#include "support/ShellNotifications.h"
 #include "support/SingleInstance.h"
 #include "support/SystemBrowserWebAuth.h"
 

@@ -4,8 +4,8 @@
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "shell/ProfilePopover.h"
-#include "shell/ShellNotifications.h"
-#include "shell/ShellSession.h"
+#include "support/ShellNotifications.h"
+#include "support/ShellSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ProfilePopover.h"
-#include "shell/ShellEnvironment.h"
+#include "support/ShellEnvironment.h"
 
 #include <QPointer>
 #include <QPushButton>

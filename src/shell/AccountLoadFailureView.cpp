@@ -2,7 +2,7 @@
 
 #include "design/Symbols.h"
 #include "design/Typography.h"
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 #include <QLabel>
 #include <QProgressBar>

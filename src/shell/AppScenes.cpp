@@ -6,9 +6,9 @@
 #include "design/Typography.h"
 #include "features/Groups/GroupsView.h"
 #include "shell/MainWindow.h"
-#include "shell/Navigator.h"
-#include "shell/SearchModel.h"
-#include "shell/ShellNotifications.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+#include "support/ShellNotifications.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/LaunchGate.h"
-#include "shell/ShellEnvironment.h"
+#include "support/ShellEnvironment.h"
 
 #include <QHash>
 #include <QObject>

@@ -3,11 +3,11 @@
 #include "core/AppNotices.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
-#include "shell/Navigator.h"
 #include "shell/RootView.h"
 #include "shell/SetupPlaceholder.h"
-#include "shell/ShellNotifications.h"
 #include "shell/TermsView.h"
+#include "support/Navigator.h"
+#include "support/ShellNotifications.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/realtime/DomainBroadcast.h"
-#include "shell/ShellEnvironment.h"
-#include "shell/ShellSession.h"
+#include "support/ShellEnvironment.h"
+#include "support/ShellSession.h"
 
 #include <QCoro/QCoroTask>
 #include <QStackedWidget>

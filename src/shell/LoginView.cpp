@@ -5,7 +5,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

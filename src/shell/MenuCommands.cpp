@@ -3,9 +3,9 @@
 #include "core/api/Config.h"
 #include "design/Symbols.h"
 #include "shell/AboutPanel.h"
-#include "shell/Navigator.h"
-#include "shell/ShellSession.h"
 #include "support/FocusedValues.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ShellEnvironment.h"
 #include "support/EventsActions.h"
+#include "support/ShellEnvironment.h"
 
 #include <QHash>
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
-#include "shell/Navigator.h"
-#include "shell/ShellSession.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
-#include "shell/Navigator.h"
-#include "shell/ShellNotifications.h"
-#include "shell/ShellSession.h"
+#include "support/Navigator.h"
+#include "support/ShellNotifications.h"
+#include "support/ShellSession.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/UserDTO.h"
-#include "shell/ShellEnvironment.h"
+#include "support/ShellEnvironment.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>

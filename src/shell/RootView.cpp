@@ -11,9 +11,9 @@
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
 #include "shell/AccountFooter.h"
-#include "shell/SearchModel.h"
-#include "shell/ShellSession.h"
 #include "shell/Sidebar.h"
+#include "support/SearchModel.h"
+#include "support/ShellSession.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "shell/AppSection.h"
-#include "shell/Navigator.h"
 #include "shell/PartnerToast.h"
-#include "shell/ShellEnvironment.h"
+#include "support/AppSection.h"
+#include "support/Navigator.h"
+#include "support/ShellEnvironment.h"
+#include "support/SheetRequest.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -28,15 +29,7 @@ class RootView : public QWidget {
 public:
     using ScreenFactory = std::function<QWidget*(AppSection, const ShellEnvironment&, QWidget* parent)>;
     using PageFactory = std::function<QWidget*(const Navigator::InsightPage&, const ShellEnvironment&, QWidget*)>;
-    /// What a sheet request asks for.
-    struct SheetRequest {
-        enum class Kind { Search, Support, Info, Export };
-        Kind kind = Kind::Search;
-        std::optional<InfoTarget> info;
-        std::optional<Navigator::ExportSheet> exportSheet;
-        /// For the search sheet: the size of the window it is shown over.
-        QSize windowSize;
-    };
+    using SheetRequest = pennafor::SheetRequest;
     using SheetFactory = std::function<QDialog*(const SheetRequest&, const ShellEnvironment&, QWidget* parent)>;
 
     static constexpr std::chrono::milliseconds kToastLifetime { 4500 };

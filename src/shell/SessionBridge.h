@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/Session.h"
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 
 #include "design/Symbols.h"
 #include "design/Theme.h"
-#include "shell/Navigator.h"
-#include "shell/ShellNotifications.h"
+#include "support/Navigator.h"
+#include "support/ShellNotifications.h"
 
 #include <QPainter>
 #include <QPainterPath>

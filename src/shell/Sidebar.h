@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/AppSection.h"
-#include "shell/ShellEnvironment.h"
+#include "support/AppSection.h"
+#include "support/ShellEnvironment.h"
 
 #include <QListWidget>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/api/Config.h"
 #include "design/BrandLockup.h"
 #include "design/Typography.h"
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 #include <QCheckBox>
 #include <QFrame>

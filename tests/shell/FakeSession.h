@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ShellNotifications.h"
-#include "shell/ShellSession.h"
+#include "support/ShellNotifications.h"
+#include "support/ShellSession.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>

@@ -2,10 +2,10 @@
 #include "TestEnv.h"
 #include "core/AppNotices.h"
 #include "shell/AccountFooter.h"
-#include "shell/GroupPicker.h"
 #include "shell/ProfilePopover.h"
-#include "shell/SectionFrame.h"
 #include "shell/Sidebar.h"
+#include "support/GroupPicker.h"
+#include "support/SectionFrame.h"
 
 #include <QButtonGroup>
 #include <QLabel>

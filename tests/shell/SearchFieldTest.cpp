@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "shell/WindowSearchField.h"
+#include "support/WindowSearchField.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FakeSession.h"
-#include "shell/Navigator.h"
-#include "shell/SearchModel.h"
-#include "shell/ShellEnvironment.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+#include "support/ShellEnvironment.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/AppSection.h"
-#include "shell/SectionFrame.h"
+#include "support/AppSection.h"
+#include "support/SectionFrame.h"
 
 namespace pennafor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellEnvironment.h"
+#include "support/ShellEnvironment.h"
 
 #include <QWidget>
 

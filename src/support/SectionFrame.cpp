@@ -1,9 +1,9 @@
-#include "shell/SectionFrame.h"
+#include "support/SectionFrame.h"
 
 #include "design/Theme.h"
 #include "design/Typography.h"
-#include "shell/GroupPicker.h"
-#include "shell/WindowSearchField.h"
+#include "support/GroupPicker.h"
+#include "support/WindowSearchField.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "shell/SearchModel.h"
+#include "support/SearchModel.h"
 
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 namespace pennafor {
 

@@ -1,4 +1,4 @@
-#include "shell/Navigator.h"
+#include "support/Navigator.h"
 
 #include <QApplication>
 #include <QWidget>

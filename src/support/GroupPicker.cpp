@@ -1,6 +1,6 @@
-#include "shell/GroupPicker.h"
+#include "support/GroupPicker.h"
 
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 namespace pennafor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Delay.h"
+#include "support/Delay.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shell/AppSection.h"
+#include "support/AppSection.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/AppSection.h"
-#include "shell/InfoTarget.h"
-#include "shell/NotificationDestination.h"
+#include "support/AppSection.h"
+#include "support/InfoTarget.h"
+#include "support/NotificationDestination.h"
 
 #include <QDate>
 #include <QList>

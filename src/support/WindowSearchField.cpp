@@ -1,9 +1,9 @@
-#include "shell/WindowSearchField.h"
+#include "support/WindowSearchField.h"
 
 #include "design/Symbols.h"
 #include "design/Theme.h"
-#include "shell/Navigator.h"
-#include "shell/SearchModel.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 namespace pennafor {
 

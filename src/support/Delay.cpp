@@ -1,4 +1,4 @@
-#include "shell/Delay.h"
+#include "support/Delay.h"
 
 #include <QTimer>
 

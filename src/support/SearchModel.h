@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellSession.h"
+#include "support/ShellSession.h"
 
 #include <QObject>
 #include <QPointer>
