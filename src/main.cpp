@@ -83,6 +83,7 @@ int main(int argc, char* argv[])
     services.beforeRestore = [&keychain] { return keychain.load(); };
 
     AppScenes scenes(&bridge, &notifications, services);
+    scenes.setAppSession(&session);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &session, [&session](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             session.appBecameActive();

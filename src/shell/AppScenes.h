@@ -36,6 +36,8 @@ public:
     static void setWindowFactory(WindowFactory factory);
 
     const ShellEnvironment& environment() const { return m_env; }
+    /// Hands the screens the app's session; set before the first window opens.
+    void setAppSession(Session* session) { m_env.appSession = session; }
     AppearanceController* appearance() const { return m_appearance.get(); }
 
     /// Opens the window with that identifier or brings it forward.

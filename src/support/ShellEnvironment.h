@@ -10,12 +10,16 @@ namespace pennafor {
 
 class Navigator;
 class SearchModel;
+class Session;
 class ShellNotifications;
 class ShellSession;
 
 /// The app-wide objects a window's screens read, handed down from the entry.
 struct ShellEnvironment {
     ShellSession* session = nullptr;
+    /// The app's full session (accounts, tags, currencies, rates, preferences);
+    /// absent in tests that only need what `ShellSession` offers.
+    Session* appSession = nullptr;
     Navigator* navigator = nullptr;
     ShellNotifications* notifications = nullptr;
     SearchModel* search = nullptr;
