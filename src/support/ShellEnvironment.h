@@ -17,9 +17,6 @@ class ShellSession;
 /// The app-wide objects a window's screens read, handed down from the entry.
 struct ShellEnvironment {
     ShellSession* session = nullptr;
-    /// The app's full session (accounts, tags, currencies, rates, preferences);
-    /// absent in tests that only need what `ShellSession` offers.
-    Session* appSession = nullptr;
     Navigator* navigator = nullptr;
     ShellNotifications* notifications = nullptr;
     SearchModel* search = nullptr;
@@ -32,6 +29,9 @@ struct ShellEnvironment {
     std::function<void(const QString& appearance)> setAppearance;
     /// Timed highlights and dismissals.
     Delay delay = realDelay();
+    /// The app's full session (accounts, tags, currencies, rates, preferences);
+    /// absent in tests that only need what `ShellSession` offers.
+    Session* appSession = nullptr;
 };
 
 } // namespace pennafor
