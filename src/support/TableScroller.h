@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <chrono>
+#include <optional>
+
+class QAbstractItemView;
+class QPropertyAnimation;
+
+namespace pennafor {
+
+/// Brings one row of a table into view and centres it, on request. Works on
+/// row indices only. Each request carries a token: only a token not seen
+/// before scrolls, so re-applying the same request after the user scrolled
+/// away does nothing, and a new token for the same row scrolls again.
+class TableScroller : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        /// Row as the view numbers them; clamped to the rows when the scroll runs.
+        int row = 0;
+        QUuid token;
+        bool operator==(const Request&) const = default;
+
+        /// A request with a fresh token.
+        static Request to(int row) { return { row, QUuid::createUuid() }; }
+    };
+
+    static constexpr std::chrono::milliseconds kDefaultAnimation { 250 };
+
+    /// The scroller lives as long as the view (it is the view's child).
+    explicit TableScroller(QAbstractItemView* view);
+
+    /// Applies the request rule: an unseen token is consumed at once and the
+    /// scroll runs on the next turn of the event loop, after the update that
+    /// delivered the request. A request that finds no rows is not retried.
+    void setRequest(const std::optional<Request>& request);
+
+    std::optional<QUuid> lastToken() const { return m_lastToken; }
+
+    /// Tests shorten the centring animation (zero applies it at once).
+    void setAnimationDuration(std::chrono::milliseconds duration) { m_duration = duration; }
+
+Q_SIGNALS:
+    /// The row a request was clamped to, once the view scrolled there.
+    void scrolled(int row);
+
+private:
+    void scroll(int row);
+
+    QPointer<QAbstractItemView> m_view;
+    QPointer<QPropertyAnimation> m_animation;
+    std::optional<QUuid> m_lastToken;
+    std::chrono::milliseconds m_duration = kDefaultAnimation;
+};
+
+} // namespace pennafor

@@ -1,0 +1,126 @@
+#include "support/TableScroller.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Fixture {
+    QStandardItemModel model;
+    QTableView view;
+    TableScroller* scroller = nullptr;
+
+    explicit Fixture(int rows)
+        : model(rows, 2)
+    {
+        view.setModel(&model);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.verticalHeader()->setDefaultSectionSize(20);
+        view.resize(300, 200);
+        view.show();
+        scroller = new TableScroller(&view);
+        scroller->setAnimationDuration(0ms);
+    }
+
+    /// Runs the request and returns the clamped row it scrolled to, or -1.
+    int run(const TableScroller::Request& request)
+    {
+        QSignalSpy spy(scroller, &TableScroller::scrolled);
+        scroller->setRequest(request);
+        EXPECT_EQ(spy.count(), 0) << "the scroll waits for the next turn of the event loop";
+        spy.wait(50);
+        return spy.isEmpty() ? -1 : spy.first().first().toInt();
+    }
+
+    int middleRow() const { return view.rowAt(view.viewport()->height() / 2); }
+};
+
+} // namespace
+
+TEST(TableScroller, ClampsTheRowIntoTheTable)
+{
+    struct Case {
+        int requested;
+        int expected;
+    };
+    for (const Case c : { Case { -5, 0 }, Case { 0, 0 }, Case { 42, 42 }, Case { 100, 99 }, Case { 5000, 99 } }) {
+        Fixture f(100);
+        EXPECT_EQ(f.run(TableScroller::Request::to(c.requested)), c.expected) << c.requested;
+    }
+}
+
+TEST(TableScroller, CentresTheRowAndKeepsTheHorizontalPosition)
+{
+    Fixture f(100);
+    f.view.setColumnWidth(0, 600);
+    QCoreApplication::processEvents();
+    f.view.horizontalScrollBar()->setValue(37);
+    ASSERT_EQ(f.run(TableScroller::Request::to(50)), 50);
+    EXPECT_EQ(f.middleRow(), 50);
+    EXPECT_EQ(f.view.horizontalScrollBar()->value(), 37);
+}
+
+TEST(TableScroller, ARowNearTheTopScrollsToTheVeryTop)
+{
+    Fixture f(100);
+    f.view.verticalScrollBar()->setValue(800);
+    ASSERT_EQ(f.run(TableScroller::Request::to(1)), 1);
+    EXPECT_EQ(f.view.verticalScrollBar()->value(), 0);
+}
+
+TEST(TableScroller, TheSameTokenScrollsOnceAndANewTokenScrollsAgain)
+{
+    Fixture f(100);
+    const auto request = TableScroller::Request::to(60);
+    ASSERT_EQ(f.run(request), 60);
+    f.view.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(f.run(request), -1) << "re-applying a done request does nothing";
+    EXPECT_EQ(f.run(TableScroller::Request { 10, request.token }), -1) << "another row under the same token";
+    EXPECT_EQ(f.view.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(f.run(TableScroller::Request::to(60)), 60);
+}
+
+TEST(TableScroller, ARequestMeetingAnEmptyTableIsNotRetriedWhenRowsArrive)
+{
+    Fixture f(0);
+    const auto request = TableScroller::Request::to(30);
+    EXPECT_EQ(f.run(request), -1);
+    EXPECT_EQ(f.scroller->lastToken(), request.token);
+    f.model.setRowCount(100);
+    EXPECT_EQ(f.run(request), -1);
+    EXPECT_EQ(f.view.verticalScrollBar()->value(), 0);
+}
+
+TEST(TableScroller, AnimatesTowardsTheCentre)
+{
+    Fixture f(100);
+    f.scroller->setAnimationDuration(TableScroller::kDefaultAnimation);
+    QSignalSpy spy(f.scroller, &TableScroller::scrolled);
+    f.scroller->setRequest(TableScroller::Request::to(70));
+    QTest::qWait(20);
+    EXPECT_TRUE(spy.isEmpty()) << "still animating";
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_EQ(f.middleRow(), 70);
+}
+
+TEST(TableScroller, AViewDeletedBeforeTheScrollIsLeftAlone)
+{
+    auto* view = new QTableView;
+    QStandardItemModel model(10, 1);
+    view->setModel(&model);
+    auto* scroller = new TableScroller(view);
+    scroller->setRequest(TableScroller::Request::to(5));
+    delete view; // takes the scroller and its queued scroll with it
+    QTest::qWait(10);
+    SUCCEED();
+}
