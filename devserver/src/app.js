@@ -53,7 +53,7 @@ export async function startServer({
   const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl });
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
-  const realm = createRealmRoutes({ provider, realmPath, deployment, store });
+  const realm = createRealmRoutes({ provider, realmPath, deployment, store, log });
 
   // The user behind a valid access token of the app's client that carries the API scope.
   async function authenticate(token) {
