@@ -241,4 +241,6 @@ export async function revokeGrant(provider, grantId) {
   ]);
   const grant = await provider.Grant.find(grantId);
   if (grant) await grant.destroy();
+  // Told as the provider's own revocations are, so listeners see every way a grant ends.
+  provider.emit('grant.revoked', undefined, grantId);
 }
