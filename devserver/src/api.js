@@ -22,13 +22,25 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
   };
 
   // ---- lookups and rules ----
+  // Records are found by id only within one group: a data file from before ids were checked in
+  // every case may hold two records with one id, and a route must never reach the other group's.
   const user = (id) => store.userById(id);
+  const inGroup = (list, groupId, id) => list.find((x) => x.id === id && x.groupId === groupId);
   const accountsOf = (g) => s.accounts.filter((a) => a.groupId === g);
   const tagsOf = (g) => s.tags.filter((t) => t.groupId === g);
   const eventsOf = (g) => s.events.filter((e) => e.groupId === g);
-  const attachmentsOf = (eventId) => s.attachments.filter((a) => a.eventId === eventId);
-  const eventOut = (e) => eventDTO(e, attachmentsOf(e.id));
+  const eventsOnAccount = (a) => s.events.filter((e) => e.groupId === a.groupId && e.transactionAccountId === a.id);
+  const attachmentsOf = (e) => s.attachments.filter((a) => a.eventId === e.id && a.groupId === e.groupId);
+  const eventOut = (e) => eventDTO(e, attachmentsOf(e));
   const currencyOf = (account) => s.currencies.find((c) => c.id === account?.currencyId);
+  const recordKey = (r) => `${r.groupId}/${r.id}`;
+  // Removes these events (the records themselves, not whatever shares their ids) and their photos.
+  function removeEvents(events) {
+    const gone = new Set(events);
+    const keys = new Set(events.map(recordKey));
+    s.events = s.events.filter((e) => !gone.has(e));
+    s.attachments = s.attachments.filter((a) => !keys.has(`${a.groupId}/${a.eventId}`));
+  }
 
   function role(groupId, userId) {
     return store.membership(groupId, userId)?.role;
@@ -57,11 +69,10 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     if (!ownerId || ownerId !== ctx.me.id) throw forbidden(ownerId ? 'Only its creator or a group admin can change this.' : 'Only a group admin can do this.');
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
-  const balance = (accountId) => Math.round(s.events.filter((e) => e.transactionAccountId === accountId)
-    .reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
+  const balance = (account) => Math.round(eventsOnAccount(account).reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
 
   function groupAccount(groupId, id, key) {
-    const a = s.accounts.find((x) => x.id === id && x.groupId === groupId);
+    const a = inGroup(s.accounts, groupId, id);
     if (!a) throw badRequest(`invalid_${key}`, `"${key}" names no account of this group.`);
     return a;
   }
@@ -73,10 +84,13 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
   }
   function freshId(id, key = 'id') {
     if (typeof id !== 'string' || !/^[0-9A-Za-z-]{1,64}$/.test(id)) throw badRequest(`invalid_${key}`, `"${key}" must be an identifier.`);
-    const taken = s.events.some((e) => e.id === id) || s.tags.some((t) => t.id === id) || s.accounts.some((a) => a.id === id)
-      || s.groups.some((g) => g.id === id);
-    if (taken) throw new HttpError(409, 'conflict', 'A record with this id already exists.');
-    return id.toLowerCase();
+    // Checked in the form it is stored in, so that no case variant can share an existing id.
+    const stored = id.toLowerCase();
+    const same = (x) => String(x.id).toLowerCase() === stored;
+    if (s.events.some(same) || s.tags.some(same) || s.accounts.some(same) || s.groups.some(same)) {
+      throw new HttpError(409, 'conflict', 'A record with this id already exists.');
+    }
+    return stored;
   }
 
   // ---- change notices and notifications ----
@@ -96,11 +110,12 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id });
   }
   const eventPayload = (e) => ({
-    subject: e.subject, amount: e.amount, currency: currencyOf(s.accounts.find((a) => a.id === e.transactionAccountId))?.code ?? '', forDate: e.forDate,
+    subject: e.subject, amount: e.amount, currency: currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code ?? '', forDate: e.forDate,
   });
 
   const h = {
-    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf, freshId, groupAccount, isLastActiveAccount, mayModify, member, notifyUser, role, tagsOf, user,
+    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
+    eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
   };
   for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes]) register(route, h);
 

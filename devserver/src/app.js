@@ -53,22 +53,27 @@ export async function startServer({
   const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl });
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
-  const realm = createRealmRoutes({ provider, realmPath, deployment, store });
+  const realm = createRealmRoutes({ provider, realmPath, deployment, store, log });
 
-  // The user behind a valid access token of the app's client that carries the API scope.
-  async function authenticate(token) {
+  // The user, grant and token id behind a valid access token of the app's client that
+  // carries the API scope.
+  async function identify(token) {
     if (!token || token.length > 4096) return undefined;
     try {
       const at = await provider.AccessToken.find(token);
       if (!at || at.clientId !== deployment.clientID) return undefined;
       if (!String(at.scope || '').split(' ').includes(deployment.apiScope)) return undefined;
-      return store.userById(at.accountId) ? at.accountId : undefined;
+      return store.userById(at.accountId) ? { userId: at.accountId, grantId: at.grantId, tokenId: at.jti } : undefined;
     } catch {
       return undefined;
     }
   }
+  const authenticate = async (token) => (await identify(token))?.userId;
 
-  const hub = new Hub({ authenticate, membersOf: (g) => store.memberIds(g), pingMs });
+  const hub = new Hub({ identify, membersOf: (g) => store.memberIds(g), pingMs });
+  // Revoked tokens (sign-out, revocation, a replayed refresh token) end the hub connections made with them.
+  provider.on('grant.revoked', (ctx, grantId) => hub.dropRevoked({ grantId }));
+  provider.on('access_token.destroyed', (token) => hub.dropRevoked({ tokenId: token.jti }));
   const api = createApi({ store, hub, authenticate, log });
 
   server.on('request', async (req, res) => {

@@ -14,20 +14,21 @@ const frame = (message) => `${JSON.stringify(message)}${RS}`;
 const newId = () => randomBytes(16).toString('base64url');
 
 export class Hub {
-  // authenticate(token) resolves to a user id or undefined; membersOf(groupId) lists user ids.
-  constructor({ authenticate, membersOf, pingMs = 15_000 }) {
-    this.authenticate = authenticate;
+  // identify(token) resolves to { userId, grantId, tokenId } of a valid access token or to
+  // undefined; membersOf(groupId) lists user ids.
+  constructor({ identify, membersOf, pingMs = 15_000 }) {
+    this.identify = identify;
     this.membersOf = membersOf;
     this.pingMs = pingMs;
     this.pending = new Map(); // connection token -> { connectionId, userId, expires }
-    this.connections = new Set(); // { connectionId, userId, socket, ready, pingTimer }
+    this.connections = new Set(); // { connectionId, userId, grantId, tokenId, socket, ready, pingTimer }
     this.wss = new WebSocketServer({ noServer: true, maxPayload: 64 * 1024 });
   }
 
   async negotiate(req, res) {
     try {
       if (req.method !== 'POST') throw new HttpError(405, 'method_not_allowed', 'Negotiate with POST.');
-      const userId = await this.authenticate(bearerToken(req));
+      const userId = (await this.identify(bearerToken(req)))?.userId;
       if (!userId) throw new HttpError(401, 'unauthorized', 'A valid access token is required.');
       const now = Date.now();
       for (const [token, p] of this.pending) if (p.expires < now) this.pending.delete(token);
@@ -56,20 +57,24 @@ export class Hub {
       const url = new URL(req.url, 'http://127.0.0.1');
       if (url.pathname !== HUB_PATH) { refuse(404, 'Not Found'); return; }
       const token = url.searchParams.get('access_token') || bearerToken(req);
-      const userId = await this.authenticate(token);
-      if (!userId) { refuse(401, 'Unauthorized'); return; }
+      const access = await this.identify(token);
+      if (!access) { refuse(401, 'Unauthorized'); return; }
       const id = url.searchParams.get('id');
       const pending = id ? this.pending.get(id) : undefined;
-      if (!pending || pending.userId !== userId || pending.expires < Date.now()) { refuse(404, 'Not Found'); return; }
+      if (!pending || pending.userId !== access.userId || pending.expires < Date.now()) { refuse(404, 'Not Found'); return; }
       this.pending.delete(id);
-      this.wss.handleUpgrade(req, socket, head, (ws) => this.attach(ws, pending.connectionId, userId));
+      this.wss.handleUpgrade(req, socket, head, (ws) => this.attach(ws, pending.connectionId, access));
     } catch {
       refuse(500, 'Internal Server Error');
     }
   }
 
-  attach(socket, connectionId, userId) {
-    const conn = { connectionId, userId, socket, ready: false, buffer: '', pingTimer: undefined };
+  // The connection remembers the sign-in (grant) and access token it was opened with, so that
+  // revoking them ends it.
+  attach(socket, connectionId, { userId, grantId, tokenId }) {
+    const conn = {
+      connectionId, userId, grantId, tokenId, socket, ready: false, buffer: '', pingTimer: undefined,
+    };
     this.connections.add(conn);
     // A client that never completes the handshake is let go.
     conn.handshakeTimer = setTimeout(() => { if (!conn.ready) socket.close(1002, 'no handshake'); }, HANDSHAKE_TIMEOUT_MS);
@@ -142,8 +147,18 @@ export class Hub {
 
   // Drops the connections (of one user, or all): the clients see a lost connection.
   drop(userId) {
+    this.dropWhere((conn) => !userId || conn.userId === userId);
+  }
+
+  // Drops the connections opened under a revoked grant or with a revoked access token; their
+  // clients then fail to reconnect with those tokens.
+  dropRevoked({ grantId, tokenId }) {
+    this.dropWhere((conn) => (grantId && conn.grantId === grantId) || (tokenId && conn.tokenId === tokenId));
+  }
+
+  dropWhere(test) {
     for (const conn of [...this.connections]) {
-      if (!userId || conn.userId === userId) {
+      if (test(conn)) {
         conn.socket.terminate();
         this.detach(conn);
       }

@@ -128,9 +128,14 @@ ${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
 
 // Handles the realm's own routes (sign-in page, logout form); returns false for
 // everything the provider itself answers.
-export function createRealmRoutes({ provider, realmPath, deployment, store }) {
+export function createRealmRoutes({ provider, realmPath, deployment, store, log = () => {} }) {
   async function finishLogin(req, res, user) {
     await provider.interactionFinished(req, res, { login: { accountId: user.id } }, { mergeWithLastSubmission: false });
+  }
+
+  function expired(res) {
+    res.writeHead(400, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
   }
 
   async function interaction(req, res, uid, sub) {
@@ -138,13 +143,11 @@ export function createRealmRoutes({ provider, realmPath, deployment, store }) {
     try {
       details = await provider.interactionDetails(req, res);
     } catch {
-      res.writeHead(400, { 'Content-Type': 'text/html; charset=utf-8' });
-      res.end(page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
+      expired(res);
       return;
     }
     if (details.uid !== uid) {
-      res.writeHead(400, { 'Content-Type': 'text/html; charset=utf-8' });
-      res.end(page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
+      expired(res);
       return;
     }
     if (details.prompt.name !== 'login') {
@@ -204,7 +207,14 @@ export function createRealmRoutes({ provider, realmPath, deployment, store }) {
   return async function handle(req, res, rest) {
     const m = /^\/interaction\/([^/]+)(?:\/(login))?$/.exec(rest);
     if (m) {
-      await interaction(req, res, decodeURIComponent(m[1]), m[2]);
+      const uid = interactionId(m[1]);
+      if (!uid) {
+        // Whatever the path holds stays out of the log: it is outside input.
+        log('sign-in: a malformed interaction id was refused');
+        expired(res);
+        return true;
+      }
+      await interaction(req, res, uid, m[2]);
       return true;
     }
     if (rest === ROUTES.end_session && req.method === 'POST') {
@@ -213,6 +223,13 @@ export function createRealmRoutes({ provider, realmPath, deployment, store }) {
     }
     return false;
   };
+}
+
+// The provider's interaction ids are short url-safe tokens; anything else names no sign-in.
+function interactionId(encoded) {
+  let uid;
+  try { uid = decodeURIComponent(encoded); } catch { return undefined; }
+  return /^[A-Za-z0-9_-]{1,64}$/.test(uid) ? uid : undefined;
 }
 
 export async function revokeGrant(provider, grantId) {
@@ -224,4 +241,6 @@ export async function revokeGrant(provider, grantId) {
   ]);
   const grant = await provider.Grant.find(grantId);
   if (grant) await grant.destroy();
+  // Told as the provider's own revocations are, so listeners see every way a grant ends.
+  provider.emit('grant.revoked', undefined, grantId);
 }

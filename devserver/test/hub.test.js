@@ -2,7 +2,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { HubConnectionBuilder, HttpTransportType, LogLevel, HubConnectionState } from '@microsoft/signalr';
 import WebSocket from 'ws';
-import { start, signIn, api, ANNA, BEN, seed, newId } from './helpers.js';
+import {
+  start, signIn, api, tokenRequest, deployment, ANNA, BEN, seed, newId,
+} from './helpers.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -172,4 +174,53 @@ test("the user's other connections learn of dismissed and seen notifications as 
   assert.equal((await seen.promise)[0].subjectEntityId, newest.id);
   assert.ok(!notifications.some((a) => a.action >= 600), 'bookkeeping codes never arrive as new notifications');
   assert.ok(changes.length >= 2);
+});
+
+test("revoking a sign-in's tokens closes the hub connections opened with them, and only those", async () => {
+  const realm = (route, fields) => fetch(`${server.issuer}/protocol/openid-connect/${route}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ client_id: deployment.clientID, ...fields }).toString(),
+  });
+  const revocations = [
+    ['logout', (t) => realm('logout', { refresh_token: t.refresh_token })],
+    ['revoking the refresh token', (t) => realm('revoke', { token: t.refresh_token, token_type_hint: 'refresh_token' })],
+    ['revoking the access token', (t) => realm('revoke', { token: t.access_token, token_type_hint: 'access_token' })],
+    ['replaying a rotated refresh token', async (t) => {
+      const next = await tokenRequest(server.origin, { grant_type: 'refresh_token', client_id: deployment.clientID, refresh_token: t.refresh_token });
+      assert.equal(next.status, 200);
+      const replay = await tokenRequest(server.origin, { grant_type: 'refresh_token', client_id: deployment.clientID, refresh_token: t.refresh_token });
+      assert.equal(replay.status, 400);
+    }],
+  ];
+  // Anna's other sign-in (another device) keeps its connection throughout.
+  const other = connect(annaToken, { retries: [] });
+  const otherChanges = [];
+  other.on('change', (a) => otherChanges.push(a));
+  await other.start();
+  try {
+    for (const [name, revoke] of revocations) {
+      const tokens = (await signIn(server.origin, ANNA)).body;
+      const connection = connect(tokens.access_token, { retries: [] });
+      const changes = [];
+      connection.on('change', (a) => changes.push(a));
+      const closed = nextCall(`close after ${name}`, 3000);
+      connection.onclose(closed.callback);
+      await connection.start();
+      await revoke(tokens);
+      await closed.promise;
+      assert.equal(connection.state, HubConnectionState.Disconnected, name);
+
+      const body = event();
+      const seenByOther = nextCall(`change for the other sign-in after ${name}`);
+      other.on('change', (a) => { if (a.subjectEntityId === body.id) seenByOther.callback(a); });
+      assert.equal((await api(server.origin, benToken)('POST', '/transactions', body)).status, 200);
+      await seenByOther.promise;
+      assert.equal(other.state, HubConnectionState.Connected, name);
+      assert.ok(!changes.some((a) => a.subjectEntityId === body.id), `${name}: no change after revocation`);
+    }
+  } finally {
+    await other.stop();
+  }
+  assert.ok(otherChanges.length >= revocations.length);
 });

@@ -111,3 +111,31 @@ test('a deleted account can no longer use its token or sign in', async () => {
   assert.equal((await refresh(t.refresh_token)).status, 400);
   await assert.rejects(signIn(server.origin, CLARA), /did not finish: 401/);
 });
+
+test('a malformed interaction id answers 400 and logs one line without the id or a stack', async () => {
+  const lines = [];
+  const logged = await start({ log: (line) => lines.push(line) });
+  try {
+    const ids = ['%E0%A4%A', '%', '%ZZ', '%0D%0Ainjected', 'a%2Fb', 'x'.repeat(300)];
+    for (const id of ids) {
+      for (const [method, suffix] of [['GET', ''], ['POST', '/login']]) {
+        const before = lines.length;
+        const res = await fetch(`${logged.issuer}/interaction/${id}${suffix}`, {
+          method, headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: method === 'POST' ? 'email=a&password=b' : undefined,
+        });
+        assert.equal(res.status, 400, `${method} ${id}`);
+        assert.match(await res.text(), /Sign-in expired/);
+        const added = lines.slice(before);
+        assert.equal(added.length, 1, `${method} ${id}: ${added.join(' | ')}`);
+        assert.ok(!/[\r\n]/.test(added[0]) && !/\bat /.test(added[0]), added[0]);
+        assert.ok(!added[0].includes('injected') && !added[0].includes(id), added[0]);
+      }
+    }
+    // A well-formed id without its sign-in cookie stays a quiet 400.
+    const before = lines.length;
+    assert.equal((await fetch(`${logged.issuer}/interaction/abcDEF123_-`)).status, 400);
+    assert.equal(lines.length, before);
+  } finally {
+    await logged.close();
+  }
+});

@@ -3,10 +3,12 @@ import { randomUUID } from 'node:crypto';
 import { badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES } from '../http.js';
 import { Check, isDay } from '../check.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
-import { MAX_PAGE_SIZE, PHOTO_TYPES, A, now, byDate, intParam } from '../rules.js';
+import { MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam } from '../rules.js';
 
 export default function register(route, h) {
-  const { attachmentsOf, changed, checkTags, editor, eventOut, eventPayload, eventsOf, freshId, groupAccount, mayModify, member, s } = h;
+  const {
+    attachmentsOf, changed, checkTags, editor, eventOut, eventPayload, eventsOf, freshId, groupAccount, inGroup, mayModify, member, removeEvents, role, s,
+  } = h;
 
   function filtered(groupId, query) {
     const accountIds = query.getAll('accountIds');
@@ -55,15 +57,17 @@ export default function register(route, h) {
     if (index < 0) throw notFound('No such event in this list.');
     return Math.floor(index / pageSize);
   });
+  // The paths without a group name the event by id alone: the caller's own groups come first.
   function eventOr404(ctx, id) {
-    const e = s.events.find((x) => x.id === id);
+    const all = s.events.filter((x) => x.id === id);
+    const e = all.find((x) => ROLES.includes(role(x.groupId, ctx.me.id))) ?? all[0];
     if (!e) throw notFound('No such event.');
     member(ctx, e.groupId);
     return e;
   }
   route('GET', '/transactions/:id', (ctx, p) => {
     const e = eventOr404(ctx, p.id);
-    return transactionFullDTO(e, attachmentsOf(e.id), (id) => s.tags.find((t) => t.id === id));
+    return transactionFullDTO(e, attachmentsOf(e), (id) => inGroup(s.tags, e.groupId, id));
   });
 
   // Reads the optional measures, discount and location of an event request: absent means
@@ -145,7 +149,7 @@ export default function register(route, h) {
   route('PUT', '/transactions', (ctx) => {
     const id = ctx.body && typeof ctx.body === 'object' ? ctx.body.id : undefined;
     const r = eventRequest(ctx);
-    const e = eventOr404(ctx, id);
+    const e = inGroup(s.events, r.groupId, id) ?? eventOr404(ctx, id);
     if (e.groupId !== r.groupId) throw badRequest('invalid_groupId', 'An event cannot move to another group.');
     mayModify(ctx, e.groupId, e.userId);
     Object.assign(e, {
@@ -164,10 +168,8 @@ export default function register(route, h) {
     const e = eventOr404(ctx, p.id);
     mayModify(ctx, e.groupId, e.userId);
     // Both legs of a transfer go together.
-    const gone = e.transferId ? s.events.filter((x) => x.transferId === e.transferId) : [e];
-    const ids = new Set(gone.map((x) => x.id));
-    s.events = s.events.filter((x) => !ids.has(x.id));
-    s.attachments = s.attachments.filter((a) => !ids.has(a.eventId));
+    const gone = e.transferId ? eventsOf(e.groupId).filter((x) => x.transferId === e.transferId) : [e];
+    removeEvents(gone);
     for (const x of gone) changed(ctx, x.groupId, A.eventDeleted, x.id, eventPayload(x));
     return undefined;
   });
@@ -212,17 +214,20 @@ export default function register(route, h) {
     const transferId = randomUUID();
     const [debit, credit] = legs(r);
     const created = now();
-    s.events.push({ id: debitId, userId: ctx.me.id, createdOn: created, transferId, ...debit });
-    s.events.push({ id: creditId, userId: ctx.me.id, createdOn: created, transferId, ...credit });
-    for (const id of [debitId, creditId]) changed(ctx, r.groupId, A.eventCreated, id, eventPayload(s.events.find((e) => e.id === id)));
+    const pair = [
+      { id: debitId, userId: ctx.me.id, createdOn: created, transferId, ...debit },
+      { id: creditId, userId: ctx.me.id, createdOn: created, transferId, ...credit },
+    ];
+    s.events.push(...pair);
+    for (const e of pair) changed(ctx, r.groupId, A.eventCreated, e.id, eventPayload(e));
     return { debitId, creditId };
   });
   route('PUT', '/transactions/transfer', (ctx) => {
     const r = transferRequest(ctx, 'debitId');
-    const leg = eventOr404(ctx, r.id);
+    const leg = inGroup(s.events, r.groupId, r.id) ?? eventOr404(ctx, r.id);
     if (!leg.transferId || leg.groupId !== r.groupId) throw badRequest('invalid_debitId', '"debitId" names no transfer of this group.');
     mayModify(ctx, leg.groupId, leg.userId);
-    const pair = s.events.filter((e) => e.transferId === leg.transferId).sort((a, b) => a.amount - b.amount);
+    const pair = eventsOf(leg.groupId).filter((e) => e.transferId === leg.transferId).sort((a, b) => a.amount - b.amount);
     const [debit, credit] = legs(r);
     Object.assign(pair[0], debit);
     if (pair[1]) Object.assign(pair[1], credit);
@@ -233,7 +238,7 @@ export default function register(route, h) {
 
   function groupEvent(ctx, groupId, eventId) {
     member(ctx, groupId);
-    const e = eventsOf(groupId).find((x) => x.id === eventId);
+    const e = inGroup(s.events, groupId, eventId);
     if (!e) throw notFound('No such event.');
     return e;
   }
@@ -252,7 +257,7 @@ export default function register(route, h) {
   }, { rawBody: true });
   function attachment(ctx, p) {
     const e = groupEvent(ctx, p.groupId, p.eventId);
-    const a = s.attachments.find((x) => x.id === p.attachmentId && x.eventId === e.id);
+    const a = attachmentsOf(e).find((x) => x.id === p.attachmentId);
     if (!a) throw notFound('No such attachment.');
     return { e, a };
   }

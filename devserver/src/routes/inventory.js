@@ -5,7 +5,9 @@ import { tagDTO, accountDTO, currencyDTO } from '../records.js';
 import { TAG_KINDS, A, now } from '../rules.js';
 
 export default function register(route, h) {
-  const { accountsOf, admin, balance, changed, editor, eventsOf, freshId, groupAccount, isLastActiveAccount, mayModify, member, s, tagsOf } = h;
+  const {
+    accountsOf, admin, balance, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
+  } = h;
 
   route('GET', '/groups/:groupId/tags', (ctx, p) => { member(ctx, p.groupId); return tagsOf(p.groupId).map(tagDTO); });
   function tagRequest(ctx, groupId) {
@@ -74,9 +76,7 @@ export default function register(route, h) {
       }
       for (const e of orphans) e.tags = [target];
     } else if (orphans.length) {
-      const gone = new Set(orphans.map((e) => e.id));
-      s.events = s.events.filter((e) => !gone.has(e.id));
-      s.attachments = s.attachments.filter((a) => !gone.has(a.eventId));
+      removeEvents(orphans);
     }
     for (const e of eventsOf(p.groupId)) if (e.tags.includes(tag.id)) e.tags = e.tags.filter((t) => t !== tag.id);
     s.tags = s.tags.filter((t) => t !== tag);
@@ -87,7 +87,7 @@ export default function register(route, h) {
 
   route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     member(ctx, p.groupId);
-    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a.id)));
+    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a)));
   });
   function accountRequest(ctx, groupId) {
     const c = new Check(ctx.body);
@@ -147,7 +147,7 @@ export default function register(route, h) {
     return undefined;
   });
   function accountPreCheck(ctx, a) {
-    const events = s.events.filter((e) => e.transactionAccountId === a.id);
+    const events = eventsOnAccount(a);
     const foreign = events.filter((e) => e.userId !== ctx.me.id).length;
     return {
       eventCount: events.length, foreignEventCount: foreign, requiresAdmin: foreign > 0, hasEvents: events.length > 0,
@@ -172,15 +172,13 @@ export default function register(route, h) {
     const pre = accountPreCheck(ctx, a);
     if (pre.isLastActiveAccount) throw badRequest('last_active_account', 'A group must keep at least one active account.');
     if (pre.requiresAdmin && r !== 'admin') throw forbidden('Only a group admin can delete an account holding other members\u2019 events.');
-    const events = s.events.filter((e) => e.transactionAccountId === a.id);
+    const events = eventsOnAccount(a);
     if (events.length && strategy === 'move') {
       if (!target || target === a.id) throw badRequest('invalid_moveToAccountId', '"moveToAccountId" must name another account of this group.');
       groupAccount(p.groupId, target, 'moveToAccountId');
       for (const e of events) e.transactionAccountId = target;
     } else if (events.length) {
-      const gone = new Set(events.map((e) => e.id));
-      s.events = s.events.filter((e) => !gone.has(e.id));
-      s.attachments = s.attachments.filter((x) => !gone.has(x.eventId));
+      removeEvents(events);
     }
     s.accounts = s.accounts.filter((x) => x !== a);
     changed(ctx, p.groupId, A.accountDeleted, a.id, { accountName: a.name });
