@@ -13,6 +13,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace pennafor;
 
 namespace {
@@ -151,6 +154,94 @@ TEST_F(AttachmentImagesTest, LocalCopyFailuresGiveNoPath)
     blocker.close();
     service.files.insert(a.url, "bytes");
     EXPECT_FALSE(wait(images.temporaryFile(a)));
+}
+
+TEST_F(AttachmentImagesTest, ALinkedFolderIsRefusedAndItsTargetLeftAlone)
+{
+    // Someone made the cache folder a link to a folder of theirs or of the user's.
+    const QString target = root.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QFile::setPermissions(target,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const auto modeBefore = QFile::permissions(target);
+    QFile kept(target + QStringLiteral("/kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(QFile::link(target, images.folder()));
+    service.files.insert(a.url, "jpeg bytes");
+
+    EXPECT_FALSE(wait(images.temporaryFile(a)));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/a1.jpg")));
+    EXPECT_EQ(QFile::permissions(target), modeBefore); // the target's mode is untouched
+    images.clear();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/kept.txt"))); // nor are its files deleted
+}
+
+TEST_F(AttachmentImagesTest, AFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    ASSERT_TRUE(QDir().mkpath(images.folder()));
+    ASSERT_EQ(::chown(QFile::encodeName(images.folder()).constData(), 65534, 65534), 0);
+    service.files.insert(a.url, "jpeg bytes");
+    EXPECT_FALSE(wait(images.temporaryFile(a)));
+    EXPECT_FALSE(QFileInfo::exists(images.folder() + QStringLiteral("/a1.jpg")));
+}
+
+TEST_F(AttachmentImagesTest, APlantedLinkIsNeitherReturnedNorWrittenThrough)
+{
+    const QString outside = root.path() + QStringLiteral("/outside.txt");
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photo of this event");
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(images.folder()));
+    const QString entry = images.folder() + QStringLiteral("/a1.jpg");
+    ASSERT_TRUE(QFile::link(outside, entry));
+    service.files.insert(a.url, "jpeg bytes");
+
+    const auto path = wait(images.temporaryFile(a));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(service.requested, QStringList { a.url }); // the link did not count as a copy
+    EXPECT_FALSE(QFileInfo(*path).isSymLink());
+    QFile copy(*path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "jpeg bytes");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "not a photo of this event"); // the link's target is untouched
+}
+
+TEST_F(AttachmentImagesTest, ADownloadOutlivedBySignOutOrItsStoreLeavesNothing)
+{
+    enum class Ending { SignOut, StoreDeleted };
+    for (Ending ending : { Ending::SignOut, Ending::StoreDeleted }) {
+        const char* name = ending == Ending::SignOut ? "sign-out" : "store deleted";
+        QTemporaryDir dir;
+        FakeService photos;
+        photos.files.insert(a.url, encoded(solid(4, 4, Qt::red), "PNG"));
+        auto* store = new AttachmentImages(photos.download(), dir.path() + QStringLiteral("/photos"));
+        const QString folder = store->folder();
+
+        // Both downloads are running when the ending comes.
+        auto preview = store->temporaryFile(a);
+        auto picture = store->image(a);
+        if (ending == Ending::SignOut)
+            store->clear();
+        else
+            delete store;
+
+        EXPECT_FALSE(wait(std::move(preview))) << name;
+        EXPECT_TRUE(wait(std::move(picture)).isNull()) << name;
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a1.jpg"))) << name;
+        if (ending == Ending::SignOut) {
+            EXPECT_FALSE(store->isCached(a.id)) << name;
+            // The next request after the sign-out downloads afresh.
+            EXPECT_FALSE(wait(store->image(a)).isNull()) << name;
+            EXPECT_EQ(photos.requested.size(), 3) << name;
+            delete store;
+        }
+    }
 }
 
 TEST(PreparedJPEG, LargePhotoIsBoundedByMaxEdge)
