@@ -1,6 +1,7 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include "core/api/APIClient.h"
+#include "core/files/PrivateFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <cerrno>
 #include <cmath>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,21 +146,7 @@ QCoro::Task<void> AttachmentImages::fetch(std::shared_ptr<Flight> flight, QStrin
 
 bool AttachmentImages::ensureFolder() const
 {
-    const QByteArray native = QFile::encodeName(m_folder);
-    if (!QDir().mkpath(QFileInfo(m_folder).absolutePath()))
-        return false;
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    // Opened without following a link, so the checks and the mode change
-    // apply to this folder and never to a link's target.
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-        && ((info.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
-    ::close(fd);
-    return ok;
+    return PrivateFolder::ensure(m_folder);
 }
 
 QCoro::Task<std::optional<QString>> AttachmentImages::temporaryFile(AttachmentDTO attachment)
