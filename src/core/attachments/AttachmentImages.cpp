@@ -1,6 +1,7 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include "core/api/APIClient.h"
+#include "core/attachments/PhotoReader.h"
 #include "core/files/PrivateFolder.h"
 
 #include <QBuffer>
@@ -74,7 +75,11 @@ QImage decodeImage(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return reader.read();
+    QImage image = reader.read();
+    if (image.isNull())
+        if (const PhotoReader* other = PhotoReader::forBytes(bytes))
+            image = other->read(bytes);
+    return image;
 }
 
 } // namespace
@@ -209,7 +214,14 @@ std::optional<QByteArray> AttachmentImages::preparedJPEG(const QString& path, do
     // gives the same fit; decoders like JPEG then read a smaller picture.
     if (stored.isValid() && (stored.width() > limit || stored.height() > limit))
         reader.setScaledSize(stored.scaled(limit, limit, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        // A format Qt has no reader for, such as a phone's HEIC photo.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            if (const PhotoReader* other = PhotoReader::forBytes(file.peek(64)))
+                image = other->read(file.readAll(), limit);
+    }
     if (image.isNull())
         return std::nullopt;
 

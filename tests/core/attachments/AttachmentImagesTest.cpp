@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <libheif/heif.h>
+
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -52,6 +55,47 @@ struct FakeService {
         };
     }
 };
+
+/// A HEIC file made with libheif's encoder; `orientation` is how the stored
+/// pixels turn to be shown upright.
+QByteArray encodedHeic(const QImage& source, heif_orientation orientation = heif_orientation_normal)
+{
+    heif_init(nullptr);
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width() * 3));
+        heif_encoder_set_lossy_quality(encoder, 95);
+        options->image_orientation = orientation;
+        if (heif_context_encode_image(context, image, encoder, options, nullptr).code == heif_error_Ok) {
+            heif_writer writer {};
+            writer.writer_api_version = 1;
+            writer.write = [](heif_context*, const void* data, size_t size, void* target) {
+                static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+                return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
+            };
+            heif_context_write(context, &writer, &bytes);
+        }
+    }
+    heif_encoding_options_free(options);
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    heif_deinit();
+    return bytes;
+}
 
 template <class T>
 T wait(QCoro::Task<T>&& task)
@@ -309,4 +353,69 @@ TEST(PreparedJPEG, SmallImagesAreReencodedAndNonImagesGiveNothing)
     file.close();
     EXPECT_FALSE(AttachmentImages::preparedJPEG(text, 2000));
     EXPECT_FALSE(AttachmentImages::preparedJPEG(dir.filePath(QStringLiteral("missing.jpg")), 2000));
+}
+
+TEST(PhotoFormats, PhonePhotoFormatsAreReadForDisplayAndPreparation)
+{
+    // Left half red, right half blue, so a misread shows.
+    QImage picture(96, 64, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "WebP", encoded(picture, "WEBP") },
+        { "TIFF", encoded(picture, "TIFF") },
+        { "HEIC", encodedHeic(picture) },
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.format << ": no encoder here";
+        QTemporaryDir dir;
+        FakeService service;
+        service.files.insert(QStringLiteral("/attachments/p"), c.bytes);
+        AttachmentImages images(service.download(), dir.path() + QStringLiteral("/photos"));
+
+        const QImage shown = wait(images.image({ QStringLiteral("p"), QStringLiteral("/attachments/p") }));
+        ASSERT_EQ(shown.size(), QSize(96, 64)) << c.format;
+        EXPECT_GT(shown.pixelColor(10, 32).red(), 200) << c.format;
+        EXPECT_GT(shown.pixelColor(86, 32).blue(), 200) << c.format;
+
+        const QString path = dir.filePath(QStringLiteral("picked"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const auto jpeg = AttachmentImages::preparedJPEG(path, 48);
+        ASSERT_TRUE(jpeg) << c.format;
+        const QImage prepared = QImage::fromData(*jpeg, "JPEG");
+        EXPECT_EQ(prepared.size(), QSize(48, 32)) << c.format;
+        EXPECT_GT(prepared.pixelColor(5, 16).red(), 200) << c.format;
+    }
+}
+
+TEST(PhotoFormats, AHeicPhotoComesOutUpright)
+{
+    // Stored landscape, red left and blue right, to be turned 90° clockwise.
+    QImage stored(96, 64, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x)
+            stored.setPixelColor(x, y, Qt::red);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("portrait.heic"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodedHeic(stored, heif_orientation_rotate_90_cw));
+    file.close();
+
+    const auto prepared = AttachmentImages::preparedJPEG(path, 2000);
+    ASSERT_TRUE(prepared);
+    const QImage out = QImage::fromData(*prepared, "JPEG");
+    ASSERT_EQ(out.size(), QSize(64, 96));
+    EXPECT_GT(out.pixelColor(32, 10).red(), 200);
+    EXPECT_GT(out.pixelColor(32, 86).blue(), 200);
 }
