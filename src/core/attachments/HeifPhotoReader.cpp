@@ -1,5 +1,7 @@
 #include "core/attachments/HeifPhotoReader.h"
 
+#include <QImageReader>
+
 #include <libheif/heif.h>
 
 #include <memory>
@@ -59,6 +61,14 @@ QImage HeifPhotoReader::read(const QByteArray& bytes, int maxEdge) const
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
         return {};
     Owned<heif_image_handle, freeHandle> handle(rawHandle);
+
+    // The same bound on decoded pixels as Qt's readers: a hostile file's
+    // stated size never becomes a huge allocation.
+    const qint64 pixelBytes
+        = qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get()) * 4;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (pixelBytes <= 0 || (limit > 0 && pixelBytes > limit))
+        return {};
 
     // The default options apply the file's rotation and mirroring.
     heif_image* rawImage = nullptr;

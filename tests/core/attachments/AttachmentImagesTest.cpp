@@ -1,4 +1,5 @@
 #include "core/attachments/AttachmentImages.h"
+#include "core/attachments/PhotoReader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -418,4 +419,17 @@ TEST(PhotoFormats, AHeicPhotoComesOutUpright)
     ASSERT_EQ(out.size(), QSize(64, 96));
     EXPECT_GT(out.pixelColor(32, 10).red(), 200);
     EXPECT_GT(out.pixelColor(32, 86).blue(), 200);
+}
+
+TEST(PhotoFormats, AHeicPhotoAboveTheDecodeLimitIsRefusedLikeQtsOwnFormats)
+{
+    const QByteArray heic = encodedHeic(solid(1024, 512, Qt::green)); // 2 MiB of pixels
+    const PhotoReader* reader = PhotoReader::forBytes(heic);
+    ASSERT_TRUE(reader);
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // MiB
+    const QImage refused = reader->read(heic);
+    QImageReader::setAllocationLimit(before);
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_EQ(reader->read(heic).size(), QSize(1024, 512));
 }
