@@ -21,6 +21,7 @@
 #include "support/SystemBrowserWebAuth.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QTextStream>
 
 using namespace pennafor;
@@ -48,7 +49,8 @@ int main(int argc, char* argv[])
     SingleInstance instance;
     if (callback && instance.forward(*callback))
         return 0;
-    instance.listen();
+    if (!instance.listen() && !instance.listenError().isEmpty())
+        qWarning().noquote() << "A sign-in in the browser cannot return to this app:" << instance.listenError();
 
     initDesignResources();
     // Tokens live in the desktop keychain, read once before the restore.

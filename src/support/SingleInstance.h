@@ -12,11 +12,20 @@ namespace pennafor {
 /// One app instance per user. A second instance started by the browser with
 /// the sign-in callback ("pennafor2://...") hands the address to the running
 /// one over a local socket and exits.
+///
+/// The socket lives where only this user can reach it: in $XDG_RUNTIME_DIR,
+/// else in a private folder "pennafor2-<uid>" of the temporary folder. The
+/// callback carries the sign-in code, so it is handed only to a server that
+/// runs as this user.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    /// `serverName` defaults to a per-user name.
+    /// `serverName` defaults to `defaultServerName()`.
     explicit SingleInstance(QString serverName = {}, QObject* parent = nullptr);
+
+    /// The socket's path in this user's private place, or empty when none can
+    /// be had (the fallback folder is a link or another user's).
+    static QString defaultServerName();
 
     /// The first "pennafor2:" address among the program's arguments.
     static std::optional<QUrl> callbackArgument(const QStringList& arguments);
@@ -26,8 +35,12 @@ public:
     bool forward(const QUrl& url, int timeoutMs = 2000) const;
 
     /// Becomes the running instance and emits `urlReceived` for every address
-    /// a later instance hands over. False when the socket cannot be opened.
+    /// a later instance hands over. False when another instance of this user
+    /// runs, or when the socket cannot be opened: then `listenError` says why.
     bool listen();
+    /// Why the last `listen` failed; empty after success or when another
+    /// instance of this user answered.
+    QString listenError() const { return m_listenError; }
 
     QString serverName() const { return m_name; }
 
@@ -38,6 +51,7 @@ private:
     void readFrom(class QLocalSocket* socket);
 
     QString m_name;
+    QString m_listenError;
     QLocalServer m_server;
 };
 

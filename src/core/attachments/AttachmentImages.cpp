@@ -1,6 +1,8 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include "core/api/APIClient.h"
+#include "core/attachments/PhotoReader.h"
+#include "core/files/PrivateFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +18,11 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <cerrno>
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pennafor {
 
@@ -50,6 +56,18 @@ private:
 
 namespace {
 
+enum class Entry { None, OwnFile, Other };
+
+/// What is at `path`, without following a link: only a plain file of this
+/// user counts as a local copy.
+Entry entryAt(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? Entry::None : Entry::Other;
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() ? Entry::OwnFile : Entry::Other;
+}
+
 QImage decodeImage(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -57,7 +75,11 @@ QImage decodeImage(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    return reader.read();
+    QImage image = reader.read();
+    if (image.isNull())
+        if (const PhotoReader* other = PhotoReader::forBytes(bytes))
+            image = other->read(bytes);
+    return image;
 }
 
 } // namespace
@@ -98,21 +120,29 @@ QCoro::Task<QImage> AttachmentImages::image(AttachmentDTO attachment)
     fetch(flight, attachment.url);
 
     QPointer<AttachmentImages> self(this);
+    const quint64 generation = m_generation;
     QImage image = co_await flight->result();
     if (!self)
         co_return image;
     if (m_inflight.value(id) == flight)
         m_inflight.remove(id);
-    if (!image.isNull())
+    if (!image.isNull() && m_generation == generation)
         m_cache.insert(id, new QImage(image));
     co_return image;
 }
 
 QCoro::Task<void> AttachmentImages::fetch(std::shared_ptr<Flight> flight, QString path)
 {
+    QPointer<AttachmentImages> self(this);
+    const quint64 generation = m_generation;
+    // The frame keeps its own copy: the store may go while the download runs.
+    const Download download = m_download;
     QImage image;
     try {
-        image = decodeImage(co_await m_download(std::move(path)));
+        const QByteArray bytes = co_await download(std::move(path));
+        // After a sign-out the photo belongs to nobody here.
+        if (self && m_generation == generation)
+            image = decodeImage(bytes);
     } catch (...) {
         // No token, no connection, a refused path or an error status: no image.
     }
@@ -121,14 +151,7 @@ QCoro::Task<void> AttachmentImages::fetch(std::shared_ptr<Flight> flight, QStrin
 
 bool AttachmentImages::ensureFolder() const
 {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    const auto privateOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    const auto shared = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if ((QFile::permissions(m_folder) & shared) && !QFile::setPermissions(m_folder, privateOnly))
-        return false;
-    return !(QFile::permissions(m_folder) & shared);
+    return PrivateFolder::ensure(m_folder);
 }
 
 QCoro::Task<std::optional<QString>> AttachmentImages::temporaryFile(AttachmentDTO attachment)
@@ -136,16 +159,29 @@ QCoro::Task<std::optional<QString>> AttachmentImages::temporaryFile(AttachmentDT
     if (!isPlainID(attachment.id))
         co_return std::nullopt;
     const QString path = m_folder + QLatin1Char('/') + attachment.id + QStringLiteral(".jpg");
-    if (QFileInfo(path).isFile())
-        co_return path;
+    // The folder is made once there is something to keep; one that is there
+    // must be this user's own (not a link) before anything in it is used.
+    if (entryAt(m_folder) != Entry::None) {
+        if (!ensureFolder())
+            co_return std::nullopt;
+        if (entryAt(path) == Entry::OwnFile)
+            co_return path;
+    }
 
+    QPointer<AttachmentImages> self(this);
+    const quint64 generation = m_generation;
+    const Download download = m_download;
     QByteArray bytes;
     try {
-        bytes = co_await m_download(attachment.url);
+        bytes = co_await download(attachment.url);
     } catch (...) {
         co_return std::nullopt;
     }
-    if (!ensureFolder())
+    // Signed out (the copies are gone) or the store itself is gone: write nothing.
+    if (!self || m_generation != generation || !ensureFolder())
+        co_return std::nullopt;
+    // A link or anything else in the way is replaced, never written through.
+    if (entryAt(path) == Entry::Other && !QFile::remove(path))
         co_return std::nullopt;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -155,8 +191,15 @@ QCoro::Task<std::optional<QString>> AttachmentImages::temporaryFile(AttachmentDT
 
 void AttachmentImages::clear()
 {
+    ++m_generation;
     m_cache.clear();
-    QDir(m_folder).removeRecursively();
+    m_inflight.clear();
+    // Only a folder of this user is emptied; a link is left alone, so its
+    // target's files stay.
+    struct stat info { };
+    if (::lstat(QFile::encodeName(m_folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid())
+        QDir(m_folder).removeRecursively();
 }
 
 std::optional<QByteArray> AttachmentImages::preparedJPEG(const QString& path, double maxEdge)
@@ -171,7 +214,14 @@ std::optional<QByteArray> AttachmentImages::preparedJPEG(const QString& path, do
     // gives the same fit; decoders like JPEG then read a smaller picture.
     if (stored.isValid() && (stored.width() > limit || stored.height() > limit))
         reader.setScaledSize(stored.scaled(limit, limit, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        // A format Qt has no reader for, such as a phone's HEIC photo.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            if (const PhotoReader* other = PhotoReader::forBytes(file.peek(64)))
+                image = other->read(file.readAll(), limit);
+    }
     if (image.isNull())
         return std::nullopt;
 

@@ -22,7 +22,8 @@ namespace pennafor {
 ///
 /// Local copies live in a private folder (0700) under the user's cache
 /// location, named by the attachment id (only plain ids are accepted),
-/// written atomically, and removed at sign-out.
+/// written atomically, and removed at sign-out. The folder must be a real
+/// folder of this user, and no link is followed for it or for a copy.
 class AttachmentImages : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +74,8 @@ private:
     QString m_folder;
     QCache<QString, QImage> m_cache { kCacheLimit };
     QHash<QString, std::shared_ptr<Flight>> m_inflight;
+    /// Raised at sign-out: a download started before it is dropped.
+    quint64 m_generation = 0;
 };
 
 } // namespace pennafor

@@ -2,6 +2,8 @@
 
 #include "core/auth/QtKeychainBackend.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroSignal>
 
 namespace pennafor {
@@ -17,10 +19,15 @@ QCoro::Task<void> SecretServiceKeychainStore::load()
 {
     if (m_loaded || m_loading)
         co_return;
+    QPointer<SecretServiceKeychainStore> self(this);
     m_loading = true;
     for (Keychain::Key key : Keychain::allKeys()) {
         const QString account = Keychain::accountName(key);
         const auto result = co_await m_backend->read(account);
+        if (!self)
+            co_return;
+        if (result.status != SecretBackend::Status::Unavailable)
+            m_serviceAnswered = true;
         if (result.status == SecretBackend::Status::Ok) {
             // A write made while loading is newer than what the service had.
             if (!m_mirror.contains(account) && !result.value.isEmpty())
@@ -71,8 +78,10 @@ bool SecretServiceKeychainStore::remembersSignIn() const
 
 void SecretServiceKeychainStore::enqueue(Pending op)
 {
-    if (!m_available)
-        return; // memory only for this run
+    // Writes stay in memory once the service is gone; erases are always
+    // tried, so a sign-out reaches a service that came back.
+    if (!m_available && op.value)
+        return;
     m_queue.append(std::move(op));
     if (m_loaded && !m_draining)
         drain();
@@ -80,15 +89,21 @@ void SecretServiceKeychainStore::enqueue(Pending op)
 
 QCoro::Task<void> SecretServiceKeychainStore::drain()
 {
+    QPointer<SecretServiceKeychainStore> self(this);
     m_draining = true;
-    while (!m_queue.isEmpty() && m_available) {
+    while (!m_queue.isEmpty()) {
         const Pending op = m_queue.takeFirst();
         if (op.value) {
+            if (!m_available)
+                continue;
             const auto status = co_await m_backend->write(op.account, *op.value);
+            if (!self)
+                co_return;
             if (status == SecretBackend::Status::Unavailable) {
                 markUnavailable();
-                break;
+                continue;
             }
+            m_serviceAnswered = true;
             updateFlags([&] {
                 if (status == SecretBackend::Status::Ok) {
                     m_failedWrites.remove(op.account);
@@ -99,21 +114,24 @@ QCoro::Task<void> SecretServiceKeychainStore::drain()
             });
         } else {
             const auto status = co_await m_backend->erase(op.account);
+            if (!self)
+                co_return;
+            if (status != SecretBackend::Status::Unavailable)
+                m_serviceAnswered = true;
             updateFlags([&] {
                 if (status == SecretBackend::Status::Ok || status == SecretBackend::Status::NotFound) {
                     m_unerased.remove(op.account);
                     m_failedWrites.remove(op.account);
-                } else {
+                } else if (status == SecretBackend::Status::Failed || m_serviceAnswered) {
+                    // A service that never answered this run holds nothing of
+                    // it; one that did may still hold the item.
                     m_unerased.insert(op.account);
                 }
             });
-            if (status == SecretBackend::Status::Unavailable) {
+            if (status == SecretBackend::Status::Unavailable && m_available)
                 markUnavailable();
-                break;
-            }
         }
     }
-    m_queue.clear();
     m_draining = false;
     Q_EMIT idle();
 }
@@ -122,7 +140,8 @@ void SecretServiceKeychainStore::markUnavailable()
 {
     updateFlags([&] {
         m_available = false;
-        m_queue.clear();
+        // Pending writes stay in memory; pending erases still run.
+        m_queue.removeIf([](const Pending& op) { return op.value.has_value(); });
     });
 }
 

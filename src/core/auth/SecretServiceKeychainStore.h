@@ -18,6 +18,8 @@ namespace pennafor {
 ///
 /// When no keychain service answers, the tokens live in memory for this run
 /// only (`remembersSignIn` false) and nothing is written anywhere else.
+/// Deletions are always sent, so a sign-out erases what an earlier write
+/// left behind once the service is back.
 class SecretServiceKeychainStore : public KeychainStore {
     Q_OBJECT
     Q_PROPERTY(bool remembersSignIn READ remembersSignIn NOTIFY remembersSignInChanged)
@@ -71,6 +73,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_available = true;
+    bool m_serviceAnswered = false; ///< the service answered at least once this run
     bool m_draining = false;
 };
 

@@ -1,4 +1,5 @@
 #include "core/attachments/AttachmentImages.h"
+#include "core/attachments/PhotoReader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,8 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <libheif/heif.h>
+
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pennafor;
 
@@ -49,6 +56,47 @@ struct FakeService {
         };
     }
 };
+
+/// A HEIC file made with libheif's encoder; `orientation` is how the stored
+/// pixels turn to be shown upright.
+QByteArray encodedHeic(const QImage& source, heif_orientation orientation = heif_orientation_normal)
+{
+    heif_init(nullptr);
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width() * 3));
+        heif_encoder_set_lossy_quality(encoder, 95);
+        options->image_orientation = orientation;
+        if (heif_context_encode_image(context, image, encoder, options, nullptr).code == heif_error_Ok) {
+            heif_writer writer {};
+            writer.writer_api_version = 1;
+            writer.write = [](heif_context*, const void* data, size_t size, void* target) {
+                static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+                return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
+            };
+            heif_context_write(context, &writer, &bytes);
+        }
+    }
+    heif_encoding_options_free(options);
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    heif_deinit();
+    return bytes;
+}
 
 template <class T>
 T wait(QCoro::Task<T>&& task)
@@ -153,6 +201,94 @@ TEST_F(AttachmentImagesTest, LocalCopyFailuresGiveNoPath)
     EXPECT_FALSE(wait(images.temporaryFile(a)));
 }
 
+TEST_F(AttachmentImagesTest, ALinkedFolderIsRefusedAndItsTargetLeftAlone)
+{
+    // Someone made the cache folder a link to a folder of theirs or of the user's.
+    const QString target = root.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QFile::setPermissions(target,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const auto modeBefore = QFile::permissions(target);
+    QFile kept(target + QStringLiteral("/kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(QFile::link(target, images.folder()));
+    service.files.insert(a.url, "jpeg bytes");
+
+    EXPECT_FALSE(wait(images.temporaryFile(a)));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/a1.jpg")));
+    EXPECT_EQ(QFile::permissions(target), modeBefore); // the target's mode is untouched
+    images.clear();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/kept.txt"))); // nor are its files deleted
+}
+
+TEST_F(AttachmentImagesTest, AFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    ASSERT_TRUE(QDir().mkpath(images.folder()));
+    ASSERT_EQ(::chown(QFile::encodeName(images.folder()).constData(), 65534, 65534), 0);
+    service.files.insert(a.url, "jpeg bytes");
+    EXPECT_FALSE(wait(images.temporaryFile(a)));
+    EXPECT_FALSE(QFileInfo::exists(images.folder() + QStringLiteral("/a1.jpg")));
+}
+
+TEST_F(AttachmentImagesTest, APlantedLinkIsNeitherReturnedNorWrittenThrough)
+{
+    const QString outside = root.path() + QStringLiteral("/outside.txt");
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a photo of this event");
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(images.folder()));
+    const QString entry = images.folder() + QStringLiteral("/a1.jpg");
+    ASSERT_TRUE(QFile::link(outside, entry));
+    service.files.insert(a.url, "jpeg bytes");
+
+    const auto path = wait(images.temporaryFile(a));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(service.requested, QStringList { a.url }); // the link did not count as a copy
+    EXPECT_FALSE(QFileInfo(*path).isSymLink());
+    QFile copy(*path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "jpeg bytes");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "not a photo of this event"); // the link's target is untouched
+}
+
+TEST_F(AttachmentImagesTest, ADownloadOutlivedBySignOutOrItsStoreLeavesNothing)
+{
+    enum class Ending { SignOut, StoreDeleted };
+    for (Ending ending : { Ending::SignOut, Ending::StoreDeleted }) {
+        const char* name = ending == Ending::SignOut ? "sign-out" : "store deleted";
+        QTemporaryDir dir;
+        FakeService photos;
+        photos.files.insert(a.url, encoded(solid(4, 4, Qt::red), "PNG"));
+        auto* store = new AttachmentImages(photos.download(), dir.path() + QStringLiteral("/photos"));
+        const QString folder = store->folder();
+
+        // Both downloads are running when the ending comes.
+        auto preview = store->temporaryFile(a);
+        auto picture = store->image(a);
+        if (ending == Ending::SignOut)
+            store->clear();
+        else
+            delete store;
+
+        EXPECT_FALSE(wait(std::move(preview))) << name;
+        EXPECT_TRUE(wait(std::move(picture)).isNull()) << name;
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a1.jpg"))) << name;
+        if (ending == Ending::SignOut) {
+            EXPECT_FALSE(store->isCached(a.id)) << name;
+            // The next request after the sign-out downloads afresh.
+            EXPECT_FALSE(wait(store->image(a)).isNull()) << name;
+            EXPECT_EQ(photos.requested.size(), 3) << name;
+            delete store;
+        }
+    }
+}
+
 TEST(PreparedJPEG, LargePhotoIsBoundedByMaxEdge)
 {
     QTemporaryDir dir;
@@ -218,4 +354,82 @@ TEST(PreparedJPEG, SmallImagesAreReencodedAndNonImagesGiveNothing)
     file.close();
     EXPECT_FALSE(AttachmentImages::preparedJPEG(text, 2000));
     EXPECT_FALSE(AttachmentImages::preparedJPEG(dir.filePath(QStringLiteral("missing.jpg")), 2000));
+}
+
+TEST(PhotoFormats, PhonePhotoFormatsAreReadForDisplayAndPreparation)
+{
+    // Left half red, right half blue, so a misread shows.
+    QImage picture(96, 64, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "WebP", encoded(picture, "WEBP") },
+        { "TIFF", encoded(picture, "TIFF") },
+        { "HEIC", encodedHeic(picture) },
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.format << ": no encoder here";
+        QTemporaryDir dir;
+        FakeService service;
+        service.files.insert(QStringLiteral("/attachments/p"), c.bytes);
+        AttachmentImages images(service.download(), dir.path() + QStringLiteral("/photos"));
+
+        const QImage shown = wait(images.image({ QStringLiteral("p"), QStringLiteral("/attachments/p") }));
+        ASSERT_EQ(shown.size(), QSize(96, 64)) << c.format;
+        EXPECT_GT(shown.pixelColor(10, 32).red(), 200) << c.format;
+        EXPECT_GT(shown.pixelColor(86, 32).blue(), 200) << c.format;
+
+        const QString path = dir.filePath(QStringLiteral("picked"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const auto jpeg = AttachmentImages::preparedJPEG(path, 48);
+        ASSERT_TRUE(jpeg) << c.format;
+        const QImage prepared = QImage::fromData(*jpeg, "JPEG");
+        EXPECT_EQ(prepared.size(), QSize(48, 32)) << c.format;
+        EXPECT_GT(prepared.pixelColor(5, 16).red(), 200) << c.format;
+    }
+}
+
+TEST(PhotoFormats, AHeicPhotoComesOutUpright)
+{
+    // Stored landscape, red left and blue right, to be turned 90° clockwise.
+    QImage stored(96, 64, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x)
+            stored.setPixelColor(x, y, Qt::red);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("portrait.heic"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodedHeic(stored, heif_orientation_rotate_90_cw));
+    file.close();
+
+    const auto prepared = AttachmentImages::preparedJPEG(path, 2000);
+    ASSERT_TRUE(prepared);
+    const QImage out = QImage::fromData(*prepared, "JPEG");
+    ASSERT_EQ(out.size(), QSize(64, 96));
+    EXPECT_GT(out.pixelColor(32, 10).red(), 200);
+    EXPECT_GT(out.pixelColor(32, 86).blue(), 200);
+}
+
+TEST(PhotoFormats, AHeicPhotoAboveTheDecodeLimitIsRefusedLikeQtsOwnFormats)
+{
+    const QByteArray heic = encodedHeic(solid(1024, 512, Qt::green)); // 2 MiB of pixels
+    const PhotoReader* reader = PhotoReader::forBytes(heic);
+    ASSERT_TRUE(reader);
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // MiB
+    const QImage refused = reader->read(heic);
+    QImageReader::setAllocationLimit(before);
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_EQ(reader->read(heic).size(), QSize(1024, 512));
 }

@@ -170,6 +170,8 @@ TEST(SecretServiceKeychainStore, WithoutAKeychainServiceTokensLiveInMemoryOnly)
     EXPECT_TRUE(k.service.calls.isEmpty()); // nothing goes anywhere else
     Keychain::clearAll();
     EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
+    k.settle();
+    EXPECT_FALSE(k.store.eraseFailed()); // a service that never answered holds nothing of this run
 }
 
 TEST(SecretServiceKeychainStore, ServiceLostOrRefusingWritesMeansNotRemembered)
@@ -205,4 +207,50 @@ TEST(SecretServiceKeychainStore, WritesBeforeTheLoadEndsWinOverStoredValues)
     QCoro::waitFor(store.settled());
     EXPECT_EQ(store.read(kAccess), QStringLiteral("fresh"));
     EXPECT_EQ(service.items.value(kAccess), QStringLiteral("fresh"));
+}
+
+TEST(SecretServiceKeychainStore, SignOutErasesOnceTheServiceIsBackAfterAFailedWrite)
+{
+    struct Case {
+        const char* name;
+        bool backAtSignOut;
+        bool eraseFailed;
+        QStringList left;
+    };
+    const Case cases[] = {
+        { "service back", true, false, {} },
+        { "service still gone", false, true, { kRefresh } },
+    };
+    for (const auto& c : cases) {
+        Loaded k({ { kRefresh, QStringLiteral("restored") } });
+        StoreGuard guard(&k.store);
+        k.service.unavailable = true; // the service goes away
+        Keychain::set(QStringLiteral("acc"), Keychain::Key::AccessToken);
+        k.settle();
+        EXPECT_FALSE(k.store.remembersSignIn()) << c.name;
+
+        k.service.unavailable = !c.backAtSignOut;
+        k.service.calls.clear();
+        Keychain::clearAll(); // sign-out
+        k.settle();
+
+        EXPECT_EQ(k.service.calls,
+            QStringList({ QStringLiteral("erase:") + kAccess, QStringLiteral("erase:") + kRefresh,
+                QStringLiteral("erase:") + kExpires }))
+            << c.name;
+        EXPECT_EQ(k.service.items.keys(), c.left) << c.name;
+        EXPECT_EQ(k.store.eraseFailed(), c.eraseFailed) << c.name;
+    }
+}
+
+TEST(SecretServiceKeychainStore, ErasesQueuedBehindAWriteThatLosesTheServiceStillRun)
+{
+    Loaded k({ { kRefresh, QStringLiteral("restored") } });
+    StoreGuard guard(&k.store);
+    k.service.unavailable = true;
+    Keychain::set(QStringLiteral("acc"), Keychain::Key::AccessToken);
+    Keychain::clearAll(); // queued behind the write that fails
+    k.settle();
+    EXPECT_TRUE(k.store.eraseFailed()); // the stored refresh token could not be erased
+    EXPECT_TRUE(k.service.calls.contains(QStringLiteral("erase:") + kRefresh));
 }
