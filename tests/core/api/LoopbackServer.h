@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -52,6 +53,8 @@ struct CannedReply {
     QList<std::pair<QByteArray, QByteArray>> headers;
     Ending ending = Ending::Whole;
     qsizetype sentBodyBytes = 0;
+    /// How long the server waits before answering (whole replies only).
+    int delayMs = 0;
 };
 
 class LoopbackServer {
@@ -133,7 +136,10 @@ private:
                 out += name + ": " + value + "\r\n";
             if (reply.ending == CannedReply::Ending::Whole) {
                 out += "\r\n" + reply.body;
-                socket->write(out);
+                if (reply.delayMs > 0)
+                    QTimer::singleShot(reply.delayMs, socket, [socket, out] { socket->write(out); });
+                else
+                    socket->write(out);
                 continue;
             }
             out += "\r\n" + reply.body.left(reply.sentBodyBytes);
