@@ -58,7 +58,9 @@ private:
     std::string m_what;
 };
 
-/// A transfer that got no HTTP reply (offline, refused, timed out, cancelled).
+/// A transfer that failed: no HTTP reply (offline, refused, timed out,
+/// cancelled), or a reply that broke off or did not decompress after its
+/// headers arrived.
 /// Raw byte requests pass it on as it is; the other request paths turn it into
 /// an APIError of status 0.
 class TransportError : public std::exception {

@@ -66,6 +66,8 @@ AuthService::AuthService(WebAuthSession* web, QObject* parent)
     : QObject(parent)
     , m_web(web)
 {
+    // Time limits are applied per transfer (sendTransfer), never by the manager.
+    m_network.setTransferTimeout(0);
     if (m_web)
         connect(m_web, &WebAuthSession::callbackReceived, this, &AuthService::handleCallback);
 }

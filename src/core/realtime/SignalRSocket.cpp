@@ -29,6 +29,8 @@ SignalRSocket::SignalRSocket(Credentials credentials, RealtimeDispatcher* dispat
     , m_credentials(std::move(credentials))
     , m_dispatcher(dispatcher)
 {
+    // The negotiate's time limit is applied per transfer, never by the manager.
+    m_network.setTransferTimeout(0);
     m_pingTimer.setSingleShot(false);
     connect(&m_pingTimer, &QTimer::timeout, this, [this] { sendRecord(Json { { "type", 6 } }); });
     m_watchdog.setSingleShot(true);
