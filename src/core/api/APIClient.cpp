@@ -260,6 +260,8 @@ QCoro::Task<TokenResponse> APIClient::postRefreshGrant(QString refreshToken)
         } catch (const DecodeError& error) {
             // A reply cut inside a token must not carry the token's text on.
             throw withoutBodyText(error);
+        } catch (const Json::exception&) {
+            throw DecodeError({}, "unreadable value");
         }
         if (!response.isHeaderSafe())
             throw AuthFailure(AuthFailure::Step::Parse, TokenResponse::unusableTokenMessage(), reply.status);

@@ -152,6 +152,8 @@ TokenResponse AuthService::tokenReply(int status, const QByteArray& body)
             // Only the key path and the kind: a reply cut inside a token
             // would otherwise carry the token's text into the message.
             throw AuthFailure(AuthFailure::Step::Parse, decodeFailureText(error), status);
+        } catch (const Json::exception& error) {
+            throw AuthFailure(AuthFailure::Step::Parse, safeFailureText(error), status);
         }
         if (!response.isHeaderSafe())
             throw AuthFailure(AuthFailure::Step::Parse, TokenResponse::unusableTokenMessage(), status);

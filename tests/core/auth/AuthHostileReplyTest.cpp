@@ -62,6 +62,8 @@ TEST(AuthHostileReply, EachFailsTheSignInWithoutQuotingTheBody)
                 { { "Content-Encoding", "gzip" } }),
             Step::Request },
         { "cut inside the token (complete transfer)", withBody(R"({"access_token":"acc-SECRET-1)"), Step::Parse },
+        { "number overflow", withBody(R"({"access_token":"a","token_type":"Bearer","expires_in":1e400})"),
+            Step::Parse },
         { "CR LF in the access token",
             withBody(R"({"access_token":"acc\r\nX-Injected: SECRET","token_type":"Bearer","expires_in":300})"),
             Step::Parse },
@@ -88,6 +90,7 @@ TEST(AuthHostileReply, EachFailsTheSignInWithoutQuotingTheBody)
         ASSERT_TRUE(failure) << "a broken or hostile reply signed the user in";
         EXPECT_EQ(failure->step(), c.step);
         EXPECT_FALSE(failure->message().contains(QStringLiteral("SECRET"))) << failure->message().toStdString();
+        EXPECT_FALSE(failure->message().contains(QStringLiteral("1e400"))) << failure->message().toStdString();
     }
     Config::overrideForTesting(std::nullopt, std::nullopt);
 }
