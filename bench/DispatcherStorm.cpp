@@ -28,13 +28,17 @@ QCoro::Task<EventDTO> countedFetch(qint64* requests, QString id)
 
 /// range(0): how many different events the notices are about (1 000: every
 /// notice a new event; fewer: the same events changed again and again).
+/// range(1): the notices' action: 100 (event created, fetched and broadcast)
+/// or 999 (no event type: only the repeat rule's bookkeeping runs, so its
+/// cost per notice shows alone).
 void DispatcherStorm(benchmark::State& state)
 {
     const auto distinct = int(state.range(0));
+    const auto action = int(state.range(1));
     std::vector<Json> notices;
     notices.reserve(kRecords);
     for (int i = 0; i < kRecords; ++i) {
-        notices.push_back(Json { { "action", 100 }, { "subjectEntityId", "event-" + std::to_string(i % distinct) },
+        notices.push_back(Json { { "action", action }, { "subjectEntityId", "event-" + std::to_string(i % distinct) },
             { "groupId", "group-1" }, { "actorUserId", "user-2" } });
     }
     const QString change = QStringLiteral("change");
@@ -71,6 +75,12 @@ void DispatcherStorm(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(DispatcherStorm)->ArgName("distinct_events")->Arg(1000)->Arg(10);
+BENCHMARK(DispatcherStorm)
+    ->ArgNames({ "distinct_events", "action" })
+    ->Args({ 1000, 100 })
+    ->Args({ 10, 100 })
+    ->Args({ 1000, 999 })
+    ->Args({ 100, 999 })
+    ->Args({ 10, 999 });
 
 } // namespace

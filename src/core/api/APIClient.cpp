@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/api/Config.h"
+#include "core/api/NetworkTransfer.h"
 #include "core/api/PathEncoding.h"
 #include "core/auth/Keychain.h"
 #include "core/auth/TokenResponse.h"
@@ -11,10 +12,7 @@
 #include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUuid>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <coroutine>
 #include <vector>
@@ -25,10 +23,6 @@ Q_LOGGING_CATEGORY(lcApi, "api")
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 60'000;
-constexpr int kSessionTimeoutMs = 30'000;
-constexpr int kUploadRequestTimeoutMs = 180'000;
-constexpr int kUploadResourceTimeoutMs = 300'000;
 constexpr double kExpiryMarginSeconds = 30;
 
 QByteArray shortVersion()
@@ -40,14 +34,6 @@ QByteArray shortVersion()
 QByteArray localeIdentifier()
 {
     return QLocale().name().toUtf8();
-}
-
-// The decode failure's reason without any text taken from the body: the part
-// before the first quote or colon ("not valid JSON", "key missing", ...).
-QString safeReason(const std::string& reason)
-{
-    const auto cut = reason.find_first_of("\":");
-    return QString::fromStdString(reason.substr(0, cut)).trimmed();
 }
 
 QString withoutQuery(const QString& path)
@@ -80,41 +66,9 @@ QByteArray formEncoded(const QList<std::pair<QByteArray, QString>>& fields)
 QNetworkRequest baseRequest(const QUrl& url)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(kRequestTimeoutMs);
     // The bearer token never follows a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
-}
-
-struct Transfer {
-    int status = 0;
-    QByteArray data;
-};
-
-// Sends one request and waits for the whole reply. An HTTP reply of any
-// status is returned; no HTTP reply at all is a TransportError.
-QCoro::Task<Transfer> transfer(QNetworkAccessManager& session, QNetworkRequest request, QByteArray method,
-    std::optional<QByteArray> body, int wholeTransferLimitMs = 0)
-{
-    QNetworkReply* raw = nullptr;
-    if (body)
-        raw = session.sendCustomRequest(request, method, *body);
-    else if (method == "GET")
-        raw = session.get(request);
-    else
-        raw = session.sendCustomRequest(request, method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
-    if (wholeTransferLimitMs > 0)
-        QTimer::singleShot(wholeTransferLimitMs, reply.get(), &QNetworkReply::abort);
-
-    co_await reply.get();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        co_return Transfer { status.toInt(), reply->readAll() };
-    if (reply->error() != QNetworkReply::NoError)
-        throw TransportError(int(reply->error()), reply->errorString());
-    co_return Transfer { 0, reply->readAll() };
 }
 
 } // namespace
@@ -176,12 +130,20 @@ APIClient::APIClient(Endpoints endpoints, QObject* parent)
     , m_endpoints(std::move(endpoints))
     , m_now([] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; })
 {
-    m_session.setTransferTimeout(kSessionTimeoutMs);
-    m_uploadSession.setTransferTimeout(kUploadRequestTimeoutMs);
-    m_identitySession.setTransferTimeout(kRequestTimeoutMs);
+    // Time limits are applied per transfer (sendTransfer), never by the managers.
+    m_session.setTransferTimeout(0);
+    m_uploadSession.setTransferTimeout(0);
+    m_identitySession.setTransferTimeout(0);
 }
 
 APIClient::~APIClient() = default;
+
+void APIClient::setSignalrConnectionID(std::optional<QString> id)
+{
+    if (id && !isHeaderSafe(*id))
+        id.reset();
+    m_signalrConnectionID = std::move(id);
+}
 
 APIClient::MultipartPart APIClient::MultipartPart::field(QString name, QString value)
 {
@@ -282,17 +244,29 @@ QCoro::Task<TokenResponse> APIClient::postRefreshGrant(QString refreshToken)
         { "client_id", m_endpoints.clientID }, { "refresh_token", refreshToken } });
     Q_EMIT refreshGrantSent();
 
-    Transfer reply;
+    TransferReply reply;
     try {
-        auto sending = transfer(m_identitySession, request, QByteArray("POST"), body);
+        auto sending = sendTransfer(m_identitySession, request, QByteArray("POST"), body, { m_limits.request });
         reply = co_await sending;
     } catch (const TransportError& error) {
         throw AuthFailure(AuthFailure::Step::Request, error.message());
     }
 
-    if (reply.status >= 200 && reply.status <= 299)
-        co_return TokenResponse::fromJson(
-            parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))));
+    if (reply.status >= 200 && reply.status <= 299) {
+        TokenResponse response;
+        try {
+            response = TokenResponse::fromJson(
+                parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))));
+        } catch (const DecodeError& error) {
+            // A reply cut inside a token must not carry the token's text on.
+            throw withoutBodyText(error);
+        } catch (const Json::exception&) {
+            throw DecodeError({}, "unreadable value");
+        }
+        if (!response.isHeaderSafe())
+            throw AuthFailure(AuthFailure::Step::Parse, TokenResponse::unusableTokenMessage(), reply.status);
+        co_return response;
+    }
 
     // The provider's error body: both keys optional, null counts as absent.
     QString message = QStringLiteral("Refresh failed.");
@@ -358,8 +332,11 @@ QCoro::Task<APIClient::Reply> APIClient::authorised(std::function<QCoro::Task<Re
     auto first = attempt(token);
     Reply reply = co_await first;
     if (reply.status == 401) {
-        auto refresh = forceRefresh();
-        const QString fresh = co_await refresh;
+        // A token replaced while this request was out is tried before another
+        // grant, so a burst of late 401s does not rotate the token once each.
+        const auto stored = Keychain::get(Keychain::Key::AccessToken);
+        auto renewing = stored && *stored != token ? validAccessToken() : forceRefresh();
+        const QString fresh = co_await renewing;
         auto second = attempt(fresh);
         reply = co_await second;
     }
@@ -396,8 +373,8 @@ QCoro::Task<APIClient::Reply> APIClient::perform(
     }
 
     try {
-        auto sending = transfer(m_session, request, method, data);
-        const Transfer reply = co_await sending;
+        auto sending = sendTransfer(m_session, request, method, data, { m_limits.request });
+        const TransferReply reply = co_await sending;
         co_return Reply { reply.status, reply.data };
     } catch (const TransportError& error) {
         throw error.toAPIError();
@@ -406,12 +383,11 @@ QCoro::Task<APIClient::Reply> APIClient::perform(
 
 APIError APIClient::decodeFailure(const QString& typeName, const QString& path, const DecodeError& error, int status)
 {
-    const QString where
-        = error.path().empty() ? QString() : QString::fromStdString(error.path()) + QStringLiteral(": ");
+    const QString failure = decodeFailureText(error);
     qCCritical(lcApi).noquote() << "decode failed for" << typeName << "at" << withoutQuery(path) + QLatin1Char(':')
-                                << where + safeReason(error.reason());
-    return APIError(status, QStringLiteral("decode"),
-        QStringLiteral("Unexpected response from the server: ") + QString::fromUtf8(error.what()));
+                                << failure;
+    return APIError(
+        status, QStringLiteral("decode"), QStringLiteral("Unexpected response from the server: ") + failure);
 }
 
 // ---------------------------------------------------------------------------
@@ -441,8 +417,8 @@ QCoro::Task<APIClient::Reply> APIClient::performRaw(
     if (body)
         request.setRawHeader("Content-Type", "application/json");
     // Transfer failures pass through as they are.
-    auto sending = transfer(m_session, request, method, body);
-    const Transfer reply = co_await sending;
+    auto sending = sendTransfer(m_session, request, method, body, { m_limits.request });
+    const TransferReply reply = co_await sending;
     co_return Reply { reply.status, reply.data };
 }
 
@@ -494,9 +470,9 @@ QCoro::Task<APIClient::Reply> APIClient::uploadAttempt(
     request.setRawHeader("X-App-Version", shortVersion());
 
     try {
-        auto sending = transfer(
-            m_uploadSession, request, QByteArray("POST"), multipartBody(parts, boundary), kUploadResourceTimeoutMs);
-        const Transfer reply = co_await sending;
+        auto sending = sendTransfer(m_uploadSession, request, QByteArray("POST"), multipartBody(parts, boundary),
+            { m_limits.request, m_limits.upload });
+        const TransferReply reply = co_await sending;
         co_return Reply { reply.status, reply.data };
     } catch (const TransportError& error) {
         throw error.toAPIError();

@@ -28,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,7 +91,9 @@ public:
 
     /// The live channel's connection id, sent on every non-GET typed request
     /// while held. Absent clears it.
-    void setSignalrConnectionID(std::optional<QString> id) { m_signalrConnectionID = std::move(id); }
+    /// Stores the hub's connection id (none clears it). An id that could not
+    /// go into a header (a control character) is dropped.
+    void setSignalrConnectionID(std::optional<QString> id);
     const std::optional<QString>& signalrConnectionID() const { return m_signalrConnectionID; }
 
     /// A usable access token, for callers that connect on their own (the hub).
@@ -233,6 +236,14 @@ public:
     /// Tests only: send to a loopback server instead of the deployment.
     void setEndpoints(Endpoints endpoints) { m_endpoints = std::move(endpoints); }
     const Endpoints& endpoints() const { return m_endpoints; }
+    /// Per-transfer limits: `request` without progress (every request),
+    /// `upload` for a whole multipart upload.
+    struct TimeLimits {
+        std::chrono::milliseconds request { 60'000 };
+        std::chrono::milliseconds upload { 300'000 };
+    };
+    /// Tests only: shorter limits.
+    void setTimeLimits(TimeLimits limits) { m_limits = limits; }
     /// Seconds since 1970 with fractions; the system clock by default.
     void setClock(std::function<double()> now) { m_now = std::move(now); }
 
@@ -269,8 +280,9 @@ private:
                     parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))));
             } catch (const DecodeError& error) {
                 throw decodeFailure(ResponseName<R>::name(), path, error, reply.status);
-            } catch (const Json::exception& error) {
-                throw decodeFailure(ResponseName<R>::name(), path, DecodeError({}, error.what()), reply.status);
+            } catch (const Json::exception&) {
+                // The library's text quotes the body; only the kind is kept.
+                throw decodeFailure(ResponseName<R>::name(), path, DecodeError({}, "unreadable value"), reply.status);
             }
         }
     }
@@ -307,6 +319,7 @@ private:
     class RefreshFlight;
     std::shared_ptr<RefreshFlight> m_refresh; ///< the refresh now running
     std::function<double()> m_now;
+    TimeLimits m_limits;
 };
 
 } // namespace pennafor

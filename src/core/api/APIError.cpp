@@ -68,7 +68,46 @@ std::optional<APIError> objectForm(int status, const Json& json)
     return std::nullopt;
 }
 
+// The part of a reason before anything quoted from the body: the first quote,
+// colon, comma, semicolon or digit ends it.
+std::string kindOnly(const std::string& reason)
+{
+    std::size_t cut = 0;
+    while (cut < reason.size()) {
+        const char c = reason[cut];
+        if (c == '"' || c == '\'' || c == ':' || c == ',' || c == ';' || (c >= '0' && c <= '9'))
+            break;
+        ++cut;
+    }
+    std::string kind = reason.substr(0, cut);
+    while (!kind.empty() && (kind.back() == ' ' || kind.back() == '-' || kind.back() == '('))
+        kind.pop_back();
+    return kind.empty() ? std::string("unreadable") : kind;
+}
+
 } // namespace
+
+QString decodeFailureText(const DecodeError& error)
+{
+    const QString kind = QString::fromStdString(kindOnly(error.reason()));
+    if (error.path().empty())
+        return kind;
+    return QString::fromStdString(error.path()) + QStringLiteral(": ") + kind;
+}
+
+DecodeError withoutBodyText(const DecodeError& error)
+{
+    return DecodeError(error.path(), kindOnly(error.reason()));
+}
+
+QString safeFailureText(const std::exception& error)
+{
+    if (const auto* decode = dynamic_cast<const DecodeError*>(&error))
+        return decodeFailureText(*decode);
+    if (dynamic_cast<const Json::exception*>(&error))
+        return QStringLiteral("unreadable reply");
+    return QString::fromUtf8(error.what());
+}
 
 APIError::APIError(int status, std::optional<QString> code, QString message, QStringList validationErrors)
     : m_status(status)

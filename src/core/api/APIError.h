@@ -10,6 +10,20 @@
 
 namespace pennafor {
 
+class DecodeError;
+
+/// A reply that did not read, told without any text or number taken from the
+/// body: the key path and the kind of failure ("total: expected a number",
+/// "not valid JSON").
+QString decodeFailureText(const DecodeError& error);
+
+/// The same decode failure with its reason cut to the kind only.
+DecodeError withoutBodyText(const DecodeError& error);
+
+/// Any failure as text fit for a message or a log line: a decode failure as
+/// above, a library's parse or type error as its kind only, else `what()`.
+QString safeFailureText(const std::exception& error);
+
 /// A request to the service that failed: the reply's status (0 when no HTTP
 /// reply was obtained), an optional machine-readable code, the message the
 /// user reads and the service's validation messages.
@@ -44,7 +58,9 @@ private:
     std::string m_what;
 };
 
-/// A transfer that got no HTTP reply (offline, refused, timed out, cancelled).
+/// A transfer that failed: no HTTP reply (offline, refused, timed out,
+/// cancelled), or a reply that broke off or did not decompress after its
+/// headers arrived.
 /// Raw byte requests pass it on as it is; the other request paths turn it into
 /// an APIError of status 0.
 class TransportError : public std::exception {

@@ -23,6 +23,11 @@ QString id(const QString& id)
     if (id.isEmpty())
         throw APIError(
             0, QStringLiteral("badURL"), QStringLiteral("Could not build a request URL: an identifier is empty."));
+    // The URL parser resolves dot segments, so "." or ".." would name
+    // another resource ("/groups/g1/limits/.." is "/groups/g1").
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        throw APIError(0, QStringLiteral("badURL"),
+            QStringLiteral("Could not build a request URL: an identifier is a dot segment."));
     return pathSegment(id);
 }
 

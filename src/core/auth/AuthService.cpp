@@ -1,5 +1,7 @@
 #include "core/auth/AuthService.h"
 
+#include "core/api/APIError.h"
+#include "core/api/NetworkTransfer.h"
 #include "core/auth/WebAuthSession.h"
 
 #include <QCryptographicHash>
@@ -16,7 +18,7 @@ namespace pennafor {
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 60 * 1000;
+constexpr std::chrono::milliseconds kRequestTimeout { 60'000 };
 
 QString noCodeMessage()
 {
@@ -64,6 +66,8 @@ AuthService::AuthService(WebAuthSession* web, QObject* parent)
     : QObject(parent)
     , m_web(web)
 {
+    // Time limits are applied per transfer (sendTransfer), never by the manager.
+    m_network.setTransferTimeout(0);
     if (m_web)
         connect(m_web, &WebAuthSession::callbackReceived, this, &AuthService::handleCallback);
 }
@@ -141,11 +145,19 @@ QByteArray AuthService::formBody(const Form& form)
 TokenResponse AuthService::tokenReply(int status, const QByteArray& body)
 {
     if (status >= 200 && status <= 299) {
+        TokenResponse response;
         try {
-            return TokenResponse::fromJson(parseJson(std::string_view(body.constData(), std::size_t(body.size()))));
+            response = TokenResponse::fromJson(parseJson(std::string_view(body.constData(), std::size_t(body.size()))));
         } catch (const DecodeError& error) {
-            throw AuthFailure(AuthFailure::Step::Parse, QString::fromUtf8(error.what()), status);
+            // Only the key path and the kind: a reply cut inside a token
+            // would otherwise carry the token's text into the message.
+            throw AuthFailure(AuthFailure::Step::Parse, decodeFailureText(error), status);
+        } catch (const Json::exception& error) {
+            throw AuthFailure(AuthFailure::Step::Parse, safeFailureText(error), status);
         }
+        if (!response.isHeaderSafe())
+            throw AuthFailure(AuthFailure::Step::Parse, TokenResponse::unusableTokenMessage(), status);
+        return response;
     }
     const auto oidc = readOIDCError(body);
     if (oidc && oidc->errorDescription)
@@ -230,7 +242,6 @@ QNetworkRequest AuthService::formRequest(const QUrl& url) const
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(kRequestTimeoutMs);
     // The form carries a code or a refresh token: it never follows a
     // redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -239,17 +250,15 @@ QNetworkRequest AuthService::formRequest(const QUrl& url) const
 
 QCoro::Task<TokenResponse> AuthService::post(Form form)
 {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network.post(formRequest(Config::OIDC::tokenEndpoint()), formBody(form)),
-        [](QNetworkReply* r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            throw AuthFailure(AuthFailure::Step::Request, reply->errorString());
+    TransferReply reply;
+    try {
+        auto sending = sendTransfer(m_network, formRequest(Config::OIDC::tokenEndpoint()), QByteArray("POST"),
+            formBody(form), { kRequestTimeout });
+        reply = co_await sending;
+    } catch (const TransportError& error) {
+        throw AuthFailure(AuthFailure::Step::Request, error.message());
     }
-    co_return tokenReply(status.toInt(), reply->readAll());
+    co_return tokenReply(reply.status, reply.data);
 }
 
 QCoro::Task<void> AuthService::endSession(QString refreshToken)
@@ -257,10 +266,11 @@ QCoro::Task<void> AuthService::endSession(QString refreshToken)
     Form form;
     form.append({ QStringLiteral("client_id"), clientID() });
     form.append({ QStringLiteral("refresh_token"), refreshToken });
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network.post(formRequest(Config::OIDC::logoutEndpoint()), formBody(form)),
-        [](QNetworkReply* r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    try {
+        auto sending = sendTransfer(m_network, formRequest(Config::OIDC::logoutEndpoint()), QByteArray("POST"),
+            formBody(form), { kRequestTimeout });
+        co_await sending;
+    } catch (const TransportError&) { }
 }
 
 } // namespace pennafor

@@ -1,5 +1,9 @@
 #include "core/auth/TokenResponse.h"
 
+#include "core/api/NetworkTransfer.h"
+
+#include <QCoreApplication>
+
 namespace pennafor {
 
 TokenResponse TokenResponse::fromJson(const Json& json)
@@ -11,6 +15,17 @@ TokenResponse TokenResponse::fromJson(const Json& json)
     t.token_type = r.required<QString>("token_type");
     t.expires_in = r.required<qint64>("expires_in");
     return t;
+}
+
+bool TokenResponse::isHeaderSafe() const
+{
+    return pennafor::isHeaderSafe(access_token) && pennafor::isHeaderSafe(token_type)
+        && (!refresh_token || pennafor::isHeaderSafe(*refresh_token));
+}
+
+QString TokenResponse::unusableTokenMessage()
+{
+    return QCoreApplication::translate("TokenResponse", "The identity provider sent a token that cannot be used.");
 }
 
 AuthFailure::AuthFailure(Step step, QString message, std::optional<int> status, std::optional<QString> oidcError)

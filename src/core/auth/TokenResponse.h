@@ -21,6 +21,11 @@ struct TokenResponse {
     /// Keys in the order access_token, refresh_token, token_type, expires_in;
     /// the first failure stops the read.
     static TokenResponse fromJson(const Json& json);
+    /// False when a token holds a control character (CR, LF, ...): it could
+    /// not go into a header, so the reply is refused.
+    bool isHeaderSafe() const;
+    /// What the user reads when a reply's token is refused.
+    static QString unusableTokenMessage();
     bool operator==(const TokenResponse&) const = default;
 };
 

@@ -1,9 +1,11 @@
 #include "core/realtime/RealtimeDispatcher.h"
 
 #include "core/AppNotices.h"
+#include "core/api/APIError.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStringBuilder>
 
 #include <cmath>
 
@@ -74,19 +76,23 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         return;
     const auto now = m_now();
 
-    // Repeats of one notice within the window are dropped.
-    for (auto it = m_recentDeliveries.begin(); it != m_recentDeliveries.end();) {
-        if (now - it.value() >= kDedupeWindow)
-            it = m_recentDeliveries.erase(it);
-        else
-            ++it;
+    // Repeats of one notice within the window are dropped. Deliveries are
+    // queued in time order, so pruning stops at the first one still inside.
+    while (!m_deliveryOrder.empty() && now - m_deliveryOrder.front().first >= kDedupeWindow) {
+        const auto& [at, oldKey] = m_deliveryOrder.front();
+        const auto it = m_recentDeliveries.constFind(oldKey);
+        if (it != m_recentDeliveries.cend() && it.value() == at)
+            m_recentDeliveries.erase(it);
+        m_deliveryOrder.pop_front();
     }
-    const QString key = QStringList { kind, QString::number(ping->action), ping->entityId.value_or(QString()),
-        ping->groupId.value_or(QString()), ping->actorUserId.value_or(QString()) }
-                            .join(QLatin1Char('|'));
-    if (m_recentDeliveries.contains(key))
+    const QChar bar = QLatin1Char('|');
+    QString key = kind % bar % QString::number(ping->action) % bar % ping->entityId.value_or(QString()) % bar
+        % ping->groupId.value_or(QString()) % bar % ping->actorUserId.value_or(QString());
+    const auto found = m_recentDeliveries.constFind(key);
+    if (found != m_recentDeliveries.cend() && now - found.value() < kDedupeWindow)
         return;
     m_recentDeliveries.insert(key, now);
+    m_deliveryOrder.emplace_back(now, std::move(key));
 
     const auto type = DomainEvents::fromAction(ping->action);
     if (!type)
@@ -124,7 +130,7 @@ QCoro::Task<> RealtimeDispatcher::hydrate(DomainEventType type, RealtimePing pin
             throw std::runtime_error("no event source");
         event = co_await m_fetchEvent(ping.entityId.value_or(QString()));
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        failure = safeFailureText(error);
     }
     if (!self)
         co_return;

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -60,7 +61,10 @@ private:
 
     Clock m_now;
     EventFetcher m_fetchEvent;
+    /// Each delivered notice's key and when it went out, for the repeat rule.
     QHash<QString, std::chrono::steady_clock::time_point> m_recentDeliveries;
+    /// The same deliveries in time order, pruned from the front.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, QString>> m_deliveryOrder;
     QList<std::chrono::steady_clock::time_point> m_recentTimes;
 };
 

@@ -1,12 +1,12 @@
 #include "core/realtime/SignalRSocket.h"
 
 #include "core/AppNotices.h"
+#include "core/api/APIError.h"
+#include "core/api/NetworkTransfer.h"
 #include "core/realtime/RealtimeDispatcher.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroWebSocket>
 #include <QLoggingCategory>
-#include <QNetworkReply>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -29,6 +29,8 @@ SignalRSocket::SignalRSocket(Credentials credentials, RealtimeDispatcher* dispat
     , m_credentials(std::move(credentials))
     , m_dispatcher(dispatcher)
 {
+    // The negotiate's time limit is applied per transfer, never by the manager.
+    m_network.setTransferTimeout(0);
     m_pingTimer.setSingleShot(false);
     connect(&m_pingTimer, &QTimer::timeout, this, [this] { sendRecord(Json { { "type", 6 } }); });
     m_watchdog.setSingleShot(true);
@@ -97,6 +99,10 @@ QCoro::Task<> SignalRSocket::connectAttempt()
 
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QWebSocket* socket = m_socket;
+    // Change notices are tiny: a larger message closes the socket, which
+    // then counts as a drop and reconnects.
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
         if (socket == m_socket)
             onMessage(bytes);
@@ -142,15 +148,23 @@ QCoro::Task<std::optional<QUrl>> SignalRSocket::negotiate(quint64 generation)
     for (int attempt = 0; attempt < 2; ++attempt) {
         QNetworkRequest request(url);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        // An empty body of a declared type, as the hub's own clients send.
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(int(m_timing.negotiateTimeout.count()));
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-            m_network.post(request, QByteArray()), [](QNetworkReply* r) { r->deleteLater(); });
-        co_await qCoro(reply.get()).waitForFinished();
+        TransferReply reply;
+        try {
+            auto sending
+                = sendTransfer(m_network, request, QByteArray("POST"), QByteArray(), { m_timing.negotiateTimeout });
+            reply = co_await sending;
+        } catch (const TransportError& error) {
+            if (!self || !attemptIsCurrent(generation))
+                co_return std::nullopt;
+            throw NegotiateFailure("negotiate failed: " + error.message().toStdString());
+        }
         if (!self || !attemptIsCurrent(generation))
             co_return std::nullopt;
 
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = reply.status;
         if (status == 401 && attempt == 0 && m_credentials.refreshedToken) {
             // A token the hub refuses is renewed once before backing off.
             token = co_await m_credentials.refreshedToken();
@@ -158,15 +172,23 @@ QCoro::Task<std::optional<QUrl>> SignalRSocket::negotiate(quint64 generation)
                 co_return std::nullopt;
             continue;
         }
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            throw NegotiateFailure("negotiate failed: " + reply->errorString().toStdString());
         if (status < 200 || status > 299)
             throw NegotiateFailure("negotiate answered HTTP " + std::to_string(status));
 
-        const Json body = parseJson(reply->readAll().toStdString());
-        FieldReader r(body);
-        const auto connectionToken = r.optional<QString>("connectionToken");
-        const auto connectionId = r.optional<QString>("connectionId");
+        std::optional<QString> connectionToken;
+        std::optional<QString> connectionId;
+        try {
+            const Json body = parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size())));
+            FieldReader r(body);
+            connectionToken = r.optional<QString>("connectionToken");
+            connectionId = r.optional<QString>("connectionId");
+        } catch (const std::exception& error) {
+            throw NegotiateFailure("negotiate reply unreadable: " + safeFailureText(error).toStdString());
+        }
+        // The id goes into a request header later: one with a control
+        // character is dropped, never stored.
+        if (connectionId && !isHeaderSafe(*connectionId))
+            connectionId.reset();
         const QString socketId = connectionToken ? *connectionToken : connectionId.value_or(QString());
         if (socketId.isEmpty())
             throw NegotiateFailure("negotiate gave no connection id");

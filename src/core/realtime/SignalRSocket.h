@@ -70,6 +70,8 @@ public:
     std::chrono::milliseconds retryDelay() const { return m_retryDelay; }
 
     static constexpr char kRecordSeparator = '\x1e';
+    /// The largest hub message read; a larger one drops the connection.
+    static constexpr quint64 kMaxIncomingMessageBytes = 1024 * 1024;
 
 Q_SIGNALS:
     void stateChanged(pennafor::SignalRSocket::State state);

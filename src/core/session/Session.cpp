@@ -60,7 +60,7 @@ QString Session::describe(const std::exception& error)
         return api->message();
     if (const auto* auth = dynamic_cast<const AuthFailure*>(&error))
         return auth->message();
-    return QString::fromUtf8(error.what());
+    return safeFailureText(error);
 }
 
 void Session::setState(State state)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -42,10 +43,18 @@ struct RecordedRequest {
 };
 
 struct CannedReply {
+    /// How the reply ends: whole, or after `sentBodyBytes` of the body with
+    /// the connection reset or left silent (a stalled peer).
+    enum class Ending { Whole, ResetMidBody, StallMidBody };
+
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers;
+    Ending ending = Ending::Whole;
+    qsizetype sentBodyBytes = 0;
+    /// How long the server waits before answering (whole replies only).
+    int delayMs = 0;
 };
 
 class LoopbackServer {
@@ -125,8 +134,22 @@ private:
                 out += "Content-Type: " + reply.contentType + "\r\n";
             for (const auto& [name, value] : reply.headers)
                 out += name + ": " + value + "\r\n";
-            out += "\r\n" + reply.body;
+            if (reply.ending == CannedReply::Ending::Whole) {
+                out += "\r\n" + reply.body;
+                if (reply.delayMs > 0)
+                    QTimer::singleShot(reply.delayMs, socket, [socket, out] { socket->write(out); });
+                else
+                    socket->write(out);
+                continue;
+            }
+            out += "\r\n" + reply.body.left(reply.sentBodyBytes);
             socket->write(out);
+            socket->flush();
+            if (reply.ending == CannedReply::Ending::ResetMidBody) {
+                socket->waitForBytesWritten(1000);
+                socket->abort();
+            }
+            return;
         }
     }
 

@@ -252,3 +252,27 @@ TEST_F(TokenRefresh, AnUnreachableProviderIsARequestFailure)
     EXPECT_FALSE(failure->isTerminal());
     EXPECT_EQ(Keychain::get(Keychain::Key::RefreshToken), QStringLiteral("refresh-1"));
 }
+
+TEST_F(TokenRefresh, StaggeredLate401sOfOneStaleTokenSendOneGrant)
+{
+    // Six requests go out with the same stale token; their 401s arrive
+    // 150 ms apart, the later ones after the first refresh has ended.
+    int refused = 0;
+    onApi = [&refused](const RecordedRequest& r) {
+        if (r.header("Authorization") == "Bearer access-2")
+            return json(200, R"("ok")");
+        CannedReply reply = json(401, "");
+        reply.delayMs = 150 * refused++;
+        return reply;
+    };
+    std::vector<QCoro::Task<Outcome<QString>>> requests;
+    for (int i = 0; i < 6; ++i)
+        requests.push_back(capture(client->get<QString>(QStringLiteral("/groups/my/%1").arg(i))));
+    for (auto& request : requests) {
+        const auto outcome = QCoro::waitFor(std::move(request));
+        EXPECT_EQ(outcome.value, QStringLiteral("ok"));
+    }
+    EXPECT_EQ(refused, 6);
+    EXPECT_EQ(grants(), 1);
+    EXPECT_EQ(Keychain::get(Keychain::Key::RefreshToken), QStringLiteral("refresh-2"));
+}

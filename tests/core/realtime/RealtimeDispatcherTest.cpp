@@ -126,3 +126,43 @@ TEST(RealtimePing, ReadingRules)
         = RealtimePing::fromWire(Json { { "action", 100 }, { "groupId", nullptr }, { "GroupId", "G" } });
     EXPECT_FALSE(nullFirst->groupId);
 }
+
+TEST_F(DispatcherTest, ARepeatCountsFromItsLatestDeliveryWhileOlderOnesArePruned)
+{
+    dispatcher.dispatch("change", change(102, "A"));
+    now += 3s;
+    dispatcher.dispatch("change", change(102, "A")); // the first has expired: delivered again
+    now += 2400ms;
+    dispatcher.dispatch("change", change(102, "B")); // prunes A's first delivery, not its second
+    dispatcher.dispatch("change", change(102, "A")); // 2.4 s after the second: a repeat
+    EXPECT_EQ(seen.size(), 3);
+    now += 100ms;
+    dispatcher.dispatch("change", change(102, "A"));
+    EXPECT_EQ(seen.size(), 4);
+}
+
+TEST_F(DispatcherTest, AFailedHydrationLogsNoBodyText)
+{
+    static QStringList lines;
+    lines.clear();
+    const auto previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
+    const std::function<void()> throwers[] = {
+        [] { throw DecodeError("subject", "not valid JSON: syntax error; last read: '\"SECRET-SUBJECT'"); },
+        [] { (void)Json::parse("{\"subject\":\"SECRET-SUBJECT"); },
+    };
+    for (const auto& thrower : throwers) {
+        dispatcher.setEventFetcher([thrower](QString) -> QCoro::Task<EventDTO> {
+            thrower();
+            co_return EventDTO {};
+        });
+        now += 10s;
+        dispatcher.dispatch("change", change(100, "E"));
+    }
+    qInstallMessageHandler(previous);
+    const QString log = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("hydrate failed"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("SECRET"))) << log.toStdString();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].type, DomainEventType::Resync);
+}

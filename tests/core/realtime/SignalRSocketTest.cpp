@@ -58,6 +58,7 @@ public:
     bool autoHandshake = true;
     int negotiations = 0;
     QList<QByteArray> authorizations;
+    QList<QByteArray> negotiateHeads;
     QList<QWebSocket*> clients;
     QList<QUrlQuery> socketQueries;
     QList<QByteArray> received;
@@ -71,6 +72,7 @@ private:
         c->disconnect(this);
         if (head.startsWith("POST /hubs/notifications/negotiate")) {
             ++negotiations;
+            negotiateHeads.append(head);
             for (const QByteArray& line : head.split('\n'))
                 if (line.toLower().startsWith("authorization:"))
                     authorizations.append(line.mid(14).trimmed());
@@ -252,4 +254,61 @@ TEST_F(SignalRSocketTest, StopDuringConnectLeavesNothingOpen)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(hub.negotiations, 1);
     EXPECT_TRUE(broadcasts.isEmpty());
+}
+
+TEST_F(SignalRSocketTest, AnOversizedHubMessageDropsTheConnectionWhichReconnects)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    // A valid change notice padded past the cap with a large extra key.
+    const QByteArray padding(int(SignalRSocket::kMaxIncomingMessageBytes) + 1024, 'x');
+    hub.send(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","pad":")" + padding
+        + R"("}]})" + "\x1e");
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }, 5000));
+    for (const auto& b : broadcasts)
+        EXPECT_EQ(b.type, DomainEventType::Resync); // the oversized notice was never dispatched
+}
+
+TEST_F(SignalRSocketTest, AMessageUnderTheCapIsDispatched)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    const QByteArray padding(200 * 1024, 'x');
+    hub.send(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","pad":")" + padding
+        + R"("}]})" + "\x1e");
+    ASSERT_TRUE(waitUntil([this] { return broadcasts.size() == 2; }));
+    EXPECT_EQ(hub.negotiations, 1);
+}
+
+TEST_F(SignalRSocketTest, AConnectionIdWithControlCharactersIsDropped)
+{
+    const QList<QByteArray> ids { R"(abc\r\nX-Injected: yes)", R"(abc\nX-Injected: yes)", R"(abc\u0000def)" };
+    for (const QByteArray& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        connectionIds.clear();
+        hub.negotiateBody = R"({"connectionId":")" + id + R"(","connectionToken":"ctok","negotiateVersion":1})";
+        socket->start();
+        ASSERT_TRUE(connected()); // the socket itself still opens with the token
+        EXPECT_TRUE(connectionIds.isEmpty());
+        socket->stop();
+        EXPECT_EQ(connectionIds, (QList<std::optional<QString>> { std::nullopt }));
+    }
+}
+
+TEST_F(SignalRSocketTest, NegotiateSendsAnEmptyBodyOfADeclaredType)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    socket->start();
+    const bool ok = connected();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(hub.negotiateHeads.size(), 1);
+    EXPECT_TRUE(hub.negotiateHeads[0].toLower().contains("\r\ncontent-type: text/plain;charset=utf-8\r\n"))
+        << hub.negotiateHeads[0].toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }

@@ -322,3 +322,32 @@ TEST_F(SessionTest, QuickCreateTagSendsALowerCaseIdAndReloads)
     EXPECT_TRUE(body.contains("\"kind\":\"shop\""));
     EXPECT_TRUE(body.contains(id->toUtf8()));
 }
+
+TEST_F(SessionTest, ContextAndPreferenceFailuresShowAndLogNoBodyText)
+{
+    static QStringList lines;
+    lines.clear();
+    const auto previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
+    routes["GET /groups/g1/tags"] = reply(200, R"([{"id":"t1","name":"SECRET-TAG)");
+    routes["GET /groups/g1/transactionAccounts"] = reply(200, R"([{"id":"a1","balance":1e400}])");
+    routes["GET /groups/g1/users"] = reply(200, R"([{"id":"m1"}] SECRET-TAIL)");
+    run(session->restore());
+    ASSERT_TRUE(waitUntil([&] { return lines.join('\n').contains("members failed"); }));
+    ASSERT_TRUE(session->tagsLoadError());
+    EXPECT_FALSE(session->tagsLoadError()->contains("SECRET"));
+
+    // A failed save re-reads the preferences; that reply is cut inside a text.
+    failingPuts = 1;
+    routes["GET /users/u1/preferences"] = reply(200, R"({"baseCurrency":"SECRET-CURRENCY)");
+    session->savePreferences([](UserPreferencesDTO& p) { p.baseCurrency = QString("USD"); });
+    ASSERT_TRUE(waitUntil([&] { return !session->hasPendingPreferenceSaves(); }));
+    qInstallMessageHandler(previous);
+
+    const QString log = lines.join('\n');
+    EXPECT_TRUE(log.contains("re-reading after a failed save failed too")) << log.toStdString();
+    EXPECT_FALSE(log.contains("SECRET")) << log.toStdString();
+    EXPECT_FALSE(log.contains("1e400")) << log.toStdString();
+    ASSERT_TRUE(session->authError());
+    EXPECT_FALSE(session->authError()->contains("SECRET"));
+}

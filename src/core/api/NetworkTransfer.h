@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace pennafor {
+
+/// The time limits of one transfer: `idle` without any progress, and
+/// `whole` for the complete exchange (zero: none).
+struct TransferLimits {
+    std::chrono::milliseconds idle { 60'000 };
+    std::chrono::milliseconds whole { 0 };
+};
+
+/// A reply that arrived complete: its HTTP status and its whole body.
+struct TransferReply {
+    int status = 0;
+    QByteArray data;
+};
+
+/// Sends one request and waits for the whole reply. Only a reply that
+/// arrived complete and intact is returned; a network or content failure
+/// (reset mid-body, failed decompression, a time limit) throws
+/// `TransportError` whatever status came first. A time limit fails with
+/// `QNetworkReply::TimeoutError` and a "timed out" message, never as a cancel.
+QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
+    std::optional<QByteArray> body, TransferLimits limits);
+
+/// The message of a transfer ended by its time limit.
+QString timedOutMessage();
+
+/// True when `value` may go into a header: no CR, LF or other control character.
+bool isHeaderSafe(const QString& value);
+
+} // namespace pennafor
