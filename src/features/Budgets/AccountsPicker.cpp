@@ -1,7 +1,7 @@
 #include "features/Budgets/AccountsPicker.h"
 
+#include "design/ToggleChip.h"
 #include <QGridLayout>
-#include <QPushButton>
 
 namespace pennafor {
 
@@ -15,6 +15,7 @@ AccountsPicker::AccountsPicker(QWidget* parent)
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(6);
+    m_grid->setColumnStretch(columns, 1);
 }
 
 void AccountsPicker::setAccounts(const QList<TransactionAccountDTO>& accounts)
@@ -26,7 +27,7 @@ void AccountsPicker::setAccounts(const QList<TransactionAccountDTO>& accounts)
 void AccountsPicker::setSelected(const QSet<QString>& ids)
 {
     m_selected = ids;
-    for (auto* button : findChildren<QPushButton*>())
+    for (auto* button : findChildren<ToggleChip*>())
         button->setChecked(m_selected.contains(button->property("accountID").toString()));
 }
 
@@ -38,18 +39,17 @@ void AccountsPicker::rebuild()
     }
     for (qsizetype i = 0; i < m_accounts.size(); ++i) {
         const QString id = m_accounts[i].id;
-        auto* button = new QPushButton(m_accounts[i].name, this);
-        button->setCheckable(true);
+        auto* button = new ToggleChip(m_accounts[i].name, this);
         button->setChecked(m_selected.contains(id));
         button->setProperty("accountID", id);
-        connect(button, &QPushButton::toggled, this, [this, id](bool on) {
+        connect(button, &ToggleChip::toggled, this, [this, id](bool on) {
             if (on)
                 m_selected.insert(id);
             else
                 m_selected.remove(id);
             Q_EMIT selectedChanged(m_selected);
         });
-        m_grid->addWidget(button, int(i / columns), int(i % columns));
+        m_grid->addWidget(button, int(i / columns), int(i % columns), Qt::AlignLeft);
     }
 }
 

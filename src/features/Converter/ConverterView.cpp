@@ -213,6 +213,10 @@ QWidget* ConverterView::makeRow(const QString& code)
     edit->setProperty(codeProperty, code);
     edit->setAccessibleName(tr("Amount"));
     edit->setFrame(false);
+    // Borderless on the window's own background, as a plain field.
+    QPalette clear = edit->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(clear);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont font = Typography::systemFont(14, QFont::DemiBold);
     edit->setFont(font);

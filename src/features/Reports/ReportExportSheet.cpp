@@ -6,6 +6,7 @@
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
+#include "design/ToggleChip.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Budgets/AccountsPicker.h"
@@ -32,11 +33,10 @@ QButtonGroup* segmented(const QStringList& titles, QWidget* parent, QHBoxLayout*
 {
     auto* group = new QButtonGroup(parent);
     group->setExclusive(true);
-    row->setSpacing(0);
+    row->setSpacing(4);
     for (int i = 0; i < titles.size(); ++i) {
-        auto* button = new QPushButton(titles[i], parent);
-        button->setCheckable(true);
-        button->setMinimumWidth(70);
+        auto* button = new ToggleChip(titles[i], parent);
+        button->setMinimumWidth(72);
         group->addButton(button, i);
         row->addWidget(button);
     }

@@ -5,9 +5,16 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "core/session/SessionTestSupport.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
 #include "features/Converter/ConverterModel.h"
 #include "features/Converter/ConverterView.h"
 #include "support/Navigator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyleFactory>
 
 #include <QDateTime>
 #include <QFocusEvent>
@@ -334,6 +341,30 @@ TEST(ConverterNumbers, ReadsThePartsSyntaxFiniteOnly)
         EXPECT_EQ(ConverterModel::readNumber(text), expected);
     }
     EXPECT_EQ(ConverterModel::formatted(0.125), "0.12");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConverterTest, ScreenshotsInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette original = QApplication::palette();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    routes["GET /users/u1/preferences"] = reply(200, R"({"preferredCurrencies":["EUR","GBP","JPY"]})");
+    navigator.setConverterSeed(Navigator::ConverterSeed { -42.5, QStringLiteral("CHF") });
+    open();
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        QApplication::setPalette(Theme::palette(appearance));
+        QCoreApplication::processEvents();
+        const QString name = appearance == Appearance::Light ? "converter-light.png" : "converter-dark.png";
+        EXPECT_TRUE(view->grab().toImage().save(dir.filePath(name)));
+    }
+    QApplication::setPalette(original);
 }
 
 } // namespace
