@@ -1,5 +1,7 @@
 #include "shell/AppScenes.h"
 
+#include "features/Converter/ConverterView.h"
+
 #include "design/AppearanceController.h"
 #include "design/AppearancePortal.h"
 #include "design/BrandMark.h"
@@ -127,9 +129,7 @@ QWidget* AppScenes::makeSingleWindow(const QString& identifier)
             window->setMinimumSize(620, 480);
             window->resize(680, 560);
         } else if (identifier == QLatin1String("converter")) {
-            window = titledPage(tr("Currency Converter"));
-            window->setWindowTitle(tr("Currency Converter"));
-            window->resize(420, 360);
+            window = new ConverterView(m_env);
         } else {
             window = titledPage(tr("Settings"));
             window->setWindowTitle(tr("Settings"));

@@ -1,5 +1,9 @@
 #include "shell/RootView.h"
 
+#include "core/api/APIClient.h"
+#include "features/Reports/DataExportSheet.h"
+#include "features/Reports/ReportExportSheet.h"
+
 #include "core/AppNotices.h"
 #include "design/Symbols.h"
 #include "design/Typography.h"
@@ -113,8 +117,13 @@ QWidget* defaultPage(const Navigator::InsightPage& page, const ShellEnvironment&
 }
 
 /// A sheet until its feature is built: its title and Close.
-QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironment&, QWidget* parent)
+QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironment& env, QWidget* parent)
 {
+    if (request.kind == RootView::SheetRequest::Kind::Export && request.exportSheet) {
+        if (request.exportSheet->kind == Navigator::ExportSheet::Kind::Data)
+            return new DataExportSheet(APIClient::shared(), parent);
+        return new ReportExportSheet(*request.exportSheet, env.appSession, APIClient::shared(), parent);
+    }
     auto* dialog = new QDialog(parent);
     QString title;
     switch (request.kind) {

@@ -1,0 +1,117 @@
+// Data export: the groups a user may export, and archives (a CSV file or a workbook per
+// group) or a one-group package, zipped and AES-256 encrypted when a password is given.
+// The password is never logged: it reaches nothing but the zip writer.
+import { stringify } from 'csv-stringify/sync';
+import writeExcelFile from 'write-excel-file/node';
+import { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter, configure } from '@zip.js/zip.js';
+import { badRequest, forbidden } from '../http.js';
+import { Check } from '../check.js';
+
+configure({ useWebWorkers: false });
+
+const FORMATS = ['xlsx', 'csv', 'kvpk'];
+const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
+const graphemes = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].length;
+const fileSafe = (name) => name.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-+|-+$/g, '') || 'group';
+
+export default function register(route, h) {
+  const { s, store, attachmentsOf, currencyOf, eventsOf, inGroup, accountsOf, tagsOf } = h;
+
+  const myGroups = (ctx) => s.memberships.filter((m) => m.userId === ctx.me.id && store.group(m.groupId));
+
+  route('GET', '/users/me/export/groups', (ctx) => myGroups(ctx).map((m) => {
+    const group = store.group(m.groupId);
+    return { id: group.id, name: group.name, role: m.role, canExport: m.role !== 'observer', events: eventsOf(group.id).length };
+  }));
+
+  function rowsOf(groupId, includeHidden) {
+    return eventsOf(groupId)
+      .filter((e) => includeHidden || !e.isHidden)
+      .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn))
+      .map((e) => {
+        const account = inGroup(s.accounts, groupId, e.transactionAccountId);
+        const user = store.userById(e.userId);
+        return {
+          day: e.forDate, subject: e.subject, amount: e.amount, currency: currencyOf(account)?.code ?? '', account: account?.name ?? '',
+          tags: e.tags.map((id) => inGroup(s.tags, groupId, id)?.name).filter(Boolean).join(', '), notes: e.notes ?? '',
+          hidden: Boolean(e.isHidden), member: user?.name || user?.email || '',
+        };
+      });
+  }
+
+  async function workbook(rows) {
+    const header = COLUMNS.map((c) => ({ value: c, fontWeight: 'bold' }));
+    const data = [header, ...rows.map((r) => COLUMNS.map((c) => {
+      const v = r[c];
+      if (typeof v === 'number') return { type: Number, value: v };
+      if (typeof v === 'boolean') return { type: Boolean, value: v };
+      return { type: String, value: v };
+    }))];
+    return writeExcelFile(data).toBuffer();
+  }
+
+  function attachmentEntries(groupId, includeHidden, folder) {
+    return eventsOf(groupId).filter((e) => includeHidden || !e.isHidden).flatMap((e) => attachmentsOf(e).map((a) => ({
+      name: `${folder}attachments/${e.id}/${a.id}.${(a.contentType.split('/')[1] || 'bin').replace('jpeg', 'jpg')}`,
+      bytes: Buffer.from(a.data, 'base64'),
+    })));
+  }
+
+  function packageOf(groupId, includeHidden, includeAttachments) {
+    const group = store.group(groupId);
+    const events = eventsOf(groupId).filter((e) => includeHidden || !e.isHidden);
+    return {
+      format: 'kvpk', version: 1, exportedOn: new Date().toISOString(),
+      group: { id: group.id, name: group.name, createdOn: group.createdOn },
+      members: s.memberships.filter((m) => m.groupId === groupId).map((m) => {
+        const u = store.userById(m.userId);
+        return { userId: m.userId, role: m.role, name: u?.name ?? '', email: u?.email ?? '' };
+      }),
+      accounts: accountsOf(groupId), tags: tagsOf(groupId), events,
+      attachments: includeAttachments ? events.flatMap((e) => attachmentsOf(e)) : [],
+    };
+  }
+
+  async function zip(entries, password) {
+    const writer = new ZipWriter(new Uint8ArrayWriter(), password ? { password, encryptionStrength: 3 } : {});
+    for (const entry of entries) await writer.add(entry.name, new Uint8ArrayReader(new Uint8Array(entry.bytes)));
+    return Buffer.from(await writer.close());
+  }
+
+  route('POST', '/users/me/export', async (ctx) => {
+    const c = new Check(ctx.body);
+    const groupIds = c.textList('groupIds', { max: 100 });
+    const format = c.oneOf('format', FORMATS);
+    const includeAttachments = c.bool('includeAttachments', { optional: true }) ?? false;
+    const includeHidden = c.bool('includeHidden', { optional: true }) ?? false;
+    const password = c.text('archivePassword', { optional: true, max: 1000 });
+    c.done();
+    const mine = new Map(myGroups(ctx).map((m) => [m.groupId, m]));
+    if (!groupIds.length || new Set(groupIds).size !== groupIds.length || groupIds.some((id) => !mine.has(id))) {
+      throw badRequest('invalid_groupIds', '"groupIds" must list groups of yours, each once.');
+    }
+    if (format === 'kvpk') {
+      if (groupIds.length !== 1) throw badRequest('invalid_groupIds', 'A package holds exactly one group.');
+      if (password === undefined || graphemes(password) < 8) throw badRequest('invalid_archivePassword', 'A package needs a password of at least 8 characters.');
+    }
+    if (groupIds.some((id) => mine.get(id).role === 'observer')) throw forbidden('Export is a contributor privilege — you are an observer in one of these groups.');
+
+    const entries = [];
+    for (const groupId of groupIds) {
+      const group = store.group(groupId);
+      const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
+      if (format === 'kvpk') {
+        entries.push({ name: 'group.json', bytes: Buffer.from(JSON.stringify(packageOf(groupId, includeHidden, includeAttachments), null, 2)) });
+        continue;
+      }
+      const rows = rowsOf(groupId, includeHidden);
+      if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS })) });
+      else entries.push({ name: `${base}.xlsx`, bytes: await workbook(rows) });
+      if (includeAttachments) entries.push(...attachmentEntries(groupId, includeHidden, `${base}/`));
+    }
+    const bytes = await zip(entries, password || undefined);
+    ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });
+    ctx.res.end(bytes);
+    return ctx.answered;
+  });
+}

@@ -1,0 +1,166 @@
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.js';
+import { parse } from 'csv-parse/sync';
+import {
+  start, signIn, api, ANNA, CLARA, seed,
+} from './helpers.js';
+import { assertListError, assertObjectError } from './records.js';
+
+configure({ useWebWorkers: false });
+
+const home = seed.groups.find((g) => g.name === 'Household');
+const personal = seed.groups.find((g) => g.name === 'Anna personal');
+const homeTag = seed.tags.find((t) => t.groupId === home.id);
+const homeAccount = seed.accounts.find((a) => a.groupId === home.id);
+const personalAccount = seed.accounts.find((a) => a.groupId === personal.id);
+const days = seed.events.filter((e) => e.groupId === home.id).map((e) => e.forDate).sort();
+const range = `from=${days[0]}&to=${days[days.length - 1]}`;
+
+let server;
+let anna; let clara;
+const logged = [];
+
+before(async () => {
+  server = await start({ log: (line) => logged.push(String(line)) });
+  const tokens = await Promise.all([ANNA, CLARA].map((e) => signIn(server.origin, e)));
+  [anna, clara] = tokens.map((t) => api(server.origin, t.body.access_token));
+});
+after(async () => { await server.close(); });
+
+const isPdf = (r) => r.bytes.subarray(0, 5).toString('latin1') === '%PDF-' && r.bytes.subarray(-8).toString('latin1').includes('%%EOF');
+
+async function entries(bytes, password) {
+  const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)), password ? { password } : {});
+  const list = await reader.getEntries();
+  const out = {};
+  for (const entry of list) out[entry.filename] = { encrypted: entry.encrypted, text: () => entry.getData(new TextWriter(), password ? { password } : {}) };
+  return { list, out, close: () => reader.close() };
+}
+
+describe('PDF reports', () => {
+  test('each report answers a PDF', async () => {
+    for (const path of [
+      `/groups/${home.id}/reporting/events/pdf?${range}&includeHidden=true&locale=de`,
+      `/groups/${home.id}/reporting/insights/pdf?${range}&accountId=${homeAccount.id}&includeHidden=false&locale=en`,
+      `/groups/${home.id}/reporting/tags/${homeTag.id}/pdf?${range}&accountIds=${homeAccount.id}&includeHidden=true&locale=en`,
+      `/groups/${home.id}/reporting/events/pdf?from=1990-01-01&to=1990-01-31&includeHidden=true&locale=en`,
+    ]) {
+      const r = await anna('GET', path);
+      assert.equal(r.status, 200, path);
+      assert.equal(r.headers.get('content-type'), 'application/pdf');
+      assert.ok(isPdf(r), path);
+    }
+    // An observer reads reports too.
+    assert.equal((await clara('GET', `/groups/${home.id}/reporting/events/pdf?${range}`)).status, 200);
+  });
+
+  test('bad ranges, switches and foreign accounts are refused as a list', async () => {
+    for (const query of [
+      'from=2026-13-01&to=2026-12-31', 'from=2026-03-02&to=2026-03-01', `${range}&includeHidden=yes`,
+      `${range}&accountId=${personalAccount.id}`,
+    ]) {
+      const r = await anna('GET', `/groups/${home.id}/reporting/insights/pdf?${query}`);
+      assert.equal(r.status, 400, query);
+      assertListError(r.body);
+    }
+    const tag = await anna('GET', `/groups/${home.id}/reporting/tags/${homeTag.id}/pdf?${range}&accountIds=${personalAccount.id}`);
+    assert.equal(tag.status, 400);
+  });
+
+  test('an unknown tag is 404 and a stranger 403', async () => {
+    const unknown = await anna('GET', `/groups/${home.id}/reporting/tags/00000000-0000-0000-0000-000000000000/pdf?${range}`);
+    assert.equal(unknown.status, 404);
+    assertObjectError(unknown.body);
+    const foreign = await clara('GET', `/groups/${personal.id}/reporting/events/pdf?${range}`);
+    assert.equal(foreign.status, 403);
+  });
+});
+
+describe('data export', () => {
+  test('lists the groups of Anna and of Clara', async () => {
+    const a = await anna('GET', '/users/me/export/groups');
+    assert.equal(a.status, 200);
+    const household = a.body.find((g) => g.id === home.id);
+    assert.deepEqual(household, {
+      id: home.id, name: 'Household', role: 'admin', canExport: true, events: seed.events.filter((e) => e.groupId === home.id).length,
+    });
+    assert.ok(a.body.some((g) => g.id === personal.id));
+    const c = await clara('GET', '/users/me/export/groups');
+    assert.deepEqual(c.body.map((g) => [g.name, g.role, g.canExport]), [['Household', 'observer', false]]);
+  });
+
+  test('CSV rows are the group events, hidden ones only when asked', async () => {
+    const hiddenCount = seed.events.filter((e) => e.groupId === home.id && e.isHidden).length;
+    const all = seed.events.filter((e) => e.groupId === home.id).length;
+    for (const includeHidden of [false, true]) {
+      const r = await anna('POST', '/users/me/export', { groupIds: [home.id], format: 'csv', includeAttachments: false, includeHidden });
+      assert.equal(r.status, 200);
+      assert.equal(r.bytes.subarray(0, 2).toString('latin1'), 'PK');
+      const zip = await entries(r.bytes);
+      const names = Object.keys(zip.out);
+      assert.equal(names.length, 1);
+      const rows = parse(await zip.out[names[0]].text(), { columns: true });
+      await zip.close();
+      assert.equal(rows.length, includeHidden ? all : all - hiddenCount);
+      assert.deepEqual(Object.keys(rows[0]), ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member']);
+      const subjects = seed.events.filter((e) => e.groupId === home.id && (includeHidden || !e.isHidden)).map((e) => e.subject).sort();
+      assert.deepEqual(rows.map((row) => row.subject).sort(), subjects);
+    }
+  });
+
+  test('xlsx gives a workbook per group', async () => {
+    const r = await anna('POST', '/users/me/export', { groupIds: [home.id, personal.id], format: 'xlsx', includeAttachments: false, includeHidden: true });
+    assert.equal(r.status, 200);
+    const zip = await entries(r.bytes);
+    assert.equal(zip.list.filter((e) => e.filename.endsWith('.xlsx')).length, 2);
+    await zip.close();
+  });
+
+  test('an encrypted archive reads only with its password, which no log line holds', async () => {
+    const password = 'Secret-Export-2026';
+    const r = await anna('POST', '/users/me/export', {
+      groupIds: [home.id], format: 'csv', includeAttachments: true, includeHidden: true, archivePassword: password,
+    });
+    assert.equal(r.status, 200);
+    const locked = await entries(r.bytes);
+    assert.ok(locked.list.every((e) => e.encrypted));
+    await assert.rejects(() => locked.list[0].getData(new TextWriter()));
+    await locked.close();
+    const open = await entries(r.bytes, password);
+    const csv = await Object.values(open.out)[0].text();
+    assert.ok(csv.startsWith('day,subject,amount'));
+    await open.close();
+
+    const bad = await anna('POST', '/users/me/export', { groupIds: [home.id], format: 'kvpk', archivePassword: password, includeHidden: 'x' });
+    assert.equal(bad.status, 400);
+    assert.ok(!logged.some((line) => line.includes(password)));
+    assert.ok(!JSON.stringify(bad.body).includes(password));
+  });
+
+  test('package rules and roles', async () => {
+    const cases = [
+      [{ groupIds: [home.id, personal.id], format: 'kvpk', archivePassword: '12345678' }, 400],
+      [{ groupIds: [home.id], format: 'kvpk', archivePassword: '1234567' }, 400],
+      [{ groupIds: [home.id], format: 'kvpk' }, 400],
+      [{ groupIds: [], format: 'csv' }, 400],
+      [{ groupIds: [home.id], format: 'pdf' }, 400],
+      [{ groupIds: ['00000000-0000-0000-0000-000000000000'], format: 'csv' }, 400],
+    ];
+    for (const [body, status] of cases) {
+      const r = await anna('POST', '/users/me/export', body);
+      assert.equal(r.status, status, JSON.stringify(body));
+      assertListError(r.body);
+    }
+    const observer = await clara('POST', '/users/me/export', { groupIds: [home.id], format: 'csv' });
+    assert.equal(observer.status, 403);
+
+    const ok = await anna('POST', '/users/me/export', { groupIds: [home.id], format: 'kvpk', archivePassword: '12345678', includeHidden: true });
+    assert.equal(ok.status, 200);
+    const zip = await entries(ok.bytes, '12345678');
+    const pkg = JSON.parse(await zip.out['group.json'].text());
+    await zip.close();
+    assert.equal(pkg.group.name, 'Household');
+    assert.equal(pkg.events.length, seed.events.filter((e) => e.groupId === home.id).length);
+  });
+});

@@ -1,0 +1,319 @@
+#include "features/Converter/ConverterView.h"
+
+#include "core/Format.h"
+#include "core/api/APIClient.h"
+#include "design/InlineFailure.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Converter/ConverterModel.h"
+#include "support/Navigator.h"
+#include "support/ShellEnvironment.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace pennafor {
+
+namespace {
+
+const char* codeProperty = "currencyCode";
+
+/// "SOURCE" on a small rounded fill.
+class SourceBadge : public QWidget {
+public:
+    explicit SourceBadge(QWidget* parent)
+        : QWidget(parent)
+    {
+        QFont font = Typography::systemFont(9, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        setFont(font);
+        setObjectName(QStringLiteral("sourceBadge"));
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return { metrics.horizontalAdvance(text()) + 8, metrics.height() + 2 };
+    }
+    static QString text() { return QStringLiteral("SOURCE"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::subtleFill().resolve(this));
+        painter.drawRoundedRect(QRectF(rect()), 3, 3);
+        painter.setPen(Theme::tertiaryLabel().resolve(this));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+ConverterView::ConverterView(const ShellEnvironment& env, QWidget* parent)
+    : ConverterView(env.appSession, env.navigator, APIClient::shared(), parent)
+{ }
+
+ConverterView::ConverterView(Session* session, Navigator* navigator, APIClient& api, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new ConverterModel(session, navigator, api, this))
+{
+    setWindowTitle(tr("Currency Converter"));
+    setFixedSize(380, 420);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    outer->addWidget(m_stack);
+
+    auto* loading = new QWidget(m_stack);
+    auto* loadingRow = new QHBoxLayout(loading);
+    loadingRow->addStretch();
+    auto* spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(60);
+    loadingRow->addWidget(spinner);
+    loadingRow->addWidget(new QLabel(tr("Loading rates…"), loading));
+    loadingRow->addStretch();
+    m_stack->addWidget(loading);
+
+    auto* failed = new QWidget(m_stack);
+    auto* failedColumn = new QVBoxLayout(failed);
+    failedColumn->setContentsMargins(20, 20, 20, 20);
+    auto* failure = new InlineFailure(failed);
+    failure->setObjectName(QStringLiteral("loadFailure"));
+    failedColumn->addWidget(failure);
+    failedColumn->addStretch();
+    m_stack->addWidget(failed);
+    m_failure = failure;
+
+    auto* loaded = new QWidget(m_stack);
+    auto* column = new QVBoxLayout(loaded);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(8);
+    m_rowsHost = new QWidget(loaded);
+    m_rows = new QVBoxLayout(m_rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+    column->addWidget(m_rowsHost);
+    m_addButton = new QPushButton(Symbols::icon(QStringLiteral("plus"), Theme::accent()), tr("Add currency"), loaded);
+    m_addButton->setFlat(true);
+    m_addButton->setObjectName(QStringLiteral("addCurrency"));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { m_model->setAddPickerShown(true); });
+    column->addWidget(m_addButton, 0, Qt::AlignLeft);
+    auto* footer
+        = new TokenLabel(tr("Type in any row to convert from it. Added currencies are remembered on every device."),
+            Theme::tertiaryLabel(), Typography::systemFont(10.5), loaded);
+    footer->setWordWrap(true);
+    column->addWidget(footer);
+    column->addStretch();
+    m_fetched = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(10), loaded);
+    m_fetched->setObjectName(QStringLiteral("ratesFetched"));
+    column->addWidget(m_fetched);
+    m_stack->addWidget(loaded);
+
+    connect(m_model, &ConverterModel::changed, this, &ConverterView::sync);
+    if (navigator) {
+        connect(navigator, &Navigator::converterSeedChanged, this, [this] {
+            if (isVisible())
+                m_model->consumeSeed();
+        });
+    }
+    sync();
+}
+
+void ConverterView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model->load();
+}
+
+QLineEdit* ConverterView::field(const QString& code) const
+{
+    for (QLineEdit* edit : m_rowsHost->findChildren<QLineEdit*>()) {
+        if (edit->property(codeProperty).toString() == code)
+            return edit;
+    }
+    return nullptr;
+}
+
+void ConverterView::sync()
+{
+    const auto phase = m_model->phase();
+    m_stack->setCurrentIndex(phase == ConverterModel::Phase::Loading ? 0
+            : phase == ConverterModel::Phase::Failed                 ? 1
+                                                                     : 2);
+    if (m_failure)
+        m_failure->setText(m_model->error().value_or(QString()));
+    if (m_model->rates())
+        m_fetched->setText(tr("Rates fetched ") + Format::relative(m_model->rates()->fetchedOn));
+
+    if (m_model->displayCodes() != m_shownCodes || m_model->sourceCode() != m_shownSource)
+        rebuildRows();
+    for (QLineEdit* edit : m_rowsHost->findChildren<QLineEdit*>()) {
+        const QString text = m_model->fieldText(edit->property(codeProperty).toString());
+        if (edit->text() != text)
+            edit->setText(text);
+    }
+    if (m_model->addPickerShown() && !m_picker)
+        openPicker();
+    else if (!m_model->addPickerShown() && m_picker)
+        m_picker->close();
+    if (m_picker)
+        syncPicker();
+}
+
+void ConverterView::rebuildRows()
+{
+    m_shownCodes = m_model->displayCodes();
+    m_shownSource = m_model->sourceCode();
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the tree now; deleted once the click that removed it has returned.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const QString& code : m_shownCodes)
+        m_rows->addWidget(makeRow(code));
+}
+
+QWidget* ConverterView::makeRow(const QString& code)
+{
+    auto* row = new QWidget(m_rowsHost);
+    row->setObjectName(QStringLiteral("row-") + code);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* label = new TokenLabel(code, Theme::label(), Typography::systemFont(12, QFont::DemiBold), row);
+    label->setFixedWidth(42);
+    layout->addWidget(label);
+    const bool isSource = code == m_model->sourceCode();
+    if (isSource)
+        layout->addWidget(new SourceBadge(row));
+    layout->addSpacing(8);
+    layout->addStretch();
+
+    auto* edit = new QLineEdit(row);
+    edit->setProperty(codeProperty, code);
+    edit->setAccessibleName(tr("Amount"));
+    edit->setFrame(false);
+    // Borderless on the window's own background, as a plain field.
+    QPalette clear = edit->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(clear);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont font = Typography::systemFont(14, QFont::DemiBold);
+    edit->setFont(font);
+    edit->setMaximumWidth(140);
+    edit->setText(m_model->fieldText(code));
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, code](const QString& text) { m_model->editText(code, text); });
+    layout->addWidget(edit);
+
+    if (!isSource) {
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("remove-") + code);
+        remove->setAutoRaise(true);
+        remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Theme::quaternaryLabel()));
+        remove->setToolTip(tr("Remove from your currencies"));
+        connect(remove, &QToolButton::clicked, this, [this, code] { m_model->remove(code); });
+        layout->addWidget(remove);
+    } else {
+        layout->addSpacing(26);
+    }
+    return row;
+}
+
+bool ConverterView::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const QString code = edit->property(codeProperty).toString();
+        const bool begins = event->type() == QEvent::FocusIn;
+        m_model->editingChanged(code, begins);
+        if (begins) {
+            // After the field has taken the focus and its text, so the first key replaces it.
+            QPointer<QLineEdit> guarded(edit);
+            QTimer::singleShot(0, edit, [guarded] {
+                if (guarded)
+                    guarded->selectAll();
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConverterView::openPicker()
+{
+    auto* picker = new QWidget(this, Qt::Popup);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setObjectName(QStringLiteral("addCurrencyPicker"));
+    auto* column = new QVBoxLayout(picker);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    m_search = new QLineEdit(picker);
+    m_search->setPlaceholderText(tr("Search currencies…"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setText(m_model->addQuery());
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setAddQuery(text); });
+    column->addWidget(m_search);
+    m_list = new QListWidget(picker);
+    m_list->setFixedSize(240, 200);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setFrameShape(QFrame::NoFrame);
+    connect(m_list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { m_model->add(item->data(Qt::UserRole).toString()); });
+    column->addWidget(m_list);
+    connect(picker, &QObject::destroyed, this, [this] {
+        m_search = nullptr;
+        m_list = nullptr;
+        m_model->setAddPickerShown(false);
+    });
+    m_picker = picker;
+    syncPicker();
+    picker->adjustSize();
+    picker->move(m_addButton->mapToGlobal(QPoint(0, m_addButton->height())));
+    picker->show();
+    m_search->setFocus();
+}
+
+void ConverterView::syncPicker()
+{
+    if (!m_list)
+        return;
+    const auto entries = m_model->availableToAdd();
+    QStringList codes;
+    for (const auto& entry : entries)
+        codes.append(entry.currencyCode);
+    QStringList shown;
+    for (int i = 0; i < m_list->count(); ++i)
+        shown.append(m_list->item(i)->data(Qt::UserRole).toString());
+    if (shown == codes)
+        return;
+    m_list->clear();
+    for (const QString& code : codes) {
+        const QString description = m_model->description(code);
+        auto* item
+            = new QListWidgetItem(description.isEmpty() ? code : code + QStringLiteral("   ") + description, m_list);
+        item->setData(Qt::UserRole, code);
+        item->setToolTip(description);
+    }
+}
+
+} // namespace pennafor

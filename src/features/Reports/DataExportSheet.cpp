@@ -1,0 +1,284 @@
+#include "features/Reports/DataExportSheet.h"
+
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Reports/SaveLocation.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace pennafor {
+
+namespace {
+
+QLabel* sectionHeader(const QString& title, QWidget* parent)
+{
+    return new TokenLabel(title, Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), parent);
+}
+
+QWidget* groupRow(QAbstractButton* button, const ExportableGroupDTO& group, bool spread, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    button->setText(group.name);
+    layout->addWidget(button);
+    if (spread)
+        layout->addStretch();
+    auto* count = new TokenLabel(DataExportSheet::tr("%n events", nullptr, int(group.events)), Theme::tertiaryLabel(),
+        Typography::systemFont(11), row);
+    layout->addWidget(count);
+    if (!spread)
+        layout->addStretch();
+    return row;
+}
+
+} // namespace
+
+DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
+    : QDialog(parent)
+    , m_model(new DataExport(api, this))
+{
+    setWindowTitle(tr("Export Data"));
+    setFixedSize(440, 470);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(8);
+
+    column->addWidget(sectionHeader(tr("Groups"), form));
+    m_loading = new QWidget(form);
+    auto* loadingRow = new QHBoxLayout(m_loading);
+    loadingRow->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar(m_loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(40);
+    loadingRow->addWidget(spinner);
+    loadingRow->addWidget(new QLabel(tr("Loading…"), m_loading));
+    loadingRow->addStretch();
+    column->addWidget(m_loading);
+    m_empty = new TokenLabel(tr("No exportable groups — export is a contributor privilege."), Theme::secondaryLabel(),
+        Typography::systemFont(11), form);
+    m_empty->setObjectName(QStringLiteral("noGroups"));
+    m_empty->setWordWrap(true);
+    column->addWidget(m_empty);
+    m_groupsHost = new QWidget(form);
+    m_groupRows = new QVBoxLayout(m_groupsHost);
+    m_groupRows->setContentsMargins(0, 0, 0, 0);
+    m_groupRows->setSpacing(4);
+    column->addWidget(m_groupsHost);
+    m_groupsFooter = new TokenLabel(tr("A package holds one group — pick the one to export."), Theme::tertiaryLabel(),
+        Typography::systemFont(11), form);
+    m_groupsFooter->setWordWrap(true);
+    column->addWidget(m_groupsFooter);
+
+    column->addSpacing(6);
+    column->addWidget(sectionHeader(tr("Options"), form));
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(new QLabel(tr("Format"), form));
+    m_format = new QComboBox(form);
+    m_format->setObjectName(QStringLiteral("format"));
+    m_format->addItem(tr("Excel (.xlsx)"), QStringLiteral("xlsx"));
+    m_format->addItem(tr("CSV"), QStringLiteral("csv"));
+    m_format->addItem(tr("KVPK"), QStringLiteral("kvpk"));
+    formatRow->addWidget(m_format, 1);
+    column->addLayout(formatRow);
+    auto* attachments = new QCheckBox(tr("Include attachment images"), form);
+    attachments->setChecked(m_model->includeAttachments());
+    column->addWidget(attachments);
+    auto* hidden = new QCheckBox(tr("Include hidden events"), form);
+    hidden->setChecked(m_model->includeHidden());
+    column->addWidget(hidden);
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->setSpacing(6);
+    m_passwordLabel = new QLabel(form);
+    passwordRow->addWidget(m_passwordLabel);
+    m_password = new QLineEdit(form);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    passwordRow->addWidget(m_password, 1);
+    m_reveal = new QToolButton(form);
+    m_reveal->setObjectName(QStringLiteral("reveal"));
+    m_reveal->setAutoRaise(true);
+    passwordRow->addWidget(m_reveal);
+    column->addLayout(passwordRow);
+    m_optionsFooter = new TokenLabel(tr("A Pennafor² package: one group, every member's events, "
+                                        "protected with the password you choose."),
+        Theme::tertiaryLabel(), Typography::systemFont(11), form);
+    m_optionsFooter->setWordWrap(true);
+    column->addWidget(m_optionsFooter);
+    m_failure = new InlineFailure(form);
+    m_failure->setObjectName(QStringLiteral("exportFailure"));
+    column->addWidget(m_failure);
+    column->addStretch();
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(line);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    m_busy = new QWidget(this);
+    auto* busyRow = new QHBoxLayout(m_busy);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    auto* busySpinner = new QProgressBar(m_busy);
+    busySpinner->setRange(0, 0);
+    busySpinner->setTextVisible(false);
+    busySpinner->setFixedWidth(40);
+    busyRow->addWidget(busySpinner);
+    m_busyText = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), m_busy);
+    busyRow->addWidget(m_busyText);
+    bar->addWidget(m_busy);
+    bar->addStretch();
+    auto* cancel = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Cancel"), this);
+    cancel->setShortcut(Qt::Key_Escape);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(cancel);
+    m_export = new ProminentButton(tr("Export…"), Theme::accent(), this);
+    m_export->setObjectName(QStringLiteral("export"));
+    m_export->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
+    m_export->setDefault(true);
+    bar->addWidget(m_export);
+    outer->addLayout(bar);
+
+    connect(m_format, &QComboBox::activated, this,
+        [this](int index) { m_model->setFormat(m_format->itemData(index).toString()); });
+    connect(attachments, &QCheckBox::toggled, m_model, &DataExport::setIncludeAttachments);
+    connect(hidden, &QCheckBox::toggled, m_model, &DataExport::setIncludeHidden);
+    connect(m_password, &QLineEdit::textEdited, m_model, &DataExport::setPassword);
+    connect(
+        m_reveal, &QToolButton::clicked, this, [this] { m_model->setPasswordRevealed(!m_model->passwordRevealed()); });
+    connect(m_export, &QPushButton::clicked, this, [this] { m_model->render(); });
+    connect(m_model, &DataExport::changed, this, &DataExportSheet::sync);
+    connect(m_model, &DataExport::exportReady, this, [this](const ExportedFile& file) {
+        QPointer<DataExport> model(m_model);
+        SaveLocation::offer(this, file, m_model->defaultName(), [model](const QString& reason) {
+            if (model)
+                model->setError(reason);
+        });
+    });
+    sync();
+}
+
+QAbstractButton* DataExportSheet::exportButton() const
+{
+    return m_export;
+}
+
+void DataExportSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        m_model->loadGroups();
+    }
+}
+
+void DataExportSheet::done(int result)
+{
+    m_password->clear();
+    m_model->setPassword(QString());
+    QDialog::done(result);
+}
+
+void DataExportSheet::rebuildGroups()
+{
+    while (QLayoutItem* item = m_groupRows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const bool package = m_model->isPackage();
+    auto* radios = package ? new QButtonGroup(m_groupsHost) : nullptr;
+    for (const auto& group : m_model->groups()) {
+        if (package && !group.canExport)
+            continue;
+        const QString id = group.id;
+        QAbstractButton* button = nullptr;
+        if (package) {
+            auto* radio = new QRadioButton(m_groupsHost);
+            radios->addButton(radio);
+            connect(radio, &QRadioButton::clicked, this, [this, id] { m_model->choose(id); });
+            button = radio;
+        } else {
+            auto* check = new QCheckBox(m_groupsHost);
+            check->setEnabled(group.canExport);
+            if (!group.canExport)
+                check->setToolTip(tr("Export is a contributor privilege — this is an observer group."));
+            connect(check, &QCheckBox::clicked, this, [this, id](bool on) { m_model->setChosen(id, on); });
+            button = check;
+        }
+        button->setProperty("groupID", id);
+        button->setObjectName(QStringLiteral("group-") + id);
+        button->setChecked(m_model->selected().contains(id));
+        m_groupRows->addWidget(groupRow(button, group, !package, m_groupsHost));
+    }
+}
+
+void DataExportSheet::sync()
+{
+    const DataExport& model = *m_model;
+    const bool package = model.isPackage();
+    m_loading->setVisible(model.groups().isEmpty() && !model.groupsLoaded());
+    m_empty->setVisible(model.groups().isEmpty() && model.groupsLoaded());
+
+    QString key = package ? QStringLiteral("p") : QStringLiteral("a");
+    for (const auto& group : model.groups())
+        key += group.id + QLatin1Char('\n');
+    if (key != m_shownGroupsKey) {
+        m_shownGroupsKey = key;
+        rebuildGroups();
+    }
+    for (auto* button : m_groupsHost->findChildren<QAbstractButton*>())
+        button->setChecked(model.selected().contains(button->property("groupID").toString()));
+    m_groupsFooter->setVisible(package);
+
+    {
+        const QSignalBlocker blocker(m_format);
+        m_format->setCurrentIndex(std::max(m_format->findData(model.format()), 0));
+    }
+    m_passwordLabel->setText(package ? tr("Package password") : tr("Archive password"));
+    m_password->setPlaceholderText(package ? tr("Required — at least 8 characters") : tr("Optional — AES-256"));
+    if (m_password->text() != model.password())
+        m_password->setText(model.password());
+    m_password->setEchoMode(model.passwordRevealed() ? QLineEdit::Normal : QLineEdit::Password);
+    m_reveal->setIcon(Symbols::icon(model.passwordRevealed() ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
+    m_reveal->setToolTip(model.passwordRevealed() ? tr("Hide password") : tr("Show password"));
+    m_optionsFooter->setVisible(package);
+
+    m_failure->setVisible(model.error().has_value());
+    m_failure->setText(model.error().value_or(QString()));
+    m_busy->setVisible(model.isRendering());
+    m_busyText->setText(package ? tr("Preparing package…") : tr("Preparing archive…"));
+    m_export->setEnabled(model.canExport() && !model.isRendering());
+}
+
+} // namespace pennafor

@@ -1,0 +1,292 @@
+#include "features/Reports/ReportExportSheet.h"
+
+#include "core/session/Session.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/TagView.h"
+#include "design/Theme.h"
+#include "design/ToggleChip.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Budgets/AccountsPicker.h"
+#include "features/Reports/SaveLocation.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace pennafor {
+
+namespace {
+
+/// Exclusive checkable buttons in a row, standing in for a segmented control.
+QButtonGroup* segmented(const QStringList& titles, QWidget* parent, QHBoxLayout* row)
+{
+    auto* group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    row->setSpacing(4);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* button = new ToggleChip(titles[i], parent);
+        button->setMinimumWidth(72);
+        group->addButton(button, i);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    return group;
+}
+
+QWidget* labelled(const QString& label, QWidget* content, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(label, row);
+    title->setMinimumWidth(70);
+    layout->addWidget(title, 0, Qt::AlignTop);
+    layout->addWidget(content, 1);
+    return row;
+}
+
+} // namespace
+
+ReportExportSheet::ReportExportSheet(
+    const Navigator::ExportSheet& request, Session* session, APIClient& api, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_model(new ReportExport(api, this))
+{
+    setWindowTitle(tr("Export Report"));
+    setFixedSize(460, 470);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 16, 20, 12);
+    column->setSpacing(8);
+
+    auto* reportRow = new QHBoxLayout;
+    m_reportButtons = segmented({ tr("Events"), tr("Insights"), tr("Tag") }, form, reportRow);
+    auto* reportHost = new QWidget(form);
+    reportRow->setContentsMargins(0, 0, 0, 0);
+    reportHost->setLayout(reportRow);
+    column->addWidget(labelled(tr("Report"), reportHost, form));
+
+    m_tagPicker = new QComboBox(form);
+    m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
+    m_tagRow = labelled(tr("Tag"), m_tagPicker, form);
+    column->addWidget(m_tagRow);
+    m_hint = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), form);
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+
+    auto* divider = new QFrame(form);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    m_header = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), form);
+    m_header->setObjectName(QStringLiteral("reportHeader"));
+    m_header->setTextFormat(Qt::PlainText);
+    column->addWidget(m_header);
+
+    auto* presetRow = new QHBoxLayout;
+    presetRow->setContentsMargins(0, 0, 0, 0);
+    m_presetButtons = segmented({ tr("Day"), tr("Month"), tr("Year"), tr("Custom") }, form, presetRow);
+    auto* presetHost = new QWidget(form);
+    presetHost->setLayout(presetRow);
+    presetHost->setAccessibleName(tr("Range"));
+    column->addWidget(presetHost);
+
+    m_from = new QDateEdit(form);
+    m_from->setObjectName(QStringLiteral("from"));
+    m_from->setCalendarPopup(true);
+    m_to = new QDateEdit(form);
+    m_to->setObjectName(QStringLiteral("to"));
+    m_to->setCalendarPopup(true);
+    column->addWidget(labelled(tr("From"), m_from, form));
+    column->addWidget(labelled(tr("To"), m_to, form));
+
+    m_accountPicker = new QComboBox(form);
+    m_accountPicker->setObjectName(QStringLiteral("accountPicker"));
+    m_accountRow = labelled(tr("Account"), m_accountPicker, form);
+    column->addWidget(m_accountRow);
+    m_accountsPicker = new AccountsPicker(form);
+    m_accountsRow = labelled(tr("Accounts"), m_accountsPicker, form);
+    column->addWidget(m_accountsRow);
+    m_hidden = new QCheckBox(tr("Include hidden events"), form);
+    column->addWidget(m_hidden);
+    auto* footer = new TokenLabel(tr("Rendered on the server as a signed PDF, in the app's language."),
+        Theme::tertiaryLabel(), Typography::systemFont(11), form);
+    footer->setWordWrap(true);
+    column->addWidget(footer);
+    m_failure = new InlineFailure(form);
+    m_failure->setObjectName(QStringLiteral("exportFailure"));
+    column->addWidget(m_failure);
+    column->addStretch();
+    outer->addWidget(form, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(line);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    m_busy = new QWidget(this);
+    auto* busyRow = new QHBoxLayout(m_busy);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar(m_busy);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(40);
+    busyRow->addWidget(spinner);
+    busyRow->addWidget(new TokenLabel(tr("Rendering…"), Theme::secondaryLabel(), Typography::systemFont(11), m_busy));
+    bar->addWidget(m_busy);
+    bar->addStretch();
+    auto* cancel = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Cancel"), this);
+    cancel->setShortcut(Qt::Key_Escape);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(cancel);
+    m_export = new ProminentButton(tr("Export…"), Theme::accent(), this);
+    m_export->setObjectName(QStringLiteral("export"));
+    m_export->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
+    m_export->setDefault(true);
+    bar->addWidget(m_export);
+    outer->addLayout(bar);
+
+    connect(m_reportButtons, &QButtonGroup::idClicked, this,
+        [this](int id) { m_model->setReportType(ReportExport::ReportType(id)); });
+    connect(m_presetButtons, &QButtonGroup::idClicked, this,
+        [this](int id) { m_model->choosePreset(ReportExport::RangePreset(id)); });
+    connect(m_tagPicker, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_tagPicker->itemData(index).toString();
+        m_model->setSelectedTagID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    connect(m_from, &QDateEdit::dateChanged, this, [this](QDate day) { m_model->setFrom(day); });
+    connect(m_to, &QDateEdit::dateChanged, this, [this](QDate day) { m_model->setTo(day); });
+    connect(m_accountPicker, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_accountPicker->itemData(index).toString();
+        m_model->setAccountID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    connect(m_accountsPicker, &AccountsPicker::selectedChanged, this,
+        [this](const QSet<QString>& ids) { m_model->setTagAccountIDs(ids); });
+    connect(m_hidden, &QCheckBox::toggled, this, [this](bool on) { m_model->setIncludeHidden(on); });
+    connect(m_export, &QPushButton::clicked, this, [this] { m_model->render(); });
+    connect(m_model, &ReportExport::changed, this, &ReportExportSheet::sync);
+    connect(m_model, &ReportExport::exportReady, this, [this](const ExportedFile& file) {
+        QPointer<ReportExport> model(m_model);
+        SaveLocation::offer(this, file, m_model->defaultName(), [model](const QString& reason) {
+            if (model)
+                model->setError(reason);
+        });
+    });
+
+    if (m_session) {
+        for (auto signal : { &Session::tagsChanged, &Session::accountsChanged, &Session::membersChanged,
+                 &Session::activeGroupIDChanged })
+            connect(m_session, signal, this, &ReportExportSheet::readSession);
+    }
+    readSession();
+    m_model->seed(request);
+    sync();
+}
+
+QAbstractButton* ReportExportSheet::exportButton() const
+{
+    return m_export;
+}
+
+void ReportExportSheet::readSession()
+{
+    if (!m_session)
+        return;
+    m_model->setContext(ReportContext {
+        m_session->activeGroupID(), m_session->tags(), m_session->accounts(), m_session->members().size() });
+}
+
+void ReportExportSheet::sync()
+{
+    const ReportExport& model = *m_model;
+    const auto kind = model.activeKind();
+    const bool tagReport = model.reportType() == ReportExport::ReportType::Tag;
+
+    m_reportButtons->button(int(model.reportType()))->setChecked(true);
+    m_presetButtons->button(int(model.rangePreset()))->setChecked(true);
+
+    m_tagRow->setVisible(tagReport);
+    const QList<TagDTO> tags = model.sortedTags();
+    QList<QString> tagIDs;
+    for (const auto& tag : tags)
+        tagIDs.append(tag.id + QLatin1Char('\n') + tag.name);
+    {
+        const QSignalBlocker blocker(m_tagPicker);
+        if (tagIDs != m_shownTagIDs) {
+            m_shownTagIDs = tagIDs;
+            m_tagPicker->clear();
+            m_tagPicker->addItem(tr("Choose a tag…"), QString());
+            for (const auto& tag : tags) {
+                const auto label = TagView::menuLabel(tag.name, tag.id);
+                m_tagPicker->addItem(label.icon, label.title, tag.id);
+            }
+        }
+        const int index = m_tagPicker->findData(model.selectedTagID().value_or(QString()));
+        m_tagPicker->setCurrentIndex(std::max(index, 0));
+    }
+    m_hint->setText(model.kindHint());
+    m_header->setText(kind.title());
+
+    {
+        const QSignalBlocker fromBlocker(m_from);
+        const QSignalBlocker toBlocker(m_to);
+        m_from->setDate(model.from());
+        m_to->setMinimumDate(model.from());
+        m_to->setDate(model.to());
+    }
+    const bool custom = model.rangePreset() == ReportExport::RangePreset::Custom;
+    m_from->setEnabled(custom);
+    m_to->setEnabled(custom);
+
+    const QList<TransactionAccountDTO> active = model.context().activeAccounts();
+    QList<QString> accountIDs;
+    for (const auto& account : active)
+        accountIDs.append(account.id + QLatin1Char('\n') + account.name);
+    if (accountIDs != m_shownAccountIDs) {
+        m_shownAccountIDs = accountIDs;
+        const QSignalBlocker blocker(m_accountPicker);
+        m_accountPicker->clear();
+        m_accountPicker->addItem(tr("All accounts"), QString());
+        for (const auto& account : active)
+            m_accountPicker->addItem(account.name, account.id);
+        m_accountsPicker->setAccounts(active);
+    }
+    {
+        const QSignalBlocker blocker(m_accountPicker);
+        m_accountPicker->setCurrentIndex(std::max(m_accountPicker->findData(model.accountID().value_or(QString())), 0));
+    }
+    m_accountsPicker->blockSignals(true);
+    m_accountsPicker->setSelected(model.tagAccountIDs());
+    m_accountsPicker->blockSignals(false);
+    m_accountRow->setVisible(kind.type == ReportExport::ReportType::Insights);
+    m_accountsRow->setVisible(kind.type == ReportExport::ReportType::Tag);
+    {
+        const QSignalBlocker blocker(m_hidden);
+        m_hidden->setChecked(model.includeHidden());
+    }
+    m_hidden->setVisible(model.showsHiddenToggle());
+
+    m_failure->setVisible(model.error().has_value());
+    m_failure->setText(model.error().value_or(QString()));
+    m_busy->setVisible(model.isRendering());
+    m_export->setEnabled(model.canExport());
+}
+
+} // namespace pennafor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "features/Reports/ReportExport.h"
+
+#include <QDialog>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace pennafor {
+
+class AccountsPicker;
+class APIClient;
+class InlineFailure;
+class Session;
+
+/// The window-modal sheet that has the service render a PDF report (events,
+/// insights or one tag over a range) and saves it where the user chooses.
+class ReportExportSheet : public QDialog {
+    Q_OBJECT
+public:
+    ReportExportSheet(
+        const Navigator::ExportSheet& request, Session* session, APIClient& api, QWidget* parent = nullptr);
+
+    ReportExport* model() const { return m_model; }
+    QAbstractButton* exportButton() const;
+
+private:
+    void sync();
+    void readSession();
+
+    Session* m_session;
+    ReportExport* m_model;
+    QButtonGroup* m_reportButtons;
+    QButtonGroup* m_presetButtons;
+    QWidget* m_tagRow;
+    QComboBox* m_tagPicker;
+    QLabel* m_hint;
+    QLabel* m_header;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QWidget* m_accountRow;
+    QComboBox* m_accountPicker;
+    QWidget* m_accountsRow;
+    AccountsPicker* m_accountsPicker;
+    QCheckBox* m_hidden;
+    InlineFailure* m_failure;
+    QWidget* m_busy;
+    QPushButton* m_export;
+    QList<QString> m_shownTagIDs;
+    QList<QString> m_shownAccountIDs;
+};
+
+} // namespace pennafor

@@ -1,0 +1,272 @@
+#include "ReportsTestSupport.h"
+#include "core/Format.h"
+#include "features/Reports/ReportExportSheet.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 11), QTime(15, 30));
+
+TransactionAccountDTO account(const QString& id, bool archived = false)
+{
+    TransactionAccountDTO a;
+    a.id = id;
+    a.name = id.toUpper();
+    a.archived = archived;
+    return a;
+}
+
+TagDTO tag(const QString& id, const QString& name)
+{
+    TagDTO t;
+    t.id = id;
+    t.name = name;
+    return t;
+}
+
+ReportContext context()
+{
+    return ReportContext { QStringLiteral("g1"), { tag("t5", "Zoo"), tag("t1", "apple"), tag("t2", "Beer") },
+        { account("a1"), account("a2"), account("a7") }, 2 };
+}
+
+class ReportExportTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        model = std::make_unique<ReportExport>(*api);
+        model->setContext(context());
+    }
+    std::unique_ptr<ReportExport> model;
+};
+
+TEST_F(ReportExportTest, SeedingFollowsTheRequest)
+{
+    using Request = Navigator::ExportSheet;
+    struct Case {
+        const char* name;
+        Request request;
+        ReportExport::ReportType type;
+        ReportExport::RangePreset preset;
+        QDate from;
+        QDate to;
+        QString header;
+    };
+    const QList<Case> cases {
+        { "tag", Request::tag("t5", "Old name"), ReportExport::ReportType::Tag, ReportExport::RangePreset::Month,
+            QDate(2026, 3, 1), QDate(2026, 3, 11), "Tag report — Zoo" },
+        { "day", Request::forDay("2026-03-03"), ReportExport::ReportType::Events, ReportExport::RangePreset::Day,
+            QDate(2026, 3, 3), QDate(2026, 3, 3), "Events report" },
+        { "unreadable day", Request::forDay("03/03/2026"), ReportExport::ReportType::Events,
+            ReportExport::RangePreset::Month, QDate(2026, 3, 1), QDate(2026, 3, 11), "Events report" },
+        { "events", Request::of(Request::Kind::Events), ReportExport::ReportType::Events,
+            ReportExport::RangePreset::Month, QDate(2026, 3, 1), QDate(2026, 3, 11), "Events report" },
+        { "insights", Request::of(Request::Kind::Insights), ReportExport::ReportType::Insights,
+            ReportExport::RangePreset::Month, QDate(2026, 3, 1), QDate(2026, 3, 11), "Insights report" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportExport fresh(*api);
+        fresh.setContext(context());
+        fresh.seed(c.request, kNow);
+        EXPECT_EQ(fresh.reportType(), c.type);
+        EXPECT_EQ(fresh.rangePreset(), c.preset);
+        EXPECT_EQ(fresh.from(), c.from);
+        EXPECT_EQ(fresh.to(), c.to);
+        EXPECT_EQ(fresh.activeKind().title(), c.header);
+    }
+}
+
+TEST_F(ReportExportTest, PresetsSetOrKeepTheDates)
+{
+    model->seed(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events), kNow);
+    model->choosePreset(ReportExport::RangePreset::Custom, kNow);
+    EXPECT_EQ(model->from(), QDate(2026, 3, 1));
+    EXPECT_EQ(model->to(), QDate(2026, 3, 11));
+    model->setFrom(QDate(2025, 12, 24));
+    model->choosePreset(ReportExport::RangePreset::Year, kNow);
+    EXPECT_EQ(model->from(), QDate(2026, 1, 1));
+    EXPECT_EQ(model->to(), QDate(2026, 3, 11));
+    model->choosePreset(ReportExport::RangePreset::Day, kNow);
+    EXPECT_EQ(model->from(), QDate(2026, 3, 11));
+    EXPECT_EQ(model->to(), QDate(2026, 3, 11));
+    // "To" follows a later "From".
+    model->choosePreset(ReportExport::RangePreset::Custom, kNow);
+    model->setFrom(QDate(2026, 4, 2));
+    EXPECT_EQ(model->to(), QDate(2026, 4, 2));
+    model->setTo(QDate(2026, 3, 1));
+    EXPECT_EQ(model->to(), QDate(2026, 4, 2));
+}
+
+TEST_F(ReportExportTest, TagsAreOrderedByCodePoints)
+{
+    QStringList names;
+    for (const auto& t : model->sortedTags())
+        names.append(t.name);
+    EXPECT_EQ(names, (QStringList { "Beer", "Zoo", "apple" }));
+}
+
+TEST_F(ReportExportTest, PathsFollowTheChoices)
+{
+    model->seed(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events), kNow);
+    model->choosePreset(ReportExport::RangePreset::Custom, kNow);
+    model->setFrom(QDate(2026, 3, 1));
+    model->setTo(QDate(2026, 3, 31));
+    EXPECT_EQ(model->requestPath("en"),
+        "/groups/g1/reporting/events/pdf?from=2026-03-01&to=2026-03-31&includeHidden=true&locale=en");
+    EXPECT_EQ(model->defaultName(), "pennafor2-events-2026-03-01-2026-03-31.pdf");
+
+    model->setReportType(ReportExport::ReportType::Insights);
+    model->setFrom(QDate(2026, 3, 3));
+    model->setTo(QDate(2026, 3, 3));
+    EXPECT_EQ(model->requestPath("en"),
+        "/groups/g1/reporting/insights/pdf?from=2026-03-03&to=2026-03-03&includeHidden=true&locale=en");
+    model->setAccountID(QStringLiteral("a7"));
+    EXPECT_EQ(model->requestPath("en"),
+        "/groups/g1/reporting/insights/pdf?from=2026-03-03&to=2026-03-03&accountId=a7&includeHidden=true&locale=en");
+
+    model->setReportType(ReportExport::ReportType::Tag);
+    model->setSelectedTagID(QStringLiteral("t5"));
+    model->setFrom(QDate(2026, 1, 1));
+    model->setTo(QDate(2026, 3, 11));
+    model->setTagAccountIDs({ "a1", "a2" });
+    EXPECT_EQ(model->requestPath("en"),
+        "/groups/g1/reporting/tags/t5/pdf?from=2026-01-01&to=2026-03-11&accountIds=a1&accountIds=a2"
+        "&includeHidden=true&locale=en");
+    EXPECT_EQ(model->defaultName(), "pennafor2-tag-2026-01-01-2026-03-11.pdf");
+
+    // The filter: none chosen or every account of the group sends no ids.
+    const QString bare = "/groups/g1/reporting/tags/t5/pdf?from=2026-01-01&to=2026-03-11&includeHidden=false&locale=de";
+    model->setIncludeHidden(false);
+    model->setTagAccountIDs({});
+    EXPECT_EQ(model->requestPath("de"), bare);
+    model->setTagAccountIDs({ "a1", "a2", "a7" });
+    EXPECT_EQ(model->requestPath("de"), bare);
+    // With an archived account, every active one is not every account.
+    auto withArchived = context();
+    withArchived.accounts.append(account("a9", true));
+    model->setContext(withArchived);
+    EXPECT_EQ(model->requestPath("de"),
+        "/groups/g1/reporting/tags/t5/pdf?from=2026-01-01&to=2026-03-11&accountIds=a1&accountIds=a2&accountIds=a7"
+        "&includeHidden=false&locale=de");
+
+    // Ids are encoded as path segments and query values.
+    auto odd = context();
+    odd.groupID = QStringLiteral("g/1?x");
+    model->setContext(odd);
+    model->setTagAccountIDs({});
+    EXPECT_TRUE(model->requestPath("de")->startsWith("/groups/g%2F1%3Fx/reporting/tags/t5/pdf?"));
+}
+
+TEST(ReportLocale, LanguageCodeOrEnglish)
+{
+    EXPECT_EQ(reportLocale(QLocale(QLocale::German, QLocale::Germany)), "de");
+    EXPECT_EQ(reportLocale(QLocale(QLocale::English, QLocale::UnitedStates)), "en");
+    EXPECT_EQ(reportLocale(QLocale::c()), "en");
+}
+
+class ReportSheetTest : public ExportFixture {
+protected:
+    std::unique_ptr<ReportExportSheet> open(const Navigator::ExportSheet& request)
+    {
+        auto sheet = std::make_unique<ReportExportSheet>(request, nullptr, *api);
+        sheet->model()->setContext(context());
+        sheet->show();
+        QCoreApplication::processEvents();
+        return sheet;
+    }
+    QString path() const { return dir.filePath("report.pdf"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportSheetTest, TagReportWithoutATagCannotExport)
+{
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    sheet->model()->setReportType(ReportExport::ReportType::Tag);
+    EXPECT_EQ(sheet->findChild<QLabel*>("reportHeader")->text(), "Events report");
+    EXPECT_FALSE(sheet->exportButton()->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QWidget*>("accountPicker")->isVisible());
+    sheet->model()->setSelectedTagID(QStringLiteral("t2"));
+    EXPECT_EQ(sheet->findChild<QLabel*>("reportHeader")->text(), "Tag report — Beer");
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    // "To" offers no day before "From".
+    sheet->model()->choosePreset(ReportExport::RangePreset::Custom);
+    sheet->model()->setFrom(QDate(2026, 2, 10));
+    EXPECT_EQ(sheet->findChild<QDateEdit*>("to")->minimumDate(), QDate(2026, 2, 10));
+}
+
+TEST_F(ReportSheetTest, SavingWritesTheBytesAndClosesTheSheet)
+{
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, QByteArray(), "application/pdf", {} };
+    location.answer = path();
+    auto sheet = open(Navigator::ExportSheet::forDay("2026-03-03"));
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return location.calls == 1; }));
+    EXPECT_EQ(location.lastName, "pennafor2-events-2026-03-03-2026-03-03.pdf");
+    EXPECT_EQ(location.lastType, ExportedFile::ContentType::Pdf);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 0);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ReportSheetTest, CancelKeepsChoicesAndALaterFailureOpensNoDialog)
+{
+    routes["GET /groups/g1/reporting/insights/pdf"] = CannedReply { 200, "%PDF-1.4 x %%EOF", "application/pdf", {} };
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
+    sheet->model()->setAccountID(QStringLiteral("a2"));
+    sheet->model()->setIncludeHidden(false);
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return location.calls == 1; }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->model()->accountID(), "a2");
+    EXPECT_FALSE(sheet->model()->includeHidden());
+    ASSERT_TRUE(sheet->model()->rendered());
+    EXPECT_EQ(server.requests.last().target,
+        "/groups/g1/reporting/insights/pdf?from=" + Format::wireDay().format(sheet->model()->from()).toLatin1()
+            + "&to=" + Format::wireDay().format(sheet->model()->to()).toLatin1()
+            + "&accountId=a2&includeHidden=false&locale=" + reportLocale().toLatin1());
+
+    routes["GET /groups/g1/reporting/insights/pdf"] = CannedReply { 500, R"({"message":"Renderer is down"})", {}, {} };
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
+    EXPECT_EQ(sheet->model()->error(), "Renderer is down");
+    EXPECT_EQ(sheet->model()->rendered()->data, "%PDF-1.4 x %%EOF");
+    EXPECT_EQ(location.calls, 1);
+    EXPECT_TRUE(sheet->findChild<QWidget*>("exportFailure")->isVisible());
+}
+
+TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)
+{
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
+    location.answer = dir.filePath("missing/folder/report.pdf");
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->model()->error()->isEmpty());
+}
+
+TEST_F(ReportSheetTest, AReplyAfterTheSheetClosedIsDropped)
+{
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    sheet.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return !server.requests.isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(location.calls, 0);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the export tests share: a loopback service with canned routes, an API
+// client signed in against it, and a save location whose answer is scripted.
+
+#include "core/api/APIClient.h"
+#include "core/api/LoopbackServer.h"
+#include "core/auth/Keychain.h"
+#include "features/Reports/SaveLocation.h"
+#include "support/AwaitTask.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pennafor::testing {
+
+/// Answers every choice with `answer` (none is a cancel) and remembers what it was offered.
+class ScriptedSaveLocation : public SaveLocation {
+public:
+    void choose(QWidget*, ExportedFile::ContentType type, const QString& proposedName, Answer answer) override
+    {
+        ++calls;
+        lastType = type;
+        lastName = proposedName;
+        answer(this->answer);
+    }
+    std::optional<QString> answer;
+    int calls = 0;
+    ExportedFile::ContentType lastType = ExportedFile::ContentType::Data;
+    QString lastName;
+};
+
+class ExportFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Keychain::setStore(&keychain);
+        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
+        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
+        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        server.setHandler([this](const RecordedRequest& r) {
+            if (const auto found = routes.constFind(r.method + ' ' + r.path()); found != routes.cend())
+                return *found;
+            return CannedReply { 404, R"({"message":"No route"})", "application/json", {} };
+        });
+        api = std::make_unique<APIClient>(
+            APIClient::Endpoints { server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client" });
+        SaveLocation::setShared(&location);
+    }
+    void TearDown() override
+    {
+        SaveLocation::setShared(nullptr);
+        Keychain::setStore(nullptr);
+    }
+
+    MemoryKeychainStore keychain;
+    LoopbackServer server;
+    QHash<QByteArray, CannedReply> routes;
+    std::unique_ptr<APIClient> api;
+    ScriptedSaveLocation location;
+};
+
+} // namespace pennafor::testing

@@ -1,0 +1,68 @@
+#include "ReportsTestSupport.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+#include "features/Reports/DataExportSheet.h"
+#include "features/Reports/ReportExportSheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QStyleFactory>
+#include <QTest>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+class ExportScreenshots : public ExportFixture { };
+
+/// Saves both export sheets in light and dark under <build>/tests/screenshots.
+TEST_F(ExportScreenshots, SheetsInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette original = QApplication::palette();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    routes["GET /users/me/export/groups"] = CannedReply { 200,
+        R"([{"id":"A","name":"Household","role":"admin","canExport":true,"events":1861},)"
+        R"({"id":"B","name":"Lake trip 2027","role":"contributor","canExport":true,"events":42},)"
+        R"({"id":"O","name":"Book club","role":"observer","canExport":false,"events":9}])",
+        "application/json", {} };
+
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+
+        ReportExportSheet report(
+            Navigator::ExportSheet::tag(QStringLiteral("t1"), QStringLiteral("Groceries")), nullptr, *api);
+        TransactionAccountDTO joint;
+        joint.id = QStringLiteral("a1");
+        joint.name = QStringLiteral("Joint account");
+        TransactionAccountDTO cash = joint;
+        cash.id = QStringLiteral("a2");
+        cash.name = QStringLiteral("Cash");
+        TagDTO groceries;
+        groceries.id = QStringLiteral("t1");
+        groceries.name = QStringLiteral("Groceries");
+        report.model()->setContext(ReportContext { QStringLiteral("g1"), { groceries }, { joint, cash }, 3 });
+        report.model()->setTagAccountIDs({ QStringLiteral("a1") });
+        report.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(report.grab().toImage().save(dir.filePath(QStringLiteral("report-export-") + suffix + ".png")));
+
+        DataExportSheet data(*api);
+        data.show();
+        ASSERT_TRUE(test::waitUntil([&] { return data.model()->groupsLoaded(); }));
+        QTest::keyClicks(data.passwordField(), QStringLiteral("secret"));
+        data.model()->setError(QStringLiteral("Export is a contributor privilege."));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(data.grab().toImage().save(dir.filePath(QStringLiteral("data-export-") + suffix + ".png")));
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
