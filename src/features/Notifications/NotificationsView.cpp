@@ -97,8 +97,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     m_list->setResizeMode(QListView::Adjust);
     column->addWidget(m_list, 1);
 
-    auto* progressRow = new QHBoxLayout;
-    m_progress = new QProgressBar(listPage);
+    m_progressRow = new QWidget(listPage);
+    auto* progressRow = new QHBoxLayout(m_progressRow);
+    m_progress = new QProgressBar(m_progressRow);
     m_progress->setObjectName(QStringLiteral("loadingRow"));
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
@@ -107,7 +108,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     progressRow->addWidget(m_progress);
     progressRow->addStretch();
     progressRow->setContentsMargins(0, 8, 0, 8);
-    column->addLayout(progressRow);
+    column->addWidget(m_progressRow);
     m_pages->addWidget(listPage);
 
     connect(delegate, &NotificationRowDelegate::openRequested, this,
@@ -170,7 +171,7 @@ void NotificationsView::refresh()
     const qint64 unseen = m_store ? m_store->unseenCount() : 0;
     m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
     m_clearAll->setEnabled(!empty);
-    m_progress->setVisible(loading);
+    m_progressRow->setVisible(loading);
 }
 
 void NotificationsView::rebuildInvitations()

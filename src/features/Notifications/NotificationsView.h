@@ -63,6 +63,7 @@ private:
     QWidget* m_invitationsBlock = nullptr;
     QVBoxLayout* m_invitationRows = nullptr;
     QListView* m_list = nullptr;
+    QWidget* m_progressRow = nullptr;
     QProgressBar* m_progress = nullptr;
     QPointer<QMessageBox> m_alert;
 };
