@@ -6,7 +6,7 @@ namespace pennafor::testing {
 
 /// A session whose state and user tests set; its operations do nothing.
 class SignedInSession : public ShellSession {
-    Q_OBJECT
+    // No signals of its own: no Q_OBJECT, so other test folders can include it.
 public:
     using ShellSession::ShellSession;
 
