@@ -72,7 +72,9 @@ QRect NotificationRowDelegate::dismissRect(const QRect& rowRect)
 
 QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 480;
+    // Lines wrap at the list's width, so the height follows it.
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    const int width = view ? view->viewport()->width() : (option.rect.width() > 0 ? option.rect.width() : 480);
     const QRect text = textRect(QRect(0, 0, width, 100), true);
     const int lines = int(qMax<qsizetype>(1, sentenceLines(index.data().toString(), text.width()).size()));
     const int height

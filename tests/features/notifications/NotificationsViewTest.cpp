@@ -295,6 +295,13 @@ TEST_F(NotificationsViewTest, ScreenshotsInLightAndDark)
         {
             auto view = showView();
             EXPECT_TRUE(view->grab().toImage().save(dir.filePath(QStringLiteral("notifications-") + suffix + ".png")));
+            // Narrow: long sentences wrap to two lines and the rows grow.
+            view->resize(460, 520);
+            QTest::qWait(20);
+            EXPECT_GT(view->list()->visualRect(view->model()->index(0)).height(),
+                view->list()->visualRect(view->model()->index(2)).height());
+            EXPECT_TRUE(
+                view->grab().toImage().save(dir.filePath(QStringLiteral("notifications-narrow-") + suffix + ".png")));
         }
         rows.clear();
         {
