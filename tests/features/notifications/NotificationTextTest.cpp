@@ -137,6 +137,7 @@ TEST(NotificationText, MoneyReadsNumbersTextsAndExtremes)
         { R"({"a":18446744073709551615})", "18446744073709551615" },
         { R"({"a":-9223372036854775808})", "9223372036854775808" },
         { R"({"a":true})", "" },
+        { R"({"a":NaN,"c":"EUR"})", "" },
         { "not json", "" },
     };
     for (const Row& row : rows) {
