@@ -10,17 +10,21 @@
 #include "design/BrandFonts.h"
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
+#include "features/Notifications/NotificationsService.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/SystemNotifier.h"
 #include "shell/AppScenes.h"
 #include "shell/KeychainNotices.h"
 #include "shell/MainWindow.h"
 #include "shell/SessionBridge.h"
 #include "shell/SessionTagIcons.h"
+#include "support/FreedesktopNotificationCenter.h"
 #include "support/Navigator.h"
-#include "support/ShellNotifications.h"
 #include "support/SingleInstance.h"
 #include "support/SystemBrowserWebAuth.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDebug>
 #include <QTextStream>
 
@@ -63,8 +67,19 @@ int main(int argc, char* argv[])
     APIClient& api = APIClient::shared();
     InvitationsStore invitations(api);
     Session session(api, auth, invitations);
-    NoNotifications notifications;
-    session.setHooks(Session::Hooks { [] {}, [&notifications]() { return notifications.refreshCount(); }, [] {},
+    // Banners go through the desktop's notification service; clicks come back to the main window.
+    FreedesktopNotificationCenter bannerCenter(QDBusConnection::sessionBus());
+    SystemNotifier notifier(&bannerCenter, &Navigator::shared());
+    notifier.setSessionPreferences([&session] { return session.preferences(); });
+    notifier.installDelegate();
+    APINotificationsService notificationRequests(api);
+    NotificationsStore notifications(notificationRequests, &notifier);
+    session.setHooks(Session::Hooks { [&notifications] { notifications.reset(); },
+        [&notifications]() { return notifications.refreshCount(); },
+        [&notifier, &bannerCenter] {
+            notifier.setSession(nullptr);
+            bannerCenter.removeAllDelivered();
+        },
         [] { Navigator::shared().reset(); }, [] { AttachmentImages::shared().clear(); } });
     SessionTagIcons tagIcons(session);
     SessionBridge bridge(session);
@@ -81,6 +96,7 @@ int main(int argc, char* argv[])
     services.stopSocket = [&socket] { socket.stop(); };
     services.refreshInvitations = [&invitations] { return invitations.refresh(); };
     services.applyToInvitations = [&invitations](const DomainBroadcast& b) { invitations.apply(b); };
+    services.setNotifierSession = [&notifier](ShellSession* signedIn) { notifier.setSession(signedIn); };
     services.registerFonts = [] { BrandFonts::registerFonts(); };
     services.beforeRestore = [&keychain] { return keychain.load(); };
 

@@ -218,6 +218,74 @@ notifications.push({
   id: uuid(), userId: anna.id, groupId: home.id, actorUserId: ben.id, action: 200, subjectEntityId: tag.Pets,
   payload: JSON.stringify({ actorName: ben.name, tagName: 'Pets' }), isDismissed: false, seen: true, createdOn: '2025-12-20T12:00:00Z',
 });
+
+// A longer history for Anna (two pages, every kind of notice), and a few for Ben and Clara.
+// Drawn after everything above, so the earlier ids and values stay as they were.
+const homeEvents = events.filter((e) => e.groupId === home.id && e.userId !== anna.id);
+const budgetId = uuid();
+const history = [
+  [100, { subject: 'Farmers market', amount: -23.4, currency: 'EUR', dailyTotal: 41.9, dailyTotalCurrency: 'EUR' }],
+  [100, { subject: 'Sold the old bike', amount: 120, currency: 'EUR', dailyTotal: 0, dailyTotalCurrency: 'EUR' }],
+  [101, { subject: 'Groceries', amount: -54.1, dailyTotal: 62.3, dailyTotalCurrency: 'EUR' }],
+  [101, { subject: 'Fuel' }],
+  [102, { subject: 'Cinema' }],
+  [103, { count: 3 }],
+  [103, { count: 1 }],
+  [104, { count: 2 }],
+  [200, { tagName: 'Garden' }],
+  [201, { tagName: 'Garden & balcony' }],
+  [202, { tagName: 'Old stuff' }],
+  [300, { accountName: 'Holiday fund' }],
+  [301, { accountName: 'Joint checking' }],
+  [302, { accountName: 'Old card' }],
+  [400, { groupName: 'Book club', role: 'observer' }],
+  [401, {}],
+  [402, {}],
+  [403, {}],
+  [404, { groupName: home.name, role: 'contributor' }],
+  [405, { groupName: home.name, oldRole: 'contributor', newRole: 'admin' }],
+  [406, { oldName: 'Home', newName: home.name }],
+  [407, { groupName: 'Old flat' }],
+  [408, { groupName: trip.name }],
+  [500, { limitName: 'Food', percentage: 80, currentSpending: 400, amountLimit: 500, currency: 'EUR' }],
+  [501, { limitName: 'Restaurants', currentSpending: 210.5, amountLimit: 200, currency: 'EUR' }],
+  [502, { limitName: 'Holidays' }],
+  [503, { limitName: 'Food' }],
+  [504, { limitName: 'Gadgets' }],
+  [505, { limitName: 'Food', currentSpending: 468.2, amountLimit: 500, currency: 'EUR' }],
+  [601, {}],
+];
+while (history.length < 46) {
+  const e = pick(homeEvents);
+  const total = chance(0.5) ? { dailyTotal: round2(-e.amount + between(5, 40)), dailyTotalCurrency: 'EUR' } : {};
+  history.push([pick([100, 100, 101]), { subject: e.subject, amount: e.amount, currency: 'EUR', ...total, eventId: e.id, forDate: e.forDate }]);
+}
+const historyStart = Date.parse('2026-11-25T08:00:00Z');
+history.forEach(([action, values], i) => {
+  const { eventId, ...rest } = values;
+  const forDate = rest.forDate ?? (action <= 101 ? day(new Date(historyStart + i * 3 * 3600e3)) : undefined);
+  const subjectEntityId = eventId ?? (action >= 600 ? undefined : (action >= 500 ? budgetId : uuid()));
+  const actorName = action === 405 || action === 500 || action === 501 || action === 505 ? undefined : pick([ben.name, clara.name]);
+  notifications.push({
+    id: uuid(), userId: anna.id, groupId: home.id, actorUserId: ben.id, action, subjectEntityId,
+    payload: JSON.stringify({ ...(actorName ? { actorName } : {}), ...rest, ...(forDate ? { forDate } : {}) }),
+    isDismissed: i === 45, seen: i < 20,
+    createdOn: new Date(historyStart + i * 3 * 3600e3 + Math.floor(rand() * 3600) * 1000).toISOString().replace(/\.\d{3}Z$/, 'Z'),
+  });
+});
+for (const [recipient, action, values] of [
+  [ben, 200, { actorName: anna.name, tagName: 'Garden' }],
+  [ben, 503, { actorName: anna.name, limitName: 'Food' }],
+  [ben, 100, { actorName: anna.name, subject: 'Farmers market', amount: -23.4, currency: 'EUR', forDate: '2026-12-05' }],
+  [clara, 300, { actorName: anna.name, accountName: 'Holiday fund' }],
+  [clara, 405, { groupName: home.name, oldRole: 'contributor', newRole: 'observer' }],
+]) {
+  notifications.push({
+    id: uuid(), userId: recipient.id, groupId: home.id, actorUserId: anna.id, action, subjectEntityId: uuid(),
+    payload: JSON.stringify(values), isDismissed: false, seen: false,
+    createdOn: new Date(Date.parse('2026-12-04T09:00:00Z') + Math.floor(rand() * 86400) * 1000).toISOString().replace(/\.\d{3}Z$/, 'Z'),
+  });
+}
 notifications.sort((a, b) => a.createdOn.localeCompare(b.createdOn));
 
 function preferences(baseCurrency, extra = {}) {

@@ -143,6 +143,8 @@ const UI_SYMBOLS = [
     ["person.badge.plus", "user-plus"],
     ["person.badge.minus", "user-minus"],
     ["person.badge.shield.checkmark", "user-check"],
+    ["shield", "shield"],
+    ["target", "target"],
     ["person.crop.circle", "user-circle"],
     ["person.crop.circle.badge.checkmark", "user-circle-check"],
     ["person.crop.circle.badge.xmark", "user-circle-minus"],

@@ -1,16 +1,71 @@
 #pragma once
 
-#include "support/AppSection.h"
 #include "support/SectionFrame.h"
+
+#include <QCoro/QCoroTask>
+#include <QMessageBox>
+#include <QPointer>
+
+class QLabel;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace pennafor {
 
-/// The Notifications section's screen.
-class NotificationsView : public EmptySectionFrame {
+class InvitationsStore;
+class NotificationsModel;
+class NotificationsStore;
+struct InvitationDTO;
+
+/// The Notifications section: the user's notifications newest first, with
+/// the pending invitations above them. Each showing reloads the first page,
+/// marks everything seen and refreshes the invitations.
+class NotificationsView : public SectionFrame {
+    Q_OBJECT
 public:
-    explicit NotificationsView(const ShellEnvironment& env, QWidget* parent = nullptr)
-        : EmptySectionFrame(AppSections::title(AppSection::Notifications), env, parent)
-    { }
+    explicit NotificationsView(const ShellEnvironment& env, QWidget* parent = nullptr);
+    ~NotificationsView() override;
+
+    QListView* list() const { return m_list; }
+    NotificationsModel* model() const { return m_model; }
+    QLabel* subtitle() const { return m_subtitle; }
+    QPushButton* clearAllButton() const { return m_clearAll; }
+    /// The placeholder while there is nothing to list.
+    bool showsPlaceholder() const;
+    QWidget* invitationsBlock() const { return m_invitationsBlock; }
+    QProgressBar* progressRow() const { return m_progress; }
+    QMessageBox* alert() const { return m_alert; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> onShow();
+    void refresh();
+    void rebuildInvitations();
+    QWidget* invitationRow(const InvitationDTO& invitation);
+    void showError();
+    void openRow(int row);
+    void dismissRow(int row);
+    void checkPaging();
+
+    ShellEnvironment m_env;
+    QPointer<NotificationsStore> m_store;
+    QPointer<InvitationsStore> m_invitations;
+    NotificationsModel* m_model = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QPushButton* m_clearAll = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_placeholder = nullptr;
+    QWidget* m_invitationsBlock = nullptr;
+    QVBoxLayout* m_invitationRows = nullptr;
+    QListView* m_list = nullptr;
+    QWidget* m_progressRow = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPointer<QMessageBox> m_alert;
 };
 
 } // namespace pennafor

@@ -1,0 +1,163 @@
+#include "features/Notifications/NotificationRowDelegate.h"
+
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "features/Notifications/NotificationText.h"
+#include "features/Notifications/NotificationsModel.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace pennafor {
+
+namespace {
+
+constexpr int kPadX = 14;
+constexpr int kPadY = 8;
+constexpr int kIcon = 22;
+constexpr int kSpacing = 10;
+constexpr int kButton = 20;
+
+QFont sentenceFont()
+{
+    return Typography::systemFont(12);
+}
+
+QFont timeFont()
+{
+    return Typography::systemFont(10);
+}
+
+QRect textRect(const QRect& row, bool withButton)
+{
+    const int left = row.left() + kPadX + kIcon + kSpacing;
+    const int right = row.right() - kPadX - (withButton ? kButton + kSpacing : 0);
+    return QRect(left, row.top() + kPadY, qMax(0, right - left), row.height() - 2 * kPadY);
+}
+
+/// The sentence broken into at most two lines; the second ends in "…" when cut.
+QStringList sentenceLines(const QString& text, int width)
+{
+    const QFontMetrics metrics(sentenceFont());
+    QTextLayout layout(text, sentenceFont());
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1 && line.textStart() + line.textLength() < text.size()) {
+            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QRect NotificationRowDelegate::dismissRect(const QRect& rowRect)
+{
+    return QRect(rowRect.right() - kPadX - kButton + 1, rowRect.center().y() - kButton / 2, kButton, kButton);
+}
+
+QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Lines wrap at the list's width, so the height follows it.
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    const int width = view ? view->viewport()->width() : (option.rect.width() > 0 ? option.rect.width() : 480);
+    const QRect text = textRect(QRect(0, 0, width, 100), true);
+    const int lines = int(qMax<qsizetype>(1, sentenceLines(index.data().toString(), text.width()).size()));
+    const int height
+        = lines * QFontMetrics(sentenceFont()).lineSpacing() + 1 + QFontMetrics(timeFont()).lineSpacing() + 2 * kPadY;
+    return QSize(width, qMax(height, kIcon + 2 * kPadY));
+}
+
+void NotificationRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    const bool dimmed = index.data(NotificationsModel::DimmedRole).toBool();
+    if (dimmed)
+        painter->setOpacity(0.45);
+    const QPalette& palette = option.palette;
+    const QRect row = option.rect;
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(row, Theme::subtleFill().resolve(palette));
+
+    const qint64 action = index.data(NotificationsModel::ActionRole).toLongLong();
+    const QRectF icon(row.left() + kPadX + 4, row.center().y() - 7, 14, 14);
+    Symbols::paint(*painter, index.data(NotificationsModel::SymbolRole).toString(), icon,
+        NotificationText::tint(action).resolve(palette));
+
+    const QRect text = textRect(row, !dimmed);
+    const QStringList lines = sentenceLines(index.data().toString(), text.width());
+    const QFontMetrics sentence(sentenceFont());
+    const QFontMetrics time(timeFont());
+    const int block = int(lines.size()) * sentence.lineSpacing() + 1 + time.lineSpacing();
+    int y = row.top() + (row.height() - block) / 2;
+    painter->setFont(sentenceFont());
+    painter->setPen(Theme::label().resolve(palette));
+    for (const QString& line : lines) {
+        painter->drawText(
+            QRect(text.left(), y, text.width(), sentence.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += sentence.lineSpacing();
+    }
+    painter->setFont(timeFont());
+    painter->setPen(Theme::tertiaryLabel().resolve(palette));
+    painter->drawText(QRect(text.left(), y + 1, text.width(), time.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+        index.data(NotificationsModel::TimeRole).toString());
+
+    if (!dimmed) {
+        const QRect button = dismissRect(row);
+        Symbols::paint(*painter, QStringLiteral("xmark"), QRectF(button).adjusted(5, 5, -5, -5),
+            Theme::secondaryLabel().resolve(palette));
+    }
+    painter->setOpacity(1.0);
+    painter->setPen(Theme::separator().resolve(palette));
+    painter->drawLine(text.left(), row.bottom(), row.right() - kPadX, row.bottom());
+    painter->restore();
+}
+
+bool NotificationRowDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+        return true;
+    const bool live = !index.data(NotificationsModel::DimmedRole).toBool();
+    if (live && dismissRect(option.rect).contains(mouse->position().toPoint()))
+        Q_EMIT dismissRequested(index);
+    else
+        Q_EMIT openRequested(index);
+    return true;
+}
+
+bool NotificationRowDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const bool onButton
+        = !index.data(NotificationsModel::DimmedRole).toBool() && dismissRect(option.rect).contains(event->pos());
+    QToolTip::showText(event->globalPos(),
+        onButton ? QCoreApplication::translate("NotificationsView", "Dismiss")
+                 : QCoreApplication::translate("NotificationsView", "Open"),
+        view);
+    return true;
+}
+
+} // namespace pennafor

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace pennafor {
+
+/// One notification row: the tinted symbol, the sentence (two lines at most)
+/// over its age, and the Dismiss button while the notification is live;
+/// dismissed rows are faded. Colours resolve at paint time.
+class NotificationRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
+    /// Where the Dismiss button of a row drawn in `rowRect` sits.
+    static QRect dismissRect(const QRect& rowRect);
+
+Q_SIGNALS:
+    void openRequested(const QModelIndex& index);
+    void dismissRequested(const QModelIndex& index);
+};
+
+} // namespace pennafor

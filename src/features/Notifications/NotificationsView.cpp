@@ -1,0 +1,279 @@
+#include "features/Notifications/NotificationsView.h"
+
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Notifications/NotificationRowDelegate.h"
+#include "features/Notifications/NotificationText.h"
+#include "features/Notifications/NotificationsModel.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "support/Navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* parent)
+    : SectionFrame(AppSections::title(AppSection::Notifications), env, parent)
+    , m_env(env)
+    , m_store(qobject_cast<NotificationsStore*>(env.notifications))
+{
+    setObjectName(QStringLiteral("notificationsView"));
+    if (env.appSession)
+        m_invitations = &env.appSession->invitations();
+
+    // The unread count sits beside the title.
+    m_subtitle = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12), toolbar());
+    m_subtitle->setObjectName(QStringLiteral("notificationsSubtitle"));
+    if (auto* bar = qobject_cast<QHBoxLayout*>(toolbar()->layout()))
+        bar->insertWidget(2, m_subtitle);
+    m_clearAll = new QPushButton(Symbols::icon(QStringLiteral("xmark.circle")), tr("Clear All"), toolbar());
+    m_clearAll->setObjectName(QStringLiteral("clearAll"));
+    toolbarItems()->addWidget(m_clearAll);
+
+    m_pages = new QStackedWidget(this);
+    contentLayout()->addWidget(m_pages, 1);
+
+    m_placeholder = new QWidget(m_pages);
+    m_placeholder->setObjectName(QStringLiteral("allCaughtUp"));
+    auto* empty = new QVBoxLayout(m_placeholder);
+    empty->addStretch();
+    auto* bell = new QLabel(m_placeholder);
+    bell->setPixmap(Symbols::icon(QStringLiteral("bell"), Theme::secondaryLabel()).pixmap(40, 40));
+    bell->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(tr("All caught up"), m_placeholder);
+    title->setFont(Typography::systemFont(17, QFont::DemiBold));
+    title->setAlignment(Qt::AlignCenter);
+    auto* description = new TokenLabel(tr("Changes made by other group members land here."), Theme::secondaryLabel(),
+        Typography::systemFont(12), m_placeholder);
+    description->setAlignment(Qt::AlignCenter);
+    empty->addWidget(bell);
+    empty->addWidget(title);
+    empty->addWidget(description);
+    empty->addStretch();
+    m_pages->addWidget(m_placeholder);
+
+    auto* listPage = new QWidget(m_pages);
+    auto* column = new QVBoxLayout(listPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_invitationsBlock = new QWidget(listPage);
+    m_invitationsBlock->setObjectName(QStringLiteral("invitationsBlock"));
+    auto* block = new QVBoxLayout(m_invitationsBlock);
+    block->setContentsMargins(14, 10, 14, 6);
+    block->setSpacing(6);
+    auto* header = new TokenLabel(
+        tr("Invitations for you"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), listPage);
+    block->addWidget(header);
+    m_invitationRows = new QVBoxLayout;
+    m_invitationRows->setSpacing(6);
+    block->addLayout(m_invitationRows);
+    column->addWidget(m_invitationsBlock);
+
+    m_model = new NotificationsModel(m_store, this);
+    m_list = new QListView(listPage);
+    m_list->setObjectName(QStringLiteral("notificationsList"));
+    m_list->setModel(m_model);
+    auto* delegate = new NotificationRowDelegate(m_list);
+    m_list->setItemDelegate(delegate);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(false);
+    m_list->setResizeMode(QListView::Adjust);
+    column->addWidget(m_list, 1);
+
+    m_progressRow = new QWidget(listPage);
+    auto* progressRow = new QHBoxLayout(m_progressRow);
+    m_progress = new QProgressBar(m_progressRow);
+    m_progress->setObjectName(QStringLiteral("loadingRow"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(80, 6);
+    progressRow->addStretch();
+    progressRow->addWidget(m_progress);
+    progressRow->addStretch();
+    progressRow->setContentsMargins(0, 8, 0, 8);
+    column->addWidget(m_progressRow);
+    m_pages->addWidget(listPage);
+
+    connect(delegate, &NotificationRowDelegate::openRequested, this,
+        [this](const QModelIndex& index) { openRow(index.row()); });
+    connect(delegate, &NotificationRowDelegate::dismissRequested, this,
+        [this](const QModelIndex& index) { dismissRow(index.row()); });
+    connect(m_clearAll, &QPushButton::clicked, this, [this] {
+        if (m_store)
+            m_store->dismissAll();
+    });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsView::checkPaging);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &NotificationsView::checkPaging);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &NotificationsView::checkPaging);
+
+    if (m_store) {
+        connect(m_store, &ShellNotifications::notificationsChanged, this, &NotificationsView::refresh);
+        connect(m_store, &ShellNotifications::unseenCountChanged, this, &NotificationsView::refresh);
+        connect(m_store, &NotificationsStore::isLoadingChanged, this, &NotificationsView::refresh);
+        connect(m_store, &NotificationsStore::errorChanged, this, &NotificationsView::showError);
+    }
+    if (m_invitations)
+        connect(m_invitations, &InvitationsStore::pendingChanged, this, &NotificationsView::rebuildInvitations);
+    rebuildInvitations();
+    refresh();
+}
+
+NotificationsView::~NotificationsView() = default;
+
+bool NotificationsView::showsPlaceholder() const
+{
+    return m_pages->currentWidget() == m_placeholder;
+}
+
+void NotificationsView::showEvent(QShowEvent* event)
+{
+    SectionFrame::showEvent(event);
+    onShow();
+}
+
+QCoro::Task<> NotificationsView::onShow()
+{
+    QPointer<NotificationsView> self(this);
+    QPointer<NotificationsStore> store(m_store);
+    QPointer<InvitationsStore> invitations(m_invitations);
+    if (store) {
+        co_await store->loadFirstPage();
+        if (!self || !store)
+            co_return;
+        co_await store->markSeen();
+    }
+    if (self && invitations)
+        co_await invitations->refresh();
+}
+
+void NotificationsView::refresh()
+{
+    const bool empty = !m_store || m_store->notifications().isEmpty();
+    const bool loading = m_store && m_store->isLoading();
+    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : m_pages->widget(1));
+    const qint64 unseen = m_store ? m_store->unseenCount() : 0;
+    m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
+    m_clearAll->setEnabled(!empty);
+    m_progressRow->setVisible(loading);
+}
+
+void NotificationsView::rebuildInvitations()
+{
+    while (QLayoutItem* item = m_invitationRows->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const QList<InvitationDTO> pending = m_invitations ? m_invitations->pending() : QList<InvitationDTO>();
+    for (const InvitationDTO& invitation : pending)
+        m_invitationRows->addWidget(invitationRow(invitation));
+    m_invitationsBlock->setVisible(!pending.isEmpty());
+}
+
+QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)
+{
+    auto* row = new QWidget(m_invitationsBlock);
+    row->setObjectName(QStringLiteral("invitation-") + invitation.id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* group = new QLabel(invitation.groupName, row);
+    group->setTextFormat(Qt::PlainText);
+    group->setFont(Typography::systemFont(12, QFont::Medium));
+    const QString inviter = invitation.invitedByUser ? invitation.invitedByUser->name : tr("someone");
+    auto* from = new TokenLabel(
+        tr("from %1 · as %2").arg(inviter, invitation.role), Theme::secondaryLabel(), Typography::systemFont(11), row);
+    from->setTextFormat(Qt::PlainText);
+    texts->addWidget(group);
+    texts->addWidget(from);
+    line->addLayout(texts);
+    line->addStretch();
+
+    auto* accept = new ProminentButton(tr("Accept"), Theme::accent(), row);
+    accept->setIcon(Symbols::icon(QStringLiteral("checkmark"), Theme::label()));
+    accept->setObjectName(QStringLiteral("accept"));
+    auto* decline = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Decline"), row);
+    decline->setObjectName(QStringLiteral("decline"));
+    auto* block = new QPushButton(Symbols::icon(QStringLiteral("hand.raised")), tr("Block"), row);
+    block->setObjectName(QStringLiteral("block"));
+    block->setToolTip(tr("Decline and stop this person from inviting you again"));
+    for (QPushButton* button : { static_cast<QPushButton*>(accept), decline, block }) {
+        button->setFont(Typography::systemFont(11));
+        line->addWidget(button);
+    }
+    const auto respond = [this, invitation](bool acceptIt, bool blockIt) {
+        if (m_invitations && m_env.appSession)
+            m_invitations->respond(invitation, acceptIt, blockIt, *m_env.appSession);
+    };
+    connect(accept, &QPushButton::clicked, this, [respond] { respond(true, false); });
+    connect(decline, &QPushButton::clicked, this, [respond] { respond(false, false); });
+    connect(block, &QPushButton::clicked, this, [respond] { respond(false, true); });
+    return row;
+}
+
+void NotificationsView::showError()
+{
+    if (!m_store || !m_store->error())
+        return;
+    if (!m_alert) {
+        m_alert
+            = new QMessageBox(QMessageBox::Warning, tr("Something went wrong"), QString(), QMessageBox::NoButton, this);
+        m_alert->setObjectName(QStringLiteral("notificationsAlert"));
+        QPushButton* ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+        ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        // However it closes, the failure is cleared.
+        connect(m_alert, &QMessageBox::finished, this, [this] {
+            if (m_store)
+                m_store->clearError();
+        });
+    }
+    m_alert->setText(*m_store->error());
+    m_alert->open();
+}
+
+void NotificationsView::openRow(int row)
+{
+    if (!m_env.navigator || row < 0 || row >= m_model->rowCount())
+        return;
+    const NotificationDTO n = m_model->notification(row);
+    m_env.navigator->open(NotificationText::destination(n), NotificationText::forDate(n));
+}
+
+void NotificationsView::dismissRow(int row)
+{
+    if (m_store && row >= 0 && row < m_model->rowCount())
+        m_store->dismiss(m_model->notification(row));
+}
+
+void NotificationsView::checkPaging()
+{
+    // After the list has laid out the new rows: is the last one in view?
+    QTimer::singleShot(0, this, [this] {
+        if (!m_store || m_model->rowCount() == 0 || !m_list->isVisible())
+            return;
+        const QRect last = m_list->visualRect(m_model->index(m_model->rowCount() - 1));
+        if (last.isValid() && m_list->viewport()->rect().intersects(last))
+            m_store->loadMore();
+    });
+}
+
+} // namespace pennafor

@@ -1,0 +1,316 @@
+#include "features/Notifications/NotificationsView.h"
+#include "NotificationFakes.h"
+#include "SignedInSession.h"
+#include "core/api/APIClient.h"
+#include "core/api/LoopbackServer.h"
+#include "core/auth/AuthService.h"
+#include "core/auth/Keychain.h"
+#include "core/auth/WebAuthSession.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+#include "features/Notifications/NotificationRowDelegate.h"
+#include "features/Notifications/NotificationsModel.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/SystemNotifier.h"
+#include "shell/ProfilePopover.h"
+#include "support/AwaitTask.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using pennafor::test::awaitVoid;
+using pennafor::test::waitUntil;
+
+namespace {
+
+class NoBrowser : public WebAuthSession {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+CannedReply json(int status, const QByteArray& body)
+{
+    CannedReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+QString ago(int minutes)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-60 * minutes).toString(Qt::ISODate);
+}
+
+QList<NotificationDTO> sampleRows()
+{
+    const auto make = [](const char* id, qint64 action, int minutes, const char* payload) {
+        NotificationDTO n = notice(QString::fromLatin1(id), action, ago(minutes), QString::fromUtf8(payload));
+        n.subjectEntityId = QStringLiteral("s-") + QString::fromLatin1(id);
+        return n;
+    };
+    QList<NotificationDTO> rows {
+        make("a", 100, 5,
+            R"({"actorName":"Ben Kovac","subject":"Groceries","amount":-42.5,"currency":"EUR","dailyTotal":61.2,"dailyTotalCurrency":"EUR","forDate":"2026-12-10"})"),
+        make("b", 501, 90, R"({"limitName":"Food","currentSpending":512,"amountLimit":500,"currency":"EUR"})"),
+        make("c", 200, 60 * 5, R"({"actorName":"Clara Ruiz","tagName":"Holidays"})"),
+        make("d", 404, 60 * 30, R"({"actorName":"Clara Ruiz","groupName":"Home","role":"contributor"})"),
+        make("e", 602, 60 * 50, "{}"),
+    };
+    rows[3].isDismissed = true;
+    return rows;
+}
+
+class NotificationsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initDesignResources();
+        Keychain::setStore(&keychain);
+        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
+        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        server.setHandler([this](const RecordedRequest& r) {
+            if (r.path() == "/invitations/pending")
+                return json(200, pendingInvitations);
+            return json(204, "");
+        });
+        api = std::make_unique<APIClient>(
+            APIClient::Endpoints { server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client" });
+        invitations = std::make_unique<InvitationsStore>(*api);
+        appSession = std::make_unique<Session>(*api, auth, *invitations);
+        shell.signInAs(QStringLiteral("u1"));
+        notifier.setSession(&shell);
+        notifier.setIsAppActive([] { return true; });
+        service.pageReply = [this](qint64 index) { return index == 0 ? rows : QList<NotificationDTO>(); };
+        service.countReply = [] { return qint64(0); };
+    }
+    void TearDown() override { Keychain::setStore(nullptr); }
+
+    ShellEnvironment env()
+    {
+        ShellEnvironment e;
+        e.session = &shell;
+        e.navigator = &navigator;
+        e.notifications = &store;
+        e.search = &search;
+        e.appSession = appSession.get();
+        return e;
+    }
+    /// The view, shown and settled after its first load.
+    std::unique_ptr<NotificationsView> showView()
+    {
+        auto view = std::make_unique<NotificationsView>(env());
+        view->resize(720, 520);
+        view->show();
+        EXPECT_TRUE(waitUntil([&] { return !store.isLoading() && server.to("/invitations/pending").size() > 0; }));
+        QTest::qWait(20);
+        return view;
+    }
+    QPoint rowPoint(NotificationsView& view, int row, bool onDismiss = false)
+    {
+        const QRect rect = view.list()->visualRect(view.model()->index(row, 0));
+        return onDismiss ? NotificationRowDelegate::dismissRect(rect).center() : rect.center();
+    }
+
+    MemoryKeychainStore keychain;
+    NoBrowser browser;
+    AuthService auth { &browser };
+    LoopbackServer server;
+    QByteArray pendingInvitations = "[]";
+    std::unique_ptr<APIClient> api;
+    std::unique_ptr<InvitationsStore> invitations;
+    std::unique_ptr<Session> appSession;
+    SignedInSession shell;
+    Navigator navigator;
+    SearchModel search;
+    FakeCenter center;
+    SystemNotifier notifier { &center, &navigator };
+    FakeNotificationsService service;
+    NotificationsStore store { service, &notifier };
+    QList<NotificationDTO> rows = sampleRows();
+};
+
+TEST_F(NotificationsViewTest, PlaceholderWhenEmptyEvenWithInvitations)
+{
+    rows.clear();
+    pendingInvitations
+        = R"([{"id":"i1","groupId":"g","groupName":"Trip","inviteeEmail":"a@b","role":"observer","status":"pending","createdOn":"x"}])";
+    auto view = showView();
+    EXPECT_TRUE(view->showsPlaceholder());
+    EXPECT_FALSE(view->clearAllButton()->isEnabled());
+    EXPECT_EQ(view->subtitle()->text(), QString());
+    EXPECT_EQ(service.calls.first(), QStringLiteral("page:0:30"));
+}
+
+TEST_F(NotificationsViewTest, WhileLoadingTheListShowsInvitationsAndProgress)
+{
+    pendingInvitations
+        = R"([{"id":"i1","groupId":"g","groupName":"Trip","inviteeEmail":"a@b","role":"observer","status":"pending","createdOn":"x"}])";
+    awaitVoid(invitations->refresh());
+    service.hold = true;
+    NotificationsView view(env());
+    view.resize(720, 520);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.showsPlaceholder());
+    EXPECT_TRUE(view.progressRow()->isVisible());
+    EXPECT_TRUE(view.invitationsBlock()->isVisible());
+    auto* from = view.invitationsBlock()->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively);
+    ASSERT_TRUE(from);
+    QStringList texts;
+    for (QLabel* label : view.invitationsBlock()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("from someone · as observer"))) << texts.join('|').toStdString();
+    service.release();
+}
+
+TEST_F(NotificationsViewTest, RowsSubtitleMarkSeenAndDimming)
+{
+    service.countReply = [] { return qint64(3); };
+    awaitVoid(store.refreshCount());
+    auto view = showView();
+    QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(view->model()->rowCount(), 5);
+    EXPECT_EQ(view->model()->index(0).data().toString(),
+        QStringLiteral("Ben Kovac added event “Groceries” 42.50 EUR, spent today 61.20 EUR"));
+    EXPECT_EQ(view->model()->index(0).data(NotificationsModel::TimeRole).toString(), QStringLiteral("5 minutes ago"));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("markSeen:a")));
+    EXPECT_TRUE(view->clearAllButton()->isEnabled());
+
+    store.apply({ DomainEventType::NotificationSeen, {}, {}, {}, {} });
+    EXPECT_EQ(view->subtitle()->text(), QString());
+    service.countReply = [] { return qint64(1); };
+    awaitVoid(store.refreshCount());
+    EXPECT_EQ(view->subtitle()->text(), QStringLiteral("1 unread"));
+
+    EXPECT_TRUE(view->model()->index(3).data(NotificationsModel::DimmedRole).toBool());
+    EXPECT_FALSE(view->model()->index(1).data(NotificationsModel::DimmedRole).toBool());
+    store.apply({ DomainEventType::NotificationSynced, {}, QStringLiteral("b"), {}, {} });
+    EXPECT_TRUE(view->model()->index(1).data(NotificationsModel::DimmedRole).toBool());
+}
+
+TEST_F(NotificationsViewTest, ClickingOpensAndDismissDismisses)
+{
+    auto view = showView();
+    QWidget* viewport = view->list()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(*view, 0));
+    EXPECT_EQ(navigator.section(), AppSection::Events);
+    EXPECT_EQ(navigator.pendingFocus(), (Navigator::EventFocus { "s-a", "2026-12-10" }));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(*view, 2));
+    EXPECT_EQ(navigator.section(), AppSection::Inventory);
+
+    navigator.setSection(AppSection::Overview);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(*view, 4));
+    EXPECT_EQ(navigator.section(), AppSection::Overview) << "a code without a place opens nothing";
+
+    // A dismissed row has no button: a click there opens it.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(*view, 3, true));
+    EXPECT_FALSE(service.calls.contains(QStringLiteral("dismiss:d")));
+
+    navigator.setSection(AppSection::Notifications);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(*view, 1, true));
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
+    EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
+}
+
+TEST_F(NotificationsViewTest, ClearAllAndTheAlert)
+{
+    auto view = showView();
+    service.dismissAllFails = true;
+    view->clearAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return view->alert() != nullptr && view->alert()->isVisible(); }));
+    EXPECT_EQ(view->alert()->windowTitle(), QStringLiteral("Something went wrong"));
+    EXPECT_EQ(view->alert()->text(), QStringLiteral("Server down"));
+    EXPECT_EQ(view->model()->rowCount(), 5);
+    view->alert()->buttons().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return !store.error(); }));
+
+    service.dismissAllFails = false;
+    view->clearAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return view->showsPlaceholder(); }));
+    EXPECT_FALSE(view->clearAllButton()->isEnabled());
+}
+
+TEST_F(NotificationsViewTest, PagesLoadAsTheLastRowComesIntoView)
+{
+    service.pageReply = [](qint64 index) {
+        return index < 2 ? notices(30, QStringLiteral("p%1-").arg(index)) : notices(4, QStringLiteral("p2-"));
+    };
+    auto view = showView();
+    EXPECT_EQ(view->model()->rowCount(), 30);
+    EXPECT_EQ(service.calls.count(QStringLiteral("page:1:30")), 0) << "the last row is not in view yet";
+    view->list()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 60 && !store.isLoading(); }));
+    view->list()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 64; }));
+    view->list()->scrollToTop();
+    view->list()->scrollToBottom();
+    QTest::qWait(30);
+    EXPECT_EQ(service.calls.count(QStringLiteral("page:3:30")), 0) << "nothing after the final page";
+}
+
+TEST_F(NotificationsViewTest, ProfilePopoverBadgeReadsTheStore)
+{
+    service.countReply = [] { return qint64(150); };
+    awaitVoid(store.refreshCount());
+    ProfilePopover popover(env());
+    popover.show();
+    ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_EQ(popover.badge()->text(), QStringLiteral("99+"));
+}
+
+TEST_F(NotificationsViewTest, ScreenshotsInLightAndDark)
+{
+    BrandFonts::registerFonts();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QPalette original = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    pendingInvitations
+        = R"([{"id":"i1","groupId":"g","groupName":"Summer trip","invitedByUser":{"id":"u3","name":"Clara Ruiz","email":"c@x"},"inviteeEmail":"a@b","role":"contributor","status":"pending","createdOn":"x"}])";
+    service.countReply = [] { return qint64(2); };
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        rows = sampleRows();
+        service.markSeenFails = true;
+        {
+            auto view = showView();
+            EXPECT_TRUE(view->grab().toImage().save(dir.filePath(QStringLiteral("notifications-") + suffix + ".png")));
+            // Narrow: long sentences wrap to two lines and the rows grow.
+            view->resize(460, 520);
+            QTest::qWait(20);
+            EXPECT_GT(view->list()->visualRect(view->model()->index(0)).height(),
+                view->list()->visualRect(view->model()->index(2)).height());
+            EXPECT_TRUE(
+                view->grab().toImage().save(dir.filePath(QStringLiteral("notifications-narrow-") + suffix + ".png")));
+        }
+        rows.clear();
+        {
+            auto view = showView();
+            EXPECT_TRUE(
+                view->grab().toImage().save(dir.filePath(QStringLiteral("notifications-empty-") + suffix + ".png")));
+        }
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
