@@ -200,3 +200,46 @@ TEST(MenuCommands, ReturnAndDeleteActOnlyInTheEventsTable)
 }
 
 } // namespace
+
+namespace {
+
+/// A main window that notes when its own destructor has run.
+class TornWindow : public QMainWindow {
+public:
+    explicit TornWindow(bool& tornDown)
+        : m_tornDown(tornDown)
+    { }
+    ~TornWindow() override { m_tornDown = true; }
+
+private:
+    bool& m_tornDown;
+};
+
+TEST(MenuCommands, StopListeningBeforeTheWindowsMembersGo)
+{
+    TestEnv t;
+    t.session.setState(ShellSession::State::SignedIn);
+    bool tornDown = false;
+    auto* window = new TornWindow(tornDown);
+    auto* screen = new QWidget;
+    window->setCentralWidget(screen);
+    auto* commands = new MenuCommands(window, t.env(), window);
+    EventsActions actions;
+    actions.selectionCount = 1;
+    actions.deleteSelected = [] {};
+    FocusedValues::instance().publishEventsActions(screen, actions);
+    ASSERT_TRUE(commands->action(QStringLiteral("deleteEvents"))->isEnabled());
+
+    // The screen goes with the window's children, after the main window part is gone:
+    // nothing may recompute the menus on that half-destroyed window.
+    int changesInTeardown = 0;
+    QObject::connect(commands->action(QStringLiteral("deleteEvents")), &QAction::changed, [&] {
+        if (tornDown)
+            ++changesInTeardown;
+    });
+    delete window;
+    EXPECT_TRUE(tornDown);
+    EXPECT_EQ(changesInTeardown, 0);
+}
+
+} // namespace
