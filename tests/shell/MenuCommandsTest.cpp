@@ -1,5 +1,6 @@
 #include "shell/MenuCommands.h"
 #include "TestEnv.h"
+#include "design/Symbols.h"
 #include "support/FocusedValues.h"
 
 #include <QAction>
@@ -214,6 +215,16 @@ public:
 private:
     bool& m_tornDown;
 };
+
+TEST(MenuCommands, BuildingTheMenusReadsNoSymbolDrawing)
+{
+    // The menus only ask which icons exist; drawings are read when a menu is painted.
+    const int before = Symbols::drawingsRead();
+    MenuFixture f;
+    f.t.session.setState(ShellSession::State::SignedIn);
+    EXPECT_FALSE(f.commands->action(QStringLiteral("newEvent"))->icon().isNull());
+    EXPECT_EQ(Symbols::drawingsRead(), before);
+}
 
 TEST(MenuCommands, StopListeningBeforeTheWindowsMembersGo)
 {
