@@ -2,6 +2,7 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
+#include "shell/AboutPanel.h"
 #include "shell/AccountFooter.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
@@ -175,6 +176,29 @@ TEST_F(AppearanceSwitch, LoginTermsAndLoadFailureScreens)
     failure.resize(520, 520);
     failure.show();
     expectReadableAcrossSwitches(&failure);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppearanceSwitch, AboutPanelSeparatorFollows)
+{
+    AboutPanel::show();
+    QWidget* panel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("aboutPanel") && w->isVisible())
+            panel = w;
+    }
+    ASSERT_NE(panel, nullptr);
+    auto* credits = panel->findChild<QLabel*>(QStringLiteral("aboutCredits"));
+    const QString light = credits->text();
+    setAppearance(Appearance::Dark);
+    EXPECT_NE(credits->text(), light);
+    EXPECT_EQ(credits->text(), AboutPanel::credits(panel));
+    setAppearance(Appearance::Light);
+    EXPECT_EQ(credits->text(), light);
+    panel->close();
 }
 
 } // namespace
