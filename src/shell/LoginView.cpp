@@ -86,6 +86,7 @@ QPushButton* providerButton(const QString& title, QWidget* mark, QWidget* parent
     if (prominent) {
         QPalette onFill = text->palette();
         onFill.setColor(QPalette::WindowText, Qt::white);
+        onFill.setColor(QPalette::ButtonText, Qt::white);
         text->setPalette(onFill);
     }
     text->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -120,7 +120,6 @@ PartnerToast::PartnerToast(QWidget* parent)
     m_close->setAutoRaise(true);
     m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()));
     m_close->setIconSize(QSize(8, 8));
-    m_close->setToolTip(tr("Close"));
     row->addWidget(m_icon);
     row->addWidget(m_sentence);
     row->addWidget(m_close);

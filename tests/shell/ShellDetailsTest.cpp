@@ -87,6 +87,23 @@ TEST(ProfilePopover, AgesAreRelativeAndMarksAreSymbols)
     auto* chevron = popover->findChild<SymbolView*>(QStringLiteral("seeAllChevron"));
     ASSERT_NE(chevron, nullptr);
     EXPECT_EQ(chevron->name(), QStringLiteral("chevron.right"));
+    // "See all" sits inside the header button and still takes the accent.
+    QLabel* seeAll = nullptr;
+    for (auto* label : popover->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("See all"))
+            seeAll = label;
+    ASSERT_NE(seeAll, nullptr);
+    const QImage seeAllImage = seeAll->grab().toImage();
+    const QColor accent = Theme::accent().resolve(seeAll);
+    bool accentDrawn = false;
+    for (int y = 0; y < seeAllImage.height(); ++y)
+        for (int x = 0; x < seeAllImage.width(); ++x) {
+            const QColor p = seeAllImage.pixelColor(x, y);
+            accentDrawn |= std::abs(p.red() - accent.red()) + std::abs(p.green() - accent.green())
+                    + std::abs(p.blue() - accent.blue())
+                < 30;
+        }
+    EXPECT_TRUE(accentDrawn);
     for (auto* dismiss : popover->findChildren<QToolButton*>(QStringLiteral("dismissNotification"))) {
         EXPECT_FALSE(dismiss->icon().isNull());
         EXPECT_TRUE(dismiss->text().isEmpty());
@@ -110,6 +127,15 @@ TEST(LoginView, AppleButtonIsProminentWithADrawnMarkAndALightDivider)
     const QImage apple = login.appleButton()->grab().toImage();
     EXPECT_EQ(apple.pixelColor(apple.width() - 12, apple.height() / 2).rgb(),
         Theme::accent().resolve(login.appleButton()).rgb());
+    // Its title is white on the fill.
+    const QLabel* title = login.appleButton()->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    const QImage titleImage = apple.copy(QRect(title->mapTo(login.appleButton(), QPoint(0, 0)), title->size()));
+    bool white = false;
+    for (int y = 0; y < titleImage.height(); ++y)
+        for (int x = 0; x < titleImage.width(); ++x)
+            white |= titleImage.pixelColor(x, y).lightnessF() > 0.9;
+    EXPECT_TRUE(white) << title->palette().color(QPalette::WindowText).name().toStdString();
 
     // The divider is the separator colour over the background, not a dark rule.
     auto* divider = login.findChild<QWidget*>(QStringLiteral("loginDivider"));
