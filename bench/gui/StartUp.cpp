@@ -1,4 +1,8 @@
+#include "GuiBench.h"
 #include "TestEnv.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
 #include "shell/LoginView.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
@@ -9,22 +13,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleFactory>
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 using namespace pennafor;
 using namespace pennafor::testing;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void paint(QMainWindow& window)
 {
@@ -86,27 +82,42 @@ void signedInWindow()
     paint(window);
 }
 
-// Each iteration builds and paints the app's first window (menus and the login screen),
-// then a bare window with a menu bar of as many menus and items. The first iteration is the
-// cold start: the app's own first-use costs fall in it. Qt's shared first-use costs (style,
-// fonts, platform) are paid before timing by one throw-away bare window.
-void BM_LoginWindowAgainstBareWindow(benchmark::State& state)
+// Cold start, each in a fresh process: the app's start (design resources, fonts, style and
+// palette) and its first window painted, against a bare window with a menu bar of as many
+// menus and items painted by a bare process.
+int appFirstWindow()
 {
-    bareWindow(MenuShape { 5, 40 });
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    loginWindow();
+    return 0;
+}
+const bool appChild = pennafor::bench::registerChild("app-first-window", &appFirstWindow);
+
+int bareFirstWindow()
+{
+    const QList<QByteArray> shape = qgetenv("PENNAFOR_BENCH_MENUS").split(',');
+    if (shape.size() != 2)
+        return 1;
+    bareWindow(MenuShape { shape[0].toInt(), shape[1].toInt() });
+    return 0;
+}
+const bool bareChild = pennafor::bench::registerChild("bare-first-window", &bareFirstWindow);
+
+void BM_ColdStartAgainstBareWindow(benchmark::State& state)
+{
+    const MenuShape shape = loginWindow();
+    qputenv("PENNAFOR_BENCH_MENUS", QByteArray::number(shape.menus) + ',' + QByteArray::number(shape.items));
     double app = 0;
     double bare = 0;
-    double coldRatio = 0;
-    bool first = true;
     for (auto _ : state) {
-        auto start = Clock::now();
-        const MenuShape shape = loginWindow();
-        const double appSeconds = secondsSince(start);
-        start = Clock::now();
-        bareWindow(shape);
-        const double bareSeconds = secondsSince(start);
-        if (first) {
-            coldRatio = appSeconds / bareSeconds;
-            first = false;
+        const double appSeconds = pennafor::bench::runChild("app-first-window");
+        const double bareSeconds = pennafor::bench::runChild("bare-first-window");
+        if (appSeconds < 0 || bareSeconds < 0) {
+            state.SkipWithError("a child process failed");
+            return;
         }
         app += appSeconds;
         bare += bareSeconds;
@@ -114,9 +125,11 @@ void BM_LoginWindowAgainstBareWindow(benchmark::State& state)
     }
     state.counters["bare_ms"] = benchmark::Counter(bare * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = app / bare;
-    state.counters["cold_ratio"] = coldRatio;
+    // The bound of the start-up: at most half again a bare window's.
+    if (app > 1.5 * bare)
+        state.SkipWithError("cold start above 1.5 times a bare window's");
 }
-BENCHMARK(BM_LoginWindowAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ColdStartAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The signed-in main window (sidebar, account footer, first section) once the app is warm.
 void BM_SignedInMainWindow(benchmark::State& state)
