@@ -1,9 +1,11 @@
 #include "design/SVGPath.h"
 
 #include <QList>
-#include <QString>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string>
 
 namespace pennafor::SVGPath {
 
@@ -16,17 +18,17 @@ public:
         for (const QChar c : data) {
             const char16_t u = c.unicode();
             if (u >= u'0' && u <= u'9') {
-                m_number.append(c);
+                m_number.push_back(char(u));
             } else if (u == u'.') {
-                if (m_number.contains(u'.'))
+                if (m_number.find('.') != std::string::npos)
                     emitNumber();
-                m_number.append(c);
+                m_number.push_back('.');
             } else if (u == u'-' || u == u'+') {
-                if (!m_number.isEmpty() && !m_number.endsWith(u'e') && !m_number.endsWith(u'E'))
+                if (!m_number.empty() && m_number.back() != 'e' && m_number.back() != 'E')
                     emitNumber();
-                m_number.append(c);
+                m_number.push_back(char(u));
             } else if (u == u'e' || u == u'E') {
-                m_number.append(c);
+                m_number.push_back(char(u));
             } else if (u == u' ' || u == u',' || u == u'\n' || u == u'\t' || u == u'\r') {
                 emitNumber();
             } else {
@@ -45,10 +47,15 @@ public:
 private:
     void emitNumber()
     {
-        if (!m_number.isEmpty()) {
-            bool ok = false;
-            const double value = m_number.toDouble(&ok);
-            if (ok && qIsFinite(value))
+        // C-locale reading without allocation; the whole text must be one finite number.
+        if (!m_number.empty()) {
+            const char* begin = m_number.data();
+            const char* end = begin + m_number.size();
+            if (*begin == '+')
+                ++begin;
+            double value = 0;
+            const auto [stop, error] = std::from_chars(begin, end, value);
+            if (error == std::errc() && stop == end && std::isfinite(value))
                 m_numbers.append(value);
         }
         m_number.clear();
@@ -168,7 +175,7 @@ private:
 
     QPainterPath m_path;
     QList<double> m_numbers;
-    QString m_number;
+    std::string m_number;
     QChar m_command = u'M';
     QPointF m_current;
     QPointF m_start;

@@ -10,43 +10,64 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <optional>
+#include <utility>
+
 namespace pennafor::Symbols {
 
 namespace {
 
 struct Drawing {
-    QPainterPath regular;
-    QPainterPath fill;
+    const SymbolDrawing* source = nullptr;
+    // Read the first time the symbol is drawn: start-up only asks which names exist.
+    std::optional<QPainterPath> regular;
+    std::optional<QPainterPath> fill;
 };
 
-const QHash<QString, Drawing>& table()
+int parsedCount = 0;
+
+QHash<QString, Drawing>& table()
 {
-    // Parsed once; every draw is then a lookup and a transform.
-    static const QHash<QString, Drawing> parsed = [] {
+    static QHash<QString, Drawing> drawings = [] {
         QHash<QString, Drawing> out;
-        for (const SymbolDrawing& d : symbolDrawings()) {
-            Drawing drawing { SVGPath::parse(QString::fromLatin1(d.regular)),
-                SVGPath::parse(QString::fromLatin1(d.fill)) };
-            drawing.regular.setFillRule(Qt::WindingFill);
-            drawing.fill.setFillRule(Qt::WindingFill);
-            out.insert(QString::fromLatin1(d.id), drawing);
-        }
+        for (const SymbolDrawing& d : symbolDrawings())
+            out.insert(QString::fromLatin1(d.id), Drawing { &d, std::nullopt, std::nullopt });
         return out;
     }();
-    return parsed;
+    return drawings;
+}
+
+const QPainterPath& read(std::optional<QPainterPath>& slot, const char* data)
+{
+    if (!slot) {
+        QPainterPath path = SVGPath::parse(QString::fromLatin1(data));
+        path.setFillRule(Qt::WindingFill);
+        slot = std::move(path);
+        ++parsedCount;
+    }
+    return *slot;
+}
+
+/// The table entry of `name` and whether it asks for the solid drawing.
+std::pair<Drawing*, bool> find(const QString& name)
+{
+    auto& drawings = table();
+    if (const auto found = drawings.find(name); found != drawings.end())
+        return { &*found, false };
+    static const QString fillSuffix = QStringLiteral(".fill");
+    if (name.endsWith(fillSuffix)) {
+        if (const auto found = drawings.find(name.chopped(fillSuffix.size())); found != drawings.end())
+            return { &*found, true };
+    }
+    return { nullptr, false };
 }
 
 const QPainterPath* lookup(const QString& name)
 {
-    const auto& drawings = table();
-    if (const auto found = drawings.constFind(name); found != drawings.cend())
-        return &found->regular;
-    static const QString fillSuffix = QStringLiteral(".fill");
-    if (name.endsWith(fillSuffix)) {
-        if (const auto found = drawings.constFind(name.chopped(fillSuffix.size())); found != drawings.cend())
-            return &found->fill;
-    }
-    return nullptr;
+    const auto [drawing, solid] = find(name);
+    if (!drawing)
+        return nullptr;
+    return solid ? &read(drawing->fill, drawing->source->fill) : &read(drawing->regular, drawing->source->regular);
 }
 
 class SymbolIconEngine : public QIconEngine {
@@ -99,7 +120,12 @@ private:
 
 bool has(const QString& name)
 {
-    return lookup(name) != nullptr;
+    return find(name).first != nullptr;
+}
+
+int drawingsRead()
+{
+    return parsedCount;
 }
 
 QPainterPath path(const QString& name)

@@ -13,6 +13,9 @@ namespace pennafor::Symbols {
 /// Whether a platform symbol name (such as "person.2" or "tag.fill") has a drawing.
 bool has(const QString& name);
 
+/// How many drawings have been read so far: a name's drawing is read the first
+/// time it is drawn or asked for, never to answer `has`.
+int drawingsRead();
 /// The symbol's outline on its 256-unit grid; empty for an unknown name. A name
 /// ending in ".fill" takes the solid drawing of its base name.
 QPainterPath path(const QString& name);

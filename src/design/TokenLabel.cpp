@@ -11,6 +11,8 @@ TokenLabel::TokenLabel(const QString& text, ThemeColor color, const QFont& font,
     , m_color(std::move(color))
 {
     setFont(font);
+    // Inside a button a label would otherwise draw in the button text colour.
+    setForegroundRole(QPalette::WindowText);
     applyColor();
 }
 

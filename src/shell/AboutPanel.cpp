@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -20,6 +21,29 @@ QString link(const QString& text, const QUrl& address)
     return QStringLiteral("<a href=\"%1\">%2</a>")
         .arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
 }
+
+/// Rebuilds the credits when the panel's palette changes: their separator colour is
+/// written into the rich text.
+class CreditsFollower : public QObject {
+public:
+    CreditsFollower(QDialog* panel, QLabel* credits)
+        : QObject(panel)
+        , m_credits(credits)
+    {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            m_credits->setText(credits(static_cast<QWidget*>(watched)));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* m_credits;
+};
 
 QPointer<QDialog>& openPanel()
 {
@@ -67,6 +91,7 @@ void show(QWidget* parent)
         creditsLabel->setOpenExternalLinks(true);
         creditsLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
         column->addWidget(creditsLabel, 0, Qt::AlignHCenter);
+        new CreditsFollower(panel, creditsLabel);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, panel);
         QObject::connect(buttons, &QDialogButtonBox::rejected, panel, &QDialog::close);
         column->addWidget(buttons);

@@ -2,6 +2,7 @@
 
 #include "design/BrandMark.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "shell/ProfilePopover.h"
 #include "support/ShellNotifications.h"
@@ -9,9 +10,28 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace pennafor {
+
+namespace {
+/// The unread dot, filled with the negative colour when painted.
+class UnreadDot : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::amountNegative().resolve(this));
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+} // namespace
 
 AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     : QPushButton(parent)
@@ -20,7 +40,6 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     setObjectName(QStringLiteral("accountFooter"));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton#accountFooter { border: none; text-align: left; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
@@ -30,12 +49,11 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     m_primary = new QLabel(this);
     m_primary->setObjectName(QStringLiteral("footerPrimary"));
     m_primary->setFont(Typography::systemFont(11, QFont::Medium));
-    m_secondary = new QLabel(this);
+    m_secondary = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10), this);
     m_secondary->setObjectName(QStringLiteral("footerSecondary"));
-    m_secondary->setFont(Typography::systemFont(10));
     lines->addWidget(m_primary);
     lines->addWidget(m_secondary);
-    m_dot = new QLabel(this);
+    m_dot = new UnreadDot(this);
     m_dot->setFixedSize(7, 7);
     m_dot->setToolTip(tr("Unread notifications"));
     auto* chevron = new QLabel(QStringLiteral("⌃⌄"), this);
@@ -85,12 +103,20 @@ void AccountFooter::refresh()
     m_primary->setText(!user ? QString() : hasName ? user->name : user->email);
     m_secondary->setText(hasName ? user->email : QString());
     m_secondary->setVisible(hasName);
-    QPalette secondary = m_secondary->palette();
-    secondary.setColor(QPalette::WindowText, Theme::tertiaryLabel().resolve(this));
-    m_secondary->setPalette(secondary);
     m_dot->setVisible(m_env.notifications->unseenCount() >= 1);
-    m_dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; }")
-                             .arg(Theme::amountNegative().resolve(this).name()));
+}
+
+} // namespace pennafor
+
+namespace pennafor {
+
+void AccountFooter::paintEvent(QPaintEvent*)
+{
+    // No button chrome: the row's children are the whole look.
+    if (!isDown())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::subtleFill().resolve(this));
 }
 
 } // namespace pennafor

@@ -26,13 +26,16 @@ public:
 
     void presentProfile();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh();
 
     ShellEnvironment m_env;
     QLabel* m_primary = nullptr;
     QLabel* m_secondary = nullptr;
-    QLabel* m_dot = nullptr;
+    QWidget* m_dot = nullptr;
     QPointer<ProfilePopover> m_popover;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/AccountLoadFailureView.h"
 
+#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Typography.h"
 #include "support/ShellSession.h"
@@ -32,8 +33,8 @@ AccountLoadFailureView::AccountLoadFailureView(ShellSession* session, QWidget* p
     m_failure = new QWidget(frame);
     auto* failure = new QVBoxLayout(m_failure);
     failure->setSpacing(10);
-    auto* symbol = new QLabel(m_failure);
-    symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle")).pixmap(32, 32));
+    auto* symbol
+        = new SymbolView(QStringLiteral("exclamationmark.triangle"), paletteColor(QPalette::WindowText), 32, m_failure);
     m_title = new QLabel(tr("Couldn't load your account"), m_failure);
     m_title->setFont(Typography::systemFont(17, QFont::DemiBold));
     m_description = new QLabel(m_failure);

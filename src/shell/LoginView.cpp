@@ -2,8 +2,11 @@
 
 #include "design/BrandLockup.h"
 #include "design/GoogleMark.h"
+#include "design/PlainButton.h"
+#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "support/ShellSession.h"
 
@@ -19,11 +22,56 @@
 namespace pennafor {
 
 namespace {
+/// The bordered prominent style: filled with the accent, white content, corners of 8.
+class ProminentProviderButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Theme::accent().resolve(this);
+        if (isDown())
+            fill = fill.darker(115);
+        if (!isEnabled())
+            fill.setAlphaF(0.45f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        if (hasFocus()) {
+            painter.setPen(QPen(fill.lighter(140), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+        }
+    }
+};
+
+/// A hairline in the separator colour, resolved when painted.
+class SeparatorLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::separator().resolve(this));
+    }
+};
+
+const ThemeColor& white()
+{
+    static const ThemeColor color = dynamicColor(0xFFFFFF, 0xFFFFFF);
+    return color;
+}
+
 /// A provider button's label: the mark in a 20 × 20 box and the title, pushed
 /// to the leading edge of a fixed 218-wide row so both buttons line up.
-QPushButton* providerButton(const QString& title, QWidget* mark, QWidget* parent)
+QPushButton* providerButton(const QString& title, QWidget* mark, QWidget* parent, bool prominent = false)
 {
-    auto* button = new QPushButton(parent);
+    QPushButton* button = prominent ? new ProminentProviderButton(parent) : new QPushButton(parent);
     button->setMinimumHeight(34);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(12, 0, 12, 0);
@@ -35,6 +83,12 @@ QPushButton* providerButton(const QString& title, QWidget* mark, QWidget* parent
     mark->setParent(markBox);
     markLayout->addWidget(mark, 0, Qt::AlignCenter);
     auto* text = new QLabel(title, button);
+    if (prominent) {
+        QPalette onFill = text->palette();
+        onFill.setColor(QPalette::WindowText, Qt::white);
+        onFill.setColor(QPalette::ButtonText, Qt::white);
+        text->setPalette(onFill);
+    }
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     markBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(markBox);
@@ -67,24 +121,25 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     auto* buttons = new QVBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
-    auto* appleMark = new QLabel(m_buttons);
-    appleMark->setPixmap(Symbols::icon(QStringLiteral("apple.logo")).pixmap(17, 17));
-    m_apple = providerButton(tr("Continue with Apple"), appleMark, m_buttons);
+    // No maker's logo is drawn here: a neutral account symbol stands for it.
+    auto* appleMark = new SymbolView(QStringLiteral("person.crop.circle"), white(), 17, m_buttons);
+    appleMark->setObjectName(QStringLiteral("appleMark"));
+    m_apple = providerButton(tr("Continue with Apple"), appleMark, m_buttons, true);
     m_apple->setObjectName(QStringLiteral("appleButton"));
     m_apple->setDefault(true);
     m_google = providerButton(tr("Continue with Google"), new GoogleMark(17), m_buttons);
     m_google->setObjectName(QStringLiteral("googleButton"));
-    auto* divider = new QFrame(m_buttons);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedWidth(220);
-    m_email = new QPushButton(Symbols::icon(QStringLiteral("envelope")), tr("Sign in with email"), m_buttons);
-    m_email->setObjectName(QStringLiteral("emailButton"));
-    m_email->setFlat(true);
-    m_email->setCursor(Qt::PointingHandCursor);
-    QPalette linkPalette = m_email->palette();
-    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-    m_email->setPalette(linkPalette);
+    auto* divider = new SeparatorLine(m_buttons);
+    divider->setObjectName(QStringLiteral("loginDivider"));
+    divider->setFixedSize(220, 1);
+    const ThemeColor link = paletteColor(QPalette::Link);
+    auto* email = new PlainButton(Symbols::icon(QStringLiteral("envelope"), link), tr("Sign in with email"), m_buttons);
+    email->setObjectName(QStringLiteral("emailButton"));
+    email->setTint(link);
+    email->setIconSize(QSize(14, 14));
+    email->setIconSpacing(6);
+    email->setPadding(QMargins(4, 4, 4, 4));
+    m_email = email;
     buttons->addWidget(m_apple, 0, Qt::AlignHCenter);
     buttons->addWidget(m_google, 0, Qt::AlignHCenter);
     buttons->addSpacing(6);
@@ -105,12 +160,11 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     m_cancel = new QPushButton(tr("Cancel"), m_status);
     m_cancel->setObjectName(QStringLiteral("cancelSignInButton"));
     m_cancel->setFlat(true);
-    m_error = new QLabel(m_status);
+    m_error = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), m_status);
     m_error->setObjectName(QStringLiteral("authError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setFixedWidth(300);
-    m_error->setFont(Typography::systemFont(11));
     m_error->setTextFormat(Qt::PlainText);
     status->addWidget(m_progress, 0, Qt::AlignHCenter);
     status->addWidget(m_cancel, 0, Qt::AlignHCenter);
@@ -118,9 +172,9 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     column->addWidget(m_status, 0, Qt::AlignHCenter);
 
     column->addStretch();
-    auto* domain = new QLabel(Config::Web::site().host(), frame);
+    auto* domain
+        = new TokenLabel(Config::Web::site().host(), Theme::quaternaryLabel(), Typography::systemFont(10), frame);
     domain->setObjectName(QStringLiteral("domainLine"));
-    domain->setFont(Typography::systemFont(10));
     column->addWidget(domain, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     m_domain = domain;
@@ -154,12 +208,6 @@ void LoginView::refresh()
     m_error->setVisible(showError);
     m_error->setText(showError ? QStringLiteral("⚠ ") + *error : QString());
     m_status->setVisible(busy || showError);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, Theme::amountNegative().resolve(this));
-    m_error->setPalette(errorPalette);
-    QPalette domainPalette = m_domain->palette();
-    domainPalette.setColor(QPalette::WindowText, Theme::quaternaryLabel().resolve(this));
-    m_domain->setPalette(domainPalette);
 }
 
 void LoginView::keyPressEvent(QKeyEvent* event)

@@ -180,6 +180,15 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
         = add(help, QStringLiteral("about"), tr("About Pennafor²"), {}, {}, [this] { AboutPanel::show(m_window); });
     about->setMenuRole(QAction::AboutRole);
 
+    // The window's children (its screens among them) go after its main-window part is gone,
+    // and their going is announced; the window's destroyed signal comes first, so the
+    // commands stop listening there.
+    connect(window, &QObject::destroyed, this, [this] {
+        if (m_env.session)
+            disconnect(m_env.session, nullptr, this, nullptr);
+        disconnect(&FocusedValues::instance(), nullptr, this, nullptr);
+        m_window = nullptr;
+    });
     connect(env.session, &ShellSession::stateChanged, this, &MenuCommands::refresh);
     connect(env.session, &ShellSession::userChanged, this, &MenuCommands::refresh);
     connect(&FocusedValues::instance(), &FocusedValues::eventsActionsChanged, this, [this](QWidget* changed) {

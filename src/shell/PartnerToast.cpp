@@ -1,5 +1,7 @@
 #include "shell/PartnerToast.h"
 
+#include "design/PlainButton.h"
+#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -13,6 +15,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace pennafor {
@@ -68,6 +71,30 @@ std::optional<PartnerToast::Payload> PartnerToast::payloadFor(
     }
 }
 
+QString PartnerToast::twoLines(const QString& text, const QFont& font, int width)
+{
+    // Word-wrapped to `width`; what does not fit on the second line ends in "…".
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
 PartnerToast::PartnerToast(QWidget* parent)
     : QFrame(parent)
 {
@@ -76,19 +103,23 @@ PartnerToast::PartnerToast(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    m_icon = new QLabel(this);
-    m_icon->setPixmap(Symbols::icon(QStringLiteral("person.wave.2.fill")).pixmap(11, 11));
-    m_sentence = new QPushButton(this);
+    m_icon = new SymbolView(QStringLiteral("person.wave.2.fill"), Theme::accent(), 11, this);
+    m_icon->setObjectName(QStringLiteral("toastIcon"));
+    m_sentence = new PlainButton(this);
     m_sentence->setObjectName(QStringLiteral("toastSentence"));
-    m_sentence->setFlat(true);
-    m_sentence->setFont(Typography::systemFont(11.5));
-    m_sentence->setCursor(Qt::PointingHandCursor);
-    m_sentence->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+    auto* sentenceRow = new QHBoxLayout(m_sentence);
+    sentenceRow->setContentsMargins(0, 0, 0, 0);
+    m_sentenceLabel = new QLabel(m_sentence);
+    m_sentenceLabel->setObjectName(QStringLiteral("toastSentenceText"));
+    m_sentenceLabel->setFont(Typography::systemFont(11.5));
+    m_sentenceLabel->setTextFormat(Qt::PlainText);
+    m_sentenceLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sentenceRow->addWidget(m_sentenceLabel);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("toastClose"));
     m_close->setAutoRaise(true);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setFont(Typography::systemFont(8, QFont::DemiBold));
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()));
+    m_close->setIconSize(QSize(8, 8));
     row->addWidget(m_icon);
     row->addWidget(m_sentence);
     row->addWidget(m_close);
@@ -98,14 +129,17 @@ PartnerToast::PartnerToast(QWidget* parent)
 
 void PartnerToast::setPayload(const Payload& payload)
 {
-    m_sentence->setText(payload.text);
+    m_text = payload.text;
+    m_sentenceLabel->setText(twoLines(payload.text, m_sentenceLabel->font(), kSentenceWidth));
+    // The sentence's row sizes by its label; the toast is sized at once, not on the next layout pass.
+    m_sentence->updateGeometry();
     m_sentence->setToolTip(payload.destination ? tr("Show me") : QString());
     adjustSize();
 }
 
 QString PartnerToast::text() const
 {
-    return m_sentence->text();
+    return m_text;
 }
 
 void PartnerToast::paintEvent(QPaintEvent*)

@@ -35,7 +35,14 @@ public:
     explicit PartnerToast(QWidget* parent = nullptr);
 
     void setPayload(const Payload& payload);
+    /// The whole sentence; the toast shows at most two lines of it.
     QString text() const;
+    /// The sentence as shown: wrapped to `width`, at most two lines, the second
+    /// ending in "…" when the rest does not fit.
+    static QString twoLines(const QString& text, const QFont& font, int width);
+    /// The width the sentence wraps at.
+    static constexpr int kSentenceWidth = 320;
+    QLabel* sentenceLabel() const { return m_sentenceLabel; }
     QPushButton* sentenceButton() const { return m_sentence; }
     QToolButton* closeButton() const { return m_close; }
 
@@ -47,8 +54,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* m_icon = nullptr;
+    QWidget* m_icon = nullptr;
     QPushButton* m_sentence = nullptr;
+    QLabel* m_sentenceLabel = nullptr;
+    QString m_text;
     QToolButton* m_close = nullptr;
 };
 

@@ -1,17 +1,21 @@
 #include "shell/ProfilePopover.h"
 
+#include "core/Format.h"
+#include "design/PlainButton.h"
+#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "support/Navigator.h"
 #include "support/ShellNotifications.h"
 #include "support/ShellSession.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -23,13 +27,35 @@ namespace pennafor {
 namespace {
 const QString kAppearanceKey = QStringLiteral("pennafor2.appearance");
 
-void setColor(QWidget* widget, const ThemeColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color.resolve(widget));
-    palette.setColor(QPalette::ButtonText, color.resolve(widget));
-    widget->setPalette(palette);
-}
+/// A label on a filled shape whose colours resolve when painted: the avatar's
+/// circle and the unread badge's capsule.
+class FilledLabel : public QLabel {
+public:
+    FilledLabel(ThemeColor fill, ThemeColor border, QWidget* parent)
+        : QLabel(parent)
+        , m_fill(std::move(fill))
+        , m_border(std::move(border))
+    { }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = std::min(shape.width(), shape.height()) / 2;
+        const QColor border = m_border.resolve(this);
+        painter.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
+        painter.setBrush(m_fill.resolve(this));
+        painter.drawRoundedRect(shape, radius, radius);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    ThemeColor m_fill;
+    ThemeColor m_border;
+};
 
 QFrame* divider(QWidget* parent)
 {
@@ -40,30 +66,10 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-/// A plain button whose whole rectangle is clickable, holding `content`.
-QPushButton* plainRow(QWidget* parent)
+/// A plain button whose whole rectangle is clickable; its layout holds the content.
+PlainButton* plainRow(QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
-    return button;
-}
-
-/// A short phrase for how long ago an ISO 8601 moment was.
-QString relativeAge(const QString& iso)
-{
-    const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!when.isValid())
-        return {};
-    const qint64 seconds = when.secsTo(QDateTime::currentDateTimeUtc());
-    if (seconds < 60)
-        return QCoreApplication::translate("ProfilePopover", "just now");
-    if (seconds < 3600)
-        return QCoreApplication::translate("ProfilePopover", "%n minute(s) ago", nullptr, int(seconds / 60));
-    if (seconds < 86400)
-        return QCoreApplication::translate("ProfilePopover", "%n hour(s) ago", nullptr, int(seconds / 3600));
-    return QCoreApplication::translate("ProfilePopover", "%n day(s) ago", nullptr, int(seconds / 86400));
+    return new PlainButton(parent);
 }
 } // namespace
 
@@ -84,7 +90,12 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     auto* identityRow = new QHBoxLayout(identity);
     identityRow->setContentsMargins(14, 13, 14, 13);
     identityRow->setSpacing(10);
-    m_avatar = new QLabel(identity);
+    ThemeColor avatarFill([](Appearance appearance, const QPalette& palette) {
+        QColor fill = Theme::accent().resolve(appearance, palette);
+        fill.setAlphaF(0.22f);
+        return fill;
+    });
+    m_avatar = new FilledLabel(avatarFill, Theme::accent(), identity);
     m_avatar->setObjectName(QStringLiteral("avatar"));
     m_avatar->setFixedSize(34, 34);
     m_avatar->setAlignment(Qt::AlignCenter);
@@ -93,8 +104,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     lines->setSpacing(1);
     m_name = new QLabel(identity);
     m_name->setFont(Typography::systemFont(13, QFont::DemiBold));
-    m_email = new QLabel(identity);
-    m_email->setFont(Typography::systemFont(11));
+    m_email = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(11), identity);
     lines->addWidget(m_name);
     lines->addWidget(m_email);
     identityRow->addWidget(m_avatar);
@@ -107,9 +117,8 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     auto* appearance = new QWidget(this);
     auto* appearanceRow = new QHBoxLayout(appearance);
     appearanceRow->setContentsMargins(14, 11, 14, 11);
-    auto* appearanceLabel = new QLabel(tr("Appearance"), appearance);
-    appearanceLabel->setFont(Typography::systemFont(11.5));
-    setColor(appearanceLabel, Theme::secondaryLabel());
+    auto* appearanceLabel
+        = new TokenLabel(tr("Appearance"), Theme::secondaryLabel(), Typography::systemFont(11.5), appearance);
     appearanceRow->addWidget(appearanceLabel);
     appearanceRow->addStretch();
     m_appearance = new QButtonGroup(this);
@@ -154,24 +163,28 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 11, 14, 3);
     headerRow->setSpacing(6);
-    auto* bell = new QLabel(header);
-    bell->setPixmap(Symbols::icon(QStringLiteral("bell")).pixmap(11, 11));
+    auto* bell = new SymbolView(QStringLiteral("bell"), Theme::label(), 11, header);
     auto* headerTitle = new QLabel(tr("Notifications"), header);
     headerTitle->setFont(Typography::systemFont(11, QFont::DemiBold));
-    m_badge = new QLabel(header);
+    m_badge = new FilledLabel(Theme::amountNegative(), ThemeColor(), header);
     m_badge->setObjectName(QStringLiteral("unreadBadge"));
     m_badge->setFont(Typography::systemFont(9, QFont::DemiBold));
     m_badge->setContentsMargins(5, 1, 5, 1);
-    auto* seeAll = new QLabel(tr("See all") + QStringLiteral(" ›"), header);
-    seeAll->setFont(Typography::systemFont(11));
-    setColor(seeAll, Theme::accent());
-    for (QWidget* w : std::initializer_list<QWidget*> { bell, headerTitle, m_badge, seeAll })
+    m_badge->setAlignment(Qt::AlignCenter);
+    QPalette onBadge = m_badge->palette();
+    onBadge.setColor(QPalette::WindowText, Qt::white);
+    m_badge->setPalette(onBadge);
+    auto* seeAll = new TokenLabel(tr("See all"), Theme::accent(), Typography::systemFont(11), header);
+    auto* chevron = new SymbolView(QStringLiteral("chevron.right"), Theme::quaternaryLabel(), 8, header);
+    chevron->setObjectName(QStringLiteral("seeAllChevron"));
+    for (QWidget* w : std::initializer_list<QWidget*> { bell, headerTitle, m_badge, seeAll, chevron })
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     headerRow->addWidget(bell);
     headerRow->addWidget(headerTitle);
     headerRow->addWidget(m_badge);
     headerRow->addStretch();
     headerRow->addWidget(seeAll);
+    headerRow->addWidget(chevron);
     header->setMinimumHeight(30);
     connect(header, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
     column->addWidget(header);
@@ -181,12 +194,13 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
     m_rowsLayout->setContentsMargins(0, 0, 0, 8);
     m_rowsLayout->setSpacing(2);
-    m_empty = plainRow(m_rowsBox);
-    m_empty->setObjectName(QStringLiteral("noNotifications"));
-    m_empty->setText(tr("No new notifications"));
-    m_empty->setFont(Typography::systemFont(11));
-    m_empty->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 12px 14px; }"));
-    setColor(m_empty, Theme::tertiaryLabel());
+    auto* empty = plainRow(m_rowsBox);
+    empty->setObjectName(QStringLiteral("noNotifications"));
+    empty->setText(tr("No new notifications"));
+    empty->setFont(Typography::systemFont(11));
+    empty->setPadding(QMargins(14, 12, 14, 12));
+    empty->setTint(Theme::tertiaryLabel());
+    m_empty = empty;
     connect(m_empty, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
     m_rowsLayout->addWidget(m_empty);
     column->addWidget(m_rowsBox);
@@ -197,10 +211,10 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     auto* actionsColumn = new QVBoxLayout(actions);
     actionsColumn->setContentsMargins(8, 8, 8, 8);
     actionsColumn->setSpacing(2);
-    m_settings = actionRow(tr("Settings…"), QStringLiteral("gearshape"), Theme::label().resolve(this));
+    m_settings = actionRow(tr("Settings…"), QStringLiteral("gearshape"), Theme::label());
     m_settings->setObjectName(QStringLiteral("settingsAction"));
-    m_signOut = actionRow(
-        tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"), Theme::amountNegative().resolve(this));
+    m_signOut
+        = actionRow(tr("Sign Out"), QStringLiteral("rectangle.portrait.and.arrow.right"), Theme::amountNegative());
     m_signOut->setObjectName(QStringLiteral("signOutAction"));
     actionsColumn->addWidget(m_settings);
     actionsColumn->addWidget(m_signOut);
@@ -297,14 +311,8 @@ void ProfilePopover::refreshIdentity()
 {
     const std::optional<UserDTO> user = m_env.session->user();
     m_avatar->setText(avatarInitial(user));
-    const QColor accent = Theme::accent().resolve(this);
-    QColor fill = accent;
-    fill.setAlphaF(0.22);
-    m_avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 17px; }")
-                                .arg(fill.name(QColor::HexArgb), accent.name()));
     m_name->setText(user && !user->name.isEmpty() ? user->name : tr("Signed in"));
     m_email->setText(user ? user->email : QString());
-    setColor(m_email, Theme::tertiaryLabel());
 }
 
 void ProfilePopover::refreshBadge()
@@ -312,8 +320,6 @@ void ProfilePopover::refreshBadge()
     const QString text = badgeText(m_env.notifications->unseenCount());
     m_badge->setText(text);
     m_badge->setVisible(!text.isEmpty());
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; }")
-                               .arg(Theme::amountNegative().resolve(this).name()));
 }
 
 void ProfilePopover::refreshRows()
@@ -330,9 +336,11 @@ void ProfilePopover::refreshRows()
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(14, 6, 14, 6);
         layout->setSpacing(9);
-        auto* icon = new QLabel(row);
+        const QColor tint = m_env.notifications->tint(notification.action);
+        auto* icon = new SymbolView(m_env.notifications->systemImage(notification.action),
+            tint.isValid() ? ThemeColor([tint](Appearance, const QPalette&) { return tint; }) : Theme::label(), 11,
+            row);
         icon->setFixedWidth(16);
-        icon->setPixmap(Symbols::icon(m_env.notifications->systemImage(notification.action)).pixmap(11, 11));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto* sentence = new QLabel(m_env.notifications->describe(notification), row);
@@ -340,9 +348,9 @@ void ProfilePopover::refreshRows()
         sentence->setFont(Typography::systemFont(11));
         sentence->setWordWrap(true);
         sentence->setTextFormat(Qt::PlainText);
-        auto* age = new QLabel(relativeAge(notification.createdOn), row);
-        age->setFont(Typography::systemFont(9.5));
-        setColor(age, Theme::quaternaryLabel());
+        auto* age = new TokenLabel(
+            Format::relative(notification.createdOn), Theme::quaternaryLabel(), Typography::systemFont(9.5), row);
+        age->setObjectName(QStringLiteral("notificationAge"));
         texts->addWidget(sentence);
         texts->addWidget(age);
         for (QWidget* w : std::initializer_list<QWidget*> { icon, sentence, age })
@@ -350,7 +358,8 @@ void ProfilePopover::refreshRows()
         auto* dismiss = new QToolButton(row);
         dismiss->setObjectName(QStringLiteral("dismissNotification"));
         dismiss->setAutoRaise(true);
-        dismiss->setText(QStringLiteral("✕"));
+        dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
+        dismiss->setIconSize(QSize(8, 8));
         dismiss->setToolTip(tr("Dismiss"));
         layout->addWidget(icon, 0, Qt::AlignTop);
         layout->addLayout(texts, 1);
@@ -380,14 +389,13 @@ void ProfilePopover::goToNotifications()
     close();
 }
 
-QPushButton* ProfilePopover::actionRow(const QString& title, const QString& symbol, const QColor& tint)
+QPushButton* ProfilePopover::actionRow(const QString& title, const QString& symbol, const ThemeColor& tint)
 {
-    auto* button = new QPushButton(Symbols::icon(symbol), title, this);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto* button = new PlainButton(Symbols::icon(symbol, tint), title, this);
     button->setFont(Typography::systemFont(12));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 7px 8px; color: %1; }")
-                              .arg(tint.name()));
+    button->setIconSize(QSize(16, 14));
+    button->setPadding(QMargins(8, 7, 8, 7));
+    button->setTint(tint);
     return button;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/UserDTO.h"
+#include "design/ThemeColor.h"
 #include "support/ShellEnvironment.h"
 
 #include <QCoro/QCoroTask>
@@ -56,7 +57,7 @@ private:
     void refreshBadge();
     void refreshRows();
     void goToNotifications();
-    QPushButton* actionRow(const QString& title, const QString& symbol, const QColor& tint);
+    QPushButton* actionRow(const QString& title, const QString& symbol, const ThemeColor& tint);
 
     ShellEnvironment m_env;
     QLabel* m_avatar = nullptr;

@@ -5,7 +5,7 @@
 #include "features/Reports/ReportExportSheet.h"
 
 #include "core/AppNotices.h"
-#include "design/Symbols.h"
+#include "design/SymbolView.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Charts/ChartsView.h"
@@ -76,8 +76,7 @@ QWidget* noGroupScreen(QWidget* parent)
     screen->setObjectName(QStringLiteral("noGroup"));
     auto* column = new QVBoxLayout(screen);
     column->addStretch();
-    auto* icon = new QLabel(screen);
-    icon->setPixmap(Symbols::icon(QStringLiteral("person.2")).pixmap(40, 40));
+    auto* icon = new SymbolView(QStringLiteral("person.2"), paletteColor(QPalette::WindowText), 40, screen);
     auto* title = new QLabel(QCoreApplication::translate("RootView", "No group"), screen);
     title->setObjectName(QStringLiteral("noGroupTitle"));
     title->setFont(Typography::systemFont(17, QFont::DemiBold));

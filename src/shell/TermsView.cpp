@@ -2,6 +2,7 @@
 
 #include "core/api/Config.h"
 #include "design/BrandLockup.h"
+#include "design/PlainButton.h"
 #include "design/Typography.h"
 #include "support/ShellSession.h"
 
@@ -73,13 +74,12 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     m_accept->setDefault(true);
     m_accept->setMinimumHeight(32);
     column->addWidget(m_accept, 0, Qt::AlignHCenter);
-    m_decline = new QPushButton(tr("Decline & sign out").replace(u'&', QStringLiteral("&&")), frame);
-    m_decline->setObjectName(QStringLiteral("declineButton"));
-    m_decline->setFlat(true);
-    m_decline->setCursor(Qt::PointingHandCursor);
-    QPalette linkPalette = m_decline->palette();
-    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-    m_decline->setPalette(linkPalette);
+    auto* decline = new PlainButton(frame);
+    decline->setText(tr("Decline & sign out").replace(u'&', QStringLiteral("&&")));
+    decline->setObjectName(QStringLiteral("declineButton"));
+    decline->setTint(paletteColor(QPalette::Link));
+    decline->setPadding(QMargins(4, 4, 4, 4));
+    m_decline = decline;
     column->addWidget(m_decline, 0, Qt::AlignHCenter);
     column->addStretch();
 

@@ -1,6 +1,7 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/LoadMoreFailed.h"
 #include "design/StatusBadge.h"
+#include "design/SymbolDrawings.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 
@@ -41,6 +42,27 @@ TEST(Symbols, NamesMapToDrawings)
     EXPECT_TRUE(Symbols::path("no.such.symbol").isEmpty());
     EXPECT_TRUE(Symbols::icon("no.such.symbol").isNull());
     EXPECT_LE(Symbols::path("bell").boundingRect().right(), 256.5);
+}
+
+TEST(Symbols, ExistenceIsAnsweredFromNamesAndDrawingsAreReadOnFirstUse)
+{
+    const int before = Symbols::drawingsRead();
+    for (const SymbolDrawing& drawing : symbolDrawings()) {
+        EXPECT_TRUE(Symbols::has(QString::fromLatin1(drawing.id))) << drawing.id;
+        EXPECT_TRUE(Symbols::has(QString::fromLatin1(drawing.id) + QStringLiteral(".fill"))) << drawing.id;
+        EXPECT_FALSE(Symbols::icon(QString::fromLatin1(drawing.id)).isNull());
+    }
+    EXPECT_FALSE(Symbols::has("no.such.symbol.fill"));
+    EXPECT_EQ(Symbols::drawingsRead(), before);
+
+    // The first draw reads one drawing; later draws reuse it.
+    const QString name = QString::fromLatin1(symbolDrawings().back().id);
+    const QPainterPath first = Symbols::path(name);
+    const int afterFirst = Symbols::drawingsRead();
+    EXPECT_LE(afterFirst, before + 1);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(Symbols::path(name), first);
+    EXPECT_EQ(Symbols::drawingsRead(), afterFirst);
 }
 
 TEST(Symbols, IconsRecolourFromThePaletteWhenPainted)

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SVGPathTable,
         Case { "numbers before a command are a moveto", u"3 4L5 6", { "M 3 4", "L 5 6" } },
         Case { "line after close continues from the start", u"M1 1L4 1L4 4Zl1 0",
             { "M 1 1", "L 4 1", "L 4 4", "L 1 1", "M 1 1", "L 2 1" } },
-        Case { "lone sign and point dropped", u"M- . 1 2", { "M 1 2" } }, Case { "empty text", u"", {} }));
+        Case { "lone sign and point dropped", u"M- . 1 2", { "M 1 2" } },
+        Case { "plus sign read, overflow dropped", u"M+1 1e400 2 3", { "M 1 2", "L 3 0" } },
+        Case { "empty text", u"", {} }));
 
 } // namespace
 

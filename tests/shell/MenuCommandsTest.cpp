@@ -1,5 +1,6 @@
 #include "shell/MenuCommands.h"
 #include "TestEnv.h"
+#include "design/Symbols.h"
 #include "support/FocusedValues.h"
 
 #include <QAction>
@@ -197,6 +198,59 @@ TEST(MenuCommands, ReturnAndDeleteActOnlyInTheEventsTable)
     QTest::keyClick(table, Qt::Key_Return);
     QTest::keyClick(table, Qt::Key_Delete);
     EXPECT_EQ(f.ran, (QStringList { "edit", "delete" }));
+}
+
+} // namespace
+
+namespace {
+
+/// A main window that notes when its own destructor has run.
+class TornWindow : public QMainWindow {
+public:
+    explicit TornWindow(bool& tornDown)
+        : m_tornDown(tornDown)
+    { }
+    ~TornWindow() override { m_tornDown = true; }
+
+private:
+    bool& m_tornDown;
+};
+
+TEST(MenuCommands, BuildingTheMenusReadsNoSymbolDrawing)
+{
+    // The menus only ask which icons exist; drawings are read when a menu is painted.
+    const int before = Symbols::drawingsRead();
+    MenuFixture f;
+    f.t.session.setState(ShellSession::State::SignedIn);
+    EXPECT_FALSE(f.commands->action(QStringLiteral("newEvent"))->icon().isNull());
+    EXPECT_EQ(Symbols::drawingsRead(), before);
+}
+
+TEST(MenuCommands, StopListeningBeforeTheWindowsMembersGo)
+{
+    TestEnv t;
+    t.session.setState(ShellSession::State::SignedIn);
+    bool tornDown = false;
+    auto* window = new TornWindow(tornDown);
+    auto* screen = new QWidget;
+    window->setCentralWidget(screen);
+    auto* commands = new MenuCommands(window, t.env(), window);
+    EventsActions actions;
+    actions.selectionCount = 1;
+    actions.deleteSelected = [] {};
+    FocusedValues::instance().publishEventsActions(screen, actions);
+    ASSERT_TRUE(commands->action(QStringLiteral("deleteEvents"))->isEnabled());
+
+    // The screen goes with the window's children, after the main window part is gone:
+    // nothing may recompute the menus on that half-destroyed window.
+    int changesInTeardown = 0;
+    QObject::connect(commands->action(QStringLiteral("deleteEvents")), &QAction::changed, [&] {
+        if (tornDown)
+            ++changesInTeardown;
+    });
+    delete window;
+    EXPECT_TRUE(tornDown);
+    EXPECT_EQ(changesInTeardown, 0);
 }
 
 } // namespace

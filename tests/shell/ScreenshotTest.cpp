@@ -2,14 +2,18 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
+#include "shell/AccountFooter.h"
 #include "shell/LoginView.h"
 #include "shell/MenuCommands.h"
+#include "shell/ProfilePopover.h"
 #include "shell/RootView.h"
 #include "shell/TermsView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
 
@@ -68,6 +72,55 @@ TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
         EXPECT_TRUE(
             terms.grab().toImage().save(dir.filePath(QStringLiteral("terms-") + suffix + QStringLiteral(".png"))));
     }
+    QApplication::setPalette(original);
+}
+
+/// One picture of the main window with the profile popover open, and one of the
+/// login screen, built in light and switched to dark while open.
+TEST(Screenshots, AfterALiveSwitchToDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QPalette original = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+
+    TestEnv t;
+    t.signIn();
+    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada Lovelace")),
+        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
+    t.notifications.setUnseen(4);
+    QMainWindow window;
+    auto* root = new RootView(t.env());
+    window.setCentralWidget(root);
+    MenuCommands commands(&window, t.env());
+    window.resize(1120, 700);
+    window.show();
+    root->surfaceToast(DomainBroadcast { DomainEventType::TagChanged, {}, {}, QStringLiteral("u2"), {} });
+    FakeSession session;
+    session.setAuthError(QStringLiteral("The sign-in was not completed."));
+    LoginView login(&session);
+    login.resize(520, 520);
+    login.show();
+    QApplication::processEvents();
+    root->accountFooter()->click();
+    QPointer<ProfilePopover> popover = root->accountFooter()->popover();
+    ASSERT_TRUE(popover);
+
+    QApplication::setPalette(Theme::palette(Appearance::Dark));
+    QApplication::processEvents();
+    ASSERT_TRUE(popover);
+    // The popover is a window of its own: drawn into the main window's picture where it opened.
+    QImage main = window.grab().toImage();
+    {
+        QPainter painter(&main);
+        painter.drawImage(window.mapFromGlobal(popover->pos()), popover->grab().toImage());
+    }
+    EXPECT_TRUE(main.save(dir.filePath(QStringLiteral("main-window-live-dark.png"))));
+    EXPECT_TRUE(login.grab().toImage().save(dir.filePath(QStringLiteral("login-live-dark.png"))));
+    popover->close();
     QApplication::setPalette(original);
 }
 

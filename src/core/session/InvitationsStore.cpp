@@ -43,21 +43,20 @@ QCoro::Task<> InvitationsStore::refresh()
 {
     QPointer<InvitationsStore> self(this);
     const quint64 generation = ++m_refreshGeneration;
+    // The error belongs to the answers; a refresh neither sets nor clears it.
+    QList<InvitationDTO> pending;
     try {
         const auto all = co_await m_api.get<QList<InvitationDTO>>(QStringLiteral("/invitations/pending"));
-        if (!self || generation != m_refreshGeneration)
-            co_return; // a newer refresh or a reset replaced this one
-        QList<InvitationDTO> pending;
         for (const auto& invitation : all) {
             if (invitation.isPending())
                 pending.append(invitation);
         }
-        setPending(pending);
-        setError(std::nullopt);
-    } catch (const std::exception& error) {
-        if (self && generation == m_refreshGeneration)
-            setError(Session::describe(error));
+    } catch (const std::exception&) {
+        // A failed load shows no invitations.
     }
+    if (!self || generation != m_refreshGeneration)
+        co_return; // a newer refresh or a reset replaced this one
+    setPending(pending);
 }
 
 QCoro::Task<> InvitationsStore::respond(InvitationDTO invitation, bool accept, bool block, Session& session)

@@ -93,15 +93,23 @@ TEST_F(InvitationsStoreTest, KeepsOnlyExactlyPending)
     EXPECT_EQ(ids(), (QStringList { "i1", "i4" }));
 }
 
-TEST_F(InvitationsStoreTest, FailedRefreshKeepsTheListAndShowsTheError)
+TEST_F(InvitationsStoreTest, RefreshLeavesTheAnswersErrorAlone)
 {
-    routes["GET /invitations/pending"] = reply(500, R"({"error":"x","message":"Down"})");
+    // An answer's error stays until a caller clears it, whatever refreshes do meanwhile.
+    routes["POST /invitations/i1/respond"] = reply(403, R"({"error":"x","message":"Refused"})");
+    respond("i1", true, false);
+    ASSERT_EQ(store->error(), "Refused");
     refresh();
     EXPECT_EQ(ids(), (QStringList { "i1", "i4" }));
-    EXPECT_EQ(store->error(), "Down");
-    routes["GET /invitations/pending"] = reply(200, "[]");
+    EXPECT_EQ(store->error(), "Refused");
+
+    // A failed refresh shows no invitations and reports nothing.
+    routes["GET /invitations/pending"] = reply(500, R"({"error":"x","message":"Down"})");
     refresh();
     EXPECT_TRUE(ids().isEmpty());
+    EXPECT_EQ(store->error(), "Refused");
+    store->clearError();
+    refresh();
     EXPECT_FALSE(store->error());
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QMargins>
+#include <QPushButton>
+
+namespace pennafor {
+
+/// A button without chrome: its whole rectangle is clickable and it draws only
+/// its icon and text, leading-aligned inside `padding`, in a colour token that
+/// resolves when painted (the palette's button text when none is given). Rows
+/// that lay out their own children leave the text empty.
+class PlainButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PlainButton(QWidget* parent = nullptr);
+    PlainButton(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
+
+    void setTint(ThemeColor tint);
+    void setPadding(const QMargins& padding);
+    /// Space between the icon and the text.
+    void setIconSpacing(int spacing);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ThemeColor m_tint;
+    QMargins m_padding;
+    int m_iconSpacing = 8;
+};
+
+} // namespace pennafor

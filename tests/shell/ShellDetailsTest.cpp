@@ -1,0 +1,148 @@
+#include "TestEnv.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "shell/AccountFooter.h"
+#include "shell/LoginView.h"
+#include "shell/PartnerToast.h"
+#include "shell/ProfilePopover.h"
+#include "shell/RootView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
+{
+    TestEnv t;
+    t.signIn();
+    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
+        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
+    RootView root(t.env());
+    root.resize(1000, 700);
+    root.show();
+    EventDTO event;
+    event.id = QStringLiteral("e1");
+    event.forDate = QStringLiteral("2026-12-01");
+    event.subject = QStringLiteral("Groceries for the week and more ").repeated(7).left(200);
+    root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+    QApplication::processEvents();
+    PartnerToast* toast = root.toast();
+    ASSERT_TRUE(toast->isVisible());
+    // The whole sentence is kept; two lines of it are shown, the second ending in "…".
+    EXPECT_TRUE(toast->text().endsWith(event.subject + QStringLiteral("”")));
+    const QStringList lines = toast->sentenceLabel()->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…")));
+    EXPECT_LE(toast->width(), 520);
+    EXPECT_GE(toast->geometry().left(), 0);
+
+    // Short sentences stay on one line.
+    EXPECT_EQ(PartnerToast::twoLines(QStringLiteral("Bob changed the tags"), QFont(), 320),
+        QStringLiteral("Bob changed the tags"));
+
+    auto* icon = toast->findChild<SymbolView*>(QStringLiteral("toastIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(Symbols::has(icon->name()));
+    const QImage image = icon->grab().toImage();
+    const QColor accent = Theme::accent().resolve(icon);
+    bool accentDrawn = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            accentDrawn |= image.pixelColor(x, y).rgb() == accent.rgb();
+    EXPECT_TRUE(accentDrawn);
+    EXPECT_FALSE(toast->closeButton()->icon().isNull());
+    EXPECT_TRUE(toast->closeButton()->text().isEmpty());
+}
+
+TEST(ProfilePopover, AgesAreRelativeAndMarksAreSymbols)
+{
+    TestEnv t;
+    t.signIn();
+    QList<NotificationDTO> list;
+    for (qint64 ago : { 60, 26 * 3600 }) {
+        NotificationDTO n;
+        n.id = QStringLiteral("n%1").arg(ago);
+        n.createdOn = QDateTime::currentDateTimeUtc().addSecs(-ago).toString(Qt::ISODateWithMs);
+        list << n;
+    }
+    t.notifications.setList(list);
+    RootView root(t.env());
+    root.show();
+    root.accountFooter()->click();
+    ProfilePopover* popover = root.accountFooter()->popover();
+    ASSERT_NE(popover, nullptr);
+    QStringList ages;
+    for (auto* age : popover->findChildren<QLabel*>(QStringLiteral("notificationAge")))
+        ages << age->text();
+    EXPECT_EQ(ages, (QStringList { "1 minute ago", "yesterday" }));
+    auto* chevron = popover->findChild<SymbolView*>(QStringLiteral("seeAllChevron"));
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_EQ(chevron->name(), QStringLiteral("chevron.right"));
+    // "See all" sits inside the header button and still takes the accent.
+    QLabel* seeAll = nullptr;
+    for (auto* label : popover->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("See all"))
+            seeAll = label;
+    ASSERT_NE(seeAll, nullptr);
+    const QImage seeAllImage = seeAll->grab().toImage();
+    const QColor accent = Theme::accent().resolve(seeAll);
+    bool accentDrawn = false;
+    for (int y = 0; y < seeAllImage.height(); ++y)
+        for (int x = 0; x < seeAllImage.width(); ++x) {
+            const QColor p = seeAllImage.pixelColor(x, y);
+            accentDrawn |= std::abs(p.red() - accent.red()) + std::abs(p.green() - accent.green())
+                    + std::abs(p.blue() - accent.blue())
+                < 30;
+        }
+    EXPECT_TRUE(accentDrawn);
+    for (auto* dismiss : popover->findChildren<QToolButton*>(QStringLiteral("dismissNotification"))) {
+        EXPECT_FALSE(dismiss->icon().isNull());
+        EXPECT_TRUE(dismiss->text().isEmpty());
+    }
+    popover->close();
+}
+
+TEST(LoginView, AppleButtonIsProminentWithADrawnMarkAndALightDivider)
+{
+    QApplication::setPalette(Theme::palette(Appearance::Light));
+    FakeSession session;
+    LoginView login(&session);
+    login.resize(520, 520);
+    login.show();
+    QApplication::processEvents();
+    auto* mark = login.findChild<SymbolView*>(QStringLiteral("appleMark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(Symbols::has(mark->name()));
+
+    // Prominent: the button's face is the accent colour.
+    const QImage apple = login.appleButton()->grab().toImage();
+    EXPECT_EQ(apple.pixelColor(apple.width() - 12, apple.height() / 2).rgb(),
+        Theme::accent().resolve(login.appleButton()).rgb());
+    // Its title is white on the fill.
+    const QLabel* title = login.appleButton()->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    const QImage titleImage = apple.copy(QRect(title->mapTo(login.appleButton(), QPoint(0, 0)), title->size()));
+    bool white = false;
+    for (int y = 0; y < titleImage.height(); ++y)
+        for (int x = 0; x < titleImage.width(); ++x)
+            white |= titleImage.pixelColor(x, y).lightnessF() > 0.9;
+    EXPECT_TRUE(white) << title->palette().color(QPalette::WindowText).name().toStdString();
+
+    // The divider is the separator colour over the background, not a dark rule.
+    auto* divider = login.findChild<QWidget*>(QStringLiteral("loginDivider"));
+    ASSERT_NE(divider, nullptr);
+    const QColor line
+        = login.grab(QRect(divider->mapTo(&login, QPoint(100, 0)), QSize(1, 1))).toImage().pixelColor(0, 0);
+    EXPECT_GT(line.lightnessF(), 0.75);
+}
+
+} // namespace
