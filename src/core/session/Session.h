@@ -65,6 +65,8 @@ public:
     const std::optional<QString>& authError() const { return m_authError; }
     void clearAuthError() { set(m_authError, std::nullopt, &Session::authErrorChanged); }
     AuthService& auth() const { return m_auth; }
+    /// The client the session loads through; screens send their own changes with it.
+    APIClient& api() const { return m_api; }
 
     QCoro::Task<> restore();
     QCoro::Task<> retryIdentity();
