@@ -159,6 +159,11 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     sync();
 }
 
+TagIconPicker* TagEditor::iconPicker() const
+{
+    return m_picker;
+}
+
 void TagEditor::openIconPicker()
 {
     if (m_picker)

@@ -37,7 +37,7 @@ public:
     SheetErrorLabel* errorLabel() const { return m_error; }
     TokenLabel* priorityNote() const { return m_note; }
     /// The icon picker while it is open.
-    TagIconPicker* iconPicker() const { return m_picker; }
+    TagIconPicker* iconPicker() const;
     void openIconPicker();
 
     static QString priorityExplanation();
