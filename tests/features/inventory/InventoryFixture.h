@@ -98,12 +98,16 @@ protected:
         session = std::make_unique<Session>(*api, *auth, *invitations);
         test::awaitVoid(session->restore());
         ASSERT_EQ(session->activeGroupID(), QStringLiteral("g1"));
-        ASSERT_TRUE(test::waitUntil([this] { return !session->accounts().isEmpty(); }));
+        ASSERT_TRUE(test::waitUntil(
+            [this] { return !session->accounts().isEmpty() && !session->tags().isEmpty() && session->myRole(); }));
         server.requests.clear();
     }
 
     void TearDown() override
     {
+        // Replies still on their way (a reload a test did not wait for) land
+        // before the client that awaits them goes.
+        test::waitUntil([] { return false; }, 150);
         session.reset();
         invitations.reset();
         auth.reset();

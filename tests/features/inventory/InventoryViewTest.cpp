@@ -266,7 +266,9 @@ TEST_F(InventoryViewTest, FailedArchiveShowsTheAlert)
         if (action->text() == "Archive")
             action->trigger();
     }
-    ASSERT_TRUE(test::waitUntil([&] { return view->errorAlert() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return view->errorAlert() != nullptr; }))
+        << writes().join(' ').toStdString() << " requests:" << server.requests.size()
+        << " group:" << session->activeGroupID().value_or("-").toStdString();
     EXPECT_EQ(view->errorAlert()->windowTitle(), "Something went wrong");
     EXPECT_EQ(view->errorAlert()->text(), "The service is down.");
 }
@@ -291,7 +293,8 @@ TEST_F(InventoryViewTest, TagLoadFailureShowsTryAgain)
 
 TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
 {
-    TagEditor editor(TagEditorTarget::create(), session.get());
+    QPointer<TagEditor> sheet = new TagEditor(TagEditorTarget::create(), session.get());
+    TagEditor& editor = *sheet;
     editor.show();
     EXPECT_FALSE(editor.priorityToggle()->isEnabled());
     EXPECT_EQ(editor.priorityNote()->text(), "Choose an icon first.");
@@ -317,6 +320,7 @@ TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
     EXPECT_TRUE(editor.saveButton()->isEnabled());
     editor.saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !writes().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
     const auto sent = body(writeRequests().first());
     EXPECT_EQ(sent.value("icon").toString(), "fuel");
     EXPECT_EQ(sent.value("kind").toString(), "category");
@@ -331,7 +335,8 @@ TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)
                 R"("isLastActiveAccount":false})");
         return std::nullopt;
     };
-    AccountDeleteFlow flow(session->accounts().first(), session.get());
+    auto owned = std::make_unique<QWidget>();
+    auto& flow = *new AccountDeleteFlow(session->accounts().first(), session.get(), owned.get());
     flow.show();
     EXPECT_FALSE(flow.checkingRow()->isHidden());
     EXPECT_FALSE(flow.deleteButton()->isEnabled());
