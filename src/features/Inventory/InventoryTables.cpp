@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace pennafor {
 
 using namespace InventoryRoles;
@@ -222,7 +224,7 @@ void InventoryDelegate::paintAccount(
         int x = r.left();
         const QString text = index.data().toString();
         const int symbol = archived ? 18 : 0;
-        const int textWidth = std::min(metrics.horizontalAdvance(text), r.width() - symbol);
+        const int textWidth = std::min(metrics.horizontalAdvance(text) + 2, r.width() - symbol);
         paintHighlight(painter, option, QRectF(x, r.top(), symbol + textWidth, r.height()), index);
         const QColor colour = selected ? selectedText
             : archived                 ? Theme::secondaryLabel().resolve(w)
@@ -275,7 +277,8 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
     const bool priority = index.data(Priority).toBool();
     const qreal tile = icon.isValid() ? EventIconTile::tileSide(EventIconTile::Size::Row) + 6 : 0;
     const qreal star = priority ? 6 + 10 : 0;
-    const qreal textWidth = std::min<qreal>(metrics.horizontalAdvance(name), r.width() - tile - 14 - star);
+    const qreal textWidth
+        = std::min<qreal>(std::ceil(QFontMetricsF(font).horizontalAdvance(name)) + 2, r.width() - tile - 14 - star);
     paintHighlight(painter, option, QRectF(r.left(), r.top(), tile + 14 + textWidth + star, r.height()), index);
     qreal x = r.left();
     if (icon.isValid()) {

@@ -28,7 +28,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const bool header = index.data(HeaderRole).toBool();
-        return { option.rect.width(), header ? 26 : 28 };
+        Q_UNUSED(option);
+        return { 0, header ? 26 : 28 };
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -101,6 +102,7 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_list, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
