@@ -50,8 +50,10 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
         for (const auto& c : session->currencies())
             m_currency->addItem(tr("%1 — %2").arg(c.code, c.description), c.id);
     }
-    const int current = m_model->currencyID() ? m_currency->findData(*m_model->currencyID()) : 0;
-    m_currency->setCurrentIndex(current < 0 ? -1 : current);
+    // No currency yet: nothing is picked (or "None" for an account without one).
+    const int current
+        = m_model->currencyID() ? m_currency->findData(*m_model->currencyID()) : (m_model->offersNoCurrency() ? 0 : -1);
+    m_currency->setCurrentIndex(current);
     form->addRow(tr("Currency"), m_currency);
 
     if (!create) {

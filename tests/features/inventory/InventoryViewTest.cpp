@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "design/AmountButton.h"
+#include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/InventoryHighlight.h"
 #include "features/Inventory/InventoryTables.h"
@@ -347,6 +348,35 @@ TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)
     flow.deleteChoice()->click();
     EXPECT_TRUE(flow.targetPicker()->isHidden());
     EXPECT_EQ(flow.warning()->text(), "12 events will be permanently deleted.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InventoryViewTest, AccountEditorPicksNoCurrencyUntilTheUserDoes)
+{
+    auto owner = std::make_unique<QWidget>();
+    auto* create = new AccountEditor(AccountEditorTarget::create(), session.get(), std::nullopt, {}, owner.get());
+    EXPECT_EQ(create->currencyPicker()->currentIndex(), -1);
+    QTest::keyClicks(create->nameField(), "Wallet");
+    EXPECT_FALSE(create->saveButton()->isEnabled());
+    create->currencyPicker()->setCurrentIndex(1);
+    EXPECT_EQ(create->model()->currencyID(), QStringLiteral("c2"));
+    EXPECT_TRUE(create->saveButton()->isEnabled());
+    EXPECT_EQ(create->height(), 260);
+
+    auto* seeded
+        = new AccountEditor(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), {}, owner.get());
+    EXPECT_EQ(seeded->currencyPicker()->currentText(), QString::fromUtf8("EUR — Euro"));
+    EXPECT_FALSE(seeded->model()->hasChanges());
+
+    TransactionAccountDTO noCurrency = session->accounts().first();
+    noCurrency.currencyId.reset();
+    auto* edit = new AccountEditor(AccountEditorTarget::edit(noCurrency), session.get(), std::nullopt, {}, owner.get());
+    EXPECT_EQ(edit->currencyPicker()->currentText(), "None");
+    EXPECT_FALSE(edit->saveButton()->isEnabled());
+    EXPECT_EQ(edit->height(), 360);
 }
 
 } // namespace
