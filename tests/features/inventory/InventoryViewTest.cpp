@@ -380,3 +380,46 @@ TEST_F(InventoryViewTest, AccountEditorPicksNoCurrencyUntilTheUserDoes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InventoryViewTest, TagDeleteFlowOffersOtherTagsAndDeletes)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path().endsWith("/deletePreCheck"))
+            return reply(200, R"({"orphanedEventCount":5,"hasOrphanedEvents":true})");
+        return std::nullopt;
+    };
+    auto owner = std::make_unique<QWidget>();
+    QPointer<TagDeleteFlow> flow = new TagDeleteFlow(session->tags()[1], session.get(), owner.get());
+    flow->show();
+    ASSERT_TRUE(test::waitUntil([&] { return flow->model()->preCheck().has_value(); }));
+    EXPECT_TRUE(flow->checkingRow()->isHidden());
+    EXPECT_EQ(flow->statusText()->text(), QString::fromUtf8("5 events carry only “Travel”."));
+    ASSERT_EQ(flow->targetPicker()->count(), 1);
+    EXPECT_EQ(flow->targetPicker()->currentText(), "Food");
+    flow->deleteButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return flow.isNull(); }));
+    ASSERT_EQ(writes(), (QList<QByteArray> { "DELETE /groups/g1/tags/t2" }));
+    EXPECT_EQ(body(writeRequests().first()).value("moveToTagId").toString(), "t1");
+}
+
+TEST_F(InventoryViewTest, FailedPreCheckKeepsCheckingWithTheErrorAndNoDelete)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path().endsWith("/deletePreCheck"))
+            return reply(200, R"({"eventCount":3})");
+        return std::nullopt;
+    };
+    auto owner = std::make_unique<QWidget>();
+    auto* flow = new AccountDeleteFlow(session->accounts().first(), session.get(), owner.get());
+    flow->show();
+    ASSERT_TRUE(test::waitUntil([&] { return flow->model()->error().has_value(); }));
+    EXPECT_FALSE(flow->checkingRow()->isHidden());
+    EXPECT_FALSE(flow->errorLabel()->isHidden());
+    EXPECT_TRUE(flow->errorLabel()->text().startsWith("Unexpected response from the server: "));
+    EXPECT_FALSE(flow->deleteButton()->isEnabled());
+    EXPECT_TRUE(flow->cancelButton()->isEnabled());
+}
+
+} // namespace
