@@ -321,7 +321,8 @@ describe('tags and accounts', () => {
     const cash = homeAccounts.find((a) => a.name === 'Cash');
     const pre = (await anna('GET', `/groups/${home.id}/transactionAccounts/${cash.id}/deletePreCheck`)).body;
     assert.deepEqual(Object.keys(pre), ['eventCount', 'foreignEventCount', 'requiresAdmin', 'hasEvents', 'isLastActiveAccount']);
-    assert.ok(pre.hasEvents && pre.eventCount > 0 && pre.requiresAdmin === pre.foreignEventCount > 0);
+    // An admin may delete whatever the account holds.
+    assert.ok(pre.hasEvents && pre.eventCount > 0 && pre.foreignEventCount > 0 && pre.requiresAdmin === false);
     const benPre = (await ben('GET', `/groups/${home.id}/transactionAccounts/${cash.id}/deletePreCheck`)).body;
     assert.ok(benPre.requiresAdmin);
     assert.equal((await ben('DELETE', `/groups/${home.id}/transactionAccounts/${cash.id}`, { id: cash.id, groupId: home.id, eventStrategy: 'delete' })).status, 403);

@@ -288,6 +288,12 @@ for (const [recipient, action, values] of [
 }
 notifications.sort((a, b) => a.createdOn.localeCompare(b.createdOn));
 
+// An archived account without events, drawn after everything above so every
+// earlier id stays as it was.
+const oldWallet = account(home, 'Old wallet', 'EUR', anna, 'Before the joint account');
+oldWallet.archived = true;
+accounts.push(oldWallet);
+
 function preferences(baseCurrency, extra = {}) {
   return {
     preferredCurrencies: ['USD', 'GBP'], baseCurrency, dailyReminderEnabled: false, dailyReminderTime: '20:00', predictionsEnabled: false,

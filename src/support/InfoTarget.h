@@ -1,20 +1,4 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-
-#include <utility>
-
-namespace pennafor {
-
-/// What the item information sheet shows: a kind, an id, a title and optional facts.
-struct InfoTarget {
-    QString kind;
-    QString id;
-    QString title;
-    QList<std::pair<QString, QString>> facts;
-
-    bool operator==(const InfoTarget&) const = default;
-};
-
-} // namespace pennafor
+// The record lives in core: the information sheet's store reads it too.
+#include "core/info/InfoTarget.h"

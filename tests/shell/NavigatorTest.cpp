@@ -115,7 +115,7 @@ TEST(Navigator, OpenBudgetInventoryAndReceiptBatch)
     EXPECT_EQ(nav.pendingInventoryFocus(), (Navigator::InventoryFocus {}));
     EXPECT_EQ(nav.section(), AppSection::Inventory);
 
-    nav.setInfoSheet(InfoTarget { QStringLiteral("receipt"), QStringLiteral("r"), QStringLiteral("R"), {} });
+    nav.setInfoSheet(InfoTarget { InfoTarget::Kind::Event, QStringLiteral("r"), QStringLiteral("R") });
     nav.openReceiptBatch(QStringLiteral("s1"), QStringLiteral("g1"));
     EXPECT_EQ(nav.pendingReceiptBatch(), (Navigator::ReceiptBatchFocus { "s1", "g1" }));
     EXPECT_FALSE(nav.infoSheet().has_value());
@@ -206,7 +206,7 @@ TEST(Navigator, ResetClearsEverythingButKeepsTheHooks)
     nav.setSearchPresented(true);
     nav.setConverterSeed(Navigator::ConverterSeed { 1, std::nullopt });
     nav.setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Data));
-    nav.setInfoSheet(InfoTarget { QStringLiteral("k"), QStringLiteral("i"), QStringLiteral("t"), {} });
+    nav.setInfoSheet(InfoTarget { InfoTarget::Kind::Tag, QStringLiteral("i"), QStringLiteral("t") });
     nav.setSpotlightSection(AppSection::Limits);
     nav.setPendingFeedFilter(Navigator::FeedFilter {});
     nav.setPendingReceiptBatch(Navigator::ReceiptBatchFocus {});

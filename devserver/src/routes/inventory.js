@@ -146,17 +146,19 @@ export default function register(route, h) {
     changed(ctx, p.groupId, A.accountUpdated, a.id, { accountName: a.name });
     return undefined;
   });
-  function accountPreCheck(ctx, a) {
+  // Another member's events need an admin to delete their account; an admin
+  // needs nobody, so the flag is only set for the others.
+  function accountPreCheck(ctx, a, callerRole) {
     const events = eventsOnAccount(a);
     const foreign = events.filter((e) => e.userId !== ctx.me.id).length;
     return {
-      eventCount: events.length, foreignEventCount: foreign, requiresAdmin: foreign > 0, hasEvents: events.length > 0,
-      isLastActiveAccount: isLastActiveAccount(a),
+      eventCount: events.length, foreignEventCount: foreign, requiresAdmin: foreign > 0 && callerRole !== 'admin',
+      hasEvents: events.length > 0, isLastActiveAccount: isLastActiveAccount(a),
     };
   }
   route('GET', '/groups/:groupId/transactionAccounts/:accountId/deletePreCheck', (ctx, p) => {
-    member(ctx, p.groupId);
-    return accountPreCheck(ctx, groupAccountOr404(p.groupId, p.accountId));
+    const r = member(ctx, p.groupId);
+    return accountPreCheck(ctx, groupAccountOr404(p.groupId, p.accountId), r);
   });
   route('DELETE', '/groups/:groupId/transactionAccounts/:accountId', (ctx, p) => {
     const r = member(ctx, p.groupId);
@@ -169,13 +171,16 @@ export default function register(route, h) {
     const target = c.text('moveToAccountId', { optional: true, max: 64 });
     c.done();
     if (id !== a.id || bodyGroup !== p.groupId) throw badRequest('invalid_id', '"id" and "groupId" must match the path.');
-    const pre = accountPreCheck(ctx, a);
+    const pre = accountPreCheck(ctx, a, r);
     if (pre.isLastActiveAccount) throw badRequest('last_active_account', 'A group must keep at least one active account.');
-    if (pre.requiresAdmin && r !== 'admin') throw forbidden('Only a group admin can delete an account holding other members\u2019 events.');
+    if (pre.requiresAdmin) throw forbidden('Only a group admin can delete an account holding other members\u2019 events.');
     const events = eventsOnAccount(a);
     if (events.length && strategy === 'move') {
-      if (!target || target === a.id) throw badRequest('invalid_moveToAccountId', '"moveToAccountId" must name another account of this group.');
-      groupAccount(p.groupId, target, 'moveToAccountId');
+      // Any currency will do, but it must be another active account of this group.
+      const to = accountsOf(p.groupId).find((x) => x.id === target);
+      if (!target || target === a.id || !to || to.archived) {
+        throw badRequest('invalid_moveToAccountId', '"moveToAccountId" must name another active account of this group.');
+      }
       for (const e of events) e.transactionAccountId = target;
     } else if (events.length) {
       removeEvents(events);

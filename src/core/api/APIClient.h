@@ -199,6 +199,15 @@ public:
     QCoro::Task<DeleteTagPreCheckResponse> deleteTagPreCheck(QString groupID, QString tagID);
     QCoro::Task<> setAccountArchived(QString groupID, QString accountID, bool archived);
     QCoro::Task<DeleteAccountPreCheckResponse> deleteAccountPreCheck(QString groupID, QString accountID);
+    /// POST to the group's accounts; the new id as the service answers it.
+    QCoro::Task<QString> createAccount(QString groupID, SaveAccountRequest request);
+    /// PUT to the group's accounts; the id travels in the body.
+    QCoro::Task<> updateAccount(QString groupID, SaveAccountRequest request);
+    /// DELETE with the strategy in the body.
+    QCoro::Task<> deleteAccount(QString groupID, QString accountID, DeleteAccountRequest request);
+    QCoro::Task<QString> createTag(QString groupID, SaveTagRequest request);
+    QCoro::Task<> updateTag(QString groupID, SaveTagRequest request);
+    QCoro::Task<> deleteTag(QString groupID, QString tagID, DeleteTagRequest request);
     QCoro::Task<QList<LimitDTO>> limits(QString groupID);
     QCoro::Task<> deleteLimit(QString groupID, QString limitID);
     QCoro::Task<QList<NotificationDTO>> notificationsPaged(qint64 pageIndex, qint64 pageSize);

@@ -142,6 +142,42 @@ QCoro::Task<DeleteAccountPreCheckResponse> APIClient::deleteAccountPreCheck(QStr
     co_return co_await request;
 }
 
+QCoro::Task<QString> APIClient::createAccount(QString groupID, SaveAccountRequest request)
+{
+    auto sending = post<QString>(groupPath(groupID) + QStringLiteral("/transactionAccounts"), std::move(request));
+    co_return co_await sending;
+}
+
+QCoro::Task<> APIClient::updateAccount(QString groupID, SaveAccountRequest request)
+{
+    auto sending = put(groupPath(groupID) + QStringLiteral("/transactionAccounts"), std::move(request));
+    co_await sending;
+}
+
+QCoro::Task<> APIClient::deleteAccount(QString groupID, QString accountID, DeleteAccountRequest request)
+{
+    auto sending = del(groupPath(groupID) + QStringLiteral("/transactionAccounts/") + id(accountID), std::move(request));
+    co_await sending;
+}
+
+QCoro::Task<QString> APIClient::createTag(QString groupID, SaveTagRequest request)
+{
+    auto sending = post<QString>(groupPath(groupID) + QStringLiteral("/tags"), std::move(request));
+    co_return co_await sending;
+}
+
+QCoro::Task<> APIClient::updateTag(QString groupID, SaveTagRequest request)
+{
+    auto sending = put(groupPath(groupID) + QStringLiteral("/tags"), std::move(request));
+    co_await sending;
+}
+
+QCoro::Task<> APIClient::deleteTag(QString groupID, QString tagID, DeleteTagRequest request)
+{
+    auto sending = del(groupPath(groupID) + QStringLiteral("/tags/") + id(tagID), std::move(request));
+    co_await sending;
+}
+
 QCoro::Task<QList<LimitDTO>> APIClient::limits(QString groupID)
 {
     auto request = get<QList<LimitDTO>>(groupPath(groupID) + QStringLiteral("/limits"));

@@ -67,6 +67,8 @@ public:
     AuthService& auth() const { return m_auth; }
     /// The invitations awaiting the user's answer.
     InvitationsStore& invitations() const { return m_invitations; }
+    /// The client the session loads through; screens send their own changes with it.
+    APIClient& api() const { return m_api; }
 
     QCoro::Task<> restore();
     QCoro::Task<> retryIdentity();

@@ -64,6 +64,36 @@ std::vector<EndpointCase> endpointTable()
         { "deleteAccountPreCheck",
             calling<DeleteAccountPreCheckResponse>([](C& c) { return c.deleteAccountPreCheck("g1", "a1"); }),
             R"({"hasEvents":false})", "GET", "/groups/g1/transactionAccounts/a1/deletePreCheck", std::nullopt },
+        { "createAccount", calling<QString>([](C& c) {
+             return c.createAccount("g1", SaveAccountRequest { "a9", "g1", QStringLiteral("c1"), "Jar", "" });
+         }),
+            R"("a9")", "POST", "/groups/g1/transactionAccounts",
+            R"({"id":"a9","groupId":"g1","currencyId":"c1","name":"Jar","description":""})" },
+        { "updateAccount", callingVoid([](C& c) {
+             return c.updateAccount("g1", SaveAccountRequest { "a9", "g1", std::nullopt, "Jar", "x" });
+         }),
+            "", "PUT", "/groups/g1/transactionAccounts",
+            R"({"id":"a9","groupId":"g1","name":"Jar","description":"x"})" },
+        { "deleteAccount encoded", callingVoid([](C& c) {
+             return c.deleteAccount("g/1", "a 1", DeleteAccountRequest { "a 1", "g/1", "move", QStringLiteral("a2") });
+         }),
+            "", "DELETE", "/groups/g%2F1/transactionAccounts/a%201",
+            R"({"id":"a 1","groupId":"g/1","eventStrategy":"move","moveToAccountId":"a2"})" },
+        { "createTag", calling<QString>([](C& c) {
+             return c.createTag(
+                 "g1", SaveTagRequest { "t9", "g1", "Fuel", QStringLiteral("fuel"), true, TagKind::Shop });
+         }),
+            R"("t9")", "POST", "/groups/g1/tags",
+            R"({"id":"t9","groupId":"g1","name":"Fuel","icon":"fuel","isPriorityIcon":true,"kind":"shop"})" },
+        { "updateTag", callingVoid([](C& c) {
+             return c.updateTag("g1", SaveTagRequest { "t9", "g1", "Fuel", std::nullopt, false, TagKind::Category });
+         }),
+            "", "PUT", "/groups/g1/tags",
+            R"({"id":"t9","groupId":"g1","name":"Fuel","isPriorityIcon":false,"kind":"category"})" },
+        { "deleteTag encoded", callingVoid([](C& c) {
+             return c.deleteTag("g1", "t?9", DeleteTagRequest { "t?9", "g1", "delete", std::nullopt });
+         }),
+            "", "DELETE", "/groups/g1/tags/t%3F9", R"({"id":"t?9","groupId":"g1","orphanStrategy":"delete"})" },
         { "limits", calling<QList<LimitDTO>>([](C& c) { return c.limits("g1"); }), "[]", "GET", "/groups/g1/limits",
             std::nullopt },
         { "deleteLimit", callingVoid([](C& c) { return c.deleteLimit("g1", "l1"); }), "", "DELETE",
@@ -148,6 +178,9 @@ TEST_F(Endpoints, AnEmptyIdFailsBeforeSending)
         callingVoid([](APIClient& c) { return c.deleteEvent(""); }),
         calling<QList<LimitDTO>>([](APIClient& c) { return c.limits(""); }),
         callingVoid([](APIClient& c) { return c.deleteAttachment("g1", "e1", ""); }),
+        callingVoid([](APIClient& c) { return c.deleteTag("g1", "", DeleteTagRequest {}); }),
+        callingVoid([](APIClient& c) { return c.deleteAccount("g1", "", DeleteAccountRequest {}); }),
+        calling<QString>([](APIClient& c) { return c.createTag("", SaveTagRequest {}); }),
         calling<GroupDTO>([](APIClient& c) { return c.renameGroup("", "x"); }),
         calling<AttachmentDTO>([](APIClient& c) { return c.uploadAttachment("g1", "", "jpeg"); }),
     };

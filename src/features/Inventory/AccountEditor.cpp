@@ -1,0 +1,117 @@
+#include "features/Inventory/AccountEditor.h"
+
+#include "core/session/Session.h"
+#include "design/DiscardGuard.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Inventory/SheetParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+AccountEditor::AccountEditor(Target target, Session* session, std::optional<QString> initialCurrencyID,
+    std::function<void(const QString&)> onSaved, QWidget* parent)
+    : QDialog(parent)
+    , m_model(
+          new AccountEditorModel(std::move(target), session, std::move(initialCurrencyID), std::move(onSaved), this))
+{
+    const bool create = m_model->target().isCreate();
+    setWindowTitle(create ? tr("New Account") : tr("Edit Account"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(400, create ? 260 : 360);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* formBox = new QWidget(this);
+    auto* form = new QFormLayout(formBox);
+    form->setContentsMargins(20, 16, 20, 12);
+    form->setVerticalSpacing(10);
+
+    m_name = new QLineEdit(m_model->name(), formBox);
+    form->addRow(tr("Name"), m_name);
+    m_description = new QLineEdit(m_model->description(), formBox);
+    m_description->setPlaceholderText(tr("Optional"));
+    form->addRow(tr("Description"), m_description);
+    m_currency = new QComboBox(formBox);
+    if (m_model->offersNoCurrency())
+        m_currency->addItem(tr("None"), QVariant());
+    if (session) {
+        for (const auto& c : session->currencies())
+            m_currency->addItem(tr("%1 — %2").arg(c.code, c.description), c.id);
+    }
+    // No currency yet: nothing is picked (or "None" for an account without one).
+    const int current
+        = m_model->currencyID() ? m_currency->findData(*m_model->currencyID()) : (m_model->offersNoCurrency() ? 0 : -1);
+    m_currency->setCurrentIndex(current);
+    form->addRow(tr("Currency"), m_currency);
+
+    if (!create) {
+        m_archived = new QCheckBox(tr("Archived"), formBox);
+        m_archived->setChecked(m_model->archived());
+        m_archived->setEnabled(!m_model->archiveLocked());
+        m_archiveNote = new TokenLabel(
+            m_model->archiveExplanation(), Theme::secondaryLabel(), Typography::systemFont(11), formBox);
+        m_archiveNote->setWordWrap(true);
+        auto* archiveBox = new QWidget(formBox);
+        auto* archiveColumn = new QVBoxLayout(archiveBox);
+        archiveColumn->setContentsMargins(0, 0, 0, 0);
+        archiveColumn->setSpacing(3);
+        archiveColumn->addWidget(m_archived);
+        archiveColumn->addWidget(m_archiveNote);
+        form->addRow(QString(), archiveBox);
+        connect(m_archived, &QCheckBox::toggled, m_model, &AccountEditorModel::setArchived);
+    }
+    m_error = new SheetErrorLabel(formBox);
+    form->addRow(m_error);
+    column->addWidget(formBox, 1);
+    column->addWidget(SheetParts::divider(this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 12);
+    buttons->addStretch();
+    QPointer<AccountEditorModel> model = m_model;
+    m_cancel = new DiscardGuardButton(
+        [model] { return model && model->hasChanges(); }, nullptr, [this] { QDialog::done(QDialog::Rejected); }, this);
+    m_save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
+                                 ThemeColor(paletteColor(QPalette::ButtonText))),
+        create ? tr("Add") : tr("Save"), this);
+    m_save->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_name, &QLineEdit::textEdited, m_model, &AccountEditorModel::setName);
+    connect(m_description, &QLineEdit::textEdited, m_model, &AccountEditorModel::setDescription);
+    connect(m_currency, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant data = m_currency->itemData(index);
+        m_model->setCurrencyID(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt);
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(); });
+    connect(m_model, &AccountEditorModel::changed, this, &AccountEditor::sync);
+    connect(m_model, &AccountEditorModel::finished, this, [this] { QDialog::done(QDialog::Accepted); });
+    sync();
+}
+
+void AccountEditor::reject()
+{
+    m_cancel->click();
+}
+
+void AccountEditor::sync()
+{
+    m_save->setEnabled(m_model->canSave());
+    m_error->setError(m_model->error());
+}
+
+} // namespace pennafor

@@ -1,0 +1,303 @@
+#include "features/Inventory/InventoryTables.h"
+
+#include "core/Format.h"
+#include "core/session/Session.h"
+#include "core/tagicons/TagIconLabels.h"
+#include "design/EventIconTile.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "features/Inventory/InventoryHighlight.h"
+#include "features/Inventory/InventoryOrder.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pennafor {
+
+using namespace InventoryRoles;
+
+// ---- Accounts
+
+void AccountsTableModel::setAccounts(const QList<TransactionAccountDTO>& accounts, const Session* session)
+{
+    beginResetModel();
+    m_rows = InventoryOrder::accounts(accounts);
+    m_codes.clear();
+    for (const auto& a : m_rows) {
+        std::optional<QString> code;
+        if (session && a.currencyId) {
+            for (const auto& c : session->currencies()) {
+                if (c.id == *a.currencyId) {
+                    code = c.code;
+                    break;
+                }
+            }
+        }
+        m_codes.append(code);
+    }
+    endResetModel();
+}
+
+int AccountsTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int AccountsTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant AccountsTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto& a = m_rows[index.row()];
+    const auto& code = m_codes[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case Name:
+            return a.name;
+        case Currency:
+            return code.value_or(QStringLiteral("—"));
+        case Lifetime:
+            return Format::amount(a.lifetimeBalance, code);
+        }
+        break;
+    case Qt::ToolTipRole:
+        if (index.column() == Name && a.archived)
+            return tr("Archived — hidden from account pickers");
+        if (index.column() == Lifetime)
+            return tr("Convert");
+        break;
+    case Qt::TextAlignmentRole:
+        if (index.column() == Lifetime)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case Id:
+        return a.id;
+    case Archived:
+        return a.archived;
+    case Balance:
+        return a.lifetimeBalance;
+    case CurrencyCode:
+        return code ? QVariant(*code) : QVariant();
+    }
+    return {};
+}
+
+QVariant AccountsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole && section == Lifetime)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Name:
+        return tr("Name");
+    case Currency:
+        return tr("Currency");
+    case Lifetime:
+        return tr("Lifetime");
+    }
+    return {};
+}
+
+// ---- Tags
+
+void TagsTableModel::setTags(const QList<TagDTO>& tags)
+{
+    beginResetModel();
+    m_rows = InventoryOrder::tags(tags);
+    endResetModel();
+}
+
+int TagsTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TagsTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TagsTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto& t = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == Name ? t.name : Format::localDayLabel(t.createdOn);
+    case Qt::ToolTipRole:
+        if (index.column() == Name && t.icon) {
+            QString tip = TagIconLabels::label(*t.icon);
+            if (t.isPriorityIcon)
+                tip += QStringLiteral(" · ") + tr("Icon priority");
+            return tip;
+        }
+        break;
+    case Id:
+        return t.id;
+    case Icon:
+        return t.icon ? QVariant(*t.icon) : QVariant();
+    case Priority:
+        return t.icon && t.isPriorityIcon;
+    }
+    return {};
+}
+
+QVariant TagsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == Name ? tr("Name") : tr("Created");
+}
+
+// ---- Painting
+
+InventoryDelegate::InventoryDelegate(Table table, InventoryHighlight* highlight, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_table(table)
+    , m_highlight(highlight)
+{ }
+
+QSize InventoryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), 26));
+    return size;
+}
+
+void InventoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The row background and selection as the style draws them, without text.
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_table == Table::Accounts)
+        paintAccount(painter, option, index);
+    else
+        paintTag(painter, option, index);
+    painter->restore();
+}
+
+void InventoryDelegate::paintHighlight(
+    QPainter* painter, const QStyleOptionViewItem& option, const QRectF& content, const QModelIndex& index) const
+{
+    if (!m_highlight || m_highlight->flashedID() != index.data(Id).toString())
+        return;
+    QColor fill = Theme::accent().resolve(option.widget);
+    fill.setAlphaF(m_highlight->isFading() ? 0.11 : 0.22);
+    QPainterPath path;
+    path.addRoundedRect(content.adjusted(-4, 1, 4, -1), 5, 5);
+    painter->fillPath(path, fill);
+}
+
+void InventoryDelegate::paintAccount(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* w = option.widget;
+    const QRect r = option.rect.adjusted(8, 0, -8, 0);
+    const bool archived = index.data(Archived).toBool();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor selectedText = option.palette.color(QPalette::HighlightedText);
+    QFont font = Typography::systemFont(13);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    switch (index.column()) {
+    case AccountsTableModel::Name: {
+        int x = r.left();
+        const QString text = index.data().toString();
+        const int symbol = archived ? 18 : 0;
+        const int textWidth = std::min(metrics.horizontalAdvance(text) + 2, r.width() - symbol);
+        paintHighlight(painter, option, QRectF(x, r.top(), symbol + textWidth, r.height()), index);
+        const QColor colour = selected ? selectedText
+            : archived                 ? Theme::secondaryLabel().resolve(w)
+                                       : Theme::label().resolve(w);
+        if (archived) {
+            Symbols::paint(*painter, QStringLiteral("archivebox"), QRectF(x, r.center().y() - 6.5, 13, 13), colour);
+            x += symbol;
+        }
+        painter->setPen(colour);
+        painter->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(text, Qt::ElideRight, r.right() - x));
+        break;
+    }
+    case AccountsTableModel::Currency:
+        painter->setPen(selected ? selectedText : Theme::secondaryLabel().resolve(w));
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+        break;
+    case AccountsTableModel::Lifetime: {
+        const double balance = index.data(Balance).toDouble();
+        QColor tone = selected ? selectedText
+            : balance < 0      ? Theme::amountNegative().resolve(w)
+                               : Theme::label().resolve(w);
+        if (archived)
+            tone.setAlphaF(tone.alphaF() * 0.55);
+        QFont digits = Typography::systemFont(12);
+        painter->setFont(digits);
+        painter->setPen(tone);
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight, index.data().toString());
+        break;
+    }
+    }
+}
+
+void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* w = option.widget;
+    const QRect r = option.rect.adjusted(8, 0, -8, 0);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor selectedText = option.palette.color(QPalette::HighlightedText);
+    QFont font = Typography::systemFont(13);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    if (index.column() == TagsTableModel::Created) {
+        painter->setPen(selected ? selectedText : Theme::tertiaryLabel().resolve(w));
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+        return;
+    }
+    const QString name = index.data().toString();
+    const QVariant icon = index.data(Icon);
+    const bool priority = index.data(Priority).toBool();
+    const qreal tile = icon.isValid() ? EventIconTile::tileSide(EventIconTile::Size::Row) + 6 : 0;
+    const qreal star = priority ? 6 + 10 : 0;
+    const qreal textWidth
+        = std::min<qreal>(std::ceil(QFontMetricsF(font).horizontalAdvance(name)) + 2, r.width() - tile - 14 - star);
+    paintHighlight(painter, option, QRectF(r.left(), r.top(), tile + 14 + textWidth + star, r.height()), index);
+    qreal x = r.left();
+    if (icon.isValid()) {
+        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+        EventIconTile::paint(
+            *painter, icon.toString(), EventIconTile::Size::Row, QPointF(x, r.center().y() - side / 2 + 0.5), w);
+        x += tile;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::tagVariant(name).foreground.resolve(w));
+    painter->drawEllipse(QRectF(x, r.center().y() - 3.5, 8, 8));
+    x += 14;
+    painter->setPen(selected ? selectedText : Theme::label().resolve(w));
+    painter->drawText(QRectF(x, r.top(), textWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+        metrics.elidedText(name, Qt::ElideRight, int(textWidth)));
+    if (priority) {
+        Symbols::paint(*painter, QStringLiteral("star.fill"), QRectF(x + textWidth + 6, r.center().y() - 4.5, 9, 9),
+            Theme::accent().resolve(w));
+    }
+}
+
+} // namespace pennafor

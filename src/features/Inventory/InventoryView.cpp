@@ -1,0 +1,522 @@
+#include "features/Inventory/InventoryView.h"
+
+#include "core/AppNotices.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/ConverterHandoff.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/DeleteFlows.h"
+#include "features/Inventory/InventoryActionsMenu.h"
+#include "features/Inventory/InventoryHighlight.h"
+#include "features/Inventory/InventoryOrder.h"
+#include "features/Inventory/InventoryTables.h"
+#include "features/Inventory/SheetParts.h"
+#include "features/Inventory/TagEditor.h"
+#include "support/AppSection.h"
+#include "support/Navigator.h"
+#include "support/TableScroller.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+Q_LOGGING_CATEGORY(lcInvFocus, "invfocus", QtInfoMsg)
+
+namespace {
+using namespace std::chrono_literals;
+
+/// The observer banner's tinted strip, painted with the brand blue at 8 %.
+class Banner : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor tint = Theme::brandBlue().resolve(this);
+        tint.setAlphaF(0.08);
+        painter.fillRect(rect(), tint);
+    }
+};
+
+/// An unavailable-content view: a symbol, a title, a description and an
+/// optional prominent button.
+QWidget* unavailable(const QString& symbol, const QString& title, TokenLabel*& description, QPushButton*& action,
+    const QString& actionTitle, const QString& actionSymbol, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(8);
+    column->addStretch();
+    column->addWidget(new SymbolView(symbol, Theme::secondaryLabel(), 32, box), 0, Qt::AlignHCenter);
+    auto* heading = new TokenLabel(title, Theme::label(), Typography::systemFont(15, QFont::DemiBold), box);
+    heading->setAlignment(Qt::AlignHCenter);
+    column->addWidget(heading);
+    description = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12), box);
+    description->setAlignment(Qt::AlignHCenter);
+    description->setWordWrap(true);
+    column->addWidget(description);
+    action = new ProminentButton(actionTitle, Theme::accent(), box);
+    action->setIcon(Symbols::icon(actionSymbol, ThemeColor(paletteColor(QPalette::BrightText))));
+    column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return box;
+}
+
+QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, QWidget* parent)
+{
+    auto* table = new QTableView(parent);
+    table->setModel(model);
+    table->setItemDelegate(delegate);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setMouseTracking(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(28);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return table;
+}
+
+QString optionalText(const std::optional<QString>& id)
+{
+    return id.value_or(QStringLiteral("-"));
+}
+} // namespace
+
+InventoryView::InventoryView(const ShellEnvironment& env, QWidget* parent)
+    : SectionFrame(AppSections::title(AppSection::Inventory), env, parent)
+    , m_env(env)
+    , m_session(env.appSession)
+    , m_highlight(new InventoryHighlight(env.delay, this))
+{
+    m_banner = makeBanner();
+    contentLayout()->addWidget(m_banner);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(makeAccountsPane());
+    m_splitter->addWidget(makeTagsPane());
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+    contentLayout()->addWidget(m_splitter, 1);
+
+    connect(m_highlight, &InventoryHighlight::changed, this, [this] {
+        m_accounts->viewport()->update();
+        m_tags->viewport()->update();
+    });
+    connect(&AppNotices::instance(), &AppNotices::domain, m_highlight, &InventoryHighlight::apply);
+    if (m_env.navigator)
+        connect(m_env.navigator, &Navigator::pendingInventoryFocusChanged, this, &InventoryView::consumeFocus);
+    if (m_session) {
+        for (auto signal :
+            { &Session::accountsChanged, &Session::tagsChanged, &Session::membersChanged, &Session::userChanged,
+                &Session::currenciesChanged, &Session::tagsLoadErrorChanged, &Session::activeGroupIDChanged })
+            connect(m_session, signal, this, &InventoryView::refresh);
+    }
+    refresh();
+}
+
+QWidget* InventoryView::makeBanner()
+{
+    auto* banner = new Banner(this);
+    banner->setObjectName(QStringLiteral("observerBanner"));
+    auto* column = new QVBoxLayout(banner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(8);
+    row->addWidget(new SymbolView(QStringLiteral("eye"), Theme::brandBlue(), 13, banner));
+    row->addWidget(
+        new TokenLabel(tr("You're viewing as an observer — accounts and tags can't be changed from this role."),
+            Theme::secondaryLabel(), Typography::systemFont(11), banner));
+    row->addStretch();
+    column->addLayout(row);
+    column->addWidget(SheetParts::divider(banner));
+    return banner;
+}
+
+QWidget* InventoryView::makeHeader(const QString& title, CountPill*& count, QToolButton*& add, const QString& addHelp)
+{
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(6);
+    auto* label = new QLabel(title, header);
+    label->setFont(Typography::systemFont(13, QFont::DemiBold));
+    count = new CountPill(QStringLiteral("—"), CountPill::Tone::Muted, header);
+    add = new QToolButton(header);
+    add->setAutoRaise(true);
+    add->setIcon(Symbols::icon(QStringLiteral("plus")));
+    add->setAccessibleName(addHelp);
+    add->setProperty("addHelp", addHelp);
+    row->addWidget(label);
+    row->addWidget(count);
+    row->addStretch();
+    row->addWidget(add);
+    return header;
+}
+
+QWidget* InventoryView::makeAccountsPane()
+{
+    auto* pane = new QWidget(this);
+    pane->setMinimumWidth(320);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader(tr("Accounts"), m_accountsCount, m_addAccount, tr("New Account")));
+    m_accountsModel = new AccountsTableModel(this);
+    m_accounts = makeTable(
+        m_accountsModel, new InventoryDelegate(InventoryDelegate::Table::Accounts, m_highlight, this), pane);
+    m_accounts->setObjectName(QStringLiteral("accountsTable"));
+    QHeaderView* header = m_accounts->horizontalHeader();
+    header->setSectionResizeMode(AccountsTableModel::Name, QHeaderView::Stretch);
+    header->setSectionResizeMode(AccountsTableModel::Currency, QHeaderView::Fixed);
+    header->resizeSection(AccountsTableModel::Currency, 64);
+    header->setSectionResizeMode(AccountsTableModel::Lifetime, QHeaderView::Interactive);
+    header->resizeSection(AccountsTableModel::Lifetime, 110);
+    header->setMinimumSectionSize(64);
+    column->addWidget(m_accounts, 1);
+    m_accountScroller = new TableScroller(m_accounts);
+
+    m_archivedNote = new QWidget(pane);
+    auto* noteColumn = new QVBoxLayout(m_archivedNote);
+    noteColumn->setContentsMargins(0, 0, 0, 0);
+    noteColumn->setSpacing(0);
+    noteColumn->addWidget(SheetParts::divider(m_archivedNote));
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(12, 8, 12, 8);
+    noteRow->setSpacing(6);
+    noteRow->addWidget(
+        new SymbolView(QStringLiteral("archivebox"), Theme::secondaryLabel(), 12, m_archivedNote), 0, Qt::AlignTop);
+    auto* note = new TokenLabel(tr("An archived account keeps every event and balance it already has — it just stops "
+                                   "appearing when you pick an account for a new event, a transfer or a budget. "
+                                   "Archive one, or bring it back, from its right-click menu."),
+        Theme::secondaryLabel(), Typography::systemFont(11), m_archivedNote);
+    note->setWordWrap(true);
+    noteRow->addWidget(note, 1);
+    noteColumn->addLayout(noteRow);
+    column->addWidget(m_archivedNote);
+
+    connect(m_addAccount, &QToolButton::clicked, this, [this] { presentAccountEditor(std::nullopt); });
+    connect(m_accounts, &QTableView::activated, this,
+        [this](const QModelIndex& index) { openAccount(index.data(InventoryRoles::Id).toString()); });
+    connect(m_accounts, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == AccountsTableModel::Lifetime) {
+            const QVariant code = index.data(InventoryRoles::CurrencyCode);
+            ConverterHandoff::hand({ index.data(InventoryRoles::Balance).toDouble(),
+                code.isValid() ? std::optional<QString>(code.toString()) : std::nullopt });
+        }
+    });
+    connect(m_accounts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) {
+            if (current.isValid())
+                m_selectedAccount = current.data(InventoryRoles::Id).toString();
+        });
+    connect(m_accounts, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_accounts->indexAt(at);
+        if (!index.isValid())
+            return;
+        if (QMenu* menu = accountMenu(index.data(InventoryRoles::Id).toString()))
+            menu->popup(m_accounts->viewport()->mapToGlobal(at));
+    });
+    return pane;
+}
+
+QWidget* InventoryView::makeTagsPane()
+{
+    auto* pane = new QWidget(this);
+    pane->setMinimumWidth(260);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader(tr("Tags"), m_tagsCount, m_addTag, tr("New Tag")));
+    m_tagsContent = new QStackedWidget(pane);
+
+    m_tagsModel = new TagsTableModel(this);
+    m_tags = makeTable(m_tagsModel, new InventoryDelegate(InventoryDelegate::Table::Tags, m_highlight, this), pane);
+    m_tags->setObjectName(QStringLiteral("tagsTable"));
+    m_tags->horizontalHeader()->setSectionResizeMode(TagsTableModel::Name, QHeaderView::Stretch);
+    m_tags->horizontalHeader()->setSectionResizeMode(TagsTableModel::Created, QHeaderView::Interactive);
+    m_tags->horizontalHeader()->resizeSection(TagsTableModel::Created, 110);
+    m_tagScroller = new TableScroller(m_tags);
+    m_tagsContent->addWidget(m_tags);
+
+    m_tagsFailure = unavailable(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load tags"), m_tagsFailureText,
+        m_tryAgain, tr("Try Again"), QStringLiteral("arrow.clockwise"), pane);
+    m_tagsContent->addWidget(m_tagsFailure);
+    TokenLabel* emptyText = nullptr;
+    m_tagsEmpty = unavailable(
+        QStringLiteral("tag"), tr("No tags yet"), emptyText, m_newTag, tr("New Tag"), QStringLiteral("plus"), pane);
+    emptyText->setText(tr("Tags say what money was for — one event can carry several."));
+    m_tagsContent->addWidget(m_tagsEmpty);
+    column->addWidget(m_tagsContent, 1);
+
+    connect(m_addTag, &QToolButton::clicked, this, [this] { presentTagEditor(std::nullopt); });
+    connect(m_newTag, &QPushButton::clicked, this, [this] { presentTagEditor(std::nullopt); });
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] {
+        if (m_session)
+            m_session->loadGroupContext();
+    });
+    connect(m_tags, &QTableView::activated, this,
+        [this](const QModelIndex& index) { openTag(index.data(InventoryRoles::Id).toString()); });
+    connect(
+        m_tags->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+            if (current.isValid())
+                m_selectedTag = current.data(InventoryRoles::Id).toString();
+        });
+    connect(m_tags, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_tags->indexAt(at);
+        if (!index.isValid())
+            return;
+        if (QMenu* menu = tagMenu(index.data(InventoryRoles::Id).toString()))
+            menu->popup(m_tags->viewport()->mapToGlobal(at));
+    });
+    return pane;
+}
+
+void InventoryView::refresh()
+{
+    const Session* s = m_session;
+    const QList<TransactionAccountDTO> accounts = s ? s->accounts() : QList<TransactionAccountDTO>();
+    const QList<TagDTO> tags = s ? s->tags() : QList<TagDTO>();
+    const std::optional<QString> tagsError = s ? s->tagsLoadError() : std::nullopt;
+    const bool canEdit = s && s->canEdit();
+
+    m_banner->setVisible(s && s->myRole() == QLatin1String("observer"));
+    m_accountsModel->setAccounts(accounts, s);
+    m_tagsModel->setTags(tags);
+    m_accountsCount->setLabel(tr("%1").arg(accounts.size()));
+    m_tagsCount->setLabel(tagsError ? QStringLiteral("—") : tr("%1").arg(tags.size()));
+    for (QToolButton* add : { m_addAccount, m_addTag }) {
+        add->setEnabled(canEdit);
+        add->setToolTip(canEdit ? add->property("addHelp").toString()
+                : s             ? s->roleExplanation(std::nullopt)
+                                : QString());
+    }
+    m_archivedNote->setVisible(
+        std::any_of(accounts.begin(), accounts.end(), [](const TransactionAccountDTO& a) { return a.archived; }));
+    if (tagsError) {
+        m_tagsFailureText->setText(*tagsError);
+        m_tagsContent->setCurrentWidget(m_tagsFailure);
+    } else if (tags.isEmpty()) {
+        m_newTag->setVisible(canEdit);
+        m_tagsContent->setCurrentWidget(m_tagsEmpty);
+    } else {
+        m_tagsContent->setCurrentWidget(m_tags);
+    }
+    restoreSelections();
+}
+
+void InventoryView::restoreSelections()
+{
+    const auto select = [](QTableView* table, const auto& rows, const std::optional<QString>& id) {
+        const int row = id ? InventoryOrder::rowOf(rows, *id) : -1;
+        if (row < 0) {
+            table->selectionModel()->clearSelection();
+            return;
+        }
+        const QSignalBlocker block(table->selectionModel());
+        table->selectionModel()->setCurrentIndex(
+            table->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->viewport()->update();
+    };
+    select(m_accounts, m_accountsModel->rows(), m_selectedAccount);
+    select(m_tags, m_tagsModel->rows(), m_selectedTag);
+}
+
+void InventoryView::showEvent(QShowEvent* event)
+{
+    SectionFrame::showEvent(event);
+    consumeFocus();
+}
+
+void InventoryView::consumeFocus()
+{
+    Navigator* navigator = m_env.navigator;
+    if (!navigator || !navigator->pendingInventoryFocus())
+        return;
+    const Navigator::InventoryFocus focus = *navigator->pendingInventoryFocus();
+    navigator->setPendingInventoryFocus(std::nullopt);
+    qCInfo(lcInvFocus, "consume focus tag=%s account=%s tags=%ld", qUtf8Printable(optionalText(focus.tagID)),
+        qUtf8Printable(optionalText(focus.accountID)), long(m_session ? m_session->tags().size() : 0));
+    if (focus.tagID)
+        m_selectedTag = focus.tagID;
+    if (focus.accountID)
+        m_selectedAccount = focus.accountID;
+    restoreSelections();
+    QPointer<InventoryView> self(this);
+    m_env.delay(150ms, this, [self, focus] {
+        if (self)
+            self->scrollTo(focus.tagID, focus.accountID);
+    });
+    if (focus.tagID)
+        m_highlight->flash(*focus.tagID);
+    else if (focus.accountID)
+        m_highlight->flash(*focus.accountID);
+}
+
+void InventoryView::scrollTo(std::optional<QString> tagID, std::optional<QString> accountID)
+{
+    const QList<TagDTO> tags = m_session ? InventoryOrder::tags(m_session->tags()) : QList<TagDTO>();
+    if (tagID) {
+        const int row = InventoryOrder::rowOf(tags, *tagID);
+        qCInfo(lcInvFocus, "scroll row=%ld", long(row));
+        if (row != -1)
+            m_tagScroller->setRequest(TableScroller::Request::to(row));
+    }
+    if (accountID) {
+        const int row = InventoryOrder::rowOf(m_accountsModel->rows(), *accountID);
+        if (row != -1)
+            m_accountScroller->setRequest(TableScroller::Request::to(row));
+    }
+}
+
+QMenu* InventoryView::accountMenu(const QString& accountID)
+{
+    if (!m_session || !m_env.navigator)
+        return nullptr;
+    const auto account = m_session->account(accountID);
+    if (!account)
+        return nullptr;
+    const TransactionAccountDTO a = *account;
+    auto* menu = new AccountActionsMenu(a, *m_session, *m_env.navigator,
+        InventoryMenuCallbacks { [] {}, [this, a] { presentAccountEditor(a); }, [this, a] { toggleArchived(a); },
+            [this, a] { presentAccountDelete(a); } },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+QMenu* InventoryView::tagMenu(const QString& tagID)
+{
+    if (!m_session || !m_env.navigator)
+        return nullptr;
+    const auto tag = m_session->tag(tagID);
+    if (!tag)
+        return nullptr;
+    const TagDTO t = *tag;
+    auto* menu = new TagActionsMenu(t, *m_session, *m_env.navigator,
+        InventoryMenuCallbacks { [] {}, [this, t] { presentTagEditor(t); }, {}, [this, t] { presentTagDelete(t); } },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+void InventoryView::openAccount(const QString& accountID)
+{
+    if (!m_session)
+        return;
+    const auto account = m_session->account(accountID);
+    if (account && m_session->canEditAccount(*account))
+        presentAccountEditor(*account);
+}
+
+void InventoryView::openTag(const QString& tagID)
+{
+    if (!m_session)
+        return;
+    const auto tag = m_session->tag(tagID);
+    if (tag && m_session->canModify(tag->createdByUserId))
+        presentTagEditor(*tag);
+}
+
+QDialog* InventoryView::presentedSheet() const
+{
+    return m_sheet;
+}
+
+QMessageBox* InventoryView::errorAlert() const
+{
+    return m_alert;
+}
+
+void InventoryView::present(QDialog* sheet)
+{
+    if (m_sheet)
+        m_sheet->close();
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void InventoryView::presentAccountEditor(const std::optional<TransactionAccountDTO>& account)
+{
+    present(new AccountEditor(account ? AccountEditorTarget::edit(*account) : AccountEditorTarget::create(), m_session,
+        std::nullopt, {}, this));
+}
+
+void InventoryView::presentTagEditor(const std::optional<TagDTO>& tag)
+{
+    present(new TagEditor(tag ? TagEditorTarget::edit(*tag) : TagEditorTarget::create(), m_session, this));
+}
+
+void InventoryView::presentAccountDelete(const TransactionAccountDTO& account)
+{
+    present(new AccountDeleteFlow(account, m_session, this));
+}
+
+void InventoryView::presentTagDelete(const TagDTO& tag)
+{
+    present(new TagDeleteFlow(tag, m_session, this));
+}
+
+void InventoryView::toggleArchived(const TransactionAccountDTO& account)
+{
+    if (!m_session)
+        return;
+    auto run = [](QPointer<InventoryView> self, TransactionAccountDTO a, QPointer<Session> session) -> QCoro::Task<> {
+        if (!session)
+            co_return;
+        try {
+            co_await AccountActionsMenu::toggleArchived(std::move(a), *session);
+        } catch (const std::exception& error) {
+            if (self)
+                self->showError(Session::describe(error));
+        }
+    };
+    run(this, account, m_session);
+}
+
+void InventoryView::showError(const QString& message)
+{
+    if (m_alert)
+        m_alert->close();
+    auto* alert
+        = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    alert->setEscapeButton(ok);
+    m_alert = alert;
+    alert->open();
+}
+
+} // namespace pennafor

@@ -1,0 +1,85 @@
+#include "features/Inventory/SheetParts.h"
+
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace pennafor {
+
+SheetErrorLabel::SheetErrorLabel(QWidget* parent, const QString& symbol)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new SymbolView(symbol, Theme::amountNegative(), 12, this), 0, Qt::AlignTop);
+    m_text = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_text, 1);
+    setVisible(false);
+}
+
+void SheetErrorLabel::setError(const std::optional<QString>& error)
+{
+    m_text->setText(error.value_or(QString()));
+    setVisible(error.has_value());
+}
+
+QString SheetErrorLabel::text() const
+{
+    return m_text->text();
+}
+
+SymbolTextRow::SymbolTextRow(
+    const QString& symbol, const QString& text, qreal pointSize, bool negative, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const ThemeColor& colour = negative ? Theme::amountNegative() : Theme::label();
+    row->addWidget(
+        new SymbolView(symbol, negative ? Theme::amountNegative() : Theme::secondaryLabel(), pointSize + 1, this), 0,
+        Qt::AlignTop);
+    m_text = new TokenLabel(text, colour, Typography::systemFont(pointSize), this);
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+}
+
+void SymbolTextRow::setText(const QString& text)
+{
+    m_text->setText(text);
+}
+
+QString SymbolTextRow::text() const
+{
+    return m_text->text();
+}
+
+namespace SheetParts {
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QPushButton* button(const QString& title, const QString& symbol, QWidget* parent)
+{
+    auto* b = new QPushButton(Symbols::icon(symbol), title, parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace SheetParts
+} // namespace pennafor

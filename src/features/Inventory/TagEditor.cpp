@@ -1,0 +1,199 @@
+#include "features/Inventory/TagEditor.h"
+
+#include "core/tagicons/TagIconLabels.h"
+#include "design/DiscardGuard.h"
+#include "design/EventIconTile.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Inventory/SheetParts.h"
+#include "features/Inventory/TagIconPicker.h"
+#include "features/Inventory/TagKindPicker.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+/// The Icon row's button: the tile and the label, or "No icon".
+class IconButton : public QPushButton {
+public:
+    explicit IconButton(QWidget* parent)
+        : QPushButton(parent)
+    {
+        setAutoDefault(false);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 2, 10, 2);
+        row->setSpacing(6);
+        m_tile = new EventIconTile(QString(), EventIconTile::Size::Row, this);
+        m_label = new TokenLabel(QString(), Theme::label(), Typography::systemFont(13), this);
+        row->addWidget(m_tile);
+        row->addWidget(m_label);
+        row->addStretch();
+        setMinimumHeight(28);
+        setMinimumWidth(160);
+    }
+    void display(const std::optional<QString>& icon)
+    {
+        m_tile->setVisible(icon.has_value());
+        if (icon) {
+            m_tile->setIconID(*icon);
+            m_label->setColor(Theme::label());
+            m_label->setText(TagIconLabels::label(*icon));
+        } else {
+            m_label->setColor(Theme::secondaryLabel());
+            m_label->setText(TagEditor::tr("No icon"));
+        }
+        setAccessibleName(m_label->text());
+    }
+
+private:
+    EventIconTile* m_tile;
+    TokenLabel* m_label;
+};
+} // namespace
+
+QString TagEditor::priorityExplanation()
+{
+    return tr("An event can have several tags with icons but shows only one. Turn this on to make this tag's icon "
+              "win: an event tagged Car and Fuel shows the pump when Fuel has priority. If several of an event's tags "
+              "have priority, the first one alphabetically wins; if none do, the first tag with an icon, "
+              "alphabetically, is used.");
+}
+
+TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
+    : QDialog(parent)
+    , m_model(new TagEditorModel(std::move(target), session, this))
+{
+    const bool create = m_model->target().isCreate();
+    setWindowTitle(create ? tr("New Tag") : tr("Edit Tag"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(400, 350);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* formBox = new QWidget(this);
+    auto* form = new QFormLayout(formBox);
+    form->setContentsMargins(20, 16, 20, 12);
+    form->setVerticalSpacing(10);
+
+    m_name = new QLineEdit(m_model->name(), formBox);
+    form->addRow(tr("Name"), m_name);
+    m_iconButton = new IconButton(formBox);
+    form->addRow(tr("Icon"), m_iconButton);
+
+    auto* priorityBox = new QWidget(formBox);
+    auto* priorityColumn = new QVBoxLayout(priorityBox);
+    priorityColumn->setContentsMargins(0, 0, 0, 0);
+    priorityColumn->setSpacing(3);
+    auto* priorityRow = new QHBoxLayout;
+    priorityRow->setSpacing(4);
+    m_priorityLabel = new TokenLabel(tr("Icon priority"), Theme::label(), Typography::systemFont(13), priorityBox);
+    auto* info = new QToolButton(priorityBox);
+    info->setIcon(Symbols::icon(QStringLiteral("info.circle"), Theme::secondaryLabel()));
+    info->setAutoRaise(true);
+    info->setToolTip(tr("About icon priority"));
+    info->setAccessibleName(tr("About icon priority"));
+    m_priority = new QCheckBox(priorityBox);
+    m_priority->setAccessibleName(tr("Icon priority"));
+    m_priority->setChecked(m_model->isPriorityIcon());
+    priorityRow->addWidget(m_priorityLabel);
+    priorityRow->addWidget(info);
+    priorityRow->addStretch();
+    priorityRow->addWidget(m_priority);
+    priorityColumn->addLayout(priorityRow);
+    m_note = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), priorityBox);
+    m_note->setWordWrap(true);
+    priorityColumn->addWidget(m_note);
+    form->addRow(priorityBox);
+
+    m_kind = new TagKindPicker(m_model->kind(), formBox);
+    form->addRow(m_kind);
+    m_error = new SheetErrorLabel(formBox);
+    form->addRow(m_error);
+    column->addWidget(formBox, 1);
+    column->addWidget(SheetParts::divider(this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 12);
+    buttons->addStretch();
+    QPointer<TagEditorModel> model = m_model;
+    m_cancel = new DiscardGuardButton(
+        [model] { return model && model->hasChanges(); }, nullptr, [this] { QDialog::done(QDialog::Rejected); }, this);
+    m_save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
+                                 ThemeColor(paletteColor(QPalette::ButtonText))),
+        create ? tr("Add") : tr("Save"), this);
+    m_save->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_name, &QLineEdit::textEdited, m_model, &TagEditorModel::setName);
+    connect(m_iconButton, &QPushButton::clicked, this, &TagEditor::openIconPicker);
+    connect(m_priority, &QCheckBox::toggled, m_model, &TagEditorModel::setPriorityIcon);
+    connect(m_kind, &TagKindPicker::kindChanged, m_model, &TagEditorModel::setKind);
+    connect(info, &QToolButton::clicked, this, [info] {
+        auto* popup = new QLabel(priorityExplanation(), info, Qt::Popup);
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        popup->setWordWrap(true);
+        popup->setFont(Typography::systemFont(12));
+        popup->setContentsMargins(14, 14, 14, 14);
+        popup->setFixedWidth(300);
+        popup->adjustSize();
+        popup->move(info->mapToGlobal(QPoint(info->width() / 2 - 150, -popup->height() - 4)));
+        popup->show();
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(); });
+    connect(m_model, &TagEditorModel::changed, this, &TagEditor::sync);
+    connect(m_model, &TagEditorModel::finished, this, [this] { QDialog::done(QDialog::Accepted); });
+    sync();
+}
+
+TagIconPicker* TagEditor::iconPicker() const
+{
+    return m_picker;
+}
+
+void TagEditor::openIconPicker()
+{
+    if (m_picker)
+        return;
+    m_picker = new TagIconPicker(m_model->icon(), this);
+    connect(m_picker, &TagIconPicker::picked, this, [this](std::optional<QString> icon) {
+        m_model->pickIcon(icon);
+        if (m_picker)
+            m_picker->close();
+    });
+    m_picker->popUpBeside(m_iconButton);
+}
+
+void TagEditor::reject()
+{
+    m_cancel->click();
+}
+
+void TagEditor::sync()
+{
+    const bool hasIcon = m_model->priorityEnabled();
+    static_cast<IconButton*>(m_iconButton)->display(m_model->icon());
+    const QSignalBlocker block(m_priority);
+    m_priority->setChecked(m_model->isPriorityIcon());
+    m_priority->setEnabled(hasIcon);
+    m_priorityLabel->setColor(hasIcon ? Theme::label() : Theme::tertiaryLabel());
+    m_note->setText(hasIcon ? tr("Events with this tag show its icon, even when their other tags have icons too.")
+                            : tr("Choose an icon first."));
+    m_save->setEnabled(m_model->canSave());
+    m_error->setError(m_model->error());
+}
+
+} // namespace pennafor

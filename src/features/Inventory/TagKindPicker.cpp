@@ -1,0 +1,65 @@
+#include "features/Inventory/TagKindPicker.h"
+
+#include "design/IconSegmentedPicker.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+QList<IconSegmentedPicker::Segment> kindSegments()
+{
+    QList<IconSegmentedPicker::Segment> segments;
+    for (const auto& c : EnumText<TagKind>::cases)
+        segments.append({ tagKindTitle(c.value), QString(), QVariant::fromValue(int(c.value)) });
+    return segments;
+}
+} // namespace
+
+TagKindPicker::TagKindPicker(TagKind kind, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* title = new QLabel(tr("Kind"), this);
+    m_segments = new IconSegmentedPicker(kindSegments(), this);
+    m_segments->setAccessibleName(tr("Kind"));
+    m_segments->setValue(QVariant::fromValue(int(kind)));
+    row->addWidget(title);
+    row->addWidget(m_segments);
+    row->addStretch();
+    column->addLayout(row);
+    auto* note = new TokenLabel(footnote(), Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    connect(m_segments, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {
+        const auto picked = TagKind(value.toInt());
+        if (picked == m_kind)
+            return;
+        m_kind = picked;
+        Q_EMIT kindChanged(picked);
+    });
+}
+
+void TagKindPicker::setKind(TagKind kind)
+{
+    m_kind = kind;
+    m_segments->setValue(QVariant::fromValue(int(kind)));
+}
+
+QString TagKindPicker::footnote()
+{
+    return tr("On a scanned receipt, a shop or place isn't copied from earlier events.");
+}
+
+} // namespace pennafor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/models/TagDTO.h"
+
+#include <QWidget>
+
+namespace pennafor {
+
+class IconSegmentedPicker;
+
+/// The kind of a tag: three segments (Category, Shop, Place) under a "Kind"
+/// label, with a fixed footnote. It only reports picks; the host stores them.
+class TagKindPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit TagKindPicker(TagKind kind, QWidget* parent = nullptr);
+
+    TagKind kind() const { return m_kind; }
+    void setKind(TagKind kind);
+    IconSegmentedPicker* segments() const { return m_segments; }
+
+    static QString footnote();
+
+Q_SIGNALS:
+    void kindChanged(pennafor::TagKind kind);
+
+private:
+    TagKind m_kind;
+    IconSegmentedPicker* m_segments = nullptr;
+};
+
+} // namespace pennafor

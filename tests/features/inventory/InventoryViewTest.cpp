@@ -1,0 +1,425 @@
+#include "InventoryFixture.h"
+
+#include "core/AppNotices.h"
+#include "design/AmountButton.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/DeleteFlows.h"
+#include "features/Inventory/InventoryHighlight.h"
+#include "features/Inventory/InventoryTables.h"
+#include "features/Inventory/InventoryView.h"
+#include "features/Inventory/SheetParts.h"
+#include "features/Inventory/TagEditor.h"
+#include "features/Inventory/TagIconPicker.h"
+#include "features/Inventory/TagKindPicker.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+#include "support/TableScroller.h"
+
+#include "design/IconSegmentedPicker.h"
+#include "design/TokenLabel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Delays that wait until the test moves time on.
+class ManualClock {
+public:
+    Delay delay()
+    {
+        return [this](std::chrono::milliseconds d, QObject* context, std::function<void()> action) {
+            pending.push_back({ now + d, context, std::move(action) });
+        };
+    }
+    void advance(std::chrono::milliseconds by)
+    {
+        now += by;
+        for (;;) {
+            auto next = pending.end();
+            for (auto it = pending.begin(); it != pending.end(); ++it) {
+                if (it->due <= now && (next == pending.end() || it->due < next->due))
+                    next = it;
+            }
+            if (next == pending.end())
+                return;
+            auto p = std::move(*next);
+            pending.erase(next);
+            if (p.context)
+                p.action();
+        }
+    }
+    struct Pending {
+        std::chrono::milliseconds due;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    std::chrono::milliseconds now { 0 };
+    std::vector<Pending> pending;
+};
+
+/// Lines logged under "invfocus" while it lives.
+class FocusLog {
+public:
+    FocusLog()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (s_lines && qstrcmp(context.category, "invfocus") == 0)
+                s_lines->append(text);
+        });
+    }
+    ~FocusLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList* s_lines = nullptr;
+    QtMessageHandler m_previous;
+};
+
+class InventoryViewTest : public InventoryFixture {
+protected:
+    std::unique_ptr<InventoryView> makeView()
+    {
+        ShellEnvironment env;
+        env.navigator = &navigator;
+        env.search = &search;
+        env.delay = clock.delay();
+        env.appSession = session.get();
+        auto view = std::make_unique<InventoryView>(env);
+        view->resize(900, 560);
+        return view;
+    }
+    QStringList column(QAbstractItemModel* model, int role = Qt::DisplayRole)
+    {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data(role).toString();
+        return out;
+    }
+
+    Navigator navigator;
+    SearchModel search;
+    ManualClock clock;
+};
+
+TEST_F(InventoryViewTest, RowsFollowTheSessionInTheirOrders)
+{
+    accounts = list({ account("A", "Alpha", true), account("B", "Beta"), account("C", "Gamma", true),
+        account("D", "Delta", false, "u1", -0.01) });
+    tags = list({ tag("t1", "banana"), tag("t2", "Apple"), tag("t3", "apple") });
+    reload();
+    auto view = makeView();
+    QAbstractItemModelTester accountsTester(view->accountsModel());
+    QAbstractItemModelTester tagsTester(view->tagsModel());
+    EXPECT_EQ(column(view->accountsModel(), InventoryRoles::Id), (QStringList { "B", "D", "A", "C" }));
+    EXPECT_EQ(column(view->tagsModel()), (QStringList { "Apple", "apple", "banana" }));
+    EXPECT_EQ(view->accountsCount()->label(), "4");
+    EXPECT_FALSE(view->archivedNote()->isHidden());
+    EXPECT_EQ(view->accountsModel()->index(0, AccountsTableModel::Currency).data().toString(), "EUR");
+    EXPECT_EQ(view->accountsModel()->index(1, AccountsTableModel::Lifetime).data().toString(),
+        QString::fromUtf8("\u2212€0.01"));
+
+    accounts = list({ account("B", "Beta") });
+    reload();
+    EXPECT_EQ(column(view->accountsModel(), InventoryRoles::Id), (QStringList { "B" }));
+    EXPECT_TRUE(view->archivedNote()->isHidden());
+}
+
+TEST_F(InventoryViewTest, RolesDecideBannerAddButtonsAndDoubleClicks)
+{
+    struct Case {
+        QString role;
+        bool banner;
+        bool canAdd;
+        QString help;
+        bool opensOthers;
+        bool opensOwn;
+    };
+    const QList<Case> cases {
+        { "admin", false, true, "New Account", true, true },
+        { "contributor", false, true, "New Account", false, true },
+        { "observer", true, false,
+            "You're an observer in this group — viewing only. Ask a group admin to raise your role.", false, false },
+        { "", false, false, "Only a group admin can do this.", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        setRole(c.role);
+        accounts = list({ account("a1", "Mine"), account("a2", "Theirs", false, "u2") });
+        tags = "[]";
+        reload();
+        auto view = makeView();
+        EXPECT_EQ(!view->observerBanner()->isHidden(), c.banner);
+        EXPECT_EQ(view->addAccountButton()->isEnabled(), c.canAdd);
+        EXPECT_EQ(view->addAccountButton()->toolTip(), c.help);
+        EXPECT_EQ(view->tagsContent()->currentWidget(), view->tagsEmpty());
+        EXPECT_EQ(!view->newTagButton()->isHidden(), c.canAdd);
+
+        view->openAccount("a2");
+        EXPECT_EQ(view->presentedSheet() != nullptr, c.opensOthers);
+        if (view->presentedSheet())
+            view->presentedSheet()->close();
+        QApplication::processEvents();
+        view->openAccount("a1");
+        EXPECT_EQ(view->presentedSheet() != nullptr, c.opensOwn);
+        if (view->presentedSheet())
+            view->presentedSheet()->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(InventoryViewTest, FocusRequestSelectsScrollsAndFlashesTheTag)
+{
+    FocusLog log;
+    auto view = makeView();
+    view->show();
+    navigator.openInventory(QStringLiteral("t2"), QStringLiteral("a2"));
+    EXPECT_FALSE(navigator.pendingInventoryFocus().has_value());
+    EXPECT_EQ(view->selectedTag(), QStringLiteral("t2"));
+    EXPECT_EQ(view->selectedAccount(), QStringLiteral("a2"));
+    EXPECT_EQ(view->tagsTable()->selectionModel()->currentIndex().row(), 1);
+    EXPECT_EQ(view->accountsTable()->selectionModel()->currentIndex().row(), 1);
+    EXPECT_EQ(view->highlight()->flashedID(), QStringLiteral("t2"));
+    EXPECT_FALSE(view->tagScroller()->lastToken().has_value());
+
+    clock.advance(150ms);
+    EXPECT_TRUE(view->tagScroller()->lastToken().has_value());
+    EXPECT_TRUE(view->accountScroller()->lastToken().has_value());
+    EXPECT_EQ(log.lines, (QStringList { "consume focus tag=t2 account=a2 tags=2", "scroll row=1" }));
+
+    clock.advance(2500ms);
+    EXPECT_TRUE(view->highlight()->isFading());
+    clock.advance(600ms);
+    EXPECT_FALSE(view->highlight()->flashedID().has_value());
+}
+
+TEST_F(InventoryViewTest, UnknownTagLogsMinusOneAndDoesNotScroll)
+{
+    FocusLog log;
+    navigator.setPendingInventoryFocus(Navigator::InventoryFocus { QStringLiteral("gone"), std::nullopt });
+    auto view = makeView();
+    view->show();
+    clock.advance(150ms);
+    EXPECT_EQ(view->selectedTag(), QStringLiteral("gone"));
+    EXPECT_FALSE(view->tagsTable()->selectionModel()->hasSelection());
+    EXPECT_FALSE(view->tagScroller()->lastToken().has_value());
+    EXPECT_EQ(log.lines, (QStringList { "consume focus tag=gone account=- tags=2", "scroll row=-1" }));
+}
+
+TEST_F(InventoryViewTest, LiveNoticesFlashTagAndAccountChangesOnly)
+{
+    auto view = makeView();
+    const auto notice = [](DomainEventType type, std::optional<QString> entity) {
+        AppNotices::instance().postDomain(DomainBroadcast { type, QStringLiteral("g1"), entity, {}, {} });
+    };
+    for (auto type : { DomainEventType::EventCreated, DomainEventType::GroupChanged, DomainEventType::Resync })
+        notice(type, QStringLiteral("t1"));
+    notice(DomainEventType::TagChanged, std::nullopt);
+    EXPECT_FALSE(view->highlight()->flashedID().has_value());
+
+    notice(DomainEventType::TagChanged, QStringLiteral("t1"));
+    EXPECT_EQ(view->highlight()->flashedID(), QStringLiteral("t1"));
+    clock.advance(2000ms);
+    notice(DomainEventType::AccountChanged, QStringLiteral("a1"));
+    clock.advance(500ms); // the first timer finds another id
+    EXPECT_EQ(view->highlight()->flashedID(), QStringLiteral("a1"));
+    EXPECT_FALSE(view->highlight()->isFading());
+    clock.advance(2000ms); // 2.5 s after the second notice
+    EXPECT_TRUE(view->highlight()->isFading());
+    clock.advance(600ms);
+    EXPECT_FALSE(view->highlight()->flashedID().has_value());
+}
+
+TEST_F(InventoryViewTest, FailedArchiveShowsTheAlert)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path().endsWith("/archive"))
+            return reply(500, R"({"error":"x","message":"The service is down."})");
+        return std::nullopt;
+    };
+    auto view = makeView();
+    view->show();
+    QMenu* menu = view->accountMenu("a1");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(view->accountMenu("nope"), nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Archive")
+            action->trigger();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return view->errorAlert() != nullptr; }))
+        << writes().join(' ').toStdString() << " requests:" << server.requests.size()
+        << " group:" << session->activeGroupID().value_or("-").toStdString();
+    EXPECT_EQ(view->errorAlert()->windowTitle(), "Something went wrong");
+    EXPECT_EQ(view->errorAlert()->text(), "The service is down.");
+}
+
+TEST_F(InventoryViewTest, TagLoadFailureShowsTryAgain)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path() == "/groups/g1/tags")
+            return reply(500, R"({"error":"x","message":"Tags are unavailable."})");
+        return std::nullopt;
+    };
+    reload();
+    auto view = makeView();
+    EXPECT_EQ(view->tagsCount()->label(), QString::fromUtf8("—"));
+    EXPECT_EQ(view->tagsContent()->currentWidget(), view->tagsFailure());
+
+    handler = nullptr;
+    view->tryAgainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view->tagsContent()->currentWidget() == view->tagsTable(); }));
+    EXPECT_EQ(view->tagsCount()->label(), "2");
+}
+
+TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
+{
+    QPointer<TagEditor> sheet = new TagEditor(TagEditorTarget::create(), session.get());
+    TagEditor& editor = *sheet;
+    editor.show();
+    EXPECT_FALSE(editor.priorityToggle()->isEnabled());
+    EXPECT_EQ(editor.priorityNote()->text(), "Choose an icon first.");
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_EQ(editor.kindPicker()->kind(), TagKind::Category);
+    EXPECT_EQ(editor.kindPicker()->segments()->selectedIndex(), 0);
+
+    editor.openIconPicker();
+    TagIconPicker* picker = editor.iconPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->size(), QSize(280, 400));
+    QTest::keyClicks(picker->searchField(), "fuel");
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    EXPECT_FALSE(editor.model()->icon().has_value());
+    EXPECT_EQ(picker->content().mode, TagIconPickerContent::Mode::Search);
+    picker->clickRow(0);
+    EXPECT_EQ(editor.model()->icon(), QStringLiteral("fuel"));
+    ASSERT_TRUE(test::waitUntil([&] { return editor.iconPicker() == nullptr; }));
+    EXPECT_TRUE(editor.priorityToggle()->isEnabled());
+    EXPECT_FALSE(editor.priorityToggle()->isChecked());
+
+    QTest::keyClicks(editor.nameField(), "Fuel");
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+    editor.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !writes().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+    const auto sent = body(writeRequests().first());
+    EXPECT_EQ(sent.value("icon").toString(), "fuel");
+    EXPECT_EQ(sent.value("kind").toString(), "category");
+}
+
+TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path().endsWith("/deletePreCheck"))
+            return reply(200,
+                R"({"eventCount":12,"foreignEventCount":3,"requiresAdmin":false,"hasEvents":true,)"
+                R"("isLastActiveAccount":false})");
+        return std::nullopt;
+    };
+    auto owned = std::make_unique<QWidget>();
+    auto& flow = *new AccountDeleteFlow(session->accounts().first(), session.get(), owned.get());
+    flow.show();
+    EXPECT_FALSE(flow.checkingRow()->isHidden());
+    EXPECT_FALSE(flow.deleteButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return flow.model()->preCheck().has_value(); }));
+    EXPECT_EQ(flow.statusText()->text(), QString::fromUtf8("“Cash” holds 12 events (3 by other members)."));
+    EXPECT_EQ(flow.targetPicker()->currentText(), "Bank");
+    EXPECT_TRUE(flow.deleteButton()->isEnabled());
+    flow.deleteChoice()->click();
+    EXPECT_TRUE(flow.targetPicker()->isHidden());
+    EXPECT_EQ(flow.warning()->text(), "12 events will be permanently deleted.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InventoryViewTest, AccountEditorPicksNoCurrencyUntilTheUserDoes)
+{
+    auto owner = std::make_unique<QWidget>();
+    auto* create = new AccountEditor(AccountEditorTarget::create(), session.get(), std::nullopt, {}, owner.get());
+    EXPECT_EQ(create->currencyPicker()->currentIndex(), -1);
+    QTest::keyClicks(create->nameField(), "Wallet");
+    EXPECT_FALSE(create->saveButton()->isEnabled());
+    create->currencyPicker()->setCurrentIndex(1);
+    EXPECT_EQ(create->model()->currencyID(), QStringLiteral("c2"));
+    EXPECT_TRUE(create->saveButton()->isEnabled());
+    EXPECT_EQ(create->height(), 260);
+
+    auto* seeded
+        = new AccountEditor(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), {}, owner.get());
+    EXPECT_EQ(seeded->currencyPicker()->currentText(), QString::fromUtf8("EUR — Euro"));
+    EXPECT_FALSE(seeded->model()->hasChanges());
+
+    TransactionAccountDTO noCurrency = session->accounts().first();
+    noCurrency.currencyId.reset();
+    auto* edit = new AccountEditor(AccountEditorTarget::edit(noCurrency), session.get(), std::nullopt, {}, owner.get());
+    EXPECT_EQ(edit->currencyPicker()->currentText(), "None");
+    EXPECT_FALSE(edit->saveButton()->isEnabled());
+    EXPECT_EQ(edit->height(), 360);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InventoryViewTest, TagDeleteFlowOffersOtherTagsAndDeletes)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path().endsWith("/deletePreCheck"))
+            return reply(200, R"({"orphanedEventCount":5,"hasOrphanedEvents":true})");
+        return std::nullopt;
+    };
+    auto owner = std::make_unique<QWidget>();
+    QPointer<TagDeleteFlow> flow = new TagDeleteFlow(session->tags()[1], session.get(), owner.get());
+    flow->show();
+    ASSERT_TRUE(test::waitUntil([&] { return flow->model()->preCheck().has_value(); }));
+    EXPECT_TRUE(flow->checkingRow()->isHidden());
+    EXPECT_EQ(flow->statusText()->text(), QString::fromUtf8("5 events carry only “Travel”."));
+    ASSERT_EQ(flow->targetPicker()->count(), 1);
+    EXPECT_EQ(flow->targetPicker()->currentText(), "Food");
+    flow->deleteButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return flow.isNull(); }));
+    ASSERT_EQ(writes(), (QList<QByteArray> { "DELETE /groups/g1/tags/t2" }));
+    EXPECT_EQ(body(writeRequests().first()).value("moveToTagId").toString(), "t1");
+}
+
+TEST_F(InventoryViewTest, FailedPreCheckKeepsCheckingWithTheErrorAndNoDelete)
+{
+    handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.path().endsWith("/deletePreCheck"))
+            return reply(200, R"({"eventCount":3})");
+        return std::nullopt;
+    };
+    auto owner = std::make_unique<QWidget>();
+    auto* flow = new AccountDeleteFlow(session->accounts().first(), session.get(), owner.get());
+    flow->show();
+    ASSERT_TRUE(test::waitUntil([&] { return flow->model()->error().has_value(); }));
+    EXPECT_FALSE(flow->checkingRow()->isHidden());
+    EXPECT_FALSE(flow->errorLabel()->isHidden());
+    EXPECT_TRUE(flow->errorLabel()->text().startsWith("Unexpected response from the server: "));
+    EXPECT_FALSE(flow->deleteButton()->isEnabled());
+    EXPECT_TRUE(flow->cancelButton()->isEnabled());
+}
+
+} // namespace
