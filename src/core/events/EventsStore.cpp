@@ -583,6 +583,11 @@ QCoro::Task<> EventsStore::resyncWindow()
     endChange();
 }
 
+QCoro::Task<> EventsStore::deleteEvent(QString id)
+{
+    co_await m_source->remove(QStringLiteral("/transactions/") + PathEncoding::id(id));
+}
+
 // ---------------------------------------------------------------- look-ups
 
 std::optional<int> EventsStore::slotOf(const QString& id) const
@@ -633,11 +638,10 @@ std::optional<EventDTO> EventsStore::transferCounterpart(const EventDTO& e) cons
         const EventDTO& c = eventAt(s);
         if (c.id == e.id || c.createdOn != e.createdOn)
             continue;
-        const bool matches = outgoing
-            ? (std::optional<QString>(c.transactionAccountId) == e.transferToAccountId
-                  && c.transferFromAccountId == std::optional<QString>(e.transactionAccountId))
-            : (std::optional<QString>(c.transactionAccountId) == e.transferFromAccountId
-                  && c.transferToAccountId == std::optional<QString>(e.transactionAccountId));
+        const bool matches = outgoing ? (std::optional<QString>(c.transactionAccountId) == e.transferToAccountId
+                                 && c.transferFromAccountId == std::optional<QString>(e.transactionAccountId))
+                                      : (std::optional<QString>(c.transactionAccountId) == e.transferFromAccountId
+                                          && c.transferToAccountId == std::optional<QString>(e.transactionAccountId));
         if (matches)
             return c;
     }
@@ -649,7 +653,8 @@ int EventsStore::sectionStart(int section) const
     if (int(m_rowStart.size()) != int(m_sections.size()))
         m_rowStart.resize(m_sections.size());
     for (int i = m_rowStartValid; i <= section; ++i)
-        m_rowStart[std::size_t(i)] = i == 0 ? 0 : m_rowStart[std::size_t(i - 1)] + 1 + int(m_sections[std::size_t(i - 1)].rows.size());
+        m_rowStart[std::size_t(i)]
+            = i == 0 ? 0 : m_rowStart[std::size_t(i - 1)] + 1 + int(m_sections[std::size_t(i - 1)].rows.size());
     m_rowStartValid = std::max(m_rowStartValid, section + 1);
     return m_rowStart[std::size_t(section)];
 }
@@ -670,7 +675,8 @@ EventsStore::TableRow EventsStore::tableRow(int row) const
     if (offset == 0)
         return TableRow { TableRow::Kind::Header, k, -1 };
     const FeedRow& r = m_sections[std::size_t(k)].rows[std::size_t(offset - 1)];
-    return TableRow { r.kind == FeedRow::Kind::Event ? TableRow::Kind::Event : TableRow::Kind::ReceiptTotal, k, r.slot };
+    return TableRow { r.kind == FeedRow::Kind::Event ? TableRow::Kind::Event : TableRow::Kind::ReceiptTotal, k,
+        r.slot };
 }
 
 QString EventsStore::rowID(int row) const
@@ -708,8 +714,8 @@ std::optional<int> EventsStore::tableRowIndex(const QString& rowID) const
 std::optional<int> EventsStore::tableRowIndexOfDay(const QString& day) const
 {
     // The day's header, else that of the nearest earlier day shown.
-    auto it = std::lower_bound(m_sections.begin(), m_sections.end(), day,
-        [](const DaySection& s, const QString& d) { return s.day > d; });
+    auto it = std::lower_bound(
+        m_sections.begin(), m_sections.end(), day, [](const DaySection& s, const QString& d) { return s.day > d; });
     if (it == m_sections.end())
         return std::nullopt;
     return sectionStart(int(it - m_sections.begin()));
@@ -942,15 +948,15 @@ std::vector<EventsStore::FeedRow> EventsStore::rowsFor(const std::vector<int>& e
 
 int EventsStore::findSection(const QString& day) const
 {
-    auto it = std::lower_bound(m_sections.begin(), m_sections.end(), day,
-        [](const DaySection& s, const QString& d) { return s.day > d; });
+    auto it = std::lower_bound(
+        m_sections.begin(), m_sections.end(), day, [](const DaySection& s, const QString& d) { return s.day > d; });
     return it != m_sections.end() && it->day == day ? int(it - m_sections.begin()) : -1;
 }
 
 int EventsStore::insertionPoint(const QString& day) const
 {
-    auto it = std::lower_bound(m_sections.begin(), m_sections.end(), day,
-        [](const DaySection& s, const QString& d) { return s.day > d; });
+    auto it = std::lower_bound(
+        m_sections.begin(), m_sections.end(), day, [](const DaySection& s, const QString& d) { return s.day > d; });
     return int(it - m_sections.begin());
 }
 
@@ -1012,7 +1018,8 @@ void EventsStore::updateSection(int index, std::vector<int> events, std::vector<
     if (removed > 0) {
         const int first = start + 1 + int(prefix);
         Q_EMIT rowsAboutToBeRemoved(first, first + removed - 1);
-        section.rows.erase(section.rows.begin() + qsizetype(prefix), section.rows.begin() + qsizetype(prefix) + removed);
+        section.rows.erase(
+            section.rows.begin() + qsizetype(prefix), section.rows.begin() + qsizetype(prefix) + removed);
         m_rowCount -= removed;
         invalidateRowStarts(index + 1);
         Q_EMIT rowsRemoved();

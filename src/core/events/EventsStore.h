@@ -116,6 +116,8 @@ public:
     void remove(const QSet<QString>& ids);
     /// Fetches every page of the window and the count again.
     QCoro::Task<> resyncWindow();
+    /// DELETE "/transactions/<id>" through the store's source; throws its failure.
+    QCoro::Task<> deleteEvent(QString id);
 
     // ---- Look-ups
     const EventDTO* event(const QString& id) const;
