@@ -116,8 +116,10 @@ QString EventsFeedModel::headerText(const EventsStore::DaySection& section) cons
     const QString label = Format::dayLabel(section.day);
     if (section.events.empty())
         return label;
+    const int n = int(section.events.size());
     return label + QStringLiteral(" · ")
-        + QCoreApplication::translate("EventsView", "%n event(s)", nullptr, int(section.events.size()));
+        + (n == 1 ? QCoreApplication::translate("EventsView", "1 event")
+                  : QCoreApplication::translate("EventsView", "%1 events").arg(n));
 }
 
 QString EventsFeedModel::cellText(const EventDTO& event, int column) const

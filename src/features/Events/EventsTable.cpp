@@ -84,7 +84,7 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     };
     for (const Width& w : { Width { EventsFeedModel::Subject, 260 }, Width { EventsFeedModel::Tags, 140 },
              Width { EventsFeedModel::Account, 140 }, Width { EventsFeedModel::Person, 100 },
-             Width { EventsFeedModel::Amount, 110 }, Width { EventsFeedModel::Time, 48 } })
+             Width { EventsFeedModel::Amount, 170 }, Width { EventsFeedModel::Time, 64 } })
         setColumnWidth(w.column, w.ideal);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Subject, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Time, QHeaderView::Fixed);
@@ -93,8 +93,12 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     m_scroller = new TableScroller(this);
 
     EventsStore& store = model.store();
-    connect(&store, &EventsStore::windowAboutToChange, this, &EventsTable::rememberPlace);
+    connect(&store, &EventsStore::windowAboutToChange, this, [this] {
+        m_changing = true;
+        rememberPlace();
+    });
     connect(&store, &EventsStore::windowChanged, this, [this] {
+        m_changing = false;
         restorePlace();
         applySelection(m_selection);
         probeForOlder();
@@ -106,7 +110,8 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
         shapeRows(0, m_model.rowCount() - 1);
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_applying)
+        // Rows the store moves or drops do not change the screen's selection.
+        if (m_applying || m_changing)
             return;
         m_selection = selectedIDs();
         Q_EMIT selectionEdited(m_selection);

@@ -61,6 +61,7 @@ private:
     std::optional<QString> m_flashed;
     QSet<QString> m_selection;
     bool m_applying = false;
+    bool m_changing = false; ///< the store is changing the rows
     struct Place {
         QString id;
         bool header = false;
