@@ -11,6 +11,7 @@ import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
 import eventRoutes from './routes/events.js';
 import notificationRoutes from './routes/notifications.js';
+import receiptRoutes from './routes/receipts.js';
 
 export function createApi({ store, hub, authenticate, log = () => {} }) {
   const s = store.state;
@@ -102,7 +103,7 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
   const h = {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf, freshId, groupAccount, isLastActiveAccount, mayModify, member, notifyUser, role, tagsOf, user,
   };
-  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes]) register(route, h);
+  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, receiptRoutes]) register(route, h);
 
   // ---- dispatch ----
   const answered = Symbol('answered');
