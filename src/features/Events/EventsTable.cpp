@@ -193,6 +193,8 @@ void EventsTable::restorePlace()
 {
     if (!m_place)
         return;
+    // The scroll range must know the new rows before the value is set.
+    updateGeometries();
     const EventsStore& store = m_model.store();
     const std::optional<int> row
         = m_place->header ? store.tableRowIndexOfDay(m_place->id) : store.tableRowIndex(m_place->id);
@@ -212,7 +214,8 @@ void EventsTable::probeForOlder()
 {
     const EventsStore& store = m_model.store();
     const auto& sections = store.sections();
-    if (sections.empty())
+    // After a failure the user scrolls (or retries) to ask again.
+    if (sections.empty() || store.error() || store.isLoading() || store.isLoadingMore() || !store.hasOlder())
         return;
     const auto& oldest = sections.back();
     const int n = int(oldest.events.size());

@@ -304,6 +304,9 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     });
     connect(m_table, &EventsTable::eventActivated, this, &EventsView::editEvent);
     connect(m_table, &EventsTable::olderWanted, this, [this] { m_store->loadOlder(); });
+    // A load that ends with the oldest day's last rows in view asks for more.
+    for (auto signal : { &EventsStore::isLoadingChanged, &EventsStore::isLoadingMoreChanged })
+        connect(store, signal, m_table, &EventsTable::probeForOlder, Qt::QueuedConnection);
 
     // ---- The session, the navigator, the app and the live notices
     if (m_session) {
