@@ -148,10 +148,8 @@ QString EventsFeedModel::cellText(const EventDTO& event, int column) const
             text += QStringLiteral("  ≈ ") + Format::amount(*m.baseAmount, m.baseCurrency);
         return text;
     }
-    case Time: {
-        const auto when = m.createdOn ? Format::date(*m.createdOn) : std::nullopt;
-        return when ? QLocale().toString(when->toLocalTime().time(), QLocale::ShortFormat) : QString();
-    }
+    case Time:
+        return m.createdOn ? Format::time(*m.createdOn) : QString();
     }
     return {};
 }

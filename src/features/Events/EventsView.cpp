@@ -8,6 +8,7 @@
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
 #include "design/ProminentButton.h"
+#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -107,8 +108,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     {
         auto* column = new QVBoxLayout(m_error);
         column->addStretch();
-        auto* icon = new QLabel(m_error);
-        icon->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle")).pixmap(36, 36));
+        auto* icon = new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 36, m_error);
         column->addWidget(icon, 0, Qt::AlignCenter);
         auto* title = new QLabel(tr("Couldn't load events"), m_error);
         title->setFont(Typography::systemFont(17, QFont::DemiBold));
@@ -129,9 +129,12 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     {
         auto* column = new QVBoxLayout(m_empty);
         column->addStretch();
-        auto* icon = new QLabel(m_empty);
-        icon->setObjectName(QStringLiteral("emptyIcon"));
-        column->addWidget(icon, 0, Qt::AlignCenter);
+        // Drawn when painted, so an appearance switch repaints them right.
+        for (const char* name : { "tray", "magnifyingglass" }) {
+            auto* icon = new SymbolView(QString::fromLatin1(name), Theme::secondaryLabel(), 40, m_empty);
+            icon->setObjectName(QStringLiteral("emptyIcon:") + QString::fromLatin1(name));
+            column->addWidget(icon, 0, Qt::AlignCenter);
+        }
         m_emptyTitle = new QLabel(m_empty);
         m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
         m_emptyTitle->setFont(Typography::systemFont(17, QFont::DemiBold));
@@ -177,10 +180,8 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
 
         m_errorBar = bar(m_tablePage, &row, 6);
         m_errorBar->setObjectName(QStringLiteral("errorBar"));
-        auto* warn = new QLabel(m_errorBar);
-        warn->setPixmap(
-            Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), Theme::amountNegative()).pixmap(14, 14));
-        row->addWidget(warn);
+        row->addWidget(
+            new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::amountNegative(), 14, m_errorBar));
         m_errorBarText = new QLabel(m_errorBar);
         m_errorBarText->setFont(Typography::systemFont(11));
         m_errorBarText->setWordWrap(true);
@@ -508,9 +509,8 @@ void EventsView::updateContent()
 void EventsView::updateEmptyState()
 {
     const bool filtered = m_store->hasFilters();
-    auto* icon = m_empty->findChild<QLabel*>(QStringLiteral("emptyIcon"));
-    icon->setPixmap(
-        Symbols::icon(filtered ? QStringLiteral("magnifyingglass") : QStringLiteral("tray")).pixmap(40, 40));
+    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:tray"))->setVisible(!filtered);
+    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:magnifyingglass"))->setVisible(filtered);
     m_emptyTitle->setText(filtered ? tr("No results") : tr("No events yet"));
     m_emptyText->setText(filtered ? tr("No events match the current filters.")
                                   : tr("Add your first event to start tracking this group."));
