@@ -3,6 +3,7 @@
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/auth/SecretServiceKeychainStore.h"
+#include "core/events/SessionFeedAdapter.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/realtime/SignalRSocket.h"
 #include "core/session/InvitationsStore.h"
@@ -102,6 +103,8 @@ int main(int argc, char* argv[])
 
     AppScenes scenes(&bridge, &notifications, services);
     scenes.setAppSession(&session);
+    SessionFeedAdapter feedSession(session);
+    scenes.setFeedSession(&feedSession);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &session, [&session](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             session.appBecameActive();

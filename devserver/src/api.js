@@ -13,6 +13,7 @@ import eventRoutes from './routes/events.js';
 import notificationRoutes from './routes/notifications.js';
 import reportRoutes from './routes/reports.js';
 import exportRoutes from './routes/exports.js';
+import receiptRoutes from './routes/receipts.js';
 
 export function createApi({ store, hub, authenticate, log = () => {} }) {
   const s = store.state;
@@ -119,7 +120,8 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
     eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
   };
-  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes]) register(route, h);
+  const areas = [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, receiptRoutes];
+  for (const register of areas) register(route, h);
 
   // ---- dispatch ----
   const answered = Symbol('answered');

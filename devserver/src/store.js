@@ -63,6 +63,7 @@ export class Store {
     if (!this.state.userState[userId]) {
       this.state.userState[userId] = {
         acceptedPrivacyPolicy: false, acceptedTermsOfUse: false, currencyCompleted: false, tagsCompleted: false, hintActions: {},
+        receiptScanTermsAccepted: false,
       };
     }
     return this.state.userState[userId];

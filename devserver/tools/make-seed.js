@@ -320,6 +320,7 @@ const seed = {
   hints: [{ id: 'quick-add', priority: 3 }, { id: 'receipt-scan', priority: 2 }, { id: 'budgets', priority: 1 }],
   userState: Object.fromEntries(users.map((u) => [u.id, {
     acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: true, tagsCompleted: true, hintActions: {},
+    receiptScanTermsAccepted: u.id === anna.id,
   }])),
 };
 

@@ -38,6 +38,7 @@ public:
     const ShellEnvironment& environment() const { return m_env; }
     /// Hands the screens the app's session; set before the first window opens.
     void setAppSession(Session* session) { m_env.appSession = session; }
+    void setFeedSession(FeedSession* session) { m_env.feedSession = session; }
     AppearanceController* appearance() const { return m_appearance.get(); }
 
     /// Opens the window with that identifier or brings it forward.

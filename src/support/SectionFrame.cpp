@@ -28,14 +28,26 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     m_title = new QLabel(title, m_toolbar);
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
+    m_subtitle = new QLabel(m_toolbar);
+    m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
+    m_subtitle->setFont(Typography::systemFont(11));
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_subtitle->hide();
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
     m_items = new QHBoxLayout;
     m_items->setSpacing(6);
     m_search = new WindowSearchField(env.search, env.navigator, m_toolbar);
+    m_trailing = new QHBoxLayout;
+    m_trailing->setSpacing(6);
     bar->addWidget(m_picker);
-    bar->addWidget(m_title);
+    bar->addLayout(titles);
     bar->addStretch();
     bar->addLayout(m_items);
     bar->addWidget(m_search);
+    bar->addLayout(m_trailing);
     column->addWidget(m_toolbar);
 
     auto* line = new QFrame(this);
@@ -52,6 +64,22 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
 QString SectionFrame::title() const
 {
     return m_title->text();
+}
+
+void SectionFrame::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString SectionFrame::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void SectionFrame::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
 EmptySectionFrame::EmptySectionFrame(const QString& title, const ShellEnvironment& env, QWidget* parent)

@@ -15,16 +15,23 @@ class WindowSearchField;
 
 /// A section screen's frame: its own toolbar (the active-group picker at the
 /// leading end, the screen's title, the window search field at the trailing
-/// end) over the screen's content. Screens put their own toolbar items between.
+/// end) over the screen's content. Screens put their own toolbar items between,
+/// and may add a subtitle and items after the search field.
 class SectionFrame : public QWidget {
     Q_OBJECT
 public:
     SectionFrame(const QString& title, const ShellEnvironment& env, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
+    /// A smaller line under the title; hidden while empty.
+    QString subtitle() const;
+    void setSubtitle(const QString& subtitle);
     QWidget* toolbar() const { return m_toolbar; }
     /// Where a screen adds toolbar items, before the search field.
     QHBoxLayout* toolbarItems() const { return m_items; }
+    /// Where a screen adds items after the search field (an inspector toggle).
+    QHBoxLayout* trailingItems() const { return m_trailing; }
     QVBoxLayout* contentLayout() const { return m_content; }
     GroupPicker* groupPicker() const { return m_picker; }
     WindowSearchField* searchField() const { return m_search; }
@@ -32,7 +39,9 @@ public:
 private:
     QWidget* m_toolbar = nullptr;
     QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
     QHBoxLayout* m_items = nullptr;
+    QHBoxLayout* m_trailing = nullptr;
     QVBoxLayout* m_content = nullptr;
     GroupPicker* m_picker = nullptr;
     WindowSearchField* m_search = nullptr;

@@ -2,12 +2,16 @@
 
 #include "support/Delay.h"
 
+#include <memory>
+
 #include <QString>
 
 #include <functional>
 
 namespace pennafor {
 
+class EventsPageSource;
+class FeedSession;
 class Navigator;
 class SearchModel;
 class Session;
@@ -32,6 +36,10 @@ struct ShellEnvironment {
     /// The app's full session (accounts, tags, currencies, rates, preferences);
     /// absent in tests that only need what `ShellSession` offers.
     Session* appSession = nullptr;
+    /// The session as the events feed reads it; absent in tests without a feed.
+    FeedSession* feedSession = nullptr;
+    /// Where the events feed's requests go; the app's API client when unset.
+    std::function<std::unique_ptr<EventsPageSource>()> eventsSource;
 };
 
 } // namespace pennafor

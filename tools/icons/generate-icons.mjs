@@ -166,6 +166,7 @@ const UI_SYMBOLS = [
     ["doc.on.doc", "copy"],
     ["square.and.arrow.up", "export"],
     ["square.and.arrow.down", "download-simple"],
+    ["tray", "tray"],
     ["tray.and.arrow.up", "tray-arrow-up"],
     ["paperplane", "paper-plane-tilt"],
     ["archivebox", "archive"],

@@ -3,6 +3,7 @@
 
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
+#include "core/session/CurrencyConversion.h"
 
 #include <QLoggingCategory>
 
@@ -19,14 +20,7 @@ QString preferencesPath(const QString& userId)
     return QStringLiteral("/users/") + PathEncoding::id(userId) + QStringLiteral("/preferences");
 }
 
-std::optional<double> rateOf(const CurrencyRatesResponseDTO& rates, const QString& code)
-{
-    for (const auto& rate : rates.rates) {
-        if (rate.currencyCode == code)
-            return rate.rateToUsd;
-    }
-    return std::nullopt;
-}
+using CurrencyConversion::rateOf;
 
 bool usable(const std::optional<double>& rate)
 {
@@ -155,17 +149,7 @@ QCoro::Task<> Session::loadRates()
 
 std::optional<double> Session::toBase(double amount, const std::optional<QString>& currencyCode) const
 {
-    if (!currencyCode || !m_preferences || !m_preferences->baseCurrency)
-        return std::nullopt;
-    if (*currencyCode == *m_preferences->baseCurrency)
-        return amount;
-    if (!m_rates)
-        return std::nullopt;
-    const auto from = rateOf(*m_rates, *currencyCode);
-    const auto to = rateOf(*m_rates, *m_preferences->baseCurrency);
-    if (!usable(from) || !to || !std::isfinite(*to))
-        return std::nullopt;
-    return amount / *from * *to;
+    return CurrencyConversion::toBase(amount, currencyCode, m_preferences, m_rates);
 }
 
 std::optional<double> Session::convert(double amount, const QString& from, const QString& to) const

@@ -1,16 +1,164 @@
 #pragma once
 
-#include "support/AppSection.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "features/Events/EventsSheets.h"
+#include "support/EventsActions.h"
 #include "support/SectionFrame.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+#include <QDialog>
+class QLabel;
+#include <QMessageBox>
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
 
 namespace pennafor {
 
-/// The Events section's screen.
-class EventsView : public EmptySectionFrame {
+class EventsFeedModel;
+class EventsStore;
+class EventsTable;
+class FeedSession;
+class FilterMenu;
+class FilterPillsRow;
+
+/// The Events section: the active group's events by day in a paged, filtered
+/// table that follows live changes, with its toolbar, sheets, confirmations
+/// and the actions it publishes for the window's menus.
+class EventsView : public SectionFrame {
+    Q_OBJECT
 public:
-    explicit EventsView(const ShellEnvironment& env, QWidget* parent = nullptr)
-        : EmptySectionFrame(AppSections::title(AppSection::Events), env, parent)
-    { }
+    enum class Content { Progress, Error, Table, Empty };
+    Q_ENUM(Content)
+
+    explicit EventsView(const ShellEnvironment& env, QWidget* parent = nullptr);
+    ~EventsView() override;
+
+    EventsStore& store() const { return *m_store; }
+    EventsFeedModel& model() const { return *m_model; }
+    EventsTable* table() const { return m_table; }
+    Content content() const { return m_content; }
+    QWidget* contentWidget(Content content) const;
+
+    const QSet<QString>& selection() const { return m_selection; }
+    void setSelection(const QSet<QString>& ids);
+    bool inspectorShown() const { return m_inspectorShown; }
+    QWidget* inspectorColumn() const { return m_inspector; }
+
+    /// The record the window's menus run.
+    EventsActions actions();
+    /// The open sheet and its identity ("edit-<id>", "scan-<group>", "calendar"...).
+    QDialog* sheet() const { return m_sheet; }
+    QString sheetID() const { return m_sheetID; }
+    /// The open confirmation or alert.
+    QMessageBox* messageBox() const { return m_message; }
+
+    QString deleteTitle() const;
+    QString deleteMessage() const;
+    /// Deletes the selected events one after another; stops at a failure.
+    QCoro::Task<> deleteSelected();
+    void apply(const ReceiptSaveOutcome& outcome);
+    void apply(const DomainBroadcast& broadcast);
+
+    void newEvent();
+    void newTransfer();
+    void scanReceipt();
+    void editEvent(const QString& eventID);
+    void confirmDelete();
+    void toggleInspector();
+    void openCalendar();
+    void refresh();
+
+    // Toolbar items, for tests.
+    FilterMenu* accountsMenu() const { return m_accountsMenu; }
+    FilterMenu* tagsMenu() const { return m_tagsMenu; }
+    FilterMenu* peopleMenu() const { return m_peopleMenu; }
+    QToolButton* clearFiltersButton() const { return m_clearFilters; }
+    QToolButton* returnButton() const { return m_returnToNewest; }
+    QToolButton* newEventButton() const { return m_newEvent; }
+    QAction* receiptAction() const { return m_receiptAction; }
+    QLabel* newerBarLabel() const { return m_newerLabel; }
+    QWidget* newerBar() const { return m_newerBar; }
+    QWidget* pillsRow() const;
+    QLabel* bottomLabel() const { return m_bottomLabel; }
+    QWidget* errorBar() const { return m_errorBar; }
+
+private:
+    QCoro::Task<> startUp(quint64 generation);
+    void restart();
+    void consumePendingFocus();
+    void consumePendingFilter();
+    void consumePendingFeedDate();
+    void consumePendingReceiptBatch();
+    void publish();
+    void updateContent();
+    void updateTitles();
+    void updateToolbar();
+    void updateBars();
+    void updateEmptyState();
+    void onFocusDate();
+    void onFocusEvent();
+    void presentSheet(QDialog* sheet, const QString& id);
+    void presentMessage(QMessageBox* box);
+    void openEditor(const EventEditorTarget& target);
+    void openTransferEditor(const TransferEditorTarget& target);
+    void openReceiptScan(const ReceiptScanMode& mode);
+    void duplicateSelected();
+    QString anchoredLabel() const;
+    std::optional<QString> activeGroupID() const;
+    QCoro::Task<> runScanReceipt(QString groupID);
+
+    ShellEnvironment m_env;
+    QPointer<FeedSession> m_session;
+    std::unique_ptr<EventsStore> m_store;
+    EventsFeedModel* m_model = nullptr;
+    EventsTable* m_table = nullptr;
+    Content m_content = Content::Progress;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_progress = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_tablePage = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptyText = nullptr;
+    QPushButton* m_emptyButton = nullptr;
+    QSplitter* m_split = nullptr;
+    QWidget* m_inspector = nullptr;
+    FilterPillsRow* m_pills = nullptr;
+    QWidget* m_newerBar = nullptr;
+    QLabel* m_newerLabel = nullptr;
+    QWidget* m_errorBar = nullptr;
+    QLabel* m_errorBarText = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    QLabel* m_bottomLabel = nullptr;
+
+    FilterMenu* m_accountsMenu = nullptr;
+    FilterMenu* m_tagsMenu = nullptr;
+    FilterMenu* m_peopleMenu = nullptr;
+    QToolButton* m_clearFilters = nullptr;
+    QToolButton* m_returnToNewest = nullptr;
+    QToolButton* m_calendar = nullptr;
+    QToolButton* m_newEvent = nullptr;
+    QAction* m_receiptAction = nullptr;
+    QToolButton* m_inspectorToggle = nullptr;
+
+    QSet<QString> m_selection;
+    bool m_inspectorShown = true;
+    bool m_firstLoadDone = false;
+    bool m_deleting = false;
+    quint64 m_startGeneration = 0;
+    quint64 m_flashGeneration = 0;
+    QPointer<QDialog> m_sheet;
+    QString m_sheetID;
+    QPointer<QMessageBox> m_message;
 };
 
 } // namespace pennafor

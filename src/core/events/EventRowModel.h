@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/models/EventDTO.h"
+#include "core/models/reports/DashboardDTO.h"
+#include "core/models/reports/EventGroupsDTO.h"
+#include "core/models/reports/TopEventsDTO.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace pennafor {
+
+class FeedSession;
+
+/// One event flattened for display, from any of the four records that carry
+/// one. Built anew for every rendering; reads the session, changes nothing.
+struct EventRowModel {
+    using Source = std::variant<EventDTO, TopEventDTO, RecentEventDTO, TagTransactionItem>;
+    struct Tag {
+        std::optional<QString> id; ///< none when no tag of the group has that name
+        QString name;
+        bool operator==(const Tag&) const = default;
+    };
+
+    QString id;
+    QString subject;
+    std::optional<QString> notes;
+    QString forDate;
+    std::optional<QString> createdOn;
+    double amount = 0;
+    std::optional<QString> currency;
+    /// The amount in the base currency; absent when no conversion applies or
+    /// none is possible (never the unconverted amount).
+    std::optional<double> baseAmount;
+    std::optional<QString> baseCurrency;
+    std::optional<QString> accountID;
+    QString accountText;
+    std::optional<QString> userID;
+    std::optional<QString> partnerName;
+    /// The member ids the partner colour is chosen among (with `userID`);
+    /// absent: the tertiary label colour.
+    std::optional<QStringList> partnerColorMembers;
+    QList<Tag> tags;
+    std::optional<QString> iconID;
+    bool isHidden = false;
+    bool isTransfer = false;
+    QString pieces;
+    QList<AttachmentDTO> attachments;
+
+    static EventRowModel make(const Source& source, const FeedSession* session, const QLocale& locale = QLocale());
+    /// One (id, name) per name, the id of the first session tag of exactly that name.
+    static QList<Tag> named(const QStringList& names, const FeedSession* session);
+    /// "" below 2 pieces, else "3×", "1,200×" in the locale's grouping.
+    static QString piecesLabel(const std::optional<qint64>& quantity, const QLocale& locale = QLocale());
+};
+
+} // namespace pennafor

@@ -1,0 +1,178 @@
+#include "core/events/EventsFeedModel.h"
+
+#include "core/Format.h"
+#include "core/events/EventRowModel.h"
+#include "core/events/FeedSession.h"
+
+#include <QCoreApplication>
+
+namespace pennafor {
+
+EventsFeedModel::EventsFeedModel(EventsStore& store, FeedSession* session, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_store(store)
+    , m_session(session)
+{
+    connect(&store, &EventsStore::rowsAboutToBeInserted, this,
+        [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&store, &EventsStore::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&store, &EventsStore::rowsAboutToBeRemoved, this,
+        [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(&store, &EventsStore::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&store, &EventsStore::rowsChanged, this, [this](int first, int last) {
+        last = std::min(last, rowCount() - 1);
+        if (first <= last)
+            Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    });
+    connect(&store, &EventsStore::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&store, &EventsStore::resetDone, this, [this] { endResetModel(); });
+    if (session) {
+        // Names, currencies and tags come from the session: repaint, same rows.
+        auto repaint = [this] {
+            if (rowCount() > 0)
+                Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        };
+        for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
+                 &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged })
+            connect(session, signal, this, repaint);
+    }
+}
+
+int EventsFeedModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_store.rowCount();
+}
+
+int EventsFeedModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+Qt::ItemFlags EventsFeedModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Only event rows can be selected.
+    if (kind(index.row()) == EventsStore::TableRow::Kind::Event)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled;
+}
+
+QVariant EventsFeedModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Subject:
+        return QCoreApplication::translate("EventsView", "Subject");
+    case Tags:
+        return QCoreApplication::translate("EventsView", "Tags");
+    case Account:
+        return QCoreApplication::translate("EventsView", "Account");
+    case Person:
+        return QCoreApplication::translate("EventsView", "Person");
+    case Amount:
+        return QCoreApplication::translate("EventsView", "Amount");
+    case Time:
+        return QCoreApplication::translate("EventsView", "Time");
+    }
+    return {};
+}
+
+QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const EventsStore::TableRow row = m_store.tableRow(index.row());
+    switch (role) {
+    case KindRole:
+        return int(row.kind);
+    case RowIDRole:
+        return m_store.rowID(index.row());
+    case DayRole:
+        return m_store.sections()[std::size_t(row.section)].day;
+    case Qt::TextAlignmentRole:
+        if (index.column() == Amount && row.kind != EventsStore::TableRow::Kind::Header)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole:
+        break;
+    default:
+        return {};
+    }
+    switch (row.kind) {
+    case EventsStore::TableRow::Kind::Header:
+        return index.column() == 0 ? headerText(m_store.sections()[std::size_t(row.section)]) : QString();
+    case EventsStore::TableRow::Kind::Event:
+        return cellText(m_store.eventAt(row.slot), index.column());
+    case EventsStore::TableRow::Kind::ReceiptTotal:
+        return totalText(row.section, row.slot, index.column());
+    }
+    return {};
+}
+
+QString EventsFeedModel::headerText(const EventsStore::DaySection& section) const
+{
+    const QString label = Format::dayLabel(section.day);
+    if (section.events.empty())
+        return label;
+    const int n = int(section.events.size());
+    return label + QStringLiteral(" · ")
+        + (n == 1 ? QCoreApplication::translate("EventsView", "1 event")
+                  : QCoreApplication::translate("EventsView", "%1 events").arg(n));
+}
+
+QString EventsFeedModel::cellText(const EventDTO& event, int column) const
+{
+    const EventRowModel m = EventRowModel::make(event, m_session.data());
+    switch (column) {
+    case Subject: {
+        QString subject = m.subject.isEmpty() ? QCoreApplication::translate("EventsView", "Untitled") : m.subject;
+        if (!m.pieces.isEmpty())
+            subject += QStringLiteral("  ") + m.pieces;
+        return subject;
+    }
+    case Tags: {
+        QStringList names;
+        for (const auto& t : m.tags)
+            names.append(t.name);
+        return names.join(QStringLiteral(", "));
+    }
+    case Account:
+        return m.accountText;
+    case Person:
+        return m.partnerName.value_or(QString());
+    case Amount: {
+        QString text = Format::amount(m.amount, m.currency);
+        if (m.baseAmount)
+            text += QStringLiteral("  ≈ ") + Format::amount(*m.baseAmount, m.baseCurrency);
+        return text;
+    }
+    case Time:
+        return m.createdOn ? Format::time(*m.createdOn) : QString();
+    }
+    return {};
+}
+
+QString EventsFeedModel::totalText(int section, int slot, int column) const
+{
+    const auto run = m_store.receiptRun(m_store.eventAt(slot).id);
+    if (!run)
+        return {};
+    if (column == Subject)
+        return QCoreApplication::translate(
+            "EventsView", "Receipt total · %n item(s)", nullptr, int(run->eventIDs.size()));
+    if (column != Amount)
+        return {};
+    double sum = 0;
+    for (const auto& id : run->eventIDs) {
+        if (const EventDTO* e = m_store.event(id))
+            sum += e->amount;
+    }
+    const auto currency
+        = m_session ? m_session->currencyCode(m_store.eventAt(slot).transactionAccountId) : std::nullopt;
+    Q_UNUSED(section)
+    return Format::amount(sum, currency);
+}
+
+} // namespace pennafor

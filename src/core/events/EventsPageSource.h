@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/models/EventDTO.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace pennafor {
+
+class APIClient;
+
+/// Where the events store's GET requests go: the API client in the app, a
+/// scripted source in tests and benchmarks. Paths are relative to the API base.
+class EventsPageSource {
+public:
+    virtual ~EventsPageSource() = default;
+    /// A request answered by a whole number (a count or a page index).
+    virtual QCoro::Task<qint64> number(QString path) = 0;
+    /// A page request; its items.
+    virtual QCoro::Task<QList<EventDTO>> page(QString path) = 0;
+    /// DELETE "/transactions/<id>" (the path is built by the caller).
+    virtual QCoro::Task<> remove(QString path) = 0;
+};
+
+/// The app's source: typed requests through an API client.
+class APIPageSource : public EventsPageSource {
+public:
+    explicit APIPageSource(APIClient& api)
+        : m_api(api)
+    { }
+    QCoro::Task<qint64> number(QString path) override;
+    QCoro::Task<QList<EventDTO>> page(QString path) override;
+    QCoro::Task<> remove(QString path) override;
+
+private:
+    APIClient& m_api;
+};
+
+} // namespace pennafor

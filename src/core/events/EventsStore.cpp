@@ -1,0 +1,1202 @@
+#include "core/events/EventsStore.h"
+
+#include "core/api/APIClient.h"
+#include "core/api/PathEncoding.h"
+#include "core/session/Session.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace pennafor {
+
+namespace {
+
+QString describe(const std::exception& error)
+{
+    return Session::describe(error);
+}
+
+QString describeCurrent(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return describe(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+const QString kTotalPrefix = QStringLiteral("receipt-total:");
+
+} // namespace
+
+EventsStore::EventsStore(std::unique_ptr<EventsPageSource> source, QObject* parent, int pageSize)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_pageSize(pageSize > 0 ? pageSize : kPageSize)
+    , m_today([] { return QDate::currentDate(); })
+{ }
+
+EventsStore::~EventsStore() = default;
+
+// ---------------------------------------------------------------- observed state
+
+void EventsStore::setError(const std::optional<QString>& error)
+{
+    set(m_error, error, &EventsStore::errorChanged);
+}
+
+void EventsStore::setFocusEventID(const std::optional<QString>& id)
+{
+    set(m_focusEventID, id, &EventsStore::focusEventIDChanged);
+}
+
+void EventsStore::setFocusDate(const std::optional<QString>& day)
+{
+    set(m_focusDate, day, &EventsStore::focusDateChanged);
+}
+
+void EventsStore::setShowEmptyDays(bool show)
+{
+    if (m_showEmptyDays == show)
+        return;
+    const bool wasActive = emptyDaysActive();
+    m_showEmptyDays = show;
+    if (wasActive != emptyDaysActive())
+        rebuildAll(true);
+    Q_EMIT showEmptyDaysChanged();
+}
+
+void EventsStore::setAccountFilter(const QSet<QString>& ids)
+{
+    if (m_accountFilter == ids)
+        return;
+    m_accountFilter = ids;
+    ++m_filterGeneration;
+    m_resetPending = true;
+    Q_EMIT accountFilterChanged();
+    reloadForFilterChange();
+}
+
+void EventsStore::setUserFilter(const QSet<QString>& ids)
+{
+    if (m_userFilter == ids)
+        return;
+    m_userFilter = ids;
+    ++m_filterGeneration;
+    m_resetPending = true;
+    Q_EMIT userFilterChanged();
+    reloadForFilterChange();
+}
+
+void EventsStore::setTagFilter(const QSet<QString>& ids)
+{
+    if (m_tagFilter == ids)
+        return;
+    m_tagFilter = ids;
+    ++m_filterGeneration;
+    rebuildAll(true);
+    Q_EMIT tagFilterChanged();
+}
+
+void EventsStore::setHasNewer(bool value)
+{
+    if (m_hasNewer == value)
+        return;
+    const bool wasActive = emptyDaysActive();
+    m_hasNewer = value;
+    if (wasActive != emptyDaysActive()) {
+        beginChange();
+        syncFillers();
+        endChange();
+    }
+    Q_EMIT hasNewerChanged();
+}
+
+bool EventsStore::isSearchingOlder() const
+{
+    return !m_tagFilter.isEmpty() && m_sections.empty() && (m_hasOlder || m_isLoadingMore) && !m_error;
+}
+
+void EventsStore::setLoading(bool loading, quint64 window)
+{
+    if (loading)
+        m_loadingOwner = window;
+    else if (m_loadingOwner != window)
+        return; // a later load or anchoring owns the flag now
+    set(m_isLoading, loading, &EventsStore::isLoadingChanged);
+}
+
+// ---------------------------------------------------------------- requests
+
+QStringList EventsStore::sortedAccounts() const
+{
+    QStringList ids(m_accountFilter.begin(), m_accountFilter.end());
+    ids.sort();
+    return ids;
+}
+
+QStringList EventsStore::sortedUsers() const
+{
+    QStringList ids(m_userFilter.begin(), m_userFilter.end());
+    ids.sort();
+    return ids;
+}
+
+QString EventsStore::countPath(const QString& group) const
+{
+    return QStringLiteral("/groups/") + PathEncoding::id(group) + QStringLiteral("/transactions/count")
+        + APIClient::filterQuery(sortedAccounts(), sortedUsers(), {}, QStringLiteral("?"));
+}
+
+QString EventsStore::pagePath(const QString& group, qint64 index) const
+{
+    return QStringLiteral("/groups/") + PathEncoding::id(group) + QStringLiteral("/transactions/paged?pageIndex=")
+        + QString::number(index) + QStringLiteral("&pageSize=") + QString::number(m_pageSize)
+        + APIClient::filterQuery(sortedAccounts(), sortedUsers(), {}, QStringLiteral("&"));
+}
+
+QString EventsStore::dayPath(const QString& group, const QString& day) const
+{
+    return QStringLiteral("/groups/") + PathEncoding::id(group)
+        + QStringLiteral("/transactions/page-index-by-date?date=") + PathEncoding::queryValue(day)
+        + QStringLiteral("&pageSize=") + QString::number(m_pageSize)
+        + APIClient::filterTail(sortedAccounts(), sortedUsers());
+}
+
+QString EventsStore::eventPath(const QString& group, const QString& eventID) const
+{
+    return QStringLiteral("/groups/") + PathEncoding::id(group) + QStringLiteral("/transactions/")
+        + PathEncoding::id(eventID) + QStringLiteral("/page-index?pageSize=") + QString::number(m_pageSize)
+        + APIClient::filterTail(sortedAccounts(), sortedUsers());
+}
+
+qint64 EventsStore::lastPageFrom(qint64 count) const
+{
+    const auto pages = qint64(std::ceil(double(count) / double(m_pageSize)));
+    return std::max<qint64>(0, pages - 1);
+}
+
+// ---------------------------------------------------------------- loading and paging
+
+QCoro::Task<> EventsStore::load(QString groupID)
+{
+    QPointer<EventsStore> self(this);
+    const quint64 w = ++m_window;
+    if (m_groupID != groupID)
+        m_resetPending = true;
+    m_groupID = groupID;
+    setLoading(true, w);
+    setError(std::nullopt);
+
+    qint64 count = 0;
+    QList<EventDTO> items;
+    std::exception_ptr failure;
+    try {
+        count = co_await m_source->number(countPath(groupID));
+        if (!self || m_window != w)
+            co_return;
+        set(m_totalCount, count, &EventsStore::totalCountChanged);
+        if (count > 0) {
+            const qint64 last = lastPageFrom(count);
+            items = co_await m_source->page(pagePath(groupID, last));
+            if (!self || m_window != w)
+                co_return;
+            m_lowestLoadedPage = m_highestLoadedPage = m_lastPageIndex = last;
+            set(m_hasOlder, last > 0, &EventsStore::hasOlderChanged);
+        } else {
+            set(m_hasOlder, false, &EventsStore::hasOlderChanged);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_window != w)
+        co_return; // replaced: its failure is dropped too
+    if (failure) {
+        setError(describeCurrent(failure));
+        setLoading(false, w);
+        co_return;
+    }
+    beginChange();
+    setHasNewer(false);
+    replaceWindow(std::move(items), m_resetPending);
+    endChange();
+    setLoading(false, w);
+}
+
+QCoro::Task<> EventsStore::loadOlder()
+{
+    if (!m_groupID || !m_hasOlder || m_isLoadingMore || m_isLoading)
+        co_return;
+    QPointer<EventsStore> self(this);
+    set(m_isLoadingMore, true, &EventsStore::isLoadingMoreChanged);
+    const quint64 w = m_window;
+    const quint64 filters = m_filterGeneration;
+    const QString group = *m_groupID;
+    for (;;) {
+        const qint64 page = m_lowestLoadedPage - 1;
+        if (page < 0) {
+            set(m_hasOlder, false, &EventsStore::hasOlderChanged);
+            break;
+        }
+        QList<EventDTO> items;
+        std::exception_ptr failure;
+        try {
+            items = co_await m_source->page(pagePath(group, page));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (m_window != w)
+            break; // the window was replaced: reply and failure dropped
+        if (failure) {
+            setError(describeCurrent(failure));
+            break;
+        }
+        bool visible = false;
+        for (const auto& e : items) {
+            if (m_tagFilter.isEmpty() || std::any_of(e.tags.begin(), e.tags.end(), [&](const QString& t) {
+                    return m_tagFilter.contains(t);
+                })) {
+                visible = true;
+                break;
+            }
+        }
+        m_lowestLoadedPage = page;
+        beginChange();
+        appendEvents(std::move(items));
+        set(m_hasOlder, page != 0, &EventsStore::hasOlderChanged);
+        endChange();
+        // A filter change ends the walk; the rebuild decides on a new one.
+        if (visible || !m_hasOlder || m_filterGeneration != filters)
+            break;
+    }
+    set(m_isLoadingMore, false, &EventsStore::isLoadingMoreChanged);
+    scheduleOlderSearch();
+}
+
+void EventsStore::scheduleOlderSearch()
+{
+    if (m_tagFilter.isEmpty() || !m_sections.empty() || !m_hasOlder || m_olderSearchScheduled)
+        return;
+    m_olderSearchScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_olderSearchScheduled = false;
+        if (!m_tagFilter.isEmpty() && m_sections.empty() && m_hasOlder)
+            loadOlder();
+    });
+}
+
+QCoro::Task<> EventsStore::loadNewer()
+{
+    if (!m_groupID || !m_hasNewer || m_isLoadingMore || m_isLoading)
+        co_return;
+    QPointer<EventsStore> self(this);
+    set(m_isLoadingMore, true, &EventsStore::isLoadingMoreChanged);
+    const quint64 w = m_window;
+    const qint64 page = m_highestLoadedPage + 1;
+    if (page > m_lastPageIndex) {
+        setHasNewer(false);
+        set(m_isLoadingMore, false, &EventsStore::isLoadingMoreChanged);
+        co_return;
+    }
+    QList<EventDTO> items;
+    std::exception_ptr failure;
+    try {
+        items = co_await m_source->page(pagePath(*m_groupID, page));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (m_window == w) {
+        if (failure) {
+            setError(describeCurrent(failure));
+        } else {
+            m_highestLoadedPage = page;
+            beginChange();
+            appendEvents(std::move(items));
+            setHasNewer(page < m_lastPageIndex);
+            endChange();
+        }
+    }
+    set(m_isLoadingMore, false, &EventsStore::isLoadingMoreChanged);
+}
+
+QCoro::Task<bool> EventsStore::anchor(qint64 page, QString group, quint64 w)
+{
+    QPointer<EventsStore> self(this);
+    const qint64 count = co_await m_source->number(countPath(group));
+    if (!self || m_window != w)
+        co_return false;
+    set(m_totalCount, count, &EventsStore::totalCountChanged);
+    m_lastPageIndex = count > 0 ? lastPageFrom(count) : 0;
+    const qint64 target = std::min(m_lastPageIndex, std::max<qint64>(0, page));
+    QList<EventDTO> items = co_await m_source->page(pagePath(group, target));
+    if (!self || m_window != w)
+        co_return false;
+    m_lowestLoadedPage = m_highestLoadedPage = target;
+    beginChange();
+    set(m_hasOlder, target > 0, &EventsStore::hasOlderChanged);
+    setHasNewer(target < m_lastPageIndex);
+    replaceWindow(std::move(items), m_resetPending);
+    endChange();
+    co_return true;
+}
+
+QCoro::Task<> EventsStore::jump(QString day)
+{
+    if (!m_groupID || !DaySections::isWireDay(day))
+        co_return;
+    QPointer<EventsStore> self(this);
+    const quint64 w = ++m_window;
+    const QString group = *m_groupID;
+    setLoading(true, w);
+    bool anchored = false;
+    std::exception_ptr failure;
+    try {
+        const qint64 page = co_await m_source->number(dayPath(group, day));
+        if (!self || m_window != w)
+            co_return;
+        anchored = co_await anchor(page, group, w);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_window != w)
+        co_return;
+    if (failure)
+        setError(describeCurrent(failure));
+    else if (anchored)
+        setFocusDate(day);
+    setLoading(false, w);
+}
+
+QCoro::Task<> EventsStore::focus(QString eventID, QString day)
+{
+    if (!m_groupID)
+        co_return;
+    QPointer<EventsStore> self(this);
+    const quint64 w = ++m_window;
+    const QString group = *m_groupID;
+    setLoading(true, w);
+
+    std::optional<qint64> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await m_source->number(eventPath(group, eventID));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || m_window != w)
+        co_return;
+    if (!page && DaySections::isWireDay(day)) {
+        // The event's page is unknown: its day's page instead.
+        try {
+            page = co_await m_source->number(dayPath(group, day));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || m_window != w)
+            co_return;
+    }
+    bool anchored = false;
+    if (page) {
+        failure = nullptr;
+        try {
+            anchored = co_await anchor(*page, group, w);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || m_window != w)
+            co_return;
+    }
+    if (failure)
+        setError(describeCurrent(failure));
+    else if (anchored)
+        setFocusEventID(eventID);
+    setLoading(false, w);
+}
+
+void EventsStore::reloadForFilterChange()
+{
+    if (m_suppressReload || !m_groupID)
+        return;
+    // The load raises the window generation, so a reload it replaces drops its reply.
+    load(*m_groupID);
+}
+
+void EventsStore::clearFilters()
+{
+    m_suppressReload = true;
+    setAccountFilter({});
+    setUserFilter({});
+    m_suppressReload = false;
+    setTagFilter({});
+    m_resetPending = true;
+    reloadForFilterChange();
+}
+
+// ---------------------------------------------------------------- live changes
+
+void EventsStore::journal(ResyncEdit edit)
+{
+    for (const auto& j : m_journals)
+        j->push_back(edit);
+}
+
+void EventsStore::upsert(const EventDTO& event)
+{
+    journal(ResyncEdit { event, {} });
+    applyUpsert(event, true);
+}
+
+void EventsStore::remove(const QSet<QString>& ids)
+{
+    journal(ResyncEdit { std::nullopt, ids });
+    applyRemove(ids, true);
+}
+
+bool EventsStore::passesServerFilters(const EventDTO& e) const
+{
+    return (m_accountFilter.isEmpty() || m_accountFilter.contains(e.transactionAccountId))
+        && (m_userFilter.isEmpty() || m_userFilter.contains(e.userId));
+}
+
+void EventsStore::applyUpsert(const EventDTO& event, bool counting)
+{
+    const std::optional<int> slot = slotOf(event.id);
+    if (!passesServerFilters(event)) {
+        // Outside the server's filters: a loaded event leaves, a new one is not counted.
+        if (slot)
+            applyRemove({ event.id }, counting);
+        return;
+    }
+    beginChange();
+    if (slot) {
+        const QString oldDay = eventAt(*slot).forDate;
+        bucketErase(*slot);
+        mutableEvent(*slot) = event;
+        bucketInsert(*slot);
+        refreshDays({ oldDay, event.forDate });
+        endChange();
+        return;
+    }
+    if (counting)
+        set(m_totalCount, m_totalCount + 1, &EventsStore::totalCountChanged);
+    const bool empty = m_days.empty();
+    if (!empty && m_hasNewer && event.forDate > m_days.rbegin()->first) {
+        endChange();
+        return; // belongs to a newer page than the window holds
+    }
+    if (!empty && m_hasOlder && event.forDate < m_days.begin()->first) {
+        endChange();
+        return;
+    }
+    appendEvents({ event });
+    endChange();
+}
+
+void EventsStore::applyRemove(const QSet<QString>& ids, bool counting)
+{
+    beginChange();
+    QSet<QString> days;
+    std::vector<int> leaving;
+    for (const QString& id : ids) {
+        if (const auto slot = slotOf(id)) {
+            days.insert(eventAt(*slot).forDate);
+            bucketErase(*slot);
+            leaving.push_back(*slot);
+        }
+    }
+    const auto loaded = qint64(leaving.size());
+    if (counting) {
+        // Under a server filter an id that is not loaded may not be counted at all.
+        const bool filtered = !m_accountFilter.isEmpty() || !m_userFilter.isEmpty();
+        const qint64 lower = filtered ? loaded : ids.size();
+        set(m_totalCount, std::max<qint64>(0, m_totalCount - lower), &EventsStore::totalCountChanged);
+    }
+    refreshDays(days);
+    // Only now: the rows read their events until they are gone.
+    for (int slot : leaving)
+        dropSlot(slot);
+    endChange();
+    compactIfSparse();
+}
+
+QCoro::Task<> EventsStore::resyncWindow()
+{
+    if (!m_groupID || m_highestLoadedPage < m_lowestLoadedPage)
+        co_return;
+    QPointer<EventsStore> self(this);
+    const quint64 w = m_window;
+    const QString group = *m_groupID;
+    const qint64 low = m_lowestLoadedPage;
+    const qint64 high = m_highestLoadedPage;
+    auto edits = std::make_shared<std::vector<ResyncEdit>>();
+    m_journals.push_back(edits);
+    auto finish = [this, edits] { std::erase(m_journals, edits); };
+
+    QList<EventDTO> items;
+    qint64 count = 0;
+    std::exception_ptr failure;
+    try {
+        for (qint64 p = low; p <= high; ++p) {
+            QList<EventDTO> page = co_await m_source->page(pagePath(group, p));
+            if (!self)
+                co_return;
+            if (m_window != w)
+                break;
+            items.append(std::move(page));
+        }
+        if (self && m_window == w)
+            count = co_await m_source->number(countPath(group));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    finish();
+    // Dropped when a load or an anchoring replaced the window, or paging moved
+    // its bounds, while it ran.
+    if (m_window != w || m_lowestLoadedPage != low || m_highestLoadedPage != high)
+        co_return;
+    if (failure) {
+        setError(describeCurrent(failure));
+        co_return;
+    }
+    beginChange();
+    set(m_totalCount, count, &EventsStore::totalCountChanged);
+    replaceWindow(std::move(items), false);
+    // What changed meanwhile goes on top, so a deleted event stays deleted.
+    for (const auto& edit : *edits) {
+        if (edit.upserted)
+            applyUpsert(*edit.upserted, false);
+        else
+            applyRemove(edit.removed, false);
+    }
+    endChange();
+}
+
+QCoro::Task<> EventsStore::deleteEvent(QString id)
+{
+    co_await m_source->remove(QStringLiteral("/transactions/") + PathEncoding::id(id));
+}
+
+// ---------------------------------------------------------------- look-ups
+
+std::optional<int> EventsStore::slotOf(const QString& id) const
+{
+    auto it = m_index.constFind(id);
+    if (it == m_index.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+const EventDTO* EventsStore::event(const QString& id) const
+{
+    const auto slot = slotOf(id);
+    return slot ? &eventAt(*slot) : nullptr;
+}
+
+const EventDTO& EventsStore::eventAt(int slot) const
+{
+    const SlotPos& pos = m_slots[std::size_t(slot)];
+    return m_chunks[std::size_t(pos.chunk)].at(pos.offset);
+}
+
+EventDTO& EventsStore::mutableEvent(int slot)
+{
+    const SlotPos& pos = m_slots[std::size_t(slot)];
+    return m_chunks[std::size_t(pos.chunk)][pos.offset];
+}
+
+QList<EventDTO> EventsStore::loadedEvents() const
+{
+    QList<EventDTO> out;
+    out.reserve(m_liveSlots);
+    for (int s = 0; s < int(m_slots.size()); ++s) {
+        if (isLive(s))
+            out.append(eventAt(s));
+    }
+    return out;
+}
+
+std::optional<EventDTO> EventsStore::transferCounterpart(const EventDTO& e) const
+{
+    if (!e.isTransfer())
+        return std::nullopt;
+    const bool outgoing = e.amount < 0 && e.transferToAccountId;
+    for (int s = 0; s < int(m_slots.size()); ++s) {
+        if (!isLive(s))
+            continue;
+        const EventDTO& c = eventAt(s);
+        if (c.id == e.id || c.createdOn != e.createdOn)
+            continue;
+        const bool matches = outgoing ? (std::optional<QString>(c.transactionAccountId) == e.transferToAccountId
+                                 && c.transferFromAccountId == std::optional<QString>(e.transactionAccountId))
+                                      : (std::optional<QString>(c.transactionAccountId) == e.transferFromAccountId
+                                          && c.transferToAccountId == std::optional<QString>(e.transactionAccountId));
+        if (matches)
+            return c;
+    }
+    return std::nullopt;
+}
+
+int EventsStore::sectionStart(int section) const
+{
+    if (int(m_rowStart.size()) != int(m_sections.size()))
+        m_rowStart.resize(m_sections.size());
+    for (int i = m_rowStartValid; i <= section; ++i)
+        m_rowStart[std::size_t(i)]
+            = i == 0 ? 0 : m_rowStart[std::size_t(i - 1)] + 1 + int(m_sections[std::size_t(i - 1)].rows.size());
+    m_rowStartValid = std::max(m_rowStartValid, section + 1);
+    return m_rowStart[std::size_t(section)];
+}
+
+void EventsStore::invalidateRowStarts(int fromSection) const
+{
+    m_rowStartValid = std::min(m_rowStartValid, std::max(0, fromSection));
+}
+
+EventsStore::TableRow EventsStore::tableRow(int row) const
+{
+    if (row < 0 || row >= m_rowCount || m_sections.empty())
+        return {};
+    sectionStart(int(m_sections.size()) - 1);
+    auto it = std::upper_bound(m_rowStart.begin(), m_rowStart.begin() + qsizetype(m_sections.size()), row);
+    const int k = int(it - m_rowStart.begin()) - 1;
+    const int offset = row - m_rowStart[std::size_t(k)];
+    if (offset == 0)
+        return TableRow { TableRow::Kind::Header, k, -1 };
+    const FeedRow& r = m_sections[std::size_t(k)].rows[std::size_t(offset - 1)];
+    return TableRow { r.kind == FeedRow::Kind::Event ? TableRow::Kind::Event : TableRow::Kind::ReceiptTotal, k,
+        r.slot };
+}
+
+QString EventsStore::rowID(int row) const
+{
+    const TableRow r = tableRow(row);
+    switch (r.kind) {
+    case TableRow::Kind::Header:
+        return r.section >= 0 ? m_sections[std::size_t(r.section)].day : QString();
+    case TableRow::Kind::Event:
+        return eventAt(r.slot).id;
+    case TableRow::Kind::ReceiptTotal:
+        return kTotalPrefix + eventAt(r.slot).id;
+    }
+    return {};
+}
+
+std::optional<int> EventsStore::tableRowIndex(const QString& rowID) const
+{
+    const bool total = rowID.startsWith(kTotalPrefix);
+    const auto slot = slotOf(total ? rowID.mid(kTotalPrefix.size()) : rowID);
+    if (!slot)
+        return std::nullopt;
+    const int k = findSection(eventAt(*slot).forDate);
+    if (k < 0)
+        return std::nullopt;
+    const auto& rows = m_sections[std::size_t(k)].rows;
+    const auto kind = total ? FeedRow::Kind::ReceiptTotal : FeedRow::Kind::Event;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].slot == *slot && rows[i].kind == kind)
+            return sectionStart(k) + 1 + int(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> EventsStore::tableRowIndexOfDay(const QString& day) const
+{
+    // The day's header, else that of the nearest earlier day shown.
+    auto it = std::lower_bound(
+        m_sections.begin(), m_sections.end(), day, [](const DaySection& s, const QString& d) { return s.day > d; });
+    if (it == m_sections.end())
+        return std::nullopt;
+    return sectionStart(int(it - m_sections.begin()));
+}
+
+std::optional<ReceiptRun> EventsStore::receiptRun(const QString& eventID) const
+{
+    const auto slot = slotOf(eventID);
+    if (!slot || !eventAt(*slot).receiptScanId)
+        return std::nullopt;
+    const int k = findSection(eventAt(*slot).forDate);
+    if (k < 0)
+        return std::nullopt;
+    const auto& events = m_sections[std::size_t(k)].events;
+    const auto at = std::find(events.begin(), events.end(), *slot);
+    if (at == events.end())
+        return std::nullopt;
+    const QString scan = *eventAt(*slot).receiptScanId;
+    auto same = [&](int s) { return eventAt(s).receiptScanId == scan; };
+    auto first = at;
+    while (first != events.begin() && same(*(first - 1)))
+        --first;
+    auto last = at + 1;
+    while (last != events.end() && same(*last))
+        ++last;
+    if (last - first < 2)
+        return std::nullopt;
+    ReceiptRun run { scan, {} };
+    for (auto i = first; i != last; ++i)
+        run.eventIDs.append(eventAt(*i).id);
+    return run;
+}
+
+// ---------------------------------------------------------------- storage
+
+std::vector<int> EventsStore::addEvents(QList<EventDTO> events)
+{
+    std::vector<int> slots;
+    // Repeats of held ids (or within the list) are skipped.
+    QSet<QString> seen;
+    bool repeats = false;
+    for (const auto& e : events) {
+        if (m_index.contains(e.id) || seen.contains(e.id)) {
+            repeats = true;
+            break;
+        }
+        seen.insert(e.id);
+    }
+    if (repeats) {
+        QList<EventDTO> kept;
+        seen.clear();
+        for (auto& e : events) {
+            if (!m_index.contains(e.id) && !seen.contains(e.id)) {
+                seen.insert(e.id);
+                kept.append(std::move(e));
+            }
+        }
+        events = std::move(kept);
+    }
+    if (events.isEmpty())
+        return slots;
+    const int chunk = int(m_chunks.size());
+    m_chunks.push_back(std::move(events));
+    const QList<EventDTO>& held = m_chunks.back();
+    m_chunkLive.push_back(int(held.size()));
+    slots.reserve(std::size_t(held.size()));
+    for (int i = 0; i < int(held.size()); ++i) {
+        const int slot = int(m_slots.size());
+        m_slots.push_back(SlotPos { chunk, i });
+        m_index.insert(held.at(i).id, slot);
+        slots.push_back(slot);
+    }
+    m_liveSlots += int(held.size());
+    return slots;
+}
+
+void EventsStore::dropSlot(int slot)
+{
+    SlotPos& pos = m_slots[std::size_t(slot)];
+    if (pos.chunk < 0)
+        return;
+    auto it = m_index.find(m_chunks[std::size_t(pos.chunk)].at(pos.offset).id);
+    if (it != m_index.end() && *it == slot)
+        m_index.erase(it);
+    if (--m_chunkLive[std::size_t(pos.chunk)] == 0)
+        m_chunks[std::size_t(pos.chunk)] = QList<EventDTO>();
+    else
+        m_chunks[std::size_t(pos.chunk)][pos.offset] = EventDTO();
+    pos.chunk = -1;
+    --m_liveSlots;
+}
+
+void EventsStore::compactIfSparse()
+{
+    const int dead = int(m_slots.size()) - m_liveSlots;
+    if (dead <= std::max(1024, m_liveSlots))
+        return;
+    // Renumber the live slots in order; sections and buckets keep their order.
+    std::vector<int> renumber(m_slots.size(), -1);
+    QList<EventDTO> events;
+    events.reserve(m_liveSlots);
+    for (int s = 0; s < int(m_slots.size()); ++s) {
+        if (!isLive(s))
+            continue;
+        renumber[std::size_t(s)] = int(events.size());
+        events.append(std::move(mutableEvent(s)));
+    }
+    m_chunks.clear();
+    m_chunkLive.clear();
+    m_slots.clear();
+    m_index.clear();
+    const int count = int(events.size());
+    m_chunks.push_back(std::move(events));
+    m_chunkLive.push_back(count);
+    for (int i = 0; i < count; ++i) {
+        m_slots.push_back(SlotPos { 0, i });
+        m_index.insert(m_chunks.back().at(i).id, i);
+    }
+    for (auto& [day, bucket] : m_days) {
+        for (int& s : bucket)
+            s = renumber[std::size_t(s)];
+    }
+    for (auto& section : m_sections) {
+        for (int& s : section.events)
+            s = renumber[std::size_t(s)];
+        for (auto& r : section.rows)
+            r.slot = renumber[std::size_t(r.slot)];
+    }
+}
+
+void EventsStore::bucketInsert(int slot)
+{
+    Bucket& bucket = m_days[eventAt(slot).forDate];
+    // Newest `createdOn` first; equal ones in arrival (slot) order.
+    auto before = [this](int a, int b) {
+        const QString& ca = eventAt(a).createdOn;
+        const QString& cb = eventAt(b).createdOn;
+        return ca != cb ? ca > cb : a < b;
+    };
+    bucket.insert(std::upper_bound(bucket.begin(), bucket.end(), slot, before), slot);
+}
+
+void EventsStore::bucketErase(int slot)
+{
+    auto it = m_days.find(eventAt(slot).forDate);
+    if (it == m_days.end())
+        return;
+    std::erase(it->second, slot);
+    if (it->second.empty())
+        m_days.erase(it);
+}
+
+bool EventsStore::passesTagFilter(int slot) const
+{
+    if (m_tagFilter.isEmpty())
+        return true;
+    const auto& tags = eventAt(slot).tags;
+    return std::any_of(tags.begin(), tags.end(), [this](const QString& t) { return m_tagFilter.contains(t); });
+}
+
+// ---------------------------------------------------------------- sections
+
+void EventsStore::beginChange()
+{
+    if (m_changeDepth++ == 0) {
+        m_rowsTouched = false;
+        Q_EMIT windowAboutToChange();
+    }
+}
+
+void EventsStore::endChange()
+{
+    if (--m_changeDepth > 0)
+        return;
+    if (m_rowsTouched)
+        Q_EMIT sectionsChanged();
+    Q_EMIT windowChanged();
+    scheduleOlderSearch();
+}
+
+bool EventsStore::emptyDaysActive() const
+{
+    return m_showEmptyDays && !m_hasNewer;
+}
+
+QString EventsStore::fillUpperDay() const
+{
+    const QString today = m_today().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const auto& s : m_sections) {
+        if (!s.events.empty())
+            return std::max(today, s.day);
+    }
+    return today;
+}
+
+std::vector<int> EventsStore::visibleEvents(const QString& day) const
+{
+    std::vector<int> out;
+    auto it = m_days.find(day);
+    if (it == m_days.end())
+        return out;
+    out.reserve(it->second.size());
+    for (int s : it->second) {
+        if (passesTagFilter(s))
+            out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<EventsStore::FeedRow> EventsStore::rowsFor(const std::vector<int>& events) const
+{
+    std::vector<FeedRow> rows;
+    rows.reserve(events.size());
+    std::size_t i = 0;
+    while (i < events.size()) {
+        const auto& scan = eventAt(events[i]).receiptScanId;
+        std::size_t j = i + 1;
+        if (scan) {
+            while (j < events.size() && eventAt(events[j]).receiptScanId == scan)
+                ++j;
+        }
+        for (std::size_t k = i; k < j; ++k)
+            rows.push_back(FeedRow { FeedRow::Kind::Event, events[k] });
+        if (j - i >= 2)
+            rows.push_back(FeedRow { FeedRow::Kind::ReceiptTotal, events[j - 1] });
+        i = j;
+    }
+    return rows;
+}
+
+int EventsStore::findSection(const QString& day) const
+{
+    auto it = std::lower_bound(
+        m_sections.begin(), m_sections.end(), day, [](const DaySection& s, const QString& d) { return s.day > d; });
+    return it != m_sections.end() && it->day == day ? int(it - m_sections.begin()) : -1;
+}
+
+int EventsStore::insertionPoint(const QString& day) const
+{
+    auto it = std::lower_bound(
+        m_sections.begin(), m_sections.end(), day, [](const DaySection& s, const QString& d) { return s.day > d; });
+    return int(it - m_sections.begin());
+}
+
+bool EventsStore::sameRow(const FeedRow& a, const FeedRow& b) const
+{
+    return a.kind == b.kind && (a.slot == b.slot || eventAt(a.slot).id == eventAt(b.slot).id);
+}
+
+void EventsStore::insertSection(int index, DaySection section)
+{
+    const int first = index < int(m_sections.size()) ? sectionStart(index) : m_rowCount;
+    const int count = 1 + int(section.rows.size());
+    Q_EMIT rowsAboutToBeInserted(first, first + count - 1);
+    m_visibleCount += int(section.events.size());
+    m_sections.insert(m_sections.begin() + index, std::move(section));
+    m_rowCount += count;
+    invalidateRowStarts(index);
+    m_rowsTouched = true;
+    Q_EMIT rowsInserted();
+}
+
+void EventsStore::eraseSection(int index)
+{
+    const int first = sectionStart(index);
+    const int count = 1 + int(m_sections[std::size_t(index)].rows.size());
+    Q_EMIT rowsAboutToBeRemoved(first, first + count - 1);
+    m_visibleCount -= int(m_sections[std::size_t(index)].events.size());
+    m_sections.erase(m_sections.begin() + index);
+    m_rowCount -= count;
+    invalidateRowStarts(index);
+    m_rowsTouched = true;
+    Q_EMIT rowsRemoved();
+}
+
+void EventsStore::updateSection(int index, std::vector<int> events, std::vector<FeedRow> rows, bool signalAlways)
+{
+    DaySection& section = m_sections[std::size_t(index)];
+    const std::vector<FeedRow>& old = section.rows;
+    // Rows kept at both ends; the middle is removed and inserted anew.
+    std::size_t prefix = 0;
+    while (prefix < old.size() && prefix < rows.size() && sameRow(old[prefix], rows[prefix]))
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < old.size() - prefix && suffix < rows.size() - prefix
+        && sameRow(old[old.size() - 1 - suffix], rows[rows.size() - 1 - suffix]))
+        ++suffix;
+    const int start = sectionStart(index);
+    const int removed = int(old.size() - prefix - suffix);
+    const int added = int(rows.size() - prefix - suffix);
+    bool changed = signalAlways || removed > 0 || added > 0;
+    if (!changed) {
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old[i].slot != rows[i].slot && !(eventAt(old[i].slot) == eventAt(rows[i].slot))) {
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (removed > 0) {
+        const int first = start + 1 + int(prefix);
+        Q_EMIT rowsAboutToBeRemoved(first, first + removed - 1);
+        section.rows.erase(
+            section.rows.begin() + qsizetype(prefix), section.rows.begin() + qsizetype(prefix) + removed);
+        m_rowCount -= removed;
+        invalidateRowStarts(index + 1);
+        Q_EMIT rowsRemoved();
+    }
+    if (added > 0) {
+        const int first = start + 1 + int(prefix);
+        Q_EMIT rowsAboutToBeInserted(first, first + added - 1);
+        section.rows.insert(section.rows.begin() + qsizetype(prefix), rows.begin() + qsizetype(prefix),
+            rows.begin() + qsizetype(prefix) + added);
+        m_rowCount += added;
+        invalidateRowStarts(index + 1);
+        Q_EMIT rowsInserted();
+    }
+    // Kept rows now refer to the new slots.
+    section.rows = std::move(rows);
+    m_visibleCount += int(events.size()) - int(section.events.size());
+    section.events = std::move(events);
+    if (changed) {
+        m_rowsTouched = true;
+        Q_EMIT rowsChanged(start, start + int(section.rows.size()));
+    }
+}
+
+void EventsStore::refreshDay(const QString& day)
+{
+    std::vector<int> events = visibleEvents(day);
+    const int index = findSection(day);
+    if (index >= 0) {
+        if (events.empty() && !emptyDaysActive()) {
+            eraseSection(index);
+        } else {
+            std::vector<FeedRow> rows = rowsFor(events);
+            updateSection(index, std::move(events), std::move(rows), true);
+        }
+    } else if (!events.empty()) {
+        std::vector<FeedRow> rows = rowsFor(events);
+        insertSection(insertionPoint(day), DaySection { day, std::move(events), std::move(rows) });
+    }
+}
+
+void EventsStore::refreshDays(const QSet<QString>& days)
+{
+    if (days.isEmpty())
+        return;
+    beginChange();
+    for (const QString& day : days)
+        refreshDay(day);
+    if (emptyDaysActive())
+        syncFillers();
+    endChange();
+}
+
+void EventsStore::syncFillers()
+{
+    QStringList wanted;
+    if (emptyDaysActive()) {
+        for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
+            if (!it->events.empty()) {
+                wanted = DaySections::daysBetween(fillUpperDay(), it->day);
+                break;
+            }
+        }
+    }
+    // Walk both newest first: empty sections follow `wanted`, others stay.
+    int i = 0;
+    qsizetype j = 0;
+    while (i < int(m_sections.size()) || j < wanted.size()) {
+        if (j < wanted.size() && (i == int(m_sections.size()) || wanted[j] > m_sections[std::size_t(i)].day)) {
+            insertSection(i, DaySection { wanted[j], {}, {} });
+            ++i;
+            ++j;
+        } else if (j < wanted.size() && wanted[j] == m_sections[std::size_t(i)].day) {
+            ++i;
+            ++j;
+        } else if (m_sections[std::size_t(i)].events.empty()) {
+            eraseSection(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+std::vector<int> EventsStore::appendEvents(QList<EventDTO> events)
+{
+    std::vector<int> slots = addEvents(std::move(events));
+    QSet<QString> days;
+    for (int s : slots) {
+        bucketInsert(s);
+        days.insert(eventAt(s).forDate);
+    }
+    refreshDays(days);
+    return slots;
+}
+
+std::vector<EventsStore::DaySection> EventsStore::desiredSections() const
+{
+    std::vector<DaySection> out;
+    out.reserve(m_days.size());
+    for (auto it = m_days.rbegin(); it != m_days.rend(); ++it) {
+        std::vector<int> events = visibleEvents(it->first);
+        if (events.empty())
+            continue;
+        std::vector<FeedRow> rows = rowsFor(events);
+        out.push_back(DaySection { it->first, std::move(events), std::move(rows) });
+    }
+    return out;
+}
+
+void EventsStore::reconcile(std::vector<DaySection> desired, bool compareContents)
+{
+    int i = 0;
+    std::size_t j = 0;
+    while (i < int(m_sections.size()) || j < desired.size()) {
+        if (j == desired.size() || (i < int(m_sections.size()) && m_sections[std::size_t(i)].day > desired[j].day)) {
+            eraseSection(i);
+        } else if (i == int(m_sections.size()) || desired[j].day > m_sections[std::size_t(i)].day) {
+            insertSection(i, std::move(desired[j]));
+            ++i;
+            ++j;
+        } else {
+            updateSection(i, std::move(desired[j].events), std::move(desired[j].rows), !compareContents);
+            ++i;
+            ++j;
+        }
+    }
+}
+
+void EventsStore::rebuildAll(bool reset)
+{
+    beginChange();
+    std::vector<DaySection> desired = desiredSections();
+    if (reset) {
+        Q_EMIT aboutToReset();
+        m_sections = std::move(desired);
+        m_visibleCount = 0;
+        m_rowCount = 0;
+        for (const auto& s : m_sections) {
+            m_visibleCount += int(s.events.size());
+            m_rowCount += 1 + int(s.rows.size());
+        }
+        invalidateRowStarts(0);
+        if (emptyDaysActive()) {
+            // Fillers are added before anyone reads the reset rows.
+            QSignalBlocker quiet(this);
+            syncFillers();
+        }
+        m_rowsTouched = true;
+        Q_EMIT resetDone();
+    } else {
+        reconcile(std::move(desired), true);
+        if (emptyDaysActive())
+            syncFillers();
+    }
+    endChange();
+}
+
+void EventsStore::replaceWindow(QList<EventDTO> events, bool reset)
+{
+    beginChange();
+    std::vector<int> old;
+    old.reserve(std::size_t(m_liveSlots));
+    for (int s = 0; s < int(m_slots.size()); ++s) {
+        if (isLive(s))
+            old.push_back(s);
+    }
+    // The new events get slots of their own; the old ones stay readable until
+    // the rows have moved over.
+    m_index.clear();
+    m_days.clear();
+    for (int s : addEvents(std::move(events)))
+        bucketInsert(s);
+    rebuildAll(reset);
+    for (int s : old)
+        dropSlot(s);
+    m_resetPending = false;
+    endChange();
+    compactIfSparse();
+}
+
+} // namespace pennafor

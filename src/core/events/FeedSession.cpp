@@ -1,0 +1,89 @@
+#include "core/events/FeedSession.h"
+
+#include "core/session/CurrencyConversion.h"
+
+namespace pennafor {
+
+std::optional<QString> FeedSession::eventIcon(const QStringList&) const
+{
+    return std::nullopt;
+}
+
+std::optional<QString> FeedSession::eventIconForTagNames(const QStringList&) const
+{
+    return std::nullopt;
+}
+
+std::optional<QString> FeedSession::tagIcon(const std::optional<QString>&) const
+{
+    return std::nullopt;
+}
+
+QList<TransactionAccountDTO> FeedSession::activeAccounts() const
+{
+    return selectableAccounts();
+}
+
+QList<TransactionAccountDTO> FeedSession::selectableAccounts(const QStringList& keeping) const
+{
+    QList<TransactionAccountDTO> offered;
+    for (const auto& a : accounts()) {
+        if (!a.archived || keeping.contains(a.id))
+            offered.append(a);
+    }
+    return offered;
+}
+
+std::optional<TransactionAccountDTO> FeedSession::account(const std::optional<QString>& id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const auto& a : accounts()) {
+        if (a.id == *id)
+            return a;
+    }
+    return std::nullopt;
+}
+
+std::optional<TagDTO> FeedSession::tag(const QString& id) const
+{
+    for (const auto& t : tags()) {
+        if (t.id == id)
+            return t;
+    }
+    return std::nullopt;
+}
+
+QString FeedSession::memberName(const QString& userID) const
+{
+    for (const auto& m : members()) {
+        if (m.userId == userID)
+            return m.user.name.isEmpty() ? m.user.email : m.user.name;
+    }
+    return QStringLiteral("—");
+}
+
+std::optional<QString> FeedSession::currencyCode(const std::optional<QString>& accountID) const
+{
+    const auto a = account(accountID);
+    if (!a || !a->currencyId)
+        return std::nullopt;
+    for (const auto& c : currencies()) {
+        if (c.id == *a->currencyId)
+            return c.code;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FeedSession::baseCurrency() const
+{
+    const auto p = preferences();
+    return p ? p->baseCurrency : std::nullopt;
+}
+
+std::optional<double> FeedSession::toBase(double amount, const std::optional<QString>& code) const
+{
+    return CurrencyConversion::toBase(amount, code, preferences(), rates());
+}
+
+} // namespace pennafor

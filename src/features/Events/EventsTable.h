@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QTableView>
+
+#include <optional>
+
+namespace pennafor {
+
+class EventsFeedModel;
+class EventsStore;
+class TableScroller;
+
+/// The events table: day headers spanning the columns, whole-row extended
+/// selection of event rows, row heights by row kind. Keeps the rows in view
+/// where they were when rows are inserted or removed above them, puts the
+/// screen's selection back after every change, asks for older pages when the
+/// oldest day's last events come into view, and highlights one event.
+class EventsTable : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kEventRowHeight = 28;
+    static constexpr int kHeaderRowHeight = 32;
+    static constexpr int kTotalRowHeight = 26;
+
+    explicit EventsTable(EventsFeedModel& model, QWidget* parent = nullptr);
+
+    EventsFeedModel& feedModel() const { return m_model; }
+    TableScroller* scroller() const { return m_scroller; }
+
+    /// Selects exactly the rows of these ids (those shown).
+    void applySelection(const QSet<QString>& ids);
+    /// The ids of the selected event rows.
+    QSet<QString> selectedIDs() const;
+
+    std::optional<QString> flashedEventID() const { return m_flashed; }
+    void setFlashedEventID(const std::optional<QString>& id);
+
+    /// Runs the prefetch rule for the rows now in view.
+    void probeForOlder();
+
+Q_SIGNALS:
+    /// The user changed the selection.
+    void selectionEdited(const QSet<QString>& ids);
+    /// A double-click or Return on an event row.
+    void eventActivated(const QString& eventID);
+    /// One of the oldest day's last events came into view.
+    void olderWanted();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rememberPlace();
+    void restorePlace();
+    void shapeRows(int first, int last);
+
+    EventsFeedModel& m_model;
+    TableScroller* m_scroller = nullptr;
+    std::optional<QString> m_flashed;
+    QSet<QString> m_selection;
+    bool m_applying = false;
+    bool m_changing = false; ///< the store is changing the rows
+    struct Place {
+        QString id;
+        bool header = false;
+        int offset = 0;
+    };
+    std::optional<Place> m_place;
+};
+
+} // namespace pennafor

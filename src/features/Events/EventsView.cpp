@@ -1,0 +1,959 @@
+#include "features/Events/EventsView.h"
+
+#include "core/AppNotices.h"
+#include "core/Format.h"
+#include "core/api/APIClient.h"
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
+#include "core/events/FeedSession.h"
+#include "core/session/Session.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "features/Events/EventsTable.h"
+#include "features/Events/FilterMenu.h"
+#include "features/Events/FilterPillsRow.h"
+#include "support/FocusedValues.h"
+#include "support/Navigator.h"
+#include "support/TableScroller.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pennafor {
+
+namespace {
+
+constexpr std::chrono::milliseconds kFlashTime { 3500 };
+constexpr std::chrono::milliseconds kTermsToScan { 350 };
+
+QToolButton* toolButton(
+    const QString& name, const QString& title, const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setIcon(Symbols::icon(symbol));
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+QWidget* bar(QWidget* parent, QHBoxLayout** row, int vertical)
+{
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    widget->setBackgroundRole(QPalette::Window);
+    *row = new QHBoxLayout(widget);
+    (*row)->setContentsMargins(12, vertical, 12, vertical);
+    (*row)->setSpacing(8);
+    return widget;
+}
+
+QLabel* barLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFont(Typography::systemFont(11));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)
+{
+    if (env.eventsSource)
+        return env.eventsSource();
+    return std::make_unique<APIPageSource>(APIClient::shared());
+}
+
+} // namespace
+
+EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
+    : SectionFrame(tr("Events"), env, parent)
+    , m_env(env)
+    , m_session(env.feedSession)
+    , m_store(std::make_unique<EventsStore>(sourceFor(env)))
+{
+    setObjectName(QStringLiteral("eventsView"));
+    m_model = new EventsFeedModel(*m_store, m_session, this);
+
+    // ---- Content states
+    m_stack = new QStackedWidget(this);
+    m_progress = new QWidget(m_stack);
+    {
+        auto* column = new QVBoxLayout(m_progress);
+        auto* spinner = new QProgressBar(m_progress);
+        spinner->setRange(0, 0);
+        spinner->setMaximumWidth(120);
+        spinner->setTextVisible(false);
+        column->addStretch();
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+        column->addStretch();
+    }
+    m_error = new QWidget(m_stack);
+    {
+        auto* column = new QVBoxLayout(m_error);
+        column->addStretch();
+        auto* icon = new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 36, m_error);
+        column->addWidget(icon, 0, Qt::AlignCenter);
+        auto* title = new QLabel(tr("Couldn't load events"), m_error);
+        title->setFont(Typography::systemFont(17, QFont::DemiBold));
+        column->addWidget(title, 0, Qt::AlignCenter);
+        m_errorText = new QLabel(m_error);
+        m_errorText->setObjectName(QStringLiteral("errorStateText"));
+        m_errorText->setForegroundRole(QPalette::PlaceholderText);
+        m_errorText->setWordWrap(true);
+        column->addWidget(m_errorText, 0, Qt::AlignCenter);
+        auto* retry = new ProminentButton(tr("Try Again"), Theme::accent(), m_error);
+        retry->setObjectName(QStringLiteral("tryAgain"));
+        retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
+        connect(retry, &QPushButton::clicked, this, &EventsView::refresh);
+        column->addWidget(retry, 0, Qt::AlignCenter);
+        column->addStretch();
+    }
+    m_empty = new QWidget(m_stack);
+    {
+        auto* column = new QVBoxLayout(m_empty);
+        column->addStretch();
+        // Drawn when painted, so an appearance switch repaints them right.
+        for (const char* name : { "tray", "magnifyingglass" }) {
+            auto* icon = new SymbolView(QString::fromLatin1(name), Theme::secondaryLabel(), 40, m_empty);
+            icon->setObjectName(QStringLiteral("emptyIcon:") + QString::fromLatin1(name));
+            column->addWidget(icon, 0, Qt::AlignCenter);
+        }
+        m_emptyTitle = new QLabel(m_empty);
+        m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+        m_emptyTitle->setFont(Typography::systemFont(17, QFont::DemiBold));
+        column->addWidget(m_emptyTitle, 0, Qt::AlignCenter);
+        m_emptyText = new QLabel(m_empty);
+        m_emptyText->setObjectName(QStringLiteral("emptyText"));
+        m_emptyText->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(m_emptyText, 0, Qt::AlignCenter);
+        m_emptyButton = new ProminentButton(QString(), Theme::accent(), m_empty);
+        m_emptyButton->setObjectName(QStringLiteral("emptyButton"));
+        connect(m_emptyButton, &QPushButton::clicked, this, [this] {
+            if (m_store->hasFilters())
+                m_store->clearFilters();
+            else
+                newEvent();
+        });
+        column->addWidget(m_emptyButton, 0, Qt::AlignCenter);
+        column->addStretch();
+    }
+
+    m_tablePage = new QWidget(m_stack);
+    {
+        auto* column = new QVBoxLayout(m_tablePage);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_pills = new FilterPillsRow(*m_store, m_session, m_tablePage);
+        column->addWidget(m_pills);
+        QHBoxLayout* row = nullptr;
+        m_newerBar = bar(m_tablePage, &row, 4);
+        m_newerBar->setObjectName(QStringLiteral("newerBar"));
+        row->addStretch();
+        m_newerLabel = barLabel(m_newerBar);
+        row->addWidget(m_newerLabel);
+        auto* loadNewer = new QPushButton(QStringLiteral("Load newer"), m_newerBar);
+        loadNewer->setObjectName(QStringLiteral("loadNewer"));
+        connect(loadNewer, &QPushButton::clicked, this, [this] { m_store->loadNewer(); });
+        row->addWidget(loadNewer);
+        row->addStretch();
+        column->addWidget(m_newerBar);
+
+        m_table = new EventsTable(*m_model, m_tablePage);
+        column->addWidget(m_table, 1);
+
+        m_errorBar = bar(m_tablePage, &row, 6);
+        m_errorBar->setObjectName(QStringLiteral("errorBar"));
+        row->addWidget(
+            new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::amountNegative(), 14, m_errorBar));
+        m_errorBarText = new QLabel(m_errorBar);
+        m_errorBarText->setFont(Typography::systemFont(11));
+        m_errorBarText->setWordWrap(true);
+        m_errorBarText->setMaximumHeight(QFontMetrics(m_errorBarText->font()).lineSpacing() * 2 + 2);
+        row->addWidget(m_errorBarText, 1);
+        auto* dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Dismiss"), m_errorBar);
+        dismiss->setObjectName(QStringLiteral("dismissError"));
+        connect(dismiss, &QPushButton::clicked, this, [this] { m_store->setError(std::nullopt); });
+        row->addWidget(dismiss);
+        column->addWidget(m_errorBar);
+
+        m_bottomBar = bar(m_tablePage, &row, 4);
+        m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+        m_bottomLabel = barLabel(m_bottomBar);
+        row->addWidget(m_bottomLabel, 0, Qt::AlignCenter);
+        column->addWidget(m_bottomBar);
+    }
+    m_stack->addWidget(m_progress);
+    m_stack->addWidget(m_error);
+    m_stack->addWidget(m_tablePage);
+    m_stack->addWidget(m_empty);
+
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(m_stack);
+    const EventsSheets& sheets = EventsSheets::installed();
+    m_inspector = sheets.inspector(
+        *m_store, [this] { return m_selection; },
+        [this](const EventDTO& e) {
+            if (e.isTransfer())
+                openTransferEditor(TransferEditorTarget::edit(e));
+            else
+                openEditor(EventEditorTarget::edit(e));
+        },
+        [this](const EventEditorSeed& seed) {
+            const auto group = activeGroupID();
+            const auto accounts = m_session ? m_session->activeAccounts() : QList<TransactionAccountDTO> {};
+            if (group && !accounts.isEmpty())
+                openEditor(EventEditorTarget::create(*group, accounts.first().id, seed));
+        },
+        m_split);
+    m_inspector->setMinimumWidth(240);
+    m_inspector->setMaximumWidth(360);
+    m_split->addWidget(m_inspector);
+    m_split->setStretchFactor(0, 1);
+    m_split->setSizes({ 800, 280 });
+    contentLayout()->addWidget(m_split, 1);
+
+    // ---- Toolbar
+    QHBoxLayout* items = toolbarItems();
+    auto options = [](auto list, auto make) {
+        QList<FilterMenu::Option> out;
+        for (const auto& item : list)
+            out.append(make(item));
+        return out;
+    };
+    m_accountsMenu = new FilterMenu(
+        tr("Accounts"), QStringLiteral("creditcard"), [this] { return m_store->accountFilter(); },
+        [this](const QSet<QString>& ids) { m_store->setAccountFilter(ids); }, toolbar());
+    m_accountsMenu->setObjectName(QStringLiteral("accountsFilter"));
+    m_tagsMenu = new FilterMenu(
+        tr("Tags"), QStringLiteral("tag"), [this] { return m_store->tagFilter(); },
+        [this](const QSet<QString>& ids) { m_store->setTagFilter(ids); }, toolbar());
+    m_tagsMenu->setObjectName(QStringLiteral("tagsFilter"));
+    m_peopleMenu = new FilterMenu(
+        tr("People"), QStringLiteral("person.2"), [this] { return m_store->userFilter(); },
+        [this](const QSet<QString>& ids) { m_store->setUserFilter(ids); }, toolbar());
+    m_peopleMenu->setObjectName(QStringLiteral("peopleFilter"));
+    m_clearFilters = toolButton(QStringLiteral("clearFilters"), tr("Clear Filters"),
+        QStringLiteral("xmark.circle.fill"), tr("Clear all filters (Ctrl+Shift+K)"), toolbar());
+    connect(m_clearFilters, &QToolButton::clicked, this, [this] { m_store->clearFilters(); });
+    m_returnToNewest = toolButton(QStringLiteral("returnToNewest"), tr("Return to today"),
+        QStringLiteral("arrow.uturn.up"), tr("Back to the newest events"), toolbar());
+    connect(m_returnToNewest, &QToolButton::clicked, this, &EventsView::refresh);
+    m_calendar = toolButton(QStringLiteral("calendar"), tr("Calendar"), QStringLiteral("calendar"),
+        tr("Open the calendar (Ctrl+J)"), toolbar());
+    connect(m_calendar, &QToolButton::clicked, this, &EventsView::openCalendar);
+    m_newEvent = toolButton(
+        QStringLiteral("newEventMenu"), tr("New Event"), QStringLiteral("plus"), tr("New Event (Ctrl+N)"), toolbar());
+    m_newEvent->setAccessibleName(tr("New Event"));
+    m_newEvent->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* menu = new QMenu(m_newEvent);
+    // The shortcut lives in the window's menu commands; the item only names it.
+    menu->addAction(Symbols::icon(QStringLiteral("plus.circle")), tr("New Event") + QStringLiteral("\tCtrl+N"), this,
+        &EventsView::newEvent);
+    menu->addAction(
+        Symbols::icon(QStringLiteral("arrow.left.arrow.right")), tr("New Transfer"), this, &EventsView::newTransfer);
+    m_receiptAction = menu->addAction(
+        Symbols::icon(QStringLiteral("doc.text.viewfinder")), tr("Scan Receipt…"), this, &EventsView::scanReceipt);
+    m_newEvent->setMenu(menu);
+    connect(m_newEvent, &QToolButton::clicked, this, &EventsView::newEvent);
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             m_accountsMenu, m_tagsMenu, m_peopleMenu, m_clearFilters, m_returnToNewest, m_calendar, m_newEvent })
+        items->addWidget(w);
+    m_inspectorToggle = toolButton(QStringLiteral("toggleInspector"), tr("Toggle Inspector"),
+        QStringLiteral("sidebar.trailing"), tr("Toggle Inspector (Ctrl+Alt+I)"), toolbar());
+    m_inspectorToggle->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(m_inspectorToggle, &QToolButton::clicked, this, &EventsView::toggleInspector);
+    trailingItems()->addWidget(m_inspectorToggle);
+
+    // ---- The store drives the content, the bars, the titles and the actions
+    EventsStore* store = m_store.get();
+    for (auto signal : { &EventsStore::isLoadingChanged, &EventsStore::isLoadingMoreChanged, &EventsStore::errorChanged,
+             &EventsStore::hasOlderChanged, &EventsStore::hasNewerChanged, &EventsStore::windowChanged,
+             &EventsStore::totalCountChanged, &EventsStore::tagFilterChanged, &EventsStore::accountFilterChanged,
+             &EventsStore::userFilterChanged })
+        connect(store, signal, this, [this] {
+            updateContent();
+            updateBars();
+            updateTitles();
+            updateToolbar();
+        });
+    for (auto signal :
+        { &EventsStore::tagFilterChanged, &EventsStore::accountFilterChanged, &EventsStore::userFilterChanged })
+        connect(store, signal, this, &EventsView::publish);
+    connect(store, &EventsStore::focusDateChanged, this, &EventsView::onFocusDate);
+    connect(store, &EventsStore::focusEventIDChanged, this, &EventsView::onFocusEvent);
+    connect(m_table, &EventsTable::selectionEdited, this, [this](const QSet<QString>& ids) {
+        m_selection = ids;
+        publish();
+    });
+    connect(m_table, &EventsTable::eventActivated, this, &EventsView::editEvent);
+    connect(m_table, &EventsTable::olderWanted, this, [this] { m_store->loadOlder(); });
+    // A load that ends with the oldest day's last rows in view asks for more.
+    for (auto signal : { &EventsStore::isLoadingChanged, &EventsStore::isLoadingMoreChanged })
+        connect(store, signal, m_table, &EventsTable::probeForOlder, Qt::QueuedConnection);
+
+    // ---- The session, the navigator, the app and the live notices
+    if (m_session) {
+        FeedSession* session = m_session;
+        connect(session, &FeedSession::activeGroupIDChanged, this, &EventsView::restart);
+        for (auto signal : { &FeedSession::activeGroupChanged, &FeedSession::accountsChanged, &FeedSession::tagsChanged,
+                 &FeedSession::membersChanged, &FeedSession::canEditChanged, &FeedSession::receiptScanningChanged })
+            connect(session, signal, this, [this] {
+                updateTitles();
+                updateToolbar();
+                publish();
+            });
+        auto followEmptyDays = [this] {
+            const auto prefs = m_session ? m_session->preferences() : std::nullopt;
+            m_store->setShowEmptyDays(prefs ? prefs->showDaysWithoutEvents : false);
+        };
+        connect(session, &FeedSession::preferencesChanged, this, followEmptyDays);
+        followEmptyDays();
+    }
+    if (Navigator* nav = env.navigator) {
+        connect(nav, &Navigator::pendingFocusChanged, this, &EventsView::consumePendingFocus);
+        connect(nav, &Navigator::pendingReceiptBatchChanged, this, &EventsView::consumePendingReceiptBatch);
+        connect(nav, &Navigator::pendingFeedFilterChanged, this, &EventsView::consumePendingFilter);
+        connect(nav, &Navigator::pendingFeedDateChanged, this, &EventsView::consumePendingFeedDate);
+    }
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_session && m_session->canEdit())
+            m_session->loadReceiptScanAvailability();
+    });
+    connect(&AppNotices::instance(), &AppNotices::domain, this,
+        [this](const DomainBroadcast& broadcast) { apply(broadcast); });
+
+    updateContent();
+    updateBars();
+    updateTitles();
+    updateToolbar();
+    publish();
+    restart();
+}
+
+EventsView::~EventsView()
+{
+    // The model reads the store: it goes first.
+    m_table->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
+
+QWidget* EventsView::contentWidget(Content content) const
+{
+    switch (content) {
+    case Content::Progress:
+        return m_progress;
+    case Content::Error:
+        return m_error;
+    case Content::Table:
+        return m_tablePage;
+    case Content::Empty:
+        return m_empty;
+    }
+    return nullptr;
+}
+
+QWidget* EventsView::pillsRow() const
+{
+    return m_pills;
+}
+
+std::optional<QString> EventsView::activeGroupID() const
+{
+    return m_session ? m_session->activeGroupID() : std::nullopt;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void EventsView::restart()
+{
+    // Keyed by the active group: a new group starts afresh, the old run stops.
+    startUp(++m_startGeneration);
+}
+
+QCoro::Task<> EventsView::startUp(quint64 generation)
+{
+    QPointer<EventsView> self(this);
+    QPointer<FeedSession> session = m_session;
+    const auto group = activeGroupID();
+    if (!session || !group)
+        co_return;
+    auto rates = session->loadRates();
+    co_await session->loadCurrencies();
+    co_await rates;
+    if (!self || generation != m_startGeneration)
+        co_return;
+    co_await m_store->load(*group);
+    if (!self || generation != m_startGeneration)
+        co_return;
+    m_firstLoadDone = true;
+    consumePendingFocus();
+    consumePendingFilter();
+    // A date asked for with the section waits for the first load, as a focus does.
+    consumePendingFeedDate();
+    consumePendingReceiptBatch();
+    if (session && session->canEdit())
+        co_await session->loadReceiptScanAvailability();
+}
+
+void EventsView::consumePendingFocus()
+{
+    Navigator* nav = m_env.navigator;
+    if (!nav || !m_firstLoadDone || !nav->pendingFocus())
+        return;
+    const Navigator::EventFocus focus = *nav->pendingFocus();
+    nav->setPendingFocus(std::nullopt);
+    m_store->focus(focus.eventID, focus.forDate);
+}
+
+void EventsView::consumePendingFilter()
+{
+    Navigator* nav = m_env.navigator;
+    if (!nav || !m_firstLoadDone || !nav->pendingFeedFilter())
+        return;
+    const Navigator::FeedFilter filter = *nav->pendingFeedFilter();
+    nav->setPendingFeedFilter(std::nullopt);
+    m_store->clearFilters();
+    if (!filter.accountIDs.isEmpty())
+        m_store->setAccountFilter(filter.accountIDs);
+    if (!filter.tagIDs.isEmpty())
+        m_store->setTagFilter(filter.tagIDs);
+}
+
+void EventsView::consumePendingFeedDate()
+{
+    Navigator* nav = m_env.navigator;
+    if (!nav || !m_firstLoadDone || !nav->pendingFeedDate())
+        return;
+    const QString day = *nav->pendingFeedDate();
+    nav->setPendingFeedDate(std::nullopt);
+    m_store->jump(day);
+}
+
+void EventsView::consumePendingReceiptBatch()
+{
+    Navigator* nav = m_env.navigator;
+    if (!nav || !nav->pendingReceiptBatch())
+        return;
+    const Navigator::ReceiptBatchFocus batch = *nav->pendingReceiptBatch();
+    nav->setPendingReceiptBatch(std::nullopt);
+    openReceiptScan(ReceiptScanMode::batch(batch.scanID, batch.groupID));
+}
+
+void EventsView::apply(const DomainBroadcast& broadcast)
+{
+    if (broadcast.groupId && (!activeGroupID() || *activeGroupID() != *broadcast.groupId))
+        return; // another group's news
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+        if (broadcast.event)
+            m_store->upsert(*broadcast.event);
+        break;
+    case DomainEventType::EventDeleted:
+        if (broadcast.entityId)
+            m_store->remove({ *broadcast.entityId });
+        break;
+    case DomainEventType::TagChanged:
+    case DomainEventType::AccountChanged:
+    case DomainEventType::GroupChanged:
+        if (m_session)
+            m_session->loadGroupContext();
+        break;
+    case DomainEventType::Resync:
+        m_store->resyncWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- state shown
+
+void EventsView::updateContent()
+{
+    const EventsStore& s = *m_store;
+    Content next = Content::Empty;
+    if ((s.isLoading() || s.isSearchingOlder()) && s.isEmpty())
+        next = Content::Progress;
+    else if (s.error() && s.isEmpty())
+        next = Content::Error;
+    else if (!s.isEmpty())
+        next = Content::Table;
+    if (next == Content::Error)
+        m_errorText->setText(*s.error());
+    if (next == Content::Empty)
+        updateEmptyState();
+    m_content = next;
+    m_stack->setCurrentWidget(contentWidget(next));
+}
+
+void EventsView::updateEmptyState()
+{
+    const bool filtered = m_store->hasFilters();
+    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:tray"))->setVisible(!filtered);
+    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:magnifyingglass"))->setVisible(filtered);
+    m_emptyTitle->setText(filtered ? tr("No results") : tr("No events yet"));
+    m_emptyText->setText(filtered ? tr("No events match the current filters.")
+                                  : tr("Add your first event to start tracking this group."));
+    m_emptyButton->setText(filtered ? tr("Clear Filters") : tr("New Event"));
+    m_emptyButton->setIcon(Symbols::icon(filtered ? QStringLiteral("xmark.circle") : QStringLiteral("plus")));
+}
+
+void EventsView::updateTitles()
+{
+    const auto group = m_session ? m_session->activeGroup() : std::nullopt;
+    setTitle(group ? group->name : tr("Events"));
+    const qint64 total = m_store->totalCount();
+    if (!m_store->tagFilter().isEmpty())
+        setSubtitle(tr("%1 of %2 events").arg(m_store->visibleCount()).arg(total));
+    else
+        setSubtitle(tr("%1 events").arg(total));
+}
+
+QString EventsView::anchoredLabel() const
+{
+    for (const auto& s : m_store->sections()) {
+        if (!s.events.empty())
+            return tr("Viewing around %1 — newer events above").arg(Format::dayLabel(s.day));
+    }
+    return tr("Newer events above");
+}
+
+void EventsView::updateBars()
+{
+    const EventsStore& s = *m_store;
+    m_pills->setVisible(s.hasFilters());
+    m_newerBar->setVisible(s.hasNewer());
+    m_newerLabel->setText(anchoredLabel());
+    const bool showError = s.error() && !s.isEmpty();
+    m_errorBar->setVisible(showError);
+    if (showError)
+        m_errorBarText->setText(*s.error());
+    QString bottom;
+    if (!showError) {
+        if (s.isLoadingMore())
+            bottom = QStringLiteral("Loading…");
+        else if (!s.hasOlder() && !s.isEmpty())
+            bottom = QStringLiteral("All events loaded");
+    }
+    m_bottomLabel->setText(bottom);
+    m_bottomBar->setVisible(!bottom.isEmpty());
+}
+
+void EventsView::updateToolbar()
+{
+    const FeedSession* session = m_session.data();
+    QList<FilterMenu::Option> accounts;
+    QList<FilterMenu::Option> tags;
+    QList<FilterMenu::Option> people;
+    if (session) {
+        for (const auto& a : session->activeAccounts())
+            accounts.append({ a.id, a.name });
+        QList<TagDTO> sorted = session->tags();
+        // Plain text order: capitals first, no locale.
+        std::stable_sort(sorted.begin(), sorted.end(), [](const TagDTO& a, const TagDTO& b) {
+            return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+        });
+        for (const auto& t : sorted)
+            tags.append({ t.id, t.name });
+        const auto members = session->members();
+        if (members.size() >= 2) {
+            for (const auto& m : members)
+                people.append({ m.userId, session->memberName(m.userId) });
+        }
+    }
+    m_accountsMenu->setOptions(accounts);
+    m_tagsMenu->setOptions(tags);
+    m_peopleMenu->setOptions(people);
+    m_peopleMenu->setVisible(!people.isEmpty());
+    for (FilterMenu* menu : { m_accountsMenu, m_tagsMenu, m_peopleMenu })
+        menu->refresh();
+    m_clearFilters->setVisible(m_store->hasFilters());
+    m_returnToNewest->setVisible(m_store->hasNewer());
+    const bool canEdit = session && session->canEdit();
+    m_newEvent->setVisible(canEdit);
+    const auto availability = session ? session->receiptScanning() : std::nullopt;
+    const bool disabled = availability && !availability->isEnabled();
+    m_receiptAction->setText(disabled ? tr("Scan receipt · temporarily disabled") : tr("Scan Receipt…"));
+    m_receiptAction->setEnabled(!disabled);
+}
+
+// ---------------------------------------------------------------- selection and actions
+
+void EventsView::setSelection(const QSet<QString>& ids)
+{
+    m_selection = ids;
+    m_table->applySelection(ids);
+    publish();
+}
+
+EventsActions EventsView::actions()
+{
+    EventsActions a;
+    QPointer<EventsView> self(this);
+    auto bind = [self](void (EventsView::*method)()) {
+        return [self, method] {
+            if (self)
+                (self->*method)();
+        };
+    };
+    a.newEvent = bind(&EventsView::newEvent);
+    a.newTransfer = bind(&EventsView::newTransfer);
+    const auto availability = m_session ? m_session->receiptScanning() : std::nullopt;
+    if (m_session && m_session->canEdit() && (!availability || availability->isEnabled()))
+        a.scanReceipt = bind(&EventsView::scanReceipt);
+    if (m_selection.size() == 1) {
+        a.editSelected = [self] {
+            if (self && !self->m_selection.isEmpty())
+                self->editEvent(*self->m_selection.begin());
+        };
+        a.duplicateSelected = bind(&EventsView::duplicateSelected);
+    }
+    if (!m_selection.isEmpty())
+        a.deleteSelected = bind(&EventsView::confirmDelete);
+    a.selectionCount = int(m_selection.size());
+    a.refresh = bind(&EventsView::refresh);
+    if (m_store->hasFilters())
+        a.clearFilters = [self] {
+            if (self)
+                self->m_store->clearFilters();
+        };
+    a.jumpToDate = bind(&EventsView::openCalendar);
+    a.toggleInspector = bind(&EventsView::toggleInspector);
+    return a;
+}
+
+void EventsView::publish()
+{
+    FocusedValues::instance().publishEventsActions(this, actions(), m_table);
+}
+
+void EventsView::refresh()
+{
+    if (const auto group = activeGroupID())
+        m_store->load(*group);
+}
+
+void EventsView::toggleInspector()
+{
+    m_inspectorShown = !m_inspectorShown;
+    m_inspector->setVisible(m_inspectorShown);
+}
+
+void EventsView::editEvent(const QString& eventID)
+{
+    const EventDTO* e = m_store->event(eventID);
+    if (!e)
+        return;
+    if (e->isTransfer())
+        openTransferEditor(TransferEditorTarget::edit(*e));
+    else
+        openEditor(EventEditorTarget::edit(*e));
+}
+
+void EventsView::duplicateSelected()
+{
+    if (m_selection.isEmpty())
+        return;
+    const EventDTO* e = m_store->event(*m_selection.begin());
+    if (!e || e->isTransfer())
+        return;
+    openEditor(EventEditorTarget::duplicate(*e));
+}
+
+void EventsView::newEvent()
+{
+    const auto group = activeGroupID();
+    const auto accounts = m_session ? m_session->activeAccounts() : QList<TransactionAccountDTO> {};
+    if (!group || accounts.isEmpty())
+        return;
+    openEditor(EventEditorTarget::create(*group, accounts.first().id));
+}
+
+void EventsView::newTransfer()
+{
+    const auto group = activeGroupID();
+    if (!group || !m_session || m_session->activeAccounts().size() < 2)
+        return;
+    openTransferEditor(TransferEditorTarget::create(*group));
+}
+
+void EventsView::scanReceipt()
+{
+    const auto group = activeGroupID();
+    if (!m_session || !m_session->canEdit() || !group)
+        return;
+    runScanReceipt(*group);
+}
+
+QCoro::Task<> EventsView::runScanReceipt(QString groupID)
+{
+    QPointer<EventsView> self(this);
+    QPointer<FeedSession> session = m_session;
+    auto availability = session->receiptScanning();
+    if (!availability) {
+        co_await session->loadReceiptScanAvailability();
+        if (!self || !session)
+            co_return;
+        availability = session->receiptScanning();
+    }
+    if (!availability || (availability->isEnabled() && availability->termsAccepted)) {
+        openReceiptScan(ReceiptScanMode::scan(groupID));
+    } else if (availability->isEnabled()) {
+        auto onAccepted = [self] {
+            if (!self)
+                return;
+            const auto group = self->activeGroupID();
+            if (!group)
+                return;
+            self->m_env.delay(kTermsToScan, self, [self, g = *group] {
+                if (self)
+                    self->openReceiptScan(ReceiptScanMode::scan(g));
+            });
+        };
+        presentSheet(EventsSheets::installed().receiptTerms(onAccepted, this), QStringLiteral("terms"));
+    } else {
+        auto* box = new QMessageBox(QMessageBox::Information, tr("Receipt scanning is temporarily disabled"),
+            availability->message.value_or(tr("Try again later.")), QMessageBox::NoButton, this);
+        box->setObjectName(QStringLiteral("unavailableAlert"));
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(tr("Got it"), QMessageBox::AcceptRole);
+        presentMessage(box);
+    }
+}
+
+// ---------------------------------------------------------------- sheets
+
+void EventsView::presentSheet(QDialog* sheet, const QString& id)
+{
+    if (!sheet)
+        return;
+    if (m_sheet && m_sheetID == id) {
+        delete sheet; // the same target is already shown
+        return;
+    }
+    if (m_sheet)
+        m_sheet->close();
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    m_sheetID = id;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet == sheet)
+            m_sheetID.clear();
+    });
+    sheet->open();
+}
+
+void EventsView::presentMessage(QMessageBox* box)
+{
+    if (m_message)
+        m_message->close();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    m_message = box;
+    box->open();
+}
+
+void EventsView::openEditor(const EventEditorTarget& target)
+{
+    QPointer<EventsView> self(this);
+    auto onSave = [self](const EventDTO& saved) {
+        if (!self)
+            return;
+        self->m_store->upsert(saved);
+        self->setSelection({ saved.id });
+    };
+    presentSheet(EventsSheets::installed().eventEditor(target, onSave, this), target.id());
+}
+
+void EventsView::openTransferEditor(const TransferEditorTarget& target)
+{
+    QPointer<EventsView> self(this);
+    std::optional<EventDTO> counterpart;
+    if (target.kind == TransferEditorTarget::Kind::Edit)
+        counterpart = m_store->transferCounterpart(target.event);
+    auto onSaved = [self] {
+        if (self)
+            self->refresh();
+    };
+    presentSheet(EventsSheets::installed().transferEditor(target, counterpart, onSaved, this), target.id());
+}
+
+void EventsView::openReceiptScan(const ReceiptScanMode& mode)
+{
+    QPointer<EventsView> self(this);
+    auto onSaved = [self](const ReceiptSaveOutcome& outcome) {
+        if (self)
+            self->apply(outcome);
+    };
+    presentSheet(EventsSheets::installed().receiptScan(mode, onSaved, this), mode.id());
+}
+
+void EventsView::openCalendar()
+{
+    const auto& sections = m_store->sections();
+    std::optional<QString> anchored;
+    if (m_store->hasNewer() && !sections.empty())
+        anchored = sections.front().day;
+    QPointer<EventsView> self(this);
+    auto onPick = [self](const QString& day) {
+        if (self)
+            self->m_store->jump(day);
+    };
+    auto onToday = [self] {
+        if (self)
+            self->refresh();
+    };
+    presentSheet(
+        EventsSheets::installed().calendar(activeGroupID().value_or(QString()), anchored, onPick, onToday, this),
+        QStringLiteral("calendar"));
+}
+
+void EventsView::apply(const ReceiptSaveOutcome& outcome)
+{
+    if (outcome.kind == ReceiptSaveOutcome::Kind::Batch) {
+        for (const auto& e : outcome.updated)
+            m_store->upsert(e);
+        if (!outcome.deleted.isEmpty()) {
+            const QSet<QString> gone(outcome.deleted.begin(), outcome.deleted.end());
+            m_store->remove(gone);
+            setSelection(m_selection - gone);
+        }
+        return;
+    }
+    for (const auto& e : outcome.events)
+        m_store->upsert(e);
+    if (outcome.landing)
+        m_store->focus(outcome.landing->eventID, outcome.landing->date);
+}
+
+// ---------------------------------------------------------------- anchors
+
+void EventsView::onFocusDate()
+{
+    const auto day = m_store->focusDate();
+    if (!day)
+        return;
+    m_store->setFocusDate(std::nullopt);
+    if (const auto row = m_store->tableRowIndexOfDay(*day))
+        m_table->scroller()->setRequest(TableScroller::Request::to(*row));
+}
+
+void EventsView::onFocusEvent()
+{
+    const auto id = m_store->focusEventID();
+    if (!id)
+        return;
+    const QString x = *id;
+    m_store->setFocusEventID(std::nullopt);
+    setSelection({ x });
+    if (const auto row = m_store->tableRowIndex(x))
+        m_table->scroller()->setRequest(TableScroller::Request::to(*row));
+    m_table->setFlashedEventID(x);
+    QPointer<EventsView> self(this);
+    m_env.delay(kFlashTime, this, [self, x] {
+        // A later anchor moved the highlight: leave it.
+        if (self && self->m_table->flashedEventID() == x)
+            self->m_table->setFlashedEventID(std::nullopt);
+    });
+}
+
+// ---------------------------------------------------------------- deletes
+
+QString EventsView::deleteTitle() const
+{
+    if (m_selection.size() == 1) {
+        if (const EventDTO* e = m_store->event(*m_selection.begin())) {
+            const QString subject = e->subject.isEmpty() ? tr("Untitled") : e->subject;
+            return QStringLiteral("Delete “") + subject + QStringLiteral("”?");
+        }
+    }
+    return QStringLiteral("Delete ") + QString::number(m_selection.size()) + QStringLiteral(" events?");
+}
+
+QString EventsView::deleteMessage() const
+{
+    for (const QString& id : m_selection) {
+        if (const EventDTO* e = m_store->event(id); e && e->isTransfer())
+            return tr("Deleting a transfer removes both of its legs. This can't be undone.");
+    }
+    return tr("This can't be undone.");
+}
+
+void EventsView::confirmDelete()
+{
+    if (m_selection.isEmpty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, deleteTitle(), deleteTitle(), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(deleteMessage());
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    box->setDefaultButton(cancel);
+    connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
+    presentMessage(box);
+}
+
+QCoro::Task<> EventsView::deleteSelected()
+{
+    // One run at a time: a second confirmation while one runs is refused.
+    if (m_deleting)
+        co_return;
+    m_deleting = true;
+    QPointer<EventsView> self(this);
+    QStringList snapshot(m_selection.begin(), m_selection.end());
+    snapshot.sort();
+    QSet<QString> leaving;
+    std::optional<QString> failure;
+    for (const QString& id : snapshot) {
+        // The other leg of a transfer goes with it on the service.
+        std::optional<EventDTO> counterpart;
+        if (const EventDTO* e = m_store->event(id); e && e->isTransfer())
+            counterpart = m_store->transferCounterpart(*e);
+        try {
+            co_await m_store->deleteEvent(id);
+        } catch (const std::exception& error) {
+            failure = Session::describe(error);
+        }
+        if (!self)
+            co_return;
+        if (failure)
+            break;
+        leaving.insert(id);
+        if (counterpart)
+            leaving.insert(counterpart->id);
+    }
+    // What was deleted leaves the feed and the selection, also after a failure.
+    if (!leaving.isEmpty())
+        m_store->remove(leaving);
+    setSelection(m_selection - leaving);
+    if (failure)
+        m_store->setError(failure);
+    m_deleting = false;
+}
+
+} // namespace pennafor

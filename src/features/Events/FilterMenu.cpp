@@ -1,0 +1,120 @@
+#include "features/Events/FilterMenu.h"
+
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+FilterMenu::FilterMenu(const QString& title, const QString& systemImage, Read read, Write write, QWidget* parent)
+    : QToolButton(parent)
+    , m_title(title)
+    , m_symbol(systemImage)
+    , m_read(std::move(read))
+    , m_write(std::move(write))
+{
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setToolTip(tr("Filter by %1").arg(title.toLower()));
+    connect(this, &QToolButton::clicked, this, &FilterMenu::openPopup);
+    refresh();
+}
+
+void FilterMenu::setOptions(QList<Option> options)
+{
+    m_options = std::move(options);
+    setEnabled(!m_options.isEmpty());
+}
+
+void FilterMenu::refresh()
+{
+    const qsizetype n = m_read().size();
+    setText(n == 0 ? m_title : m_title + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'));
+    setIcon(Symbols::icon(n == 0 ? m_symbol : m_symbol + QStringLiteral(".fill")));
+}
+
+void FilterMenu::openPopup()
+{
+    if (m_popup)
+        m_popup->close();
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("filterPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    popup->setFixedWidth(250);
+    auto* column = new QVBoxLayout(popup);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 10, 12, 6);
+    auto* title = new QLabel(m_title, popup);
+    title->setFont(Typography::systemFont(11, QFont::DemiBold));
+    title->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(title);
+    header->addStretch();
+    auto* clear = new QToolButton(popup);
+    clear->setObjectName(QStringLiteral("filterClear"));
+    clear->setText(tr("Clear"));
+    clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle")));
+    clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    clear->setAutoRaise(true);
+    clear->setVisible(!m_read().isEmpty());
+    header->addWidget(clear);
+    column->addLayout(header);
+    auto* line = new QFrame(popup);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+
+    auto* scroll = new QScrollArea(popup);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(10, 10, 10, 10);
+    rows->setSpacing(2);
+    QList<QCheckBox*> boxes;
+    for (const Option& option : m_options) {
+        auto* box = new QCheckBox(option.name, list);
+        box->setObjectName(QStringLiteral("option:") + option.id);
+        box->setChecked(m_read().contains(option.id));
+        connect(box, &QCheckBox::toggled, this, [this, id = option.id, clear](bool on) {
+            QSet<QString> ids = m_read();
+            if (on)
+                ids.insert(id);
+            else
+                ids.remove(id);
+            m_write(ids);
+            refresh();
+            clear->setVisible(!ids.isEmpty());
+        });
+        rows->addWidget(box);
+        boxes.append(box);
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    connect(clear, &QToolButton::clicked, this, [this, boxes, clear] {
+        m_write({});
+        for (QCheckBox* b : boxes) {
+            const QSignalBlocker quiet(b);
+            b->setChecked(false);
+        }
+        refresh();
+        clear->hide();
+    });
+    popup->adjustSize();
+    popup->resize(250, std::min(340, popup->sizeHint().height()));
+    popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup = popup;
+    popup->show();
+}
+
+} // namespace pennafor

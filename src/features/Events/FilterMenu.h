@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QToolButton>
+
+#include <functional>
+
+class QFrame;
+
+namespace pennafor {
+
+/// A toolbar button opening a popup of checkboxes under it; every check or
+/// uncheck writes the whole new set at once.
+class FilterMenu : public QToolButton {
+    Q_OBJECT
+public:
+    struct Option {
+        QString id;
+        QString name;
+    };
+    using Read = std::function<QSet<QString>()>;
+    using Write = std::function<void(const QSet<QString>&)>;
+
+    FilterMenu(const QString& title, const QString& systemImage, Read read, Write write, QWidget* parent = nullptr);
+
+    void setOptions(QList<Option> options);
+    const QList<Option>& options() const { return m_options; }
+    /// Redraws the label from the selection: "Accounts (2)" with the filled symbol.
+    void refresh();
+    void openPopup();
+    QFrame* popup() const { return m_popup; }
+
+private:
+    QString m_title;
+    QString m_symbol;
+    Read m_read;
+    Write m_write;
+    QList<Option> m_options;
+    QPointer<QFrame> m_popup;
+};
+
+} // namespace pennafor

@@ -1,0 +1,124 @@
+#include "features/Events/FilterPillsRow.h"
+
+#include "core/events/EventsStore.h"
+#include "core/events/FeedSession.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace pennafor {
+
+FilterPill::FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_tint(tint)
+{
+    setText(label);
+    setFont(Typography::systemFont(10.5));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tr("Remove"));
+}
+
+QSize FilterPill::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return { 7 + 10 + 4 + fm.horizontalAdvance(text()) + 4 + 8 + 7, fm.height() + 6 };
+}
+
+void FilterPill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Resolved now, so an appearance switch repaints it right.
+    const QColor tone = (m_tint ? *m_tint : Theme::secondaryLabel()).resolve(this);
+    QColor fill = tone;
+    fill.setAlphaF(0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const int h = height();
+    Symbols::paint(p, m_symbol, QRectF(7, (h - 9) / 2.0, 9, 9), tone);
+    p.setPen(tone);
+    p.setFont(font());
+    const int textLeft = 7 + 10 + 4;
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+    p.drawText(QRect(textLeft, 0, textWidth, h), Qt::AlignVCenter | Qt::AlignLeft, text());
+    Symbols::paint(p, QStringLiteral("xmark"), QRectF(textLeft + textWidth + 4, (h - 7) / 2.0, 7, 7), tone);
+}
+
+FilterPillsRow::FilterPillsRow(EventsStore& store, FeedSession* session, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("filterPills"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(10, 5, 10, 5);
+    m_row->setSpacing(6);
+    for (auto signal :
+        { &EventsStore::accountFilterChanged, &EventsStore::tagFilterChanged, &EventsStore::userFilterChanged })
+        connect(&store, signal, this, &FilterPillsRow::rebuild);
+    if (session) {
+        for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged })
+            connect(session, signal, this, &FilterPillsRow::rebuild);
+    }
+    rebuild();
+}
+
+void FilterPillsRow::rebuild()
+{
+    while (QLayoutItem* item = m_row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto add = [this](const QString& label, const QString& symbol, const ThemeColor* tint, auto remove) {
+        auto* pill = new FilterPill(label, symbol, tint, this);
+        pill->setObjectName(QStringLiteral("pill"));
+        connect(pill, &QAbstractButton::clicked, this, remove);
+        m_row->addWidget(pill);
+    };
+    const FeedSession* s = m_session.data();
+    for (const QString& id : m_store.accountFilter()) {
+        const auto a = s ? s->account(id) : std::nullopt;
+        add(a ? a->name : QStringLiteral("—"), QStringLiteral("creditcard"), nullptr, [this, id] {
+            QSet<QString> ids = m_store.accountFilter();
+            ids.remove(id);
+            m_store.setAccountFilter(ids);
+        });
+    }
+    for (const QString& id : m_store.tagFilter()) {
+        const auto t = s ? s->tag(id) : std::nullopt;
+        const ThemeColor* tint = t ? &Theme::seriesSlots()[qsizetype(Theme::fnv1a(id) % 8)] : nullptr;
+        add(t ? t->name : QStringLiteral("—"), QStringLiteral("tag"), tint, [this, id] {
+            QSet<QString> ids = m_store.tagFilter();
+            ids.remove(id);
+            m_store.setTagFilter(ids);
+        });
+    }
+    for (const QString& id : m_store.userFilter()) {
+        add(s ? s->memberName(id) : QStringLiteral("—"), QStringLiteral("person"), nullptr, [this, id] {
+            QSet<QString> ids = m_store.userFilter();
+            ids.remove(id);
+            m_store.setUserFilter(ids);
+        });
+    }
+    auto* clear = new QToolButton(this);
+    clear->setObjectName(QStringLiteral("clearFiltersLink"));
+    clear->setText(tr("Clear filters"));
+    clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle")));
+    clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    clear->setAutoRaise(true);
+    clear->setFont(Typography::systemFont(10.5));
+    connect(clear, &QToolButton::clicked, this, [this] { m_store.clearFilters(); });
+    m_row->addWidget(clear);
+    m_row->addStretch();
+}
+
+} // namespace pennafor

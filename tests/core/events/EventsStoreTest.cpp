@@ -1,0 +1,514 @@
+#include "core/events/EventsStore.h"
+
+#include "support/AwaitTask.h"
+#include "support/FakeEventsServer.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using pennafor::testing::FakeEventsServer;
+using pennafor::testing::makeEvent;
+
+namespace {
+
+/// `count` events, two a day going back from 2025-03-31, newest last.
+QList<EventDTO> eventsBack(int count, const QString& account = QStringLiteral("acc-1"))
+{
+    QList<EventDTO> out;
+    const QDate last(2025, 3, 31);
+    for (int i = 0; i < count; ++i) {
+        const QDate day = last.addDays(-(count - 1 - i) / 2);
+        out.append(makeEvent(QStringLiteral("e%1").arg(i, 4, 10, QLatin1Char('0')), day.toString(Qt::ISODate),
+            QStringLiteral("1%1:00:00").arg(i % 2), -1.0 - i, account));
+    }
+    return out;
+}
+
+struct Fixture {
+    FakeEventsServer server;
+    std::unique_ptr<EventsStore> store;
+
+    explicit Fixture(int pageSize = 50)
+    {
+        store = std::make_unique<EventsStore>(server.source(), nullptr, pageSize);
+        store->setToday([] { return QDate(2025, 3, 31); });
+    }
+    void load() { test::awaitVoid(store->load(QStringLiteral("g-1"))); }
+};
+
+/// The sections as (day, ids) and the rows as ids, to compare with a full regroup.
+QList<QPair<QString, QStringList>> shown(const EventsStore& store)
+{
+    QList<QPair<QString, QStringList>> out;
+    for (const auto& s : store.sections()) {
+        QStringList ids;
+        for (const auto& r : s.rows)
+            ids.append(r.kind == EventsStore::FeedRow::Kind::Event
+                    ? store.eventAt(r.slot).id
+                    : QStringLiteral("receipt-total:") + store.eventAt(r.slot).id);
+        out.append({ s.day, ids });
+    }
+    return out;
+}
+
+QList<QPair<QString, QStringList>> regrouped(const EventsStore& store)
+{
+    QList<EventDTO> filtered;
+    for (const auto& e : store.loadedEvents()) {
+        const QSet<QString>& tags = store.tagFilter();
+        if (tags.isEmpty()
+            || std::any_of(e.tags.begin(), e.tags.end(), [&](const QString& t) { return tags.contains(t); }))
+            filtered.append(e);
+    }
+    QList<DaySections::Section> sections = DaySections::group(filtered);
+    if (store.showEmptyDays() && !store.hasNewer() && !sections.isEmpty())
+        sections = DaySections::fillEmptyDays(sections, std::max(QStringLiteral("2025-03-31"), sections.first().day));
+    const auto runs = DaySections::receiptRuns(sections);
+    QList<QPair<QString, QStringList>> out;
+    for (const auto& s : sections) {
+        QStringList ids;
+        for (const auto& r : DaySections::rows(s, runs))
+            ids.append(r.id);
+        out.append({ s.day, ids });
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EventsStoreTest, RequestsCarryExactPaths)
+{
+    struct Case {
+        QSet<QString> accounts;
+        QSet<QString> users;
+        QString count;
+        QString page;
+    };
+    const QList<Case> cases {
+        { {}, {}, "/groups/g-1/transactions/count", "/groups/g-1/transactions/paged?pageIndex=1&pageSize=50" },
+        { { "A" }, { "U" }, "/groups/g-1/transactions/count?accountIds=A&userIds=U",
+            "/groups/g-1/transactions/paged?pageIndex=1&pageSize=50&accountIds=A&userIds=U" },
+        { { "a b/c" }, {}, "/groups/g-1/transactions/count?accountIds=a%20b/c",
+            "/groups/g-1/transactions/paged?pageIndex=1&pageSize=50&accountIds=a%20b/c" },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        for (auto& e : f.server.events = eventsBack(60)) {
+            e.transactionAccountId = c.accounts.isEmpty() ? "x" : *c.accounts.begin();
+            e.userId = c.users.isEmpty() ? "y" : *c.users.begin();
+        }
+        f.store->setAccountFilter(c.accounts);
+        f.store->setUserFilter(c.users);
+        f.load();
+        ASSERT_EQ(f.server.paths.size(), 2);
+        EXPECT_EQ(f.server.paths[0], c.count);
+        EXPECT_EQ(f.server.paths[1], c.page);
+    }
+
+    Fixture f;
+    f.server.events = eventsBack(10);
+    f.store->setAccountFilter({ "A" });
+    f.store->setUserFilter({ "U" });
+    f.load();
+    f.server.events = eventsBack(10, "A");
+    for (auto& e : f.server.events)
+        e.userId = "U";
+    f.server.paths.clear();
+    test::awaitVoid(f.store->jump("2025-03-30"));
+    EXPECT_EQ(f.server.paths.value(0),
+        "/groups/g-1/transactions/page-index-by-date?date=2025-03-30&pageSize=50&accountIds=A&userIds=U");
+    f.server.paths.clear();
+    test::awaitVoid(f.store->focus("e 1/x", "2025-03-30"));
+    EXPECT_EQ(
+        f.server.paths.value(0), "/groups/g-1/transactions/e%201%2Fx/page-index?pageSize=50&accountIds=A&userIds=U");
+}
+
+TEST(EventsStoreTest, CountsDecidePagesAndFlags)
+{
+    struct Case {
+        int count;
+        int requests;
+        bool hasOlder;
+        int rows;
+    };
+    for (const Case& c : { Case { 0, 1, false, 0 }, Case { 50, 2, false, 25 + 50 }, Case { 51, 2, true, 1 } }) {
+        Fixture f;
+        f.server.events = eventsBack(c.count);
+        f.load();
+        EXPECT_EQ(f.server.paths.size(), c.requests) << c.count;
+        EXPECT_EQ(f.store->totalCount(), c.count);
+        EXPECT_EQ(f.store->hasOlder(), c.hasOlder) << c.count;
+        EXPECT_FALSE(f.store->hasNewer());
+        EXPECT_FALSE(f.store->isLoading());
+        EXPECT_EQ(f.store->visibleCount(), c.count == 51 ? 1 : c.count);
+        if (c.count == 51) {
+            EXPECT_EQ(f.server.paths[1], "/groups/g-1/transactions/paged?pageIndex=1&pageSize=50");
+            test::awaitVoid(f.store->loadOlder());
+            EXPECT_EQ(f.server.paths.last(), "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50");
+            EXPECT_FALSE(f.store->hasOlder());
+            EXPECT_EQ(f.store->visibleCount(), 51);
+        }
+    }
+}
+
+TEST(EventsStoreTest, PagingRefusesWhileBusyOrAtTheEnd)
+{
+    Fixture f;
+    f.server.events = eventsBack(120);
+    f.load();
+    f.server.paths.clear();
+    test::awaitVoid(f.store->loadNewer()); // nothing newer
+    EXPECT_TRUE(f.server.paths.isEmpty());
+
+    f.server.hold = true;
+    auto first = f.store->loadOlder();
+    auto second = f.store->loadOlder();
+    EXPECT_EQ(f.server.held(), 1);
+    f.server.releaseAll();
+    test::awaitVoid(std::move(first));
+    EXPECT_EQ(f.server.paths.size(), 1);
+
+    auto loading = f.store->load("g-1");
+    auto during = f.store->loadOlder();
+    EXPECT_EQ(f.server.held(), 1); // only the count of the load
+    f.server.hold = false;
+    f.server.releaseAll();
+    test::awaitVoid(std::move(loading));
+}
+
+TEST(EventsStoreTest, RepeatedEventsAreSkipped)
+{
+    Fixture f;
+    f.server.events = eventsBack(60);
+    f.load();
+    // The page boundary moved: the older page brings events already held.
+    f.server.events.removeFirst();
+    f.server.events.removeFirst();
+    test::awaitVoid(f.store->loadOlder());
+    EXPECT_EQ(f.store->loadedEvents().size(), 58);
+    EXPECT_EQ(f.store->visibleCount(), 58);
+}
+
+TEST(EventsStoreTest, TagWalkStopsAtAMatchAtPageZeroOrOnAFilterChange)
+{
+    // A match three pages back.
+    {
+        Fixture f;
+        f.server.events = eventsBack(250);
+        f.server.events[60].tags = { "t" };
+        f.load();
+        f.store->setTagFilter({ "t" });
+        EXPECT_TRUE(f.store->isSearchingOlder());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 10 && f.store->isLoadingMore(); ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(f.store->visibleCount(), 1);
+        EXPECT_FALSE(f.store->isSearchingOlder());
+        EXPECT_EQ(f.server.paths.size(), 2 + 3); // pages 3, 2, 1
+    }
+    // No match at all: down to page 0.
+    {
+        Fixture f;
+        f.server.events = eventsBack(180);
+        f.load();
+        f.store->setTagFilter({ "nothing" });
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(f.store->hasOlder());
+        EXPECT_FALSE(f.store->isSearchingOlder());
+        EXPECT_TRUE(f.server.paths.last().contains("pageIndex=0"));
+    }
+    // A filter change ends the walk.
+    {
+        Fixture f;
+        f.server.events = eventsBack(250);
+        f.load();
+        f.server.hold = true;
+        f.store->setTagFilter({ "nothing" });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.server.held(), 1);
+        f.store->setTagFilter({});
+        f.server.hold = false;
+        f.server.releaseAll();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.store->isLoadingMore());
+        EXPECT_EQ(f.server.paths.size(), 3);
+    }
+    // A match in the window: no request.
+    {
+        Fixture f;
+        f.server.events = eventsBack(250);
+        f.server.events.last().tags = { "t" };
+        f.load();
+        f.store->setTagFilter({ "t" });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.server.paths.size(), 2);
+    }
+}
+
+TEST(EventsStoreTest, RepliesOfReplacedWorkAreDropped)
+{
+    // An older page arriving after a reload.
+    {
+        Fixture f;
+        f.server.events = eventsBack(120);
+        f.load();
+        f.server.hold = true;
+        auto older = f.store->loadOlder();
+        auto reload = f.store->load("g-1");
+        f.server.release(); // the older page
+        EXPECT_EQ(f.store->visibleCount(), 20); // unchanged
+        f.server.releaseAll();
+        f.server.hold = false;
+        f.server.releaseAll();
+        test::awaitVoid(std::move(reload));
+        EXPECT_EQ(f.store->visibleCount(), 20);
+        EXPECT_FALSE(f.store->isLoadingMore());
+    }
+    // A failed load replaced by a newer one leaves no error text.
+    {
+        Fixture f;
+        f.server.events = eventsBack(10);
+        f.server.hold = true;
+        f.server.failing = { "count" };
+        auto first = f.store->load("g-1");
+        f.server.failing.clear();
+        auto second = f.store->load("g-1");
+        f.server.failing = { "count" };
+        f.server.release(); // the first count fails
+        f.server.failing.clear();
+        f.server.hold = false;
+        f.server.releaseAll();
+        test::awaitVoid(std::move(second));
+        EXPECT_FALSE(f.store->error());
+        EXPECT_FALSE(f.store->isLoading());
+        EXPECT_EQ(f.store->visibleCount(), 10);
+    }
+    // A jump's page arriving after a newer load.
+    {
+        Fixture f;
+        f.server.events = eventsBack(200);
+        f.load();
+        f.server.hold = true;
+        auto jumping = f.store->jump("2025-01-01");
+        auto loading = f.store->load("g-1");
+        f.server.hold = false;
+        f.server.releaseAll();
+        test::awaitVoid(std::move(loading));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.store->hasNewer());
+        EXPECT_FALSE(f.store->focusDate());
+        EXPECT_FALSE(f.store->isLoading());
+    }
+}
+
+TEST(EventsStoreTest, JumpAndFocusAnchorTheWindow)
+{
+    Fixture f;
+    f.server.events = eventsBack(200);
+    f.load();
+    test::awaitVoid(f.store->jump("2025-01-15"));
+    EXPECT_TRUE(f.store->hasNewer());
+    EXPECT_EQ(f.store->focusDate(), QString("2025-01-15"));
+    EXPECT_TRUE(f.store->tableRowIndexOfDay("2025-01-15").has_value());
+
+    f.server.paths.clear();
+    test::awaitVoid(f.store->jump("15.01.2025")); // not a wire day: dropped unsent
+    EXPECT_TRUE(f.server.paths.isEmpty());
+
+    test::awaitVoid(f.store->jump("2030-01-01")); // beyond the newest page
+    EXPECT_FALSE(f.store->hasNewer());
+
+    // An event the service does not know: its day's page, and the id is still set.
+    test::awaitVoid(f.store->focus("missing", "2025-01-15"));
+    EXPECT_EQ(f.store->focusEventID(), QString("missing"));
+    EXPECT_TRUE(f.store->hasNewer());
+    EXPECT_FALSE(f.store->error());
+}
+
+TEST(EventsStoreTest, UpsertAndRemoveFollowTheWindowAndFilters)
+{
+    Fixture f;
+    f.server.events = eventsBack(120);
+    f.load();
+    ASSERT_EQ(f.store->totalCount(), 120);
+
+    // Replaced in place, count unchanged, also when its day moves.
+    EventDTO moved = *f.store->event("e0119");
+    moved.forDate = "2025-03-20";
+    f.store->upsert(moved);
+    EXPECT_EQ(f.store->totalCount(), 120);
+    EXPECT_EQ(f.store->event("e0119")->forDate, "2025-03-20");
+
+    // Older than the window while older pages exist: counted, not shown.
+    f.store->upsert(makeEvent("old", "2024-01-01"));
+    EXPECT_EQ(f.store->totalCount(), 121);
+    EXPECT_FALSE(f.store->event("old"));
+
+    // Inside: inserted.
+    f.store->upsert(makeEvent("new", "2025-03-31", "23:00:00"));
+    EXPECT_EQ(f.store->totalCount(), 122);
+    EXPECT_EQ(f.store->tableRowIndex("new"), 1);
+
+    // Removing ids none of which is loaded: only the count.
+    f.store->remove({ "x", "y" });
+    EXPECT_EQ(f.store->totalCount(), 120);
+    f.store->remove({ "new" });
+    EXPECT_EQ(f.store->totalCount(), 119);
+    EXPECT_FALSE(f.store->event("new"));
+
+    // With an account filter: outside it neither inserted nor counted; a loaded
+    // event moved out of it leaves; unknown ids do not lower the count.
+    Fixture g;
+    g.server.events = eventsBack(10, "A");
+    g.store->setAccountFilter({ "A" });
+    g.load();
+    g.store->upsert(makeEvent("b1", "2025-03-31", "23:00:00", -1, "B"));
+    EXPECT_EQ(g.store->totalCount(), 10);
+    EXPECT_FALSE(g.store->event("b1"));
+    EventDTO away = *g.store->event("e0009");
+    away.transactionAccountId = "B";
+    g.store->upsert(away);
+    EXPECT_FALSE(g.store->event("e0009"));
+    EXPECT_EQ(g.store->totalCount(), 9);
+    g.store->remove({ "unknown" });
+    EXPECT_EQ(g.store->totalCount(), 9);
+}
+
+TEST(EventsStoreTest, ResyncFailsReplacedOrRacingADelete)
+{
+    // A failing second page leaves the window as it was.
+    {
+        Fixture f(10);
+        f.server.events = eventsBack(40);
+        f.load();
+        test::awaitVoid(f.store->loadOlder());
+        const auto before = shown(*f.store);
+        f.server.failing = { "pageIndex=3" };
+        test::awaitVoid(f.store->resyncWindow());
+        EXPECT_EQ(shown(*f.store), before);
+        EXPECT_EQ(f.store->error(), QString("Server trouble on pageIndex=3"));
+    }
+    // Replaced by a load while it ran: its result is dropped.
+    {
+        Fixture f;
+        f.server.events = eventsBack(30);
+        f.load();
+        f.server.hold = true;
+        auto resync = f.store->resyncWindow();
+        f.server.events = eventsBack(5);
+        auto reload = f.store->load("g-1");
+        f.server.hold = false;
+        f.server.releaseAll();
+        test::awaitVoid(std::move(reload));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.store->visibleCount(), 5);
+    }
+    // A delete made while it runs stays deleted.
+    {
+        Fixture f;
+        f.server.events = eventsBack(30);
+        f.load();
+        f.server.hold = true;
+        auto resync = f.store->resyncWindow();
+        f.store->remove({ "e0029" });
+        f.server.hold = false;
+        f.server.releaseAll(); // the page still holds e0029
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.store->event("e0029"));
+        EXPECT_EQ(f.store->visibleCount(), 29);
+        EXPECT_EQ(f.store->totalCount(), 30); // the service's count
+    }
+}
+
+TEST(EventsStoreTest, LookUpsCountRowsLikeTheTable)
+{
+    Fixture f;
+    f.server.events = { makeEvent("a", "2025-03-02", "09:00:00"), makeEvent("b", "2025-03-02", "18:30:00"),
+        makeEvent("c", "2025-02-28") };
+    f.load();
+    EXPECT_EQ(f.store->tableRowIndex("b"), 1);
+    EXPECT_EQ(f.store->tableRowIndex("a"), 2);
+    EXPECT_EQ(f.store->tableRowIndex("c"), 4);
+    EXPECT_EQ(f.store->tableRowIndexOfDay("2025-03-01"), 3); // next earlier day shown
+    EXPECT_EQ(f.store->tableRowIndexOfDay("2025-04-01"), 0);
+    EXPECT_FALSE(f.store->tableRowIndexOfDay("2025-01-01"));
+    EXPECT_EQ(f.store->rowID(3), "2025-02-28");
+
+    // Transfer legs find each other by the mirrored accounts and creation time.
+    EventDTO out = makeEvent("out", "2025-03-02", "10:00:00", -5, "acc-1");
+    out.transferToAccountId = "acc-2";
+    EventDTO in = makeEvent("in", "2025-03-02", "10:00:00", 5, "acc-2");
+    in.transferFromAccountId = "acc-1";
+    f.store->upsert(out);
+    f.store->upsert(in);
+    EXPECT_EQ(f.store->transferCounterpart(out)->id, "in");
+    EXPECT_EQ(f.store->transferCounterpart(in)->id, "out");
+    EXPECT_FALSE(f.store->transferCounterpart(*f.store->event("a")));
+}
+
+TEST(EventsStoreTest, EmptyDaysReachUpToTodayOnlyWithTheNewestPage)
+{
+    Fixture f;
+    f.server.events = { makeEvent("a", "2025-03-28"), makeEvent("b", "2025-03-25") };
+    f.load();
+    f.store->setShowEmptyDays(true);
+    QStringList days;
+    for (const auto& s : f.store->sections())
+        days.append(s.day);
+    EXPECT_EQ(days,
+        QStringList(
+            { "2025-03-31", "2025-03-30", "2025-03-29", "2025-03-28", "2025-03-27", "2025-03-26", "2025-03-25" }));
+    EXPECT_EQ(f.store->visibleCount(), 2);
+    f.store->remove({ "b" });
+    EXPECT_EQ(f.store->sections().size(), 4u);
+    EXPECT_EQ(shown(*f.store), regrouped(*f.store));
+}
+
+TEST(EventsStoreTest, SectionsEqualAFullRegroupAfterEveryStep)
+{
+    Fixture f(20);
+    auto* rng = QRandomGenerator::global();
+    QList<EventDTO> all = eventsBack(100);
+    for (int i = 0; i < all.size(); ++i) {
+        if (i % 7 < 3)
+            all[i].receiptScanId = QStringLiteral("scan-%1").arg(i / 7);
+        if (i % 5 == 0)
+            all[i].tags = { "t" };
+    }
+    f.server.events = all;
+    f.load();
+    int next = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int what = int(rng->bounded(9));
+        const QList<EventDTO> loaded = f.store->loadedEvents();
+        if (what == 0) {
+            test::awaitVoid(f.store->loadOlder());
+        } else if (what <= 3) {
+            EventDTO e = makeEvent(QStringLiteral("n%1").arg(next++),
+                QDate(2025, 3, 31).addDays(-int(rng->bounded(30))).toString(Qt::ISODate),
+                QStringLiteral("%1:00:00").arg(rng->bounded(10, 24)));
+            if (rng->bounded(3) == 0)
+                e.receiptScanId = QStringLiteral("scan-live");
+            f.store->upsert(e);
+        } else if (what <= 5 && !loaded.isEmpty()) {
+            EventDTO e = loaded[rng->bounded(loaded.size())];
+            e.forDate = QDate(2025, 3, 31).addDays(-int(rng->bounded(30))).toString(Qt::ISODate);
+            e.createdOn = e.forDate + "T08:00:00Z";
+            f.store->upsert(e);
+        } else if (what == 6 && !loaded.isEmpty()) {
+            f.store->remove({ loaded[rng->bounded(loaded.size())].id, loaded[rng->bounded(loaded.size())].id });
+        } else if (what == 7) {
+            f.store->setTagFilter(f.store->tagFilter().isEmpty() ? QSet<QString> { "t" } : QSet<QString> {});
+        } else {
+            f.store->setShowEmptyDays(!f.store->showEmptyDays());
+        }
+        ASSERT_EQ(shown(*f.store), regrouped(*f.store)) << "step " << step << " kind " << what;
+        int rows = 0;
+        for (const auto& s : f.store->sections())
+            rows += 1 + int(s.rows.size());
+        ASSERT_EQ(f.store->rowCount(), rows);
+    }
+}

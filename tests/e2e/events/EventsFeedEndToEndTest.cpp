@@ -1,0 +1,236 @@
+// The events feed end to end against the stand-in service: Anna's app code
+// (session, API client, live channel, events screen) and Ben over plain HTTP.
+
+#include "support/e2e/HttpSignInPage.h"
+#include "support/e2e/StandInService.h"
+
+#include "core/api/APIClient.h"
+#include "core/api/Config.h"
+#include "core/auth/Keychain.h"
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
+#include "core/events/SessionFeedAdapter.h"
+#include "core/models/CreateEventRequest.h"
+#include "core/realtime/RealtimeDispatcher.h"
+#include "core/realtime/SignalRSocket.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "features/Events/EventsTable.h"
+#include "features/Events/EventsView.h"
+#include "shell/SessionBridge.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollBar>
+#include <QTest>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace pennafor {
+namespace {
+
+struct SeedFacts {
+    QString password;
+    QString householdId;
+    QString accountId;
+    int householdEvents = 0;
+    QString newestDay;
+};
+
+SeedFacts readSeed()
+{
+    QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Json seed = Json::parse(file.readAll().toStdString());
+    SeedFacts facts;
+    facts.password = QString::fromStdString(seed.at("demoPassword").get<std::string>());
+    for (const auto& group : seed.at("groups")) {
+        if (group.at("name") == "Household")
+            facts.householdId = QString::fromStdString(group.at("id").get<std::string>());
+    }
+    for (const auto& account : seed.at("accounts")) {
+        if (facts.accountId.isEmpty() && account.at("groupId") == facts.householdId.toStdString())
+            facts.accountId = QString::fromStdString(account.at("id").get<std::string>());
+    }
+    for (const auto& event : seed.at("events")) {
+        if (event.at("groupId") == facts.householdId.toStdString()) {
+            ++facts.householdEvents;
+            facts.newestDay = std::max(facts.newestDay, QString::fromStdString(event.at("forDate").get<std::string>()));
+        }
+    }
+    return facts;
+}
+
+/// Ben over plain HTTP with his own bearer token.
+class Ben {
+public:
+    Ben(QUrl origin, QString token)
+        : m_origin(std::move(origin))
+        , m_token(std::move(token))
+    { }
+
+    bool send(const QByteArray& method, const QString& path, const QByteArray& body = {})
+    {
+        QNetworkRequest request(QUrl(m_origin.toString() + path));
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+            return false;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status >= 200 && status < 300;
+    }
+
+private:
+    QUrl m_origin;
+    QString m_token;
+    QNetworkAccessManager m_network;
+};
+
+/// The shell's session for the section frame, over the app's session.
+TEST(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
+{
+    const auto node = e2e::StandInService::node();
+    if (!node)
+        GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
+    e2e::StandInService service;
+    if (const auto failure = service.start(*node))
+        FAIL() << failure->toStdString();
+    const SeedFacts seed = readSeed();
+    ASSERT_FALSE(seed.householdId.isEmpty());
+    Config::overrideForTesting(service.origin(), service.issuer());
+    MemoryKeychainStore keychain;
+    Keychain::setStore(&keychain);
+
+    // Ben signs in first; Anna's sign-in then holds the keychain.
+    QString benToken;
+    {
+        e2e::HttpSignInPage page(QStringLiteral("ben@pennafor.test"), seed.password);
+        AuthService auth(&page);
+        page.attach(&auth);
+        std::optional<TokenResponse> tokens;
+        auto signing = [&]() -> QCoro::Task<> { tokens = co_await auth.signIn(); };
+        auto running = signing();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tokens.has_value(); }, 20000)) << page.failure().toStdString();
+        benToken = tokens->access_token;
+    }
+    Ben ben(service.origin(), benToken);
+
+    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
+    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), seed.password);
+    AuthService auth(&page);
+    page.attach(&auth);
+    InvitationsStore invitations(api);
+    Session session(api, auth, invitations);
+    session.signIn(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, 30000))
+        << page.failure().toStdString();
+    session.setActiveGroupID(seed.householdId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.accounts().isEmpty(); }, 15000));
+
+    SessionBridge bridge(session);
+    SessionFeedAdapter feed(session);
+    Navigator navigator;
+    SearchModel search;
+    ShellEnvironment env;
+    env.session = &bridge;
+    env.navigator = &navigator;
+    env.search = &search;
+    env.appSession = &session;
+    env.feedSession = &feed;
+    env.eventsSource = [&api] { return std::make_unique<APIPageSource>(api); };
+    EventsView view(env);
+    view.resize(1100, 700);
+    view.show();
+    EventsStore& store = view.store();
+
+    // The newest page, and the count of the household's events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, 15000));
+    EXPECT_EQ(view.title(), "Household");
+    EXPECT_EQ(view.subtitle(), QStringLiteral("%1 events").arg(seed.householdEvents));
+    EXPECT_EQ(store.sections().front().day, seed.newestDay);
+
+    // Scrolling to the end loads older pages.
+    const int firstWindow = int(store.loadedEvents().size());
+    for (int i = 0; i < 3; ++i) {
+        view.table()->scrollToBottom();
+        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoadingMore(); }, 10000));
+    }
+    EXPECT_GE(int(store.loadedEvents().size()), firstWindow + 50);
+
+    // A jump anchors the window on a date.
+    const QString day = QDate::fromString(seed.newestDay, Qt::ISODate).addMonths(-6).toString(Qt::ISODate);
+    store.jump(day);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && store.hasNewer(); }, 10000));
+    ASSERT_TRUE(store.tableRowIndexOfDay(day).has_value());
+
+    // Back to the newest page, two rows selected, a place in the table.
+    view.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && !store.hasNewer(); }, 10000));
+    const QString first = view.model().rowID(1);
+    const QString second = view.model().rowID(2);
+    view.setSelection({ first, second });
+    QTest::qWait(400); // the jump's centring animation ends
+    view.table()->verticalScrollBar()->setValue(90);
+    QTest::qWait(20);
+    const int topRow = view.table()->rowAt(0);
+    const QString topID = view.model().rowID(topRow);
+    const int offset = view.table()->rowViewportPosition(topRow);
+
+    // Anna's live channel.
+    RealtimeDispatcher dispatcher;
+    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
+    SignalRSocket socket(SignalRSocket::Credentials { service.origin(), [&api] { return api.currentAccessToken(); },
+                             [&api] { return api.currentAccessToken(); },
+                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
+        &dispatcher);
+    socket.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 10000));
+    QTest::qWait(200); // the resync that connecting gives
+
+    // Ben adds an event on the newest day: it appears with Anna's selection and rows in place.
+    CreateEventRequest created;
+    created.id = CreateEventRequest::newId();
+    created.groupId = seed.householdId;
+    created.transactionAccountId = seed.accountId;
+    created.forDate = seed.newestDay;
+    created.subject = QStringLiteral("Ben's live event");
+    created.amount = -7.5;
+    ASSERT_TRUE(ben.send("POST", "/transactions", QByteArray::fromStdString(created.toJson().dump())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.event(created.id) != nullptr; }, 10000));
+    EXPECT_EQ(view.selection(), QSet<QString>({ first, second }));
+    EXPECT_EQ(view.table()->selectedIDs(), QSet<QString>({ first, second }));
+    const auto movedTop = topID.startsWith(QLatin1Char('2')) && topID.size() == 10 ? store.tableRowIndexOfDay(topID)
+                                                                                   : store.tableRowIndex(topID);
+    ASSERT_TRUE(movedTop.has_value());
+    EXPECT_EQ(view.table()->rowViewportPosition(*movedTop), offset);
+    EXPECT_EQ(store.totalCount(), seed.householdEvents + 1);
+
+    // And it leaves when Ben deletes it.
+    ASSERT_TRUE(ben.send("DELETE", "/transactions/" + created.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.event(created.id) == nullptr; }, 10000));
+    EXPECT_EQ(store.totalCount(), seed.householdEvents);
+
+    // Anna deletes her two selected events.
+    auto deleting = view.deleteSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selection().isEmpty(); }, 10000));
+    EXPECT_EQ(store.event(first), nullptr);
+    EXPECT_EQ(store.event(second), nullptr);
+    EXPECT_FALSE(store.error()) << store.error().value_or(QString()).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 2; }, 10000));
+
+    socket.stop();
+    Keychain::setStore(nullptr);
+    Config::overrideForTesting(std::nullopt, std::nullopt);
+}
+
+} // namespace
+} // namespace pennafor

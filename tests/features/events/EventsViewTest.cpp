@@ -1,0 +1,558 @@
+#include "EventsTestEnv.h"
+
+#include "core/AppNotices.h"
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
+#include "features/Events/EventsTable.h"
+#include "features/Events/FilterMenu.h"
+#include "shell/MenuCommands.h"
+#include "support/AwaitTask.h"
+#include "support/FocusedValues.h"
+#include "support/TableScroller.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// `count` events, `perDay` a day going back from 2025-03-31, newest last.
+QList<EventDTO> feedEvents(int count, int perDay = 3)
+{
+    QList<EventDTO> out;
+    for (int i = 0; i < count; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("e%1").arg(i, 4, 10, QLatin1Char('0')),
+            QDate(2025, 3, 31).addDays(-(count - 1 - i) / perDay).toString(Qt::ISODate),
+            QStringLiteral("%1:00:00").arg(10 + i % perDay));
+        e.subject = QStringLiteral("Event %1").arg(i);
+        out.append(e);
+    }
+    return out;
+}
+
+QStringList ids(const QSet<QString>& set)
+{
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST(EventsView, ContentStatesTitlesAndSubtitles)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(120);
+    t.server.hold = true;
+    auto view = t.screen();
+    EXPECT_EQ(view->content(), EventsView::Content::Progress);
+    EXPECT_EQ(view->title(), "Home");
+    t.server.hold = false;
+    t.server.releaseAll();
+    t.settle();
+    EXPECT_EQ(view->content(), EventsView::Content::Table);
+    EXPECT_EQ(view->subtitle(), "120 events");
+
+    // A tag filter leaving 7 of the loaded events.
+    for (int i = 0; i < 7; ++i)
+        t.server.events[119 - i].tags = { "tag-a" };
+    view->refresh();
+    t.settle();
+    view->store().setTagFilter({ "tag-a" });
+    EXPECT_EQ(view->subtitle(), "7 of 120 events");
+
+    // No group: "Events".
+    t.feed.setGroup(std::nullopt);
+    EXPECT_EQ(view->title(), "Events");
+
+    // A failing first load shows the error state; an empty group the empty state.
+    EventsTestEnv failing;
+    failing.server.failing = { "count" };
+    auto broken = failing.screen();
+    EXPECT_EQ(broken->content(), EventsView::Content::Error);
+    EXPECT_EQ(broken->findChild<QLabel*>("errorStateText")->text(), "Server trouble on count");
+
+    EventsTestEnv empty;
+    auto nothing = empty.screen();
+    EXPECT_EQ(nothing->content(), EventsView::Content::Empty);
+    EXPECT_EQ(nothing->findChild<QLabel*>("emptyTitle")->text(), "No events yet");
+    nothing->store().setTagFilter({ "tag-a" });
+    EXPECT_EQ(nothing->findChild<QLabel*>("emptyTitle")->text(), "No results");
+    EXPECT_EQ(nothing->findChild<QLabel*>("emptyText")->text(), "No events match the current filters.");
+    EXPECT_EQ(nothing->findChild<QPushButton*>("emptyButton")->text(), "Clear Filters");
+}
+
+TEST(EventsView, DeleteTitlesAndMessages)
+{
+    EventsTestEnv t;
+    QList<EventDTO> events = feedEvents(5);
+    events[0].subject = "Rent";
+    events[1].subject = "";
+    events[2].transferToAccountId = "acc-2";
+    t.server.events = events;
+    auto view = t.screen();
+    struct Case {
+        QSet<QString> selection;
+        QString title;
+        QString message;
+    };
+    const QList<Case> cases {
+        { { "e0000" }, "Delete “Rent”?", "This can't be undone." },
+        { { "e0001" }, "Delete “Untitled”?", "This can't be undone." },
+        { { "e0000", "e0001", "e0003" }, "Delete 3 events?", "This can't be undone." },
+        { { "gone" }, "Delete 1 events?", "This can't be undone." },
+        { { "e0002", "e0003" }, "Delete 2 events?",
+            "Deleting a transfer removes both of its legs. This can't be undone." },
+    };
+    for (const auto& c : cases) {
+        view->setSelection(c.selection);
+        EXPECT_EQ(view->deleteTitle(), c.title);
+        EXPECT_EQ(view->deleteMessage(), c.message);
+    }
+}
+
+TEST(EventsView, ADeleteFailingMidwayRemovesWhatWasDeleted)
+{
+    EventsTestEnv t;
+    QList<EventDTO> events = feedEvents(6);
+    // A transfer whose other leg is loaded too.
+    events[0].transferToAccountId = "acc-2";
+    events[1].transactionAccountId = "acc-2";
+    events[1].transferFromAccountId = "acc-1";
+    events[1].createdOn = events[0].createdOn;
+    events[1].amount = 10;
+    t.server.events = events;
+    auto view = t.screen();
+    view->setSelection({ "e0000", "e0003", "e0004" });
+    t.server.failing = { "/transactions/e0003" };
+    t.server.hold = true;
+    auto deleting = view->deleteSelected();
+    auto second = view->deleteSelected(); // refused while one runs
+    t.server.hold = false;
+    t.server.releaseAll();
+    t.settle();
+    // e0000 went on the service: it and its other leg leave; the rest stays.
+    EXPECT_FALSE(view->store().event("e0000"));
+    EXPECT_FALSE(view->store().event("e0001"));
+    EXPECT_TRUE(view->store().event("e0003"));
+    EXPECT_TRUE(view->store().event("e0004"));
+    EXPECT_EQ(ids(view->selection()), QStringList({ "e0003", "e0004" }));
+    EXPECT_EQ(view->store().error(), QString("Server trouble on /transactions/e0003"));
+    EXPECT_EQ(t.server.paths.filter("/transactions/e").size(), 2);
+
+    t.server.failing.clear();
+    test::awaitVoid(view->deleteSelected());
+    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_EQ(view->store().visibleCount(), 2);
+}
+
+TEST(EventsView, LiveChangesKeepTheSelectionAndTheRowsInView)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(50);
+    auto view = t.screen({ 1000, 420 });
+    EventsTable* table = view->table();
+    table->verticalScrollBar()->setValue(400);
+    t.settle();
+    const int top = table->rowAt(0);
+    const QString topID = view->model().rowID(top);
+    const int offset = table->rowViewportPosition(top);
+    const QString selected = view->model().rowID(top + 2);
+    view->setSelection({ selected });
+
+    auto check = [&](const char* step) {
+        const auto row
+            = topID.startsWith("20") ? view->store().tableRowIndexOfDay(topID) : view->store().tableRowIndex(topID);
+        ASSERT_TRUE(row) << step;
+        EXPECT_EQ(table->rowViewportPosition(*row), offset) << step;
+        EXPECT_EQ(table->selectedIDs(), QSet<QString>({ selected })) << step;
+    };
+    // Inserted above the viewport.
+    AppNotices::instance().postDomain(DomainBroadcast::eventCreated(makeEvent("live", "2025-03-31", "23:00:00")));
+    check("insert");
+    // Updated in view.
+    EventDTO changed = *view->store().event(selected);
+    changed.subject = "Changed";
+    AppNotices::instance().postDomain(
+        DomainBroadcast { DomainEventType::EventUpdated, "g-1", changed.id, {}, changed });
+    check("update");
+    // Removed above.
+    AppNotices::instance().postDomain(DomainBroadcast { DomainEventType::EventDeleted, "g-1", "e0049", {}, {} });
+    check("remove");
+    // Resync and refresh.
+    AppNotices::instance().postDomain(DomainBroadcast::resync("g-1"));
+    t.settle();
+    check("resync");
+    view->refresh();
+    t.settle();
+    check("refresh");
+
+    // The top row leaving the window: back to the top.
+    view->store().remove({ view->model().rowID(table->rowAt(0)) });
+    if (view->model().kind(table->rowAt(0)) == EventsStore::TableRow::Kind::Event)
+        EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+}
+
+TEST(EventsView, OlderPagesPrefetchFromTheOldestDaysLastTen)
+{
+    for (const auto& [perDay, rowsBeforeTail] : { std::pair { 3, 0 }, std::pair { 25, 15 } }) {
+        EventsTestEnv t;
+        // Page 1 (newest) ends with a day of `perDay` events.
+        t.server.events = feedEvents(50 + 50, perDay);
+        auto view = t.screen({ 1000, 300 });
+        EventsTable* table = view->table();
+        const auto& oldest = view->store().sections().back();
+        const int n = int(oldest.events.size());
+        const int oldestStart = view->store().sectionStart(int(view->store().sections().size()) - 1);
+        t.server.paths.clear();
+        // Scroll so that the row just before the tail is the last visible one.
+        const int beforeTail = oldestStart + (n > 10 ? n - 10 : 0);
+        table->scrollTo(view->model().index(beforeTail, 0), QAbstractItemView::PositionAtBottom);
+        t.settle();
+        const bool tailVisible = table->rowAt(table->viewport()->height() - 1) >= beforeTail + (n > 10 ? 1 : 0);
+        if (n > 10 && !tailVisible)
+            EXPECT_TRUE(t.server.paths.isEmpty()) << perDay;
+        table->scrollToBottom();
+        t.settle();
+        EXPECT_EQ(t.server.paths.value(0), "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50") << perDay;
+        Q_UNUSED(rowsBeforeTail)
+    }
+}
+
+TEST(EventsView, BottomAndTopBars)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(100);
+    auto view = t.screen();
+    EXPECT_TRUE(view->store().hasOlder());
+    EXPECT_FALSE(view->bottomLabel()->isVisibleTo(view.get())); // older pages exist
+    t.server.hold = true;
+    auto older = view->store().loadOlder();
+    EXPECT_EQ(view->bottomLabel()->text(), "Loading…");
+    t.server.hold = false;
+    t.server.releaseAll();
+    t.settle();
+    EXPECT_EQ(view->bottomLabel()->text(), "All events loaded");
+
+    view->store().setError(QString("Boom"));
+    EXPECT_TRUE(view->errorBar()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->bottomLabel()->isVisibleTo(view.get()));
+    QTest::mouseClick(view->findChild<QPushButton*>("dismissError"), Qt::LeftButton);
+    EXPECT_FALSE(view->errorBar()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->bottomLabel()->text(), "All events loaded");
+
+    // Anchored away from the newest page: the "Load newer" bar under the pills.
+    t.server.events = feedEvents(200);
+    view->refresh();
+    t.settle();
+    view->store().setAccountFilter({ "acc-1" });
+    t.settle();
+    test::awaitVoid(view->store().jump("2025-02-01"));
+    t.settle();
+    EXPECT_TRUE(view->newerBar()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->newerBarLabel()->text().startsWith("Viewing around "));
+    EXPECT_TRUE(view->pillsRow()->isVisibleTo(view.get()));
+    EXPECT_LT(view->pillsRow()->y(), view->newerBar()->y());
+    QTest::mouseClick(view->findChild<QPushButton*>("loadNewer"), Qt::LeftButton);
+    t.settle();
+    EXPECT_TRUE(t.server.paths.last().contains("pageIndex="));
+}
+
+TEST(EventsView, AnchorsSelectCentreAndHighlight)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(120);
+    auto view = t.screen({ 1000, 400 });
+    view->table()->scroller()->setAnimationDuration(std::chrono::milliseconds(0));
+    t.navigator.setPendingFocus(Navigator::EventFocus { "e0010", "2025-03-04" });
+    t.settle();
+    EXPECT_FALSE(t.navigator.pendingFocus());
+    EXPECT_EQ(view->selection(), QSet<QString>({ "e0010" }));
+    EXPECT_EQ(view->table()->flashedEventID(), QString("e0010"));
+    EXPECT_TRUE(view->table()->scroller()->lastToken().has_value());
+    const auto row = view->store().tableRowIndex("e0010");
+    ASSERT_TRUE(row);
+    const int middle = view->table()->viewport()->height() / 2;
+    EXPECT_NEAR(view->table()->rowViewportPosition(*row) + view->table()->rowHeight(*row) / 2, middle, 20);
+
+    // A second anchor within the 3.5 s moves the highlight; the first timer leaves it.
+    t.advance(std::chrono::milliseconds(2000));
+    test::awaitVoid(view->store().focus("e0011", "2025-03-04"));
+    t.advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(view->table()->flashedEventID(), QString("e0011"));
+    t.advance(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(view->table()->flashedEventID());
+
+    // A day anchor scrolls without touching the selection.
+    const auto token = view->table()->scroller()->lastToken();
+    test::awaitVoid(view->store().jump("2025-03-20"));
+    t.settle();
+    EXPECT_NE(view->table()->scroller()->lastToken(), token);
+    EXPECT_EQ(view->selection(), QSet<QString>({ "e0011" }));
+}
+
+TEST(EventsView, DoubleClickOpensTheEditorByRowKind)
+{
+    EventsTestEnv t;
+    QList<EventDTO> events = feedEvents(6);
+    events[5].transferToAccountId = "acc-2";
+    events[3].receiptScanId = "s";
+    events[4].receiptScanId = "s";
+    events[3].forDate = events[4].forDate = events[5].forDate;
+    t.server.events = events;
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    auto doubleClick = [&](int row) {
+        Q_EMIT table->doubleClicked(view->model().index(row, 0));
+        t.settle();
+    };
+    doubleClick(*view->store().tableRowIndex("e0005"));
+    EXPECT_EQ(view->sheetID(), "edit-e0005"); // the transfer editor
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->windowTitle(), "Edit Transfer");
+    view->sheet()->close();
+    t.settle();
+    doubleClick(*view->store().tableRowIndex("e0000"));
+    EXPECT_EQ(view->sheetID(), "edit-e0000");
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->windowTitle(), "Edit Event");
+    view->sheet()->close();
+    t.settle();
+    doubleClick(*view->store().tableRowIndex("receipt-total:e0003"));
+    EXPECT_FALSE(view->sheet());
+    doubleClick(0); // a day header
+    EXPECT_FALSE(view->sheet());
+}
+
+TEST(EventsView, ReceiptOutcomesTermsAndAvailability)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(6);
+    auto view = t.screen();
+    view->setSelection({ "e0001", "e0002", "e0003" });
+    EventDTO updated = *view->store().event("e0003");
+    updated.subject = "Updated";
+    view->apply(ReceiptSaveOutcome::batch({ updated }, { "e0001", "e0002" }));
+    EXPECT_EQ(view->store().event("e0003")->subject, "Updated");
+    EXPECT_FALSE(view->store().event("e0001"));
+    EXPECT_EQ(view->selection(), QSet<QString>({ "e0003" }));
+
+    t.server.events.append(makeEvent("scanned", "2025-03-31", "23:00:00"));
+    view->apply(ReceiptSaveOutcome::saved(
+        { makeEvent("scanned", "2025-03-31", "23:00:00") }, LandingEvent { "scanned", "2025-03-31" }));
+    t.settle();
+    EXPECT_EQ(view->selection(), QSet<QString>({ "scanned" }));
+
+    // Menu item states by availability.
+    struct Case {
+        std::optional<ReceiptScanAvailabilityDTO> availability;
+        QString text;
+        bool enabled;
+    };
+    for (const Case& c : { Case { std::nullopt, "Scan Receipt…", true },
+             Case { ReceiptScanAvailabilityDTO { "enabled", true, 1, {} }, "Scan Receipt…", true },
+             Case { ReceiptScanAvailabilityDTO { "disabled", true, 1, {} }, "Scan receipt · temporarily disabled",
+                 false } }) {
+        t.feed.setAvailability(c.availability);
+        EXPECT_EQ(view->receiptAction()->text(), c.text);
+        EXPECT_EQ(view->receiptAction()->isEnabled(), c.enabled);
+        EXPECT_EQ(bool(view->actions().scanReceipt), c.enabled);
+    }
+
+    // Terms not accepted: the terms sheet, then the scan sheet 0.35 s after acceptance.
+    QStringList opened;
+    EventsSheets sheets = EventsSheets::placeholders();
+    std::function<void()> accept;
+    sheets.receiptTerms = [&](std::function<void()> onAccepted, QWidget* parent) {
+        accept = onAccepted;
+        opened << "terms";
+        return new QDialog(parent);
+    };
+    const EventsSheets original = EventsSheets::installed();
+    EventsSheets::install(sheets);
+    t.feed.setAvailability(ReceiptScanAvailabilityDTO { "enabled", false, 1, {} });
+    view->scanReceipt();
+    t.settle();
+    EXPECT_EQ(view->sheetID(), "terms");
+    accept();
+    t.advance(std::chrono::milliseconds(349));
+    EXPECT_EQ(view->sheetID(), "terms");
+    t.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(view->sheetID(), "scan-g-1");
+
+    // Unavailable: the alert with the service's message, else "Try again later."
+    t.feed.setAvailability(ReceiptScanAvailabilityDTO { "paused", true, 1, std::nullopt });
+    view->scanReceipt();
+    t.settle();
+    ASSERT_TRUE(view->messageBox());
+    EXPECT_EQ(view->messageBox()->text(), "Try again later.");
+    EventsSheets::install(original);
+}
+
+TEST(EventsView, FilterOptionsAndPills)
+{
+    EventsTestEnv t;
+    TagDTO zebra;
+    zebra.id = "tag-z";
+    zebra.name = "Zebra";
+    t.feed.tagList.append(zebra);
+    TransactionAccountDTO archived = FakeFeedSession::account("acc-3", "Old", "cur-eur");
+    archived.archived = true;
+    t.feed.accountList.append(archived);
+    t.server.events = feedEvents(10);
+    auto view = t.screen();
+    QStringList tagNames;
+    for (const auto& o : view->tagsMenu()->options())
+        tagNames << o.name;
+    EXPECT_EQ(tagNames, QStringList({ "Banana", "Zebra", "apple" }));
+    QStringList accounts;
+    for (const auto& o : view->accountsMenu()->options())
+        accounts << o.name;
+    EXPECT_EQ(accounts, QStringList({ "Wallet", "Card" }));
+    EXPECT_TRUE(view->peopleMenu()->isVisibleTo(view.get()));
+
+    // An archived account set from elsewhere still counts in the label.
+    view->store().setAccountFilter({ "acc-3" });
+    t.settle();
+    EXPECT_EQ(view->accountsMenu()->text(), "Accounts (1)");
+    EXPECT_TRUE(view->clearFiltersButton()->isVisibleTo(view.get()));
+    const auto pills = view->pillsRow()->findChildren<QAbstractButton*>("pill");
+    ASSERT_EQ(pills.size(), 1);
+    EXPECT_EQ(pills[0]->text(), "Old");
+    QTest::mouseClick(pills[0], Qt::LeftButton);
+    t.settle();
+    EXPECT_TRUE(view->store().accountFilter().isEmpty());
+    EXPECT_FALSE(view->clearFiltersButton()->isVisibleTo(view.get()));
+
+    // Checking a box in the popup filters at once.
+    view->tagsMenu()->openPopup();
+    auto* box = view->tagsMenu()->popup()->findChild<QCheckBox*>("option:tag-a");
+    ASSERT_TRUE(box);
+    box->setChecked(true);
+    EXPECT_EQ(view->store().tagFilter(), QSet<QString>({ "tag-a" }));
+    view->tagsMenu()->popup()->close();
+
+    // One member: no people menu.
+    t.feed.memberList.removeLast();
+    Q_EMIT t.feed.membersChanged();
+    EXPECT_FALSE(view->peopleMenu()->isVisibleTo(view.get()));
+}
+
+TEST(EventsView, StartUpOrderAndRequestsTakenOnce)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(120);
+    t.navigator.setPendingFocus(Navigator::EventFocus { "e0003", "2025-03-01" });
+    t.navigator.setPendingFeedDate(QString("2025-02-15"));
+    t.navigator.setPendingFeedFilter(Navigator::FeedFilter { { "acc-1" }, {} });
+    t.navigator.setPendingReceiptBatch(Navigator::ReceiptBatchFocus { "scan-9", "g-other" });
+    auto view = t.screen();
+    EXPECT_EQ(t.feed.calls.mid(0, 2), QStringList({ "loadRates", "loadCurrencies" }));
+    EXPECT_EQ(t.feed.calls.last(), "loadReceiptScanAvailability");
+    EXPECT_EQ(t.server.paths.value(0), "/groups/g-1/transactions/count");
+    EXPECT_FALSE(t.navigator.pendingFocus());
+    EXPECT_FALSE(t.navigator.pendingFeedFilter());
+    EXPECT_FALSE(t.navigator.pendingFeedDate());
+    EXPECT_FALSE(t.navigator.pendingReceiptBatch());
+    EXPECT_EQ(view->sheetID(), "batch-scan-9"); // opened even for another group
+    EXPECT_EQ(view->store().accountFilter(), QSet<QString>({ "acc-1" }));
+    EXPECT_TRUE(t.server.paths.filter("page-index-by-date?date=2025-02-15").size() == 1);
+}
+
+TEST(EventsView, BroadcastsApplyByGroupAndType)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(10);
+    auto view = t.screen();
+    struct Case {
+        DomainBroadcast broadcast;
+        bool present;
+        QString call;
+    };
+    const EventDTO fresh = makeEvent("fresh", "2025-03-31", "23:00:00");
+    const QList<Case> cases {
+        { DomainBroadcast { DomainEventType::EventCreated, "g-2", "fresh", {}, fresh }, false, {} },
+        { DomainBroadcast { DomainEventType::EventUpdated, "g-1", "fresh", {}, std::nullopt }, false, {} },
+        { DomainBroadcast { DomainEventType::EventCreated, std::nullopt, "fresh", {}, fresh }, true, {} },
+        { DomainBroadcast { DomainEventType::EventDeleted, "g-2", "fresh", {}, {} }, true, {} },
+        { DomainBroadcast { DomainEventType::EventDeleted, "g-1", "fresh", {}, {} }, false, {} },
+        { DomainBroadcast { DomainEventType::TagChanged, "g-1", {}, {}, {} }, false, "loadGroupContext" },
+        { DomainBroadcast { DomainEventType::LimitChanged, "g-1", {}, {}, {} }, false, {} },
+    };
+    for (const auto& c : cases) {
+        t.feed.calls.clear();
+        AppNotices::instance().postDomain(c.broadcast);
+        t.settle();
+        EXPECT_EQ(bool(view->store().event("fresh")), c.present);
+        if (!c.call.isEmpty())
+            EXPECT_EQ(t.feed.calls, QStringList({ c.call }));
+    }
+    t.server.paths.clear();
+    AppNotices::instance().postDomain(DomainBroadcast::resync("g-1"));
+    t.settle();
+    EXPECT_EQ(t.server.paths,
+        QStringList({ "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50", "/groups/g-1/transactions/count" }));
+}
+
+TEST(EventsView, ActionsAndTheWindowMenus)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(10);
+    t.server.events[9].transferToAccountId = "acc-2";
+    QMainWindow window;
+    auto* view = new EventsView(t.env(), &window);
+    window.setCentralWidget(view);
+    MenuCommands commands(&window, t.env());
+    window.show();
+    t.settle();
+    auto events = FocusedValues::instance().eventsActions(&window);
+    ASSERT_TRUE(events);
+    EXPECT_FALSE(events->editSelected);
+    EXPECT_FALSE(events->deleteSelected);
+    EXPECT_FALSE(commands.action("deleteEvents")->isEnabled());
+
+    view->setSelection({ "e0001", "e0002" });
+    events = FocusedValues::instance().eventsActions(&window);
+    EXPECT_FALSE(events->editSelected);
+    EXPECT_FALSE(events->duplicateSelected);
+    EXPECT_TRUE(events->deleteSelected);
+    EXPECT_EQ(events->selectionCount, 2);
+    EXPECT_EQ(commands.action("deleteEvents")->text(), "Delete 2 Events…");
+    EXPECT_TRUE(commands.action("deleteEvents")->isEnabled());
+
+    view->setSelection({ "e0009" });
+    events = FocusedValues::instance().eventsActions(&window);
+    events->duplicateSelected(); // a transfer leg: nothing
+    EXPECT_FALSE(view->sheet());
+    events->editSelected();
+    EXPECT_EQ(view->sheetID(), "edit-e0009");
+    ASSERT_TRUE(view->sheet());
+    view->sheet()->close();
+    t.settle();
+
+    EXPECT_FALSE(commands.action("clearFilters")->isEnabled());
+    view->store().setTagFilter({ "tag-a" });
+    EXPECT_TRUE(commands.action("clearFilters")->isEnabled());
+
+    // An observer gets no receipt scanning.
+    t.feed.setEditor(false);
+    EXPECT_FALSE(FocusedValues::instance().eventsActions(&window)->scanReceipt);
+    EXPECT_FALSE(commands.action("scanReceipt")->isEnabled());
+    EXPECT_FALSE(view->newEventButton()->isVisibleTo(view));
+
+    // A New Event chosen from the menu opens the editor.
+    t.feed.setEditor(true);
+    commands.action("newEvent")->trigger();
+    t.settle();
+    EXPECT_EQ(view->sheetID(), "create-g-1-");
+}

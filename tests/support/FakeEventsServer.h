@@ -1,0 +1,180 @@
+#pragma once
+
+// A stand-in for the service's event pages, answering the events store's
+// requests from a list of events the way the service pages them (oldest
+// first, filtered by the query's account and user ids). Requests can be held
+// and released one by one, and paths can be made to fail.
+
+#include "core/api/APIError.h"
+#include "core/events/EventsPageSource.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrlQuery>
+#include <coroutine>
+
+#include <algorithm>
+#include <memory>
+
+namespace pennafor::testing {
+
+inline EventDTO makeEvent(const QString& id, const QString& day, const QString& time = QStringLiteral("12:00:00"),
+    double amount = -10, const QString& account = QStringLiteral("acc-1"), const QString& user = QStringLiteral("u-1"))
+{
+    EventDTO e;
+    e.id = id;
+    e.userId = user;
+    e.groupId = QStringLiteral("g-1");
+    e.transactionAccountId = account;
+    e.forDate = day;
+    e.createdOn = day + QLatin1Char('T') + time + QLatin1Char('Z');
+    e.subject = QStringLiteral("Subject ") + id;
+    e.amount = amount;
+    return e;
+}
+
+class FakeEventsServer {
+public:
+    QList<EventDTO> events; ///< the group's events, any order
+    QStringList paths; ///< every request, in order
+    QStringList failing; ///< a request whose path contains one of these fails
+    bool hold = false; ///< requests wait for `release`
+    int pageSize = 50;
+
+    /// The events in the service's order (oldest first) under a query's filters.
+    QList<EventDTO> listed(const QUrlQuery& query) const
+    {
+        const QStringList accounts = query.allQueryItemValues(QStringLiteral("accountIds"));
+        const QStringList users = query.allQueryItemValues(QStringLiteral("userIds"));
+        QList<EventDTO> out;
+        for (const auto& e : events) {
+            if ((accounts.isEmpty() || accounts.contains(e.transactionAccountId))
+                && (users.isEmpty() || users.contains(e.userId)))
+                out.append(e);
+        }
+        std::stable_sort(out.begin(), out.end(), [](const EventDTO& a, const EventDTO& b) {
+            return a.forDate != b.forDate ? a.forDate < b.forDate : a.createdOn < b.createdOn;
+        });
+        return out;
+    }
+
+    int held() const { return int(m_waiting.size()); }
+    /// Lets the oldest held request go on.
+    void release(int count = 1)
+    {
+        for (int i = 0; i < count && !m_waiting.empty(); ++i) {
+            const int id = m_waiting.front();
+            m_waiting.erase(m_waiting.begin());
+            m_released.insert(id);
+            if (auto h = m_handles.take(id))
+                h.resume();
+        }
+        QCoreApplication::processEvents();
+    }
+    void releaseAll() { release(held()); }
+
+    QCoro::Task<qint64> number(QString path)
+    {
+        co_await gate(path);
+        const QUrl url(QStringLiteral("http://x") + path);
+        const QUrlQuery query(url);
+        const QList<EventDTO> list = listed(query);
+        const int size = query.queryItemValue(QStringLiteral("pageSize")).toInt();
+        if (url.path().endsWith(QStringLiteral("/count")))
+            co_return list.size();
+        if (url.path().endsWith(QStringLiteral("/page-index-by-date"))) {
+            const QString date = query.queryItemValue(QStringLiteral("date"));
+            qsizetype index = -1;
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (list[i].forDate >= date) {
+                    index = i;
+                    break;
+                }
+            }
+            if (index < 0)
+                index = std::max<qsizetype>(0, list.size() - 1);
+            co_return index / size;
+        }
+        // ".../transactions/<id>/page-index"
+        const QStringList parts = url.path().split(QLatin1Char('/'));
+        const QString id = parts.value(parts.size() - 2);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].id == id)
+                co_return i / size;
+        }
+        throw APIError(404, QStringLiteral("not_found"), QStringLiteral("No such event in this list."));
+    }
+
+    QCoro::Task<QList<EventDTO>> page(QString path)
+    {
+        co_await gate(path);
+        const QUrlQuery query(QUrl(QStringLiteral("http://x") + path));
+        const QList<EventDTO> list = listed(query);
+        const int index = query.queryItemValue(QStringLiteral("pageIndex")).toInt();
+        const int size = query.queryItemValue(QStringLiteral("pageSize")).toInt();
+        co_return list.mid(qsizetype(index) * size, size);
+    }
+
+    QCoro::Task<> remove(QString path)
+    {
+        co_await gate(path);
+        const QString id = path.section(QLatin1Char('/'), -1);
+        events.removeIf([&](const EventDTO& e) { return e.id == id; });
+    }
+
+    /// A source for one store, answering from this server.
+    std::unique_ptr<EventsPageSource> source();
+
+private:
+    QCoro::Task<> gate(QString path)
+    {
+        paths.append(path);
+        if (hold) {
+            const int id = m_next++;
+            m_waiting.push_back(id);
+            co_await Wait { this, id };
+        }
+        for (const auto& f : failing) {
+            if (path.contains(f))
+                throw APIError(500, std::nullopt, QStringLiteral("Server trouble on ") + f);
+        }
+    }
+
+    /// Suspends a held request until `release` resumes it.
+    struct Wait {
+        FakeEventsServer* server;
+        int id;
+        bool await_ready() const { return server->m_released.contains(id); }
+        void await_suspend(std::coroutine_handle<> h) { server->m_handles.insert(id, h); }
+        void await_resume() const { }
+    };
+
+    QHash<int, std::coroutine_handle<>> m_handles;
+    int m_next = 0;
+    std::vector<int> m_waiting;
+    QSet<int> m_released;
+};
+
+class FakeEventsSource : public EventsPageSource {
+public:
+    explicit FakeEventsSource(FakeEventsServer& server)
+        : m_server(&server)
+    { }
+    QCoro::Task<qint64> number(QString path) override { return m_server->number(std::move(path)); }
+    QCoro::Task<QList<EventDTO>> page(QString path) override { return m_server->page(std::move(path)); }
+    QCoro::Task<> remove(QString path) override { return m_server->remove(std::move(path)); }
+
+private:
+    FakeEventsServer* m_server;
+};
+
+inline std::unique_ptr<EventsPageSource> FakeEventsServer::source()
+{
+    return std::make_unique<FakeEventsSource>(*this);
+}
+
+} // namespace pennafor::testing
