@@ -43,8 +43,13 @@ QList<QPushButton*> AccountsPicker::chips() const
 
 void AccountsPicker::rebuild()
 {
+    // Later, not now: the chip being clicked may be the one that leaves.
     while (QLayoutItem* item = m_flow->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* chip = item->widget()) {
+            chip->hide();
+            chip->disconnect(this);
+            chip->deleteLater();
+        }
         delete item;
     }
     for (const TransactionAccountDTO& account : m_accounts) {
