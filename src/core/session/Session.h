@@ -65,6 +65,8 @@ public:
     const std::optional<QString>& authError() const { return m_authError; }
     void clearAuthError() { set(m_authError, std::nullopt, &Session::authErrorChanged); }
     AuthService& auth() const { return m_auth; }
+    /// The store of invitations awaiting the user's answer.
+    InvitationsStore& invitations() const { return m_invitations; }
 
     QCoro::Task<> restore();
     QCoro::Task<> retryIdentity();
