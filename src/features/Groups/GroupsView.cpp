@@ -293,7 +293,10 @@ QMessageBox* GroupsView::ask(const QString& title, const QString& message, const
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The confirm button reads the pending value before the closing clears it.
-    connect(yes, &QPushButton::clicked, this, [onConfirm] { onConfirm(); });
+    connect(box, &QMessageBox::buttonClicked, this, [yes, onConfirm](QAbstractButton* clicked) {
+        if (clicked == yes)
+            onConfirm();
+    });
     connect(box, &QMessageBox::finished, this, [onClose] {
         if (onClose)
             onClose();
