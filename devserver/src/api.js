@@ -11,6 +11,7 @@ import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
 import eventRoutes from './routes/events.js';
 import notificationRoutes from './routes/notifications.js';
+import limitRoutes from './routes/limits.js';
 
 export function createApi({ store, hub, authenticate, log = () => {} }) {
   const s = store.state;
@@ -87,7 +88,7 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     // Checked in the form it is stored in, so that no case variant can share an existing id.
     const stored = id.toLowerCase();
     const same = (x) => String(x.id).toLowerCase() === stored;
-    if (s.events.some(same) || s.tags.some(same) || s.accounts.some(same) || s.groups.some(same)) {
+    if (s.events.some(same) || s.tags.some(same) || s.accounts.some(same) || s.groups.some(same) || s.limits.some(same)) {
       throw new HttpError(409, 'conflict', 'A record with this id already exists.');
     }
     return stored;
@@ -117,7 +118,7 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
     eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
   };
-  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes]) register(route, h);
+  for (const register of [userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes]) register(route, h);
 
   // ---- dispatch ----
   const answered = Symbol('answered');
