@@ -7,6 +7,22 @@
 
 namespace pennafor {
 
+namespace {
+
+/// A toggle as small as its text, not the style's minimum push-button width.
+class Chip : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return { fm.horizontalAdvance(text()) + 18, fm.height() + 10 };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
 AccountsPicker::AccountsPicker(QList<TransactionAccountDTO> accounts, QSet<QString> selected, QWidget* parent)
     : QWidget(parent)
     , m_accounts(std::move(accounts))
@@ -53,7 +69,7 @@ void AccountsPicker::rebuild()
         delete item;
     }
     for (const TransactionAccountDTO& account : m_accounts) {
-        auto* chip = new QPushButton(account.name, this);
+        auto* chip = new Chip(account.name, this);
         chip->setCheckable(true);
         chip->setChecked(m_selected.contains(account.id));
         chip->setFont(Typography::chip());

@@ -148,18 +148,17 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     amounts->addWidget(m_used);
     column->addLayout(amounts);
 
-    // Window, warning level, reset or end.
-    auto* dates = new QHBoxLayout;
-    dates->setSpacing(6);
-    const QFont small = Typography::systemFont(10);
-    auto* window = new TokenLabel(datesText(), Theme::tertiaryLabel(), small, this);
-    window->setTextFormat(Qt::PlainText);
-    dates->addWidget(window);
-    dates->addWidget(new TokenLabel(alertText(), Theme::tertiaryLabel(), small, this));
+    // Window, warning level, reset or end: one line that wraps in narrow cards.
+    // The pieces after the window break only between each other.
+    auto unbroken = [](QString piece) { return piece.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    QStringList dates { datesText(), unbroken(alertText()) };
     if (const auto reset = resetText())
-        dates->addWidget(new TokenLabel(QStringLiteral("· ") + *reset, Theme::tertiaryLabel(), small, this));
-    dates->addStretch(1);
-    column->addLayout(dates);
+        dates << unbroken(QStringLiteral("· ") + *reset);
+    auto* window
+        = new TokenLabel(dates.join(QStringLiteral("  ")), Theme::tertiaryLabel(), Typography::systemFont(10), this);
+    window->setTextFormat(Qt::PlainText);
+    window->setWordWrap(true);
+    column->addWidget(window);
 
     // Accounts and tags counted.
     auto* scope = new QHBoxLayout;

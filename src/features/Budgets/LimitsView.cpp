@@ -66,14 +66,16 @@ private:
         const int columnWidth = std::max(1, (width - 2 * kPadding - (columns - 1) * kGap) / columns);
         int y = kPadding;
         for (qsizetype row = 0; row * columns < m_cards.size(); ++row) {
+            // Cards of one row share the tallest one's height.
             int rowHeight = 0;
             for (int c = 0; c < columns && row * columns + c < m_cards.size(); ++c) {
                 LimitCard* card = m_cards[row * columns + c];
-                const int h = card->sizeHint().height();
-                if (apply)
-                    card->setGeometry(kPadding + c * (columnWidth + kGap), y, columnWidth, h);
-                rowHeight = std::max(rowHeight, h);
+                rowHeight = std::max(rowHeight,
+                    card->heightForWidth(columnWidth) > 0 ? card->heightForWidth(columnWidth)
+                                                          : card->sizeHint().height());
             }
+            for (int c = 0; apply && c < columns && row * columns + c < m_cards.size(); ++c)
+                m_cards[row * columns + c]->setGeometry(kPadding + c * (columnWidth + kGap), y, columnWidth, rowHeight);
             y += rowHeight + kGap;
         }
         return (m_cards.isEmpty() ? kPadding : y - kGap) + kPadding;

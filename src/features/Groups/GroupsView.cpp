@@ -7,6 +7,7 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -515,7 +516,9 @@ void GroupsView::renderNow()
                 if (session)
                     session->invitations().respond(invitation, accept, block, *session);
             };
-            QPushButton* acceptButton = smallButton(tr("Accept"), QStringLiteral("checkmark"), section);
+            QPushButton* acceptButton = new ProminentButton(tr("Accept"), Theme::accent(), section);
+            acceptButton->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+            acceptButton->setFont(Typography::systemFont(11));
             connect(acceptButton, &QPushButton::clicked, this, [answer] { answer(true, false); });
             QPushButton* decline = smallButton(tr("Decline"), QStringLiteral("xmark"), section);
             connect(decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
