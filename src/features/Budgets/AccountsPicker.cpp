@@ -69,7 +69,8 @@ void AccountsPicker::rebuild()
         delete item;
     }
     for (const TransactionAccountDTO& account : m_accounts) {
-        auto* chip = new Chip(account.name, this);
+        // "&" would otherwise mark a shortcut and vanish from the name.
+        auto* chip = new Chip(QString(account.name).replace(QLatin1Char('&'), QLatin1String("&&")), this);
         chip->setCheckable(true);
         chip->setChecked(m_selected.contains(account.id));
         chip->setFont(Typography::chip());

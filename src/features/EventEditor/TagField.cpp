@@ -122,7 +122,8 @@ void TagField::showBrowseMenu()
     for (const TagDTO& t : matches(QString())) {
         const TagView::MenuLabel label = TagView::menuLabel(t.name, t.id);
         const QString id = t.id;
-        menu.addAction(label.icon, label.title, this, [this, id] { choose(id); });
+        menu.addAction(label.icon, QString(label.title).replace(QLatin1Char('&'), QLatin1String("&&")), this,
+            [this, id] { choose(id); });
     }
     if (menu.isEmpty())
         menu.addAction(tr("No more tags"))->setEnabled(false);

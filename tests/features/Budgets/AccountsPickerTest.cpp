@@ -40,6 +40,9 @@ TEST(AccountsPicker, TogglingWritesTheWholeSetAndLeavesUnshownIdsAlone)
 
 TEST(AccountsPicker, EmptyListDrawsNothingAndNarrowingDropsChips)
 {
+    AccountsPicker shop({ account("s", "Food & Drinks") }, {});
+    EXPECT_EQ(shop.chips()[0]->text(), "Food && Drinks") << "an ampersand is shown, not taken as a shortcut";
+
     AccountsPicker empty({}, { "x" });
     EXPECT_TRUE(empty.chips().isEmpty());
     EXPECT_EQ(empty.selected(), QSet<QString> { "x" });
