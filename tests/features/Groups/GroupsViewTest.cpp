@@ -361,6 +361,7 @@ TEST(GroupSheets, RenameSendsTheTrimmedNameAndShowsFailures)
     service.routes["PUT /groups/g1"] = json(200, R"({"id":"g1","name":"Home sweet","createdOn":""})");
     const int reloads = service.count("GET /groups/my");
     sheet.renameButton()->click();
+    EXPECT_FALSE(sheet.renameButton()->isEnabled()) << "disabled while the request runs";
     ASSERT_TRUE(test::waitUntil([&] { return !sheet.isVisible(); }));
     EXPECT_EQ(QJsonDocument::fromJson(service.last("PUT /groups/g1")->body).object()["name"].toString(), "Home sweet");
     EXPECT_EQ(service.count("GET /groups/my"), reloads + 1);
