@@ -14,6 +14,7 @@ import notificationRoutes from './routes/notifications.js';
 import reportRoutes from './routes/reports.js';
 import exportRoutes from './routes/exports.js';
 import receiptRoutes from './routes/receipts.js';
+import limitRoutes from './routes/limits.js';
 
 export function createApi({ store, hub, authenticate, log = () => {} }) {
   const s = store.state;
@@ -90,7 +91,7 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     // Checked in the form it is stored in, so that no case variant can share an existing id.
     const stored = id.toLowerCase();
     const same = (x) => String(x.id).toLowerCase() === stored;
-    if (s.events.some(same) || s.tags.some(same) || s.accounts.some(same) || s.groups.some(same)) {
+    if (s.events.some(same) || s.tags.some(same) || s.accounts.some(same) || s.groups.some(same) || s.limits.some(same)) {
       throw new HttpError(409, 'conflict', 'A record with this id already exists.');
     }
     return stored;
@@ -120,7 +121,9 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
     eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
   };
-  const areas = [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, receiptRoutes];
+  const areas = [
+    userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, receiptRoutes,
+  ];
   for (const register of areas) register(route, h);
 
   // ---- dispatch ----

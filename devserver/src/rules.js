@@ -14,13 +14,14 @@ export const A = {
   accountCreated: 300, accountUpdated: 301, accountDeleted: 302,
   invited: 400, invitationAccepted: 401, invitationDeclined: 402, memberJoined: 404, roleChanged: 405,
   groupRenamed: 406, memberRemoved: 407, memberLeft: 408,
+  limitWarning: 500, limitReached: 501, limitCreated: 502, limitUpdated: 503, limitDeleted: 504,
   notificationDismissed: 600, notificationSeen: 602, notificationsWithdrawn: 603,
 };
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
   /^\/users\/[^/]+\/dashboard$/, /^\/support\/inquiry$/,
-  /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/limits(\/[^/]+)?$/,
+  /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
   /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
 ];

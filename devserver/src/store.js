@@ -7,7 +7,7 @@ export class Store {
   constructor(state, dataFile) {
     this.state = state;
     this.dataFile = dataFile;
-    for (const key of ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints']) {
+    for (const key of ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits']) {
       if (!Array.isArray(state[key])) state[key] = [];
     }
     for (const key of ['preferences', 'userState']) {

@@ -4,6 +4,7 @@
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { limitFigures } from '../src/limits.js';
 
 let state = 20261212;
 function rand() {
@@ -294,6 +295,32 @@ const oldWallet = account(home, 'Old wallet', 'EUR', anna, 'Before the joint acc
 oldWallet.archived = true;
 accounts.push(oldWallet);
 
+// Budgets, sized against the last seeded day so that the current month shows one over its
+// limit, one past its warning level, a calm one and Ben's own with filters.
+const seededToday = day(last);
+const limitState = { events, accounts, currencies, rates: { rates: Object.entries(rateToUsd).map(([currencyCode, r]) => ({ currencyCode, rateToUsd: r })) }, preferences: {} };
+function budget(group, by, name, fields, share) {
+  const l = {
+    id: uuid(), groupId: group.id, createdByUserId: by.id, createdOn: '2026-11-30T08:00:00Z', name, amountLimit: 100, triggerPercentage: 80,
+    startDate: '2026-01-01', endDate: '2026-01-01', scope: 'group', type: 'monthly', transactionAccountIds: [], tagIds: [], ...fields,
+  };
+  if (share) {
+    const spent = limitFigures(limitState, l, seededToday).currentSpending;
+    l.amountLimit = Math.max(10, Math.round(spent / share / 10) * 10);
+  }
+  return l;
+}
+const limits = [
+  budget(home, anna, 'Groceries', { tagIds: [tag.Groceries] }, 1.25),
+  budget(home, anna, 'Eating out', { tagIds: [tag.Restaurants, tag.Coffee], triggerPercentage: 75 }, 0.85),
+  budget(home, ben, 'Household goods', { tagIds: [tag['Household goods'], tag.Pharmacy] }, 0.3),
+  budget(home, ben, 'My fuel and transit', {
+    scope: 'individual', startDate: '2026-01-15', endDate: '2026-01-15', transactionAccountIds: [checking.id, cash.id],
+    tagIds: [tag.Fuel, tag['Public transport']], triggerPercentage: 90,
+  }, 0.6),
+  budget(trip, ben, 'Lake trip', { type: 'fixed', startDate: '2027-06-01', endDate: '2027-06-14', amountLimit: 1500, triggerPercentage: 85 }),
+];
+
 function preferences(baseCurrency, extra = {}) {
   return {
     preferredCurrencies: ['USD', 'GBP'], baseCurrency, dailyReminderEnabled: false, dailyReminderTime: '20:00', predictionsEnabled: false,
@@ -317,6 +344,7 @@ const seed = {
   invitations,
   notifications,
   preferences: { [anna.id]: preferences('EUR'), [ben.id]: preferences('EUR', { showHints: false }), [clara.id]: preferences('EUR') },
+  limits,
   hints: [{ id: 'quick-add', priority: 3 }, { id: 'receipt-scan', priority: 2 }, { id: 'budgets', priority: 1 }],
   userState: Object.fromEntries(users.map((u) => [u.id, {
     acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: true, tagsCompleted: true, hintActions: {},

@@ -11,28 +11,29 @@ namespace pennafor {
 
 InlineFailure::InlineFailure(QWidget* parent)
     : QWidget(parent)
+    , m_label(new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::amountNegative(), 13, this),
+    row->setSpacing(5);
+    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::amountNegative(), 12, this),
         0, Qt::AlignTop);
-    auto* label = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_label = label;
-    row->addWidget(label, 1);
-}
-
-void InlineFailure::setText(const QString& text)
-{
-    m_label->setText(text);
+    // Service messages are shown as they come, never as markup.
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    row->addWidget(m_label, 1);
+    setVisible(false);
 }
 
 QString InlineFailure::text() const
 {
     return m_label->text();
+}
+
+void InlineFailure::setText(const QString& text)
+{
+    m_label->setText(text);
+    setVisible(!text.isEmpty());
 }
 
 } // namespace pennafor

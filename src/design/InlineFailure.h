@@ -2,23 +2,22 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace pennafor {
 
-/// A failure shown in place: the warning triangle and the text, both in the
-/// negative-amount colour, in the 11-point font. The text is shown as plain
-/// text, since it often comes from the service.
+class TokenLabel;
+
+/// A form's failure line: the warning triangle and the failure's text, both
+/// in the negative tone at 11 points. Hidden while it has no text.
 class InlineFailure : public QWidget {
     Q_OBJECT
 public:
     explicit InlineFailure(QWidget* parent = nullptr);
-
-    void setText(const QString& text);
     QString text() const;
+    /// Empty hides the line.
+    void setText(const QString& text);
 
 private:
-    QLabel* m_label;
+    TokenLabel* m_label;
 };
 
 } // namespace pennafor

@@ -142,8 +142,10 @@ export default function register(route, h) {
     if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId;
     if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId;
     applyExtras(e, r.extras);
+    const alerts = h.watchLimits(ctx, e.groupId);
     s.events.push(e);
     changed(ctx, e.groupId, A.eventCreated, e.id, eventPayload(e));
+    alerts();
     return e.id;
   });
   route('PUT', '/transactions', (ctx) => {
@@ -152,6 +154,7 @@ export default function register(route, h) {
     const e = inGroup(s.events, r.groupId, id) ?? eventOr404(ctx, id);
     if (e.groupId !== r.groupId) throw badRequest('invalid_groupId', 'An event cannot move to another group.');
     mayModify(ctx, e.groupId, e.userId);
+    const alerts = h.watchLimits(ctx, e.groupId);
     Object.assign(e, {
       transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
       notes: r.notes, tags: r.tags, isHidden: r.isHidden,
@@ -162,6 +165,7 @@ export default function register(route, h) {
     }
     applyExtras(e, r.extras);
     changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e));
+    alerts();
     return undefined;
   });
   route('DELETE', '/transactions/:id', (ctx, p) => {

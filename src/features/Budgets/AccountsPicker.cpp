@@ -1,56 +1,94 @@
 #include "features/Budgets/AccountsPicker.h"
 
-#include "design/ToggleChip.h"
-#include <QGridLayout>
+#include "design/FlowLayout.h"
+#include "design/Typography.h"
+
+#include <QPushButton>
 
 namespace pennafor {
 
 namespace {
-constexpr int columns = 3;
-}
 
-AccountsPicker::AccountsPicker(QWidget* parent)
+/// A toggle as small as its text, not the style's minimum push-button width.
+class Chip : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return { fm.horizontalAdvance(text()) + 18, fm.height() + 10 };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+AccountsPicker::AccountsPicker(QList<TransactionAccountDTO> accounts, QSet<QString> selected, QWidget* parent)
     : QWidget(parent)
-    , m_grid(new QGridLayout(this))
+    , m_accounts(std::move(accounts))
+    , m_selected(std::move(selected))
+    , m_flow(new FlowLayout(6, this))
 {
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(6);
-    m_grid->setColumnStretch(columns, 1);
+    rebuild();
 }
 
-void AccountsPicker::setAccounts(const QList<TransactionAccountDTO>& accounts)
+void AccountsPicker::setAccounts(QList<TransactionAccountDTO> accounts)
 {
-    m_accounts = accounts;
+    m_accounts = std::move(accounts);
     rebuild();
 }
 
 void AccountsPicker::setSelected(const QSet<QString>& ids)
 {
     m_selected = ids;
-    for (auto* button : findChildren<ToggleChip*>())
-        button->setChecked(m_selected.contains(button->property("accountID").toString()));
+    for (QPushButton* chip : chips()) {
+        const QSignalBlocker quiet(chip);
+        chip->setChecked(m_selected.contains(chip->property("accountID").toString()));
+    }
+}
+
+QList<QPushButton*> AccountsPicker::chips() const
+{
+    QList<QPushButton*> list;
+    for (int i = 0; i < m_flow->count(); ++i) {
+        if (auto* b = qobject_cast<QPushButton*>(m_flow->itemAt(i)->widget()))
+            list << b;
+    }
+    return list;
 }
 
 void AccountsPicker::rebuild()
 {
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
+    // Later, not now: the chip being clicked may be the one that leaves.
+    while (QLayoutItem* item = m_flow->takeAt(0)) {
+        if (QWidget* chip = item->widget()) {
+            chip->hide();
+            chip->disconnect(this);
+            chip->deleteLater();
+        }
         delete item;
     }
-    for (qsizetype i = 0; i < m_accounts.size(); ++i) {
-        const QString id = m_accounts[i].id;
-        auto* button = new ToggleChip(m_accounts[i].name, this);
-        button->setChecked(m_selected.contains(id));
-        button->setProperty("accountID", id);
-        connect(button, &ToggleChip::toggled, this, [this, id](bool on) {
-            if (on)
-                m_selected.insert(id);
-            else
-                m_selected.remove(id);
-            Q_EMIT selectedChanged(m_selected);
-        });
-        m_grid->addWidget(button, int(i / columns), int(i % columns), Qt::AlignLeft);
+    for (const TransactionAccountDTO& account : m_accounts) {
+        // "&" would otherwise mark a shortcut and vanish from the name.
+        auto* chip = new Chip(QString(account.name).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        chip->setCheckable(true);
+        chip->setChecked(m_selected.contains(account.id));
+        chip->setFont(Typography::chip());
+        chip->setProperty("accountID", account.id);
+        const QString id = account.id;
+        connect(chip, &QPushButton::toggled, this, [this, id](bool on) { toggle(id, on); });
+        m_flow->addWidget(chip);
     }
+    updateGeometry();
+}
+
+void AccountsPicker::toggle(const QString& id, bool on)
+{
+    if (on)
+        m_selected.insert(id);
+    else
+        m_selected.remove(id);
+    Q_EMIT selectedChanged(m_selected);
 }
 
 } // namespace pennafor

@@ -5,31 +5,39 @@
 #include <QSet>
 #include <QWidget>
 
-class QGridLayout;
+class QPushButton;
 
 namespace pennafor {
 
-/// Multi-select of accounts: one small checkable button per account, in list
-/// order, labelled with its name and on while the chosen set holds its id.
+class FlowLayout;
+
+/// Any number of accounts out of a given list: one toggle chip per account,
+/// in the list's order, wrapping into rows. The chosen ids belong to the
+/// caller; ids of accounts not shown stay in the set untouched.
 class AccountsPicker : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountsPicker(QWidget* parent = nullptr);
+    AccountsPicker(QList<TransactionAccountDTO> accounts, QSet<QString> selected, QWidget* parent = nullptr);
 
-    void setAccounts(const QList<TransactionAccountDTO>& accounts);
+    const QList<TransactionAccountDTO>& accounts() const { return m_accounts; }
     const QSet<QString>& selected() const { return m_selected; }
+    /// The caller narrows or widens the offer; chips follow at once.
+    void setAccounts(QList<TransactionAccountDTO> accounts);
     void setSelected(const QSet<QString>& ids);
+    /// The chips in drawing order.
+    QList<QPushButton*> chips() const;
 
 Q_SIGNALS:
-    /// The user turned an account on or off.
+    /// Every click writes the whole set back.
     void selectedChanged(const QSet<QString>& ids);
 
 private:
     void rebuild();
+    void toggle(const QString& id, bool on);
 
     QList<TransactionAccountDTO> m_accounts;
     QSet<QString> m_selected;
-    QGridLayout* m_grid;
+    FlowLayout* m_flow;
 };
 
 } // namespace pennafor

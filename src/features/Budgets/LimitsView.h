@@ -1,16 +1,97 @@
 #pragma once
 
+#include "core/models/LimitDTO.h"
+#include "features/Budgets/LimitCard.h"
+#include "features/Budgets/LimitEditor.h"
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class QMenu;
+#include <QMessageBox>
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
 namespace pennafor {
 
-/// The Budgets section's screen.
-class LimitsView : public EmptySectionFrame {
+class InlineFailure;
+class LimitCard;
+class LimitGrid;
+class Session;
+class TokenLabel;
+struct DomainBroadcast;
+
+/// The Budgets section: the active group's budgets as cards, triggered ones
+/// first, with creating, editing and deleting as the member's role allows.
+/// Reloads on a group switch, after saves and deletes, and on live changes
+/// that can move a budget's figures. A budget asked for through the
+/// navigator is scrolled to and ringed for 2 seconds.
+class LimitsView : public SectionFrame {
+    Q_OBJECT
 public:
-    explicit LimitsView(const ShellEnvironment& env, QWidget* parent = nullptr)
-        : EmptySectionFrame(AppSections::title(AppSection::Limits), env, parent)
-    { }
+    enum class Page { Spinner, Failure, Grid, Empty };
+
+    explicit LimitsView(const ShellEnvironment& env, QWidget* parent = nullptr);
+
+    const QList<LimitDTO>& limits() const { return m_limits; }
+    const std::optional<QString>& highlighted() const { return m_highlighted; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& error() const { return m_error; }
+    Page page() const;
+
+    QCoro::Task<> load();
+    /// Opens the editor, as the toolbar, the empty view, the menu and a double-click do.
+    void openEditor(LimitEditor::Target target);
+    /// Asks before deleting, as the menu's "Delete…" does.
+    void confirmDelete(const LimitDTO& limit);
+    /// The card's context menu; the caller owns it.
+    QMenu* contextMenu(const LimitDTO& limit, QWidget* parent);
+
+    // For tests and screenshots.
+    QPushButton* newBudgetButton() const { return m_newBudget; }
+    QPushButton* emptyNewBudgetButton() const { return m_emptyNewBudget; }
+    QPushButton* tryAgainButton() const { return m_tryAgain; }
+    TokenLabel* failureDescription() const { return m_failureText; }
+    InlineFailure* gridFailure() const { return m_gridFailure; }
+    QList<LimitCard*> cards() const;
+    LimitCard* card(const QString& id) const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    LimitEditor* editor() const { return m_editor; }
+    QMessageBox* deleteConfirmation() const { return m_confirm; }
+
+private:
+    void onDomain(const DomainBroadcast& broadcast);
+    void setLimits(QList<LimitDTO> limits);
+    void render();
+    void updatePermissions();
+    void consumeFocus();
+    void animateRing(const QString& id, qreal to);
+    QCoro::Task<> performDelete(LimitDTO limit);
+    LimitCard::Context cardContext() const;
+
+    ShellEnvironment m_env;
+    Session* m_session = nullptr;
+    QList<LimitDTO> m_limits;
+    std::optional<QString> m_highlighted;
+    bool m_isLoading = false;
+    std::optional<QString> m_error;
+    quint64 m_generation = 0;
+
+    QPushButton* m_newBudget = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QPushButton* m_tryAgain = nullptr;
+    TokenLabel* m_failureText = nullptr;
+    QPushButton* m_emptyNewBudget = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    LimitGrid* m_grid = nullptr;
+    InlineFailure* m_gridFailure = nullptr;
+    QPointer<LimitEditor> m_editor;
+    QPointer<QMessageBox> m_confirm;
 };
 
 } // namespace pennafor

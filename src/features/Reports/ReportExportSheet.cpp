@@ -120,7 +120,7 @@ ReportExportSheet::ReportExportSheet(
     m_accountPicker->setObjectName(QStringLiteral("accountPicker"));
     m_accountRow = labelled(tr("Account"), m_accountPicker, form);
     column->addWidget(m_accountRow);
-    m_accountsPicker = new AccountsPicker(form);
+    m_accountsPicker = new AccountsPicker({}, {}, form);
     m_accountsRow = labelled(tr("Accounts"), m_accountsPicker, form);
     column->addWidget(m_accountsRow);
     m_hidden = new QCheckBox(tr("Include hidden events"), form);

@@ -1,0 +1,102 @@
+// A group's budgets: listed with the figures of their current window, created, changed and
+// deleted as the member's role allows; an event save that lifts a budget over its warning
+// level tells every member.
+import { HttpError, badRequest, notFound } from '../http.js';
+import { Check } from '../check.js';
+import { A, now } from '../rules.js';
+import { limitDTO, limitFigures } from '../limits.js';
+
+export default function register(route, h) {
+  const { s, changed, checkTags, editor, freshId, inGroup, mayModify, member, store } = h;
+  const limitsOf = (g) => s.limits.filter((l) => l.groupId === g);
+  const out = (l) => limitDTO(l, limitFigures(s, l));
+
+  function limitRequest(ctx, groupId) {
+    const c = new Check(ctx.body);
+    const r = {
+      id: c.text('id', { max: 64 }),
+      groupId: c.text('groupId', { max: 64 }),
+      name: c.text('name', { nonEmpty: true, max: 1000 }),
+      amountLimit: c.number('amountLimit', { positive: true }),
+      triggerPercentage: c.number('triggerPercentage'),
+      startDate: c.day('startDate'),
+      endDate: c.day('endDate'),
+      scope: c.oneOf('scope', ['group', 'individual']),
+      type: c.oneOf('type', ['monthly', 'fixed']),
+      transactionAccountIds: c.textList('transactionAccountIds'),
+      tagIds: c.textList('tagIds'),
+    };
+    if (r.name !== undefined && r.name.trim().length > 100) c.fail('name', '"name" must be at most 100 characters.');
+    if (r.triggerPercentage !== undefined && !(r.triggerPercentage >= 0 && r.triggerPercentage <= 100)) {
+      c.fail('triggerPercentage', '"triggerPercentage" must be from 0 to 100.');
+    }
+    if (r.type === 'fixed' && r.startDate && r.endDate && r.endDate < r.startDate) {
+      c.fail('endDate', '"endDate" must not be before "startDate".');
+    }
+    if (Array.isArray(r.transactionAccountIds) && r.transactionAccountIds.some((id) => !inGroup(s.accounts, groupId, id))) {
+      c.fail('transactionAccountIds', '"transactionAccountIds" names accounts that are not in this group.');
+    }
+    if (Array.isArray(r.tagIds)) {
+      try { checkTags(groupId, r.tagIds, 'tagIds'); } catch { c.fail('tagIds', '"tagIds" names tags that are not in this group.'); }
+    }
+    c.done();
+    if (r.groupId !== groupId) throw badRequest('invalid_groupId', '"groupId" must be the group of the path.');
+    r.name = r.name.trim();
+    if (r.type === 'monthly') r.endDate = r.startDate;
+    r.transactionAccountIds = [...new Set(r.transactionAccountIds)];
+    r.tagIds = [...new Set(r.tagIds)];
+    return r;
+  }
+  const fields = (r) => ({
+    name: r.name, amountLimit: r.amountLimit, triggerPercentage: r.triggerPercentage, startDate: r.startDate, endDate: r.endDate,
+    scope: r.scope, type: r.type, transactionAccountIds: r.transactionAccountIds, tagIds: r.tagIds,
+  });
+
+  route('GET', '/groups/:groupId/limits', (ctx, p) => { member(ctx, p.groupId); return limitsOf(p.groupId).map(out); });
+  route('POST', '/groups/:groupId/limits', (ctx, p) => {
+    editor(ctx, p.groupId);
+    const r = limitRequest(ctx, p.groupId);
+    const id = freshId(r.id);
+    if (s.limits.some((l) => String(l.id).toLowerCase() === id)) throw new HttpError(409, 'conflict', 'A record with this id already exists.');
+    const limit = { id, groupId: p.groupId, createdByUserId: ctx.me.id, createdOn: now(), ...fields(r) };
+    s.limits.push(limit);
+    changed(ctx, p.groupId, A.limitCreated, limit.id, { limitName: limit.name });
+    return limit.id;
+  });
+  route('PUT', '/groups/:groupId/limits', (ctx, p) => {
+    member(ctx, p.groupId);
+    const id = ctx.body && typeof ctx.body === 'object' ? ctx.body.id : undefined;
+    const limit = inGroup(s.limits, p.groupId, id);
+    if (!limit) throw notFound('No such budget.');
+    mayModify(ctx, p.groupId, limit.createdByUserId);
+    Object.assign(limit, fields(limitRequest(ctx, p.groupId)));
+    changed(ctx, p.groupId, A.limitUpdated, limit.id, { limitName: limit.name });
+    return undefined;
+  });
+  route('DELETE', '/groups/:groupId/limits/:limitId', (ctx, p) => {
+    member(ctx, p.groupId);
+    const limit = inGroup(s.limits, p.groupId, p.limitId);
+    if (!limit) throw notFound('No such budget.');
+    mayModify(ctx, p.groupId, limit.createdByUserId);
+    s.limits = s.limits.filter((l) => l !== limit);
+    changed(ctx, p.groupId, A.limitDeleted, limit.id, { limitName: limit.name });
+    return undefined;
+  });
+
+  // Called around an event change: a budget that crosses its warning level notifies every member.
+  h.watchLimits = (ctx, groupId) => {
+    const before = new Map(limitsOf(groupId).map((l) => [l.id, limitFigures(s, l)]));
+    return () => {
+      for (const l of limitsOf(groupId)) {
+        const was = before.get(l.id);
+        const is = limitFigures(s, l);
+        if (!is.isTriggered || (was && was.isTriggered && (was.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
+        const reached = is.currentPercentage >= 100;
+        changed(ctx, groupId, reached ? A.limitReached : A.limitWarning, l.id, {
+          limitName: l.name, percentage: String(Math.floor(is.currentPercentage)), currentSpending: is.currentSpending,
+          amountLimit: l.amountLimit, currency: is.currency,
+        }, { recipients: store.memberIds(groupId) });
+      }
+    };
+  };
+}

@@ -1,0 +1,261 @@
+#include "features/Budgets/LimitCard.h"
+
+#include "core/Format.h"
+#include "design/AmountButton.h"
+#include "design/SymbolView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Events/TagChips.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pennafor {
+
+namespace {
+
+/// A short text on a filled capsule or rounded rectangle.
+class Pill : public QWidget {
+public:
+    Pill(const QString& text, QFont font, ThemeColor textColor, qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , m_text(text)
+        , m_font(std::move(font))
+        , m_color(std::move(textColor))
+        , m_radius(radius)
+    {
+        setToolTip({});
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(m_font);
+        return { fm.horizontalAdvance(m_text) + 10, fm.height() + 2 };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = m_radius < 0 ? r.height() / 2 : m_radius;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::subtleFill().resolve(this));
+        p.drawRoundedRect(r, radius, radius);
+        p.setPen(m_color.resolve(this));
+        p.setFont(m_font);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    ThemeColor m_color;
+    qreal m_radius;
+};
+
+// The system font's digits are already of one width.
+QFont monospacedDigits(QFont font)
+{
+    return font;
+}
+
+} // namespace
+
+LimitBar::LimitBar(double fraction, ThemeColor fill, std::optional<double> marker, QWidget* parent)
+    : QWidget(parent)
+    , m_fraction(std::clamp(LimitRules::finite(fraction), 0.0, 1.0))
+    , m_fill(std::move(fill))
+    , m_marker(marker)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void LimitBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const qreal w = width();
+    const QRectF track(0, (height() - 6) / 2.0, w, 6);
+    p.setBrush(Theme::subtleFill().resolve(this));
+    p.drawRoundedRect(track, 3, 3);
+    if (m_fraction > 0) {
+        p.setBrush(m_fill.resolve(this));
+        p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(track.height(), w * m_fraction), 6), 3, 3);
+    }
+    if (m_marker) {
+        // Centred on the level, kept inside the bar at either end.
+        const qreal x = std::clamp(w * *m_marker - 1, 0.0, std::max(0.0, w - 2));
+        p.setBrush(Theme::warning().resolve(this));
+        p.drawRect(QRectF(x, 0, 2, 10));
+    }
+}
+
+LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
+    : QWidget(parent)
+    , m_limit(limit)
+    , m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("limit-") + limit.id);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    // Header: name, window badge, scope symbol.
+    auto* header = new QHBoxLayout;
+    auto* name = new TokenLabel(limit.name, Theme::label(), Typography::systemFont(13, QFont::DemiBold), this);
+    name->setTextFormat(Qt::PlainText);
+    name->setElided(true);
+    header->addWidget(name, 1);
+    header->addWidget(
+        new Pill(badgeText(), Typography::systemFont(9, QFont::Medium), Theme::secondaryLabel(), -1, this));
+    if (limit.scope == QLatin1String("individual")) {
+        m_person = new SymbolView(QStringLiteral("person"), Theme::tertiaryLabel(), 11, this);
+        m_person->setToolTip(tr("Tracks only your own spending"));
+        header->addWidget(m_person);
+    }
+    column->addLayout(header);
+
+    const ThemeColor tone = toneColor(LimitRules::progressTone(limit));
+    std::optional<double> marker;
+    if (LimitRules::showsMarker(limit))
+        marker = limit.triggerPercentage / 100.0;
+    m_bar = new LimitBar(LimitRules::fillFraction(limit), tone, marker, this);
+    if (marker)
+        m_bar->setToolTip(markerTip());
+    column->addWidget(m_bar);
+
+    // Amounts: spent of limit, share used.
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(3);
+    const QFont amountFont = monospacedDigits(Typography::systemFont(11));
+    m_spent = new AmountButton(LimitRules::finite(limit.currentSpending),
+        AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+    m_limitButton = new AmountButton(LimitRules::finite(limit.amountLimit),
+        AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+    amounts->addWidget(m_spent);
+    amounts->addWidget(new TokenLabel(tr("of"), Theme::secondaryLabel(), Typography::systemFont(11), this));
+    amounts->addWidget(m_limitButton);
+    amounts->addStretch(1);
+    m_used = new TokenLabel(usedText(), tone, monospacedDigits(Typography::systemFont(11, QFont::Medium)), this);
+    amounts->addWidget(m_used);
+    column->addLayout(amounts);
+
+    // Window, warning level, reset or end: one line that wraps in narrow cards.
+    // The pieces after the window break only between each other.
+    auto unbroken = [](QString piece) { return piece.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    QStringList dates { datesText(), unbroken(alertText()) };
+    if (const auto reset = resetText())
+        dates << unbroken(QStringLiteral("· ") + *reset);
+    auto* window
+        = new TokenLabel(dates.join(QStringLiteral("  ")), Theme::tertiaryLabel(), Typography::systemFont(10), this);
+    window->setTextFormat(Qt::PlainText);
+    window->setWordWrap(true);
+    column->addWidget(window);
+
+    // Accounts and tags counted.
+    auto* scope = new QHBoxLayout;
+    scope->setSpacing(4);
+    if (limit.transactionAccountIds.isEmpty()) {
+        m_accountPills << tr("All accounts");
+        scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::tertiaryLabel(), 4, this));
+    } else {
+        for (const QString& id : limit.transactionAccountIds.mid(0, 3)) {
+            const std::optional<QString> found = m_context.accountName ? m_context.accountName(id) : std::nullopt;
+            m_accountPills << found.value_or(QStringLiteral("—"));
+            scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::secondaryLabel(), 4, this));
+        }
+        if (limit.transactionAccountIds.size() > 3) {
+            m_moreAccounts = QStringLiteral("+%1").arg(limit.transactionAccountIds.size() - 3);
+            scope->addWidget(new TokenLabel(m_moreAccounts, Theme::tertiaryLabel(), Typography::chip(), this));
+        }
+    }
+    if (!limit.tagIds.isEmpty()) {
+        m_tags = new TagChips(m_context.tagNames ? m_context.tagNames(limit.tagIds) : QStringList(), 3, this);
+        scope->addWidget(m_tags);
+    }
+    scope->addStretch(1);
+    column->addLayout(scope);
+    setMinimumWidth(260);
+}
+
+ThemeColor LimitCard::toneColor(LimitRules::Tone tone)
+{
+    switch (tone) {
+    case LimitRules::Tone::Negative:
+        return Theme::amountNegative();
+    case LimitRules::Tone::Warning:
+        return Theme::warning();
+    case LimitRules::Tone::Accent:
+        break;
+    }
+    return Theme::accent();
+}
+
+void LimitCard::setRingOpacity(qreal opacity)
+{
+    m_ring = std::clamp(opacity, 0.0, 1.0);
+    update();
+}
+
+QString LimitCard::badgeText() const
+{
+    return m_limit.isMonthly() ? tr("Monthly") : tr("One-off");
+}
+
+QString LimitCard::markerTip() const
+{
+    return tr("Alerts at %1%").arg(LimitRules::wholeTrigger(m_limit.triggerPercentage));
+}
+
+QString LimitCard::usedText() const
+{
+    return LimitRules::usedText(m_limit);
+}
+
+QString LimitCard::datesText() const
+{
+    return Format::dayLabel(m_limit.periodStart) + QStringLiteral(" – ") + Format::dayLabel(m_limit.periodEnd);
+}
+
+QString LimitCard::alertText() const
+{
+    return tr("· Alert at %1%").arg(LimitRules::wholeTrigger(m_limit.triggerPercentage));
+}
+
+std::optional<QString> LimitCard::resetText() const
+{
+    return LimitRules::resetsLine(m_limit, m_context.today);
+}
+
+void LimitCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Theme::separator().resolve(this), 1));
+    p.setBrush(Theme::contentBackground().resolve(this));
+    p.drawRoundedRect(box, 8, 8);
+    if (m_ring > 0) {
+        QColor ring = Theme::accent().resolve(this);
+        ring.setAlphaF(ring.alphaF() * m_ring);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+}
+
+void LimitCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    Q_EMIT doubleClicked();
+}
+
+} // namespace pennafor

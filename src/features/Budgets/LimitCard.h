@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/models/LimitDTO.h"
+#include "design/ThemeColor.h"
+#include "features/Budgets/LimitRules.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pennafor {
+
+class AmountButton;
+class TagChips;
+class TokenLabel;
+
+/// The bar of a budget card: track, fill up to the share used, and the
+/// warning marker centred on the warning level. Never draws outside itself.
+class LimitBar : public QWidget {
+    Q_OBJECT
+public:
+    LimitBar(double fraction, ThemeColor fill, std::optional<double> marker, QWidget* parent = nullptr);
+    double fraction() const { return m_fraction; }
+    std::optional<double> marker() const { return m_marker; }
+    QSize sizeHint() const override { return { 120, 10 }; }
+    QSize minimumSizeHint() const override { return { 20, 10 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_fraction;
+    ThemeColor m_fill;
+    std::optional<double> m_marker; ///< 0...1
+};
+
+/// One budget as a card: name, window kind and scope, progress, amounts,
+/// window dates, warning level, reset or end line, accounts and tags. Every
+/// figure is the service's. The screen's highlight ring is drawn on its edge.
+class LimitCard : public QWidget {
+    Q_OBJECT
+public:
+    /// What the card looks up in the signed-in state.
+    struct Context {
+        std::optional<QString> currency; ///< the user's base currency
+        std::function<std::optional<QString>(const QString& accountID)> accountName;
+        std::function<QStringList(const QStringList& tagIDs)> tagNames;
+        QDate today = QDate::currentDate();
+    };
+
+    LimitCard(const LimitDTO& limit, Context context, QWidget* parent = nullptr);
+
+    const LimitDTO& limit() const { return m_limit; }
+    static ThemeColor toneColor(LimitRules::Tone tone);
+
+    /// 0 hides the ring, 1 shows it fully.
+    void setRingOpacity(qreal opacity);
+    qreal ringOpacity() const { return m_ring; }
+
+    // What the card shows, for tests.
+    QString badgeText() const;
+    bool showsPersonSymbol() const { return m_person != nullptr; }
+    LimitBar* bar() const { return m_bar; }
+    QString markerTip() const;
+    QString usedText() const;
+    QString datesText() const;
+    QString alertText() const;
+    std::optional<QString> resetText() const;
+    /// The account pills ("All accounts" alone when there is no filter).
+    QStringList accountPills() const { return m_accountPills; }
+    QString moreAccounts() const { return m_moreAccounts; }
+    TagChips* tagChips() const { return m_tags; }
+    AmountButton* spentButton() const { return m_spent; }
+    AmountButton* limitButton() const { return m_limitButton; }
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    LimitDTO m_limit;
+    Context m_context;
+    qreal m_ring = 0;
+    QWidget* m_person = nullptr;
+    LimitBar* m_bar = nullptr;
+    AmountButton* m_spent = nullptr;
+    AmountButton* m_limitButton = nullptr;
+    TokenLabel* m_used = nullptr;
+    QStringList m_accountPills;
+    QString m_moreAccounts;
+    TagChips* m_tags = nullptr;
+};
+
+} // namespace pennafor

@@ -1,0 +1,445 @@
+#include "features/Budgets/LimitsView.h"
+
+#include "core/AppNotices.h"
+#include "core/api/APIClient.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "core/session/Session.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Budgets/LimitCard.h"
+#include "features/Budgets/LimitRules.h"
+#include "support/Navigator.h"
+
+#include <QGridLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace pennafor {
+
+/// The cards in columns of at least 300 wide, 14 apart, reflowed on resize.
+class LimitGrid : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setCards(const QList<LimitCard*>& cards)
+    {
+        qDeleteAll(m_cards);
+        m_cards = cards;
+        for (LimitCard* c : m_cards)
+            c->setParent(this);
+        m_columns = 0;
+        reflow();
+        for (LimitCard* c : m_cards)
+            c->show();
+    }
+    const QList<LimitCard*>& cards() const { return m_cards; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layoutCards(width, false); }
+    QSize sizeHint() const override { return { 640, layoutCards(std::max(width(), 640), false) }; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { reflow(); }
+
+private:
+    static constexpr int kPadding = 16;
+    static constexpr int kGap = 14;
+    static constexpr int kMinColumn = 300;
+
+    int columnsFor(int width) const { return std::max(1, (width - 2 * kPadding + kGap) / (kMinColumn + kGap)); }
+
+    int layoutCards(int width, bool apply) const
+    {
+        const int columns = columnsFor(width);
+        const int columnWidth = std::max(1, (width - 2 * kPadding - (columns - 1) * kGap) / columns);
+        int y = kPadding;
+        for (qsizetype row = 0; row * columns < m_cards.size(); ++row) {
+            // Cards of one row share the tallest one's height.
+            int rowHeight = 0;
+            for (int c = 0; c < columns && row * columns + c < m_cards.size(); ++c) {
+                LimitCard* card = m_cards[row * columns + c];
+                rowHeight = std::max(rowHeight,
+                    card->heightForWidth(columnWidth) > 0 ? card->heightForWidth(columnWidth)
+                                                          : card->sizeHint().height());
+            }
+            for (int c = 0; apply && c < columns && row * columns + c < m_cards.size(); ++c)
+                m_cards[row * columns + c]->setGeometry(kPadding + c * (columnWidth + kGap), y, columnWidth, rowHeight);
+            y += rowHeight + kGap;
+        }
+        return (m_cards.isEmpty() ? kPadding : y - kGap) + kPadding;
+    }
+
+    void reflow()
+    {
+        const int height = layoutCards(width(), true);
+        if (minimumHeight() != height)
+            setMinimumHeight(height);
+    }
+
+    QList<LimitCard*> m_cards;
+    int m_columns = 0;
+};
+
+namespace {
+
+/// A centred title, symbol and description, for the failure and empty pages.
+QWidget* unavailablePage(const QString& symbol, const QString& title, TokenLabel*& description, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* icon = new SymbolView(symbol, Theme::secondaryLabel(), 36, page);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* heading = new TokenLabel(title, Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    description = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(13), page);
+    description->setTextFormat(Qt::PlainText);
+    description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
+    column->addWidget(description);
+    return page;
+}
+
+} // namespace
+
+LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
+    : SectionFrame(AppSections::title(AppSection::Limits), env, parent)
+    , m_env(env)
+    , m_session(env.appSession)
+{
+    m_newBudget = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("New Budget"), toolbar());
+    connect(m_newBudget, &QPushButton::clicked, this, [this] { openEditor(LimitEditor::Target::create()); });
+    toolbarItems()->addWidget(m_newBudget);
+
+    m_pages = new QStackedWidget(this);
+    contentLayout()->addWidget(m_pages, 1);
+
+    // Spinner.
+    auto* spinnerPage = new QWidget(m_pages);
+    auto* spinnerColumn = new QVBoxLayout(spinnerPage);
+    auto* spinner = new QProgressBar(spinnerPage);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    m_pages->addWidget(spinnerPage);
+
+    // Failure with "Try Again".
+    QWidget* failure = unavailablePage(
+        QStringLiteral("exclamationmark.triangle"), tr("Couldn't load budgets"), m_failureText, m_pages);
+    m_tryAgain = new ProminentButton(tr("Try Again"), Theme::accent(), failure);
+    m_tryAgain->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
+    connect(m_tryAgain, &QPushButton::clicked, this, [this] { load(); });
+    static_cast<QVBoxLayout*>(failure->layout())->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    static_cast<QVBoxLayout*>(failure->layout())->addStretch(1);
+    m_pages->addWidget(failure);
+
+    // Grid, with a failed delete's text above it.
+    auto* gridPage = new QWidget(m_pages);
+    auto* gridColumn = new QVBoxLayout(gridPage);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->setSpacing(0);
+    m_gridFailure = new InlineFailure(gridPage);
+    m_gridFailure->setContentsMargins(16, 10, 16, 0);
+    gridColumn->addWidget(m_gridFailure);
+    m_scroll = new QScrollArea(gridPage);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid = new LimitGrid;
+    m_scroll->setWidget(m_grid);
+    gridColumn->addWidget(m_scroll, 1);
+    m_pages->addWidget(gridPage);
+
+    // Empty.
+    TokenLabel* emptyText = nullptr;
+    QWidget* empty = unavailablePage(QStringLiteral("gauge.with.needle"), tr("No budgets"), emptyText, m_pages);
+    emptyText->setText(tr("Set a monthly or one-off spending budget and Pennafor² tracks it live."));
+    m_emptyNewBudget = new ProminentButton(tr("New Budget"), Theme::accent(), empty);
+    m_emptyNewBudget->setIcon(Symbols::icon(QStringLiteral("plus")));
+    connect(m_emptyNewBudget, &QPushButton::clicked, this, [this] { openEditor(LimitEditor::Target::create()); });
+    static_cast<QVBoxLayout*>(empty->layout())->addWidget(m_emptyNewBudget, 0, Qt::AlignHCenter);
+    static_cast<QVBoxLayout*>(empty->layout())->addStretch(1);
+    m_pages->addWidget(empty);
+
+    connect(&AppNotices::instance(), &AppNotices::domain, this, &LimitsView::onDomain);
+    if (m_env.navigator)
+        connect(m_env.navigator, &Navigator::pendingBudgetFocusChanged, this, &LimitsView::consumeFocus);
+    if (m_session) {
+        connect(m_session, &Session::activeGroupIDChanged, this, [this] { load(); });
+        connect(m_session, &Session::membersChanged, this, &LimitsView::updatePermissions);
+        connect(m_session, &Session::userChanged, this, &LimitsView::updatePermissions);
+    }
+    updatePermissions();
+    render();
+    load();
+}
+
+LimitsView::Page LimitsView::page() const
+{
+    return Page(m_pages->currentIndex());
+}
+
+QList<LimitCard*> LimitsView::cards() const
+{
+    return m_grid->cards();
+}
+
+LimitCard* LimitsView::card(const QString& id) const
+{
+    for (LimitCard* c : m_grid->cards()) {
+        if (c->limit().id == id)
+            return c;
+    }
+    return nullptr;
+}
+
+void LimitsView::updatePermissions()
+{
+    const bool canEdit = m_session && m_session->canEdit();
+    m_newBudget->setEnabled(canEdit);
+    m_newBudget->setToolTip(canEdit ? tr("New Budget")
+            : m_session             ? m_session->roleExplanation(std::nullopt)
+                                    : QString());
+    m_emptyNewBudget->setVisible(canEdit);
+}
+
+QCoro::Task<> LimitsView::load()
+{
+    if (!m_session)
+        co_return;
+    const std::optional<QString> group = m_session->activeGroupID();
+    if (!group)
+        co_return;
+    // Only the newest load may write: a reply for an earlier group or load is dropped.
+    const quint64 generation = ++m_generation;
+    QPointer<LimitsView> self(this);
+    m_isLoading = true;
+    m_error.reset();
+    render();
+    std::optional<QList<LimitDTO>> reply;
+    QString failure;
+    try {
+        reply = co_await APIClient::shared().limits(*group);
+    } catch (const std::exception& e) {
+        failure = Session::describe(e);
+    }
+    if (!self || generation != m_generation || m_session->activeGroupID() != group)
+        co_return;
+    m_isLoading = false;
+    if (reply) {
+        setLimits(LimitRules::sorted(*reply));
+    } else {
+        setLimits({});
+        m_error = failure;
+    }
+    render();
+}
+
+void LimitsView::setLimits(QList<LimitDTO> limits)
+{
+    const bool wasEmpty = m_limits.isEmpty();
+    m_limits = std::move(limits);
+    QList<LimitCard*> built;
+    for (const LimitDTO& limit : std::as_const(m_limits)) {
+        auto* card = new LimitCard(limit, cardContext());
+        card->setContextMenuPolicy(Qt::CustomContextMenu);
+        card->setRingOpacity(m_highlighted == limit.id ? 1 : 0);
+        connect(card, &QWidget::customContextMenuRequested, this, [this, card](const QPoint& at) {
+            QMenu* menu = contextMenu(card->limit(), this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(card->mapToGlobal(at));
+        });
+        connect(card, &LimitCard::doubleClicked, this, [this, card] {
+            if (m_session && m_session->canModify(card->limit().createdByUserId))
+                openEditor(LimitEditor::Target::edit(card->limit()));
+        });
+        built << card;
+    }
+    m_grid->setCards(built);
+    if (wasEmpty != m_limits.isEmpty())
+        QMetaObject::invokeMethod(this, &LimitsView::consumeFocus, Qt::QueuedConnection);
+}
+
+LimitCard::Context LimitsView::cardContext() const
+{
+    LimitCard::Context context;
+    if (!m_session)
+        return context;
+    if (m_session->preferences())
+        context.currency = m_session->preferences()->baseCurrency;
+    QPointer<Session> session(m_session);
+    context.accountName = [session](const QString& id) -> std::optional<QString> {
+        if (!session)
+            return std::nullopt;
+        const auto account = session->account(id);
+        return account ? std::optional<QString>(account->name) : std::nullopt;
+    };
+    context.tagNames = [session](const QStringList& ids) { return session ? session->tagNames(ids) : QStringList(); };
+    return context;
+}
+
+void LimitsView::render()
+{
+    Page page = Page::Empty;
+    if (m_isLoading && m_limits.isEmpty())
+        page = Page::Spinner;
+    else if (m_error && m_limits.isEmpty())
+        page = Page::Failure;
+    else if (!m_limits.isEmpty())
+        page = Page::Grid;
+    m_failureText->setText(m_error.value_or(QString()));
+    // A failed delete while budgets are listed shows above the grid until the next load.
+    m_gridFailure->setText(page == Page::Grid ? m_error.value_or(QString()) : QString());
+    m_pages->setCurrentIndex(int(page));
+}
+
+void LimitsView::onDomain(const DomainBroadcast& broadcast)
+{
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+    case DomainEventType::LimitChanged:
+    case DomainEventType::Resync:
+        load();
+        break;
+    default:
+        break;
+    }
+}
+
+QMenu* LimitsView::contextMenu(const LimitDTO& limit, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const bool allowed = m_session && m_session->canModify(limit.createdByUserId);
+    QAction* edit = menu->addAction(Symbols::icon(QStringLiteral("pencil")), tr("Edit…"), this,
+        [this, limit] { openEditor(LimitEditor::Target::edit(limit)); });
+    edit->setEnabled(allowed);
+    edit->setToolTip(allowed || !m_session ? QString() : m_session->roleExplanation(limit.createdByUserId));
+    menu->setToolTipsVisible(true);
+    menu->addSeparator();
+    QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete…"),
+        this, [this, limit] { confirmDelete(limit); });
+    remove->setEnabled(allowed);
+    return menu;
+}
+
+void LimitsView::openEditor(LimitEditor::Target target)
+{
+    if (!m_session || m_editor)
+        return;
+    QPointer<LimitsView> self(this);
+    m_editor = new LimitEditor(
+        std::move(target), *m_session,
+        [self] {
+            if (self)
+                self->load();
+        },
+        this);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->open();
+}
+
+void LimitsView::confirmDelete(const LimitDTO& limit)
+{
+    if (m_confirm)
+        return;
+    const QString title = tr("Delete “%1”?").arg(limit.name);
+    m_confirm = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
+    m_confirm->setTextFormat(Qt::PlainText);
+    m_confirm->setInformativeText(tr("Only the budget is removed — events are untouched."));
+    QPushButton* remove = m_confirm->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
+    QPushButton* cancel = m_confirm->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    m_confirm->setDefaultButton(cancel);
+    m_confirm->setWindowModality(Qt::WindowModal);
+    m_confirm->setAttribute(Qt::WA_DeleteOnClose);
+    connect(remove, &QPushButton::clicked, this, [this, limit] { performDelete(limit); });
+    m_confirm->open();
+}
+
+QCoro::Task<> LimitsView::performDelete(LimitDTO limit)
+{
+    if (!m_session)
+        co_return;
+    const std::optional<QString> group = m_session->activeGroupID();
+    if (!group)
+        co_return;
+    QPointer<LimitsView> self(this);
+    const quint64 generation = m_generation;
+    try {
+        co_await APIClient::shared().deleteLimit(*group, limit.id);
+    } catch (const std::exception& e) {
+        // A failure for a list that has since been replaced says nothing about it.
+        if (self && generation == m_generation) {
+            m_error = Session::describe(e);
+            render();
+        }
+        co_return;
+    }
+    if (self)
+        co_await self->load();
+}
+
+void LimitsView::consumeFocus()
+{
+    if (!m_env.navigator)
+        return;
+    const std::optional<QString> id = m_env.navigator->pendingBudgetFocus();
+    if (!id)
+        return;
+    LimitCard* target = card(*id);
+    if (!target)
+        return;
+    m_env.navigator->setPendingBudgetFocus(std::nullopt);
+    m_grid->adjustSize();
+    const int centre = target->geometry().center().y() - m_scroll->viewport()->height() / 2;
+    m_scroll->verticalScrollBar()->setValue(std::max(0, centre));
+    if (m_highlighted && m_highlighted != id)
+        animateRing(*m_highlighted, 0);
+    m_highlighted = id;
+    animateRing(*id, 1);
+    const QString focused = *id;
+    m_env.delay(std::chrono::seconds(2), this, [this, focused] {
+        if (m_highlighted != focused)
+            return;
+        m_highlighted.reset();
+        animateRing(focused, 0);
+    });
+}
+
+void LimitsView::animateRing(const QString& id, qreal to)
+{
+    LimitCard* target = card(id);
+    if (!target)
+        return;
+    auto* animation = new QVariantAnimation(target);
+    animation->setDuration(400);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(target->ringOpacity());
+    animation->setEndValue(to);
+    QPointer<LimitCard> guarded(target);
+    connect(animation, &QVariantAnimation::valueChanged, target, [guarded](const QVariant& v) {
+        if (guarded)
+            guarded->setRingOpacity(v.toReal());
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace pennafor

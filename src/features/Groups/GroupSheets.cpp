@@ -1,0 +1,172 @@
+#include "features/Groups/GroupSheets.h"
+
+#include "core/api/APIClient.h"
+#include "core/session/Session.h"
+#include "design/DiscardGuard.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Groups/GroupTexts.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+/// The sheets' frame: form, divider, and a button row padded 12 with Cancel
+/// and the primary button at the trailing end.
+QFormLayout* frame(QDialog* sheet, DiscardGuardButton* cancel, QPushButton* primary)
+{
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* host = new QWidget(sheet);
+    auto* form = new QFormLayout(host);
+    form->setContentsMargins(20, 16, 20, 12);
+    outer->addWidget(host, 1);
+    auto* divider = new QFrame(sheet);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    outer->addWidget(divider);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->addStretch(1);
+    bar->addWidget(cancel);
+    primary->setDefault(true);
+    primary->setAutoDefault(true);
+    bar->addWidget(primary);
+    outer->addLayout(bar);
+    sheet->setWindowModality(Qt::WindowModal);
+    return form;
+}
+
+} // namespace
+
+RenameSheet::RenameSheet(Session& session, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+{
+    setFixedSize(380, 160);
+    m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
+    m_primary = new ProminentButton(tr("Rename"), Theme::accent(), this);
+    m_primary->setIcon(Symbols::icon(QStringLiteral("pencil")));
+    QFormLayout* form = frame(this, m_cancel, m_primary);
+    m_name = new QLineEdit(this);
+    const std::optional<GroupDTO> group = m_session.activeGroup();
+    m_name->setText(group ? group->name : QString());
+    form->addRow(tr("Group name"), m_name);
+    m_failure = new InlineFailure(this);
+    form->addRow(m_failure);
+    connect(m_name, &QLineEdit::textChanged, this, &RenameSheet::refresh);
+    connect(m_primary, &QPushButton::clicked, this, [this] { rename(); });
+    refresh();
+}
+
+bool RenameSheet::hasChanges() const
+{
+    const std::optional<GroupDTO> group = m_session.activeGroup();
+    return !group || m_name->text() != group->name;
+}
+
+void RenameSheet::refresh()
+{
+    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending);
+}
+
+QCoro::Task<> RenameSheet::rename()
+{
+    const std::optional<QString> group = m_session.activeGroupID();
+    if (!group || m_sending)
+        co_return;
+    QPointer<RenameSheet> self(this);
+    Session* session = &m_session;
+    m_sending = true;
+    refresh();
+    try {
+        co_await APIClient::shared().renameGroup(*group, GroupTexts::trimmed(m_name->text()));
+    } catch (const std::exception& e) {
+        if (self) {
+            m_sending = false;
+            m_failure->setText(Session::describe(e));
+            refresh();
+        }
+        co_return;
+    }
+    co_await session->reloadGroups();
+    if (self) {
+        m_sending = false;
+        accept();
+    }
+}
+
+CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+{
+    setFixedSize(380, 180);
+    m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
+    m_primary = new ProminentButton(tr("Create"), Theme::accent(), this);
+    m_primary->setIcon(Symbols::icon(QStringLiteral("plus")));
+    QFormLayout* form = frame(this, m_cancel, m_primary);
+    m_name = new QLineEdit(this);
+    m_name->setPlaceholderText(tr("Family budget"));
+    form->addRow(tr("Group name"), m_name);
+    auto* note = new TokenLabel(tr("A group is a shared ledger — its own accounts, tags and members."),
+        Theme::tertiaryLabel(), Typography::systemFont(11), this);
+    note->setWordWrap(true);
+    form->addRow(note);
+    m_failure = new InlineFailure(this);
+    form->addRow(m_failure);
+    connect(m_name, &QLineEdit::textChanged, this, &CreateGroupSheet::refresh);
+    connect(m_primary, &QPushButton::clicked, this, [this] { create(); });
+    refresh();
+}
+
+bool CreateGroupSheet::hasChanges() const
+{
+    return !m_name->text().isEmpty();
+}
+
+void CreateGroupSheet::refresh()
+{
+    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending);
+}
+
+QCoro::Task<> CreateGroupSheet::create()
+{
+    // One request at a time: a second press while the first runs would create a second group.
+    if (m_sending)
+        co_return;
+    QPointer<CreateGroupSheet> self(this);
+    Session* session = &m_session;
+    m_sending = true;
+    refresh();
+    std::optional<GroupDTO> created;
+    try {
+        created = co_await APIClient::shared().createGroup(GroupTexts::trimmed(m_name->text()));
+    } catch (const std::exception& e) {
+        if (self) {
+            m_sending = false;
+            m_failure->setText(Session::describe(e));
+            refresh();
+        }
+        co_return;
+    }
+    co_await session->reloadGroups();
+    session->setActiveGroupID(created->id);
+    if (self) {
+        m_sending = false;
+        accept();
+    }
+}
+
+} // namespace pennafor

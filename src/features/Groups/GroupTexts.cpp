@@ -1,0 +1,69 @@
+#include "features/Groups/GroupTexts.h"
+
+#include "core/api/Config.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace pennafor::GroupTexts {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("GroupsView", text);
+}
+} // namespace
+
+QString capitalised(const QString& role)
+{
+    QString out = role.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (c.isSpace()) {
+            start = true;
+        } else if (start) {
+            c = c.toUpper();
+            start = false;
+        }
+    }
+    return out;
+}
+
+QString roleConsequence(const QString& role)
+{
+    if (role == QLatin1String("admin"))
+        return tr("As an Admin they get full control: managing members, changing roles, inviting and removing "
+                  "partners, and editing all data.");
+    if (role == QLatin1String("contributor"))
+        return tr("As a Contributor they add and edit events, and manage the tags and accounts they created.");
+    return tr("As an Observer they see everything but can change nothing.");
+}
+
+QString inviteShareMessage(const QString& groupName, const QString& email)
+{
+    return tr("Join me on Pennafor² — we're sharing the “%1” budget there. Sign up with %2 and my invitation will "
+              "be waiting for you.\nWeb: %3\niPhone: %4\nAndroid: %5")
+        .arg(groupName, email, Config::Web::site().toString(), Config::Web::iOS().toString(),
+            Config::Web::android().toString());
+}
+
+bool emailValid(const QString& email)
+{
+    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]{2,}\\z"));
+    return shape.match(email).hasMatch();
+}
+
+QString trimmed(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace pennafor::GroupTexts

@@ -1,0 +1,673 @@
+#include "features/Groups/GroupsView.h"
+
+#include "core/AppNotices.h"
+#include "core/Format.h"
+#include "core/api/APIClient.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Groups/GroupSheets.h"
+#include "features/Groups/GroupTexts.h"
+#include "features/Groups/InviteSheet.h"
+#include "support/WindowSearchField.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+/// One grouped section: an optional header over a rounded box of rows.
+class FormSection : public QWidget {
+public:
+    FormSection(QWidget* header, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        if (header)
+            column->addWidget(header);
+        m_box = new Box(this);
+        m_rows = new QVBoxLayout(m_box);
+        m_rows->setContentsMargins(12, 8, 12, 8);
+        m_rows->setSpacing(8);
+        column->addWidget(m_box);
+    }
+    QVBoxLayout* rows() const { return m_rows; }
+
+private:
+    class Box : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Theme::separator().resolve(this), 1));
+            p.setBrush(Theme::contentBackground().resolve(this));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
+    };
+    QWidget* m_box;
+    QVBoxLayout* m_rows;
+};
+
+TokenLabel* text(const QString& value, ThemeColor color, const QFont& font, QWidget* parent)
+{
+    auto* label = new TokenLabel(value, std::move(color), font, parent);
+    // Names, addresses and service messages never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+TokenLabel* header(const QString& title, QWidget* parent)
+{
+    return text(title, Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), parent);
+}
+
+/// Two lines at the leading end of a row.
+QWidget* twoLines(const QString& first, const QFont& firstFont, const QString& second, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(text(first, Theme::label(), firstFont, box));
+    column->addWidget(text(second, Theme::secondaryLabel(), Typography::systemFont(11), box));
+    return box;
+}
+
+QPushButton* smallButton(const QString& title, const QString& symbol, QWidget* parent)
+{
+    auto* b = new QPushButton(symbol.isEmpty() ? QIcon() : Symbols::icon(symbol), title, parent);
+    b->setFont(Typography::systemFont(11));
+    return b;
+}
+
+QHBoxLayout* labelledRow(const QString& label, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(text(label, Theme::label(), Typography::systemFont(13), parent));
+    row->addStretch(1);
+    return row;
+}
+
+QString displayName(const UserDTO& user)
+{
+    return user.name.isEmpty() ? user.email : user.name;
+}
+
+} // namespace
+
+GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
+    : SectionFrame(tr("Group"), env, parent)
+    , m_env(env)
+    , m_session(env.appSession)
+{
+    // Only the group picker in the toolbar.
+    searchField()->hide();
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    contentLayout()->addWidget(scroll, 1);
+    m_page = new QWidget;
+    m_sections = new QVBoxLayout(m_page);
+    m_sections->setContentsMargins(20, 16, 20, 20);
+    m_sections->setSpacing(16);
+    scroll->setWidget(m_page);
+
+    connect(&AppNotices::instance(), &AppNotices::domain, this, &GroupsView::onDomain);
+    if (m_session) {
+        connect(m_session, &Session::activeGroupIDChanged, this, &GroupsView::onGroupChanged);
+        connect(m_session, &Session::membersChanged, this, &GroupsView::scheduleRender);
+        connect(m_session, &Session::userChanged, this, &GroupsView::scheduleRender);
+        connect(m_session, &Session::groupsChanged, this, &GroupsView::scheduleRender);
+        connect(&m_session->invitations(), &InvitationsStore::pendingChanged, this, &GroupsView::scheduleRender);
+    }
+    renderNow();
+    loadInvitations();
+}
+
+std::optional<GroupUserDTO> GroupsView::myMembership() const
+{
+    if (!m_session || !m_session->user())
+        return std::nullopt;
+    for (const GroupUserDTO& m : m_session->members()) {
+        if (m.userId == m_session->user()->id)
+            return m;
+    }
+    return std::nullopt;
+}
+
+QString GroupsView::myRole() const
+{
+    const std::optional<GroupUserDTO> mine = myMembership();
+    return mine ? mine->role : kDash;
+}
+
+QList<InvitationDTO> GroupsView::pendingOutgoing() const
+{
+    QList<InvitationDTO> list;
+    for (const InvitationDTO& i : m_invitations) {
+        if (i.status == QLatin1String("pending"))
+            list << i;
+    }
+    return list;
+}
+
+QString GroupsView::roleBinding(const GroupUserDTO& member) const
+{
+    if (m_roleChange && m_roleChange->member.id == member.id)
+        return m_roleChange->newRole;
+    return member.role;
+}
+
+void GroupsView::pickRole(const GroupUserDTO& member, const QString& role)
+{
+    if (role == member.role)
+        return;
+    m_roleChange = RoleChange { member, role };
+    const QString name = displayName(member.user);
+    ask(
+        tr("Change %1 from %2 to %3?").arg(name, GroupTexts::capitalised(member.role), GroupTexts::capitalised(role)),
+        GroupTexts::roleConsequence(role), tr("Change Role"), QStringLiteral("person.badge.shield.checkmark"), false,
+        [this] {
+            if (m_roleChange && m_session && m_session->activeGroupID())
+                changeRole(*m_roleChange);
+        },
+        [this] {
+            m_roleChange.reset();
+            scheduleRender();
+        });
+    scheduleRender();
+}
+
+void GroupsView::onGroupChanged()
+{
+    // Rows of the previous group must not be acted on under the new one.
+    m_invitations.clear();
+    m_invitationsGroup.reset();
+    scheduleRender();
+    loadInvitations();
+}
+
+void GroupsView::onDomain(const DomainBroadcast& broadcast)
+{
+    if (broadcast.type != DomainEventType::GroupChanged && broadcast.type != DomainEventType::Resync)
+        return;
+    QPointer<GroupsView> self(this);
+    QPointer<Session> session(m_session);
+    [](QPointer<GroupsView> self, QPointer<Session> session) -> QCoro::Task<> {
+        if (session)
+            co_await session->loadGroupContext();
+        if (self)
+            co_await self->loadInvitations();
+    }(self, session);
+}
+
+QCoro::Task<> GroupsView::loadInvitations()
+{
+    if (!m_session)
+        co_return;
+    const std::optional<QString> group = m_session->activeGroupID();
+    if (!group)
+        co_return;
+    const quint64 generation = ++m_invitationsGeneration;
+    QPointer<GroupsView> self(this);
+    co_await m_session->invitations().refresh();
+    if (!self || generation != m_invitationsGeneration)
+        co_return;
+    if (myRole() != QLatin1String("admin")) {
+        m_invitations.clear();
+        m_invitationsGroup = group;
+        scheduleRender();
+        co_return;
+    }
+    QList<InvitationDTO> loaded;
+    try {
+        loaded = co_await APIClient::shared().groupInvitations(*group);
+    } catch (const std::exception&) {
+        loaded.clear();
+    }
+    // A reply for an earlier load or another group is dropped.
+    if (!self || generation != m_invitationsGeneration || m_session->activeGroupID() != group)
+        co_return;
+    m_invitations = loaded;
+    m_invitationsGroup = group;
+    scheduleRender();
+}
+
+void GroupsView::copyInvite(const InvitationDTO& invitation)
+{
+    QString name = invitation.groupName;
+    if (name.isEmpty()) {
+        const std::optional<GroupDTO> group = m_session ? m_session->activeGroup() : std::nullopt;
+        name = group ? group->name : tr("our group");
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(GroupTexts::inviteShareMessage(name, invitation.inviteeEmail));
+    m_inviteCopied = invitation.id;
+    const QString id = invitation.id;
+    m_env.delay(std::chrono::seconds(2), this, [this, id] {
+        if (m_inviteCopied == id) {
+            m_inviteCopied.reset();
+            scheduleRender();
+        }
+    });
+    scheduleRender();
+}
+
+QMessageBox* GroupsView::ask(const QString& title, const QString& message, const QString& confirm,
+    const QString& symbol, bool destructive, std::function<void()> onConfirm, std::function<void()> onClose)
+{
+    if (m_confirmation)
+        m_confirmation->close();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(message);
+    QPushButton* yes = box->addButton(confirm, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    yes->setIcon(Symbols::icon(symbol));
+    QPushButton* no = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    no->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    box->setDefaultButton(no);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The confirm button reads the pending value before the closing clears it.
+    connect(box, &QMessageBox::buttonClicked, this, [yes, onConfirm](QAbstractButton* clicked) {
+        if (clicked == yes)
+            onConfirm();
+    });
+    connect(box, &QMessageBox::finished, this, [onClose] {
+        if (onClose)
+            onClose();
+    });
+    m_confirmation = box;
+    box->open();
+    return box;
+}
+
+void GroupsView::confirmLeave()
+{
+    const std::optional<GroupDTO> group = m_session ? m_session->activeGroup() : std::nullopt;
+    ask(tr("Leave “%1”?").arg(group ? group->name : QString()),
+        tr("Your events stay in the group. An admin can invite you back later."), tr("Leave"),
+        QStringLiteral("rectangle.portrait.and.arrow.right"), true, [this] { leave(); }, {});
+}
+
+void GroupsView::confirmRemove(const GroupUserDTO& member)
+{
+    ask(tr("Remove %1?").arg(displayName(member.user)), tr("Their events stay in the group."), tr("Remove"),
+        QStringLiteral("minus.circle"), true, [this, member] { remove(member); }, {});
+}
+
+void GroupsView::confirmWithdraw(const InvitationDTO& invitation)
+{
+    ask(tr("Withdraw the invitation to %1?").arg(invitation.inviteeEmail),
+        tr("They won't be able to join with this invitation any more."), tr("Withdraw"),
+        QStringLiteral("arrow.uturn.left"), true, [this, invitation] { cancel(invitation); }, {});
+}
+
+QCoro::Task<> GroupsView::changeRole(RoleChange change)
+{
+    const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
+    if (!group)
+        co_return;
+    QPointer<GroupsView> self(this);
+    QPointer<Session> session(m_session);
+    try {
+        co_await APIClient::shared().changeRole(*group, change.member.userId, change.newRole);
+    } catch (const std::exception& e) {
+        if (self) {
+            m_error = Session::describe(e);
+            m_roleChange.reset();
+            scheduleRender();
+        }
+        co_return;
+    }
+    if (session)
+        co_await session->loadGroupContext();
+    if (self) {
+        m_roleChange.reset();
+        scheduleRender();
+    }
+}
+
+QCoro::Task<> GroupsView::remove(GroupUserDTO member)
+{
+    const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
+    if (!group)
+        co_return;
+    QPointer<GroupsView> self(this);
+    QPointer<Session> session(m_session);
+    try {
+        co_await APIClient::shared().removeMember(*group, member.userId);
+    } catch (const std::exception& e) {
+        if (self) {
+            m_error = Session::describe(e);
+            scheduleRender();
+        }
+        co_return;
+    }
+    if (session)
+        co_await session->loadGroupContext();
+}
+
+QCoro::Task<> GroupsView::cancel(InvitationDTO invitation)
+{
+    const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
+    // Only an invitation of the group now active: never the new group with an old row.
+    if (!group || m_invitationsGroup != group || (!invitation.groupId.isEmpty() && invitation.groupId != *group))
+        co_return;
+    QPointer<GroupsView> self(this);
+    try {
+        co_await APIClient::shared().cancelInvitation(*group, invitation.id);
+    } catch (const std::exception& e) {
+        if (self) {
+            m_error = Session::describe(e);
+            scheduleRender();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_invitations.removeIf([&](const InvitationDTO& i) { return i.id == invitation.id; });
+    scheduleRender();
+}
+
+QCoro::Task<> GroupsView::leave()
+{
+    const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
+    if (!group)
+        co_return;
+    QPointer<GroupsView> self(this);
+    QPointer<Session> session(m_session);
+    try {
+        co_await APIClient::shared().leaveGroup(*group);
+    } catch (const std::exception& e) {
+        if (self) {
+            m_error = Session::describe(e);
+            scheduleRender();
+        }
+        co_return;
+    }
+    if (session)
+        co_await session->reloadGroups();
+}
+
+void GroupsView::presentSheet(QDialog* sheet)
+{
+    if (m_sheet) {
+        sheet->deleteLater();
+        return;
+    }
+    m_sheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void GroupsView::presentInvite()
+{
+    if (!m_session)
+        return;
+    QPointer<GroupsView> self(this);
+    presentSheet(new InviteSheet(
+        *m_session,
+        [self] {
+            if (self)
+                self->loadInvitations();
+        },
+        this));
+}
+
+void GroupsView::presentRename()
+{
+    if (m_session)
+        presentSheet(new RenameSheet(*m_session, this));
+}
+
+void GroupsView::presentCreate()
+{
+    if (m_session)
+        presentSheet(new CreateGroupSheet(*m_session, this));
+}
+
+void GroupsView::scheduleRender()
+{
+    // Built on the next turn: a control that started the change may still be in its signal.
+    if (m_renderQueued)
+        return;
+    m_renderQueued = true;
+    QMetaObject::invokeMethod(this, &GroupsView::renderNow, Qt::QueuedConnection);
+}
+
+void GroupsView::renderNow()
+{
+    m_renderQueued = false;
+    while (QLayoutItem* item = m_sections->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_observerNotice = m_incomingSection = m_outgoingSection = nullptr;
+    m_pickers.clear();
+    m_removers.clear();
+    m_roleTexts.clear();
+    m_memberLines.clear();
+    m_outgoingLines.clear();
+    m_copyButtons.clear();
+    m_withdrawButtons.clear();
+    m_incomingLines.clear();
+
+    const QString role = myRole();
+    const bool admin = role == QLatin1String("admin");
+    const std::optional<GroupDTO> group = m_session ? m_session->activeGroup() : std::nullopt;
+    const std::optional<QString> sessionRole = m_session ? m_session->myRole() : std::nullopt;
+
+    // 1. Observer notice.
+    if (sessionRole == QLatin1String("observer")) {
+        auto* section = new FormSection(nullptr, m_page);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new SymbolView(QStringLiteral("eye"), Theme::secondaryLabel(), 12, section));
+        row->addWidget(text(tr("You're viewing as an observer — group settings can't be changed from this role."),
+                           Theme::secondaryLabel(), Typography::systemFont(11), section),
+            1);
+        section->rows()->addLayout(row);
+        m_observerNotice = section;
+        m_sections->addWidget(section);
+    }
+
+    // 2. Invitations for the user.
+    const QList<InvitationDTO> incoming = m_session ? m_session->invitations().pending() : QList<InvitationDTO>();
+    if (!incoming.isEmpty()) {
+        auto* section = new FormSection(header(tr("Invitations for you"), m_page), m_page);
+        for (const InvitationDTO& invitation : incoming) {
+            auto* row = new QHBoxLayout;
+            const QString inviter
+                = invitation.invitedByUser ? invitation.invitedByUser->name : QStringLiteral("someone");
+            const QString second = tr("from %1 · as %2").arg(inviter, invitation.role);
+            m_incomingLines.insert(invitation.id, { invitation.groupName, second });
+            row->addWidget(twoLines(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, section));
+            row->addStretch(1);
+            auto answer = [this, invitation](bool accept, bool block) {
+                QPointer<Session> session(m_session);
+                if (session)
+                    session->invitations().respond(invitation, accept, block, *session);
+            };
+            QPushButton* acceptButton = new ProminentButton(tr("Accept"), Theme::accent(), section);
+            acceptButton->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+            acceptButton->setFont(Typography::systemFont(11));
+            connect(acceptButton, &QPushButton::clicked, this, [answer] { answer(true, false); });
+            QPushButton* decline = smallButton(tr("Decline"), QStringLiteral("xmark"), section);
+            connect(decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
+            QPushButton* block = smallButton(tr("Block"), QStringLiteral("hand.raised"), section);
+            block->setToolTip(tr("Decline and stop this person from inviting you again"));
+            connect(block, &QPushButton::clicked, this, [answer] { answer(false, true); });
+            row->addWidget(acceptButton);
+            row->addWidget(decline);
+            row->addWidget(block);
+            section->rows()->addLayout(row);
+        }
+        m_incomingSection = section;
+        m_sections->addWidget(section);
+    }
+
+    // 3. The group.
+    {
+        auto* section = new FormSection(header(tr("Group"), m_page), m_page);
+        QHBoxLayout* name = labelledRow(tr("Name"), section);
+        m_nameValue = text(group ? group->name : kDash, Theme::secondaryLabel(), Typography::systemFont(13), section);
+        name->addWidget(m_nameValue);
+        m_rename = smallButton(tr("Rename…"), QStringLiteral("pencil"), section);
+        m_rename->setEnabled(admin);
+        m_rename->setToolTip(admin || !m_session ? QString() : m_session->roleExplanation(std::nullopt));
+        connect(m_rename, &QPushButton::clicked, this, &GroupsView::presentRename);
+        name->addWidget(m_rename);
+        section->rows()->addLayout(name);
+        QHBoxLayout* yours = labelledRow(tr("Your role"), section);
+        m_roleValue = text(GroupTexts::capitalised(role), Theme::secondaryLabel(), Typography::systemFont(13), section);
+        yours->addWidget(m_roleValue);
+        section->rows()->addLayout(yours);
+        m_createdValue = nullptr;
+        if (group && !group->createdOn.isEmpty()) {
+            QHBoxLayout* created = labelledRow(tr("Created"), section);
+            m_createdValue = text(
+                Format::localDayLabel(group->createdOn), Theme::secondaryLabel(), Typography::systemFont(13), section);
+            created->addWidget(m_createdValue);
+            section->rows()->addLayout(created);
+        }
+        m_sections->addWidget(section);
+    }
+
+    // 4. Members.
+    {
+        auto* headerRow = new QWidget(m_page);
+        auto* h = new QHBoxLayout(headerRow);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(header(tr("Members"), headerRow));
+        h->addStretch(1);
+        m_invite = nullptr;
+        if (admin) {
+            m_invite = smallButton(tr("Invite…"), QStringLiteral("person.badge.plus"), headerRow);
+            connect(m_invite, &QPushButton::clicked, this, &GroupsView::presentInvite);
+            h->addWidget(m_invite);
+        }
+        auto* section = new FormSection(headerRow, m_page);
+        const QString me = m_session && m_session->user() ? m_session->user()->id : QString();
+        const QList<GroupUserDTO> members = m_session ? m_session->members() : QList<GroupUserDTO>();
+        for (const GroupUserDTO& member : members) {
+            auto* row = new QHBoxLayout;
+            const QString name = displayName(member.user);
+            m_memberLines.insert(member.id, { name, member.user.email });
+            row->addWidget(twoLines(name, Typography::systemFont(12, QFont::Medium), member.user.email, section));
+            row->addStretch(1);
+            if (admin && member.userId != me) {
+                auto* picker = new QComboBox(section);
+                picker->addItem(tr("Admin"), QStringLiteral("admin"));
+                picker->addItem(tr("Contributor"), QStringLiteral("contributor"));
+                picker->addItem(tr("Observer"), QStringLiteral("observer"));
+                picker->setCurrentIndex(picker->findData(roleBinding(member)));
+                picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                connect(picker, &QComboBox::activated, this,
+                    [this, picker, member](int index) { pickRole(member, picker->itemData(index).toString()); });
+                row->addWidget(picker);
+                m_pickers.insert(member.id, picker);
+                auto* removeButton = new QToolButton(section);
+                removeButton->setIcon(Symbols::icon(QStringLiteral("person.badge.minus"), Theme::amountNegative()));
+                removeButton->setAutoRaise(true);
+                removeButton->setToolTip(tr("Remove from group"));
+                connect(removeButton, &QToolButton::clicked, this, [this, member] { confirmRemove(member); });
+                row->addWidget(removeButton);
+                m_removers.insert(member.id, removeButton);
+            } else {
+                auto* roleText = text(
+                    GroupTexts::capitalised(member.role), Theme::secondaryLabel(), Typography::systemFont(11), section);
+                row->addWidget(roleText);
+                m_roleTexts.insert(member.id, roleText);
+            }
+            section->rows()->addLayout(row);
+        }
+        m_sections->addWidget(section);
+    }
+
+    // 5. Outgoing invitations.
+    const QList<InvitationDTO> outgoing = pendingOutgoing();
+    if (admin && !outgoing.isEmpty()) {
+        auto* section = new FormSection(header(tr("Pending invitations"), m_page), m_page);
+        for (const InvitationDTO& invitation : outgoing) {
+            auto* row = new QHBoxLayout;
+            const bool unregistered = invitation.inviteeRegistered == false;
+            const QString second = unregistered ? tr("hasn't registered yet — attaches at sign-up")
+                                                : QStringLiteral("invited as ") + invitation.role;
+            m_outgoingLines.insert(invitation.id, { invitation.inviteeEmail, second });
+            row->addWidget(twoLines(invitation.inviteeEmail, Typography::systemFont(12), second, section));
+            row->addStretch(1);
+            if (unregistered) {
+                auto* copy = new QToolButton(section);
+                copy->setAutoRaise(true);
+                copy->setIcon(Symbols::icon(
+                    m_inviteCopied == invitation.id ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+                copy->setProperty("symbol", m_inviteCopied == invitation.id ? "checkmark" : "doc.on.doc");
+                copy->setToolTip(tr("Copy an invite message to send them"));
+                connect(copy, &QToolButton::clicked, this, [this, invitation] { copyInvite(invitation); });
+                row->addWidget(copy);
+                m_copyButtons.insert(invitation.id, copy);
+            }
+            QPushButton* withdraw = smallButton(tr("Withdraw"), QStringLiteral("arrow.uturn.left"), section);
+            connect(withdraw, &QPushButton::clicked, this, [this, invitation] { confirmWithdraw(invitation); });
+            row->addWidget(withdraw);
+            m_withdrawButtons.insert(invitation.id, withdraw);
+            section->rows()->addLayout(row);
+        }
+        m_outgoingSection = section;
+        m_sections->addWidget(section);
+    }
+
+    // 6. Group buttons.
+    {
+        auto* section = new FormSection(nullptr, m_page);
+        auto* row = new QHBoxLayout;
+        m_newGroup = smallButton(tr("New Group…"), QStringLiteral("plus"), section);
+        connect(m_newGroup, &QPushButton::clicked, this, &GroupsView::presentCreate);
+        m_leave = smallButton(tr("Leave Group…"), QString(), section);
+        const std::optional<GroupUserDTO> mine = myMembership();
+        m_leave->setEnabled(mine && mine->addedByUserId.has_value());
+        m_leave->setToolTip(tr("The group's creator can't leave it."));
+        connect(m_leave, &QPushButton::clicked, this, &GroupsView::confirmLeave);
+        row->addWidget(m_newGroup);
+        row->addWidget(m_leave);
+        row->addStretch(1);
+        section->rows()->addLayout(row);
+        m_sections->addWidget(section);
+    }
+
+    // 7. The last failure.
+    m_failure = new InlineFailure(m_page);
+    m_failure->setText(m_error.value_or(QString()));
+    m_sections->addWidget(m_failure);
+    m_sections->addStretch(1);
+}
+
+} // namespace pennafor

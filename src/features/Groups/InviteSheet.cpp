@@ -1,0 +1,238 @@
+#include "features/Groups/InviteSheet.h"
+
+#include "core/api/APIClient.h"
+#include "core/session/Session.h"
+#include "design/DiscardGuard.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Groups/GroupTexts.h"
+
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+} // namespace
+
+InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_onSent(std::move(onSent))
+{
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(440, 320);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    // The invite form.
+    auto* formPage = new QWidget(m_pages);
+    auto* formColumn = new QVBoxLayout(formPage);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(0);
+    auto* formHost = new QWidget(formPage);
+    auto* form = new QFormLayout(formHost);
+    form->setContentsMargins(20, 16, 20, 12);
+    m_email = new QLineEdit(formHost);
+    m_email->setPlaceholderText(QStringLiteral("partner@example.com"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    form->addRow(tr("Email"), m_email);
+    m_warning = new TokenLabel(
+        tr("That doesn't look like an email address."), Theme::amountNegative(), Typography::systemFont(11), formHost);
+    form->addRow(m_warning);
+    auto* rolesBox = new QWidget(formHost);
+    auto* rolesColumn = new QVBoxLayout(rolesBox);
+    rolesColumn->setContentsMargins(0, 0, 0, 0);
+    m_roles = new QButtonGroup(this);
+    const QList<std::pair<QString, QString>> roles { { QStringLiteral("contributor"),
+                                                         tr("Contributor — adds and edits events") },
+        { QStringLiteral("admin"), tr("Admin — also manages members") },
+        { QStringLiteral("observer"), tr("Observer — read-only") } };
+    for (const auto& [value, label] : roles) {
+        auto* option = new QRadioButton(label, rolesBox);
+        option->setProperty("role", value);
+        option->setChecked(value == m_role);
+        m_roles->addButton(option);
+        rolesColumn->addWidget(option);
+    }
+    connect(m_roles, &QButtonGroup::buttonClicked, this,
+        [this](QAbstractButton* b) { m_role = b->property("role").toString(); });
+    form->addRow(tr("Role"), rolesBox);
+    auto* note = new TokenLabel(
+        tr("Works for any address — if they don't have an account yet, the invitation attaches when they register."),
+        Theme::tertiaryLabel(), Typography::systemFont(11), formHost);
+    note->setWordWrap(true);
+    form->addRow(note);
+    m_failure = new InlineFailure(formHost);
+    form->addRow(m_failure);
+    formColumn->addWidget(formHost, 1);
+    formColumn->addWidget(divider(formPage));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->addStretch(1);
+    m_cancel = new DiscardGuardButton(
+        [this] { return !m_email->text().isEmpty(); }, nullptr, [this] { reject(); }, formPage);
+    bar->addWidget(m_cancel);
+    m_send = new ProminentButton(tr("Send Invitation"), Theme::accent(), formPage);
+    m_send->setIcon(Symbols::icon(QStringLiteral("paperplane")));
+    m_send->setDefault(true);
+    bar->addWidget(m_send);
+    formColumn->addLayout(bar);
+    m_pages->addWidget(formPage);
+
+    // The nudge view.
+    auto* nudgePage = new QWidget(m_pages);
+    auto* nudgeColumn = new QVBoxLayout(nudgePage);
+    nudgeColumn->setContentsMargins(0, 0, 0, 0);
+    nudgeColumn->setSpacing(0);
+    auto* nudgeHost = new QWidget(nudgePage);
+    auto* nudge = new QVBoxLayout(nudgeHost);
+    nudge->setContentsMargins(20, 16, 20, 12);
+    nudge->setSpacing(10);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new SymbolView(QStringLiteral("envelope.badge"), Theme::label(), 14, nudgeHost));
+    m_nudgeTitle = new TokenLabel(QString(), Theme::label(), Typography::systemFont(12, QFont::Medium), nudgeHost);
+    m_nudgeTitle->setTextFormat(Qt::PlainText);
+    m_nudgeTitle->setWordWrap(true);
+    titleRow->addWidget(m_nudgeTitle, 1);
+    nudge->addLayout(titleRow);
+    auto* explain = new TokenLabel(tr("The invitation is saved and attaches the moment they register with that "
+                                      "address. Send them a nudge:"),
+        Theme::secondaryLabel(), Typography::systemFont(11), nudgeHost);
+    explain->setWordWrap(true);
+    nudge->addWidget(explain);
+    m_copy = new QPushButton(nudgeHost);
+    nudge->addWidget(m_copy, 0, Qt::AlignLeft);
+    nudge->addStretch(1);
+    nudgeColumn->addWidget(nudgeHost, 1);
+    nudgeColumn->addWidget(divider(nudgePage));
+    auto* nudgeBar = new QHBoxLayout;
+    nudgeBar->setContentsMargins(12, 12, 12, 12);
+    nudgeBar->addStretch(1);
+    m_done = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), tr("Done"), nudgePage);
+    nudgeBar->addWidget(m_done);
+    nudgeColumn->addLayout(nudgeBar);
+    m_pages->addWidget(nudgePage);
+
+    connect(m_email, &QLineEdit::textChanged, this, &InviteSheet::refresh);
+    connect(m_send, &QPushButton::clicked, this, [this] { send(); });
+    connect(m_copy, &QPushButton::clicked, this, &InviteSheet::copyMessage);
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        if (m_onSent)
+            m_onSent();
+        accept();
+    });
+    refresh();
+}
+
+int InviteSheet::page() const
+{
+    return m_pages->currentIndex();
+}
+
+bool InviteSheet::emailValid() const
+{
+    return GroupTexts::emailValid(m_email->text());
+}
+
+void InviteSheet::setRole(const QString& role)
+{
+    for (QAbstractButton* b : m_roles->buttons()) {
+        if (b->property("role").toString() == role) {
+            b->setChecked(true);
+            m_role = role;
+        }
+    }
+}
+
+void InviteSheet::refresh()
+{
+    m_warning->setVisible(!m_email->text().isEmpty() && !emailValid());
+    m_send->setEnabled(emailValid() && !m_sending);
+    m_copy->setText(m_copied ? tr("Copied") : tr("Copy Invite Message"));
+    m_copy->setIcon(Symbols::icon(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+    if (m_unregistered) {
+        m_nudgeTitle->setText(m_unregistered->inviteeEmail + tr(" isn't on Pennafor² yet"));
+        if (m_pages->currentIndex() != 1) {
+            m_pages->setCurrentIndex(1);
+            setFixedSize(440, 260);
+            m_done->setDefault(true);
+        }
+    }
+}
+
+QCoro::Task<> InviteSheet::send()
+{
+    const std::optional<QString> group = m_session.activeGroupID();
+    if (!group || m_sending)
+        co_return;
+    QPointer<InviteSheet> self(this);
+    const std::function<void()> onSent = m_onSent;
+    m_sending = true;
+    refresh();
+    std::optional<InvitationDTO> sent;
+    QString failure;
+    try {
+        sent = co_await APIClient::shared().inviteUser(*group, GroupTexts::trimmed(m_email->text()), m_role);
+    } catch (const std::exception& e) {
+        failure = Session::describe(e);
+    }
+    if (sent && sent->inviteeRegistered.value_or(true)) {
+        if (onSent)
+            onSent();
+        if (self) {
+            m_sending = false;
+            accept();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    if (sent)
+        m_unregistered = sent;
+    else
+        m_failure->setText(failure);
+    refresh();
+}
+
+void InviteSheet::copyMessage()
+{
+    if (!m_unregistered)
+        return;
+    const std::optional<GroupDTO> group = m_session.activeGroup();
+    const QString name = group ? group->name : tr("our group");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(GroupTexts::inviteShareMessage(name, m_unregistered->inviteeEmail));
+    m_copied = true;
+    refresh();
+}
+
+} // namespace pennafor

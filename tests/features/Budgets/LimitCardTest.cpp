@@ -1,0 +1,191 @@
+#include "features/Budgets/LimitCard.h"
+#include "design/AmountButton.h"
+#include "design/Theme.h"
+#include "features/Budgets/LimitRules.h"
+#include "features/Events/TagChips.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace pennafor;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+LimitDTO budget(double percentage, bool triggered = false, double trigger = 80)
+{
+    LimitDTO l;
+    l.id = QStringLiteral("l1");
+    l.name = QStringLiteral("Groceries");
+    l.type = QStringLiteral("monthly");
+    l.scope = QStringLiteral("group");
+    l.amountLimit = 400;
+    l.currentSpending = 4 * percentage;
+    l.currentPercentage = percentage;
+    l.isTriggered = triggered;
+    l.triggerPercentage = trigger;
+    l.periodStart = QStringLiteral("2026-03-01");
+    l.periodEnd = QStringLiteral("2026-03-31");
+    return l;
+}
+
+LimitCard::Context context()
+{
+    LimitCard::Context c;
+    c.currency = QStringLiteral("EUR");
+    c.accountName = [](const QString& id) -> std::optional<QString> {
+        if (id == QLatin1String("a1"))
+            return QStringLiteral("Cash");
+        if (id == QLatin1String("a2"))
+            return QStringLiteral("Card");
+        return std::nullopt;
+    };
+    c.tagNames = [](const QStringList& ids) {
+        QStringList names;
+        for (const QString& id : ids)
+            if (id.startsWith(QLatin1Char('t')))
+                names << QStringLiteral("Tag ") + id;
+        names.sort();
+        return names;
+    };
+    c.today = kToday;
+    return c;
+}
+
+TEST(LimitCard, ColourFollowsTheShareAndTheTriggerFlag)
+{
+    struct Case {
+        double percentage;
+        bool triggered;
+        LimitRules::Tone tone;
+        QString used;
+        double fill;
+    };
+    const Case cases[] = {
+        { 150, false, LimitRules::Tone::Negative, "150% used", 1.0 },
+        { 60, false, LimitRules::Tone::Warning, "60% used", 0.6 },
+        { 59.9, false, LimitRules::Tone::Accent, "60% used", 0.599 },
+        { 30, true, LimitRules::Tone::Warning, "30% used", 0.3 },
+        { 0, false, LimitRules::Tone::Accent, "0% used", 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), false, LimitRules::Tone::Accent, "0% used", 0.0 },
+        { -20, false, LimitRules::Tone::Accent, "-20% used", 0.0 },
+    };
+    for (const Case& c : cases) {
+        const LimitDTO l = budget(c.percentage, c.triggered);
+        EXPECT_EQ(LimitRules::progressTone(l), c.tone) << c.percentage;
+        LimitCard card(l, context());
+        EXPECT_EQ(card.usedText(), c.used) << c.percentage;
+        EXPECT_NEAR(card.bar()->fraction(), c.fill, 1e-9) << c.percentage;
+        EXPECT_FALSE(card.usedText().contains(QLatin1String("nan"))) << c.percentage;
+    }
+}
+
+TEST(LimitCard, MarkerOnlyStrictlyInsideTheBarAndLevelCutToAWholeNumber)
+{
+    struct Case {
+        double trigger;
+        bool marker;
+        QString alert;
+    };
+    const Case cases[] = {
+        { 0, false, "· Alert at 0%" },
+        { 100, false, "· Alert at 100%" },
+        { 80.7, true, "· Alert at 80%" },
+        { 250, false, "· Alert at 100%" },
+        { std::numeric_limits<double>::quiet_NaN(), false, "· Alert at 0%" },
+    };
+    for (const Case& c : cases) {
+        LimitCard card(budget(40, false, c.trigger), context());
+        EXPECT_EQ(card.bar()->marker().has_value(), c.marker) << c.trigger;
+        EXPECT_EQ(card.alertText(), c.alert) << c.trigger;
+        if (c.marker)
+            EXPECT_EQ(card.markerTip(), "Alerts at 80%");
+    }
+}
+
+TEST(LimitCard, ResetAndEndLinesCountDaysToTheWindowsEnd)
+{
+    struct Case {
+        QString type;
+        QDate end;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        { "monthly", kToday, QStringLiteral("Resets today") },
+        { "monthly", kToday.addDays(-3), QStringLiteral("Resets today") },
+        { "monthly", kToday.addDays(1), QStringLiteral("Resets tomorrow") },
+        { "monthly", kToday.addDays(5), QStringLiteral("Resets in 5 days") },
+        { "fixed", QDate(), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        LimitDTO l = budget(10);
+        l.type = c.type;
+        l.periodEnd = c.end.isValid() ? c.end.toString(Qt::ISODate) : QStringLiteral("soon");
+        EXPECT_EQ(LimitRules::resetsLine(l, kToday), c.line) << c.end.toString().toStdString();
+    }
+    // One-off windows against the real today, since the day label reads "Today" from the clock.
+    LimitDTO once = budget(10);
+    once.type = QStringLiteral("fixed");
+    once.periodEnd = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(LimitRules::resetsLine(once, QDate::currentDate()), "Ends Today");
+    once.periodEnd = QDate::currentDate().addDays(-3).toString(Qt::ISODate);
+    const QString ended = *LimitRules::resetsLine(once, QDate::currentDate());
+    EXPECT_TRUE(ended.startsWith("Ended ")) << ended.toStdString();
+    EXPECT_NE(ended, "Ended " + once.periodEnd);
+
+    LimitDTO odd = budget(10);
+    odd.periodEnd = QStringLiteral("soon");
+    LimitCard card(odd, context());
+    EXPECT_FALSE(card.resetText());
+    EXPECT_TRUE(card.datesText().endsWith(QStringLiteral(" – soon")));
+}
+
+TEST(LimitCard, AccountPillsTagChipsAndScope)
+{
+    LimitDTO l = budget(10);
+    EXPECT_EQ(LimitCard(l, context()).accountPills(), QStringList { "All accounts" });
+    EXPECT_EQ(LimitCard(l, context()).tagChips(), nullptr);
+    EXPECT_FALSE(LimitCard(l, context()).showsPersonSymbol());
+
+    l.transactionAccountIds = { "a1", "gone", "a2", "a1", "a2" };
+    l.tagIds = { "t2", "t1", "x", "t3", "t4" };
+    l.scope = QStringLiteral("individual");
+    l.type = QStringLiteral("fixed");
+    LimitCard card(l, context());
+    EXPECT_EQ(card.accountPills(), (QStringList { "Cash", "—", "Card" }));
+    EXPECT_EQ(card.moreAccounts(), "+2");
+    ASSERT_NE(card.tagChips(), nullptr);
+    EXPECT_EQ(card.tagChips()->shownNames(), (QStringList { "Tag t1", "Tag t2", "Tag t3" }));
+    EXPECT_EQ(card.tagChips()->moreText(), "+1");
+    EXPECT_TRUE(card.showsPersonSymbol());
+    EXPECT_EQ(card.badgeText(), "One-off");
+}
+
+TEST(LimitCard, AmountsInTheBaseCurrencyOrWithoutOne)
+{
+    LimitCard card(budget(50), context());
+    EXPECT_EQ(card.spentButton()->amount(), 200);
+    EXPECT_EQ(card.limitButton()->options().currency, QStringLiteral("EUR"));
+    LimitCard::Context none = context();
+    none.currency.reset();
+    LimitCard bare(budget(50), none);
+    EXPECT_FALSE(bare.limitButton()->options().currency.has_value());
+}
+
+TEST(LimitCard, NeverPaintsOutsideItselfWithWildFigures)
+{
+    LimitDTO l = budget(1e300, true, -5);
+    l.currentSpending = std::numeric_limits<double>::infinity();
+    LimitCard card(l, context());
+    card.resize(320, card.sizeHint().height());
+    const QImage image = card.grab().toImage();
+    EXPECT_EQ(image.size(), card.size() * card.devicePixelRatio());
+    EXPECT_EQ(card.bar()->fraction(), 1.0);
+    EXPECT_EQ(card.spentButton()->amount(), 0);
+}
+
+} // namespace

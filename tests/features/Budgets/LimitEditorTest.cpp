@@ -1,0 +1,166 @@
+#include "features/Budgets/LimitEditor.h"
+#include "design/DiscardGuard.h"
+#include "design/InlineFailure.h"
+#include "features/Budgets/AccountsPicker.h"
+#include "features/EventEditor/TagField.h"
+#include "support/FeatureEnv.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+QJsonObject body(const RecordedRequest& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+LimitDTO stored()
+{
+    LimitDTO l;
+    l.id = "l7";
+    l.createdByUserId = "u1";
+    l.name = "Food";
+    l.amountLimit = 250.0;
+    l.triggerPercentage = 80.6;
+    l.type = "fixed";
+    l.scope = "group";
+    l.startDate = "2026-03-05";
+    l.endDate = "2026-04-05";
+    l.transactionAccountIds = { "a3", "gone" };
+    l.tagIds = { "t1" };
+    return l;
+}
+
+TEST(LimitEditor, NewBudgetStartsEmptyAndAddsWithANewLowerCaseId)
+{
+    SignedInService service;
+    int saved = 0;
+    LimitEditor editor(LimitEditor::Target::create(), *service.session, [&] { ++saved; });
+    EXPECT_EQ(editor.typePicker()->currentText(), "Every month");
+    EXPECT_EQ(editor.scopePicker()->currentText(), "Whole group");
+    EXPECT_EQ(editor.triggerField()->value(), 80);
+    EXPECT_EQ(editor.startField()->date(), QDate::currentDate());
+    EXPECT_EQ(editor.primaryButton()->text(), "Add");
+    EXPECT_FALSE(editor.primaryButton()->isEnabled());
+    EXPECT_TRUE(editor.endField()->isHidden());
+    // Archived accounts are not offered to a new budget.
+    ASSERT_EQ(editor.accountsPicker()->chips().size(), 2);
+
+    editor.nameField()->setText("  Groceries ");
+    EXPECT_FALSE(editor.primaryButton()->isEnabled());
+    editor.amountField()->setText("1,000");
+    EXPECT_FALSE(editor.primaryButton()->isEnabled()) << "a thousand is not read as one";
+    editor.amountField()->setText("12,5");
+    EXPECT_TRUE(editor.primaryButton()->isEnabled());
+    editor.triggerField()->setValue(150);
+    EXPECT_EQ(editor.form().trigger, 100);
+    EXPECT_EQ(editor.triggerField()->value(), 100);
+    editor.triggerField()->setValue(-3);
+    EXPECT_EQ(editor.form().trigger, 0);
+    EXPECT_EQ(editor.triggerSlider()->value(), 0);
+    EXPECT_TRUE(editor.summaryLabel()->text().startsWith("You'll be warned at 0% of €12.50. Resets "));
+
+    service.routes["POST /groups/g1/limits"] = json(200, R"("new-id")");
+    editor.primaryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saved == 1; }));
+    const QJsonObject sent = body(*service.last("POST /groups/g1/limits"));
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+                    .match(sent["id"].toString())
+                    .hasMatch());
+    EXPECT_EQ(sent["name"].toString(), "Groceries");
+    EXPECT_EQ(sent["amountLimit"].toDouble(), 12.5);
+    EXPECT_EQ(sent["triggerPercentage"].toDouble(), 0);
+    EXPECT_EQ(sent["startDate"].toString(), sent["endDate"].toString());
+    EXPECT_EQ(sent["groupId"].toString(), "g1");
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+TEST(LimitEditor, EditingSeedsPutsWithoutIdInThePathAndKeepsUnknownAccounts)
+{
+    SignedInService service;
+    int saved = 0;
+    LimitEditor editor(LimitEditor::Target::edit(stored()), *service.session, [&] { ++saved; });
+    EXPECT_EQ(editor.target().identity(), "edit-l7");
+    EXPECT_EQ(editor.amountField()->text(), "250");
+    EXPECT_EQ(editor.triggerField()->value(), 80);
+    EXPECT_EQ(editor.primaryButton()->text(), "Save");
+    EXPECT_FALSE(editor.hasChanges());
+    EXPECT_FALSE(editor.endField()->isHidden());
+    EXPECT_TRUE(editor.summaryLabel()->text().endsWith(". Ends 5 April."));
+    EXPECT_EQ(editor.tagField()->selected(), QSet<QString> { "t1" });
+
+    // The archived account is offered while chosen; once dropped it is gone.
+    QList<QPushButton*> chips = editor.accountsPicker()->chips();
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[2]->text(), "Old");
+    chips[2]->click();
+    EXPECT_EQ(editor.accountsPicker()->chips().size(), 2);
+    EXPECT_TRUE(editor.hasChanges());
+
+    // Editing back leaves no change to discard.
+    editor.nameField()->setText("Food!");
+    EXPECT_TRUE(editor.hasChanges());
+    editor.nameField()->setText("Food");
+    editor.typePicker()->setCurrentIndex(0);
+    EXPECT_TRUE(editor.endField()->isHidden());
+
+    service.routes["PUT /groups/g1/limits"] = json(204, "");
+    editor.primaryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saved == 1; }));
+    const QJsonObject sent = body(*service.last("PUT /groups/g1/limits"));
+    EXPECT_EQ(sent["id"].toString(), "l7");
+    EXPECT_EQ(sent["type"].toString(), "monthly");
+    EXPECT_EQ(sent["startDate"].toString(), "2026-03-05");
+    EXPECT_EQ(sent["endDate"].toString(), "2026-03-05");
+    EXPECT_EQ(sent["transactionAccountIds"].toArray().size(), 1);
+    EXPECT_EQ(sent["transactionAccountIds"].toArray()[0].toString(), "gone");
+    EXPECT_EQ(sent["triggerPercentage"].toDouble(), 80.6);
+}
+
+TEST(LimitEditor, CancelWithoutChangesClosesAtOnce)
+{
+    SignedInService service;
+    LimitEditor editor(LimitEditor::Target::edit(stored()), *service.session, [] {});
+    editor.show();
+    editor.nameField()->setText("Other");
+    editor.nameField()->setText("Food");
+    editor.cancelButton()->click();
+    EXPECT_EQ(editor.cancelButton()->dialog(), nullptr);
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST(LimitEditor, AFailedSaveStaysOpenWithTheServiceMessage)
+{
+    SignedInService service;
+    int saved = 0;
+    LimitEditor editor(LimitEditor::Target::edit(stored()), *service.session, [&] { ++saved; });
+    editor.show();
+    service.routes["PUT /groups/g1/limits"] = json(403, R"({"error":"forbidden","message":"No <b>way</b>"})");
+    editor.primaryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return editor.error().has_value(); }));
+    EXPECT_EQ(editor.errorLabel()->text(), "No <b>way</b>");
+    EXPECT_TRUE(editor.primaryButton()->isEnabled());
+    EXPECT_TRUE(editor.isVisible());
+    service.routes["PUT /groups/g1/limits"] = json(500, R"({"error":"x","message":"Try later"})");
+    editor.primaryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return editor.errorLabel()->text() == "Try later"; }));
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(editor.nameField()->text(), "Food");
+}
+
+} // namespace

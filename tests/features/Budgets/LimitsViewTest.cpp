@@ -1,0 +1,213 @@
+#include "features/Budgets/LimitsView.h"
+#include "core/AppNotices.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "design/InlineFailure.h"
+#include "design/TokenLabel.h"
+#include "features/Budgets/LimitCard.h"
+#include "support/FeatureEnv.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+QByteArray limit(const char* id, const char* owner, double percentage, bool triggered)
+{
+    return QStringLiteral(R"({"id":"%1","createdByUserId":"%2","name":"Budget %1","amountLimit":100,)"
+                          R"("triggerPercentage":80,"type":"monthly","scope":"group","periodStart":"2026-03-01",)"
+                          R"("periodEnd":"2026-03-31","currentSpending":%3,"currentPercentage":%3,"isTriggered":%4})")
+        .arg(id, owner)
+        .arg(percentage)
+        .arg(triggered ? "true" : "false")
+        .toUtf8();
+}
+
+const QByteArray kFour = "[" + limit("A", "u1", 10, false) + "," + limit("B", "u2", 50, false) + ","
+    + limit("C", "u2", 20, true) + "," + limit("D", "u1", 120, true) + "]";
+
+QStringList ids(const LimitsView& view)
+{
+    QStringList list;
+    for (const LimitDTO& l : view.limits())
+        list << l.id;
+    return list;
+}
+
+TEST(LimitsView, ListsTriggeredFirstThenByShare)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    LimitsView view(f.env());
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    EXPECT_EQ(ids(view), (QStringList { "D", "C", "B", "A" }));
+    EXPECT_EQ(view.page(), LimitsView::Page::Grid);
+    EXPECT_EQ(view.cards().size(), 4);
+    EXPECT_EQ(view.title(), "Budgets");
+}
+
+TEST(LimitsView, RolesDecideWhatCanBeDone)
+{
+    struct Case {
+        QString role;
+        bool create;
+        QString createTip;
+        bool editOwn;
+        bool editOthers;
+        QString othersTip;
+    };
+    const QString observer = "You're an observer in this group — viewing only. Ask a group admin to raise your role.";
+    const Case cases[] = {
+        { "admin", true, "New Budget", true, true, "" },
+        { "contributor", true, "New Budget", true, false, "Only its creator or a group admin can change this." },
+        { "observer", false, observer, false, false, observer },
+    };
+    for (const Case& c : cases) {
+        FeatureEnv f(c.role);
+        f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+        LimitsView view(f.env());
+        ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+        EXPECT_EQ(view.newBudgetButton()->isEnabled(), c.create) << c.role.toStdString();
+        EXPECT_EQ(view.newBudgetButton()->toolTip(), c.createTip) << c.role.toStdString();
+        std::unique_ptr<QMenu> own(view.contextMenu(view.limits()[0], nullptr)); // D, Ada's
+        std::unique_ptr<QMenu> others(view.contextMenu(view.limits()[1], nullptr)); // C, Ben's
+        const QList<QAction*> ownItems = own->actions();
+        const QList<QAction*> otherItems = others->actions();
+        ASSERT_EQ(ownItems.size(), 3);
+        EXPECT_EQ(ownItems[0]->text(), "Edit…");
+        EXPECT_EQ(ownItems[2]->text(), "Delete…");
+        EXPECT_EQ(ownItems[0]->isEnabled(), c.editOwn) << c.role.toStdString();
+        EXPECT_EQ(ownItems[2]->isEnabled(), c.editOwn) << c.role.toStdString();
+        EXPECT_EQ(otherItems[0]->isEnabled(), c.editOthers) << c.role.toStdString();
+        EXPECT_EQ(otherItems[2]->isEnabled(), c.editOthers) << c.role.toStdString();
+        // Qt gives an action without help its own text as tip.
+        const QString tip = otherItems[0]->toolTip() == otherItems[0]->text() ? QString() : otherItems[0]->toolTip();
+        EXPECT_EQ(tip, c.othersTip) << c.role.toStdString();
+        EXPECT_TRUE(otherItems[2]->toolTip().isEmpty() || otherItems[2]->toolTip() == "Delete…");
+    }
+}
+
+TEST(LimitsView, ReloadsOnTheBroadcastsThatMoveFigures)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    LimitsView view(f.env());
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    struct Case {
+        DomainEventType type;
+        bool reloads;
+    };
+    const Case cases[] = {
+        { DomainEventType::EventCreated, true },
+        { DomainEventType::EventUpdated, true },
+        { DomainEventType::EventDeleted, true },
+        { DomainEventType::LimitChanged, true },
+        { DomainEventType::Resync, true },
+        { DomainEventType::TagChanged, false },
+        { DomainEventType::AccountChanged, false },
+        { DomainEventType::GroupChanged, false },
+        { DomainEventType::Notification, false },
+    };
+    for (const Case& c : cases) {
+        const int before = f.service.count("GET /groups/g1/limits");
+        AppNotices::instance().postDomain(DomainBroadcast { c.type, QStringLiteral("other-group"), {}, {}, {} });
+        if (c.reloads)
+            EXPECT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/limits") == before + 1; }));
+        else {
+            test::waitUntil([] { return false; }, 60);
+            EXPECT_EQ(f.service.count("GET /groups/g1/limits"), before);
+        }
+    }
+}
+
+TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    f.navigator.openBudget(QStringLiteral("nowhere"));
+    LimitsView view(f.env());
+    view.resize(700, 300);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    test::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(f.navigator.pendingBudgetFocus(), QStringLiteral("nowhere")) << "an unlisted budget stays pending";
+    EXPECT_FALSE(view.highlighted());
+
+    f.navigator.openBudget(QStringLiteral("A"));
+    EXPECT_EQ(view.highlighted(), QStringLiteral("A"));
+    EXPECT_FALSE(f.navigator.pendingBudgetFocus());
+    f.clock.advance(std::chrono::milliseconds(1000));
+    f.navigator.openBudget(QStringLiteral("B"));
+    EXPECT_EQ(view.highlighted(), QStringLiteral("B"));
+    f.clock.advance(std::chrono::milliseconds(1000)); // A's clear leaves B alone
+    EXPECT_EQ(view.highlighted(), QStringLiteral("B"));
+    f.clock.advance(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(view.highlighted());
+    ASSERT_TRUE(test::waitUntil([&] { return view.card("B")->ringOpacity() == 0; }));
+}
+
+TEST(LimitsView, AFailedDeleteShowsAboveTheGridUntilTheNextLoad)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    f.service.routes["DELETE /groups/g1/limits/A"]
+        = json(403, R"({"error":"forbidden","message":"Only its creator or a group admin can change this."})");
+    LimitsView view(f.env());
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    view.confirmDelete(view.limits()[3]);
+    ASSERT_NE(view.deleteConfirmation(), nullptr);
+    EXPECT_EQ(view.deleteConfirmation()->text(), "Delete “Budget A”?");
+    EXPECT_EQ(view.deleteConfirmation()->windowTitle(), "Delete “Budget A”?");
+    QPushButton* remove = nullptr;
+    for (QAbstractButton* b : view.deleteConfirmation()->buttons())
+        if (view.deleteConfirmation()->buttonRole(b) == QMessageBox::DestructiveRole)
+            remove = qobject_cast<QPushButton*>(b);
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }));
+    EXPECT_EQ(view.page(), LimitsView::Page::Grid);
+    EXPECT_EQ(view.gridFailure()->text(), "Only its creator or a group admin can change this.");
+    EXPECT_FALSE(view.gridFailure()->isHidden());
+    EXPECT_EQ(view.limits().size(), 4);
+
+    view.load();
+    ASSERT_TRUE(test::waitUntil([&] { return !view.isLoading(); }));
+    EXPECT_TRUE(view.gridFailure()->isHidden());
+
+    f.service.routes["DELETE /groups/g1/limits/A"] = json(204, "");
+    f.service.routes["GET /groups/g1/limits"] = json(200, "[" + limit("B", "u2", 50, false) + "]");
+    view.confirmDelete(view.limits()[3]);
+    for (QAbstractButton* b : view.deleteConfirmation()->buttons())
+        if (view.deleteConfirmation()->buttonRole(b) == QMessageBox::DestructiveRole)
+            b->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 1; }));
+}
+
+TEST(LimitsView, FailureViewEmptyViewAndAReplyFromBeforeAGroupSwitchDropped)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(500, R"({"error":"x","message":"Service down"})");
+    LimitsView view(f.env());
+    ASSERT_TRUE(test::waitUntil([&] { return view.page() == LimitsView::Page::Failure; }));
+    EXPECT_EQ(view.failureDescription()->text(), "Service down");
+
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    f.service.routes["GET /groups/g2/limits"] = json(200, "[]");
+    view.tryAgainButton()->click();
+    // The switch overtakes the load for g1: its reply must not show g1's cards for g2.
+    f.session().setActiveGroupID(QStringLiteral("g2"));
+    ASSERT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g2/limits") == 1 && !view.isLoading(); }));
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(f.service.count("GET /groups/g1/limits"), 2);
+    EXPECT_TRUE(view.limits().isEmpty());
+    EXPECT_EQ(view.page(), LimitsView::Page::Empty);
+    EXPECT_FALSE(view.emptyNewBudgetButton()->isHidden());
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+#include "features/Groups/GroupsView.h"
+#include "features/Groups/InviteSheet.h"
+#include "support/FeatureEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// The group screen as an admin and the invite sheet's nudge view, light and dark.
+TEST(Screenshots, GroupScreenAndInviteNudgeInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QPalette original = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        FeatureEnv f;
+        f.service.routes["GET /invitations/pending"] = json(200,
+            R"([{"id":"p1","groupId":"g9","groupName":"Lake trip 2027","role":"contributor","status":"pending",)"
+            R"("inviteeEmail":"ada@example.com","invitedByUser":{"id":"u7","name":"Ben Kovac","email":"ben@example.com"}}])");
+        f.service.routes["GET /groups/g1/invitations"] = json(200,
+            R"([{"id":"i1","groupId":"g1","inviteeEmail":"dora@example.com","inviteeRegistered":false,)"
+            R"("role":"observer","status":"pending"},{"id":"i2","groupId":"g1","inviteeEmail":"eve@example.com",)"
+            R"("role":"contributor","status":"pending"}])");
+        GroupsView view(f.env());
+        view.resize(720, 720);
+        view.show();
+        ASSERT_TRUE(test::waitUntil([&] { return view.outgoingSection() != nullptr && view.incomingSection(); }));
+        test::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(view.grab().toImage().save(dir.filePath(QStringLiteral("groups-admin-") + suffix + ".png")));
+
+        f.service.routes["POST /groups/g1/invitations"]
+            = json(200, R"({"id":"i9","inviteeEmail":"dora@example.com","inviteeRegistered":false})");
+        InviteSheet sheet(f.session(), [] {});
+        sheet.show();
+        sheet.emailField()->setText(QStringLiteral("dora@example.com"));
+        sheet.sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.page() == 1; }));
+        test::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(sheet.grab().toImage().save(dir.filePath(QStringLiteral("invite-nudge-") + suffix + ".png")));
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+#include "features/Groups/GroupsView.h"
+#include "core/AppNotices.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "design/InlineFailure.h"
+#include "design/TokenLabel.h"
+#include "features/Groups/GroupSheets.h"
+#include "features/Groups/GroupTexts.h"
+#include "features/Groups/InviteSheet.h"
+#include "support/FeatureEnv.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+const QByteArray kOutgoing = R"([{"id":"i1","groupId":"g1","groupName":"","inviteeEmail":"new@example.com",)"
+                             R"("inviteeRegistered":false,"role":"contributor","status":"pending"},)"
+                             R"({"id":"i2","groupId":"g1","groupName":"Home","inviteeEmail":"bo@example.com",)"
+                             R"("role":"observer","status":"pending"},)"
+                             R"({"id":"i3","groupId":"g1","inviteeEmail":"old@example.com","role":"admin",)"
+                             R"("status":"accepted"}])";
+
+void settle()
+{
+    test::waitUntil([] { return false; }, 50);
+}
+
+QPushButton* confirmButton(QMessageBox* box)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) != QMessageBox::RejectRole)
+            return qobject_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+TEST(GroupsView, WhatEachRoleSees)
+{
+    struct Case {
+        QString role;
+        bool creator;
+        bool notice;
+        bool renameEnabled;
+        QString renameTip;
+        bool invite;
+        bool pickers;
+        bool outgoing;
+        bool leaveEnabled;
+    };
+    const QString observer = "You're an observer in this group — viewing only. Ask a group admin to raise your role.";
+    const Case cases[] = {
+        { "admin", true, false, true, "", true, true, true, false },
+        { "admin", false, false, true, "", true, true, true, true },
+        { "contributor", false, false, false, "Only a group admin can do this.", false, false, false, true },
+        { "observer", false, true, false, observer, false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        FeatureEnv f(c.role, c.creator);
+        f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+        GroupsView view(f.env());
+        settle();
+        const std::string name = c.role.toStdString() + (c.creator ? " creator" : "");
+        EXPECT_EQ(view.observerNotice() != nullptr, c.notice) << name;
+        EXPECT_EQ(view.renameButton()->isEnabled(), c.renameEnabled) << name;
+        EXPECT_EQ(view.renameButton()->toolTip(), c.renameTip) << name;
+        EXPECT_EQ(view.inviteButton() != nullptr, c.invite) << name;
+        EXPECT_EQ(view.rolePicker("m2") != nullptr, c.pickers) << name;
+        EXPECT_EQ(view.removeButton("m2") != nullptr, c.pickers) << name;
+        EXPECT_EQ(view.rolePicker("m1"), nullptr) << "never on one's own row";
+        EXPECT_EQ(view.memberRoleText("m1")->text(), GroupTexts::capitalised(c.role));
+        EXPECT_EQ(view.roleValue()->text(), GroupTexts::capitalised(c.role));
+        EXPECT_EQ(view.outgoingSection() != nullptr, c.outgoing) << name;
+        EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), c.outgoing ? 1 : 0) << name;
+        EXPECT_EQ(view.leaveButton()->isEnabled(), c.leaveEnabled) << name;
+        EXPECT_EQ(view.leaveButton()->toolTip(), "The group's creator can't leave it.");
+        EXPECT_TRUE(view.newGroupButton()->isEnabled());
+        EXPECT_EQ(view.nameValue()->text(), "Home");
+        EXPECT_NE(view.createdValue(), nullptr);
+    }
+}
+
+TEST(GroupsView, AUserMissingFromTheMembersIsNoAdmin)
+{
+    FeatureEnv f("admin");
+    f.service.routes["GET /groups/g1/users"] = json(200, "[]");
+    test::awaitVoid(f.session().loadGroupContext());
+    GroupsView view(f.env());
+    settle();
+    EXPECT_EQ(view.myRole(), "—");
+    EXPECT_EQ(view.roleValue()->text(), "—");
+    EXPECT_FALSE(view.leaveButton()->isEnabled());
+    EXPECT_FALSE(view.renameButton()->isEnabled());
+    EXPECT_EQ(view.observerNotice(), nullptr);
+    EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), 0);
+}
+
+TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
+{
+    FeatureEnv f("admin");
+    f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+    GroupsView view(f.env());
+    settle();
+    ASSERT_EQ(view.pendingOutgoing().size(), 2);
+    EXPECT_EQ(view.outgoingLines("i1")[1], "hasn't registered yet — attaches at sign-up");
+    EXPECT_EQ(view.outgoingLines("i2")[1], "invited as observer");
+    EXPECT_EQ(view.copyButton("i2"), nullptr);
+    ASSERT_NE(view.copyButton("i1"), nullptr);
+
+    view.copyButton("i1")->click();
+    const QString message = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(message.startsWith("Join me on Pennafor² — we're sharing the “Home” budget there. Sign up with "
+                                   "new@example.com and my invitation will be waiting for you.\nWeb: "));
+    EXPECT_TRUE(message.contains("\niPhone: "));
+    EXPECT_FALSE(message.endsWith("\n"));
+    settle();
+    EXPECT_EQ(view.copyButton("i1")->property("symbol").toString(), "checkmark");
+    f.clock.advance(std::chrono::seconds(2));
+    settle();
+    EXPECT_EQ(view.copyButton("i1")->property("symbol").toString(), "doc.on.doc");
+
+    f.service.routes["DELETE /groups/g1/invitations/i1"] = json(204, "");
+    view.withdrawButton("i1")->click();
+    ASSERT_NE(view.confirmation(), nullptr);
+    EXPECT_EQ(view.confirmation()->text(), "Withdraw the invitation to new@example.com?");
+    const int loads = f.service.count("GET /groups/g1/invitations");
+    confirmButton(view.confirmation())->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.pendingOutgoing().size() == 1; }));
+    EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), loads) << "nothing reloaded";
+
+    f.service.routes["DELETE /groups/g1/invitations/i2"] = json(404, R"({"error":"x","message":"Gone already"})");
+    settle();
+    view.withdrawButton("i2")->click();
+    confirmButton(view.confirmation())->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }));
+    settle();
+    EXPECT_EQ(view.failure()->text(), "Gone already");
+    EXPECT_EQ(view.pendingOutgoing().size(), 1);
+}
+
+TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
+{
+    FeatureEnv f("admin");
+    GroupsView view(f.env());
+    settle();
+    const GroupUserDTO ann = f.session().members()[1];
+    view.pickRole(ann, "contributor");
+    EXPECT_EQ(view.confirmation(), nullptr) << "the same role asks nothing";
+    view.pickRole(ann, "observer");
+    ASSERT_NE(view.confirmation(), nullptr);
+    EXPECT_EQ(view.confirmation()->text(), "Change Ann from Contributor to Observer?");
+    EXPECT_EQ(view.confirmation()->informativeText(), "As an Observer they see everything but can change nothing.");
+    settle();
+    EXPECT_EQ(view.rolePicker("m2")->currentData().toString(), "observer");
+    view.confirmation()->reject();
+    settle();
+    EXPECT_FALSE(view.roleChange());
+    EXPECT_EQ(view.rolePicker("m2")->currentData().toString(), "contributor");
+
+    f.service.routes["PUT /groups/g1/users/u2/role"] = json(403, R"({"error":"x","message":"Refused"})");
+    view.pickRole(ann, "admin");
+    confirmButton(view.confirmation())->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.error() == QStringLiteral("Refused"); }));
+    const auto sent = f.service.last("PUT /groups/g1/users/u2/role");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(QJsonDocument::fromJson(sent->body).object()["role"].toString(), "admin");
+
+    f.service.routes["DELETE /groups/g1/users/u2"] = json(204, "");
+    const int contextLoads = f.service.count("GET /groups/g1/users");
+    view.confirmRemove(ann);
+    EXPECT_EQ(view.confirmation()->text(), "Remove Ann?");
+    confirmButton(view.confirmation())->click();
+    ASSERT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/users") == contextLoads + 1; }));
+    settle();
+    EXPECT_EQ(view.failure()->text(), "Refused") << "an old failure stays after a success";
+    EXPECT_EQ(GroupTexts::roleConsequence("owner"), GroupTexts::roleConsequence("observer"));
+    EXPECT_EQ(GroupTexts::capitalised("owner"), "Owner");
+}
+
+TEST(GroupsView, LeaveReloadsTheGroupsAndTheFirstBecomesActive)
+{
+    FeatureEnv f("contributor", false);
+    GroupsView view(f.env());
+    settle();
+    f.service.routes["POST /groups/g1/leave"] = json(204, "");
+    f.service.routes["GET /groups/my"] = json(200, R"([{"id":"g2","name":"Trip","createdOn":""}])");
+    view.confirmLeave();
+    EXPECT_EQ(view.confirmation()->text(), "Leave “Home”?");
+    confirmButton(view.confirmation())->click();
+    ASSERT_TRUE(test::waitUntil([&] { return f.session().activeGroupID() == QStringLiteral("g2"); }));
+    EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g2");
+    ASSERT_TRUE(test::waitUntil([&] { return view.nameValue() && view.nameValue()->text() == "Trip"; }));
+    EXPECT_EQ(view.createdValue(), nullptr) << "no creation day for an empty createdOn";
+}
+
+TEST(GroupsView, GroupChangesAndResyncReloadMembersAndInvitations)
+{
+    FeatureEnv f("admin");
+    f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+    GroupsView view(f.env());
+    settle();
+    for (DomainEventType type :
+        { DomainEventType::GroupChanged, DomainEventType::Resync, DomainEventType::LimitChanged }) {
+        const int users = f.service.count("GET /groups/g1/users");
+        const int invitations = f.service.count("GET /groups/g1/invitations");
+        AppNotices::instance().postDomain(DomainBroadcast { type, {}, {}, {}, {} });
+        settle();
+        const bool reloads = type != DomainEventType::LimitChanged;
+        EXPECT_EQ(f.service.count("GET /groups/g1/users"), users + (reloads ? 1 : 0));
+        EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), invitations + (reloads ? 1 : 0));
+    }
+}
+
+TEST(InviteSheet, EmailShapes)
+{
+    struct Case {
+        QString email;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "", false },
+        { "ann@example.com", true },
+        { "ann@example.c", false },
+        { "ann@ex.a.b", true },
+        { "ann@b...", true },
+        { "ann@b..", false },
+        { " ann@example.com", false },
+        { "ann@example.com ", false },
+        { "ann@example.com\n", false },
+        { "an@n@example.com", false },
+        { "ann@examplecom", false },
+    };
+    SignedInService service;
+    InviteSheet sheet(*service.session, [] {});
+    for (const Case& c : cases) {
+        EXPECT_EQ(GroupTexts::emailValid(c.email), c.valid) << c.email.toStdString();
+        sheet.emailField()->setText(c.email);
+        EXPECT_EQ(sheet.sendButton()->isEnabled(), c.valid) << c.email.toStdString();
+        EXPECT_EQ(!sheet.emailWarning()->isHidden(), !c.email.isEmpty() && !c.valid) << c.email.toStdString();
+    }
+}
+
+TEST(InviteSheet, SendOutcomes)
+{
+    struct Case {
+        CannedReply reply;
+        int sent;
+        bool closed;
+        bool nudge;
+        QString failure;
+    };
+    const Case cases[] = {
+        { json(200, R"({"id":"i9","inviteeEmail":"ann@example.com","inviteeRegistered":true})"), 1, true, false, "" },
+        { json(200, R"({"id":"i9","inviteeEmail":"ann@example.com"})"), 1, true, false, "" },
+        { json(200, R"({"id":"i9","inviteeEmail":"Ann@Example.com","inviteeRegistered":false})"), 0, false, true, "" },
+        { json(409, R"({"error":"x","message":"Already invited"})"), 0, false, false, "Already invited" },
+    };
+    for (const Case& c : cases) {
+        SignedInService service;
+        service.routes["POST /groups/g1/invitations"] = c.reply;
+        int sent = 0;
+        InviteSheet sheet(*service.session, [&] { ++sent; });
+        sheet.show();
+        sheet.emailField()->setText("  ann@example.com\t");
+        sheet.emailField()->setText("ann@example.com");
+        sheet.setRole("observer");
+        sheet.sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !sheet.isSending(); }));
+        const auto request = service.last("POST /groups/g1/invitations");
+        ASSERT_TRUE(request);
+        const QJsonObject body = QJsonDocument::fromJson(request->body).object();
+        EXPECT_EQ(body["email"].toString(), "ann@example.com");
+        EXPECT_EQ(body["role"].toString(), "observer");
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(!sheet.isVisible(), c.closed);
+        EXPECT_EQ(sheet.page() == 1, c.nudge);
+        EXPECT_EQ(sheet.failure()->text(), c.failure);
+        if (c.nudge) {
+            EXPECT_EQ(sheet.nudgeTitle()->text(), "Ann@Example.com isn't on Pennafor² yet");
+            sheet.copyButton()->click();
+            sheet.copyButton()->click();
+            EXPECT_EQ(sheet.copyButton()->text(), "Copied");
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), GroupTexts::inviteShareMessage("Home", "Ann@Example.com"));
+            sheet.doneButton()->click();
+            EXPECT_EQ(sent, 1);
+            EXPECT_FALSE(sheet.isVisible());
+        }
+    }
+}
+
+TEST(InviteSheet, WithoutAnActiveGroupTheMessageSaysOurGroup)
+{
+    EXPECT_TRUE(GroupTexts::inviteShareMessage(QCoreApplication::translate("InviteSheet", "our group"), "x@y.zz")
+                    .contains("“our group”"));
+    SignedInService service;
+    service.routes["POST /groups/g1/invitations"]
+        = json(200, R"({"id":"i9","inviteeEmail":"x@y.zz","inviteeRegistered":false})");
+    InviteSheet sheet(*service.session, [] {});
+    sheet.emailField()->setText("x@y.zz");
+    sheet.sendButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.page() == 1; }));
+    service.routes["GET /groups/my"] = json(200, "[]");
+    test::awaitVoid(service.session->reloadGroups());
+    ASSERT_FALSE(service.session->activeGroupID());
+    sheet.copyButton()->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("“our group”"));
+}
+
+TEST(GroupSheets, CreateReloadsActivatesAndRemembersTheNewGroupAndSendsOnce)
+{
+    SignedInService service;
+    service.routes["POST /groups"] = json(200, R"({"id":"g3","name":"Lake","createdOn":""})");
+    service.routes["GET /groups/my"]
+        = json(200, R"([{"id":"g1","name":"Home","createdOn":""},{"id":"g3","name":"Lake","createdOn":""}])");
+    service.routes["GET /groups/g3/users"] = json(200, "[]");
+    service.routes["GET /groups/g3/tags"] = json(200, "[]");
+    service.routes["GET /groups/g3/transactionAccounts"] = json(200, "[]");
+    CreateGroupSheet sheet(*service.session);
+    sheet.show();
+    sheet.nameField()->setText("   ");
+    EXPECT_FALSE(sheet.createButton()->isEnabled());
+    EXPECT_TRUE(sheet.hasChanges());
+    sheet.nameField()->setText("  Lake house\t");
+    sheet.createButton()->click();
+    EXPECT_FALSE(sheet.createButton()->isEnabled()) << "disabled while the request runs";
+    sheet.createButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return service.session->activeGroupID() == QStringLiteral("g3"); }));
+    EXPECT_EQ(service.count("POST /groups"), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(service.last("POST /groups")->body).object()["name"].toString(), "Lake house");
+    ASSERT_TRUE(test::waitUntil([&] { return service.count("GET /groups/g3/users") == 1; }));
+    const QList<QByteArray> sent = service.sent();
+    EXPECT_LT(sent.lastIndexOf("GET /groups/my"), sent.lastIndexOf("GET /groups/g3/users"));
+    EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g3");
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST(GroupSheets, RenameSendsTheTrimmedNameAndShowsFailures)
+{
+    SignedInService service;
+    RenameSheet sheet(*service.session);
+    sheet.show();
+    EXPECT_EQ(sheet.nameField()->text(), "Home");
+    EXPECT_FALSE(sheet.hasChanges());
+    EXPECT_TRUE(sheet.renameButton()->isEnabled());
+    sheet.nameField()->setText(" Home sweet\t");
+    EXPECT_TRUE(sheet.hasChanges());
+    service.routes["PUT /groups/g1"] = json(400, R"({"error":"x","message":"Too long"})");
+    sheet.renameButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.failure()->text() == "Too long"; }));
+    EXPECT_EQ(sheet.nameField()->text(), " Home sweet\t");
+    service.routes["PUT /groups/g1"] = json(200, R"({"id":"g1","name":"Home sweet","createdOn":""})");
+    const int reloads = service.count("GET /groups/my");
+    sheet.renameButton()->click();
+    EXPECT_FALSE(sheet.renameButton()->isEnabled()) << "disabled while the request runs";
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet.isVisible(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(service.last("PUT /groups/g1")->body).object()["name"].toString(), "Home sweet");
+    EXPECT_EQ(service.count("GET /groups/my"), reloads + 1);
+}
+
+} // namespace
