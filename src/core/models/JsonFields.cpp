@@ -172,7 +172,7 @@ Json parseJson(std::string_view text)
 
 std::string sortedJsonText(const Json& json)
 {
-    // nlohmann::json (unlike ordered_json) keeps object keys sorted.
+    // nlohmann::json keeps object keys sorted.
     return nlohmann::json(json).dump();
 }
 

@@ -26,6 +26,8 @@
 #include <QMap>
 #include <QString>
 
+#include "core/models/JsonObjectMap.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -41,7 +43,9 @@
 
 namespace pennafor {
 
-using Json = nlohmann::ordered_json;
+/// JSON values whose objects keep their keys in insertion order (records are
+/// written in declaration order) and find a key without scanning the others.
+using Json = nlohmann::basic_json<JsonObjectMap>;
 
 /// A record could not be read. `what()` names the key path and the kind of
 /// failure, e.g. "attachments[0].url: key missing", and never quotes a value
