@@ -214,13 +214,17 @@ private:
             reindex();
     }
 
+    /// Without an index lookups scan, which is always right: if building
+    /// it fails, the map stays correct, only slower.
     void reindex()
     {
         m_index.clear();
         if (size() <= kIndexThreshold)
             return;
+        decltype(m_index) index;
         for (size_type i = 0; i < size(); ++i)
-            m_index.emplace(Container::operator[](i).first, i);
+            index.emplace(Container::operator[](i).first, i);
+        m_index.swap(index);
     }
 
     /// Key to position, for maps above the threshold only (empty otherwise).
