@@ -200,7 +200,9 @@ private:
     int m_depth = 0;
 };
 
-/// The normalised text as a plain signed decimal, when it is only ASCII.
+/// The normalised text as a whole as a C-locale number: a sign, a decimal and
+/// an exponent ("1e5"). Only this path has an exponent; expression literals
+/// have none.
 std::optional<double> plainNumber(const Normalized& n)
 {
     std::string ascii;
@@ -210,7 +212,7 @@ std::optional<double> plainNumber(const Normalized& n)
             return std::nullopt;
         ascii.push_back(char(c));
     }
-    return DecimalText::parsePlain(ascii, true);
+    return DecimalText::parseWithExponent(ascii);
 }
 
 bool withinRange(double x)

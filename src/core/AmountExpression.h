@@ -37,9 +37,11 @@ double round(double value, int digits);
 /// zeros (and a trailing point) removed: "12.5", "5", "0.33".
 QString format(double value, int digits);
 
-/// Reads an amount field with the currency's decimal digits. An expression
-/// or a plain number is accepted when above 0 and below 10^15, and its value
-/// is rounded to the currency's digits; only an expression gets a `text`.
+/// Reads an amount field with the currency's decimal digits. An expression is
+/// accepted when above 0 and below 10^15, its value rounded to the currency's
+/// digits and given a `text`. A text without an operator is read whole as a
+/// C-locale number ("12.5", "-5", "1e5"), unrounded and unchecked, for the
+/// caller to judge.
 Reading read(const QString& text, int decimalDigits);
 
 } // namespace pennafor::AmountExpression

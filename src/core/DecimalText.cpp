@@ -115,43 +115,68 @@ double round(double value, int digits, Tie tie)
     return negative ? -result : result;
 }
 
-std::optional<double> parsePlain(std::string_view text, bool allowSign)
+namespace {
+
+/// Digits with at most one point, and at least one digit: the length of that
+/// run at the start of `text`.
+std::size_t plainDecimalLength(std::string_view text)
 {
-    bool negative = false;
-    if (allowSign && !text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
     std::size_t digitCount = 0;
     bool seenPoint = false;
-    bool nonZeroIntegerDigit = false;
-    for (char c : text) {
-        if (isDigit(c)) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (isDigit(text[i]))
             ++digitCount;
-            if (!seenPoint && c != '0')
-                nonZeroIntegerDigit = true;
-        } else if (c == '.' && !seenPoint) {
+        else if (text[i] == '.' && !seenPoint)
             seenPoint = true;
-        } else {
-            return std::nullopt;
-        }
+        else
+            break;
     }
-    if (digitCount == 0)
-        return std::nullopt;
+    return digitCount == 0 ? 0 : i;
+}
+
+/// Converts text already checked to be a number without a sign. Out of range
+/// both ways fails: too large, and too small to differ from zero.
+std::optional<double> convert(std::string_view text, bool negative)
+{
     double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (result.ptr != text.data() + text.size())
-        return std::nullopt;
-    if (result.ec == std::errc::result_out_of_range) {
-        if (nonZeroIntegerDigit)
-            return std::nullopt; // too large
-        value = 0; // too small: below the smallest double
-    } else if (result.ec != std::errc()) {
-        return std::nullopt;
-    }
-    if (!std::isfinite(value))
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return negative ? -value : value;
+}
+
+bool takeSign(std::string_view& text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    return negative;
+}
+
+} // namespace
+
+std::optional<double> parsePlain(std::string_view text, bool allowSign)
+{
+    const bool negative = allowSign && takeSign(text);
+    if (plainDecimalLength(text) != text.size() || text.empty())
+        return std::nullopt;
+    return convert(text, negative);
+}
+
+std::optional<double> parseWithExponent(std::string_view text)
+{
+    const bool negative = takeSign(text);
+    const std::size_t mantissa = plainDecimalLength(text);
+    if (mantissa == 0)
+        return std::nullopt;
+    if (mantissa < text.size()) {
+        const std::string_view exponent = text.substr(mantissa + 1);
+        if ((text[mantissa] != 'e' && text[mantissa] != 'E') || exponent.empty()
+            || !std::all_of(exponent.begin(), exponent.end(), isDigit))
+            return std::nullopt;
+    }
+    return convert(text, negative);
 }
 
 } // namespace pennafor::DecimalText

@@ -28,8 +28,13 @@ double round(double value, int digits, Tie tie);
 /// Reads a plain decimal: ASCII digits with at most one point ("12", "12.5",
 /// ".5", "5."), and a leading "+" or "-" only when `allowSign`. No blanks,
 /// grouping, exponent, "inf", "nan" or hex. The point alone, an empty text and
-/// a value beyond the range of a double give nothing; a value too small for a
-/// double reads as zero.
+/// a value out of the range of a double (too large, or too small to be told
+/// from zero) give nothing.
 std::optional<double> parsePlain(std::string_view text, bool allowSign);
+
+/// Reads a number in the C locale's syntax: an optional sign, a plain decimal
+/// as above, then an optional exponent, "e" or "E" followed by digits
+/// ("1e5", "2.5E3"). Out of range gives nothing, as for parsePlain.
+std::optional<double> parseWithExponent(std::string_view text);
 
 } // namespace pennafor::DecimalText

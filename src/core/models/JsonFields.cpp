@@ -100,7 +100,10 @@ qint64 JsonCodec<qint64>::read(const Json& json)
     default:
         throwWrongType(json, "an integer");
     }
-    throw DecodeError({}, "expected an integer, found " + json.dump());
+    // The number itself stays out of the message: it came from the body.
+    const double value = json.get<double>();
+    throw DecodeError(
+        {}, std::trunc(value) == value ? "integer out of range" : "expected an integer, found a fraction");
 }
 
 Json JsonCodec<qint64>::write(qint64 value)
@@ -112,7 +115,7 @@ int JsonCodec<int>::read(const Json& json)
 {
     const qint64 value = JsonCodec<qint64>::read(json);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw DecodeError({}, "integer out of range: " + std::to_string(value));
+        throw DecodeError({}, "integer out of range");
     return int(value);
 }
 
@@ -148,16 +151,28 @@ const Json* FieldReader::find(const char* key) const
 
 Json parseJson(std::string_view text)
 {
+    // The library's own messages quote the text last read, which may be a
+    // token or other body content: only the kind of failure and where it is
+    // are kept. Every exception of the library becomes a DecodeError, so
+    // callers that catch only that one see every failure.
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& error) {
-        throw DecodeError({}, std::string("not valid JSON: ") + error.what());
+        if (text.empty())
+            throw DecodeError({}, "not valid JSON: empty");
+        if (error.byte > text.size())
+            throw DecodeError({}, "not valid JSON: ends early");
+        throw DecodeError({}, "not valid JSON at byte " + std::to_string(error.byte));
+    } catch (const Json::out_of_range&) {
+        throw DecodeError({}, "not valid JSON: a number out of range");
+    } catch (const Json::exception&) {
+        throw DecodeError({}, "not valid JSON");
     }
 }
 
 std::string sortedJsonText(const Json& json)
 {
-    // nlohmann::json (unlike ordered_json) keeps object keys sorted.
+    // nlohmann::json keeps object keys sorted.
     return nlohmann::json(json).dump();
 }
 

@@ -26,6 +26,8 @@
 #include <QMap>
 #include <QString>
 
+#include "core/models/JsonObjectMap.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -41,10 +43,13 @@
 
 namespace pennafor {
 
-using Json = nlohmann::ordered_json;
+/// JSON values whose objects keep their keys in insertion order (records are
+/// written in declaration order) and find a key without scanning the others.
+using Json = nlohmann::basic_json<JsonObjectMap>;
 
-/// A record could not be read. `what()` names the key path and the reason,
-/// e.g. "attachments[0].url: key missing".
+/// A record could not be read. `what()` names the key path and the kind of
+/// failure, e.g. "attachments[0].url: key missing", and never quotes a value
+/// from the body.
 class DecodeError : public std::runtime_error {
 public:
     DecodeError(std::string path, std::string reason);
@@ -192,7 +197,7 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumText<E>::value>
             throwWrongType(json, "text");
         if (auto value = enumFromRaw<E>(std::string_view(json.get_ref<const std::string&>())))
             return *value;
-        throw DecodeError({}, "unrecognised value \"" + json.get<std::string>() + "\"");
+        throw DecodeError({}, "unrecognised value");
     }
     static Json write(E value) { return enumRaw(value); }
 };
@@ -472,7 +477,9 @@ QList<T> fromJsonList(const Json& json)
     return JsonCodec<QList<T>>::read(json);
 }
 
-/// Parses JSON text; a syntax error is a DecodeError at the top level.
+/// Parses JSON text. Any failure (a syntax error, a number beyond the range of
+/// a double) is a DecodeError at the top level whose message holds nothing
+/// of the text.
 Json parseJson(std::string_view text);
 
 /// Writes JSON text with keys sorted at every level, so that two equal

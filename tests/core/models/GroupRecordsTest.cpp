@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, RecordFailure,
         FailureCase {
             failureOf<TagDTO>, R"({"id":"t","createdByUserId":4})", "createdByUserId: expected text, found a number" },
         FailureCase { failureOf<CurrencyDTO>, R"({"id":"c","code":"EUR","description":"Euro","decimalDigits":2.5})",
-            "decimalDigits: expected an integer, found 2.5" },
+            "decimalDigits: expected an integer, found a fraction" },
         FailureCase { failureOf<TransactionAccountDTO>, R"({"id":"a","rating":"high"})",
             "rating: expected an integer, found text" }));
 

@@ -110,4 +110,4 @@ INSTANTIATE_TEST_SUITE_P(UserState, RecordFailure,
         FailureCase {
             failureOf<TermsAcceptanceDTO>, R"({"isAccepted":"true"})", "isAccepted: expected a Boolean, found text" },
         FailureCase { failureOf<SubjectSuggestionDTO>, R"({"subject":"Tea","rating":4.5})",
-            "rating: expected an integer, found 4.5" }));
+            "rating: expected an integer, found a fraction" }));

@@ -164,6 +164,19 @@ TEST_F(SignalRSocketTest, SplitsRecordsAndDispatchesInvocations)
     EXPECT_EQ(broadcasts.size(), 3);
 }
 
+TEST_F(SignalRSocketTest, RecordWithNumberOutOfRangeIsSkippedAlone)
+{
+    socket->start();
+    ASSERT_TRUE(connected());
+    // Reading 1e400 once threw the JSON library's own exception out of the
+    // message handler, which ended the app.
+    hub.send(QByteArray(R"({"type":1,"target":"change","arguments":[{"action":102,"amount":1e400}]})") + "\x1e"
+        + R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","groupId":"G"}]})" + "\x1e");
+    ASSERT_TRUE(waitUntil([this] { return broadcasts.size() >= 2; }));
+    EXPECT_EQ(broadcasts[1].entityId, "E");
+    EXPECT_TRUE(socket->isConnected());
+}
+
 TEST_F(SignalRSocketTest, PingsAndAnswersHubPings)
 {
     socket->start();

@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportFailure,
         FailureCase { failureOf<DashboardDTO>, R"({"topEvents":{"out":[{"id":"e","tagNames":[1]}]}})",
             "topEvents.out[0].tagNames[0]: expected text, found a number" },
         FailureCase { failureOf<DashboardDTO>, R"({"eventCount":"3"})", "eventCount: expected an integer, found text" },
-        FailureCase { failureOf<CalendarDTO>, R"({"count":2.5})", "count: expected an integer, found 2.5" },
+        FailureCase { failureOf<CalendarDTO>, R"({"count":2.5})", "count: expected an integer, found a fraction" },
         FailureCase { failureOf<CalendarDTO>, R"({"cells":{}})", "cells: expected a list, found an object" },
         FailureCase {
             failureOf<CalendarDTO>, R"({"cells":[{"count":"4"}]})", "cells[0].count: expected an integer, found text" },
@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportFailure,
             "lifetimeTotalBase: expected a number, found text" },
         FailureCase { failureOf<InfoReportDTO>, R"({"dailySpend":[{"amount":"1"}]})",
             "dailySpend[0].amount: expected a number, found text" },
-        FailureCase { failureOf<TagsReportDTO>, R"({"eventCount":3.5})", "eventCount: expected an integer, found 3.5" },
+        FailureCase {
+            failureOf<TagsReportDTO>, R"({"eventCount":3.5})", "eventCount: expected an integer, found a fraction" },
         FailureCase { failureOf<TagsReportDTO>, R"({"topTransactions":[{"subject":"x"}]})",
             "topTransactions[0].id: key missing" },
         FailureCase { failureOf<TagsReportDTO>, R"({"partnerBreakdown":[{"amount":"1"}]})",
@@ -62,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportFailure,
         FailureCase {
             failureOf<PatternsReportDTO>, R"({"busiestDay":"Mon"})", "busiestDay: expected an object, found text" },
         FailureCase { failureOf<PatternsReportDTO>, R"({"heatmap":[{"intensity":2.5}]})",
-            "heatmap[0].intensity: expected an integer, found 2.5" },
+            "heatmap[0].intensity: expected an integer, found a fraction" },
         FailureCase { failureOf<PartnersReportDTO>, R"({"partners":[{"tagBreakdown":[{"amount":"1"}]}]})",
             "partners[0].tagBreakdown[0].amount: expected a number, found text" },
         FailureCase { failureOf<PartnersReportDTO>, R"({"measure":[]})", "measure: expected text, found a list" },
         FailureCase {
-            failureOf<IncomeReportDTO>, R"({"eventCount":3.5})", "eventCount: expected an integer, found 3.5" },
+            failureOf<IncomeReportDTO>, R"({"eventCount":3.5})", "eventCount: expected an integer, found a fraction" },
         FailureCase { failureOf<CurrencyTotalsReportDTO>, R"({"items":[{"eventCount":"2"}]})",
             "items[0].eventCount: expected an integer, found text" }));
 

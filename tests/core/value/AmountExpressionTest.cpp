@@ -46,9 +46,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, AmountReadTest,
         ReadCase { "12.345", 2, false, 12.345, none }, ReadCase { "2.675", 2, false, 2.675, none },
         ReadCase { "7.5", 0, false, 7.5, none }, ReadCase { "999999999999999", 2, false, 999999999999999.0, none },
         ReadCase { "1000000000000000", 2, false, 1e15, none },
-        // Plain decimals only: no exponent, "inf", "nan" or hex.
-        ReadCase { "1e5", 2, false, none, none }, ReadCase { "inf", 2, false, none, none },
-        ReadCase { "nan", 2, false, none, none },
+        // A C-locale number with an optional exponent; no "inf", "nan" or hex.
+        ReadCase { "1e5", 2, false, 100000, none }, ReadCase { "2,5E3", 2, false, 2500, none },
+        ReadCase { "1e05", 2, false, 100000, none }, ReadCase { "1.5e1", 0, false, 15, none },
+        ReadCase { "0e7", 2, false, 0, none }, ReadCase { "1e400", 2, false, none, none }, // overflow
+        ReadCase { "1e", 2, false, none, none }, ReadCase { "e5", 2, false, none, none },
+        ReadCase { ".e5", 2, false, none, none }, ReadCase { "1e5.5", 2, false, none, none },
+        ReadCase { "1e5e5", 2, false, none, none }, ReadCase { "1 e 5", 2, false, 100000, none },
+        ReadCase { "1e5+1", 2, true, none, none }, // no exponent inside an expression
+        ReadCase { "inf", 2, false, none, none }, ReadCase { "nan", 2, false, none, none },
+        ReadCase { "1é5", 2, false, none, none }, // e with an acute accent
         ReadCase { "0x10", 2, true, none, none }, // "x" is a multiplication sign
         ReadCase { "1e-5", 2, true, none, none }, // the letter e is left over
         ReadCase { ".", 2, false, none, none }, ReadCase { "5.", 2, false, 5, none },
@@ -106,6 +113,23 @@ TEST(AmountExpression, HasOperator)
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(AmountExpression::hasOperator(QString::fromUtf8(input)), expected) << input;
+}
+
+TEST(AmountExpression, PlainNumbersOutOfRangeDoNotRead)
+{
+    const QString tiny = QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QLatin1Char('1');
+    const QString huge = QString(400, QLatin1Char('9'));
+    const QString negativeTiny = QStringLiteral("-") + tiny;
+    const QString tinyTimesTen = tiny + QStringLiteral("e1");
+    for (const QString& text : { tiny, huge, negativeTiny, tinyTimesTen })
+        EXPECT_EQ(AmountExpression::read(text, 2).value, std::nullopt) << text.toStdString();
+    // The smallest doubles (5e-323 here) are within range and still read.
+    const auto smallest
+        = AmountExpression::read(QStringLiteral("0.") + QString(322, QLatin1Char('0')) + QLatin1Char('5'), 2).value;
+    ASSERT_TRUE(smallest);
+    EXPECT_GT(*smallest, 0.0);
+    // Nor in an expression, where a literal too small for a double is refused too.
+    EXPECT_EQ(AmountExpression::read(tiny + QStringLiteral("+1"), 2).value, std::nullopt);
 }
 
 TEST(AmountExpression, EvaluateGivesSignedValues)

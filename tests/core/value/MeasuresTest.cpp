@@ -154,6 +154,10 @@ TEST(MeasuresText, ParseNumberAndInputText)
     };
     for (const auto& [text, expected] : numbers)
         EXPECT_EQ(Measures::parseNumber(QString::fromUtf8(text)), expected) << text;
+    // Out of range both ways is no number, not zero.
+    EXPECT_EQ(Measures::parseNumber(QString(400, QLatin1Char('9'))), std::nullopt);
+    EXPECT_EQ(
+        Measures::parseNumber(QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QLatin1Char('1')), std::nullopt);
 
     const std::pair<double, const char*> inputs[] = {
         { 2, "2" }, { 1.5, "1.5" }, { 1.0 / 3, "0.333" }, { 0.0005, "0.001" }, { 2.0004, "2" }, { -0.0001, "0" },

@@ -1,0 +1,234 @@
+#pragma once
+
+// The object map behind `Json`: keys keep their insertion order, so records
+// are written in declaration order, and lookups do not depend on that order.
+// The JSON library's own ordered map scans every key on each lookup and on
+// each insertion, so parsing an object of n keys costs n² comparisons: a
+// peer sending 100,000 keys froze the app for seconds. Past a few keys this
+// map also keeps a sorted index from key to position (a tree, not a hash, so
+// crafted keys cannot make it slow).
+
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace pennafor {
+
+template <class Key, class T, class IgnoredLess = std::less<Key>,
+    class Allocator = std::allocator<std::pair<const Key, T>>>
+class JsonObjectMap : private std::vector<std::pair<const Key, T>, Allocator> {
+    using Container = std::vector<std::pair<const Key, T>, Allocator>;
+
+public:
+    using key_type = Key;
+    using mapped_type = T;
+    using value_type = typename Container::value_type;
+    using size_type = typename Container::size_type;
+    using difference_type = typename Container::difference_type;
+    using allocator_type = Allocator;
+    using reference = typename Container::reference;
+    using const_reference = typename Container::const_reference;
+    using iterator = typename Container::iterator;
+    using const_iterator = typename Container::const_iterator;
+    using key_compare = std::equal_to<>;
+
+    /// Below this many keys a scan is as fast as the index and needs no memory.
+    static constexpr size_type kIndexThreshold = 32;
+
+    JsonObjectMap() = default;
+    explicit JsonObjectMap(const Allocator& allocator)
+        : Container(allocator)
+    { }
+    template <class It>
+    JsonObjectMap(It first, It last, const Allocator& allocator = Allocator())
+        : Container(allocator)
+    {
+        insert(first, last);
+    }
+    JsonObjectMap(std::initializer_list<value_type> init, const Allocator& allocator = Allocator())
+        : JsonObjectMap(init.begin(), init.end(), allocator)
+    { }
+
+    using Container::begin;
+    using Container::capacity; // the JSON library tells ordered maps by it
+    using Container::cbegin;
+    using Container::cend;
+    using Container::empty;
+    using Container::end;
+    using Container::get_allocator;
+    using Container::max_size;
+    using Container::rbegin;
+    using Container::rend;
+    using Container::size;
+
+    template <class K>
+    std::pair<iterator, bool> emplace(K&& key, T&& value)
+    {
+        if (const auto it = find(key); it != end())
+            return { it, false };
+        Container::emplace_back(std::forward<K>(key), std::move(value));
+        try {
+            added();
+        } catch (...) {
+            Container::pop_back();
+            throw;
+        }
+        return { std::prev(end()), true };
+    }
+
+    template <class K>
+    T& operator[](K&& key)
+    {
+        return emplace(std::forward<K>(key), T {}).first->second;
+    }
+
+    template <class K>
+    const T& operator[](const K& key) const
+    {
+        return at(key);
+    }
+
+    template <class K>
+    T& at(const K& key)
+    {
+        const auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("key not found");
+        return it->second;
+    }
+
+    template <class K>
+    const T& at(const K& key) const
+    {
+        const auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("key not found");
+        return it->second;
+    }
+
+    template <class K>
+    iterator find(const K& key)
+    {
+        return begin() + difference_type(position(key));
+    }
+
+    template <class K>
+    const_iterator find(const K& key) const
+    {
+        return begin() + difference_type(position(key));
+    }
+
+    template <class K>
+    size_type count(const K& key) const
+    {
+        return position(key) == size() ? 0 : 1;
+    }
+
+    template <class K>
+    size_type erase(const K& key)
+    {
+        const auto it = find(key);
+        if (it == end())
+            return 0;
+        erase(it);
+        return 1;
+    }
+
+    iterator erase(iterator pos) { return erase(pos, std::next(pos)); }
+
+    iterator erase(iterator first, iterator last)
+    {
+        if (first == last)
+            return first;
+        const auto removed = std::distance(first, last);
+        const auto offset = std::distance(begin(), first);
+        // Keys are const, so the elements after the gap are rebuilt in place
+        // rather than assigned.
+        for (auto it = first; std::next(it, removed) != end(); ++it) {
+            it->~value_type();
+            new (&*it) value_type { std::move(*std::next(it, removed)) };
+        }
+        Container::resize(size() - size_type(removed));
+        reindex();
+        return begin() + offset;
+    }
+
+    void clear() noexcept
+    {
+        Container::clear();
+        m_index.clear();
+    }
+
+    std::pair<iterator, bool> insert(value_type&& value) { return emplace(value.first, std::move(value.second)); }
+
+    std::pair<iterator, bool> insert(const value_type& value) { return emplace(value.first, T(value.second)); }
+
+    template <class It,
+        class = std::enable_if_t<
+            std::is_convertible_v<typename std::iterator_traits<It>::iterator_category, std::input_iterator_tag>>>
+    void insert(It first, It last)
+    {
+        for (; first != last; ++first)
+            insert(*first);
+    }
+
+    friend bool operator==(const JsonObjectMap& a, const JsonObjectMap& b)
+    {
+        return static_cast<const Container&>(a) == static_cast<const Container&>(b);
+    }
+
+    friend auto operator<=>(const JsonObjectMap& a, const JsonObjectMap& b)
+    {
+        return static_cast<const Container&>(a) <=> static_cast<const Container&>(b);
+    }
+
+private:
+    /// The position of `key`, or size() when it is not there.
+    template <class K>
+    size_type position(const K& key) const
+    {
+        if (!m_index.empty()) {
+            const auto it = m_index.find(key);
+            return it == m_index.end() ? size() : it->second;
+        }
+        const auto it = std::find_if(begin(), end(), [&key](const value_type& entry) { return entry.first == key; });
+        return size_type(std::distance(begin(), it));
+    }
+
+    /// Keeps the index after one key was appended.
+    void added()
+    {
+        if (!m_index.empty())
+            m_index.emplace(Container::back().first, size() - 1);
+        else if (size() > kIndexThreshold)
+            reindex();
+    }
+
+    /// Without an index lookups scan, which is always right: if building
+    /// it fails, the map stays correct, only slower.
+    void reindex()
+    {
+        m_index.clear();
+        if (size() <= kIndexThreshold)
+            return;
+        decltype(m_index) index;
+        for (size_type i = 0; i < size(); ++i)
+            index.emplace(Container::operator[](i).first, i);
+        m_index.swap(index);
+    }
+
+    /// Key to position, for maps above the threshold only (empty otherwise).
+    std::map<Key, size_type, std::less<>> m_index;
+};
+
+} // namespace pennafor
