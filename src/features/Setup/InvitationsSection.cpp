@@ -17,7 +17,7 @@ InvitationsSection::InvitationsSection(SetupModel* model, QWidget* parent)
 {
     setObjectName(QStringLiteral("invitationsSection"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(6);
     column->addWidget(new TokenLabel(
         tr("You've been invited"), Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), this));

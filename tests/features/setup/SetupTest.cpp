@@ -5,8 +5,11 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "core/session/SessionTestSupport.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
+#include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/FreshSetupPage.h"
@@ -19,10 +22,13 @@
 #include "features/Setup/StarterTagToggle.h"
 #include "features/Setup/StarterTags.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
@@ -660,6 +666,46 @@ TEST_F(SetupTest, GettingStartedShowsTheExactExamplesAndFinishes)
     EXPECT_TRUE(session->setupFinished());
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+/// Saves the three pages in light and dark under <build>/tests/screenshots.
+TEST_F(SetupTest, ScreenshotsInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette original = QApplication::palette();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    struct Shot {
+        const char* name;
+        QByteArray groups;
+        QByteArray progress;
+    };
+    const QList<Shot> shots {
+        { "setup-fresh", "[]", R"({"currencyCompleted":false,"tagsCompleted":false})" },
+        { "setup-resume", "[" + kGroup + "]", R"({"currencyCompleted":false,"tagsCompleted":false})" },
+        { "setup-done", "[" + kGroup + "]", R"({"currencyCompleted":true,"tagsCompleted":true})" },
+    };
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        for (const Shot& shot : shots) {
+            TearDown();
+            SetUp();
+            groups = shot.groups;
+            groupTags = R"([{"id":"t1","name":"Rent","icon":"housing"},{"id":"t2","name":"Cleaning"},)"
+                        R"({"id":"t3","name":"Groceries","icon":"groceries"}])";
+            routes["GET /users/me/initial-setup"] = canned(200, shot.progress);
+            routes["GET /invitations/pending"] = canned(200, kInvitation);
+            open();
+            QTest::qWait(50);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(
+                view->grab().toImage().save(dir.filePath(QString::fromLatin1(shot.name) + "-" + suffix + ".png")));
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 } // namespace
