@@ -387,18 +387,19 @@ QCoro::Task<> SetupModel::completeResume()
     if (!session)
         co_return;
     const Phase phase = m_phase;
+    const QString code = m_currencyCode;
+    APIClient& api = m_api;
     setWorking(true);
     setError(std::nullopt);
     try {
         if (phase.needsCurrency) {
-            const QString code = m_currencyCode;
-            auto sending = m_api.completeSetupCurrency(code);
+            auto sending = api.completeSetupCurrency(code);
             co_await sending;
             if (session)
                 session->savePreferences([code](UserPreferencesDTO& preferences) { preferences.baseCurrency = code; });
         }
         if (phase.needsTags) {
-            auto sending = m_api.post<APIClient::Empty>(
+            auto sending = api.post<APIClient::Empty>(
                 QStringLiteral("/users/me/initial-setup/tags-complete"), APIClient::EmptyBody {});
             co_await sending;
         }
@@ -411,7 +412,7 @@ QCoro::Task<> SetupModel::completeResume()
     }
     std::optional<InitialSetupProgressDTO> progress;
     try {
-        auto reading = m_api.get<InitialSetupProgressDTO>(QStringLiteral("/users/me/initial-setup"));
+        auto reading = api.get<InitialSetupProgressDTO>(QStringLiteral("/users/me/initial-setup"));
         progress = co_await reading;
     } catch (const std::exception&) {
         // Read as finished: the gate stops asking for set-up.
@@ -430,17 +431,23 @@ QCoro::Task<> SetupModel::join(InvitationDTO invitation)
     QPointer<Session> session(m_session);
     if (!session)
         co_return;
+    // Locals, since the gate may leave the set-up (and drop this model) once the group is in.
+    APIClient& api = m_api;
+    const QString code = m_currencyCode;
     QPointer<InvitationsStore> store(&session->invitations());
     setWorking(true);
     // The store's error also holds earlier failures; only this answer's may show.
     store->clearError();
     co_await store->respond(invitation, true, false, *session);
-    if (!self || !store)
+    if (!store)
         co_return;
     if (store->error()) {
-        setError(store->error());
+        const std::optional<QString> failure = store->error();
         store->clearError();
-        setWorking(false);
+        if (self) {
+            setError(failure);
+            setWorking(false);
+        }
         co_return;
     }
 
@@ -449,14 +456,14 @@ QCoro::Task<> SetupModel::join(InvitationDTO invitation)
     bool currencyOpen = false;
     bool tagsOpen = false;
     try {
-        auto sending = m_api.completeSetupCurrency(m_currencyCode);
+        auto sending = api.completeSetupCurrency(code);
         co_await sending;
     } catch (const std::exception& error) {
         currencyOpen = true;
         failure = Session::describe(error);
     }
     try {
-        auto sending = m_api.post<APIClient::Empty>(
+        auto sending = api.post<APIClient::Empty>(
             QStringLiteral("/users/me/initial-setup/tags-complete"), APIClient::EmptyBody {});
         co_await sending;
     } catch (const std::exception& error) {
