@@ -579,6 +579,25 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
     EXPECT_EQ(handedOff, (QStringList { "t-bills", "t-apple" }));
     EXPECT_EQ(count("DELETE", "/groups/g1/tags/t-bills") + count("DELETE", "/groups/g1/tags/t-apple"), 0);
 
+    // The resume row creates a tag at once, with its kind and the catalogue's icon (none here).
+    CustomTagRow* row = view->resumePage()->customTagRow();
+    QTest::keyClicks(row->field(), QStringLiteral("fun"));
+    row->addButton()->click();
+    EXPECT_EQ(model()->tagError(), "You already have that tag.");
+    routes["POST /groups/g1/tags"] = canned(200, R"("t-new")");
+    row->field()->clear();
+    model()->setNewTag(QString());
+    QTest::keyClicks(row->field(), QStringLiteral("Zqxv"));
+    model()->setNewTagKind(TagKind::Shop);
+    const qsizetype reloads = count("GET", "/groups/g1/tags");
+    row->addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return count("GET", "/groups/g1/tags") > reloads; }));
+    const auto created = body(posts("/groups/g1/tags").first());
+    EXPECT_EQ(created["name"], "Zqxv");
+    EXPECT_EQ(created["kind"], "shop");
+    EXPECT_FALSE(created.contains("icon"));
+    EXPECT_FALSE(created.contains("isPriorityIcon"));
+
     // An observer sees the chips without remove buttons and no row to add tags.
     TearDown();
     SetUp();
