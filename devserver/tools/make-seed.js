@@ -352,6 +352,25 @@ const seed = {
   }])),
 };
 
+// First-run demo users, drawn after everything above so the earlier ids and values stay:
+// Dora has no group yet and the pending invitation to "Household"; Emil set up "Flat share"
+// with a CHF account and two tags but has not finished the tags step.
+const doraUser = { id: uuid(), email: dora, name: 'Dora Lind', createdOn: '2026-12-01T09:00:00Z', storeReviewDone: false };
+const emil = { id: uuid(), email: 'emil@pennafor.test', name: 'Emil Brandt', createdOn: '2026-12-02T18:30:00Z', storeReviewDone: false };
+const flat = { id: uuid(), name: 'Flat share', createdOn: '2026-12-02T18:35:00Z' };
+seed.users.push(doraUser, emil);
+seed.groups.push(flat);
+seed.memberships.push({ id: uuid(), userId: emil.id, groupId: flat.id, role: 'admin', addedOn: flat.createdOn });
+seed.accounts.push(account(flat, 'Flat kitty', 'CHF', emil, 'Shared flat expenses'));
+for (const [name, icon] of [['Rent', 'housing'], ['Cleaning', 'cleaning-supplies']]) {
+  seed.tags.push({ id: uuid(), groupId: flat.id, name, createdOn: flat.createdOn, createdByUserId: emil.id, icon, isPriorityIcon: false, kind: 'category' });
+}
+const { baseCurrency: _none, ...noBase } = preferences(undefined);
+seed.preferences[doraUser.id] = noBase;
+seed.preferences[emil.id] = preferences('CHF');
+seed.userState[doraUser.id] = { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: false, tagsCompleted: false, hintActions: {} };
+seed.userState[emil.id] = { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: true, tagsCompleted: false, hintActions: {} };
+
 const out = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'data', 'seed.json');
 writeFileSync(out, `${JSON.stringify(seed, null, 1)}\n`);
 console.log(`wrote ${out}: ${events.length} events, ${tags.length} tags, ${notifications.length} notifications`);

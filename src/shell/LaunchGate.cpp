@@ -1,10 +1,11 @@
 #include "shell/LaunchGate.h"
 
 #include "core/AppNotices.h"
+#include "core/api/APIClient.h"
+#include "features/Setup/SetupView.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
 #include "shell/RootView.h"
-#include "shell/SetupPlaceholder.h"
 #include "shell/TermsView.h"
 #include "support/Navigator.h"
 #include "support/ShellNotifications.h"
@@ -101,7 +102,9 @@ QWidget* LaunchGate::makeScreen(Screen screen)
     case Screen::Terms:
         return new TermsView(m_env.session, this);
     case Screen::Setup:
-        return new SetupPlaceholder(this);
+        if (m_env.appSession)
+            return new SetupView(*m_env.appSession, APIClient::shared(), this);
+        return new QWidget(this);
     case Screen::Root:
         return new RootView(m_env, this);
     }

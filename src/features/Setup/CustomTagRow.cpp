@@ -1,0 +1,71 @@
+#include "features/Setup/CustomTagRow.h"
+
+#include "core/TextRules.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Setup/SetupModel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_submit(std::move(submit))
+{
+    setObjectName(QStringLiteral("customTagRow"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("customTagField"));
+    m_field->setPlaceholderText(tr("Add your own…"));
+    m_field->setFont(Typography::systemFont(11));
+    m_add = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("Add"), this);
+    m_add->setObjectName(QStringLiteral("customTagAdd"));
+    m_add->setFont(Typography::systemFont(11));
+    row->addWidget(m_field, 1);
+    row->addWidget(m_add);
+    column->addLayout(row);
+    m_error = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(10), this);
+    m_error->setObjectName(QStringLiteral("customTagError"));
+    column->addWidget(m_error);
+    // Stands in for the inventory's kind picker until that one is shared.
+    m_kind = new IconSegmentedPicker({ { tagKindTitle(TagKind::Category), QString(), int(TagKind::Category) },
+                                         { tagKindTitle(TagKind::Shop), QString(), int(TagKind::Shop) },
+                                         { tagKindTitle(TagKind::Place), QString(), int(TagKind::Place) } },
+        this);
+    m_kind->setObjectName(QStringLiteral("customTagKind"));
+    column->addWidget(m_kind, 0, Qt::AlignLeft);
+
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setNewTag(text); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_submit(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { m_submit(); });
+    connect(m_kind, &IconSegmentedPicker::valueChanged, this,
+        [this](const QVariant& value) { m_model->setNewTagKind(TagKind(value.toInt())); });
+    connect(m_model, &SetupModel::changed, this, &CustomTagRow::refresh);
+    refresh();
+}
+
+void CustomTagRow::refresh()
+{
+    if (m_field->text() != m_model->newTag())
+        m_field->setText(m_model->newTag());
+    const bool typed = !TextRules::trimHorizontal(m_model->newTag()).isEmpty();
+    m_add->setEnabled(typed);
+    m_error->setText(m_model->tagError().value_or(QString()));
+    m_error->setVisible(m_model->tagError().has_value());
+    m_kind->setValue(int(m_model->newTagKind()));
+    m_kind->setVisible(typed);
+}
+
+} // namespace pennafor

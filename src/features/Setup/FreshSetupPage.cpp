@@ -1,0 +1,129 @@
+#include "features/Setup/FreshSetupPage.h"
+
+#include "core/session/Session.h"
+#include "design/InlineFailure.h"
+#include "features/Setup/ChipFlowLayout.h"
+#include "features/Setup/CustomTagRow.h"
+#include "features/Setup/InvitationsSection.h"
+#include "features/Setup/SetupButton.h"
+#include "features/Setup/SetupForm.h"
+#include "features/Setup/SetupModel.h"
+#include "features/Setup/StarterTagToggle.h"
+#include "features/Setup/StarterTags.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("setupFresh"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(24, 12, 24, 12);
+    column->setSpacing(8);
+
+    m_invitations = new InvitationsSection(model, form);
+    column->addWidget(m_invitations);
+
+    column->addWidget(SetupForm::sectionHeader(tr("Group"), form));
+    auto* group = new QFormLayout;
+    m_groupName = new QLineEdit(form);
+    m_groupName->setObjectName(QStringLiteral("groupName"));
+    group->addRow(tr("Name"), m_groupName);
+    column->addLayout(group);
+
+    column->addSpacing(4);
+    column->addWidget(SetupForm::sectionHeader(tr("Money"), form));
+    auto* money = new QFormLayout;
+    m_currency = new QComboBox(form);
+    m_currency->setObjectName(QStringLiteral("baseCurrency"));
+    money->addRow(tr("Base currency"), m_currency);
+    m_accountName = new QLineEdit(form);
+    m_accountName->setObjectName(QStringLiteral("accountName"));
+    m_accountName->setPlaceholderText(tr("Cash, Card…"));
+    money->addRow(tr("First account"), m_accountName);
+    column->addLayout(money);
+
+    column->addSpacing(4);
+    column->addWidget(SetupForm::sectionHeader(tr("Starter tags — untick any you don't want"), form));
+    auto* chips = new QWidget(form);
+    auto* flow = new ChipFlowLayout(chips, 6);
+    for (const StarterTags::StarterTag& starter : StarterTags::all()) {
+        auto* toggle = new StarterTagToggle(starter.name, starter.icon, chips);
+        connect(toggle, &QAbstractButton::clicked, this,
+            [this, name = starter.name](bool on) { m_model->setStarterTag(name, on); });
+        flow->addWidget(toggle);
+        m_toggles.append(toggle);
+    }
+    column->addWidget(chips);
+    m_custom = new CustomTagRow(
+        model, [this] { m_model->submitFreshCustomTag(); }, form);
+    column->addWidget(m_custom);
+
+    m_error = new InlineFailure(form);
+    m_error->setObjectName(QStringLiteral("setupError"));
+    column->addSpacing(4);
+    column->addWidget(m_error);
+    column->addStretch();
+    page->addWidget(SetupForm::scroll(form, this), 1);
+
+    page->addWidget(SetupForm::divider(this));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(14, 14, 14, 14);
+    bar->addStretch();
+    m_start = new SetupButton(tr("Start Tracking"), QStringLiteral("arrow.right"), SetupButton::Size::Large, this);
+    m_start->setObjectName(QStringLiteral("startTracking"));
+    m_start->setDefault(true);
+    m_start->setAutoDefault(true);
+    bar->addWidget(m_start);
+    page->addLayout(bar);
+
+    connect(m_groupName, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setGroupName(text); });
+    connect(
+        m_accountName, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setAccountName(text); });
+    connect(m_currency, &QComboBox::activated, this,
+        [this](int index) { m_model->setCurrencyCode(m_currency->itemData(index).toString()); });
+    // Return in any field of the form presses the main button.
+    for (QLineEdit* field : { m_groupName, m_accountName })
+        connect(field, &QLineEdit::returnPressed, m_start, &QPushButton::click);
+    connect(m_start, &QPushButton::clicked, this, [this] {
+        if (m_model->canStartFresh())
+            m_model->completeFresh();
+    });
+    connect(m_model, &SetupModel::changed, this, &FreshSetupPage::refresh);
+    if (Session* session = m_model->session())
+        connect(session, &Session::currenciesChanged, this, &FreshSetupPage::refresh);
+    refresh();
+}
+
+void FreshSetupPage::refresh()
+{
+    if (m_groupName->text() != m_model->groupName())
+        m_groupName->setText(m_model->groupName());
+    if (m_accountName->text() != m_model->accountName())
+        m_accountName->setText(m_model->accountName());
+    if (Session* session = m_model->session())
+        SetupForm::fillCurrencies(m_currency, session->currencies(), m_model->currencyCode());
+    for (StarterTagToggle* toggle : std::as_const(m_toggles))
+        toggle->setChecked(m_model->tags().contains(toggle->name()));
+    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setVisible(m_model->error().has_value());
+    m_start->setText(m_model->isWorking() ? tr("Setting up…") : tr("Start Tracking"));
+    m_start->setEnabled(m_model->canStartFresh());
+    m_start->updateGeometry();
+}
+
+} // namespace pennafor

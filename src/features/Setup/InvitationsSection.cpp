@@ -1,0 +1,85 @@
+#include "features/Setup/InvitationsSection.h"
+
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Setup/SetupButton.h"
+#include "features/Setup/SetupModel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+InvitationsSection::InvitationsSection(SetupModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("invitationsSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(6);
+    column->addWidget(new TokenLabel(
+        tr("You've been invited"), Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), this));
+    m_rows = new QWidget(this);
+    auto* rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    column->addWidget(m_rows);
+    auto* footnote
+        = new TokenLabel(tr("Joining puts you straight into their shared ledger — or set up your own below."),
+            Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
+    footnote->setWordWrap(true);
+    column->addWidget(footnote);
+    connect(m_model, &SetupModel::changed, this, &InvitationsSection::refresh);
+    refresh();
+}
+
+void InvitationsSection::rebuild()
+{
+    auto* rows = static_cast<QVBoxLayout*>(m_rows->layout());
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_joins.clear();
+    for (const InvitationDTO& invitation : m_model->invitations()) {
+        auto* row = new QWidget(m_rows);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* name
+            = new TokenLabel(invitation.groupName, Theme::label(), Typography::systemFont(12, QFont::Medium), row);
+        name->setTextFormat(Qt::PlainText);
+        const QString inviter = invitation.invitedByUser ? invitation.invitedByUser->name : tr("someone");
+        auto* by = new TokenLabel(tr("by %1 · as %2").arg(inviter, invitation.role), Theme::secondaryLabel(),
+            Typography::systemFont(11), row);
+        by->setTextFormat(Qt::PlainText);
+        texts->addWidget(name);
+        texts->addWidget(by);
+        line->addLayout(texts);
+        line->addStretch();
+        auto* join = new SetupButton(tr("Join"), QStringLiteral("person.badge.plus"), SetupButton::Size::Small, row);
+        join->setObjectName(QStringLiteral("join-") + invitation.id);
+        connect(join, &QPushButton::clicked, this, [this, invitation] { m_model->join(invitation); });
+        line->addWidget(join, 0, Qt::AlignVCenter);
+        m_joins.append(join);
+        rows->addWidget(row);
+    }
+}
+
+void InvitationsSection::refresh()
+{
+    // The list is a snapshot taken once at start-up; rows are built when it arrives.
+    if (m_shownCount != m_model->invitations().size()) {
+        m_shownCount = int(m_model->invitations().size());
+        rebuild();
+    }
+    setVisible(!m_model->invitations().isEmpty());
+    for (SetupButton* join : std::as_const(m_joins))
+        join->setEnabled(!m_model->isWorking());
+}
+
+} // namespace pennafor

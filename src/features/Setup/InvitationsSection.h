@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+namespace pennafor {
+
+class SetupButton;
+class SetupModel;
+
+/// "You've been invited": one row per pending invitation with "Join", and the
+/// footnote. Hidden while the screen has no invitation.
+class InvitationsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit InvitationsSection(SetupModel* model, QWidget* parent = nullptr);
+
+    const QList<SetupButton*>& joinButtons() const { return m_joins; }
+
+private:
+    void rebuild();
+    void refresh();
+
+    SetupModel* m_model;
+    QWidget* m_rows;
+    QList<SetupButton*> m_joins;
+    int m_shownCount = -1;
+};
+
+} // namespace pennafor

@@ -1,0 +1,203 @@
+#include "features/Setup/ResumeSetupPage.h"
+
+#include "core/session/Session.h"
+#include "design/InlineFailure.h"
+#include "design/Symbols.h"
+#include "design/TagView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Setup/ChipFlowLayout.h"
+#include "features/Setup/CustomTagRow.h"
+#include "features/Setup/InvitationsSection.h"
+#include "features/Setup/SetupButton.h"
+#include "features/Setup/SetupForm.h"
+#include "features/Setup/SetupModel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pennafor {
+
+namespace {
+
+/// A tag chip on the subtle capsule, with its remove button for editors.
+class TagChip : public QWidget {
+public:
+    TagChip(const TagDTO& tag, bool removable, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(4);
+        TagView::Options options;
+        options.id = tag.id;
+        options.flavor = TagView::Flavor::Label;
+        options.size = 10;
+        row->addWidget(new TagView(tag.name, options, this));
+        if (removable) {
+            remove = new QToolButton(this);
+            remove->setObjectName(QStringLiteral("remove-") + tag.id);
+            remove->setAutoRaise(true);
+            remove->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
+            remove->setIconSize(QSize(8, 8));
+            remove->setFixedSize(14, 14);
+            remove->setToolTip(ResumeSetupPage::tr("Remove"));
+            row->addWidget(remove);
+        }
+    }
+
+    QToolButton* remove = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::subtleFill().resolve(this));
+        const qreal radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+};
+
+} // namespace
+
+ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("setupResume"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* form = new QWidget(this);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(24, 12, 24, 12);
+    column->setSpacing(8);
+
+    m_invitations = new InvitationsSection(model, form);
+    column->addWidget(m_invitations);
+
+    m_currencySection = new QWidget(form);
+    auto* currency = new QVBoxLayout(m_currencySection);
+    currency->setContentsMargins(0, 0, 0, 4);
+    currency->addWidget(SetupForm::sectionHeader(tr("Base currency"), m_currencySection));
+    auto* currencyForm = new QFormLayout;
+    m_currency = new QComboBox(m_currencySection);
+    m_currency->setObjectName(QStringLiteral("baseCurrency"));
+    currencyForm->addRow(tr("Everything converts into"), m_currency);
+    currency->addLayout(currencyForm);
+    column->addWidget(m_currencySection);
+
+    m_tagsSection = new QWidget(form);
+    auto* tags = new QVBoxLayout(m_tagsSection);
+    tags->setContentsMargins(0, 0, 0, 0);
+    tags->setSpacing(6);
+    tags->addWidget(SetupForm::sectionHeader(tr("Your tags"), m_tagsSection));
+    m_chips = new QWidget(m_tagsSection);
+    m_flow = new ChipFlowLayout(m_chips, 6);
+    tags->addWidget(m_chips);
+    m_noTags = new TokenLabel(tr("No tags yet — add a few below, or keep none and tag later."), Theme::tertiaryLabel(),
+        Typography::systemFont(11), m_tagsSection);
+    m_noTags->setWordWrap(true);
+    tags->addWidget(m_noTags);
+    m_custom = new CustomTagRow(
+        model, [this] { m_model->submitResumeCustomTag(); }, m_tagsSection);
+    tags->addWidget(m_custom);
+    column->addWidget(m_tagsSection);
+
+    m_error = new InlineFailure(form);
+    m_error->setObjectName(QStringLiteral("setupError"));
+    column->addWidget(m_error);
+    column->addStretch();
+    page->addWidget(SetupForm::scroll(form, this), 1);
+
+    page->addWidget(SetupForm::divider(this));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(14, 14, 14, 14);
+    bar->addStretch();
+    m_continue = new SetupButton(tr("Continue"), QStringLiteral("arrow.right"), SetupButton::Size::Large, this);
+    m_continue->setObjectName(QStringLiteral("continueSetup"));
+    m_continue->setDefault(true);
+    bar->addWidget(m_continue);
+    page->addLayout(bar);
+
+    connect(m_currency, &QComboBox::activated, this,
+        [this](int index) { m_model->setCurrencyCode(m_currency->itemData(index).toString()); });
+    connect(m_continue, &QPushButton::clicked, this, [this] {
+        if (!m_model->isWorking())
+            m_model->completeResume();
+    });
+    connect(m_model, &SetupModel::changed, this, &ResumeSetupPage::refresh);
+    if (Session* session = m_model->session()) {
+        connect(session, &Session::currenciesChanged, this, &ResumeSetupPage::refresh);
+        for (auto signal : { &Session::tagsChanged, &Session::membersChanged, &Session::userChanged })
+            connect(session, signal, this, &ResumeSetupPage::rebuildTags);
+    }
+    rebuildTags();
+    refresh();
+}
+
+QList<QToolButton*> ResumeSetupPage::removeButtons() const
+{
+    QList<QToolButton*> buttons;
+    for (QToolButton* button : m_chips->findChildren<QToolButton*>()) {
+        if (button->objectName().startsWith(QStringLiteral("remove-")) && !button->parent()->property("gone").toBool())
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+void ResumeSetupPage::rebuildTags()
+{
+    for (int i = 0; i < m_flow->count(); ++i) {
+        if (QWidget* chip = m_flow->itemAt(i)->widget())
+            chip->setProperty("gone", true);
+    }
+    m_flow->clear();
+    Session* session = m_model->session();
+    if (!session)
+        return;
+    QList<TagDTO> tags = session->tags();
+    // Plain text order of the normalised names.
+    std::stable_sort(tags.begin(), tags.end(), [](const TagDTO& a, const TagDTO& b) {
+        return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+    });
+    const bool canEdit = session->canEdit();
+    for (const TagDTO& tag : tags) {
+        auto* chip = new TagChip(tag, canEdit, m_chips);
+        if (chip->remove)
+            connect(chip->remove, &QToolButton::clicked, this, [this, tag] { m_model->removeTag(tag); });
+        m_flow->addWidget(chip);
+    }
+    m_chips->setVisible(!tags.isEmpty());
+    m_noTags->setVisible(tags.isEmpty());
+    m_custom->setVisible(canEdit);
+    m_chips->updateGeometry();
+}
+
+void ResumeSetupPage::refresh()
+{
+    const SetupModel::Phase& phase = m_model->phase();
+    m_currencySection->setVisible(phase.needsCurrency);
+    m_tagsSection->setVisible(phase.needsTags);
+    if (Session* session = m_model->session())
+        SetupForm::fillCurrencies(m_currency, session->currencies(), m_model->currencyCode());
+    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setVisible(m_model->error().has_value());
+    m_continue->setText(m_model->isWorking() ? tr("Saving…") : tr("Continue"));
+    m_continue->setEnabled(!m_model->isWorking());
+    m_continue->updateGeometry();
+}
+
+} // namespace pennafor

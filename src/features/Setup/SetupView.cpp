@@ -1,0 +1,131 @@
+#include "features/Setup/SetupView.h"
+
+#include "core/models/TagDTO.h"
+#include "design/BrandLockup.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Setup/FreshSetupPage.h"
+#include "features/Setup/GettingStartedPage.h"
+#include "features/Setup/ResumeSetupPage.h"
+#include "features/Setup/SetupButton.h"
+#include "features/Setup/SetupModel.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+SetupView::SetupView(Session& session, APIClient& api, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new SetupModel(session, api, this))
+{
+    setObjectName(QStringLiteral("setupView"));
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QWidget(this);
+    frame->setFixedSize(480, 640);
+    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 28, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(new BrandLockup(40, 28, false, frame), 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    m_subtitle = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(13), frame);
+    m_subtitle->setObjectName(QStringLiteral("setupSubtitle"));
+    m_subtitle->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_subtitle);
+    column->addSpacing(8);
+
+    m_pages = new QStackedWidget(frame);
+    m_fresh = new FreshSetupPage(m_model, m_pages);
+    m_resume = new ResumeSetupPage(m_model, m_pages);
+    m_done = new GettingStartedPage(m_model, m_pages);
+    m_pages->addWidget(m_fresh);
+    m_pages->addWidget(m_resume);
+    m_pages->addWidget(m_done);
+    column->addWidget(m_pages, 1);
+
+    connect(m_model, &SetupModel::changed, this, &SetupView::refresh);
+    connect(m_model, &SetupModel::confirmTagRemoval, this, &SetupView::confirmRemoval);
+    connect(m_model, &SetupModel::tagDeleteFlowRequested, this, &SetupView::handOffRemoval);
+    refresh();
+}
+
+QWidget* SetupView::currentPage() const
+{
+    return m_pages->currentWidget();
+}
+
+void SetupView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->start();
+    }
+}
+
+void SetupView::refresh()
+{
+    m_subtitle->setText(m_model->subtitle());
+    switch (m_model->phase().kind) {
+    case SetupModel::Phase::Kind::Fresh:
+        m_pages->setCurrentWidget(m_fresh);
+        break;
+    case SetupModel::Phase::Kind::Resume:
+        m_pages->setCurrentWidget(m_resume);
+        break;
+    case SetupModel::Phase::Kind::Done:
+        if (m_pages->currentWidget() != m_done) {
+            m_pages->setCurrentWidget(m_done);
+            m_done->startButton()->setFocus();
+        }
+        break;
+    }
+}
+
+void SetupView::confirmRemoval(const TagDTO& tag)
+{
+    QPointer<SetupModel> model(m_model);
+    auto answer = [model, tag](bool remove) {
+        if (remove && model)
+            model->deleteTag(tag);
+    };
+    if (m_confirm) {
+        m_confirm(tag, answer);
+        return;
+    }
+    auto* box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Question);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(tr("Delete the tag “%1”?").arg(tag.name));
+    box->setInformativeText(tr("No event carries only this tag; it is taken off the events that have it."));
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    connect(box, &QMessageBox::finished, this, [box, remove, answer] { answer(box->clickedButton() == remove); });
+    box->open();
+}
+
+void SetupView::handOffRemoval(const TagDTO& tag)
+{
+    if (m_tagDeleteFlow) {
+        m_tagDeleteFlow(tag);
+        return;
+    }
+    auto* box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Information);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(tr("“%1” is on events").arg(tag.name));
+    box->setInformativeText(tr("Delete it under Accounts & Tags, where you choose what happens to its events."));
+    box->open();
+}
+
+} // namespace pennafor
