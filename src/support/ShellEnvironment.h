@@ -8,6 +8,7 @@
 
 namespace pennafor {
 
+class AppRelauncher;
 class Navigator;
 class SearchModel;
 class Session;
@@ -32,6 +33,10 @@ struct ShellEnvironment {
     /// The app's full session (accounts, tags, currencies, rates, preferences);
     /// absent in tests that only need what `ShellSession` offers.
     Session* appSession = nullptr;
+    /// Shows or removes the tray icon after "pennafor2.menuBarExtra".
+    std::function<void()> syncTray;
+    /// Starts a new instance and quits this one; absent in tests that do not relaunch.
+    AppRelauncher* relauncher = nullptr;
 };
 
 } // namespace pennafor
