@@ -13,8 +13,9 @@ import eventRoutes from './routes/events.js';
 import notificationRoutes from './routes/notifications.js';
 import reportRoutes from './routes/reports.js';
 import exportRoutes from './routes/exports.js';
+import supportRoutes from './routes/support.js';
 
-export function createApi({ store, hub, authenticate, log = () => {} }) {
+export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
   const routes = [];
   const route = (method, pattern, handler, { rawBody = false } = {}) => {
@@ -118,8 +119,9 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
   const h = {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
     eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
+    options,
   };
-  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes]) register(route, h);
+  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, supportRoutes]) register(route, h);
 
   // ---- dispatch ----
   const answered = Symbol('answered');

@@ -19,7 +19,7 @@ export const A = {
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
-  /^\/users\/[^/]+\/dashboard$/, /^\/support\/inquiry$/,
+  /^\/users\/[^/]+\/dashboard$/,
   /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/limits(\/[^/]+)?$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
   /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,

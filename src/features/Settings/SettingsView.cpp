@@ -68,8 +68,14 @@ void SettingsView::showEvent(QShowEvent* event)
 
 void SettingsView::loadPreferences()
 {
-    if (signedIn())
-        m_session->loadPreferences();
+    if (!signedIn() || m_loadingPreferences)
+        return;
+    m_loadingPreferences = true;
+    QPointer<SettingsView> self(this);
+    m_session->loadPreferences().then([self] {
+        if (self)
+            self->m_loadingPreferences = false;
+    });
 }
 
 void SettingsView::rebuild()

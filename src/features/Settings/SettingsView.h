@@ -46,6 +46,7 @@ private:
     QPointer<Session> m_session;
     QTabWidget* m_tabs;
     std::optional<bool> m_builtSignedIn;
+    bool m_loadingPreferences = false;
     QPointer<GeneralPane> m_general;
     QPointer<NotificationsPane> m_notifications;
     QPointer<AccountPane> m_account;

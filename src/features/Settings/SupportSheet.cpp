@@ -14,11 +14,11 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -105,15 +105,26 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     outer->addLayout(bar);
 
     // Return in the message starts a new line; Ctrl+Return sends from there.
-    auto* sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), m_message);
-    sendShortcut->setContext(Qt::WidgetShortcut);
-    connect(sendShortcut, &QShortcut::activated, this, &SupportSheet::send);
+    m_message->installEventFilter(this);
 
     connect(m_subject, &QLineEdit::textChanged, this, &SupportSheet::sync);
     connect(m_message, &QPlainTextEdit::textChanged, this, &SupportSheet::sync);
     if (m_session)
         connect(m_session, &Session::userChanged, this, &SupportSheet::sync);
     sync();
+}
+
+bool SupportSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_message && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            send();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString SupportSheet::senderName(const std::optional<UserDTO>& user)

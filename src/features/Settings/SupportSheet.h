@@ -55,6 +55,9 @@ public:
     /// Sends the inquiry when it may be sent.
     void send();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCoro::Task<> sendInquiry();
     std::optional<UserDTO> user() const;
