@@ -90,7 +90,8 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
     m_section->setObjectName(QStringLiteral("pushSwitches"));
     auto* switchesColumn = new QVBoxLayout(switchesBox);
     for (const PushSwitch& item : kPushSwitches) {
-        auto* box = new QCheckBox(tr(item.title), switchesBox);
+        // "&" would otherwise mark a shortcut letter.
+        auto* box = new QCheckBox(tr(item.title).replace(QLatin1Char('&'), QLatin1String("&&")), switchesBox);
         const Field field = item.field;
         connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
             m_session.savePreferences([field, on](UserPreferencesDTO& p) { p.*field = on; });

@@ -89,7 +89,7 @@ TEST_F(PanesTest, PushSwitchesEditTheirOwnFields)
         = { "pushNotifyEvents", "pushNotifyTags", "pushNotifyAccounts", "pushNotifyGroup", "pushNotifyLimits" };
     ASSERT_EQ(pane.switches().size(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(pane.switches()[i]->text(), titles[i]);
+        EXPECT_EQ(pane.switches()[i]->text().replace(QStringLiteral("&&"), QStringLiteral("&")), titles[i]);
         EXPECT_EQ(pane.switches()[i]->isChecked(), i == 1);
     }
     // Denied or not, the switches work.
