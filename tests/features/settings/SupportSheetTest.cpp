@@ -69,6 +69,13 @@ TEST(SupportRules, FailureTexts)
 
 class SupportSheetTest : public SettingsFixture { };
 
+QStringList* logged = nullptr;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (logged)
+        logged->append(message);
+}
+
 TEST_F(SupportSheetTest, SendsTheBodyAndTurnsIntoTheConfirmation)
 {
     routes["GET /users/me"] = answer(200, R"({"id":"u1","email":"anna@pennafor.test","name":""})");
@@ -119,6 +126,23 @@ TEST_F(SupportSheetTest, FailuresKeepTheTextAndShowTheirMessage)
     ASSERT_TRUE(waitUntil([&] { return !sheet.isSending(); }));
     EXPECT_EQ(sheet.shownNotice(), QStringLiteral("The e-mail address must be your own.\nToo short."));
     EXPECT_TRUE(sheet.sendButton()->isEnabled());
+
+    // Whatever the answer, what the user wrote never reaches a log.
+    QStringList messages;
+    logged = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    for (const CannedReply& reply : { answer(500, "not json"), answer(200, "{broken"), answer(204, "") }) {
+        routes["POST /support/inquiry"] = reply;
+        sheet.send();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.isSending(); }));
+    }
+    qInstallMessageHandler(previous);
+    logged = nullptr;
+    for (const QString& message : std::as_const(messages)) {
+        EXPECT_FALSE(message.contains(QLatin1String("Charts")) || message.contains(QLatin1String("are empty")))
+            << message.toStdString();
+    }
+    EXPECT_TRUE(sheet.isSent());
 }
 
 TEST_F(SupportSheetTest, WithoutTheUsersAddressTheNoticeExplainsAndNothingSends)
