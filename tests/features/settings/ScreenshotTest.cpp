@@ -48,6 +48,8 @@ TEST_F(SettingsScreenshots, PanesInLightAndDark)
             QCoreApplication::processEvents();
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath(names[tab] + "-" + suffix + ".png")));
         }
+        // The whole general pane, scrolled parts included.
+        EXPECT_TRUE(view.generalPane()->grab().toImage().save(dir.filePath("settings-general-full-" + suffix + ".png")));
 
         SupportSheet sheet(session.get(), *api);
         sheet.show();
