@@ -14,11 +14,13 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
+#include "features/Settings/InterfaceLanguage.h"
 #include "shell/AppScenes.h"
 #include "shell/KeychainNotices.h"
 #include "shell/MainWindow.h"
 #include "shell/SessionBridge.h"
 #include "shell/SessionTagIcons.h"
+#include "support/AppRelauncher.h"
 #include "support/FreedesktopNotificationCenter.h"
 #include "support/Navigator.h"
 #include "support/SingleInstance.h"
@@ -57,6 +59,8 @@ int main(int argc, char* argv[])
     if (!instance.listen() && !instance.listenError().isEmpty())
         qWarning().noquote() << "A sign-in in the browser cannot return to this app:" << instance.listenError();
 
+    // The interface language chosen in the settings takes effect here, at start.
+    InterfaceLanguage::applyStored();
     initDesignResources();
     // Tokens live in the desktop keychain, read once before the restore.
     SecretServiceKeychainStore keychain;
@@ -105,6 +109,19 @@ int main(int argc, char* argv[])
     scenes.setAppSession(&session);
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);
+    ProcessLauncher launcher;
+    bool heldInstance = false;
+    AppRelauncher relauncher(launcher,
+        AppRelauncher::Hooks { [&instance, &heldInstance] {
+                                  heldInstance = instance.isListening();
+                                  instance.release();
+                              },
+            [&instance, &heldInstance] {
+                if (heldInstance)
+                    instance.listen();
+            },
+            [] { QCoreApplication::quit(); } });
+    scenes.setRelauncher(&relauncher);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &session, [&session](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             session.appBecameActive();

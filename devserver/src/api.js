@@ -15,8 +15,9 @@ import reportRoutes from './routes/reports.js';
 import exportRoutes from './routes/exports.js';
 import receiptRoutes from './routes/receipts.js';
 import limitRoutes from './routes/limits.js';
+import supportRoutes from './routes/support.js';
 
-export function createApi({ store, hub, authenticate, log = () => {} }) {
+export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
   const routes = [];
   const route = (method, pattern, handler, { rawBody = false } = {}) => {
@@ -120,9 +121,11 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
   const h = {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
     eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
+    options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, receiptRoutes,
+    supportRoutes,
   ];
   for (const register of areas) register(route, h);
 

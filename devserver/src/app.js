@@ -38,7 +38,7 @@ function listen(server, port) {
 // Starts the service. port 0 picks a free port; the answer carries the chosen one.
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
-  accessTokenTtl = 300, pingMs = 15_000, log = () => {},
+  accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({ seedFile, dataFile });
@@ -74,7 +74,7 @@ export async function startServer({
   // Revoked tokens (sign-out, revocation, a replayed refresh token) end the hub connections made with them.
   provider.on('grant.revoked', (ctx, grantId) => hub.dropRevoked({ grantId }));
   provider.on('access_token.destroyed', (token) => hub.dropRevoked({ tokenId: token.jti }));
-  const api = createApi({ store, hub, authenticate, log });
+  const api = createApi({ store, hub, authenticate, log, options: { supportWindowMs } });
 
   server.on('request', async (req, res) => {
     const pathname = req.url.split('?')[0];

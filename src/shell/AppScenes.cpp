@@ -1,13 +1,17 @@
 #include "shell/AppScenes.h"
 
 #include "features/Converter/ConverterView.h"
+#include "features/Notifications/SystemNotifier.h"
+#include "features/Settings/SettingsView.h"
 
+#include "core/api/APIClient.h"
 #include "design/AppearanceController.h"
 #include "design/AppearancePortal.h"
 #include "design/BrandMark.h"
 #include "design/Typography.h"
 #include "features/Groups/GroupsView.h"
 #include "shell/MainWindow.h"
+#include "support/MenuBarExtraSetting.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
@@ -74,6 +78,7 @@ AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, G
     m_env.openSettings = [this] { openWindow(QStringLiteral("settings")); };
     m_env.openWindow = [this](const QString& identifier) { openWindow(identifier); };
     m_env.setAppearance = [this](const QString& value) { m_appearance->setPreference(value); };
+    m_env.syncTray = [this] { syncTray(); };
     m_services.openMainWindow = [this] { openWindow(QStringLiteral("main")); };
     syncTray();
 }
@@ -130,10 +135,11 @@ QWidget* AppScenes::makeSingleWindow(const QString& identifier)
             window->resize(680, 560);
         } else if (identifier == QLatin1String("converter")) {
             window = new ConverterView(m_env);
+        } else if (identifier == QLatin1String("settings")) {
+            window = new SettingsView(m_env, APIClient::shared(), SystemNotifier::shared());
         } else {
-            window = titledPage(tr("Settings"));
-            window->setWindowTitle(tr("Settings"));
-            window->resize(560, 420);
+            window = titledPage(identifier);
+            window->setWindowTitle(identifier);
         }
     }
     window->setObjectName(identifier);
@@ -143,7 +149,7 @@ QWidget* AppScenes::makeSingleWindow(const QString& identifier)
 
 void AppScenes::syncTray()
 {
-    const bool wanted = QSettings().value(menuBarExtraKey(), true).toBool();
+    const bool wanted = MenuBarExtraSetting::enabled();
     // A desktop without a tray is expected: the main window is enough.
     const bool shown = wanted && QSystemTrayIcon::isSystemTrayAvailable();
     if (shown && !m_tray) {

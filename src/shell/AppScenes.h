@@ -39,6 +39,8 @@ public:
     /// Hands the screens the app's session; set before the first window opens.
     void setAppSession(Session* session) { m_env.appSession = session; }
     void setFeedSession(FeedSession* session) { m_env.feedSession = session; }
+    /// How the settings' "Relaunch Now" replaces this instance.
+    void setRelauncher(AppRelauncher* relauncher) { m_env.relauncher = relauncher; }
     AppearanceController* appearance() const { return m_appearance.get(); }
 
     /// Opens the window with that identifier or brings it forward.

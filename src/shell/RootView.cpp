@@ -3,6 +3,7 @@
 #include "core/api/APIClient.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
+#include "features/Settings/SupportSheet.h"
 
 #include "core/AppNotices.h"
 #include "design/SymbolView.h"
@@ -123,6 +124,8 @@ QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironm
             return new DataExportSheet(APIClient::shared(), parent);
         return new ReportExportSheet(*request.exportSheet, env.appSession, APIClient::shared(), parent);
     }
+    if (request.kind == RootView::SheetRequest::Kind::Support)
+        return new SupportSheet(env.appSession, APIClient::shared(), parent);
     auto* dialog = new QDialog(parent);
     QString title;
     switch (request.kind) {

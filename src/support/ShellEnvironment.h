@@ -12,6 +12,7 @@ namespace pennafor {
 
 class EventsPageSource;
 class FeedSession;
+class AppRelauncher;
 class Navigator;
 class SearchModel;
 class Session;
@@ -40,6 +41,10 @@ struct ShellEnvironment {
     FeedSession* feedSession = nullptr;
     /// Where the events feed's requests go; the app's API client when unset.
     std::function<std::unique_ptr<EventsPageSource>()> eventsSource;
+    /// Shows or removes the tray icon after "pennafor2.menuBarExtra".
+    std::function<void()> syncTray;
+    /// Starts a new instance and quits this one; absent in tests that do not relaunch.
+    AppRelauncher* relauncher = nullptr;
 };
 
 } // namespace pennafor

@@ -114,6 +114,14 @@ bool SingleInstance::listen()
     return true;
 }
 
+void SingleInstance::release()
+{
+    if (!m_server.isListening())
+        return;
+    m_server.close();
+    QLocalServer::removeServer(m_name);
+}
+
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
     QByteArray buffer = socket->property("pending").toByteArray() + socket->readAll();

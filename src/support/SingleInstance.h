@@ -41,6 +41,10 @@ public:
     /// Why the last `listen` failed; empty after success or when another
     /// instance of this user answered.
     QString listenError() const { return m_listenError; }
+    /// Stops being the running instance, so that a successor can listen;
+    /// `listen` takes the place back.
+    void release();
+    bool isListening() const { return m_server.isListening(); }
 
     QString serverName() const { return m_name; }
 

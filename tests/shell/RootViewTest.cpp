@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 #include "TestEnv.h"
 #include "core/AppNotices.h"
+#include "features/Settings/SupportSheet.h"
 #include "shell/AccountFooter.h"
 #include "shell/ProfilePopover.h"
 #include "shell/Sidebar.h"
@@ -9,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -222,6 +224,24 @@ TEST(RootView, SheetsFollowTheNavigator)
     t.navigator.setSearchPresented(false);
     EXPECT_EQ(root.sheet(), nullptr);
     RootView::setSheetFactory({});
+}
+
+TEST(RootView, HelpsContactSupportPresentsTheSupportSheet)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    root.show();
+    t.navigator.setSupportPresented(true);
+    auto* sheet = qobject_cast<SupportSheet*>(root.sheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->subjectField()->text().isEmpty());
+    sheet->reject();
+    EXPECT_FALSE(t.navigator.supportPresented());
+    // Each presentation is a fresh sheet.
+    t.navigator.setSupportPresented(true);
+    ASSERT_NE(qobject_cast<SupportSheet*>(root.sheet()), nullptr);
+    EXPECT_NE(root.sheet(), sheet);
 }
 
 DomainBroadcast broadcast(DomainEventType type, std::optional<QString> actor, std::optional<QString> subject = {})

@@ -8,9 +8,22 @@ export default function register(route, h) {
   const { hub, s, store } = h;
 
   route('GET', '/users/me', (ctx) => userDTO(ctx.me));
+  // The account goes with its events; a group it leaves empty goes too, and a group it
+  // was the only admin of passes to its longest-standing member.
   route('DELETE', '/users/me', (ctx) => {
     const id = ctx.me.id;
+    const left = s.memberships.filter((m) => m.userId === id);
+    h.removeEvents(s.events.filter((e) => e.userId === id));
     s.memberships = s.memberships.filter((m) => m.userId !== id);
+    for (const m of left) {
+      const rest = s.memberships.filter((x) => x.groupId === m.groupId);
+      if (!rest.length) {
+        removeGroup(m.groupId);
+      } else if (m.role === 'admin' && !rest.some((x) => x.role === 'admin')) {
+        const eldest = [...rest].sort((a, b) => String(a.addedOn).localeCompare(String(b.addedOn)))[0];
+        eldest.role = 'admin';
+      }
+    }
     s.notifications = s.notifications.filter((n) => n.userId !== id);
     s.users = s.users.filter((u) => u.id !== id);
     delete s.preferences[id];
@@ -18,6 +31,11 @@ export default function register(route, h) {
     hub.drop(id);
     return undefined;
   });
+  function removeGroup(groupId) {
+    h.removeEvents(s.events.filter((e) => e.groupId === groupId));
+    for (const key of ['accounts', 'tags', 'invitations', 'notifications']) s[key] = s[key].filter((x) => x.groupId !== groupId);
+    s.groups = s.groups.filter((g) => g.id !== groupId);
+  }
   function ownUser(ctx, id) {
     if (id !== ctx.me.id) throw forbidden('You can only see your own preferences.');
   }

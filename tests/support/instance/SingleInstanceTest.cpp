@@ -110,6 +110,25 @@ TEST(SingleInstance, ASecondInstanceHandsItsCallbackToTheFirst)
     EXPECT_EQ(received, QList<QUrl> { callback });
 }
 
+TEST(SingleInstance, AReleasedPlaceGoesToTheSuccessorOrBackToItsHolder)
+{
+    const QString name = uniqueName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    running.release();
+    EXPECT_FALSE(running.isListening());
+    {
+        // A relaunched instance takes the place.
+        SingleInstance successor(name);
+        EXPECT_TRUE(successor.listen()) << successor.listenError().toStdString();
+        successor.release();
+    }
+    // A relaunch that did not start: the holder takes its place back.
+    EXPECT_TRUE(running.listen()) << running.listenError().toStdString();
+    SingleInstance other(name);
+    EXPECT_FALSE(other.listen());
+}
+
 TEST(SingleInstance, NoRunningInstanceMeansNoHandOff)
 {
     EXPECT_FALSE(SingleInstance(uniqueName()).forward(QUrl(QStringLiteral("pennafor2://auth/callback")), 200));

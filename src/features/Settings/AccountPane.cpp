@@ -1,0 +1,188 @@
+#include "features/Settings/AccountPane.h"
+
+#include "core/api/APIClient.h"
+#include "core/session/Session.h"
+#include "design/InlineFailure.h"
+#include "design/Symbols.h"
+#include "features/Settings/SettingsForm.h"
+#include "features/Settings/SupportSheet.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QLabel* valueLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+AccountPane::AccountPane(Session& session, APIClient& api, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_api(api)
+{
+    setObjectName(QStringLiteral("accountPane"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+
+    auto* who = SettingsForm::section(tr("Signed in"), this);
+    auto* whoRows = new QFormLayout(who);
+    m_name = valueLabel(who);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_email = valueLabel(who);
+    m_email->setObjectName(QStringLiteral("email"));
+    whoRows->addRow(tr("Name"), m_name);
+    whoRows->addRow(tr("Email"), m_email);
+    column->addWidget(who);
+
+    auto* actions = SettingsForm::section(QString(), this);
+    auto* actionsColumn = new QVBoxLayout(actions);
+    m_support = new QPushButton(Symbols::icon(QStringLiteral("questionmark.bubble")), tr("Contact Support…"), actions);
+    m_support->setObjectName(QStringLiteral("contactSupport"));
+    m_signOut
+        = new QPushButton(Symbols::icon(QStringLiteral("rectangle.portrait.and.arrow.right")), tr("Sign Out"), actions);
+    m_signOut->setObjectName(QStringLiteral("signOut"));
+    actionsColumn->addWidget(m_support, 0, Qt::AlignLeft);
+    actionsColumn->addWidget(m_signOut, 0, Qt::AlignLeft);
+    column->addWidget(actions);
+
+    auto* about = SettingsForm::section(tr("About"), this);
+    auto* aboutRows = new QFormLayout(about);
+    m_version = valueLabel(about);
+    m_version->setObjectName(QStringLiteral("version"));
+    m_version->setText(versionText(QCoreApplication::applicationVersion()));
+    aboutRows->addRow(tr("Version"), m_version);
+    auto* app = valueLabel(about);
+    app->setText(QStringLiteral("Pennafor²"));
+    aboutRows->addRow(tr("App"), app);
+    column->addWidget(about);
+
+    auto* danger = SettingsForm::section(QString(), this);
+    auto* dangerColumn = new QVBoxLayout(danger);
+    m_delete = new QPushButton(tr("Delete Account…"), danger);
+    m_delete->setObjectName(QStringLiteral("deleteAccount"));
+    dangerColumn->addWidget(m_delete, 0, Qt::AlignLeft);
+    m_deleteFailure = new InlineFailure(danger);
+    m_deleteFailure->setObjectName(QStringLiteral("deleteFailure"));
+    m_deleteFailure->hide();
+    dangerColumn->addWidget(m_deleteFailure);
+    column->addWidget(danger);
+    column->addWidget(SettingsForm::caption(
+        tr("Deletes your account and your events everywhere. Groups you share survive for the other members."), 11,
+        this));
+    column->addStretch();
+
+    connect(m_support, &QPushButton::clicked, this, [this] {
+        if (m_supportSheet)
+            return;
+        m_supportSheet = new SupportSheet(&m_session, m_api, this);
+        m_supportSheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_supportSheet->open();
+    });
+    connect(m_signOut, &QPushButton::clicked, this, &AccountPane::signOut);
+    connect(m_delete, &QPushButton::clicked, this, &AccountPane::confirmDelete);
+    connect(&m_session, &Session::userChanged, this, &AccountPane::syncUser);
+    syncUser();
+}
+
+QString AccountPane::versionText(const QString& version)
+{
+    return (version.isEmpty() ? QStringLiteral("0") : version) + QStringLiteral(" (Linux)");
+}
+
+void AccountPane::syncUser()
+{
+    const std::optional<UserDTO>& user = m_session.user();
+    // The dash stands only for a missing user; an empty name shows empty.
+    m_name->setText(user ? user->name : QStringLiteral("—"));
+    m_email->setText(user ? user->email : QStringLiteral("—"));
+}
+
+void AccountPane::setBusy(bool busy)
+{
+    m_busy = busy;
+    // Either action in flight holds both: a second DELETE must never leave.
+    m_signOut->setEnabled(!busy);
+    m_delete->setEnabled(!busy);
+}
+
+void AccountPane::signOut()
+{
+    if (!m_busy)
+        runSignOut();
+}
+
+QCoro::Task<> AccountPane::runSignOut()
+{
+    QPointer<AccountPane> self(this);
+    setBusy(true);
+    co_await m_session.signOut();
+    if (self)
+        setBusy(false);
+}
+
+void AccountPane::confirmDelete()
+{
+    if (m_busy || m_confirmation)
+        return;
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, tr("Delete your account?"), tr("Delete your account?"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    box->setInformativeText(tr("This is permanent. Your events, attachments and preferences are removed."));
+    QPushButton* erase = box->addButton(tr("Delete Everything"), QMessageBox::DestructiveRole);
+    erase->setObjectName(QStringLiteral("deleteEverything"));
+    erase->setIcon(Symbols::icon(QStringLiteral("trash")));
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    box->setDefaultButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [this, erase](QAbstractButton* button) {
+        if (button == erase && !m_busy)
+            runDelete();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+QCoro::Task<> AccountPane::runDelete()
+{
+    QPointer<AccountPane> self(this);
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        auto deleting = m_api.del(QStringLiteral("/users/me"));
+        co_await deleting;
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // The old text stays until a new failure replaces it or the pane goes.
+        m_deleteError = failure;
+        m_deleteFailure->setText(*failure);
+        m_deleteFailure->show();
+        setBusy(false);
+        co_return;
+    }
+    co_await m_session.signOut();
+    if (self)
+        setBusy(false);
+}
+
+} // namespace pennafor

@@ -1,0 +1,177 @@
+#include "features/Settings/NotificationsPane.h"
+
+#include "core/models/UserPreferencesDTO.h"
+#include "core/session/Session.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Notifications/SystemNotifier.h"
+#include "features/Settings/SettingsForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+using Field = bool UserPreferencesDTO::*;
+
+struct PushSwitch {
+    const char* title;
+    Field field;
+};
+
+const std::array kPushSwitches {
+    PushSwitch { QT_TRANSLATE_NOOP("NotificationsPane", "Events"), &UserPreferencesDTO::pushNotifyEvents },
+    PushSwitch { QT_TRANSLATE_NOOP("NotificationsPane", "Tags"), &UserPreferencesDTO::pushNotifyTags },
+    PushSwitch { QT_TRANSLATE_NOOP("NotificationsPane", "Accounts"), &UserPreferencesDTO::pushNotifyAccounts },
+    PushSwitch { QT_TRANSLATE_NOOP("NotificationsPane", "Group & members"), &UserPreferencesDTO::pushNotifyGroup },
+    PushSwitch { QT_TRANSLATE_NOOP("NotificationsPane", "Budgets"), &UserPreferencesDTO::pushNotifyLimits },
+};
+
+} // namespace
+
+NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_notifier(notifier)
+{
+    setObjectName(QStringLiteral("notificationsPane"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+
+    auto* permissionBox = SettingsForm::section(QString(), this);
+    auto* permissionColumn = new QVBoxLayout(permissionBox);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("Notifications on this computer"), permissionBox));
+    row->addStretch();
+    m_permission = new QStackedWidget(permissionBox);
+    m_permission->setObjectName(QStringLiteral("permission"));
+    m_spinnerPage = SettingsForm::spinner(m_permission);
+    m_permission->addWidget(m_spinnerPage);
+    m_allow = new QPushButton(tr("Allow Notifications…"), m_permission);
+    m_allow->setObjectName(QStringLiteral("allowNotifications"));
+    m_permission->addWidget(m_allow);
+    m_statePage = new QWidget(m_permission);
+    auto* stateRow = new QHBoxLayout(m_statePage);
+    stateRow->setContentsMargins(0, 0, 0, 0);
+    stateRow->setSpacing(8);
+    m_state = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(13), m_statePage);
+    m_state->setObjectName(QStringLiteral("permissionState"));
+    stateRow->addWidget(m_state);
+    // The desktop has no page of per-app notification settings to send the user to.
+    if (m_notifier && m_notifier->canOpenSystemSettings()) {
+        auto* open = new QPushButton(tr("Open System Settings…"), m_statePage);
+        connect(open, &QPushButton::clicked, this, [this] {
+            if (m_notifier)
+                m_notifier->openSystemSettings();
+        });
+        stateRow->addWidget(open);
+    }
+    m_permission->addWidget(m_statePage);
+    row->addWidget(m_permission);
+    permissionColumn->addLayout(row);
+    permissionColumn->addWidget(SettingsForm::caption(tr("A desktop notification when someone in your group changes "
+                                                         "something while Pennafor² is in the background."),
+        11, permissionBox));
+    column->addWidget(permissionBox);
+
+    auto* switchesBox = SettingsForm::section(tr("Notify me about"), this);
+    m_section = switchesBox;
+    m_section->setObjectName(QStringLiteral("pushSwitches"));
+    auto* switchesColumn = new QVBoxLayout(switchesBox);
+    for (const PushSwitch& item : kPushSwitches) {
+        // "&" would otherwise mark a shortcut letter.
+        auto* box = new QCheckBox(tr(item.title).replace(QLatin1Char('&'), QLatin1String("&&")), switchesBox);
+        const Field field = item.field;
+        connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
+            m_session.savePreferences([field, on](UserPreferencesDTO& p) { p.*field = on; });
+        });
+        switchesColumn->addWidget(box);
+        m_switches.append(box);
+    }
+    switchesColumn->addWidget(SettingsForm::caption(
+        tr("Shared with your phone — a change here applies there too. The Notifications list in the app always shows "
+           "everything."),
+        11, switchesBox));
+    column->addWidget(switchesBox);
+    m_spinner = SettingsForm::spinner(this);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    connect(m_allow, &QPushButton::clicked, this, [this] {
+        if (m_notifier)
+            m_notifier->requestAuthorization();
+    });
+    if (m_notifier)
+        connect(m_notifier, &SystemNotifier::authorizationChanged, this, &NotificationsPane::syncPermission);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            refreshPermission();
+    });
+    connect(&m_session, &Session::preferencesChanged, this, &NotificationsPane::syncSwitches);
+    syncPermission();
+    syncSwitches();
+}
+
+QString NotificationsPane::permissionPage() const
+{
+    if (m_permission->currentWidget() == m_allow)
+        return QStringLiteral("allow");
+    if (m_permission->currentWidget() == m_statePage)
+        return QStringLiteral("state");
+    return QStringLiteral("spinner");
+}
+
+void NotificationsPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshPermission();
+}
+
+void NotificationsPane::refreshPermission()
+{
+    if (m_notifier)
+        m_notifier->refreshAuthorization();
+}
+
+void NotificationsPane::syncPermission()
+{
+    using Authorization = SystemNotifier::Authorization;
+    const Authorization state = m_notifier ? m_notifier->authorization() : Authorization::Unknown;
+    switch (state) {
+    case Authorization::Unknown:
+        m_permission->setCurrentWidget(m_spinnerPage);
+        break;
+    case Authorization::NotDetermined:
+        m_permission->setCurrentWidget(m_allow);
+        break;
+    case Authorization::Denied:
+    case Authorization::Allowed:
+        m_state->setText(state == Authorization::Allowed ? tr("On") : tr("Off"));
+        m_permission->setCurrentWidget(m_statePage);
+        break;
+    }
+}
+
+void NotificationsPane::syncSwitches()
+{
+    const std::optional<UserPreferencesDTO>& prefs = m_session.preferences();
+    m_section->setVisible(prefs.has_value());
+    m_spinner->setVisible(!prefs);
+    for (qsizetype i = 0; i < m_switches.size(); ++i) {
+        const QSignalBlocker blocker(m_switches[i]);
+        m_switches[i]->setChecked(prefs && (*prefs).*kPushSwitches[std::size_t(i)].field);
+    }
+}
+
+} // namespace pennafor

@@ -1,0 +1,50 @@
+#include "features/Settings/SettingsForm.h"
+
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace pennafor::SettingsForm {
+
+QGroupBox* section(const QString& title, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    return box;
+}
+
+QLabel* caption(const QString& text, qreal size, QWidget* parent)
+{
+    auto* label = new TokenLabel(text, Theme::tertiaryLabel(), Typography::systemFont(size), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* settingToggle(const QString& title, const QString& text, QCheckBox*& box, QWidget* parent)
+{
+    auto* stack = new QWidget(parent);
+    auto* column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    box = new QCheckBox(title, stack);
+    column->addWidget(box);
+    column->addWidget(caption(text, 10.5, stack));
+    return stack;
+}
+
+QWidget* spinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("spinner"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(40, 8);
+    return bar;
+}
+
+} // namespace pennafor::SettingsForm

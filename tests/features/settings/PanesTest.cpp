@@ -1,0 +1,192 @@
+#include "SettingsTestSupport.h"
+#include "design/InlineFailure.h"
+#include "features/Settings/AccountPane.h"
+#include "features/Settings/NotificationsPane.h"
+#include "features/Settings/SettingsView.h"
+#include "features/Settings/SignedOutSettingsPane.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using test::waitUntil;
+
+namespace {
+
+using Status = UserNotificationCenterClient::AuthorizationStatus;
+
+class PanesTest : public SettingsFixture { };
+
+TEST_F(PanesTest, TheWindowFollowsTheSessionAndLoadsMissingPreferences)
+{
+    SettingsView view(env, *api, notifier.get());
+    ASSERT_EQ(view.tabs()->count(), 3);
+    EXPECT_EQ(view.tabs()->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(view.tabs()->tabText(2), QStringLiteral("Account"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(qobject_cast<SignedOutSettingsPane*>(view.tabs()->widget(i)), nullptr);
+
+    signIn(false);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return session->preferences().has_value(); }));
+    ASSERT_TRUE(view.generalPane() && view.notificationsPane() && view.accountPane());
+    EXPECT_EQ(view.tabs()->currentIndex(), 0);
+
+    view.accountPane()->signOut();
+    ASSERT_TRUE(waitUntil([&] { return session->state() == Session::State::SignedOut; }));
+    QCoreApplication::processEvents();
+    EXPECT_NE(qobject_cast<SignedOutSettingsPane*>(view.tabs()->widget(1)), nullptr);
+}
+
+TEST_F(PanesTest, PermissionMapsToItsControl)
+{
+    const std::vector<std::pair<Status, QString>> cases {
+        { Status::NotDetermined, "allow" },
+        { Status::Denied, "Off" },
+        { Status::Authorized, "On" },
+        { Status::Provisional, "On" },
+        { Status::Ephemeral, "Off" },
+    };
+    signIn();
+    NotificationsPane pane(*session, notifier.get());
+    EXPECT_EQ(pane.permissionPage(), QStringLiteral("spinner")); // unknown before the first refresh
+    for (const auto& [status, shown] : cases) {
+        center.status = status;
+        pane.hide();
+        pane.show(); // every appearance refreshes
+        ASSERT_TRUE(waitUntil([&] {
+            return shown == QLatin1String("allow")
+                ? pane.permissionPage() == QLatin1String("allow")
+                : pane.permissionPage() == QLatin1String("state") && pane.permissionState()->text() == shown;
+        })) << shown.toStdString();
+    }
+    // The desktop has no settings page to open.
+    EXPECT_EQ(pane.findChildren<QPushButton*>().size(), 1);
+    // Coming back to the app refreshes too.
+    center.status = Status::Authorized;
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil([&] { return pane.permissionState()->text() == QLatin1String("On"); }));
+}
+
+TEST_F(PanesTest, PushSwitchesEditTheirOwnFields)
+{
+    preferences = R"({"pushNotifyTags":true})";
+    signIn(false);
+    NotificationsPane pane(*session, notifier.get());
+    pane.show();
+    EXPECT_FALSE(pane.switchesSection()->isVisible());
+    EXPECT_TRUE(pane.preferencesSpinner()->isVisible());
+    test::awaitVoid(session->loadPreferences());
+    EXPECT_TRUE(pane.switchesSection()->isVisible());
+    const QStringList titles { "Events", "Tags", "Accounts", "Group & members", "Budgets" };
+    const char* fields[]
+        = { "pushNotifyEvents", "pushNotifyTags", "pushNotifyAccounts", "pushNotifyGroup", "pushNotifyLimits" };
+    ASSERT_EQ(pane.switches().size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(pane.switches()[i]->text().replace(QStringLiteral("&&"), QStringLiteral("&")), titles[i]);
+        EXPECT_EQ(pane.switches()[i]->isChecked(), i == 1);
+    }
+    // Denied or not, the switches work.
+    center.status = Status::Denied;
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype before = sent("PUT").size();
+        pane.switches()[i]->click();
+        ASSERT_TRUE(waitUntil([&] { return sent("PUT").size() == before + 1; }));
+        const Json body = Json::parse(sent("PUT").last().toStdString());
+        EXPECT_EQ(body[fields[i]].get<bool>(), i != 1) << fields[i];
+    }
+}
+
+TEST_F(PanesTest, AccountShowsWhoAndWhichBuild)
+{
+    AccountPane signedOut(*session, *api);
+    EXPECT_EQ(signedOut.nameValue()->text(), QStringLiteral("—"));
+    EXPECT_EQ(signedOut.emailValue()->text(), QStringLiteral("—"));
+    routes["GET /users/me"] = answer(200, R"({"id":"u1","email":"anna@pennafor.test","name":""})");
+    signIn();
+    AccountPane pane(*session, *api);
+    EXPECT_EQ(pane.nameValue()->text(), QString());
+    EXPECT_EQ(pane.emailValue()->text(), QStringLiteral("anna@pennafor.test"));
+    EXPECT_EQ(AccountPane::versionText(QString()), QStringLiteral("0 (Linux)"));
+    EXPECT_EQ(AccountPane::versionText(QStringLiteral("1.4.2")), QStringLiteral("1.4.2 (Linux)"));
+}
+
+TEST_F(PanesTest, CancellingTheConfirmationSendsNothing)
+{
+    signIn();
+    AccountPane pane(*session, *api);
+    pane.show();
+    pane.deleteButton()->click();
+    ASSERT_TRUE(pane.confirmation());
+    EXPECT_EQ(pane.confirmation()->text(), QStringLiteral("Delete your account?"));
+    for (QPushButton* button : pane.confirmation()->findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Cancel"))
+            button->click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.to("/users/me").isEmpty());
+}
+
+TEST_F(PanesTest, AFailedDeletionShowsTheMessageAndKeepsTheUserSignedIn)
+{
+    signIn();
+    AccountPane pane(*session, *api);
+    pane.show();
+    routes["DELETE /users/me"] = answer(500, R"({"error":"x","message":"Deletion is paused."})");
+    routes["DELETE /users/me"].delayMs = 200;
+    pane.deleteButton()->click();
+    auto* confirm = pane.confirmation();
+    ASSERT_TRUE(confirm);
+    auto* erase = confirm->findChild<QPushButton*>(QStringLiteral("deleteEverything"));
+    ASSERT_TRUE(erase);
+    erase->click();
+    // While it runs neither Sign Out nor Delete can start another request.
+    EXPECT_TRUE(pane.isBusy());
+    EXPECT_FALSE(pane.deleteButton()->isEnabled());
+    EXPECT_FALSE(pane.signOutButton()->isEnabled());
+    pane.deleteButton()->click();
+    pane.confirmDelete();
+    pane.signOut();
+    ASSERT_TRUE(waitUntil([&] { return !pane.isBusy(); }));
+    EXPECT_EQ(server.to("/users/me").size(), 1);
+    EXPECT_EQ(pane.deleteError(), QStringLiteral("Deletion is paused."));
+    EXPECT_TRUE(pane.deleteFailure()->isVisible());
+    EXPECT_EQ(pane.deleteFailure()->text(), QStringLiteral("Deletion is paused."));
+    EXPECT_EQ(session->state(), Session::State::SignedIn);
+    EXPECT_TRUE(pane.deleteButton()->isEnabled());
+}
+
+TEST_F(PanesTest, ASuccessfulDeletionSignsOut)
+{
+    signIn();
+    SettingsView view(env, *api, notifier.get());
+    view.show();
+    AccountPane* pane = view.accountPane();
+    ASSERT_TRUE(pane);
+    pane->deleteButton()->click();
+    pane->confirmation()->findChild<QPushButton*>(QStringLiteral("deleteEverything"))->click();
+    ASSERT_TRUE(waitUntil([&] { return session->state() == Session::State::SignedOut; }));
+    EXPECT_EQ(server.to("/users/me").size(), 1);
+    EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
+    QCoreApplication::processEvents();
+    EXPECT_NE(qobject_cast<SignedOutSettingsPane*>(view.tabs()->widget(2)), nullptr);
+}
+
+TEST_F(PanesTest, ContactSupportOpensOneSheet)
+{
+    signIn();
+    AccountPane pane(*session, *api);
+    pane.show();
+    pane.supportButton()->click();
+    pane.supportButton()->click();
+    ASSERT_TRUE(pane.supportSheet());
+    EXPECT_EQ(pane.findChildren<SupportSheet*>().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "SettingsTestSupport.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+#include "features/Settings/SettingsView.h"
+#include "features/Settings/SupportSheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using test::waitUntil;
+
+namespace {
+
+class SettingsScreenshots : public SettingsFixture { };
+
+/// Saves the settings tabs and the support sheet in light and dark under <build>/tests/screenshots.
+TEST_F(SettingsScreenshots, PanesInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette original = QApplication::palette();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    preferences
+        = R"({"baseCurrency":"EUR","showDaysWithoutEvents":true,"pushNotifyEvents":true,"pushNotifyGroup":true})";
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return !session->currencies().isEmpty(); }));
+
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+
+        SettingsView view(env, *api, notifier.get(), InterfaceLanguage([] { return QStringList { "en-US" }; }));
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return notifier->authorization() != SystemNotifier::Authorization::Unknown; }));
+        const QStringList names { "settings-general", "settings-notifications", "settings-account" };
+        for (int tab = 0; tab < 3; ++tab) {
+            view.tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(view.grab().toImage().save(dir.filePath(names[tab] + "-" + suffix + ".png")));
+        }
+        // The whole general pane, scrolled parts included.
+        EXPECT_TRUE(view.generalPane()->grab().toImage().save(dir.filePath("settings-general-full-" + suffix + ".png")));
+
+        SupportSheet sheet(session.get(), *api);
+        sheet.show();
+        QTest::keyClicks(sheet.subjectField(), QStringLiteral("Charts stay empty"));
+        QTest::keyClicks(sheet.messageField(), QStringLiteral("Since this morning the Charts section shows nothing."));
+        routes["POST /support/inquiry"] = answer(429, R"({"error":"rate_limited","message":"x"})");
+        sheet.send();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.isSending(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet.grab().toImage().save(dir.filePath(QStringLiteral("support-") + suffix + ".png")));
+        routes["POST /support/inquiry"] = answer(204, "");
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
