@@ -1,11 +1,11 @@
 #include "features/Setup/CustomTagRow.h"
 
 #include "core/TextRules.h"
-#include "design/IconSegmentedPicker.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Inventory/TagKindPicker.h"
 #include "features/Setup/SetupModel.h"
 
 #include <QHBoxLayout>
@@ -39,19 +39,14 @@ CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWid
     m_error = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(10), this);
     m_error->setObjectName(QStringLiteral("customTagError"));
     column->addWidget(m_error);
-    // Stands in for the inventory's kind picker until that one is shared.
-    m_kind = new IconSegmentedPicker({ { tagKindTitle(TagKind::Category), QString(), int(TagKind::Category) },
-                                         { tagKindTitle(TagKind::Shop), QString(), int(TagKind::Shop) },
-                                         { tagKindTitle(TagKind::Place), QString(), int(TagKind::Place) } },
-        this);
+    m_kind = new TagKindPicker(m_model->newTagKind(), this);
     m_kind->setObjectName(QStringLiteral("customTagKind"));
     column->addWidget(m_kind, 0, Qt::AlignLeft);
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setNewTag(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_submit(); });
     connect(m_add, &QPushButton::clicked, this, [this] { m_submit(); });
-    connect(m_kind, &IconSegmentedPicker::valueChanged, this,
-        [this](const QVariant& value) { m_model->setNewTagKind(TagKind(value.toInt())); });
+    connect(m_kind, &TagKindPicker::kindChanged, this, [this](TagKind kind) { m_model->setNewTagKind(kind); });
     connect(m_model, &SetupModel::changed, this, &CustomTagRow::refresh);
     refresh();
 }
@@ -64,7 +59,7 @@ void CustomTagRow::refresh()
     m_add->setEnabled(typed);
     m_error->setText(m_model->tagError().value_or(QString()));
     m_error->setVisible(m_model->tagError().has_value());
-    m_kind->setValue(int(m_model->newTagKind()));
+    m_kind->setKind(m_model->newTagKind());
     m_kind->setVisible(typed);
 }
 

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace pennafor {
 
-class IconSegmentedPicker;
+class TagKindPicker;
 class SetupModel;
 class TokenLabel;
 
@@ -22,7 +22,7 @@ public:
 
     QLineEdit* field() const { return m_field; }
     QPushButton* addButton() const { return m_add; }
-    IconSegmentedPicker* kindPicker() const { return m_kind; }
+    TagKindPicker* kindPicker() const { return m_kind; }
     TokenLabel* errorLabel() const { return m_error; }
 
 private:
@@ -33,7 +33,7 @@ private:
     QLineEdit* m_field;
     QPushButton* m_add;
     TokenLabel* m_error;
-    IconSegmentedPicker* m_kind;
+    TagKindPicker* m_kind;
 };
 
 } // namespace pennafor

@@ -1,8 +1,8 @@
 #include "features/Setup/FreshSetupPage.h"
 
 #include "core/session/Session.h"
+#include "design/FlowLayout.h"
 #include "design/InlineFailure.h"
-#include "features/Setup/ChipFlowLayout.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/InvitationsSection.h"
 #include "features/Setup/SetupButton.h"
@@ -60,7 +60,7 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
     column->addSpacing(4);
     column->addWidget(SetupForm::sectionHeader(tr("Starter tags — untick any you don't want"), form));
     auto* chips = new QWidget(form);
-    auto* flow = new ChipFlowLayout(chips, 6);
+    auto* flow = new FlowLayout(6, chips);
     for (const StarterTags::StarterTag& starter : StarterTags::all()) {
         auto* toggle = new StarterTagToggle(starter.name, starter.icon, chips);
         connect(toggle, &QAbstractButton::clicked, this,

@@ -1,13 +1,13 @@
 #include "features/Setup/ResumeSetupPage.h"
 
 #include "core/session/Session.h"
+#include "design/FlowLayout.h"
 #include "design/InlineFailure.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Setup/ChipFlowLayout.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/InvitationsSection.h"
 #include "features/Setup/SetupButton.h"
@@ -105,7 +105,7 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     tags->setSpacing(6);
     tags->addWidget(SetupForm::sectionHeader(tr("Your tags"), m_tagsSection));
     m_chips = new QWidget(m_tagsSection);
-    m_flow = new ChipFlowLayout(m_chips, 6);
+    m_flow = new FlowLayout(6, m_chips);
     tags->addWidget(m_chips);
     m_noTags = new TokenLabel(tr("No tags yet — add a few below, or keep none and tag later."), Theme::tertiaryLabel(),
         Typography::systemFont(11), m_tagsSection);

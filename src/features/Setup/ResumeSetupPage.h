@@ -8,7 +8,7 @@ class QToolButton;
 
 namespace pennafor {
 
-class ChipFlowLayout;
+class FlowLayout;
 class CustomTagRow;
 class InlineFailure;
 class InvitationsSection;
@@ -44,7 +44,7 @@ private:
     QComboBox* m_currency;
     QWidget* m_tagsSection;
     QWidget* m_chips;
-    ChipFlowLayout* m_flow;
+    FlowLayout* m_flow;
     TokenLabel* m_noTags;
     CustomTagRow* m_custom;
     InlineFailure* m_error;

@@ -1,10 +1,12 @@
 #include "features/Setup/SetupView.h"
 
 #include "core/models/TagDTO.h"
+#include "core/session/Session.h"
 #include "design/BrandLockup.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Inventory/DeleteFlows.h"
 #include "features/Setup/FreshSetupPage.h"
 #include "features/Setup/GettingStartedPage.h"
 #include "features/Setup/ResumeSetupPage.h"
@@ -23,6 +25,13 @@ SetupView::SetupView(Session& session, APIClient& api, QWidget* parent)
     : QWidget(parent)
     , m_model(new SetupModel(session, api, this))
 {
+    // A starter tag that already carries events is removed through the same
+    // flow as under Accounts & Tags, where the user says what happens to them.
+    m_tagDeleteFlow = [this, session = QPointer<Session>(&session)](const TagDTO& tag) {
+        auto* flow = new TagDeleteFlow(tag, session, this);
+        flow->setAttribute(Qt::WA_DeleteOnClose);
+        flow->open();
+    };
     setObjectName(QStringLiteral("setupView"));
     auto* outer = new QVBoxLayout(this);
     auto* frame = new QWidget(this);
@@ -114,18 +123,8 @@ void SetupView::confirmRemoval(const TagDTO& tag)
 
 void SetupView::handOffRemoval(const TagDTO& tag)
 {
-    if (m_tagDeleteFlow) {
+    if (m_tagDeleteFlow)
         m_tagDeleteFlow(tag);
-        return;
-    }
-    auto* box = new QMessageBox(window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Information);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(tr("“%1” is on events").arg(tag.name));
-    box->setInformativeText(tr("Delete it under Accounts & Tags, where you choose what happens to its events."));
-    box->open();
 }
 
 } // namespace pennafor
