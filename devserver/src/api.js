@@ -11,6 +11,7 @@ import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
 import eventRoutes from './routes/events.js';
 import notificationRoutes from './routes/notifications.js';
+import reportRoutes from './routes/reports.js';
 
 export function createApi({ store, hub, authenticate, log = () => {} }) {
   const s = store.state;
@@ -117,7 +118,7 @@ export function createApi({ store, hub, authenticate, log = () => {} }) {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
     eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
   };
-  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes]) register(route, h);
+  for (const register of [userRoutes, groupRoutes, inventoryRoutes, eventRoutes, notificationRoutes, reportRoutes]) register(route, h);
 
   // ---- dispatch ----
   const answered = Symbol('answered');

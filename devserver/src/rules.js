@@ -20,7 +20,7 @@ export const A = {
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
   /^\/users\/[^/]+\/dashboard$/, /^\/users\/me\/export(\/groups)?$/, /^\/support\/inquiry$/,
-  /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/limits(\/[^/]+)?$/,
+  /^\/groups\/[^/]+\/reporting(?!\/(overview|flow|patterns|partners|income|currencies|tags|events\/grouped(\/items)?)$)(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/limits(\/[^/]+)?$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
   /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
 ];
