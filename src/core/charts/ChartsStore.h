@@ -54,6 +54,7 @@ public:
 
     explicit ChartsStore(APIClient& api, QObject* parent = nullptr);
 
+    APIClient& api() const { return m_api; }
     const std::optional<Params>& params() const { return m_params; }
     void setParams(const std::optional<Params>& params);
     const std::optional<QString>& selectedTagID() const { return m_selectedTagID; }
