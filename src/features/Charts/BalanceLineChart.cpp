@@ -50,6 +50,7 @@ void BalanceLineChart::build()
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundRoundness(0);
+    chart->setPlotAreaBackgroundVisible(false);
     const QColor color = m_options.color.resolve(this);
     const QColor text = Theme::tertiaryLabel().resolve(this);
     const QColor grid = Theme::separator().resolve(this);

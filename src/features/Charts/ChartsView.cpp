@@ -262,9 +262,10 @@ void ChartsView::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     m_events->setParent(m_sections); // kept across rebuilds: it holds its own paging and expansion
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        else if (item->layout())
+        if (QWidget* gone = item->widget()) {
+            gone->hide(); // gone at once, deleted once its events are done
+            gone->deleteLater();
+        } else if (item->layout())
             qDeleteAll(item->layout()->children());
         delete item;
     }

@@ -214,8 +214,10 @@ void EventsSection::refresh()
 {
     m_card->setBusy(m_store.refreshing());
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* gone = item->widget()) {
+            gone->hide(); // gone at once, deleted once its events are done
+            gone->deleteLater();
+        }
         delete item;
     }
     const auto& page = m_store.eventGroups();
@@ -267,7 +269,7 @@ void EventsSection::refresh()
         for (const auto& item : *found) {
             TopEventDTO e;
             e.id = item.id;
-            e.subject = Format::eventDayLabel(item.forDate);
+            e.subject = item.subject;
             e.forDate = item.forDate;
             e.amount = item.amount;
             e.currencyCode = item.currencyCode;

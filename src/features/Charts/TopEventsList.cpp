@@ -165,8 +165,10 @@ void TopEventsList::toggle(const QString& groupID)
 void TopEventsList::rebuild()
 {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* gone = item->widget()) {
+            gone->hide(); // gone at once, deleted once its events are done
+            gone->deleteLater();
+        }
         delete item;
     }
     if (m_groups.isEmpty()) {
@@ -179,7 +181,7 @@ void TopEventsList::rebuild()
         return;
     }
     const double maxBase = topEventsMaxBase(m_groups);
-    auto amountText = [](const TopEventGroup& g) {
+    auto amountText = [](const TopEventGroup& g) -> QString {
         return (g.mixedCurrency ? QStringLiteral("≈ ") : QString()) + Format::amount(g.amount, g.currencyCode);
     };
     for (qsizetype i = 0; i < std::min<qsizetype>(m_groups.size(), m_visible); ++i) {
