@@ -10,8 +10,8 @@
 
 namespace pennafor::testing {
 
+/// Without a meta-object of its own, so that any test folder can include it.
 class ChartsFakeSession : public ShellSession {
-    Q_OBJECT
 public:
     using ShellSession::ShellSession;
 
