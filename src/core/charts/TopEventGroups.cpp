@@ -32,25 +32,41 @@ QString groupKey(const TopEventDTO& event)
 
 QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QString& baseCurrency)
 {
-    QList<TopEventGroup> groups;
+    // First the members of each group by position, so every group's list is filled once.
+    QList<QString> groupKeys;
+    QList<QList<qsizetype>> members;
     QHash<QString, qsizetype> index;
-    for (const auto& event : events) {
-        if (event.isOther)
+    index.reserve(events.size());
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].isOther)
             continue;
-        const QString key = groupKey(event);
+        QString key = groupKey(events[i]);
         const auto found = index.constFind(key);
         if (found == index.cend()) {
-            index.insert(key, groups.size());
-            TopEventGroup group;
-            group.id = key;
-            group.events.append(event);
-            groups.append(std::move(group));
+            index.insert(key, groupKeys.size());
+            groupKeys.append(std::move(key));
+            members.append(QList<qsizetype> { i });
         } else {
-            groups[*found].events.append(event);
+            members[*found].append(i);
         }
+    }
+    QList<TopEventGroup> groups(groupKeys.size());
+    for (qsizetype g = 0; g < groupKeys.size(); ++g) {
+        groups[g].id = groupKeys[g];
+        groups[g].events.reserve(members[g].size());
+        for (const qsizetype i : std::as_const(members[g]))
+            groups[g].events.append(events[i]);
     }
 
     QCollator collator;
+    // Sort keys are made once per distinct tag name: a year holds few names and many groups.
+    QHash<QString, QCollatorSortKey> keys;
+    auto keyOf = [&](const QString& name) -> const QCollatorSortKey& {
+        auto found = keys.find(name);
+        if (found == keys.end())
+            found = keys.insert(name, collator.sortKey(name));
+        return *found;
+    };
     for (auto& group : groups) {
         const TopEventDTO& first = group.events.first();
         auto currencyOf
@@ -81,8 +97,8 @@ QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QStr
             group.accountName = first.accountName;
         if (samePartner)
             group.partnerName = first.partnerName;
-        std::stable_sort(
-            tags.begin(), tags.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        std::stable_sort(tags.begin(), tags.end(),
+            [&](const QString& a, const QString& b) { return keyOf(a).compare(keyOf(b)) < 0; });
         group.tagNames = tags;
         group.allHidden = allHidden;
     }

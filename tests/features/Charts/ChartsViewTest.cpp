@@ -16,6 +16,8 @@
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/HBarRow.h"
 #include "features/Charts/HeatmapCalendar.h"
+#include "features/Charts/LowerSections.h"
+#include "features/Charts/Sparkline.h"
 #include "features/Charts/StatTile.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
@@ -389,4 +391,29 @@ TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
         save("error", suffix, view.get());
     }
     QApplication::setPalette(original);
+}
+
+TEST(ChartBlocks, SmoothCurvePassesThroughEveryPointWithoutOvershoot)
+{
+    const QList<QPointF> points { { 0, 0 }, { 1, 10 }, { 2, 10 }, { 3, 2 }, { 4, 8 } };
+    const auto curve = monotoneCurve(points, 8);
+    for (const auto& p : points)
+        EXPECT_TRUE(std::any_of(curve.cbegin(), curve.cend(), [&](const QPointF& c) { return c == p; })) << p.x();
+    for (const auto& c : curve) {
+        if (c.x() > 1 && c.x() < 2)
+            EXPECT_DOUBLE_EQ(c.y(), 10); // flat between equal neighbours
+    }
+}
+
+TEST(ChartBlocks, PartnerVerdictTexts)
+{
+    PartnersReportDTO report;
+    report.baseCurrencyCode = "EUR";
+    report.partners = { { "u1", "Ann", -80, 80 }, { "u2", "Bo", -20, 20 } };
+    report.fairSplitDelta = 0.004;
+    EXPECT_EQ(PartnersSection::verdictText(report), "Spending is evenly split.");
+    report.fairSplitDelta = 30;
+    EXPECT_EQ(PartnersSection::verdictText(report), QString::fromUtf8("Ann spent €30.00 more than an even split."));
+    report.partners.removeLast();
+    EXPECT_TRUE(PartnersSection::verdictText(report).isEmpty());
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace pennafor::bench {
+
+/// A part of a widget benchmark that runs alone in a fresh process of the same
+/// program (under its own offscreen QApplication, without the design resources
+/// the benchmarks' main loads), for what only a cold process shows.
+using ChildRun = int (*)();
+
+/// Registers `run` under `name`; call at namespace scope: `const bool x = registerChild(...)`.
+bool registerChild(const char* name, ChildRun run);
+
+/// Starts this program as a child running `name`, waits for it and returns its wall time in
+/// seconds, or a negative number when it failed.
+double runChild(const char* name);
+
+} // namespace pennafor::bench

@@ -1,0 +1,78 @@
+#include "GuiBench.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace pennafor::bench {
+
+namespace {
+const char kChildFlag[] = "--bench-child=";
+
+QMap<QString, ChildRun>& children()
+{
+    static QMap<QString, ChildRun> map;
+    return map;
+}
+} // namespace
+
+bool registerChild(const char* name, ChildRun run)
+{
+    children().insert(QString::fromLatin1(name), run);
+    return true;
+}
+
+double runChild(const char* name)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(
+        QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag) + QString::fromLatin1(name) });
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace pennafor::bench
+
+// The main of every widget benchmark: an offscreen QApplication with the
+// design resources loaded, as the app has them before its first window.
+// With --bench-child=<name> it runs only that registered part instead.
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("PennaforBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("pennafor-bench"));
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    if (argc == 2
+        && std::strncmp(argv[1], pennafor::bench::kChildFlag, std::strlen(pennafor::bench::kChildFlag)) == 0) {
+        const QString name = QString::fromLatin1(argv[1] + std::strlen(pennafor::bench::kChildFlag));
+        const auto run = pennafor::bench::children().value(name);
+        return run ? run() : 2;
+    }
+    pennafor::initDesignResources();
+    pennafor::BrandFonts::registerFonts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
