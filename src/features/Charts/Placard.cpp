@@ -30,6 +30,8 @@ Placard::Placard(Content content, QWidget* parent)
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setTextFormat(Qt::PlainText);
+    description->setMinimumWidth(280); // wrapped text gets a line length, not the narrowest fit
+    description->setMaximumWidth(440);
     column->addWidget(description, 0, Qt::AlignHCenter);
     if (!m_content.action.isEmpty()) {
         auto* button = new ProminentButton(m_content.action, Theme::accent(), this);

@@ -5,6 +5,7 @@
 #include "core/api/LoopbackServer.h"
 #include "core/auth/Keychain.h"
 #include "core/charts/ChartsStore.h"
+#include "design/AmountButton.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
@@ -416,4 +417,57 @@ TEST(ChartBlocks, PartnerVerdictTexts)
     EXPECT_EQ(PartnersSection::verdictText(report), QString::fromUtf8("Ann spent €30.00 more than an even split."));
     report.partners.removeLast();
     EXPECT_TRUE(PartnersSection::verdictText(report).isEmpty());
+}
+
+TEST(ChartSections, IncomePatternsAndCurrenciesTones)
+{
+    auto tileNamed = [](QWidget& section, const QString& label) -> const StatTile* {
+        for (auto* tile : section.findChildren<StatTile*>())
+            if (tile->data().label == label)
+                return tile;
+        return nullptr;
+    };
+    const QColor negative = Theme::amountNegative().resolve();
+    const QColor positive = Theme::amountPositive().resolve();
+    struct RateCase {
+        double rate;
+        QString text;
+        QColor tone;
+    };
+    for (const auto& c : { RateCase { -12.34, "-12.3%", negative }, RateCase { 0, "0.0%", positive } }) {
+        IncomeReportDTO income;
+        income.totalIncome = 100;
+        income.savingsRatePercent = c.rate;
+        IncomeSection section(income, false);
+        const StatTile* rate = tileNamed(section, "Savings rate");
+        ASSERT_TRUE(rate);
+        EXPECT_EQ(rate->valueShown(), c.text);
+        EXPECT_EQ(rate->data().tone->resolve(), c.tone);
+    }
+    IncomeReportDTO none;
+    IncomeSection empty(none, false);
+    EXPECT_TRUE(empty.findChildren<StatTile*>().isEmpty());
+
+    PatternsReportDTO patterns;
+    patterns.baseCurrencyCode = "EUR";
+    patterns.biggestSingleDay = BiggestDayInsight { "2025-01-03", 250, 2 };
+    patterns.zeroSpendDays = 4;
+    patterns.totalDays = 30;
+    PatternsSection outgo(patterns, false);
+    EXPECT_DOUBLE_EQ(*tileNamed(outgo, "Biggest day")->data().amount, -250);
+    EXPECT_EQ(tileNamed(outgo, "Biggest day")->data().tone->resolve(), negative);
+    EXPECT_EQ(tileNamed(outgo, "Zero-spend days")->valueShown(), "4 / 30");
+    patterns.measure = ReportMeasure::Income;
+    PatternsSection income(patterns, false);
+    EXPECT_DOUBLE_EQ(*tileNamed(income, "Biggest day")->data().amount, 250);
+    EXPECT_EQ(tileNamed(income, "Biggest day")->data().tone->resolve(), positive);
+
+    CurrencyTotalsReportDTO currencies;
+    currencies.baseCurrencyCode = "EUR";
+    currencies.items = { { "USD", 0, 40, -40, 2, -36.8 } };
+    CurrenciesSection table(currencies, false);
+    QList<double> amounts;
+    for (auto* button : table.findChildren<AmountButton*>())
+        amounts.append(button->amount());
+    EXPECT_EQ(amounts, (QList<double> { 0, -40, -40, -36.8 }));
 }
