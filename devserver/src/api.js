@@ -16,6 +16,7 @@ import exportRoutes from './routes/exports.js';
 import receiptRoutes from './routes/receipts.js';
 import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
+import chartReportRoutes from './routes/chartReports.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
@@ -124,8 +125,8 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
     options,
   };
   const areas = [
-    userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, receiptRoutes,
-    supportRoutes,
+    userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
+    receiptRoutes, supportRoutes,
   ];
   for (const register of areas) register(route, h);
 

@@ -20,8 +20,7 @@ export const A = {
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
-  /^\/users\/[^/]+\/dashboard$/,
-  /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/,
+  /^\/users\/[^/]+\/dashboard$/, /^\/groups\/[^/]+\/calendar$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
   /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
 ];

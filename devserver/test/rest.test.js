@@ -80,7 +80,7 @@ describe('access', () => {
   });
 
   test('later features answer 501', async () => {
-    for (const path of [`/groups/${home.id}/reporting/overview?from=2026-01-01&to=2026-01-31`]) {
+    for (const path of [`/groups/${home.id}/calendar`]) {
       const r = await anna('GET', path);
       assert.equal(r.status, 501, path);
       assertObjectError(r.body);

@@ -1,16 +1,72 @@
 #pragma once
 
-#include "support/AppSection.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "features/Charts/CategoriesSection.h"
+#include "features/Charts/ChartsCommandBar.h"
 #include "support/SectionFrame.h"
+
+#include <QMap>
+#include <QPointer>
+
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
 
 namespace pennafor {
 
-/// The Charts section's screen.
-class ChartsView : public EmptySectionFrame {
+class APIClient;
+class ChartsChoices;
+class ChartsStore;
+class EventsSection;
+
+/// The Charts section: a command bar over a canvas of report sections for the
+/// chosen period, measure, account and members. Reloads when its choices or
+/// the active group change and when members' changes arrive.
+class ChartsView : public SectionFrame {
+    Q_OBJECT
 public:
-    explicit ChartsView(const ShellEnvironment& env, QWidget* parent = nullptr)
-        : EmptySectionFrame(AppSections::title(AppSection::Charts), env, parent)
-    { }
+    enum class Canvas { Loading, Error, Empty, Sections };
+
+    /// `api` defaults to the app's client.
+    explicit ChartsView(const ShellEnvironment& env, QWidget* parent = nullptr, APIClient* api = nullptr);
+
+    ChartsStore& store() const { return *m_store; }
+    ChartsChoices& choices() const { return *m_choices; }
+    ChartsCommandBar* commandBar() const { return m_bar; }
+    /// "group|from|to|account|members|measure": a change reloads.
+    QString taskKey() const;
+    Canvas canvasState() const { return m_state; }
+    /// The widget under an anchor, if shown.
+    QWidget* anchorWidget(ChartsCommandBar::Anchor anchor) const { return m_anchors.value(anchor); }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    /// The live handler: which changes reload the charts.
+    void apply(const DomainBroadcast& broadcast);
+    void selectTag(const QString& tagID);
+    void jumpTo(ChartsCommandBar::Anchor anchor);
+
+private:
+    void applyParams();
+    void onGroupChanged();
+    void rebuild();
+    void updateBusy();
+    void showCanvas();
+    void openEvent(const QString& id, const QString& day);
+
+    ShellEnvironment m_env;
+    ChartsStore* m_store = nullptr;
+    ChartsChoices* m_choices = nullptr;
+    ChartsCommandBar* m_bar = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_placardPage = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_sections = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    EventsSection* m_events = nullptr;
+    QMap<ChartsCommandBar::Anchor, QPointer<QWidget>> m_anchors;
+    CategoriesSection::Mode m_categoriesMode = CategoriesSection::Mode::Bars;
+    Canvas m_state = Canvas::Loading;
+    std::optional<QString> m_lastGroup;
+    QString m_lastKey;
 };
 
 } // namespace pennafor

@@ -1,0 +1,83 @@
+// Period and measure of the reporting routes: reads and checks the report query, selects the
+// group's events of a range without transfer legs and converts their amounts into the caller's
+// base currency at the service's rates.
+import { badRequest } from './http.js';
+import { isDay } from './check.js';
+
+export const MEASURES = ['outgo', 'income', 'balance'];
+const DAY_MS = 86400000;
+
+export const dayNumber = (day) => Date.parse(`${day}T00:00:00Z`) / DAY_MS;
+export const dayText = (n) => new Date(n * DAY_MS).toISOString().slice(0, 10);
+export const round = (x) => Math.round(x * 1e6) / 1e6;
+export const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+function addYears(day, years) {
+  const [y, m, d] = day.split('-').map(Number);
+  return `${String(y + years).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+}
+
+// The query of a report: from, to (at most ten years apart), accountId (of the group), userIds
+// (members), measure (default outgo). Throws a 400 naming the first bad value.
+export function readPeriod(h, groupId, query) {
+  const from = query.get('from');
+  const to = query.get('to');
+  if (!from || !isDay(from)) throw badRequest('invalid_from', 'The query value "from" must be a day written yyyy-MM-dd.');
+  if (!to || !isDay(to)) throw badRequest('invalid_to', 'The query value "to" must be a day written yyyy-MM-dd.');
+  if (to < from) throw badRequest('invalid_to', 'The query value "to" must not be before "from".');
+  if (to > addYears(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
+  const accountId = query.get('accountId');
+  if (accountId !== null) h.groupAccount(groupId, accountId, 'accountId');
+  const userIds = query.getAll('userIds');
+  const members = new Set(h.store.memberIds(groupId));
+  if (userIds.some((id) => !members.has(id))) throw badRequest('invalid_userIds', '"userIds" names users who are not members of this group.');
+  const measure = query.get('measure') ?? 'outgo';
+  if (!MEASURES.includes(measure)) throw badRequest('invalid_measure', 'The query value "measure" must be outgo, income or balance.');
+  const days = dayNumber(to) - dayNumber(from) + 1;
+  return {
+    groupId, from, to, accountId, userIds, measure, days,
+    previous: { from: dayText(dayNumber(from) - days), to: dayText(dayNumber(from) - 1) },
+  };
+}
+
+// The caller's base currency and a converter of one event's amount into it.
+export function baseOf(h, userId) {
+  const code = h.s.preferences?.[userId]?.baseCurrency || 'EUR';
+  const rate = (c) => h.s.rates.rates.find((r) => r.currencyCode === c)?.rateToUsd;
+  const baseRate = rate(code) ?? 1;
+  return {
+    code,
+    currencyOf: (e) => h.currencyOf(h.inGroup(h.s.accounts, e.groupId, e.transactionAccountId))?.code ?? code,
+    convert(e) {
+      const own = rate(this.currencyOf(e)) ?? baseRate;
+      return round((e.amount / own) * baseRate);
+    },
+  };
+}
+
+// The period's events (or those of [from, to] when given) without transfer legs, each with
+// `base`, its amount in the base currency.
+export function eventsIn(h, period, base, range = period) {
+  return h.eventsOf(period.groupId)
+    .filter((e) => !e.transferId && e.forDate >= range.from && e.forDate <= range.to
+      && (!period.accountId || e.transactionAccountId === period.accountId)
+      && (!period.userIds.length || period.userIds.includes(e.userId)))
+    .map((e) => ({ e, base: base.convert(e) }));
+}
+
+// What an event adds to the measure: spending and income as positive figures, balance signed.
+export function measured(measure, b) {
+  if (measure === 'outgo') return b < 0 ? -b : 0;
+  if (measure === 'income') return b > 0 ? b : 0;
+  return b;
+}
+// Whether an event belongs to the measure's lists.
+export const counts = (measure, b) => (measure === 'outgo' ? b < 0 : measure === 'income' ? b > 0 : true);
+
+export function totals(list) {
+  let income = 0; let outgo = 0;
+  for (const { base: b } of list) { if (b > 0) income += b; else outgo -= b; }
+  return { income: round(income), outgo: round(outgo), balance: round(income - outgo) };
+}
+
+export const percent = (part, whole) => (whole ? (part / whole) * 100 : 0);

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/models/reports/CurrencyTotalsReportDTO.h"
+#include "core/models/reports/EventGroupsDTO.h"
+#include "core/models/reports/FlowReportDTO.h"
+#include "core/models/reports/IncomeReportDTO.h"
+#include "core/models/reports/OverviewReportDTO.h"
+#include "core/models/reports/PartnersReportDTO.h"
+#include "core/models/reports/PatternsReportDTO.h"
+#include "core/models/reports/ReportMeasure.h"
+#include "core/models/reports/TagsReportDTO.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace pennafor {
+
+Q_DECLARE_LOGGING_CATEGORY(lcCharts)
+
+class APIClient;
+
+/// Loads, caches and publishes the server reports behind one charts screen.
+/// A screen writes `params` (and a tag for the drill-down); the store starts
+/// the loads, keeps every report it receives by query and drops replies that a
+/// newer load has overtaken. Deleting the store mid-load publishes nothing.
+class ChartsStore : public QObject {
+    Q_OBJECT
+public:
+    struct Params {
+        enum class Mode { Full, Tag };
+        QString groupID;
+        QString from;
+        QString to;
+        std::optional<QString> accountID;
+        QStringList memberIDs;
+        Mode mode = Mode::Full;
+        ReportMeasure measure = ReportMeasure::Outgo;
+        bool operator==(const Params&) const = default;
+    };
+
+    /// How a failed request is told: its HTTP status (0 without a reply, -1
+    /// for a failure that is not a request error) and its message.
+    struct Failure {
+        int status = -1;
+        QString message;
+    };
+
+    explicit ChartsStore(APIClient& api, QObject* parent = nullptr);
+
+    APIClient& api() const { return m_api; }
+    const std::optional<Params>& params() const { return m_params; }
+    void setParams(const std::optional<Params>& params);
+    const std::optional<QString>& selectedTagID() const { return m_selectedTagID; }
+    void setSelectedTagID(const std::optional<QString>& tagID);
+
+    const std::optional<OverviewReportDTO>& overview() const { return m_overview; }
+    const std::optional<FlowReportDTO>& flow() const { return m_flow; }
+    const std::optional<PatternsReportDTO>& patterns() const { return m_patterns; }
+    const std::optional<PartnersReportDTO>& partners() const { return m_partners; }
+    const std::optional<EventGroupsPageDTO>& eventGroups() const { return m_eventGroups; }
+    const std::optional<IncomeReportDTO>& income() const { return m_income; }
+    const std::optional<CurrencyTotalsReportDTO>& currencies() const { return m_currencies; }
+    const std::optional<TagsReportDTO>& tagsReport() const { return m_tagsReport; }
+    const std::optional<EventGroupsPageDTO>& tagEventGroups() const { return m_tagEventGroups; }
+    bool firstLoad() const { return m_firstLoad; }
+    bool refreshing() const { return m_refreshing; }
+    bool tagLoading() const { return m_tagLoading; }
+    const std::optional<QString>& loadError() const { return m_loadError; }
+
+    QCoro::Task<> loadAll(Params params);
+    /// Appends the next page of grouped events; one at a time, and a page whose
+    /// query is no longer current is dropped.
+    QCoro::Task<> loadMoreEventGroups();
+    QCoro::Task<> reloadTagIfNeeded();
+    /// Forgets every cached report and loads again.
+    void realtimeTick();
+
+    /// The cache key of a report for `params`: members sorted, the measure in every key.
+    static QString key(const Params& params, const QString& report, const QString& extra = {});
+    /// The account and member part of the grouped-events paths.
+    static QString filterPart(const Params& params);
+    static QString reportPath(const Params& params, const QString& report, bool withMeasure);
+    static QString groupsPath(const Params& params, qint64 pageIndex, qint64 pageSize, const QString& tagID = {});
+    static QString tagPath(const Params& params, const QString& tagID);
+
+    static constexpr qint64 kGroupsPageSize = 50;
+    static constexpr qint64 kTagGroupsPageSize = 8;
+
+Q_SIGNALS:
+    void paramsChanged();
+    void selectedTagIDChanged();
+    /// One or more of the seven full-load records were assigned.
+    void reportsChanged();
+    /// The tag report or the tag's event groups were assigned.
+    void tagReportChanged();
+    void firstLoadChanged();
+    void refreshingChanged();
+    void tagLoadingChanged();
+    void loadErrorChanged();
+
+private:
+    using Record = std::variant<OverviewReportDTO, FlowReportDTO, PatternsReportDTO, PartnersReportDTO,
+        EventGroupsPageDTO, IncomeReportDTO, CurrencyTotalsReportDTO, TagsReportDTO>;
+    template <class T>
+    struct Outcome {
+        std::optional<T> record;
+        std::optional<Failure> failure;
+    };
+
+    template <class T>
+    QCoro::Task<Outcome<T>> cached(QString key, QString path);
+    template <class T>
+    std::optional<T> settle(const Outcome<T>& outcome, const QString& report);
+    QCoro::Task<> loadTag(Params params, QString tagID);
+
+    void setFlag(bool& field, bool value, void (ChartsStore::*signal)());
+    void setLoadError(const std::optional<QString>& error);
+
+    APIClient& m_api;
+    std::optional<Params> m_params;
+    std::optional<QString> m_selectedTagID;
+    std::optional<OverviewReportDTO> m_overview;
+    std::optional<FlowReportDTO> m_flow;
+    std::optional<PatternsReportDTO> m_patterns;
+    std::optional<PartnersReportDTO> m_partners;
+    std::optional<EventGroupsPageDTO> m_eventGroups;
+    std::optional<IncomeReportDTO> m_income;
+    std::optional<CurrencyTotalsReportDTO> m_currencies;
+    std::optional<TagsReportDTO> m_tagsReport;
+    std::optional<EventGroupsPageDTO> m_tagEventGroups;
+    bool m_firstLoad = true;
+    bool m_refreshing = false;
+    bool m_tagLoading = false;
+    std::optional<QString> m_loadError;
+    QHash<QString, Record> m_cache;
+    qint64 m_requestID = 0;
+    qint64 m_tagRequestID = 0;
+    bool m_loadingMore = false;
+};
+
+} // namespace pennafor

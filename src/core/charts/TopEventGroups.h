@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/models/reports/TopEventsDTO.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pennafor {
+
+/// Top events that share a subject, merged into one row.
+struct TopEventGroup {
+    QString id; ///< the group key: the trimmed, lower-cased subject, or "solo:" and the event id
+    QList<TopEventDTO> events;
+    double totalBase = 0;
+    double amount = 0; ///< in `currencyCode`: the events' own sum, or `totalBase` when mixed
+    QString currencyCode;
+    bool mixedCurrency = false;
+    QString subject;
+    std::optional<QString> accountName;
+    std::optional<QString> partnerName;
+    QStringList tagNames;
+    bool allHidden = false;
+};
+
+/// Groups `events` by subject (leaving out the "other" entries) and orders the
+/// groups by the size of their base total, largest first, keeping first-seen
+/// order among equals.
+QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QString& baseCurrency);
+
+/// The largest magnitude among the groups' totals; 1 when there are none, 0
+/// when every total is 0 (bars and shares are then empty).
+double topEventsMaxBase(const QList<TopEventGroup>& groups);
+/// A group's share of the largest total, 0 when the largest is 0 or not finite.
+double topEventShare(const TopEventGroup& group, double maxBase);
+
+} // namespace pennafor

@@ -1,0 +1,176 @@
+#include "features/Charts/BarChart.h"
+
+#include "core/Format.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+constexpr qreal kAxisWidth = 44;
+constexpr qreal kLabelHeight = 16;
+constexpr qreal kNameWidth = 90;
+
+QString tickText(double v)
+{
+    if (std::abs(v) >= 1000)
+        return QLocale().toString(v / 1000, 'f', v >= 10000 ? 0 : 1) + QStringLiteral("k");
+    return QLocale().toString(v, 'f', 0);
+}
+} // namespace
+
+BarChart::BarChart(QList<Group> groups, Orientation orientation, QWidget* parent)
+    : QWidget(parent)
+    , m_groups(std::move(groups))
+    , m_orientation(orientation)
+{
+    setMinimumHeight(60);
+}
+
+QList<double> BarChart::ticks(double max, int wanted)
+{
+    if (!(max > 0) || !std::isfinite(max))
+        return { 0, 1 };
+    const double raw = max / wanted;
+    const double magnitude = std::pow(10, std::floor(std::log10(raw)));
+    double step = magnitude;
+    for (double f : { 1.0, 2.0, 2.5, 5.0, 10.0 }) {
+        if (f * magnitude >= raw) {
+            step = f * magnitude;
+            break;
+        }
+    }
+    QList<double> out;
+    for (double v = 0; out.size() < 50; v += step) {
+        out.append(v);
+        if (v >= max)
+            break;
+    }
+    return out;
+}
+
+int BarChart::labelStride(int count, double available, double labelWidth)
+{
+    if (count <= 0 || labelWidth <= 0)
+        return 1;
+    const int fits = std::max(1, int(available / (labelWidth + 6)));
+    return std::max(1, int(std::ceil(double(count) / fits)));
+}
+
+double BarChart::maxValue() const
+{
+    double max = 0;
+    for (const auto& g : m_groups)
+        for (const auto& b : g.bars)
+            if (std::isfinite(b.value))
+                max = std::max(max, std::abs(b.value));
+    return max;
+}
+
+QRectF BarChart::plotArea() const
+{
+    if (m_orientation == Orientation::Horizontal)
+        return QRectF(rect()).adjusted(kNameWidth, 2, -40, -kLabelHeight);
+    return QRectF(rect()).adjusted(kAxisWidth, 6, -4, -kLabelHeight);
+}
+
+int BarChart::groupAt(QPointF point) const
+{
+    const QRectF area = plotArea();
+    if (m_groups.isEmpty() || !area.adjusted(0, 0, 0, kLabelHeight).contains(point))
+        return -1;
+    const double along = m_orientation == Orientation::Vertical ? (point.x() - area.left()) / area.width()
+                                                                : (point.y() - area.top()) / area.height();
+    const int index = int(along * m_groups.size());
+    return index >= 0 && index < m_groups.size() ? index : -1;
+}
+
+void BarChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int index = groupAt(event->position());
+    if (index >= 0)
+        Q_EMIT groupClicked(index);
+}
+
+void BarChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = plotArea();
+    const auto tickValues = ticks(maxValue());
+    const double top = tickValues.last();
+    const QFont small = Typography::systemFont(9);
+    p.setFont(small);
+    const QColor grid = Theme::separator().resolve(this);
+    const QColor text = Theme::tertiaryLabel().resolve(this);
+    const bool vertical = m_orientation == Orientation::Vertical;
+    for (double v : tickValues) {
+        const double f = v / top;
+        p.setPen(QPen(grid, 0.5));
+        if (vertical) {
+            const qreal y = area.bottom() - f * area.height();
+            p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+            p.setPen(text);
+            p.drawText(QRectF(0, y - 7, kAxisWidth - 6, 14), Qt::AlignRight | Qt::AlignVCenter, tickText(v));
+        } else {
+            const qreal x = area.left() + f * area.width();
+            p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+            p.setPen(text);
+            p.drawText(QRectF(x - 20, area.bottom() + 2, 40, 14), Qt::AlignCenter, tickText(v));
+        }
+    }
+    if (m_groups.isEmpty())
+        return;
+    const double band = (vertical ? area.width() : area.height()) / m_groups.size();
+    double widest = 0;
+    for (const auto& g : m_groups)
+        widest = std::max(widest, QFontMetricsF(small).horizontalAdvance(g.label));
+    const int stride = vertical ? labelStride(int(m_groups.size()), area.width(), widest) : 1;
+    for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
+        const auto& g = m_groups[gi];
+        const double start = (vertical ? area.left() : area.top()) + gi * band;
+        const qsizetype n = std::max<qsizetype>(1, g.bars.size());
+        const double barBand = band * (n > 1 ? 0.72 : 0.6);
+        const double barWidth = barBand / n;
+        const double offset = (band - barBand) / 2;
+        for (qsizetype bi = 0; bi < g.bars.size(); ++bi) {
+            const auto& b = g.bars[bi];
+            const double length = std::isfinite(b.value) ? std::abs(b.value) / top : 0;
+            QRectF r;
+            if (vertical) {
+                const double h = length * area.height();
+                r = QRectF(start + offset + bi * barWidth + 1, area.bottom() - h, barWidth - 2, h);
+            } else {
+                const double w = length * area.width();
+                r = QRectF(area.left(), start + offset + bi * barWidth + 1, w, barWidth - 2);
+            }
+            QPainterPath bar;
+            bar.addRoundedRect(r, 3, 3);
+            QColor c = b.color.resolve(this);
+            c.setAlphaF(c.alphaF() * b.opacity);
+            p.fillPath(bar, c);
+            if (!b.annotation.isEmpty() && !vertical) {
+                p.setPen(text);
+                p.drawText(
+                    QRectF(r.right() + 4, r.top(), 40, r.height()), Qt::AlignLeft | Qt::AlignVCenter, b.annotation);
+            }
+        }
+        p.setPen(Theme::secondaryLabel().resolve(this));
+        if (vertical) {
+            if (gi % stride == 0)
+                p.drawText(QRectF(start, area.bottom() + 2, band * stride, 14), Qt::AlignLeft | Qt::AlignTop, g.label);
+        } else {
+            p.drawText(QRectF(0, start, kNameWidth - 6, band), Qt::AlignRight | Qt::AlignVCenter,
+                QFontMetricsF(small).elidedText(g.label, Qt::ElideRight, kNameWidth - 8));
+        }
+    }
+}
+
+} // namespace pennafor

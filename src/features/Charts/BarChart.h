@@ -1,0 +1,55 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace pennafor {
+
+/// Grouped or single bars on a value axis with rounded ticks and grid lines.
+/// Bars are keyed by their position, so labels that repeat (months beyond a
+/// year) stay separate bars; labels are thinned to fit.
+class BarChart : public QWidget {
+    Q_OBJECT
+public:
+    struct Bar {
+        double value = 0; ///< drawn as its magnitude
+        ThemeColor color;
+        qreal opacity = 1;
+        QString annotation; ///< written after the bar (horizontal charts)
+    };
+    struct Group {
+        QString label;
+        QList<Bar> bars;
+    };
+    enum class Orientation { Vertical, Horizontal };
+
+    explicit BarChart(QList<Group> groups, Orientation orientation = Orientation::Vertical, QWidget* parent = nullptr);
+
+    const QList<Group>& groups() const { return m_groups; }
+    /// Ticks of the value axis: 0 and round steps up to at least the largest bar.
+    static QList<double> ticks(double max, int wanted = 4);
+    /// The group under a point, -1 for none.
+    int groupAt(QPointF point) const;
+    /// Which group labels are drawn when `available` px are shared among `count` labels of `labelWidth`.
+    static int labelStride(int count, double available, double labelWidth);
+
+Q_SIGNALS:
+    void groupClicked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF plotArea() const;
+    double maxValue() const;
+
+    QList<Group> m_groups;
+    Orientation m_orientation;
+};
+
+} // namespace pennafor

@@ -1,0 +1,69 @@
+#include "features/Charts/CashflowSection.h"
+
+#include "core/Format.h"
+#include "design/AmountButton.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/BalanceLineChart.h"
+#include "features/Charts/BarChart.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartTone.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+} // namespace
+
+CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool busy, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    if (!flow) {
+        setVisible(false);
+        return;
+    }
+    auto* weekly = new ChartCard(tr("Weekly in vs out"), this);
+    weekly->setBusy(busy);
+    QList<BarChart::Group> groups;
+    for (const auto& week : flow->weeklyBars)
+        groups.append({ week.label,
+            { { week.income, Theme::amountPositive(), 0.85, {} },
+                { std::abs(week.outgo), Theme::amountNegative(), 0.85, {} } } });
+    auto* bars = new BarChart(groups, BarChart::Orientation::Vertical, weekly);
+    bars->setFixedHeight(210);
+    weekly->content()->addWidget(bars);
+    row->addWidget(weekly, 1);
+
+    auto* cumulative = new ChartCard(tr("Cumulative balance"), this);
+    cumulative->setBusy(busy);
+    const bool positive = flow->net >= 0;
+    const ThemeColor tone = positive ? Theme::amountPositive() : Theme::amountNegative();
+    cumulative->actions()->setSpacing(4);
+    cumulative->actions()->addWidget(new TokenLabel(positive ? tr("Positive balance") : tr("Negative balance"),
+        Theme::tertiaryLabel(), Typography::systemFont(10), cumulative));
+    cumulative->actions()->addWidget(new AmountButton(flow->net,
+        { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {} }, cumulative));
+    QList<BalanceLineChart::Point> points;
+    for (const auto& point : flow->cumulativeBalance) {
+        if (const auto day = Format::wireDay().day(point.label))
+            points.append({ *day, point.balance });
+    }
+    auto* line = new BalanceLineChart(points, { tone, true, {}, std::nullopt }, cumulative);
+    line->setFixedHeight(210);
+    cumulative->content()->addWidget(line);
+    row->addWidget(cumulative, 1);
+}
+
+} // namespace pennafor

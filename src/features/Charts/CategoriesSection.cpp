@@ -1,0 +1,214 @@
+#include "features/Charts/CategoriesSection.h"
+
+#include "core/Format.h"
+#include "core/charts/ChartDerivations.h"
+#include "core/session/Session.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartTone.h"
+#include "features/Charts/DonutView.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/Placard.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+
+/// A donut legend row: swatch, name and share; clickable when it names a tag.
+class LegendRow : public QWidget {
+public:
+    LegendRow(ThemeColor color, QString name, QString share, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+        , m_name(std::move(name))
+        , m_share(std::move(share))
+    {
+        setFixedHeight(18);
+        setToolTip(m_name);
+    }
+    std::function<void()> onClick;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.resolve(this));
+        p.drawRoundedRect(QRectF(0, 4.5, 9, 9), 3, 3);
+        const QFont shareFont = Typography::systemFont(10.5);
+        const qreal shareWidth = QFontMetricsF(shareFont).horizontalAdvance(m_share);
+        p.setFont(Typography::systemFont(11.5));
+        p.setPen(Theme::label().resolve(this));
+        const QRectF nameRect(16, 0, width() - 16 - shareWidth - 12, height());
+        p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetricsF(p.font()).elidedText(m_name, Qt::ElideRight, nameRect.width()));
+        p.setFont(shareFont);
+        p.setPen(Theme::tertiaryLabel().resolve(this));
+        p.drawText(QRectF(width() - shareWidth, 0, shareWidth, height()), Qt::AlignVCenter | Qt::AlignRight, m_share);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (onClick && isEnabled())
+            onClick();
+    }
+
+private:
+    ThemeColor m_color;
+    QString m_name;
+    QString m_share;
+};
+
+} // namespace
+
+QString CategoriesSection::title(ReportMeasure measure)
+{
+    switch (measure) {
+    case ReportMeasure::Outgo:
+        return tr("Spending by tag");
+    case ReportMeasure::Income:
+        return tr("Income by tag");
+    case ReportMeasure::Balance:
+        return tr("Balance by tag");
+    }
+    return {};
+}
+
+QString CategoriesSection::centerLabel(ReportMeasure measure)
+{
+    switch (measure) {
+    case ReportMeasure::Outgo:
+        return tr("Spent");
+    case ReportMeasure::Income:
+        return tr("Received");
+    case ReportMeasure::Balance:
+        return tr("Balance");
+    }
+    return {};
+}
+
+CategoriesSection::CategoriesSection(
+    Inputs in, Select select, std::function<void(Mode)> setMode, std::function<void()> setUpTags, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (!in.overview) {
+        setVisible(false);
+        return;
+    }
+    const OverviewReportDTO& overview = *in.overview;
+    auto* card = new ChartCard(title(overview.measure), this);
+    card->setBusy(in.busy);
+    outer->addWidget(card);
+    auto icon = [&](const std::optional<QString>& tagID) {
+        return in.session && tagID ? in.session->tagIcon(tagID) : std::nullopt;
+    };
+
+    // Header: find a tag, bars or donut.
+    auto* find = new QToolButton(card);
+    find->setText(tr("Find tag"));
+    find->setIcon(Symbols::icon(QStringLiteral("magnifyingglass")));
+    find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    find->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(find);
+    for (const auto& tag : in.allTags)
+        menu->addAction(tag.name, card, [select, id = tag.id] { select(id); });
+    find->setMenu(menu);
+    card->actions()->addWidget(find);
+    auto* modes = new QButtonGroup(card);
+    for (const auto& [mode, text] : { std::pair { Mode::Bars, tr("Bars") }, std::pair { Mode::Donut, tr("Donut") } }) {
+        auto* button = new QPushButton(text, card);
+        button->setCheckable(true);
+        button->setChecked(in.mode == mode);
+        button->setFont(Typography::systemFont(11));
+        modes->addButton(button);
+        connect(button, &QPushButton::clicked, card, [setMode, mode] { setMode(mode); });
+        card->actions()->addWidget(button);
+    }
+
+    const auto rows = ChartMath::categoryRows(overview);
+    if (rows.isEmpty()) {
+        if (overview.total != 0) {
+            auto* placard = new Placard(
+                { QStringLiteral("tag"), tr("Nothing is tagged yet"),
+                    tr("Tag your events and this breakdown comes alive."), tr("Set up tags"), QStringLiteral("tag") },
+                card);
+            placard->setMinimumHeight(160);
+            connect(placard, &Placard::actionTriggered, card, [setUpTags] { setUpTags(); });
+            card->content()->addWidget(placard);
+        } else {
+            auto* empty = new TokenLabel(
+                tr("Nothing in this period"), Theme::tertiaryLabel(), Typography::systemFont(11), card);
+            empty->setAlignment(Qt::AlignCenter);
+            empty->setMinimumHeight(120);
+            card->content()->addWidget(empty);
+        }
+        return;
+    }
+    const QString currency = overview.baseCurrencyCode;
+    if (in.mode == Mode::Bars) {
+        const double max = ChartMath::categoryMaxAmount(rows);
+        for (const auto& row : rows) {
+            auto* bar = new HBarRow({ row.name, std::abs(row.amount), max,
+                                        Format::amount(row.amount, currency) + QStringLiteral(" · ")
+                                            + ChartMath::percentText(row.percentage),
+                                        slotColor(row.slot), true, icon(row.tagID) },
+                card);
+            bar->setObjectName(QStringLiteral("category-") + row.id);
+            bar->setEnabled(row.tagID.has_value());
+            bar->setSelected(row.tagID && row.tagID == in.selectedTagID);
+            if (row.tagID) {
+                bar->setCursor(Qt::PointingHandCursor);
+                connect(bar, &HBarRow::clicked, card, [select, id = *row.tagID] { select(id); });
+            }
+            card->content()->addWidget(bar);
+        }
+        if (!in.selectedTagID)
+            card->content()->addWidget(new TokenLabel(
+                tr("Click a category to drill into it."), Theme::quaternaryLabel(), Typography::systemFont(10), card));
+        return;
+    }
+    auto* donutRow = new QHBoxLayout;
+    donutRow->setSpacing(20);
+    donutRow->setContentsMargins(0, 6, 0, 6);
+    QList<DonutView::Slice> slices;
+    for (const auto& row : rows)
+        slices.append({ row.id, row.name, std::abs(row.amount), slotColor(row.slot) });
+    auto* donut = new DonutView(slices, Format::amount(overview.total, currency), centerLabel(overview.measure), card);
+    donut->setObjectName(QStringLiteral("categoriesDonut"));
+    donutRow->addWidget(donut);
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(5);
+    for (const auto& row : rows) {
+        auto* item = new LegendRow(slotColor(row.slot), row.name, ChartMath::percentText(row.percentage), card);
+        item->setEnabled(row.tagID.has_value());
+        if (row.tagID)
+            item->onClick = [select, id = *row.tagID] { select(id); };
+        legend->addWidget(item);
+    }
+    legend->addStretch(1);
+    donutRow->addLayout(legend, 1);
+    card->content()->addLayout(donutRow);
+}
+
+} // namespace pennafor

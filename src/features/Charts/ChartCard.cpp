@@ -1,0 +1,89 @@
+#include "features/Charts/ChartCard.h"
+
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+void paintCardSurface(QWidget* widget)
+{
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, 12, 12);
+    p.fillPath(path, Theme::contentBackground().resolve(widget));
+    QColor line = Theme::separator().resolve(widget);
+    line.setAlphaF(line.alphaF() * 0.6);
+    p.setPen(QPen(line, 1));
+    p.drawPath(path);
+}
+
+ChartCard::ChartCard(const QString& title, QWidget* parent)
+    : QFrame(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 14, 14, 14);
+    outer->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    m_title = new TokenLabel(title, Theme::label(), Typography::systemFont(12.5, QFont::DemiBold), this);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addSpacing(8);
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(6);
+    header->addLayout(m_actions);
+    outer->addLayout(header);
+
+    auto* body = new QWidget(this);
+    m_content = new QVBoxLayout(body);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(8);
+    m_fade = new QGraphicsOpacityEffect(body);
+    m_fade->setOpacity(1);
+    body->setGraphicsEffect(m_fade);
+    outer->addWidget(body);
+    m_fading = new QPropertyAnimation(m_fade, "opacity", this);
+    m_fading->setDuration(180);
+    m_fading->setEasingCurve(QEasingCurve::OutCubic);
+}
+
+void ChartCard::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+QString ChartCard::title() const
+{
+    return m_title->text();
+}
+qreal ChartCard::contentOpacity() const
+{
+    return m_fade->opacity();
+}
+
+void ChartCard::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    m_fading->stop();
+    m_fading->setStartValue(m_fade->opacity());
+    m_fading->setEndValue(busy ? 0.45 : 1.0);
+    m_fading->start();
+}
+
+void ChartCard::paintEvent(QPaintEvent*)
+{
+    paintCardSurface(this);
+}
+
+} // namespace pennafor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFrame>
+
+class QGraphicsOpacityEffect;
+class QHBoxLayout;
+class QPropertyAnimation;
+class QVBoxLayout;
+
+namespace pennafor {
+
+class TokenLabel;
+
+/// A titled card holding one chart or list; while busy its content fades to 45 %.
+class ChartCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit ChartCard(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    /// Where the header's accessories go, at the trailing end of the title row.
+    QHBoxLayout* actions() const { return m_actions; }
+    QVBoxLayout* content() const { return m_content; }
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
+    qreal contentOpacity() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TokenLabel* m_title = nullptr;
+    QHBoxLayout* m_actions = nullptr;
+    QVBoxLayout* m_content = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
+    QPropertyAnimation* m_fading = nullptr;
+    bool m_busy = false;
+};
+
+/// The card surface shared by cards and tiles.
+void paintCardSurface(QWidget* widget);
+
+} // namespace pennafor

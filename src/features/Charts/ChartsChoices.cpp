@@ -1,0 +1,46 @@
+#include "features/Charts/ChartsChoices.h"
+
+#include <algorithm>
+
+namespace pennafor {
+
+void ChartsChoices::setPeriod(const ChartsPeriod& period)
+{
+    if (m_period == period)
+        return;
+    m_period = period;
+    Q_EMIT changed();
+}
+
+void ChartsChoices::setMeasure(ReportMeasure measure)
+{
+    if (m_measure == measure)
+        return;
+    m_measure = measure;
+    Q_EMIT changed();
+}
+
+void ChartsChoices::setAccountID(const std::optional<QString>& id)
+{
+    if (m_accountID == id)
+        return;
+    m_accountID = id;
+    Q_EMIT changed();
+}
+
+void ChartsChoices::setMemberIDs(const QSet<QString>& ids)
+{
+    if (m_memberIDs == ids)
+        return;
+    m_memberIDs = ids;
+    Q_EMIT changed();
+}
+
+QStringList ChartsChoices::sortedMemberIDs() const
+{
+    QStringList ids(m_memberIDs.cbegin(), m_memberIDs.cend());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace pennafor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/charts/ChartsPeriod.h"
+#include "core/models/reports/ReportMeasure.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+namespace pennafor {
+
+/// What a charts screen reports on: period, measure, account and members.
+/// The command bar writes it; the screen keys its reloads on it.
+class ChartsChoices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const ChartsPeriod& period() const { return m_period; }
+    void setPeriod(const ChartsPeriod& period);
+    ReportMeasure measure() const { return m_measure; }
+    void setMeasure(ReportMeasure measure);
+    const std::optional<QString>& accountID() const { return m_accountID; }
+    void setAccountID(const std::optional<QString>& id);
+    const QSet<QString>& memberIDs() const { return m_memberIDs; }
+    void setMemberIDs(const QSet<QString>& ids);
+    /// Member ids in ascending order.
+    QStringList sortedMemberIDs() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ChartsPeriod m_period;
+    ReportMeasure m_measure = ReportMeasure::Outgo;
+    std::optional<QString> m_accountID;
+    QSet<QString> m_memberIDs;
+};
+
+} // namespace pennafor

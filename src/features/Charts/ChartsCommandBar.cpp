@@ -1,0 +1,330 @@
+#include "features/Charts/ChartsCommandBar.h"
+
+#include "core/charts/ChartsStore.h"
+#include "core/session/Session.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "features/Charts/ChartsChoices.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+} // namespace
+
+QString ChartsCommandBar::anchorTitle(Anchor anchor)
+{
+    switch (anchor) {
+    case Anchor::Pulse:
+        return tr("Pulse");
+    case Anchor::Cashflow:
+        return tr("Cashflow");
+    case Anchor::Categories:
+        return tr("Categories");
+    case Anchor::Events:
+        return tr("By events");
+    case Anchor::Partners:
+        return tr("Partners");
+    case Anchor::Patterns:
+        return tr("Patterns");
+    }
+    return {};
+}
+
+ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, ShellSession* session,
+    Session* appSession, Navigator* navigator, Parts parts, QWidget* parent)
+    : QWidget(parent)
+    , m_choices(choices)
+    , m_store(store)
+    , m_session(session)
+    , m_appSession(appSession)
+    , m_navigator(navigator)
+    , m_parts(parts)
+{
+    setFixedHeight(42);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(10);
+
+    // Period presets as one segmented row.
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(0);
+    for (const auto preset : ChartsPeriod::allPresets) {
+        auto* button = new QPushButton(ChartsPeriod::title(preset), this);
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setFont(Typography::systemFont(11));
+        button->setObjectName(QStringLiteral("preset-") + ChartsPeriod::rawValue(preset));
+        const int index = int(m_presets.size());
+        connect(button, &QPushButton::clicked, this, [this, index] { pickPreset(index); });
+        presets->addWidget(button);
+        m_presets.append(button);
+    }
+    row->addLayout(presets);
+
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(2);
+    for (int n : { -1, 1 }) {
+        auto* step = new QToolButton(this);
+        step->setAutoRaise(true);
+        step->setIcon(Symbols::icon(n < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right")));
+        step->setToolTip(n < 0 ? tr("Earlier") : tr("Later"));
+        connect(step, &QToolButton::clicked, this, [this, n] {
+            ChartsPeriod period = m_choices.period();
+            period.step(n);
+            m_choices.setPeriod(period);
+        });
+        steps->addWidget(step);
+    }
+    row->addLayout(steps);
+
+    m_label = new QPushButton(this);
+    m_label->setFlat(true);
+    m_label->setObjectName(QStringLiteral("periodLabel"));
+    m_label->setFont(Typography::systemFont(11));
+    connect(m_label, &QPushButton::clicked, this, &ChartsCommandBar::openCustomRange);
+    row->addWidget(m_label);
+
+    m_measure = new IconSegmentedPicker(
+        { { tr("Spending"), QStringLiteral("arrow.up.right"), int(ReportMeasure::Outgo) },
+            { tr("Income"), QStringLiteral("arrow.down.left"), int(ReportMeasure::Income) },
+            { tr("Balance"), QStringLiteral("waveform.path.ecg"), int(ReportMeasure::Balance) } },
+        this);
+    connect(m_measure, &IconSegmentedPicker::valueChanged, this,
+        [this](const QVariant& v) { m_choices.setMeasure(ReportMeasure(v.toInt())); });
+    row->addWidget(m_measure);
+
+    m_account = new QComboBox(this);
+    m_account->setAccessibleName(tr("Account"));
+    m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_account, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_account->itemData(index).toString();
+        m_choices.setAccountID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    row->addWidget(m_account);
+
+    m_members = new QToolButton(this);
+    m_members->setPopupMode(QToolButton::InstantPopup);
+    m_members->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_members->setMenu(new QMenu(m_members));
+    row->addWidget(m_members);
+    row->addStretch(1);
+
+    if (m_parts.refreshIndicator) {
+        m_busy = new QProgressBar(this);
+        m_busy->setRange(0, 0);
+        m_busy->setFixedSize(40, 6);
+        m_busy->setTextVisible(false);
+        row->addWidget(m_busy);
+        connect(&m_store, &ChartsStore::refreshingChanged, this, &ChartsCommandBar::sync);
+    }
+    if (m_parts.jumpTo) {
+        m_jump = new QToolButton(this);
+        m_jump->setText(tr("Jump to"));
+        m_jump->setIcon(Symbols::icon(QStringLiteral("list.bullet.below.rectangle")));
+        m_jump->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_jump->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(m_jump);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            for (const auto anchor : visibleAnchors())
+                menu->addAction(anchorTitle(anchor), this, [this, anchor] { Q_EMIT jumpRequested(anchor); });
+        });
+        m_jump->setMenu(menu);
+        row->addWidget(m_jump);
+    }
+    if (m_parts.exportMenu) {
+        auto* exporting = new QToolButton(this);
+        exporting->setText(tr("Export"));
+        exporting->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
+        exporting->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        exporting->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(exporting);
+        menu->addAction(tr("Events Report (PDF)…"), this, [this] {
+            if (m_navigator)
+                m_navigator->setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+        });
+        menu->addAction(tr("Insights Report (PDF)…"), this, [this] {
+            if (m_navigator)
+                m_navigator->setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
+        });
+        exporting->setMenu(menu);
+        row->addWidget(exporting);
+    }
+
+    // The custom range: From, To (never before From) and Apply.
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFixedWidth(240);
+    auto* popup = new QVBoxLayout(m_popup);
+    popup->setContentsMargins(12, 12, 12, 12);
+    popup->setSpacing(10);
+    auto* form = new QFormLayout;
+    m_from = new QDateEdit(m_popup);
+    m_from->setCalendarPopup(true);
+    m_to = new QDateEdit(m_popup);
+    m_to->setCalendarPopup(true);
+    form->addRow(tr("From"), m_from);
+    form->addRow(tr("To"), m_to);
+    popup->addLayout(form);
+    auto* apply = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), tr("Apply"), m_popup);
+    apply->setDefault(true);
+    apply->setAutoDefault(true);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addStretch(1);
+    applyRow->addWidget(apply);
+    popup->addLayout(applyRow);
+    connect(apply, &QPushButton::clicked, this, &ChartsCommandBar::applyCustomRange);
+    connect(m_from, &QDateEdit::dateChanged, this, [this](QDate day) {
+        m_to->setMinimumDate(day);
+        ChartsPeriod period = m_choices.period();
+        period.customFrom = day.startOfDay(period.zone);
+        period.customTo = m_to->date().startOfDay(period.zone);
+        m_choices.setPeriod(period);
+    });
+    connect(m_to, &QDateEdit::dateChanged, this, [this](QDate day) {
+        ChartsPeriod period = m_choices.period();
+        period.customTo = day.startOfDay(period.zone);
+        m_choices.setPeriod(period);
+    });
+
+    connect(&m_choices, &ChartsChoices::changed, this, &ChartsCommandBar::sync);
+    connect(&m_store, &ChartsStore::reportsChanged, this, &ChartsCommandBar::sync);
+    if (m_session)
+        connect(m_session, &ShellSession::membersChanged, this, &ChartsCommandBar::refreshMenus);
+    if (m_appSession)
+        connect(m_appSession, &Session::accountsChanged, this, &ChartsCommandBar::refreshMenus);
+    refreshMenus();
+    sync();
+}
+
+void ChartsCommandBar::pickPreset(int index)
+{
+    ChartsPeriod period = m_choices.period();
+    period.preset = ChartsPeriod::allPresets[std::size_t(index)];
+    if (period.preset == ChartsPeriod::Preset::Custom) {
+        period.seedCustomFromCurrentRange();
+        m_choices.setPeriod(period);
+        openCustomRange();
+        return;
+    }
+    m_choices.setPeriod(period);
+}
+
+void ChartsCommandBar::openCustomRange()
+{
+    const ChartsPeriod& period = m_choices.period();
+    const QSignalBlocker a(m_from);
+    const QSignalBlocker b(m_to);
+    m_from->setDate(period.customFrom.toTimeZone(period.zone).date());
+    m_to->setMinimumDate(m_from->date());
+    m_to->setDate(period.customTo.toTimeZone(period.zone).date());
+    m_popup->adjustSize();
+    m_popup->move(m_label->mapToGlobal(QPoint(0, m_label->height() + 4)));
+    m_popup->show();
+    m_from->setFocus();
+}
+
+QWidget* ChartsCommandBar::customRangePopup() const
+{
+    return m_popup;
+}
+
+void ChartsCommandBar::applyCustomRange()
+{
+    ChartsPeriod period = m_choices.period();
+    period.preset = ChartsPeriod::Preset::Custom;
+    m_choices.setPeriod(period);
+    m_popup->hide();
+}
+
+QString ChartsCommandBar::memberLabel() const
+{
+    const auto& ids = m_choices.memberIDs();
+    if (ids.isEmpty())
+        return tr("All partners");
+    if (ids.size() == 1)
+        return m_session ? m_session->memberName(*ids.cbegin()) : QStringLiteral("—");
+    return tr("%1 partners").arg(ids.size());
+}
+
+QList<ChartsCommandBar::Anchor> ChartsCommandBar::visibleAnchors() const
+{
+    QList<Anchor> anchors { Anchor::Pulse, Anchor::Cashflow, Anchor::Categories, Anchor::Events };
+    if (m_store.partners() && m_store.partners()->partners.size() >= 2)
+        anchors.append(Anchor::Partners);
+    anchors.append(Anchor::Patterns);
+    return anchors;
+}
+
+void ChartsCommandBar::refreshMenus()
+{
+    m_account->clear();
+    m_account->addItem(tr("All accounts"), QString());
+    if (m_appSession) {
+        for (const auto& account : m_appSession->activeAccounts())
+            m_account->addItem(account.name, account.id);
+    }
+    QMenu* menu = m_members->menu();
+    menu->clear();
+    const auto members = m_session ? m_session->members() : QList<GroupUserDTO> {};
+    m_members->setVisible(members.size() >= 2);
+    menu->addAction(
+        Symbols::icon(QStringLiteral("person.2")), tr("All partners"), this, [this] { m_choices.setMemberIDs({}); });
+    menu->addSeparator();
+    for (const auto& member : members) {
+        QAction* toggle = menu->addAction(m_session->memberName(member.userId));
+        toggle->setCheckable(true);
+        toggle->setData(member.userId);
+        connect(toggle, &QAction::toggled, this, [this, id = member.userId](bool on) {
+            QSet<QString> ids = m_choices.memberIDs();
+            if (on)
+                ids.insert(id);
+            else
+                ids.remove(id);
+            m_choices.setMemberIDs(ids);
+        });
+    }
+    sync();
+}
+
+void ChartsCommandBar::sync()
+{
+    const ChartsPeriod& period = m_choices.period();
+    for (qsizetype i = 0; i < m_presets.size(); ++i)
+        m_presets[i]->setChecked(ChartsPeriod::allPresets[std::size_t(i)] == period.preset);
+    m_label->setText(period.label());
+    m_measure->setValue(int(m_choices.measure()));
+    const int account = m_account->findData(m_choices.accountID().value_or(QString()));
+    m_account->setCurrentIndex(account); // an account that left the list selects nothing
+    m_members->setText(memberLabel());
+    m_members->setIcon(
+        Symbols::icon(m_choices.memberIDs().isEmpty() ? QStringLiteral("person.2") : QStringLiteral("person.2.fill")));
+    for (QAction* action : m_members->menu()->actions()) {
+        if (action->isCheckable()) {
+            const QSignalBlocker block(action);
+            action->setChecked(m_choices.memberIDs().contains(action->data().toString()));
+        }
+    }
+    if (m_busy)
+        m_busy->setVisible(m_store.refreshing());
+}
+
+} // namespace pennafor

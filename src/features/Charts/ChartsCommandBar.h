@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace pennafor {
+
+class ChartsChoices;
+class ChartsStore;
+class IconSegmentedPicker;
+class Navigator;
+class Session;
+class ShellSession;
+
+/// The 42-pt row over a charts canvas: period presets, steps, the period label
+/// with its custom-range popup, measure, account and members; on the Charts
+/// screen also the refresh indicator, "Jump to" and "Export".
+class ChartsCommandBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Parts {
+        bool refreshIndicator = true;
+        bool jumpTo = true;
+        bool exportMenu = true;
+    };
+    enum class Anchor { Pulse, Cashflow, Categories, Events, Partners, Patterns };
+    static QString anchorTitle(Anchor anchor);
+
+    ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, ShellSession* session, Session* appSession,
+        Navigator* navigator, Parts parts, QWidget* parent = nullptr);
+
+    QString memberLabel() const;
+    QList<Anchor> visibleAnchors() const;
+    /// Opens the custom-range popup (also what the period label does).
+    void openCustomRange();
+    QWidget* customRangePopup() const;
+    QDateEdit* fromField() const { return m_from; }
+    QDateEdit* toField() const { return m_to; }
+    void applyCustomRange();
+    /// Rebuilds the account and member menus from the session.
+    void refreshMenus();
+    QToolButton* memberMenuButton() const { return m_members; }
+    QToolButton* jumpButton() const { return m_jump; }
+    QComboBox* accountPicker() const { return m_account; }
+
+Q_SIGNALS:
+    void jumpRequested(Anchor anchor);
+
+private:
+    void sync();
+    void pickPreset(int index);
+
+    ChartsChoices& m_choices;
+    ChartsStore& m_store;
+    ShellSession* m_session;
+    Session* m_appSession;
+    Navigator* m_navigator;
+    Parts m_parts;
+    QList<QPushButton*> m_presets;
+    QPushButton* m_label = nullptr;
+    IconSegmentedPicker* m_measure = nullptr;
+    QComboBox* m_account = nullptr;
+    QToolButton* m_members = nullptr;
+    QProgressBar* m_busy = nullptr;
+    QToolButton* m_jump = nullptr;
+    QFrame* m_popup = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+};
+
+} // namespace pennafor

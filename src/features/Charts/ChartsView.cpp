@@ -1,0 +1,344 @@
+#include "features/Charts/ChartsView.h"
+
+#include "core/AppNotices.h"
+#include "core/api/APIClient.h"
+#include "core/charts/ChartsStore.h"
+#include "core/session/Session.h"
+#include "design/Theme.h"
+#include "features/Charts/CashflowSection.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartsChoices.h"
+#include "features/Charts/EventsSection.h"
+#include "features/Charts/LowerSections.h"
+#include "features/Charts/MonthsSection.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/PulseSection.h"
+#include "features/Charts/TagDrilldown.h"
+#include "support/AppSection.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pennafor {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+
+/// A page drawn on the window background, whatever the appearance.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
+};
+
+} // namespace
+
+ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* api)
+    : SectionFrame(AppSections::title(AppSection::Charts), env, parent)
+    , m_env(env)
+{
+    m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
+    m_choices = new ChartsChoices(this);
+    m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, {}, this);
+    contentLayout()->addWidget(m_bar);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    contentLayout()->addWidget(divider);
+
+    auto* canvas = new Backdrop(this);
+    m_stack = new QStackedLayout(canvas);
+    auto* loading = new Backdrop(canvas);
+    auto* spin = new QVBoxLayout(loading);
+    auto* progress = new QProgressBar(loading);
+    progress->setRange(0, 0);
+    progress->setFixedSize(80, 6);
+    progress->setTextVisible(false);
+    spin->addWidget(progress, 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+    m_placardPage = new Backdrop(canvas);
+    new QVBoxLayout(m_placardPage);
+    m_stack->addWidget(m_placardPage);
+    m_scroll = new QScrollArea(canvas);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_sections = new Backdrop;
+    m_rows = new QVBoxLayout(m_sections);
+    m_rows->setContentsMargins(14, 14, 14, 14);
+    m_rows->setSpacing(14);
+    m_scroll->setWidget(m_sections);
+    m_stack->addWidget(m_scroll);
+    contentLayout()->addWidget(canvas, 1);
+
+    m_events = new EventsSection(
+        *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_sections);
+
+    connect(m_choices, &ChartsChoices::changed, this, &ChartsView::applyParams);
+    connect(m_bar, &ChartsCommandBar::jumpRequested, this, &ChartsView::jumpTo);
+    connect(m_store, &ChartsStore::reportsChanged, this, &ChartsView::rebuild);
+    connect(m_store, &ChartsStore::tagReportChanged, this, &ChartsView::rebuild);
+    connect(m_store, &ChartsStore::selectedTagIDChanged, this, &ChartsView::rebuild);
+    connect(m_store, &ChartsStore::tagLoadingChanged, this, &ChartsView::updateBusy);
+    connect(m_store, &ChartsStore::refreshingChanged, this, [this] {
+        updateBusy();
+        showCanvas();
+    });
+    connect(m_store, &ChartsStore::firstLoadChanged, this, &ChartsView::showCanvas);
+    connect(m_store, &ChartsStore::loadErrorChanged, this, &ChartsView::showCanvas);
+    if (env.session) {
+        connect(env.session, &ShellSession::activeGroupIDChanged, this, &ChartsView::onGroupChanged);
+        connect(env.session, &ShellSession::membersChanged, this, &ChartsView::rebuild);
+        m_lastGroup = env.session->activeGroupID();
+    }
+    if (env.appSession)
+        connect(env.appSession, &Session::tagsChanged, this, &ChartsView::rebuild);
+    connect(&AppNotices::instance(), &AppNotices::domain, this, &ChartsView::apply);
+    showCanvas();
+    applyParams();
+}
+
+QString ChartsView::taskKey() const
+{
+    const auto range = m_choices->period().range();
+    const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
+    return group.value_or(QString()) + u'|' + range.from + u'|' + range.to + u'|'
+        + m_choices->accountID().value_or(QStringLiteral("all")) + u'|' + m_choices->sortedMemberIDs().join(u',') + u'|'
+        + enumRawText(m_choices->measure());
+}
+
+void ChartsView::applyParams()
+{
+    const QString key = taskKey();
+    if (key == m_lastKey)
+        return;
+    m_lastKey = key;
+    const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
+    if (!group)
+        return;
+    const auto range = m_choices->period().range();
+    ChartsStore::Params params;
+    params.groupID = *group;
+    params.from = range.from;
+    params.to = range.to;
+    params.accountID = m_choices->accountID();
+    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
+    params.measure = m_choices->measure();
+    m_store->setParams(params);
+}
+
+void ChartsView::onGroupChanged()
+{
+    // The account and member filters name the previous group's records.
+    const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
+    if (group != m_lastGroup) {
+        m_lastGroup = group;
+        const QSignalBlocker block(m_choices);
+        m_choices->setAccountID(std::nullopt);
+        m_choices->setMemberIDs({});
+    }
+    m_bar->refreshMenus();
+    applyParams();
+}
+
+void ChartsView::apply(const DomainBroadcast& broadcast)
+{
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+    case DomainEventType::TagChanged:
+    case DomainEventType::AccountChanged:
+    case DomainEventType::Resync:
+        m_store->realtimeTick();
+        break;
+    default:
+        break;
+    }
+}
+
+void ChartsView::selectTag(const QString& tagID)
+{
+    if (m_store->selectedTagID() == tagID)
+        m_store->setSelectedTagID(std::nullopt);
+    else
+        m_store->setSelectedTagID(tagID);
+    if (m_store->selectedTagID())
+        jumpTo(ChartsCommandBar::Anchor::Categories);
+}
+
+void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
+{
+    QWidget* target = m_anchors.value(anchor);
+    if (!target)
+        return;
+    m_sections->layout()->activate();
+    m_scroll->verticalScrollBar()->setValue(target->mapTo(m_sections, QPoint(0, 0)).y());
+}
+
+void ChartsView::openEvent(const QString& id, const QString& day)
+{
+    if (m_env.navigator)
+        m_env.navigator->openEvent(id, day);
+}
+
+void ChartsView::showCanvas()
+{
+    Canvas state = Canvas::Sections;
+    if (m_store->firstLoad() || (!m_store->overview() && m_store->refreshing()))
+        state = Canvas::Loading;
+    else if (m_store->loadError())
+        state = Canvas::Error;
+    else if (m_store->overview() && m_store->overview()->eventCount == 0)
+        state = Canvas::Empty;
+    if (state == Canvas::Error || state == Canvas::Empty) {
+        QLayout* layout = m_placardPage->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        Placard* placard = nullptr;
+        if (state == Canvas::Error) {
+            placard = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load the charts"),
+                                      *m_store->loadError(), tr("Try Again"), QStringLiteral("arrow.clockwise") },
+                m_placardPage);
+            connect(placard, &Placard::actionTriggered, this, [this] {
+                const auto params = m_store->params();
+                if (params && params->mode == ChartsStore::Params::Mode::Full) {
+                    auto loading = m_store->loadAll(*params);
+                    Q_UNUSED(loading);
+                }
+            });
+        } else {
+            placard = new Placard({ QStringLiteral("chart.pie"), tr("Nothing in this period"),
+                                      tr("Try a longer period or a different account."), tr("Show this year"),
+                                      QStringLiteral("calendar") },
+                m_placardPage);
+            connect(placard, &Placard::actionTriggered, this, [this] {
+                ChartsPeriod period = m_choices->period();
+                period.preset = ChartsPeriod::Preset::Year;
+                m_choices->setPeriod(period);
+            });
+        }
+        layout->addWidget(placard);
+    }
+    m_state = state;
+    m_stack->setCurrentIndex(state == Canvas::Loading ? 0 : state == Canvas::Sections ? 2 : 1);
+}
+
+void ChartsView::updateBusy()
+{
+    const bool busy = m_store->refreshing();
+    for (auto* card : m_sections->findChildren<ChartCard*>()) {
+        // Cards inside the drill-down follow the tag load.
+        bool inDrilldown = false;
+        for (QWidget* w = card->parentWidget(); w && w != m_sections; w = w->parentWidget())
+            inDrilldown = inDrilldown || qobject_cast<TagDrilldown*>(w);
+        card->setBusy(inDrilldown ? m_store->tagLoading() : busy);
+    }
+    m_events->refresh();
+    for (auto* pulse : m_sections->findChildren<PulseSection*>())
+        pulse->setBusy(busy);
+}
+
+void ChartsView::rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_events->setParent(m_sections); // kept across rebuilds: it holds its own paging and expansion
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* gone = item->widget()) {
+            gone->hide(); // gone at once, deleted once its events are done
+            gone->deleteLater();
+        } else if (item->layout())
+            qDeleteAll(item->layout()->children());
+        delete item;
+    }
+    m_anchors.clear();
+    const bool busy = m_store->refreshing();
+    const ChartsStore& s = *m_store;
+    const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
+    using Anchor = ChartsCommandBar::Anchor;
+
+    auto* pulse = new PulseSection(s.overview(), s.income(), s.patterns(), busy, m_sections);
+    m_rows->addWidget(pulse);
+    m_anchors.insert(Anchor::Pulse, pulse);
+    auto* cashflow = new CashflowSection(s.flow(), busy, m_sections);
+    m_rows->addWidget(cashflow);
+    m_anchors.insert(Anchor::Cashflow, cashflow);
+
+    auto* categoriesRow = new QWidget(m_sections);
+    auto* row = new QHBoxLayout(categoriesRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    QList<TagDTO> tags = m_env.appSession ? m_env.appSession->tags() : QList<TagDTO> {};
+    std::sort(tags.begin(), tags.end(), [](const TagDTO& a, const TagDTO& b) { return a.name < b.name; });
+    auto* categories = new CategoriesSection(
+        { s.overview(), busy, s.selectedTagID(), tags, m_categoriesMode, m_env.appSession },
+        [this](const QString& id) { selectTag(id); },
+        [this](CategoriesSection::Mode mode) {
+            m_categoriesMode = mode;
+            QMetaObject::invokeMethod(this, &ChartsView::rebuild, Qt::QueuedConnection);
+        },
+        [this] {
+            if (m_env.navigator)
+                m_env.navigator->setSection(AppSection::Inventory);
+        },
+        categoriesRow);
+    row->addWidget(categories, 1, Qt::AlignTop);
+    auto* months = new MonthsSection(
+        s.flow(), busy,
+        [this](int index, int count) {
+            ChartsPeriod period = m_choices->period();
+            period.zoomToMonth(index, count);
+            m_choices->setPeriod(period);
+        },
+        categoriesRow);
+    months->setFixedWidth(300);
+    row->addWidget(months, 0, Qt::AlignTop);
+    m_rows->addWidget(categoriesRow);
+    m_anchors.insert(Anchor::Categories, categories);
+
+    if (s.selectedTagID()) {
+        const auto params = s.params();
+        auto* drilldown = new TagDrilldown(
+            { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
+                params ? params->to : QString(), m_env.appSession },
+            { [this] { m_store->setSelectedTagID(std::nullopt); },
+                [this](const QString& id, const QString& day) { openEvent(id, day); },
+                [this](const QString& id, const QString& name) {
+                    if (m_env.navigator)
+                        m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
+                },
+                [this](const QString& id) {
+                    if (m_env.navigator)
+                        m_env.navigator->openTagInsights(id);
+                } },
+            m_sections);
+        drilldown->setObjectName(QStringLiteral("tagDrilldown"));
+        m_rows->addWidget(drilldown);
+    }
+
+    LowerSections::add(*m_rows, m_anchors, s, m_events, members, m_env, m_sections);
+    m_rows->addStretch(1);
+    m_sections->layout()->activate();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    showCanvas();
+}
+
+} // namespace pennafor

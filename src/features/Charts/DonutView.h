@@ -1,0 +1,34 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace pennafor {
+
+/// A ring chart (68 % hole, 1.2-pt gaps) with a figure in its centre.
+class DonutView : public QWidget {
+    Q_OBJECT
+public:
+    struct Slice {
+        QString id;
+        QString label;
+        double value = 0;
+        ThemeColor color;
+    };
+    DonutView(QList<Slice> slices, QString centerValue, QString centerLabel, QWidget* parent = nullptr);
+    const QList<Slice>& slices() const { return m_slices; }
+    /// The sweep of each slice in degrees; none when the values add up to nothing.
+    QList<double> sweeps() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<Slice> m_slices;
+    QString m_centerValue;
+    QString m_centerLabel;
+};
+
+} // namespace pennafor

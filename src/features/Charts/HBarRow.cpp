@@ -1,0 +1,86 @@
+#include "features/Charts/HBarRow.h"
+
+#include "core/charts/ChartDerivations.h"
+#include "design/EventIconTile.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pennafor {
+
+namespace {
+constexpr qreal kPad = 4;
+constexpr qreal kTextHeight = 16;
+constexpr qreal kBar = 5;
+} // namespace
+
+HBarRow::HBarRow(Data data, QWidget* parent)
+    : QWidget(parent)
+    , m_data(std::move(data))
+{
+    setAccessibleName(m_data.label + QStringLiteral(" · ") + m_data.formatted);
+}
+
+double HBarRow::fillWidth(double trackWidth) const
+{
+    return ChartMath::barWidth(trackWidth, m_data.value, m_data.maxValue);
+}
+
+QSize HBarRow::sizeHint() const
+{
+    return { 240, int(kPad * 2 + kTextHeight + 3 + kBar) };
+}
+
+void HBarRow::setSelected(bool selected)
+{
+    m_selected = selected;
+    update();
+}
+
+void HBarRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isEnabled() && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void HBarRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_selected) {
+        QColor wash = Theme::accent().resolve(this);
+        wash.setAlphaF(0.08);
+        QPainterPath bg;
+        bg.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(bg, wash);
+    }
+    const QRectF inner = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
+    qreal x = inner.left();
+    const QFont labelFont = Typography::systemFont(11.5, QFont::Medium);
+    const QFont valueFont = Typography::systemFont(11);
+    const qreal valueWidth = QFontMetricsF(valueFont).horizontalAdvance(m_data.formatted);
+    p.setFont(labelFont);
+    p.setPen((m_data.emphasized ? Theme::label() : Theme::secondaryLabel()).resolve(this));
+    const QRectF labelRect(x, inner.top(), std::max<qreal>(0, inner.width() - valueWidth - 12), kTextHeight);
+    p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetricsF(labelFont).elidedText(m_data.label, Qt::ElideRight, labelRect.width()));
+    p.setFont(valueFont);
+    p.setPen(Theme::secondaryLabel().resolve(this));
+    p.drawText(QRectF(inner.right() - valueWidth, inner.top(), valueWidth, kTextHeight),
+        Qt::AlignVCenter | Qt::AlignRight, m_data.formatted);
+
+    const QRectF track(inner.left(), inner.top() + kTextHeight + 3, inner.width(), kBar);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::subtleFill().resolve(this));
+    p.drawRoundedRect(track, kBar / 2, kBar / 2);
+    QColor fill = m_data.color.resolve(this);
+    fill.setAlphaF(fill.alphaF() * 0.85);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(track.left(), track.top(), fillWidth(track.width()), kBar), kBar / 2, kBar / 2);
+}
+
+} // namespace pennafor

@@ -1,0 +1,355 @@
+#include "features/Charts/LowerSections.h"
+
+#include "core/Format.h"
+#include "core/charts/ChartDerivations.h"
+#include "design/AmountButton.h"
+#include "design/SymbolView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/BarChart.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartTone.h"
+#include "features/Charts/EventsSection.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/HeatmapCalendar.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/StatTile.h"
+#include "support/Navigator.h"
+#include "support/ShellEnvironment.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+
+QVBoxLayout* bare(QWidget* widget)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    return layout;
+}
+
+} // namespace
+
+IncomeSection::IncomeSection(const IncomeReportDTO& income, bool busy, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* card = new ChartCard(tr("Income"), this);
+    card->setBusy(busy);
+    bare(this)->addWidget(card);
+    if (!(income.totalIncome > 0)) {
+        auto* placard
+            = new Placard({ QStringLiteral("arrow.down.circle"), tr("No income yet"),
+                              tr("Salary, refunds, anything received — log it as income and it lands here."), {}, {} },
+                card);
+        placard->setMinimumHeight(140);
+        card->content()->addWidget(placard);
+        return;
+    }
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    StatTile::Data rate { tr("Savings rate") };
+    rate.valueText = QString::asprintf("%.1f%%", income.savingsRatePercent);
+    rate.tone = income.savingsRatePercent >= 0 ? Theme::amountPositive() : Theme::amountNegative();
+    rate.caption = tr("of income kept");
+    tiles->addWidget(new StatTile(rate, card));
+    tiles->addWidget(new StatTile(
+        { tr("Avg per event"), income.avgPerEvent, income.baseCurrencyCode, {}, Theme::amountPositive() }, card));
+    card->content()->addLayout(tiles);
+    if (!income.sources.isEmpty()) {
+        double max = income.sources.first().totalAmountBase;
+        for (const auto& s : income.sources)
+            max = std::max(max, s.totalAmountBase);
+        for (const auto& s : income.sources.mid(0, 8))
+            card->content()->addWidget(
+                new HBarRow({ s.subject, s.totalAmountBase, max,
+                                Format::amount(s.totalAmountBase, income.baseCurrencyCode) + QStringLiteral(" · ")
+                                    + ChartMath::percentText(s.percentage),
+                                Theme::seriesSlots().first(), true, std::nullopt },
+                    card));
+    }
+    if (income.monthOverMonth.size() >= 2) {
+        QList<BarChart::Group> groups;
+        for (const auto& m : income.monthOverMonth)
+            groups.append({ Format::monthAbbrev(m.label),
+                { { m.income, m.isCurrent ? Theme::accent() : Theme::seriesOther(), m.isCurrent ? 1.0 : 0.55, {} } } });
+        auto* chart = new BarChart(groups, BarChart::Orientation::Vertical, card);
+        chart->setFixedHeight(130);
+        card->content()->addWidget(chart);
+    }
+}
+
+QString PartnersSection::title(ReportMeasure measure)
+{
+    switch (measure) {
+    case ReportMeasure::Outgo:
+        return tr("Share of spending");
+    case ReportMeasure::Income:
+        return tr("Share of income");
+    case ReportMeasure::Balance:
+        return tr("Share of balance");
+    }
+    return {};
+}
+
+QString PartnersSection::verdictText(const PartnersReportDTO& report)
+{
+    const auto verdict = ChartMath::partnerVerdict(report);
+    if (!verdict)
+        return {};
+    const QString name = report.partners[verdict->leader].userName;
+    const QString amount = Format::amount(report.fairSplitDelta, report.baseCurrencyCode);
+    switch (report.measure) {
+    case ReportMeasure::Outgo:
+        return verdict->even ? tr("Spending is evenly split.")
+                             : tr("%1 spent %2 more than an even split.").arg(name, amount);
+    case ReportMeasure::Income:
+        return verdict->even ? tr("The income is evenly split.")
+                             : tr("%1 received %2 more than an even split of the income.").arg(name, amount);
+    case ReportMeasure::Balance:
+        return verdict->even ? tr("The balance is evenly split.")
+                             : tr("%1 is %2 ahead of an even split of the balance.").arg(name, amount);
+    }
+    return {};
+}
+
+PartnersSection::PartnersSection(
+    const PartnersReportDTO& report, bool busy, const QStringList& memberIDs, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* card = new ChartCard(title(report.measure), this);
+    card->setBusy(busy);
+    bare(this)->addWidget(card);
+    QList<BarChart::Group> groups;
+    for (const auto& p : report.partners)
+        groups.append({ p.userName,
+            { { std::abs(p.amount), Theme::partnerColor(p.userId, memberIDs), 1,
+                QString::asprintf("%.0f%%", p.percentage) } } });
+    auto* chart = new BarChart(groups, BarChart::Orientation::Horizontal, card);
+    chart->setFixedHeight(int(42 * report.partners.size() + 26));
+    card->content()->addWidget(chart);
+    if (const auto verdict = ChartMath::partnerVerdict(report)) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(new SymbolView(verdict->even ? QStringLiteral("equal.circle") : QStringLiteral("scalemass"),
+            verdict->even ? Theme::amountPositive() : Theme::warning(), 12, card));
+        auto* text = new TokenLabel(verdictText(report), Theme::secondaryLabel(), Typography::systemFont(11), card);
+        text->setObjectName(QStringLiteral("partnersVerdict"));
+        line->addWidget(text);
+        line->addStretch(1);
+        card->content()->addLayout(line);
+    }
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(14);
+    for (const auto& p : report.partners) {
+        if (p.tagBreakdown.isEmpty())
+            continue;
+        auto* column = new QVBoxLayout;
+        column->setSpacing(7);
+        column->addWidget(new TokenLabel(p.userName + QStringLiteral(" — ") + tr("by tag"), Theme::secondaryLabel(),
+            Typography::systemFont(11, QFont::DemiBold), card));
+        const auto tags = p.tagBreakdown.mid(0, 5);
+        double max = 0;
+        for (const auto& t : tags)
+            max = std::max(max, std::abs(t.amount));
+        for (const auto& t : tags)
+            column->addWidget(new HBarRow(
+                { t.tagName, std::abs(t.amount), max > 0 ? max : 1, Format::amount(t.amount, report.baseCurrencyCode),
+                    slotColor(ChartMath::seriesSlot(t.tagId)), true, std::nullopt },
+                card));
+        column->addStretch(1);
+        columns->addLayout(column, 1);
+    }
+    card->content()->addLayout(columns);
+}
+
+PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = bare(this);
+    const ReportMeasure m = r.measure;
+    const QString calendarTitle = m == ReportMeasure::Income ? tr("Income calendar")
+        : m == ReportMeasure::Balance                        ? tr("Balance calendar")
+                                                             : tr("Spending calendar");
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    auto* calendar = new ChartCard(calendarTitle, this);
+    calendar->setBusy(busy);
+    calendar->content()->addWidget(new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar));
+    row->addWidget(calendar, 1, Qt::AlignTop);
+    auto* weekdays = new ChartCard(tr("Average by weekday"), this);
+    weekdays->setBusy(busy);
+    weekdays->setFixedWidth(320);
+    double max = 0;
+    for (const auto& d : r.dayOfWeekAverages)
+        max = std::max(max, std::abs(d.average));
+    for (const auto& d : r.dayOfWeekAverages) {
+        const bool busiest = r.busiestDay && r.busiestDay->day == d.day;
+        const bool balance = m == ReportMeasure::Balance;
+        const ThemeColor color = balance && d.average < 0 ? Theme::amountNegative()
+            : busiest                                     ? Theme::accent()
+                                                          : Theme::seriesOther();
+        weekdays->content()->addWidget(
+            new HBarRow({ Format::weekdayAbbrev(d.day), std::abs(d.average), max > 0 ? max : 1,
+                            Format::amount(balance ? d.average : std::abs(d.average), r.baseCurrencyCode), color,
+                            busiest, std::nullopt },
+                weekdays));
+    }
+    weekdays->content()->addStretch(1);
+    row->addWidget(weekdays, 0, Qt::AlignTop);
+    outer->addLayout(row);
+
+    auto* figures = new QWidget(this);
+    auto* tiles = new QHBoxLayout(figures);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(12);
+    if (r.busiestDay) {
+        StatTile::Data t { tr("Busiest") };
+        t.valueText = Format::weekdayAbbrev(r.busiestDay->day);
+        tiles->addWidget(new StatTile(t, figures));
+    }
+    if (r.quietestDay) {
+        StatTile::Data t { tr("Quietest") };
+        t.valueText = Format::weekdayAbbrev(r.quietestDay->day);
+        tiles->addWidget(new StatTile(t, figures));
+    }
+    if (r.biggestSingleDay) {
+        const double a = r.biggestSingleDay->amount;
+        const double shown = m == ReportMeasure::Outgo ? -std::abs(a) : m == ReportMeasure::Income ? std::abs(a) : a;
+        StatTile::Data t { tr("Biggest day"), shown, r.baseCurrencyCode, {}, signTone(shown) };
+        t.caption = Format::dayLabel(r.biggestSingleDay->date);
+        tiles->addWidget(new StatTile(t, figures));
+    }
+    StatTile::Data zero { m == ReportMeasure::Income ? tr("Zero-income days")
+            : m == ReportMeasure::Balance            ? tr("Quiet days")
+                                                     : tr("Zero-spend days") };
+    zero.valueText = QStringLiteral("%1 / %2").arg(r.zeroSpendDays).arg(r.totalDays);
+    tiles->addWidget(new StatTile(zero, figures));
+    StatTile::Data streak { tr("Streak") };
+    streak.valueText = QString::number(r.underBudgetStreak);
+    streak.caption = m == ReportMeasure::Income ? tr("days with income")
+        : m == ReportMeasure::Balance           ? tr("days in the black")
+                                                : tr("days under average");
+    tiles->addWidget(new StatTile(streak, figures));
+    StatTile::Data average { tr("Daily average"),
+        m == ReportMeasure::Balance ? r.dailyAvgTarget : std::abs(r.dailyAvgTarget), r.baseCurrencyCode };
+    if (m == ReportMeasure::Balance)
+        average.tone = signTone(r.dailyAvgTarget);
+    tiles->addWidget(new StatTile(average, figures));
+    auto* fade = new QGraphicsOpacityEffect(figures);
+    fade->setOpacity(busy ? 0.45 : 1);
+    figures->setGraphicsEffect(fade);
+    outer->addWidget(figures);
+}
+
+CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool busy, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* card = new ChartCard(tr("Currencies"), this);
+    card->setBusy(busy);
+    bare(this)->addWidget(card);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(6);
+    const QStringList headings { {}, tr("Events"), tr("In"), tr("Out"), tr("Balance"),
+        QStringLiteral("≈ ") + report.baseCurrencyCode };
+    for (int c = 0; c < headings.size(); ++c)
+        grid->addWidget(new TokenLabel(headings[c].toUpper(), Theme::quaternaryLabel(),
+                            Typography::systemFont(9.5, QFont::Medium), card),
+            0, c, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    grid->addWidget(divider, 1, 0, 1, 6);
+    int line = 2;
+    const QFont amounts = Typography::systemFont(11.5);
+    for (const auto& item : report.items) {
+        grid->addWidget(
+            new TokenLabel(item.currencyCode, Theme::label(), Typography::systemFont(12, QFont::DemiBold), card), line,
+            0);
+        grid->addWidget(
+            new TokenLabel(QString::number(item.eventCount), Theme::tertiaryLabel(), Typography::systemFont(11), card),
+            line, 1, Qt::AlignRight);
+        grid->addWidget(
+            new AmountButton(item.income, { item.currencyCode, amounts, Theme::amountPositive(), false, {} }, card),
+            line, 2, Qt::AlignRight);
+        grid->addWidget(
+            new AmountButton(-item.outgo, { item.currencyCode, amounts, Theme::amountNegative(), false, {} }, card),
+            line, 3, Qt::AlignRight);
+        grid->addWidget(new AmountButton(item.net, { item.currencyCode, amounts, signTone(item.net), false, {} }, card),
+            line, 4, Qt::AlignRight);
+        grid->addWidget(new AmountButton(item.netBase,
+                            { report.baseCurrencyCode, amounts, Theme::tertiaryLabel(), false, {} }, card),
+            line, 5, Qt::AlignRight);
+        ++line;
+    }
+    card->content()->addLayout(grid);
+}
+
+void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPointer<QWidget>>& anchors,
+    const ChartsStore& store, EventsSection* events, const QList<GroupUserDTO>& members, const ShellEnvironment& env,
+    QWidget* parent)
+{
+    using Anchor = ChartsCommandBar::Anchor;
+    const bool busy = store.refreshing();
+    auto* eventsRow = new QWidget(parent);
+    auto* row = new QHBoxLayout(eventsRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    events->setParent(eventsRow);
+    events->refresh();
+    events->show();
+    row->addWidget(events, 1, Qt::AlignTop);
+    if (store.income())
+        row->addWidget(new IncomeSection(*store.income(), busy, eventsRow), 1, Qt::AlignTop);
+    rows.addWidget(eventsRow);
+    anchors.insert(Anchor::Events, events);
+
+    QStringList memberIDs;
+    for (const auto& m : members)
+        memberIDs.append(m.userId);
+    if (store.partners() && (store.partners()->partners.size() >= 2 || members.size() >= 2)) {
+        auto* partners = new PartnersSection(*store.partners(), busy, memberIDs, parent);
+        rows.addWidget(partners);
+        anchors.insert(Anchor::Partners, partners);
+    } else if (members.size() == 1) {
+        auto* invite = new ChartCard(tr("Share of spending"), parent);
+        invite->setObjectName(QStringLiteral("inviteCard"));
+        auto* placard = new Placard({ QStringLiteral("person.2"), tr("Budgets are better together"),
+                                        tr("Invite a partner and see who spends what."), tr("Invite someone"),
+                                        QStringLiteral("person.badge.plus") },
+            invite);
+        placard->setMinimumHeight(140);
+        Navigator* navigator = env.navigator;
+        QObject::connect(placard, &Placard::actionTriggered, invite, [navigator] {
+            if (navigator && navigator->openGroupWindow())
+                navigator->openGroupWindow()();
+        });
+        invite->content()->addWidget(placard);
+        rows.addWidget(invite);
+        anchors.insert(Anchor::Partners, invite);
+    }
+    if (store.patterns()) {
+        auto* patterns = new PatternsSection(*store.patterns(), busy, parent);
+        rows.addWidget(patterns);
+        anchors.insert(Anchor::Patterns, patterns);
+    }
+    if (store.currencies() && store.currencies()->items.size() >= 2)
+        rows.addWidget(new CurrenciesSection(*store.currencies(), busy, parent));
+}
+
+} // namespace pennafor

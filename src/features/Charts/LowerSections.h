@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/charts/ChartsStore.h"
+#include "core/models/GroupDTO.h"
+#include "features/Charts/ChartsCommandBar.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace pennafor {
+
+class EventsSection;
+struct ShellEnvironment;
+
+/// The period's income: savings rate, average, sources and months.
+class IncomeSection : public QWidget {
+    Q_OBJECT
+public:
+    IncomeSection(const IncomeReportDTO& income, bool busy, QWidget* parent = nullptr);
+};
+
+/// The split between members with the even-split verdict and their tags.
+class PartnersSection : public QWidget {
+    Q_OBJECT
+public:
+    PartnersSection(
+        const PartnersReportDTO& report, bool busy, const QStringList& memberIDs, QWidget* parent = nullptr);
+    static QString title(ReportMeasure measure);
+    /// The verdict sentence, empty for fewer than two partners.
+    static QString verdictText(const PartnersReportDTO& report);
+};
+
+/// The calendar heat map, weekday averages and the period's day figures.
+class PatternsSection : public QWidget {
+    Q_OBJECT
+public:
+    PatternsSection(const PatternsReportDTO& patterns, bool busy, QWidget* parent = nullptr);
+};
+
+/// Totals per currency.
+class CurrenciesSection : public QWidget {
+    Q_OBJECT
+public:
+    CurrenciesSection(const CurrencyTotalsReportDTO& report, bool busy, QWidget* parent = nullptr);
+};
+
+namespace LowerSections {
+
+/// Rows 5 to 8 of the canvas: events with income, partners or the invite card,
+/// patterns and currencies.
+void add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPointer<QWidget>>& anchors, const ChartsStore& store,
+    EventsSection* events, const QList<GroupUserDTO>& members, const ShellEnvironment& env, QWidget* parent);
+
+} // namespace LowerSections
+
+} // namespace pennafor

@@ -1,0 +1,88 @@
+#include "features/Charts/PulseSection.h"
+
+#include "core/charts/ChartDerivations.h"
+#include "design/Theme.h"
+#include "features/Charts/ChartTone.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+
+namespace pennafor {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+} // namespace
+
+QList<StatTile::Data> PulseSection::tiles(const std::optional<OverviewReportDTO>& overview,
+    const std::optional<IncomeReportDTO>& income, const std::optional<PatternsReportDTO>& patterns)
+{
+    QList<StatTile::Data> out;
+    if (!overview)
+        return out;
+    using namespace ChartMath;
+    const QString currency = overview->baseCurrencyCode;
+    const auto daily = dailySpark(patterns);
+    const ReportMeasure patternsMeasure = patterns ? patterns->measure : ReportMeasure::Outgo;
+
+    StatTile::Data spent { tr("Spent"), -overview->outgo, currency, {}, Theme::amountNegative() };
+    spent.deltaPercent = spentChange(*overview);
+    spent.goodIsUp = false;
+    if (spent.deltaPercent)
+        spent.caption = tr("vs last period");
+    if (patterns && patternsMeasure == ReportMeasure::Outgo)
+        spent.spark = daily;
+    out.append(spent);
+
+    StatTile::Data received { tr("Received"), overview->income, currency, {}, Theme::amountPositive() };
+    received.deltaPercent = receivedChange(income);
+    if (received.deltaPercent)
+        received.caption = tr("vs last period");
+    received.spark = incomeSpark(patterns, income);
+    out.append(received);
+
+    StatTile::Data balance { tr("Balance"), overview->balance, currency, {}, signTone(overview->balance) };
+    balance.deltaPercent = balanceChange(*overview, income);
+    if (patterns && patternsMeasure == ReportMeasure::Balance)
+        balance.spark = daily;
+    out.append(balance);
+
+    StatTile::Data events { tr("Events") };
+    events.valueText = QString::number(overview->eventCount);
+    out.append(events);
+
+    if (const auto average = dailyAverage(patterns)) {
+        StatTile::Data tile { tr("Daily average"), average->amount, currency };
+        if (average->tone != Tone::None)
+            tile.tone = toneColor(average->tone);
+        out.append(tile);
+    }
+    return out;
+}
+
+PulseSection::PulseSection(const std::optional<OverviewReportDTO>& overview,
+    const std::optional<IncomeReportDTO>& income, const std::optional<PatternsReportDTO>& patterns, bool busy,
+    QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    for (const auto& data : tiles(overview, income, patterns))
+        row->addWidget(new StatTile(data, this), 1, Qt::AlignTop);
+    setVisible(overview.has_value());
+    auto* fade = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(fade);
+    setBusy(busy);
+}
+
+void PulseSection::setBusy(bool busy)
+{
+    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
+        fade->setOpacity(busy ? 0.45 : 1.0);
+}
+
+} // namespace pennafor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/models/reports/IncomeReportDTO.h"
+#include "core/models/reports/OverviewReportDTO.h"
+#include "core/models/reports/PatternsReportDTO.h"
+#include "features/Charts/StatTile.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace pennafor {
+
+/// The row of stat tiles that sums up the period: spent, received, balance,
+/// events and the daily average.
+class PulseSection : public QWidget {
+    Q_OBJECT
+public:
+    PulseSection(const std::optional<OverviewReportDTO>& overview, const std::optional<IncomeReportDTO>& income,
+        const std::optional<PatternsReportDTO>& patterns, bool busy, QWidget* parent = nullptr);
+
+    /// The tiles the section shows, in order; none without an overview.
+    static QList<StatTile::Data> tiles(const std::optional<OverviewReportDTO>& overview,
+        const std::optional<IncomeReportDTO>& income, const std::optional<PatternsReportDTO>& patterns);
+    void setBusy(bool busy);
+};
+
+} // namespace pennafor

@@ -1,0 +1,112 @@
+#include "features/Charts/Sparkline.h"
+
+#include "design/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pennafor {
+
+QList<QPointF> monotoneCurve(const QList<QPointF>& points, int samplesPerSegment)
+{
+    const qsizetype n = points.size();
+    if (n < 3)
+        return points;
+    // Fritsch–Carlson tangents.
+    QList<double> slope(n - 1);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const double dx = points[i + 1].x() - points[i].x();
+        slope[i] = dx != 0 ? (points[i + 1].y() - points[i].y()) / dx : 0;
+    }
+    QList<double> tangent(n);
+    tangent[0] = slope[0];
+    tangent[n - 1] = slope[n - 2];
+    for (qsizetype i = 1; i + 1 < n; ++i)
+        tangent[i] = slope[i - 1] * slope[i] <= 0 ? 0 : (slope[i - 1] + slope[i]) / 2;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (slope[i] == 0) {
+            tangent[i] = tangent[i + 1] = 0;
+            continue;
+        }
+        const double a = tangent[i] / slope[i];
+        const double b = tangent[i + 1] / slope[i];
+        const double h = a * a + b * b;
+        if (h > 9) {
+            const double t = 3 / std::sqrt(h);
+            tangent[i] = t * a * slope[i];
+            tangent[i + 1] = t * b * slope[i];
+        }
+    }
+    QList<QPointF> out;
+    out.reserve((n - 1) * samplesPerSegment + 1);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QPointF p0 = points[i];
+        const QPointF p1 = points[i + 1];
+        const double dx = p1.x() - p0.x();
+        for (int k = 0; k < samplesPerSegment; ++k) {
+            const double t = double(k) / samplesPerSegment;
+            const double t2 = t * t;
+            const double t3 = t2 * t;
+            const double y = (2 * t3 - 3 * t2 + 1) * p0.y() + (t3 - 2 * t2 + t) * dx * tangent[i]
+                + (-2 * t3 + 3 * t2) * p1.y() + (t3 - t2) * dx * tangent[i + 1];
+            out.append({ p0.x() + t * dx, y });
+        }
+    }
+    out.append(points.last());
+    return out;
+}
+
+Sparkline::Sparkline(QList<double> values, QWidget* parent)
+    : QWidget(parent)
+    , m_values(std::move(values))
+{
+    setFixedSize(64, 18);
+}
+
+void Sparkline::setValues(QList<double> values)
+{
+    m_values = std::move(values);
+    update();
+}
+
+std::pair<double, double> Sparkline::scale() const
+{
+    if (m_values.isEmpty())
+        return { 0, 1 };
+    const auto [lo, hi] = std::minmax_element(m_values.cbegin(), m_values.cend());
+    return *lo == *hi ? std::pair { *lo, *lo + 1 } : std::pair { *lo, *hi };
+}
+
+void Sparkline::paintEvent(QPaintEvent*)
+{
+    if (m_values.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto [lo, hi] = scale();
+    const QRectF area = QRectF(rect()).adjusted(3, 3, -3, -3);
+    const qsizetype n = m_values.size();
+    QList<QPointF> points;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = n > 1 ? area.left() + area.width() * i / (n - 1) : area.center().x();
+        const double y = area.bottom() - area.height() * (m_values[i] - lo) / (hi - lo);
+        points.append({ x, y });
+    }
+    if (n > 1) {
+        QPainterPath path;
+        const auto curve = monotoneCurve(points);
+        path.moveTo(curve.first());
+        for (qsizetype i = 1; i < curve.size(); ++i)
+            path.lineTo(curve[i]);
+        p.setPen(QPen(Theme::quaternaryLabel().resolve(this), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::accent().resolve(this));
+    p.drawEllipse(points.last(), 2.2, 2.2);
+}
+
+} // namespace pennafor

@@ -1,0 +1,100 @@
+#include "features/Charts/StatTile.h"
+
+#include "core/Format.h"
+#include "design/AmountButton.h"
+#include "design/SymbolView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartTone.h"
+#include "features/Charts/Sparkline.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+StatTile::StatTile(Data data, QWidget* parent)
+    : QWidget(parent)
+    , m_data(std::move(data))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 12);
+    column->setSpacing(6);
+    QFont labelFont = Typography::systemFont(10, QFont::DemiBold);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    auto* label = new TokenLabel(m_data.label.toUpper(), Theme::tertiaryLabel(), labelFont, this);
+    label->setElided(true);
+    column->addWidget(label);
+
+    const QFont valueFont = Typography::systemFont(17, QFont::DemiBold);
+    const ThemeColor tone = m_data.tone.value_or(Theme::label());
+    if (valueClickable()) {
+        auto* button = new AmountButton(*m_data.amount, { m_data.currency, valueFont, tone, false, {} }, this);
+        button->setObjectName(QStringLiteral("tileValue"));
+        column->addWidget(button, 0, Qt::AlignLeft);
+        if (m_data.valueText) // the text replaces the figure; the click still converts the amount
+            button->setText(*m_data.valueText);
+    } else {
+        auto* value = new TokenLabel(valueShown(), tone, valueFont, this);
+        value->setObjectName(QStringLiteral("tileValue"));
+        value->setElided(true);
+        column->addWidget(value);
+    }
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    if (m_data.deltaPercent) {
+        const auto d = ChartMath::delta(*m_data.deltaPercent, m_data.goodIsUp);
+        const ThemeColor color = toneColor(d.tone);
+        auto* group = new QHBoxLayout;
+        group->setSpacing(2);
+        if (d.arrow) {
+            auto* arrow
+                = new SymbolView(d.up ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down"), color, 8, this);
+            arrow->setFixedSize(9, 9);
+            group->addWidget(arrow);
+        }
+        auto* text = new TokenLabel(d.text, color, Typography::systemFont(11, QFont::DemiBold), this);
+        text->setObjectName(QStringLiteral("tileDelta"));
+        group->addWidget(text);
+        row->addLayout(group);
+    }
+    if (m_data.caption)
+        row->addWidget(new TokenLabel(*m_data.caption, Theme::quaternaryLabel(), Typography::systemFont(10), this));
+    row->addStretch(1);
+    if (m_data.spark && m_data.spark->size() >= 2)
+        row->addWidget(new Sparkline(*m_data.spark, this));
+    auto* holder = new QWidget(this);
+    holder->setMinimumHeight(18);
+    holder->setLayout(row);
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder);
+}
+
+bool StatTile::valueClickable() const
+{
+    return m_data.amount && m_data.currency;
+}
+
+QString StatTile::valueShown() const
+{
+    if (m_data.valueText)
+        return *m_data.valueText;
+    if (!m_data.amount)
+        return QStringLiteral("—");
+    return Format::amount(*m_data.amount, m_data.currency);
+}
+
+QString StatTile::deltaShown() const
+{
+    return m_data.deltaPercent ? ChartMath::delta(*m_data.deltaPercent, m_data.goodIsUp).text : QString();
+}
+
+void StatTile::paintEvent(QPaintEvent*)
+{
+    paintCardSurface(this);
+}
+
+} // namespace pennafor

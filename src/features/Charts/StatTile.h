@@ -1,0 +1,44 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace pennafor {
+
+/// One key figure with its change against the previous period and a sparkline.
+class StatTile : public QWidget {
+    Q_OBJECT
+public:
+    struct Data {
+        QString label;
+        std::optional<double> amount;
+        std::optional<QString> currency;
+        std::optional<QString> valueText;
+        std::optional<ThemeColor> tone;
+        std::optional<double> deltaPercent;
+        bool goodIsUp = true;
+        std::optional<QString> caption;
+        std::optional<QList<double>> spark;
+    };
+
+    explicit StatTile(Data data, QWidget* parent = nullptr);
+    const Data& data() const { return m_data; }
+    /// The value as shown.
+    QString valueShown() const;
+    bool valueClickable() const;
+    /// The delta as shown ("+12%"), empty without one.
+    QString deltaShown() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Data m_data;
+};
+
+} // namespace pennafor

@@ -1,0 +1,268 @@
+#include "features/Charts/TagDrilldown.h"
+
+#include "core/Format.h"
+#include "core/charts/ChartDerivations.h"
+#include "core/session/Session.h"
+#include "design/EventIconTile.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/BalanceLineChart.h"
+#include "features/Charts/CategoriesSection.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartTone.h"
+#include "features/Charts/DonutView.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/StatTile.h"
+#include "features/Charts/TopEventsList.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+
+/// A filled circle in a token colour.
+class Dot : public QWidget {
+public:
+    Dot(ThemeColor color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedSize(10, 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.resolve(this));
+        p.drawEllipse(rect());
+    }
+
+private:
+    ThemeColor m_color;
+};
+
+} // namespace
+
+QString TagDrilldown::dailyTitle(const std::optional<TagsReportDTO>& report)
+{
+    if (report && report->measure == ReportMeasure::Income)
+        return tr("Daily income");
+    if (report && report->measure == ReportMeasure::Balance)
+        return tr("Daily balance");
+    return tr("Daily spend");
+}
+
+void TagDrilldown::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    QColor fill = Theme::contentBackground().resolve(this);
+    fill.setAlphaF(fill.alphaF() * 0.5);
+    p.fillPath(shape, fill);
+    QColor border = Theme::accent().resolve(this);
+    border.setAlphaF(0.25);
+    p.setPen(QPen(border, 1));
+    p.drawPath(shape);
+}
+
+TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+    const auto& report = in.report;
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    if (!report) {
+        auto* spinner = new QProgressBar(this);
+        spinner->setRange(0, 0);
+        spinner->setFixedSize(40, 6);
+        spinner->setTextVisible(false);
+        header->addWidget(spinner);
+    } else {
+        header->addWidget(new Dot(slotColor(ChartMath::seriesSlot(report->tagId)), this));
+        if (in.session) {
+            if (const auto icon = in.session->tagIcon(report->tagId))
+                header->addWidget(new EventIconTile(*icon, EventIconTile::Size::Card, this));
+        }
+        auto* name = new TokenLabel(report->tagName, Theme::label(), Typography::systemFont(13, QFont::DemiBold), this);
+        name->setObjectName(QStringLiteral("drilldownTitle"));
+        header->addWidget(name);
+    }
+    header->addStretch(1);
+    if (report) {
+        auto* full
+            = new QPushButton(Symbols::icon(QStringLiteral("arrow.up.forward.square")), tr("Open full view"), this);
+        connect(full, &QPushButton::clicked, this, [actions, id = report->tagId] {
+            if (actions.openFullView)
+                actions.openFullView(id);
+        });
+        header->addWidget(full);
+        auto* pdf = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), tr("Export PDF"), this);
+        connect(pdf, &QPushButton::clicked, this, [actions, id = report->tagId, name = report->tagName] {
+            if (actions.exportPDF)
+                actions.exportPDF(id, name);
+        });
+        header->addWidget(pdf);
+    }
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeDrilldown"));
+    close->setAutoRaise(true);
+    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill")));
+    close->setToolTip(tr("Close drill-down"));
+    connect(close, &QToolButton::clicked, this, [actions] {
+        if (actions.close)
+            actions.close();
+    });
+    header->addWidget(close);
+    column->addLayout(header);
+    if (!report)
+        return;
+    if (report->eventCount == 0) {
+        auto* placard
+            = new Placard({ QStringLiteral("tag"), tr("Nothing in this period"),
+                              tr("This tag has no events in the selected period. Try a longer period."), {}, {} },
+                this);
+        placard->setMinimumHeight(140);
+        column->addWidget(placard);
+        return;
+    }
+
+    const ReportMeasure measure = report->measure;
+    const bool keepSign = measure == ReportMeasure::Balance;
+    const bool previous = std::abs(report->previousPeriodTotal) > 0.005;
+    const QString currency = report->baseCurrencyCode;
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    StatTile::Data total { tr("Total"), measure == ReportMeasure::Outgo ? -report->total : report->total, currency };
+    total.tone = measure == ReportMeasure::Outgo ? Theme::amountNegative()
+        : measure == ReportMeasure::Income       ? Theme::amountPositive()
+                                                 : signTone(report->total);
+    if (previous) {
+        total.deltaPercent = report->deltaPercent;
+        total.caption = tr("vs last period");
+    }
+    total.goodIsUp = measure != ReportMeasure::Outgo;
+    tiles->addWidget(new StatTile(total, this));
+    StatTile::Data share { tr("Of total") };
+    share.valueText = QString::asprintf("%.1f%%", report->percentOfTotal);
+    tiles->addWidget(new StatTile(share, this));
+    StatTile::Data events { tr("Events") };
+    events.valueText = QString::number(report->eventCount);
+    tiles->addWidget(new StatTile(events, this));
+    const double average = keepSign ? report->avgPerEvent : std::abs(report->avgPerEvent);
+    StatTile::Data avg { tr("Avg per event"), average, currency };
+    if (keepSign)
+        avg.tone = signTone(average);
+    tiles->addWidget(new StatTile(avg, this));
+    column->addLayout(tiles);
+
+    auto* charts = new QHBoxLayout;
+    charts->setSpacing(14);
+    auto* daily = new ChartCard(dailyTitle(report), this);
+    daily->setBusy(in.loading);
+    const auto span = ChartMath::daySpan(in.rangeFrom, in.rangeTo, report);
+    QList<BalanceLineChart::Point> now;
+    for (const auto& p : ChartMath::currentSeries(report))
+        now.append({ p.day, p.amount });
+    QList<BalanceLineChart::Point> before;
+    for (const auto& p : ChartMath::shiftedPrevious(report, span))
+        before.append({ p.day, p.amount });
+    auto* line
+        = new BalanceLineChart(now, { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span }, daily);
+    line->setFixedHeight(170);
+    daily->content()->addWidget(line);
+    charts->addWidget(daily, 1);
+    if (report->partnerBreakdown.size() >= 2) {
+        auto* partners = new ChartCard(tr("By partner"), this);
+        partners->setBusy(in.loading);
+        partners->setFixedWidth(280);
+        double max = 0;
+        for (const auto& p : report->partnerBreakdown)
+            max = std::max(max, std::abs(p.amount));
+        for (const auto& p : report->partnerBreakdown)
+            partners->content()->addWidget(new HBarRow({ p.userName, std::abs(p.amount), max > 0 ? max : 1,
+                                                           Format::amount(p.amount, currency) + QStringLiteral(" · ")
+                                                               + QString::asprintf("%.0f%%", p.percentage),
+                                                           Theme::accent(), true, std::nullopt },
+                partners));
+        partners->content()->addStretch(1);
+        charts->addWidget(partners);
+    }
+    column->addLayout(charts);
+
+    const auto shares = ChartMath::eventShares(in.eventGroups);
+    if (!shares.isEmpty()) {
+        auto* byEvent = new ChartCard(tr("By event"), this);
+        byEvent->setBusy(in.loading);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(20);
+        QList<DonutView::Slice> slices;
+        for (const auto& s : shares)
+            slices.append({ s.id, s.label, std::abs(s.base), slotColor(s.slot) });
+        const double centre = in.eventGroups->measure == ReportMeasure::Balance ? in.eventGroups->netAmountBase
+                                                                                : in.eventGroups->totalAmountBase;
+        row->addWidget(
+            new DonutView(slices, Format::amount(centre, currency), CategoriesSection::centerLabel(measure), byEvent));
+        auto* legend = new QVBoxLayout;
+        legend->setSpacing(5);
+        for (const auto& s : shares) {
+            auto* item = new HBarRow(
+                { s.label, s.percent, 100, ChartMath::percentText(s.percent), slotColor(s.slot), true, std::nullopt },
+                byEvent);
+            item->setToolTip(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency));
+            legend->addWidget(item);
+        }
+        legend->addStretch(1);
+        row->addLayout(legend, 1);
+        byEvent->content()->addLayout(row);
+        column->addWidget(byEvent);
+    }
+
+    if (!report->topEvents.isEmpty() || !report->topTransactions.isEmpty()) {
+        auto* top = new ChartCard(tr("Top events"), this);
+        top->setBusy(in.loading);
+        if (!report->topEvents.isEmpty()) {
+            top->content()->addWidget(
+                new TopEventsList(report->topEvents, currency, std::nullopt, in.members, actions.openEvent, top));
+        } else {
+            for (const auto& item : report->listedTopTransactions()) {
+                TopEventDTO e;
+                e.id = item.id;
+                e.subject = item.subject;
+                e.forDate = item.forDate;
+                e.amount = item.amount;
+                e.currencyCode = currency;
+                top->content()->addWidget(TopEventsList::eventRow(e, currency, actions.openEvent, top));
+            }
+        }
+        column->addWidget(top);
+    }
+}
+
+} // namespace pennafor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/models/GroupDTO.h"
+#include "core/models/reports/EventGroupsDTO.h"
+#include "core/models/reports/TagsReportDTO.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pennafor {
+
+class Session;
+
+/// One tag's report under the categories: tiles, its daily line against the
+/// previous period, the partner split, the split by event and its top events.
+class TagDrilldown : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        std::optional<TagsReportDTO> report;
+        std::optional<EventGroupsPageDTO> eventGroups;
+        bool loading = false;
+        QList<GroupUserDTO> members;
+        QString rangeFrom;
+        QString rangeTo;
+        const Session* session = nullptr;
+    };
+    struct Actions {
+        std::function<void()> close;
+        std::function<void(const QString& id, const QString& day)> openEvent;
+        std::function<void(const QString& tagID, const QString& tagName)> exportPDF;
+        std::function<void(const QString& tagID)> openFullView;
+    };
+    TagDrilldown(Inputs inputs, Actions actions, QWidget* parent = nullptr);
+
+    static QString dailyTitle(const std::optional<TagsReportDTO>& report);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace pennafor

@@ -1,0 +1,307 @@
+#include "core/charts/ChartDerivations.h"
+#include "core/charts/TopEventGroups.h"
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::ChartMath;
+
+TEST(ChartMath, TileDelta)
+{
+    struct Case {
+        double percent;
+        bool goodIsUp;
+        QString text;
+        bool arrow;
+        bool up;
+        Tone tone;
+    };
+    const Case cases[] = {
+        { 0.04, true, "+0%", false, false, Tone::Muted },
+        { 0.05, true, "+0%", true, true, Tone::Positive },
+        { 0.05, false, "+0%", true, true, Tone::Negative },
+        { -7.5, false, "-8%", true, false, Tone::Positive },
+        { 12.4, false, "+12%", true, true, Tone::Negative },
+        { -0.02, true, "-0%", false, false, Tone::Muted },
+    };
+    for (const auto& c : cases) {
+        const Delta d = delta(c.percent, c.goodIsUp);
+        EXPECT_EQ(d.text, c.text) << c.percent;
+        EXPECT_EQ(d.arrow, c.arrow) << c.percent;
+        if (c.arrow)
+            EXPECT_EQ(d.up, c.up) << c.percent;
+        EXPECT_EQ(d.tone, c.tone) << c.percent;
+    }
+}
+
+TEST(ChartMath, BarStub)
+{
+    EXPECT_DOUBLE_EQ(barWidth(200, 0, 10), 2);
+    EXPECT_DOUBLE_EQ(barWidth(200, -5, 10), 2);
+    EXPECT_DOUBLE_EQ(barWidth(200, 5, 10), 100);
+    EXPECT_DOUBLE_EQ(barWidth(200, 1, 0), 200 / 0.001);
+    EXPECT_DOUBLE_EQ(barWidth(200, 20, 10), 400);
+}
+
+TEST(ChartMath, PercentText)
+{
+    EXPECT_EQ(percentText(9.96), "10.0%");
+    EXPECT_EQ(percentText(9.94), "9.9%");
+    EXPECT_EQ(percentText(10), "10%");
+    EXPECT_EQ(percentText(-12), "-12.0%");
+}
+
+TEST(ChartMath, HeatCells)
+{
+    // 2025-06-01 is a Sunday: row 6 of column 0; the Monday after starts column 1.
+    const QList<CalendarHeatmapDay> days { { "2025-06-03", 5, 7 }, { "2025-06-01", 1, -1 }, { "2025-06-02", 2, 2 },
+        { "bad", 9, 1 } };
+    const auto cells = heatCells(days);
+    ASSERT_EQ(cells.size(), 3);
+    EXPECT_EQ(cells[1], (HeatCell { "2025-06-01", 0, 6, 0, 1 }));
+    EXPECT_EQ(cells[2], (HeatCell { "2025-06-02", 1, 0, 2, 2 }));
+    EXPECT_EQ(cells[0], (HeatCell { "2025-06-03", 1, 1, 4, 5 }));
+    EXPECT_TRUE(heatCells({}).isEmpty());
+}
+
+TEST(ChartMath, MonthMarksLabelEachMonthOnce)
+{
+    QList<CalendarHeatmapDay> days;
+    for (QDate d(2024, 1, 1); d <= QDate(2025, 2, 28); d = d.addDays(1))
+        days.prepend({ d.toString(Qt::ISODate), 0, 0 });
+    const auto marks = monthMarks(days, QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_EQ(marks.size(), 12);
+    EXPECT_EQ(marks[0].label, "Jan");
+    EXPECT_EQ(marks[0].week, 0);
+    EXPECT_EQ(marks[2].label, "Mar");
+    EXPECT_EQ(marks[2].week, 8); // 1 March 2024 is in the ninth Monday week
+    EXPECT_EQ(marks[11].label, "Dec");
+}
+
+TEST(ChartMath, HeatHoverSign)
+{
+    EXPECT_DOUBLE_EQ(heatHoverAmount(12, ReportMeasure::Outgo), -12);
+    EXPECT_DOUBLE_EQ(heatHoverAmount(-12, ReportMeasure::Outgo), -12);
+    EXPECT_DOUBLE_EQ(heatHoverAmount(-12, ReportMeasure::Income), 12);
+    EXPECT_DOUBLE_EQ(heatHoverAmount(-12, ReportMeasure::Balance), -12);
+}
+
+TEST(ChartMath, PulseRules)
+{
+    OverviewReportDTO overview;
+    overview.previousPeriodOutgo = 200;
+    overview.outgoDelta = 50;
+    overview.income = 300;
+    overview.outgo = 350;
+    EXPECT_DOUBLE_EQ(*spentChange(overview), 25);
+    overview.previousPeriodOutgo = 0;
+    EXPECT_FALSE(spentChange(overview));
+
+    IncomeReportDTO income;
+    income.deltaPercent = 12.5;
+    EXPECT_FALSE(receivedChange(income));
+    income.previousPeriodIncome = 100;
+    EXPECT_DOUBLE_EQ(*receivedChange(income), 12.5);
+    EXPECT_FALSE(receivedChange(std::nullopt));
+
+    // Rule B: -100 -> -50 is +50 %.
+    overview.previousPeriodOutgo = 200; // P = 100 - 200 = -100
+    overview.income = 100;
+    overview.outgo = 150; // C = -50
+    EXPECT_DOUBLE_EQ(*balanceChange(overview, income), 50);
+    EXPECT_FALSE(balanceChange(overview, std::nullopt));
+    overview.previousPeriodOutgo = 100; // P = 0
+    EXPECT_FALSE(balanceChange(overview, income));
+
+    PatternsReportDTO patterns;
+    patterns.dailyAvgTarget = -4;
+    EXPECT_FALSE(dailyAverage(patterns));
+    patterns.totalDays = 30;
+    EXPECT_DOUBLE_EQ(dailyAverage(patterns)->amount, 4);
+    EXPECT_EQ(dailyAverage(patterns)->tone, Tone::None);
+    patterns.measure = ReportMeasure::Balance;
+    EXPECT_DOUBLE_EQ(dailyAverage(patterns)->amount, -4);
+    EXPECT_EQ(dailyAverage(patterns)->tone, Tone::Negative);
+}
+
+TEST(ChartMath, CategoryRows)
+{
+    struct Case {
+        int items;
+        double total;
+        ReportMeasure measure;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        { 7, 70, ReportMeasure::Outgo, { "t0", "t1", "t2", "t3", "t4", "t5", "t6" } },
+        { 8, 80, ReportMeasure::Outgo, { "t0", "t1", "t2", "t3", "t4", "t5", "t6", "others" } },
+        { 2, 20.005, ReportMeasure::Outgo, { "t0", "t1" } },
+        { 2, 20.006, ReportMeasure::Outgo, { "t0", "t1", "untagged" } },
+        { 2, 50, ReportMeasure::Balance, { "t0", "t1" } },
+        { 0, 50, ReportMeasure::Outgo, {} },
+    };
+    for (const auto& c : cases) {
+        OverviewReportDTO overview;
+        overview.total = c.total;
+        overview.measure = c.measure;
+        for (int i = 0; i < c.items; ++i)
+            overview.tagBreakdown.append({ QStringLiteral("t%1").arg(i), "T", 10, 10 });
+        QStringList ids;
+        for (const auto& row : categoryRows(overview))
+            ids.append(row.id);
+        EXPECT_EQ(ids, c.ids) << c.items << " " << c.total;
+    }
+    OverviewReportDTO eight;
+    eight.total = 90;
+    for (int i = 0; i < 9; ++i)
+        eight.tagBreakdown.append({ QStringLiteral("t%1").arg(i), "T", 10, 10 });
+    const auto rows = categoryRows(eight);
+    EXPECT_DOUBLE_EQ(rows[7].amount, 20);
+    EXPECT_FALSE(rows[7].tagID);
+    EXPECT_EQ(rows[7].slot, kOtherSlot);
+}
+
+TEST(ChartMath, MonthsInsight)
+{
+    auto flow = [](QList<std::pair<double, bool>> months) {
+        FlowReportDTO f;
+        for (const auto& [outgo, current] : months)
+            f.monthOverMonth.append({ "Jan", outgo, current });
+        return std::optional<FlowReportDTO>(f);
+    };
+    const auto a = monthsInsight(flow({ { 100, false }, { 50, false }, { 120, true } }));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->pct, 20);
+    EXPECT_EQ(a->months, 3);
+    EXPECT_EQ(monthsInsight(flow({ { 100, false }, { 149.9, true } }))->pct, 49);
+    EXPECT_FALSE(monthsInsight(flow({ { 100, false }, { 99.5, true } })));
+    EXPECT_EQ(monthsInsight(flow({ { 100, false }, { 100, true } }))->pct, 0);
+    EXPECT_FALSE(monthsInsight(flow({ { 0, false }, { 10, true } })));
+    EXPECT_FALSE(monthsInsight(flow({ { 10, false }, { 20, false } })));
+}
+
+TEST(ChartMath, EventShares)
+{
+    EventGroupsPageDTO page;
+    page.totalAmountBase = 100;
+    page.items = { { "A", 1, -50 }, { "Zero", 1, 0 }, { "B", 1, -30 } };
+    const auto shares = eventShares(page);
+    ASSERT_EQ(shares.size(), 3);
+    EXPECT_EQ(shares[1].slot, 2); // the zero item still uses up its colour
+    EXPECT_EQ(shares[2].id, "__others");
+    EXPECT_DOUBLE_EQ(shares[2].percent, 20);
+    EXPECT_DOUBLE_EQ(shares[2].base, 20);
+    page.totalAmountBase = 0;
+    EXPECT_TRUE(eventShares(page).isEmpty());
+}
+
+TEST(ChartMath, ShiftedPreviousMovesByTheSpanLength)
+{
+    TagsReportDTO report;
+    for (QDate d(2025, 1, 29); d <= QDate(2025, 2, 28); d = d.addDays(1))
+        report.previousPeriodDailySpend.append({ d.toString(Qt::ISODate), -1 });
+    const auto span = daySpan("2025-03-01", "2025-03-28", report);
+    const auto points = shiftedPrevious(report, span);
+    ASSERT_EQ(points.size(), 28);
+    EXPECT_EQ(points.first().day, QDate(2025, 3, 1));
+    EXPECT_DOUBLE_EQ(points.first().amount, 1);
+    const auto fallback = daySpan("2025-03-28", "2025-03-01", std::nullopt);
+    EXPECT_EQ(fallback.first, QDate::currentDate());
+}
+
+TEST(ChartMath, PartnerVerdict)
+{
+    PartnersReportDTO report;
+    report.partners = { { "u1", "Ann", -80, 80 }, { "u2", "Bo", -20, 20 } };
+    report.fairSplitDelta = 0.004;
+    EXPECT_TRUE(partnerVerdict(report)->even);
+    report.fairSplitDelta = 0.005;
+    EXPECT_FALSE(partnerVerdict(report)->even);
+    EXPECT_EQ(partnerVerdict(report)->leader, 0);
+    report.measure = ReportMeasure::Balance;
+    report.partners = { { "u1", "Ann", -5, 0 }, { "u2", "Bo", 5, 0 } };
+    EXPECT_EQ(partnerVerdict(report)->leader, 1);
+    report.partners.removeLast();
+    EXPECT_FALSE(partnerVerdict(report));
+}
+
+TEST(ChartMath, WholeNumbersAreCheckedFirst)
+{
+    EXPECT_EQ(wholeNumber(12.6), "13");
+    EXPECT_EQ(wholeNumber(std::numeric_limits<double>::infinity()), "—");
+    EXPECT_EQ(wholeNumber(std::nan("")), "—");
+    EXPECT_EQ(wholeNumber(1e300), "—");
+}
+
+namespace {
+
+TopEventDTO top(QString id, QString subject, double base, QString currency = "EUR")
+{
+    TopEventDTO e;
+    e.id = id;
+    e.subject = subject;
+    e.baseAmount = base;
+    e.amount = base;
+    e.currencyCode = currency;
+    return e;
+}
+
+} // namespace
+
+TEST(TopEventGroups, MergesSubjectsAndOrdersBySize)
+{
+    auto other = top("o", "Coffee", -999);
+    other.isOther = true;
+    const QList<TopEventDTO> events { top("1", "Coffee", -3), top("2", " coffee\t", -4), top("3", "COFFEE", -5),
+        top("4", "   ", -1), top("5", "", -2), other, top("6", "Rent", 20) };
+    const auto groups = groupTopEvents(events, "EUR");
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[0].id, "rent");
+    EXPECT_EQ(groups[1].id, "coffee");
+    EXPECT_EQ(groups[1].subject, "Coffee");
+    EXPECT_EQ(groups[1].events.size(), 3);
+    EXPECT_DOUBLE_EQ(groups[1].totalBase, -12);
+    EXPECT_EQ(groups[2].id, "solo:5");
+    EXPECT_EQ(groups[3].id, "solo:4");
+}
+
+TEST(TopEventGroups, EqualSizesKeepFirstSeenOrder)
+{
+    const auto a = groupTopEvents({ top("1", "A", -120), top("2", "B", 120) }, "EUR");
+    EXPECT_EQ(a[0].id, "a");
+    const auto b = groupTopEvents({ top("1", "A", 20), top("2", "B", -50) }, "EUR");
+    EXPECT_EQ(b[0].id, "b");
+}
+
+TEST(TopEventGroups, CurrenciesPartnersAndTags)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto e1 = top("1", "X", -10, "EUR");
+    auto e2 = top("2", "X", -10, "");
+    auto e3 = top("3", "X", -10, "EUR");
+    e1.partnerName = "Ann";
+    e1.tagNames = { "Zoo", "éclair" };
+    e2.tagNames = { "eclair", "Zoo" };
+    auto g = groupTopEvents({ e1, e2, e3 }, "EUR").first();
+    EXPECT_FALSE(g.mixedCurrency);
+    EXPECT_EQ(g.currencyCode, "EUR");
+    EXPECT_FALSE(g.partnerName);
+    EXPECT_EQ(g.tagNames.size(), 3);
+    EXPECT_EQ(g.tagNames.last(), "Zoo");
+
+    auto usd = top("4", "X", -12, "USD");
+    usd.amount = -13;
+    g = groupTopEvents({ top("1", "X", -10, "EUR"), usd }, "EUR").first();
+    EXPECT_TRUE(g.mixedCurrency);
+    EXPECT_DOUBLE_EQ(g.amount, -22);
+    EXPECT_EQ(g.currencyCode, "EUR");
+}
+
+TEST(TopEventGroups, AllZeroTotalsGiveEmptyBars)
+{
+    const auto groups = groupTopEvents({ top("1", "A", 0), top("2", "B", 0) }, "EUR");
+    const double max = topEventsMaxBase(groups);
+    EXPECT_DOUBLE_EQ(max, 0);
+    EXPECT_DOUBLE_EQ(topEventShare(groups[0], max), 0);
+    EXPECT_DOUBLE_EQ(topEventsMaxBase({}), 1);
+}

@@ -1,0 +1,473 @@
+#include "features/Charts/ChartsView.h"
+#include "ChartsFakeSession.h"
+#include "ChartsFixtures.h"
+#include "core/api/APIClient.h"
+#include "core/api/LoopbackServer.h"
+#include "core/auth/Keychain.h"
+#include "core/charts/ChartsStore.h"
+#include "design/AmountButton.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+#include "features/Charts/BarChart.h"
+#include "features/Charts/CategoriesSection.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartsChoices.h"
+#include "features/Charts/DonutView.h"
+#include "features/Charts/EventsSection.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/HeatmapCalendar.h"
+#include "features/Charts/LowerSections.h"
+#include "features/Charts/Sparkline.h"
+#include "features/Charts/StatTile.h"
+#include "features/Charts/TopEventsList.h"
+#include "support/AwaitTask.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using pennafor::test::waitUntil;
+
+namespace {
+
+ChartsPeriod january()
+{
+    ChartsPeriod period(QDateTime(QDate(2025, 1, 15), QTime(12, 0)));
+    return period;
+}
+
+class ChartsScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Keychain::setStore(&keychain);
+        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
+        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        server.setHandler([this](const RecordedRequest& r) {
+            const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+            CannedReply out;
+            out.status = 200;
+            if (failing.contains(report)) {
+                out.status = failing.value(report);
+                out.body = R"({"error":"x","message":"The reports are resting."})";
+                return out;
+            }
+            out.body = chartsFixture(report, eventCount);
+            return out;
+        });
+        api = std::make_unique<APIClient>(
+            APIClient::Endpoints { server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client" });
+        t.session.setActiveGroupID(QString("g1"));
+        t.session.setMembers({ chartsMember("u1", "Ada Lovelace"), chartsMember("u2", "Bob") });
+    }
+    void TearDown() override
+    {
+        view.reset();
+        Keychain::setStore(nullptr);
+    }
+
+    void open()
+    {
+        view = std::make_unique<ChartsView>(t.env(), nullptr, api.get());
+        view->resize(1100, 800);
+        view->choices().setPeriod(january());
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !view->store().firstLoad() && !view->store().refreshing(); }));
+        QApplication::processEvents();
+    }
+    qsizetype sent(const QString& report) const
+    {
+        qsizetype n = 0;
+        for (const auto& r : server.requests)
+            n += QString::fromUtf8(r.path()).endsWith(QStringLiteral("/reporting/") + report) ? 1 : 0;
+        return n;
+    }
+
+    MemoryKeychainStore keychain;
+    LoopbackServer server;
+    QHash<QString, int> failing;
+    int eventCount = 42;
+    std::unique_ptr<APIClient> api;
+    ChartsTestEnv t;
+    std::unique_ptr<ChartsView> view;
+};
+
+} // namespace
+
+TEST_F(ChartsScreen, TaskKeyNamesGroupRangeFiltersAndMeasure)
+{
+    open();
+    EXPECT_EQ(view->taskKey(), "g1|2025-01-01|2025-01-31|all||outgo");
+    view->choices().setMemberIDs({ "u2", "u1" });
+    view->choices().setAccountID(QString("a1"));
+    view->choices().setMeasure(ReportMeasure::Balance);
+    EXPECT_EQ(view->taskKey(), "g1|2025-01-01|2025-01-31|a1|u1,u2|balance");
+    ASSERT_TRUE(view->store().params());
+    EXPECT_EQ(view->store().params()->measure, ReportMeasure::Balance);
+}
+
+TEST_F(ChartsScreen, CanvasStatesInPrecedence)
+{
+    failing["overview"] = 500;
+    open();
+    EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Error);
+    failing.clear();
+    eventCount = 0;
+    view->choices().setPeriod([] {
+        auto p = january();
+        p.step(1);
+        return p;
+    }());
+    settle();
+    EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Empty);
+    eventCount = 42;
+    view->choices().setPeriod([] {
+        auto p = january();
+        p.step(2);
+        return p;
+    }());
+    settle();
+    EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Sections);
+}
+
+TEST_F(ChartsScreen, RowSixIsPartnersOrTheInviteCard)
+{
+    open();
+    EXPECT_TRUE(view->anchorWidget(ChartsCommandBar::Anchor::Partners));
+    EXPECT_TRUE(view->commandBar()->visibleAnchors().contains(ChartsCommandBar::Anchor::Partners));
+    t.session.setMembers({ chartsMember("u1", "Ada Lovelace") });
+    QApplication::processEvents();
+    QWidget* row = view->anchorWidget(ChartsCommandBar::Anchor::Partners);
+    ASSERT_TRUE(row); // two partners in the report still show the section
+    EXPECT_NE(row->objectName(), "inviteCard");
+}
+
+TEST_F(ChartsScreen, WhichNoticesReload)
+{
+    open();
+    const auto before = sent("overview");
+    struct Case {
+        DomainEventType type;
+        bool reloads;
+    };
+    const Case cases[] = { { DomainEventType::LimitChanged, false }, { DomainEventType::GroupChanged, false },
+        { DomainEventType::Notification, false }, { DomainEventType::EventCreated, true },
+        { DomainEventType::TagChanged, true }, { DomainEventType::Resync, true } };
+    qsizetype expected = before;
+    for (const auto& c : cases) {
+        view->apply(DomainBroadcast { c.type, QString("another-group"), {}, {}, {} });
+        expected += c.reloads ? 1 : 0;
+        ASSERT_TRUE(waitUntil([&] { return !view->store().refreshing(); }));
+        EXPECT_EQ(sent("overview"), expected) << int(c.type);
+    }
+}
+
+TEST_F(ChartsScreen, TagToggleOpensAndClosesTheDrilldown)
+{
+    open();
+    view->selectTag("t0");
+    ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(view->findChild<QWidget*>("tagDrilldown"));
+    view->selectTag("t0");
+    QApplication::processEvents();
+    EXPECT_FALSE(view->store().selectedTagID());
+}
+
+TEST_F(ChartsScreen, GroupSwitchClearsTheFilters)
+{
+    open();
+    view->choices().setAccountID(QString("a1"));
+    view->choices().setMemberIDs({ "u2" });
+    t.session.setActiveGroupID(QString("g2"));
+    EXPECT_FALSE(view->choices().accountID());
+    EXPECT_TRUE(view->choices().memberIDs().isEmpty());
+    EXPECT_EQ(view->taskKey(), "g2|2025-01-01|2025-01-31|all||outgo");
+}
+
+TEST_F(ChartsScreen, CommandBarMemberLabelAnchorsAndCustomRange)
+{
+    open();
+    auto* bar = view->commandBar();
+    EXPECT_EQ(bar->memberLabel(), "All partners");
+    view->choices().setMemberIDs({ "u2" });
+    EXPECT_EQ(bar->memberLabel(), "Bob");
+    view->choices().setMemberIDs({ "u1", "u2" });
+    EXPECT_EQ(bar->memberLabel(), "2 partners");
+    view->choices().setMemberIDs({});
+
+    bar->openCustomRange();
+    bar->fromField()->setDate(QDate(2025, 1, 20));
+    EXPECT_EQ(bar->toField()->minimumDate(), QDate(2025, 1, 20));
+    bar->toField()->setDate(QDate(2025, 1, 10)); // clamped to From
+    EXPECT_EQ(bar->toField()->date(), QDate(2025, 1, 20));
+    bar->applyCustomRange();
+    EXPECT_EQ(view->choices().period().preset, ChartsPeriod::Preset::Custom);
+    EXPECT_FALSE(bar->customRangePopup()->isVisible());
+}
+
+TEST_F(ChartsScreen, MonthClickZoomsByPosition)
+{
+    open();
+    ChartsPeriod six = january();
+    six.preset = ChartsPeriod::Preset::SixMonths;
+    view->choices().setPeriod(six);
+    settle();
+    auto* months = view->findChild<BarChart*>();
+    ASSERT_TRUE(months);
+    // The months chart is the one with six single bars.
+    for (auto* chart : view->findChildren<BarChart*>()) {
+        if (chart->groups().size() == 6 && chart->groups().first().bars.size() == 1)
+            months = chart;
+    }
+    Q_EMIT months->groupClicked(0);
+    EXPECT_EQ(view->choices().period().preset, ChartsPeriod::Preset::Month);
+    EXPECT_EQ(view->choices().period().range().from, "2024-08-01");
+}
+
+TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
+{
+    open();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->loadMoreText(), "Load 2 more");
+    const auto page = *view->store().eventGroups();
+    events->toggle(page.items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));
+    EXPECT_EQ(events->items().value("FreshMart").size(), 2);
+    const auto items = server.to(QByteArray("/groups/g1/reporting/events/grouped/items"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items.first().target.contains("subject=FreshMart"));
+    EXPECT_EQ(EventsSection::itemsPath(*view->store().params(), "Tea & cake"),
+        "/groups/g1/reporting/events/grouped/items?from=2025-01-01&to=2025-01-31&subject=Tea%20%26%20cake");
+}
+
+TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
+{
+    struct DeltaCase {
+        double delta;
+        QString text;
+    };
+    for (const auto& c : { DeltaCase { 0.04, "+0%" }, DeltaCase { 0.05, "+0%" }, DeltaCase { -7.5, "-8%" } }) {
+        StatTile tile({ "Spent", -10.0, QString("EUR"), {}, {}, c.delta, false });
+        EXPECT_EQ(tile.deltaShown(), c.text);
+    }
+    StatTile dash({ "Events" });
+    EXPECT_EQ(dash.valueShown(), "—");
+    EXPECT_FALSE(dash.valueClickable());
+    StatTile plain({ "X", 5.0 });
+    EXPECT_FALSE(plain.valueClickable());
+
+    HBarRow stub({ "Zero", 0, 0, "0", Theme::accent() });
+    EXPECT_DOUBLE_EQ(stub.fillWidth(100), 2);
+
+    DonutView empty({}, "€0.00", "Spent");
+    EXPECT_TRUE(empty.sweeps().isEmpty());
+    DonutView two({ { "a", "A", 1, Theme::accent() }, { "b", "B", 3, Theme::accent() } }, "x", "y");
+    EXPECT_DOUBLE_EQ(two.sweeps().at(1), 270);
+
+    HeatmapCalendar heat({ { "2025-06-01", 12, 9 }, { "2025-06-02", 4, -3 } }, "EUR", ReportMeasure::Outgo);
+    ASSERT_TRUE(heat.cellAt(0, 6));
+    EXPECT_EQ(heat.cellAt(0, 6)->intensity, 4);
+    EXPECT_EQ(heat.cellAt(1, 0)->intensity, 0);
+    heat.resize(heat.sizeHint());
+    heat.hoverAt(QPointF(26 + 6 + 8, 14 + 6 * 19 + 8));
+    EXPECT_TRUE(heat.readout().contains(QString::fromUtf8("\u2212")));
+    heat.hoverAt(QPointF(26 + 6 + 8, 14 + 8)); // the empty square before the first day
+    EXPECT_TRUE(heat.readout().isEmpty());
+}
+
+TEST(ChartBlocks, TopEventsListLoadsTenMoreAtATime)
+{
+    QList<TopEventDTO> events;
+    for (int i = 0; i < 25; ++i) {
+        TopEventDTO e;
+        e.id = QString::number(i);
+        e.subject = QStringLiteral("S%1").arg(i);
+        e.baseAmount = -(100 - i);
+        e.amount = e.baseAmount;
+        events.append(e);
+    }
+    TopEventsList list(events, "EUR", std::nullopt, {}, {});
+    EXPECT_EQ(list.loadMoreText(), "Load 10 more");
+    list.loadMore();
+    EXPECT_EQ(list.loadMoreText(), "Load 5 more");
+    list.loadMore();
+    EXPECT_TRUE(list.loadMoreText().isEmpty());
+}
+
+TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QPalette original = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    open();
+    view->show();
+    auto save = [&](const QString& name, const QString& suffix, QWidget* widget) {
+        QApplication::processEvents();
+        EXPECT_TRUE(widget->grab().toImage().save(dir.filePath("charts-" + name + "-" + suffix + ".png")));
+    };
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        view->store().setSelectedTagID(std::nullopt);
+        QApplication::processEvents();
+        view->scrollArea()->verticalScrollBar()->setValue(0);
+        save("top", suffix, view.get());
+
+        auto* categories = view->findChild<CategoriesSection*>();
+        ASSERT_TRUE(categories);
+        auto* donutButton = [&]() -> QPushButton* {
+            for (auto* b : categories->findChildren<QPushButton*>())
+                if (b->text() == "Donut")
+                    return b;
+            return nullptr;
+        }();
+        ASSERT_TRUE(donutButton);
+        donutButton->click();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        save("donut", suffix, view->findChild<CategoriesSection*>());
+        for (auto* b : view->findChild<CategoriesSection*>()->findChildren<QPushButton*>())
+            if (b->text() == "Bars")
+                b->click();
+        QApplication::processEvents();
+
+        view->selectTag("t0");
+        ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+        QApplication::processEvents();
+        auto* drilldown = view->findChild<QWidget*>("tagDrilldown");
+        ASSERT_TRUE(drilldown);
+        save("drilldown", suffix, drilldown);
+        view->store().setSelectedTagID(std::nullopt);
+        QApplication::processEvents();
+
+        auto* events = view->findChild<EventsSection*>();
+        if (!events->isExpanded("FreshMart"))
+            events->toggle(view->store().eventGroups()->items.first());
+        ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));
+        QApplication::processEvents();
+        view->jumpTo(ChartsCommandBar::Anchor::Events);
+        save("lower", suffix, view.get());
+    }
+
+    // The placards.
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        eventCount = 0;
+        view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+        settle();
+        EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Empty);
+        save("empty", suffix, view.get());
+    }
+    view.reset();
+    failing["overview"] = 500;
+    eventCount = 42;
+    open();
+    view->show();
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Error);
+        save("error", suffix, view.get());
+    }
+    QApplication::setPalette(original);
+}
+
+TEST(ChartBlocks, SmoothCurvePassesThroughEveryPointWithoutOvershoot)
+{
+    const QList<QPointF> points { { 0, 0 }, { 1, 10 }, { 2, 10 }, { 3, 2 }, { 4, 8 } };
+    const auto curve = monotoneCurve(points, 8);
+    for (const auto& p : points)
+        EXPECT_TRUE(std::any_of(curve.cbegin(), curve.cend(), [&](const QPointF& c) { return c == p; })) << p.x();
+    for (const auto& c : curve) {
+        if (c.x() > 1 && c.x() < 2)
+            EXPECT_DOUBLE_EQ(c.y(), 10); // flat between equal neighbours
+    }
+}
+
+TEST(ChartBlocks, PartnerVerdictTexts)
+{
+    PartnersReportDTO report;
+    report.baseCurrencyCode = "EUR";
+    report.partners = { { "u1", "Ann", -80, 80 }, { "u2", "Bo", -20, 20 } };
+    report.fairSplitDelta = 0.004;
+    EXPECT_EQ(PartnersSection::verdictText(report), "Spending is evenly split.");
+    report.fairSplitDelta = 30;
+    EXPECT_EQ(PartnersSection::verdictText(report), QString::fromUtf8("Ann spent €30.00 more than an even split."));
+    report.partners.removeLast();
+    EXPECT_TRUE(PartnersSection::verdictText(report).isEmpty());
+}
+
+TEST(ChartSections, IncomePatternsAndCurrenciesTones)
+{
+    auto tileNamed = [](QWidget& section, const QString& label) -> const StatTile* {
+        for (auto* tile : section.findChildren<StatTile*>())
+            if (tile->data().label == label)
+                return tile;
+        return nullptr;
+    };
+    const QColor negative = Theme::amountNegative().resolve();
+    const QColor positive = Theme::amountPositive().resolve();
+    struct RateCase {
+        double rate;
+        QString text;
+        QColor tone;
+    };
+    for (const auto& c : { RateCase { -12.34, "-12.3%", negative }, RateCase { 0, "0.0%", positive } }) {
+        IncomeReportDTO income;
+        income.totalIncome = 100;
+        income.savingsRatePercent = c.rate;
+        IncomeSection section(income, false);
+        const StatTile* rate = tileNamed(section, "Savings rate");
+        ASSERT_TRUE(rate);
+        EXPECT_EQ(rate->valueShown(), c.text);
+        EXPECT_EQ(rate->data().tone->resolve(), c.tone);
+    }
+    IncomeReportDTO none;
+    IncomeSection empty(none, false);
+    EXPECT_TRUE(empty.findChildren<StatTile*>().isEmpty());
+
+    PatternsReportDTO patterns;
+    patterns.baseCurrencyCode = "EUR";
+    patterns.biggestSingleDay = BiggestDayInsight { "2025-01-03", 250, 2 };
+    patterns.zeroSpendDays = 4;
+    patterns.totalDays = 30;
+    PatternsSection outgo(patterns, false);
+    EXPECT_DOUBLE_EQ(*tileNamed(outgo, "Biggest day")->data().amount, -250);
+    EXPECT_EQ(tileNamed(outgo, "Biggest day")->data().tone->resolve(), negative);
+    EXPECT_EQ(tileNamed(outgo, "Zero-spend days")->valueShown(), "4 / 30");
+    patterns.measure = ReportMeasure::Income;
+    PatternsSection income(patterns, false);
+    EXPECT_DOUBLE_EQ(*tileNamed(income, "Biggest day")->data().amount, 250);
+    EXPECT_EQ(tileNamed(income, "Biggest day")->data().tone->resolve(), positive);
+
+    CurrencyTotalsReportDTO currencies;
+    currencies.baseCurrencyCode = "EUR";
+    currencies.items = { { "USD", 0, 40, -40, 2, -36.8 } };
+    CurrenciesSection table(currencies, false);
+    QList<double> amounts;
+    for (auto* button : table.findChildren<AmountButton*>())
+        amounts.append(button->amount());
+    EXPECT_EQ(amounts, (QList<double> { 0, -40, -40, -36.8 }));
+}
