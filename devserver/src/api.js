@@ -16,6 +16,7 @@ import exportRoutes from './routes/exports.js';
 import receiptRoutes from './routes/receipts.js';
 import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
+import dashboardRoutes from './routes/dashboard.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
@@ -125,7 +126,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, exportRoutes, receiptRoutes,
-    supportRoutes,
+    supportRoutes, dashboardRoutes,
   ];
   for (const register of areas) register(route, h);
 

@@ -20,7 +20,6 @@ export const A = {
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
-  /^\/users\/[^/]+\/dashboard$/,
   /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
   /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
