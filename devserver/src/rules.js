@@ -22,7 +22,7 @@ export const A = {
 export const NOT_YET = [
   /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
-  /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
+  /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
 ];
 
 export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');

@@ -59,3 +59,29 @@ test('the day follows the zone offset and bad queries, other users and other gro
   const foreign = await clara('GET', `/users/${me.id}/dashboard?groupId=${personal.id}&year=2026&month=1&tzOffsetMinutes=0`);
   assert.equal(foreign.status, 403);
 });
+
+test('subject suggestions rate each recent subject by its count and carry the latest amount, account and tags', async () => {
+  const anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
+  const accounts = (await anna('GET', `/groups/${home.id}/transactionAccounts`)).body.filter((a) => !a.archived);
+  const tags = (await anna('GET', `/groups/${home.id}/tags`)).body;
+  const subject = `Bakery ${crypto.randomUUID().slice(0, 8)}`;
+  const add = (amount, account, tagIds, forDate) => anna('POST', '/transactions', {
+    id: crypto.randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate, subject, amount, notes: '',
+    isHidden: false, tags: tagIds,
+  });
+  assert.equal((await add(-4, accounts[0], [], dayIn(-3 * 24 * 60))).status, 200);
+  assert.equal((await add(-5.5, accounts[accounts.length - 1], [tags[0].id], dayIn(0))).status, 200);
+  assert.equal((await add(-9, accounts[0], [], dayIn(-100 * 24 * 60))).status, 200);
+
+  const r = await anna('GET', `/groups/${home.id}/subjectSuggestions`);
+  assert.equal(r.status, 200);
+  const mine = r.body.find((x) => x.subject === subject);
+  assert.deepEqual(mine, {
+    subject, amount: -5.5, transactionAccountId: accounts[accounts.length - 1].id, tagIds: [tags[0].id], rating: 2,
+  });
+  const ratings = r.body.map((x) => x.rating);
+  assert.deepEqual(ratings, [...ratings].sort((a, b) => b - a));
+
+  const clara = api(server.origin, (await signIn(server.origin, CLARA)).body.access_token);
+  assert.equal((await clara('GET', `/groups/${personal.id}/subjectSuggestions`)).status, 403);
+});
