@@ -17,6 +17,7 @@ import receiptRoutes from './routes/receipts.js';
 import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
 import chartReportRoutes from './routes/chartReports.js';
+import dashboardRoutes from './routes/dashboard.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
@@ -126,7 +127,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
-    receiptRoutes, supportRoutes,
+    receiptRoutes, supportRoutes, dashboardRoutes,
   ];
   for (const register of areas) register(route, h);
 

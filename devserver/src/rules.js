@@ -20,9 +20,9 @@ export const A = {
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
-  /^\/users\/[^/]+\/dashboard$/, /^\/groups\/[^/]+\/calendar$/,
+  /^\/groups\/[^/]+\/calendar$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
-  /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
+  /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
 ];
 
 export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');

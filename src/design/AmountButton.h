@@ -26,6 +26,12 @@ public:
     double amount() const { return m_amount; }
     const Options& options() const { return m_options; }
     void setAmount(double amount, std::optional<QString> currency);
+    /// The label's colour; hosts change it with the amount.
+    void setTone(ThemeColor tone)
+    {
+        m_options.tone = std::move(tone);
+        update();
+    }
 
     /// The label as shown: prefix, then the formatted amount.
     static QString labelText(

@@ -1,6 +1,10 @@
 #include "shell/AppScenes.h"
 
 #include "features/Converter/ConverterView.h"
+#include "features/MenuBar/MenuBarPanel.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/MenuBar/SystemTrayHost.h"
+#include "features/MenuBar/TerminationGuard.h"
 #include "features/Notifications/SystemNotifier.h"
 #include "features/Settings/SettingsView.h"
 
@@ -11,6 +15,7 @@
 #include "design/Typography.h"
 #include "features/Groups/GroupsView.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuCommands.h"
 #include "support/MenuBarExtraSetting.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
@@ -80,11 +85,18 @@ AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, G
     m_env.setAppearance = [this](const QString& value) { m_appearance->setPreference(value); };
     m_env.syncTray = [this] { syncTray(); };
     m_services.openMainWindow = [this] { openWindow(QStringLiteral("main")); };
+    m_env.navigator->setNewEventHook([this] {
+        if (MainWindow* window = mainWindow(); window && window->commands()) {
+            if (QAction* action = window->commands()->action(QStringLiteral("newEvent")))
+                action->trigger();
+        }
+    });
     syncTray();
 }
 
 AppScenes::~AppScenes()
 {
+    delete m_panel.data();
     for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
         delete window.data();
     for (const QPointer<QWidget>& window : std::as_const(m_windows))
@@ -153,25 +165,43 @@ void AppScenes::syncTray()
     // A desktop without a tray is expected: the main window is enough.
     const bool shown = wanted && QSystemTrayIcon::isSystemTrayAvailable();
     if (shown && !m_tray) {
-        m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
-        m_tray->setToolTip(QStringLiteral("Pennafor²"));
-        auto* menu = new QMenu;
-        menu->addAction(tr("Open Pennafor²"), this, [this] { m_env.navigator->showMainWindow(); });
-        menu->addSeparator();
-        menu->addAction(tr("Quit"), qApp, &QApplication::quit);
-        m_tray->setContextMenu(menu);
-        connect(m_tray, &QObject::destroyed, menu, &QObject::deleteLater);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                m_env.navigator->showMainWindow();
+        m_tray = new SystemTrayHost([this] { m_env.navigator->showMainWindow(); }, this);
+        connect(m_tray, &TrayIconHost::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && !m_panel && ensurePanel())
+                m_panel->toggle();
         });
-        m_tray->show();
+        connect(m_tray, &TrayIconHost::showPanelRequested, this, [this] {
+            if (!m_panel && ensurePanel())
+                m_panel->showPlaced();
+        });
     } else if (!shown && m_tray) {
+        delete m_panel.data();
         delete m_tray;
         m_tray = nullptr;
     }
-    // While the tray icon is there the app keeps running without windows.
-    QApplication::setQuitOnLastWindowClosed(!shown);
+    TerminationGuard::sync();
+}
+
+QSystemTrayIcon* AppScenes::trayIcon() const
+{
+    return m_tray ? m_tray->icon() : nullptr;
+}
+
+MenuBarPanel* AppScenes::trayPanel() const
+{
+    return m_panel.data();
+}
+
+MenuBarPanel* AppScenes::ensurePanel()
+{
+    if (m_panel || !m_env.appSession || !m_tray)
+        return m_panel;
+    if (!m_trayStore)
+        m_trayStore = std::make_unique<MenuBarStore>(APIClient::shared());
+    m_panel = new MenuBarPanel(m_env, *m_trayStore, APIClient::shared());
+    m_panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_panel->attach(m_tray);
+    return m_panel;
 }
 
 } // namespace pennafor

@@ -16,6 +16,9 @@ class QWidget;
 namespace pennafor {
 
 class AppearanceController;
+class MenuBarPanel;
+class MenuBarStore;
+class SystemTrayHost;
 class MainWindow;
 class SearchModel;
 class ShellNotifications;
@@ -48,10 +51,12 @@ public:
     /// The open window of an identifier ("main" finds the first main window).
     QWidget* window(const QString& identifier) const;
     MainWindow* mainWindow() const;
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QSystemTrayIcon* trayIcon() const;
+    /// The tray panel, made on the icon's first click.
+    MenuBarPanel* trayPanel() const;
 
-    /// Shows or removes the tray icon after "pennafor2.menuBarExtra" and keeps
-    /// the app running without windows while it is shown.
+    /// Shows or removes the tray icon after "pennafor2.menuBarExtra"; the
+    /// termination guard alone decides whether the app outlives its windows.
     void syncTray();
 
     static QString menuBarExtraKey() { return QStringLiteral("pennafor2.menuBarExtra"); }
@@ -65,7 +70,11 @@ private:
     std::unique_ptr<AppearanceController> m_appearance;
     QHash<QString, QPointer<QWidget>> m_windows;
     QList<QPointer<MainWindow>> m_mainWindows;
-    QSystemTrayIcon* m_tray = nullptr;
+    MenuBarPanel* ensurePanel();
+
+    SystemTrayHost* m_tray = nullptr;
+    std::unique_ptr<MenuBarStore> m_trayStore;
+    QPointer<MenuBarPanel> m_panel;
 };
 
 } // namespace pennafor

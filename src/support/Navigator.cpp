@@ -199,6 +199,13 @@ void Navigator::showMainWindow()
         m_openMainWindow();
 }
 
+void Navigator::requestNewEvent()
+{
+    showMainWindow();
+    if (m_newEvent)
+        m_newEvent();
+}
+
 void Navigator::reset()
 {
     setSection(AppSection::Overview);

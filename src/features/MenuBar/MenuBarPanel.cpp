@@ -1,0 +1,643 @@
+#include "features/MenuBar/MenuBarPanel.h"
+
+#include "core/AppNotices.h"
+#include "core/Format.h"
+#include "core/api/APIClient.h"
+#include "core/api/APIError.h"
+#include "core/models/CreateEventRequest.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/BrandMark.h"
+#include "design/MenuBarHosted.h"
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/MenuBar/PanelPlacement.h"
+#include "features/MenuBar/TrayIconHost.h"
+#include "support/Navigator.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pennafor {
+
+namespace {
+
+constexpr int gateWidth = 300;
+constexpr int overviewWidth = 460;
+constexpr std::chrono::milliseconds addedShown { 2500 };
+
+bool blankSubject(const QString& subject)
+{
+    return std::all_of(
+        subject.begin(), subject.end(), [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
+}
+
+class Divider : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::separator().resolve(this));
+    }
+};
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new Divider(parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QProgressBar* spinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(40, 6);
+    return bar;
+}
+
+QFont monoDigits(qreal size, QFont::Weight weight)
+{
+    // The brand font's digits are of one width already.
+    QFont font = Typography::systemFont(size, weight);
+    return font;
+}
+
+} // namespace
+
+MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient& api, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_env(std::move(env))
+    , m_session(m_env.appSession)
+    , m_store(store)
+    , m_api(api)
+{
+    setObjectName(QStringLiteral("menuBarPanel"));
+    setWindowTitle(QStringLiteral("Pennafor²"));
+    setAutoFillBackground(true);
+    setMenuBarHosted(this, true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // One page shows at a time; hidden pages take no room, so the panel is as wide as its page.
+    auto* loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(spinner(loading), 0, Qt::AlignCenter);
+    loading->setFixedSize(gateWidth, 120);
+    m_pages = { loading, buildGate(), buildOverview() };
+    for (QWidget* page : std::as_const(m_pages))
+        column->addWidget(page);
+
+    connect(&m_store, &MenuBarStore::changed, this, &MenuBarPanel::render);
+    connect(&AppNotices::instance(), &AppNotices::domain, this,
+        [this](const DomainBroadcast& broadcast) { onDomain(broadcast); });
+    if (m_session) {
+        for (auto signal : { &Session::stateChanged, &Session::identityLoadErrorChanged, &Session::termsAcceptedChanged,
+                 &Session::setupProgressChanged, &Session::setupFinishedChanged, &Session::accountsChanged,
+                 &Session::membersChanged, &Session::groupsChanged, &Session::currenciesChanged })
+            connect(m_session, signal, this, &MenuBarPanel::render);
+        for (auto signal : { &Session::stateChanged, &Session::activeGroupIDChanged, &Session::userChanged })
+            connect(m_session, signal, this, [this] {
+                render();
+                if (isVisible() && keyNow() != m_key)
+                    runKeyed();
+            });
+    }
+    render();
+}
+
+QWidget* MenuBarPanel::buildGate()
+{
+    auto* gate = new QWidget(this);
+    gate->setFixedWidth(gateWidth);
+    auto* column = new QVBoxLayout(gate);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    column->addWidget(new BrandMark(30, std::nullopt, gate), 0, Qt::AlignHCenter);
+    m_gateMessage = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), gate);
+    m_gateMessage->setObjectName(QStringLiteral("gateMessage"));
+    m_gateMessage->setAlignment(Qt::AlignCenter);
+    m_gateMessage->setWordWrap(true);
+    column->addWidget(m_gateMessage);
+    auto* open = new ProminentButton(tr("Open Pennafor²"), Theme::accent(), gate);
+    open->setObjectName(QStringLiteral("gateOpen"));
+    open->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app")));
+    connect(open, &QPushButton::clicked, this, &MenuBarPanel::openMainWindow);
+    column->addWidget(open, 0, Qt::AlignHCenter);
+    return gate;
+}
+
+QWidget* MenuBarPanel::buildOverview()
+{
+    m_overview = new QWidget(this);
+    m_overview->setFixedWidth(overviewWidth);
+    auto* column = new QVBoxLayout(m_overview);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: today large, the week and the month small, the error line.
+    auto* header = new QWidget(m_overview);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(12, 12, 12, 12);
+    headerColumn->setSpacing(5);
+    auto* titleRow = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    titles->addWidget(new TokenLabel(tr("Today"), Theme::label(), Typography::systemFont(13, QFont::DemiBold), header));
+    m_groupName = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), header);
+    m_groupName->setObjectName(QStringLiteral("groupName"));
+    m_groupName->setTextFormat(Qt::PlainText);
+    titles->addWidget(m_groupName);
+    titleRow->addLayout(titles);
+    titleRow->addStretch(1);
+    m_today = new AmountButton(
+        0, { std::nullopt, monoDigits(24, QFont::DemiBold), Theme::label(), false, QString() }, header);
+    m_today->setObjectName(QStringLiteral("todayAmount"));
+    titleRow->addWidget(m_today, 0, Qt::AlignVCenter);
+    m_todaySpinner = spinner(header);
+    titleRow->addWidget(m_todaySpinner, 0, Qt::AlignVCenter);
+    headerColumn->addLayout(titleRow);
+
+    m_stats = new QWidget(header);
+    auto* statsRow = new QHBoxLayout(m_stats);
+    statsRow->setContentsMargins(0, 0, 0, 0);
+    statsRow->setSpacing(14);
+    const auto stat = [this](const QString& label, TokenLabel*& value) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(4);
+        pair->addWidget(new TokenLabel(label, Theme::tertiaryLabel(), Typography::systemFont(10.5), m_stats));
+        value = new TokenLabel(QString(), Theme::secondaryLabel(), monoDigits(10.5, QFont::Medium), m_stats);
+        pair->addWidget(value);
+        return pair;
+    };
+    statsRow->addLayout(stat(tr("This week"), m_week));
+    statsRow->addLayout(stat(tr("This month"), m_month));
+    statsRow->addStretch(1);
+    m_week->setObjectName(QStringLiteral("weekAmount"));
+    m_month->setObjectName(QStringLiteral("monthAmount"));
+    headerColumn->addWidget(m_stats);
+
+    m_errorRow = new QWidget(header);
+    auto* errorLine = new QHBoxLayout(m_errorRow);
+    errorLine->setContentsMargins(0, 0, 0, 0);
+    errorLine->setSpacing(6);
+    auto* warning = new QLabel(m_errorRow);
+    warning->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), Theme::warning()).pixmap(12, 12));
+    errorLine->addWidget(warning);
+    m_errorText = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(10), m_errorRow);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    errorLine->addWidget(m_errorText, 1);
+    errorLine->addSpacing(6);
+    m_tryAgain = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), m_errorRow);
+    m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
+    connect(m_tryAgain, &QPushButton::clicked, this, &MenuBarPanel::refresh);
+    errorLine->addWidget(m_tryAgain);
+    headerColumn->addWidget(m_errorRow);
+    column->addWidget(header);
+    column->addWidget(divider(m_overview));
+
+    // Quick add.
+    auto* quick = new QWidget(m_overview);
+    auto* quickColumn = new QVBoxLayout(quick);
+    quickColumn->setContentsMargins(6, 8, 6, 8);
+    quickColumn->setSpacing(2);
+    auto* heading = new TokenLabel(
+        tr("Quick add").toUpper(), Theme::tertiaryLabel(), Typography::systemFont(10, QFont::DemiBold), quick);
+    heading->setContentsMargins(6, 0, 6, 2);
+    quickColumn->addWidget(heading);
+    m_addedRow = new QWidget(quick);
+    auto* addedLine = new QHBoxLayout(m_addedRow);
+    addedLine->setContentsMargins(6, 2, 6, 2);
+    addedLine->setSpacing(4);
+    auto* check = new QLabel(m_addedRow);
+    check->setPixmap(Symbols::icon(QStringLiteral("checkmark.circle.fill"), Theme::amountPositive()).pixmap(12, 12));
+    addedLine->addWidget(check);
+    m_added = new TokenLabel(QString(), Theme::amountPositive(), Typography::systemFont(11), m_addedRow);
+    m_added->setObjectName(QStringLiteral("addedLine"));
+    m_added->setTextFormat(Qt::PlainText);
+    addedLine->addWidget(m_added, 1);
+    quickColumn->addWidget(m_addedRow);
+    m_presetBox = new QWidget(quick);
+    m_presetLayout = new QVBoxLayout(m_presetBox);
+    m_presetLayout->setContentsMargins(0, 0, 0, 0);
+    m_presetLayout->setSpacing(0);
+    quickColumn->addWidget(m_presetBox);
+    m_quickAddNote = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), quick);
+    m_quickAddNote->setObjectName(QStringLiteral("quickAddNote"));
+    m_quickAddNote->setTextFormat(Qt::PlainText);
+    m_quickAddNote->setWordWrap(true);
+    m_quickAddNote->setContentsMargins(6, 4, 6, 4);
+    quickColumn->addWidget(m_quickAddNote);
+    m_quickAddSpinner = spinner(quick);
+    quickColumn->addWidget(m_quickAddSpinner, 0, Qt::AlignHCenter);
+    m_saveFailure = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), quick);
+    m_saveFailure->setObjectName(QStringLiteral("saveFailure"));
+    m_saveFailure->setTextFormat(Qt::PlainText);
+    m_saveFailure->setWordWrap(true);
+    m_saveFailure->setContentsMargins(6, 2, 6, 2);
+    quickColumn->addWidget(m_saveFailure);
+    column->addWidget(quick);
+    column->addWidget(divider(m_overview));
+
+    // Footer.
+    auto* footer = new QWidget(m_overview);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(10, 10, 10, 10);
+    m_newEvent = new ProminentButton(tr("New Event"), Theme::accent(), footer);
+    m_newEvent->setObjectName(QStringLiteral("newEvent"));
+    m_newEvent->setIcon(Symbols::icon(QStringLiteral("plus.circle")));
+    connect(m_newEvent, &QPushButton::clicked, this, [this] {
+        // The event editor lives in the main window: ask it there, as File ▸ New Event does.
+        hide();
+        if (m_env.navigator)
+            m_env.navigator->requestNewEvent();
+    });
+    footerRow->addWidget(m_newEvent);
+    footerRow->addStretch(1);
+    auto* settings = new QPushButton(Symbols::icon(QStringLiteral("gearshape")), QString(), footer);
+    settings->setObjectName(QStringLiteral("openSettings"));
+    settings->setToolTip(tr("Pennafor² Settings"));
+    connect(settings, &QPushButton::clicked, this, [this] {
+        hide();
+        if (m_env.openSettings)
+            m_env.openSettings();
+    });
+    footerRow->addWidget(settings);
+    auto* open = new QPushButton(Symbols::icon(QStringLiteral("arrow.up.forward.app")), tr("Open Pennafor²"), footer);
+    open->setObjectName(QStringLiteral("openMain"));
+    connect(open, &QPushButton::clicked, this, &MenuBarPanel::openMainWindow);
+    footerRow->addWidget(open);
+    column->addWidget(footer);
+    return m_overview;
+}
+
+QString MenuBarPanel::gateMessage() const
+{
+    return m_content == Content::Gate ? m_gateMessage->text() : QString();
+}
+
+QString MenuBarPanel::keyNow() const
+{
+    if (!m_session)
+        return QStringLiteral("false|");
+    return QString::fromLatin1(m_session->state() == Session::State::SignedIn ? "true" : "false") + u'|'
+        + m_session->activeGroupID().value_or(QString());
+}
+
+void MenuBarPanel::render()
+{
+    const auto [content, message] = m_session
+        ? contentFor(m_session->state(), m_session->identityLoadError().has_value(), m_session->termsAccepted(),
+            m_session->needsSetup())
+        : std::pair(Content::Loading, QString());
+    m_content = content;
+    m_gateMessage->setText(message);
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setVisible(i == int(content));
+    if (content == Content::Overview) {
+        const std::optional<GroupDTO> group = m_session->activeGroup();
+        m_groupName->setText(group ? group->name : QString());
+        // Figures of another group never show under this one's name.
+        const bool current = m_store.groupID() && m_store.groupID() == m_session->activeGroupID();
+        const std::optional<DashboardDTO>& dashboard = m_store.dashboard();
+        const bool held = current && dashboard.has_value();
+        m_today->setVisible(held);
+        m_todaySpinner->setVisible(!held && m_store.isLoading());
+        m_stats->setVisible(held);
+        if (held) {
+            // Spending reads as outgoing money whatever sign the service sends.
+            const double today = dashboard->spendingToday;
+            m_today->setAmount(-std::abs(today), dashboard->baseCurrency);
+            m_today->setTone(today != 0 || std::isnan(today) ? Theme::amountNegative() : Theme::label());
+            m_week->setText(Format::amount(-std::abs(dashboard->spendingThisWeek), dashboard->baseCurrency));
+            m_month->setText(Format::amount(-std::abs(dashboard->spendingThisMonth), dashboard->baseCurrency));
+        }
+        const std::optional<QString> error = current ? m_store.error() : std::nullopt;
+        m_errorRow->setVisible(error.has_value());
+        m_errorText->setText(error.value_or(QString()));
+
+        m_addedRow->setVisible(m_justAdded.has_value());
+        m_added->setText(m_justAdded ? tr("Added “%1”").arg(*m_justAdded) : QString());
+        m_saveFailure->setVisible(m_saveError.has_value());
+        m_saveFailure->setText(m_saveError.value_or(QString()));
+        renderPresets();
+
+        m_newEvent->setEnabled(
+            m_session->canEdit() && !m_session->selectableAccounts(std::optional<QString>()).isEmpty());
+    }
+    adjustSize();
+}
+
+std::pair<MenuBarPanel::Content, QString> MenuBarPanel::contentFor(
+    Session::State state, bool identityLoadError, bool termsAccepted, bool needsSetup)
+{
+    switch (state) {
+    case Session::State::Loading:
+        return { Content::Loading, QString() };
+    case Session::State::SignedOut:
+        return { Content::Gate, tr("Sign in to see today's spending and quick-add your usual events.") };
+    case Session::State::SignedIn:
+        break;
+    }
+    if (identityLoadError)
+        return { Content::Gate, tr("Couldn't load your account") };
+    if (!termsAccepted || needsSetup)
+        return { Content::Gate, tr("Finish setting up Pennafor² in the main window first.") };
+    return { Content::Overview, QString() };
+}
+
+QList<SubjectSuggestionDTO> MenuBarPanel::presets(const QList<SubjectSuggestionDTO>& suggestions)
+{
+    QList<SubjectSuggestionDTO> kept;
+    for (const SubjectSuggestionDTO& s : suggestions) {
+        if (!blankSubject(s.subject))
+            kept.append(s);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const SubjectSuggestionDTO& a, const SubjectSuggestionDTO& b) { return a.rating > b.rating; });
+    if (kept.size() > 8)
+        kept.resize(8);
+    return kept;
+}
+
+void MenuBarPanel::renderPresets()
+{
+    while (QLayoutItem* item = m_presetLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool current = m_store.groupID() && m_store.groupID() == m_session->activeGroupID();
+    const QList<SubjectSuggestionDTO> rows = current ? presets(m_store.suggestions()) : QList<SubjectSuggestionDTO>();
+    QString note;
+    bool spinning = false;
+    if (!m_session->canEdit())
+        note = m_session->roleExplanation(std::nullopt);
+    else if (rows.isEmpty() && current && m_store.suggestionsLoaded())
+        note = tr("No suggestions yet — log a few events first.");
+    else if (rows.isEmpty())
+        spinning = true;
+    m_quickAddNote->setVisible(!note.isEmpty());
+    m_quickAddNote->setText(note);
+    m_quickAddSpinner->setVisible(spinning);
+    m_presetBox->setVisible(note.isEmpty() && !rows.isEmpty());
+    if (!note.isEmpty())
+        return;
+
+    for (const SubjectSuggestionDTO& suggestion : rows) {
+        auto* row = new QPushButton(m_presetBox);
+        row->setObjectName(QStringLiteral("preset"));
+        row->setProperty("subject", suggestion.subject);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setToolTip(tr("Add this event for today"));
+        row->setEnabled(!m_saving);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 4, 6, 4);
+        line->setSpacing(8);
+        auto* plus = new QLabel(row);
+        plus->setPixmap(Symbols::icon(QStringLiteral("plus.circle.fill"), Theme::accent()).pixmap(13, 13));
+        line->addWidget(plus);
+        auto* subject = new TokenLabel(suggestion.subject, Theme::label(), Typography::systemFont(12), row);
+        subject->setTextFormat(Qt::PlainText);
+        subject->setElided(true);
+        line->addWidget(subject, 1);
+        line->addSpacing(10);
+        const std::optional<TransactionAccountDTO> account = m_session->account(suggestion.transactionAccountId);
+        auto* accountName = new TokenLabel(
+            account ? account->name : QStringLiteral("—"), Theme::quaternaryLabel(), Typography::systemFont(10), row);
+        accountName->setTextFormat(Qt::PlainText);
+        line->addWidget(accountName);
+        const std::optional<QString> code = m_session->currencyCode(suggestion.transactionAccountId);
+        auto* amount = new TokenLabel(Format::amount(suggestion.amount, code),
+            suggestion.amount < 0 ? Theme::amountNegative() : Theme::amountPositive(), monoDigits(12, QFont::Normal),
+            row);
+        amount->setObjectName(QStringLiteral("presetAmount"));
+        line->addWidget(amount);
+        for (QLabel* label : row->findChildren<QLabel*>())
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setMinimumHeight(line->sizeHint().height());
+        connect(row, &QPushButton::clicked, this, [this, suggestion] { quickAdd(suggestion); });
+        m_presetLayout->addWidget(row);
+    }
+}
+
+QList<QPushButton*> MenuBarPanel::presetRows() const
+{
+    QList<QPushButton*> rows;
+    for (int i = 0; i < m_presetLayout->count(); ++i) {
+        if (auto* button = qobject_cast<QPushButton*>(m_presetLayout->itemAt(i)->widget()))
+            rows.append(button);
+    }
+    return rows;
+}
+
+QString MenuBarPanel::quickAddText() const
+{
+    if (m_quickAddNote->isVisibleTo(const_cast<MenuBarPanel*>(this)))
+        return m_quickAddNote->text();
+    if (m_quickAddSpinner->isVisibleTo(const_cast<MenuBarPanel*>(this)))
+        return QStringLiteral("(loading)");
+    return QString();
+}
+
+void MenuBarPanel::quickAdd(const SubjectSuggestionDTO& suggestion)
+{
+    if (m_saving || !m_session || !m_session->canEdit())
+        return;
+    save(suggestion);
+}
+
+QCoro::Task<> MenuBarPanel::save(SubjectSuggestionDTO suggestion)
+{
+    const std::optional<QString> groupID = m_session->activeGroupID();
+    if (!groupID)
+        co_return;
+    const QList<TransactionAccountDTO> accounts = m_session->selectableAccounts(std::optional<QString>());
+    if (accounts.isEmpty())
+        co_return;
+    // The suggestion's account when it is still one of the group's active ones.
+    QString accountID = accounts.first().id;
+    for (const TransactionAccountDTO& a : accounts) {
+        if (a.id == suggestion.transactionAccountId)
+            accountID = a.id;
+    }
+    CreateEventRequest request;
+    request.id = CreateEventRequest::newId();
+    request.groupId = *groupID;
+    request.transactionAccountId = accountID;
+    request.forDate = QDate::currentDate().toString(Qt::ISODate);
+    request.subject = suggestion.subject;
+    request.amount = suggestion.amount;
+    request.tags = suggestion.tagIds;
+
+    m_saving = true;
+    m_saveError.reset();
+    render();
+    QPointer<MenuBarPanel> self(this);
+    std::optional<QString> failure;
+    try {
+        auto posting = m_api.post<QString>(QStringLiteral("/transactions"), request);
+        co_await posting;
+    } catch (const std::exception& e) {
+        failure = Session::describe(e);
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (failure) {
+        m_saveError = failure;
+        render();
+        co_return;
+    }
+    EventDTO event;
+    event.id = request.id;
+    event.userId = m_session->user() ? m_session->user()->id : QString();
+    event.groupId = request.groupId;
+    event.transactionAccountId = request.transactionAccountId;
+    event.forDate = request.forDate;
+    event.subject = request.subject;
+    event.amount = request.amount;
+    event.tags = request.tags;
+    eventSaved(event);
+}
+
+void MenuBarPanel::eventSaved(const EventDTO& event)
+{
+    const QString name = event.subject.isEmpty() ? tr("Untitled") : event.subject;
+    m_justAdded = name;
+    render();
+    AppNotices::instance().postDomain(DomainBroadcast::eventCreated(event));
+    m_env.delay(addedShown, this, [this, name] {
+        if (m_justAdded == name) {
+            m_justAdded.reset();
+            render();
+        }
+    });
+}
+
+void MenuBarPanel::runKeyed()
+{
+    m_key = keyNow();
+    if (m_session && m_session->state() == Session::State::SignedIn)
+        refresh();
+    else
+        m_store.reset();
+}
+
+void MenuBarPanel::refresh()
+{
+    if (m_session)
+        m_store.refresh(*m_session);
+}
+
+void MenuBarPanel::onDomain(const DomainBroadcast& broadcast)
+{
+    if (!m_session || m_session->state() != Session::State::SignedIn)
+        return;
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+    case DomainEventType::AccountChanged:
+    case DomainEventType::Resync:
+        refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void MenuBarPanel::openMainWindow()
+{
+    hide();
+    if (m_env.navigator)
+        m_env.navigator->showMainWindow();
+}
+
+void MenuBarPanel::attach(TrayIconHost* tray)
+{
+    m_tray = tray;
+    connect(tray, &TrayIconHost::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggle();
+    });
+    connect(tray, &TrayIconHost::showPanelRequested, this, &MenuBarPanel::showPlaced);
+}
+
+void MenuBarPanel::toggle()
+{
+    // A click on the icon first takes activation from the panel: that click closes it.
+    const bool justHidden = m_hiddenByDeactivation.isValid() && m_hiddenByDeactivation.elapsed() < 300;
+    if (isVisible() || justHidden) {
+        m_hiddenByDeactivation.invalidate();
+        hide();
+        return;
+    }
+    showPlaced();
+}
+
+void MenuBarPanel::showPlaced()
+{
+    render();
+    const QRect icon = m_tray ? m_tray->geometry() : QRect();
+    const QPoint cursor = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(icon.isEmpty() ? cursor : icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+    setGeometry(panelPlacement(sizeHint(), icon, cursor, available));
+    show();
+    raise();
+    activateWindow();
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    runKeyed();
+}
+
+void MenuBarPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuBarPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible())
+        return;
+    // Not while its own dialog or popup is open.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    m_hiddenByDeactivation.start();
+    hide();
+}
+
+} // namespace pennafor

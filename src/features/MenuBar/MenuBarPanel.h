@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/models/SubjectSuggestionDTO.h"
+#include "core/session/Session.h"
+#include "support/ShellEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace pennafor {
+
+class AmountButton;
+class APIClient;
+class MenuBarStore;
+class TokenLabel;
+class TrayIconHost;
+struct DomainBroadcast;
+struct EventDTO;
+
+/// The tray panel: today's, this week's and this month's spending of the
+/// active group, one-click quick add from the group's usual subjects, and a
+/// footer to start a new event or open the app. Until the account is usable it
+/// shows a short gate message instead. A frameless tool window that the tray
+/// icon toggles; Escape or losing activation hides it.
+class MenuBarPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Content { Loading, Gate, Overview };
+
+    MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient& api, QWidget* parent = nullptr);
+
+    /// Trigger shows the panel by the icon, or hides it when shown.
+    void attach(TrayIconHost* tray);
+    /// Shows the panel placed by the tray icon (or the cursor), or hides it.
+    void toggle();
+    void showPlaced();
+
+    /// At most 8 suggestions: blank subjects dropped, highest rating first,
+    /// equal ratings in the service's order.
+    /// What the panel shows for a sign-in state: the first row that applies wins.
+    static std::pair<Content, QString> contentFor(
+        Session::State state, bool identityLoadError, bool termsAccepted, bool needsSetup);
+
+    static QList<SubjectSuggestionDTO> presets(const QList<SubjectSuggestionDTO>& suggestions);
+
+    Content content() const { return m_content; }
+    QString gateMessage() const;
+    QPushButton* newEventButton() const { return m_newEvent; }
+    QPushButton* tryAgainButton() const { return m_tryAgain; }
+    /// The preset rows as shown, in order.
+    QList<QPushButton*> presetRows() const;
+    std::optional<QString> justAdded() const { return m_justAdded; }
+    /// What the quick-add section shows below its heading.
+    QString quickAddText() const;
+    AmountButton* todayButton() const { return m_today; }
+    bool isSaving() const { return m_saving; }
+
+    /// One-click quick add: saves the suggestion as today's event.
+    void quickAdd(const SubjectSuggestionDTO& suggestion);
+    /// After a save: the "Added" line and the app-wide notice of the new event.
+    void eventSaved(const EventDTO& event);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildGate();
+    QWidget* buildOverview();
+    void render();
+    void renderPresets();
+    void runKeyed();
+    void refresh();
+    void onDomain(const DomainBroadcast& broadcast);
+    void openMainWindow();
+    QString keyNow() const;
+    QCoro::Task<> save(SubjectSuggestionDTO suggestion);
+
+    ShellEnvironment m_env;
+    Session* m_session = nullptr;
+    MenuBarStore& m_store;
+    APIClient& m_api;
+    QPointer<TrayIconHost> m_tray;
+    Content m_content = Content::Loading;
+    QString m_key;
+    std::optional<QString> m_justAdded;
+    std::optional<QString> m_saveError;
+    bool m_saving = false;
+    QElapsedTimer m_hiddenByDeactivation;
+
+    QList<QWidget*> m_pages;
+    QLabel* m_gateMessage = nullptr;
+    QWidget* m_overview = nullptr;
+    TokenLabel* m_groupName = nullptr;
+    AmountButton* m_today = nullptr;
+    QProgressBar* m_todaySpinner = nullptr;
+    QWidget* m_stats = nullptr;
+    TokenLabel* m_week = nullptr;
+    TokenLabel* m_month = nullptr;
+    QWidget* m_errorRow = nullptr;
+    TokenLabel* m_errorText = nullptr;
+    QPushButton* m_tryAgain = nullptr;
+    QWidget* m_addedRow = nullptr;
+    TokenLabel* m_added = nullptr;
+    QWidget* m_presetBox = nullptr;
+    QVBoxLayout* m_presetLayout = nullptr;
+    TokenLabel* m_quickAddNote = nullptr;
+    QProgressBar* m_quickAddSpinner = nullptr;
+    TokenLabel* m_saveFailure = nullptr;
+    QPushButton* m_newEvent = nullptr;
+};
+
+} // namespace pennafor

@@ -1,0 +1,303 @@
+#include "features/MenuBar/MenuBarPanel.h"
+#include "core/AppNotices.h"
+#include "core/Format.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "design/AmountButton.h"
+#include "design/Theme.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/MenuBar/TrayIconHost.h"
+#include "support/FeatureEnv.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using test::waitUntil;
+
+namespace {
+
+SubjectSuggestionDTO suggestion(const QString& subject, int rating, double amount = -3.5, const QString& account = "a1")
+{
+    SubjectSuggestionDTO s;
+    s.subject = subject;
+    s.rating = rating;
+    s.amount = amount;
+    s.transactionAccountId = account;
+    return s;
+}
+
+QStringList subjects(const QList<SubjectSuggestionDTO>& list)
+{
+    QStringList out;
+    for (const auto& s : list)
+        out << s.subject;
+    return out;
+}
+
+class FakeTray : public TrayIconHost {
+public:
+    QRect geometry() const override { return rect; }
+    QRect rect;
+};
+
+class MenuBarPanelTest : public ::testing::Test {
+protected:
+    explicit MenuBarPanelTest(const QString& role = QStringLiteral("admin"))
+        : fixture(role)
+    {
+        fixture.service.routes["GET /users/u1/dashboard"] = json(
+            200, R"({"spendingToday":-12.5,"spendingThisWeek":-40,"spendingThisMonth":-120.25,"baseCurrency":"EUR"})");
+        fixture.service.routes["GET /groups/g1/subjectSuggestions"] = json(200,
+            R"([{"subject":"Coffee","amount":-3.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":5},)"
+            R"({"subject":"Salary","amount":2000,"transactionAccountId":"zz","tagIds":[],"rating":3}])");
+        fixture.service.routes["POST /transactions"] = json(200, R"("e-new")");
+        panel = std::make_unique<MenuBarPanel>(fixture.env(), store, APIClient::shared());
+    }
+
+    int dashboards() const { return fixture.service.count("GET /users/u1/dashboard"); }
+
+    void showLoaded()
+    {
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return !store.isLoading() && store.suggestionsLoaded(); }));
+    }
+
+    FeatureEnv fixture;
+    MenuBarStore store { APIClient::shared() };
+    std::unique_ptr<MenuBarPanel> panel;
+};
+
+class ObserverPanelTest : public MenuBarPanelTest {
+protected:
+    ObserverPanelTest()
+        : MenuBarPanelTest(QStringLiteral("observer"))
+    { }
+};
+
+TEST(MenuBarPanelRules, ContentBySignInState)
+{
+    using S = Session::State;
+    using C = MenuBarPanel::Content;
+    const struct {
+        S state;
+        bool identityError, terms, setup;
+        C content;
+        const char* message;
+    } cases[] = {
+        { S::Loading, false, true, false, C::Loading, "" },
+        { S::SignedOut, false, true, false, C::Gate,
+            "Sign in to see today's spending and quick-add your usual events." },
+        { S::SignedIn, true, false, true, C::Gate, "Couldn't load your account" },
+        { S::SignedIn, false, false, false, C::Gate, "Finish setting up Pennafor² in the main window first." },
+        { S::SignedIn, false, true, true, C::Gate, "Finish setting up Pennafor² in the main window first." },
+        { S::SignedIn, false, true, false, C::Overview, "" },
+    };
+    for (const auto& c : cases) {
+        const auto [content, message] = MenuBarPanel::contentFor(c.state, c.identityError, c.terms, c.setup);
+        EXPECT_EQ(content, c.content);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+    }
+}
+
+TEST(MenuBarPanelRules, PresetsAreTheTopEightWithStableTiesAndNoBlanks)
+{
+    QList<SubjectSuggestionDTO> ten;
+    for (int i = 0; i < 10; ++i)
+        ten << suggestion(QStringLiteral("S%1").arg(i), i);
+    EXPECT_EQ(subjects(MenuBarPanel::presets(ten)), QStringList({ "S9", "S8", "S7", "S6", "S5", "S4", "S3", "S2" }));
+
+    const QList<SubjectSuggestionDTO> mixed { suggestion("Tea", 2), suggestion(" \t\u00a0", 9), suggestion("Bread", 4),
+        suggestion(" Milk ", 2), suggestion("", 5) };
+    EXPECT_EQ(subjects(MenuBarPanel::presets(mixed)), QStringList({ "Bread", "Tea", " Milk " }));
+}
+
+TEST_F(MenuBarPanelTest, ShowsTheFiguresAsSpendingAndThePresets)
+{
+    showLoaded();
+    EXPECT_EQ(panel->content(), MenuBarPanel::Content::Overview);
+    EXPECT_EQ(panel->findChild<QLabel*>("groupName")->text(), "Home");
+    EXPECT_DOUBLE_EQ(panel->todayButton()->amount(), -12.5);
+    EXPECT_EQ(panel->findChild<QLabel*>("monthAmount")->text(), Format::amount(-120.25, QStringLiteral("EUR")));
+    const QList<QPushButton*> rows = panel->presetRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->property("subject").toString(), "Coffee");
+    // An account the session does not know shows "—"; income reads positive.
+    QStringList salary;
+    for (QLabel* label : rows[1]->findChildren<QLabel*>())
+        salary << label->text();
+    EXPECT_TRUE(salary.contains(QStringLiteral("—")));
+    EXPECT_TRUE(panel->newEventButton()->isEnabled());
+}
+
+TEST_F(MenuBarPanelTest, TodayZeroReadsPlainAnyOtherAsSpending)
+{
+    const struct {
+        const char* today;
+        double shown;
+        bool negativeTone;
+    } cases[] = { { "0", 0, false }, { "12.5", -12.5, true }, { "-7", -7, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today);
+        fixture.service.routes["GET /users/u1/dashboard"] = json(200,
+            QByteArray(R"({"spendingToday":)") + c.today
+                + R"(,"spendingThisWeek":0,"spendingThisMonth":0,"baseCurrency":"EUR"})");
+        store.reset();
+        test::awaitVoid(store.refresh(fixture.session()));
+        EXPECT_DOUBLE_EQ(panel->todayButton()->amount(), c.shown);
+        const QColor tone = panel->todayButton()->options().tone.resolve();
+        EXPECT_EQ(tone, (c.negativeTone ? Theme::amountNegative() : Theme::label()).resolve());
+    }
+}
+
+TEST_F(MenuBarPanelTest, AFailedFirstLoadShowsOnlyTheErrorLine)
+{
+    fixture.service.routes["GET /users/u1/dashboard"] = json(500, R"({"error":"x","message":"Figures unavailable"})");
+    showLoaded();
+    EXPECT_FALSE(panel->todayButton()->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->tryAgainButton()->isVisibleTo(panel.get()));
+    EXPECT_EQ(panel->findChild<QLabel*>("errorText")->text(), "Figures unavailable");
+
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, R"({"spendingToday":1,"baseCurrency":"EUR"})");
+    panel->tryAgainButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return panel->todayButton()->isVisibleTo(panel.get()); }));
+    EXPECT_FALSE(panel->tryAgainButton()->isVisibleTo(panel.get()));
+}
+
+TEST_F(MenuBarPanelTest, OnlyEventAccountAndResyncBroadcastsRefresh)
+{
+    showLoaded();
+    const struct {
+        DomainEventType type;
+        std::optional<QString> group;
+        bool refreshes;
+    } cases[] = {
+        { DomainEventType::TagChanged, "g1", false },
+        { DomainEventType::LimitChanged, "g1", false },
+        { DomainEventType::GroupChanged, "g1", false },
+        { DomainEventType::EventDeleted, "g2", true },
+        { DomainEventType::EventUpdated, "g1", true },
+        { DomainEventType::AccountChanged, "g1", true },
+        { DomainEventType::Resync, std::nullopt, true },
+    };
+    for (const auto& c : cases) {
+        const int before = dashboards();
+        AppNotices::instance().postDomain({ c.type, c.group, QStringLiteral("x"), QStringLiteral("u2"), std::nullopt });
+        if (c.refreshes)
+            EXPECT_TRUE(waitUntil([&] { return dashboards() == before + 1; })) << int(c.type);
+        QTest::qWait(30);
+        EXPECT_EQ(dashboards(), before + (c.refreshes ? 1 : 0)) << int(c.type);
+    }
+}
+
+TEST_F(MenuBarPanelTest, QuickAddPostsThePresetAndAnnouncesTheEvent)
+{
+    showLoaded();
+    std::optional<DomainBroadcast> heard;
+    QObject receiver;
+    QObject::connect(
+        &AppNotices::instance(), &AppNotices::domain, &receiver, [&](const DomainBroadcast& b) { heard = b; });
+    const int before = dashboards();
+    panel->presetRows().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return heard.has_value(); }));
+
+    const auto sent = fixture.service.last("POST /transactions");
+    ASSERT_TRUE(sent);
+    const Json body = Json::parse(sent->body.toStdString());
+    EXPECT_EQ(body["subject"], "Coffee");
+    EXPECT_EQ(body["amount"], -3.5);
+    EXPECT_EQ(body["transactionAccountId"], "a1");
+    EXPECT_EQ(body["groupId"], "g1");
+    EXPECT_EQ(body["tags"], Json::array({ "t1" }));
+    EXPECT_EQ(heard->type, DomainEventType::EventCreated);
+    ASSERT_TRUE(heard->event);
+    EXPECT_EQ(heard->event->subject, "Coffee");
+    EXPECT_EQ(heard->actorUserId, std::optional<QString>("u1"));
+    EXPECT_EQ(heard->entityId, std::optional<QString>(QString::fromStdString(body["id"].get<std::string>())));
+    EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), "Added “Coffee”");
+    // The panel's own notice refreshes the figures without waiting for the hub.
+    EXPECT_TRUE(waitUntil([&] { return dashboards() == before + 1; }));
+}
+
+TEST_F(MenuBarPanelTest, AFailedQuickAddShowsTheMessageAndAnnouncesNothing)
+{
+    showLoaded();
+    fixture.service.routes["POST /transactions"] = json(400, R"({"error":"x","message":"Account is archived"})");
+    bool heard = false;
+    QObject receiver;
+    QObject::connect(&AppNotices::instance(), &AppNotices::domain, &receiver, [&] { heard = true; });
+    panel->presetRows().first()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->isSaving(); }));
+    EXPECT_FALSE(heard);
+    EXPECT_FALSE(panel->justAdded());
+    EXPECT_EQ(panel->findChild<QLabel*>("saveFailure")->text(), "Account is archived");
+}
+
+TEST_F(MenuBarPanelTest, AddedLineLastsTwoAndAHalfSecondsPerSave)
+{
+    showLoaded();
+    EventDTO coffee;
+    coffee.subject = "Coffee";
+    panel->eventSaved(coffee);
+    EXPECT_EQ(panel->justAdded(), std::optional<QString>("Coffee"));
+    fixture.clock.advance(std::chrono::milliseconds(1000));
+    EventDTO untitled;
+    panel->eventSaved(untitled);
+    EXPECT_EQ(panel->justAdded(), std::optional<QString>("Untitled"));
+    fixture.clock.advance(std::chrono::milliseconds(1500)); // Coffee's time is up; it no longer shows.
+    EXPECT_EQ(panel->justAdded(), std::optional<QString>("Untitled"));
+    fixture.clock.advance(std::chrono::milliseconds(999));
+    EXPECT_TRUE(panel->justAdded());
+    fixture.clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(panel->justAdded());
+}
+
+TEST_F(MenuBarPanelTest, NewEventAsksTheMainWindow)
+{
+    showLoaded();
+    int requested = 0;
+    fixture.navigator.setNewEventHook([&] { ++requested; });
+    panel->newEventButton()->click();
+    EXPECT_EQ(requested, 1);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MenuBarPanelTest, NewEventIsDisabledWhenEveryAccountIsArchived)
+{
+    fixture.service.routes["GET /groups/g1/transactionAccounts"]
+        = json(200, R"([{"id":"a3","name":"Old","currencyId":"c1","archived":true}])");
+    test::awaitVoid(fixture.session().loadGroupContext());
+    ASSERT_TRUE(waitUntil([&] { return fixture.session().accounts().size() == 1; }));
+    showLoaded();
+    EXPECT_FALSE(panel->newEventButton()->isEnabled());
+}
+
+TEST_F(ObserverPanelTest, AnObserverSeesTheRoleExplanationAndNoNewEvent)
+{
+    showLoaded();
+    EXPECT_TRUE(panel->presetRows().isEmpty());
+    EXPECT_EQ(panel->quickAddText(), fixture.session().roleExplanation(std::nullopt));
+    EXPECT_FALSE(panel->newEventButton()->isEnabled());
+}
+
+TEST_F(MenuBarPanelTest, TheTrayTogglesThePanel)
+{
+    FakeTray tray;
+    tray.rect = QRect(100, 0, 24, 24);
+    panel->attach(&tray);
+    Q_EMIT tray.activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(panel->isVisible());
+    Q_EMIT tray.activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(panel->isVisible());
+    Q_EMIT tray.activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(panel->isVisible());
+    Q_EMIT tray.showPanelRequested();
+    EXPECT_TRUE(panel->isVisible());
+    QTest::keyClick(panel.get(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace
