@@ -72,24 +72,12 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
         form->addRow(QString(), archiveBox);
         connect(m_archived, &QCheckBox::toggled, m_model, &AccountEditorModel::setArchived);
     }
-    m_error = new SheetErrorLabel(formBox);
-    form->addRow(m_error);
-    column->addWidget(formBox, 1);
-    column->addWidget(SheetParts::divider(this));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 12);
-    buttons->addStretch();
     QPointer<AccountEditorModel> model = m_model;
-    m_cancel = new DiscardGuardButton(
-        [model] { return model && model->hasChanges(); }, nullptr, [this] { QDialog::done(QDialog::Rejected); }, this);
-    m_save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
-                                 ThemeColor(paletteColor(QPalette::ButtonText))),
-        create ? tr("Add") : tr("Save"), this);
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    const auto footer = SheetParts::addEditorFooter(
+        this, column, formBox, form, create, [model] { return model && model->hasChanges(); });
+    m_error = footer.error;
+    m_cancel = footer.cancel;
+    m_save = footer.save;
 
     connect(m_name, &QLineEdit::textEdited, m_model, &AccountEditorModel::setName);
     connect(m_description, &QLineEdit::textEdited, m_model, &AccountEditorModel::setDescription);

@@ -1,14 +1,18 @@
 #include "features/Inventory/SheetParts.h"
 
+#include "design/DiscardGuard.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
+#include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pennafor {
 
@@ -82,4 +86,28 @@ QPushButton* button(const QString& title, const QString& symbol, QWidget* parent
 }
 
 } // namespace SheetParts
+SheetParts::EditorFooter SheetParts::addEditorFooter(QDialog* sheet, QVBoxLayout* column, QWidget* formBox,
+    QFormLayout* form, bool create, std::function<bool()> hasChanges)
+{
+    EditorFooter footer;
+    footer.error = new SheetErrorLabel(formBox);
+    form->addRow(footer.error);
+    column->addWidget(formBox, 1);
+    column->addWidget(divider(sheet));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 12);
+    buttons->addStretch();
+    footer.cancel = new DiscardGuardButton(
+        std::move(hasChanges), nullptr, [sheet] { sheet->QDialog::done(QDialog::Rejected); }, sheet);
+    footer.save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
+                                      ThemeColor(paletteColor(QPalette::ButtonText))),
+        create ? QObject::tr("Add") : QObject::tr("Save"), sheet);
+    footer.save->setDefault(true);
+    buttons->addWidget(footer.cancel);
+    buttons->addWidget(footer.save);
+    column->addLayout(buttons);
+    return footer;
+}
+
 } // namespace pennafor

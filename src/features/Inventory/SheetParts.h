@@ -3,13 +3,19 @@
 #include <QString>
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
+class QDialog;
+class QFormLayout;
+class QVBoxLayout;
 
 namespace pennafor {
+
+class DiscardGuardButton;
 
 /// The warning line of a sheet: a filled triangle and the error text in the
 /// negative amount colour, hidden while there is no error.
@@ -43,6 +49,18 @@ namespace SheetParts {
 QWidget* divider(QWidget* parent);
 /// A push button with a platform symbol in the text colour.
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent);
+
+/// What an editor sheet's footer adds.
+struct EditorFooter {
+    SheetErrorLabel* error = nullptr;
+    DiscardGuardButton* cancel = nullptr;
+    QPushButton* save = nullptr;
+};
+/// Ends an editor sheet: the error line as the form's last row, the form box
+/// and a divider in `column`, then a discard-guarded Cancel that rejects
+/// `sheet` and the default button, "Add" when creating, else "Save".
+EditorFooter addEditorFooter(QDialog* sheet, QVBoxLayout* column, QWidget* formBox, QFormLayout* form, bool create,
+    std::function<bool()> hasChanges);
 } // namespace SheetParts
 
 } // namespace pennafor
