@@ -25,18 +25,10 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
           new AccountEditorModel(std::move(target), session, std::move(initialCurrencyID), std::move(onSaved), this))
 {
     const bool create = m_model->target().isCreate();
-    setWindowTitle(create ? tr("New Account") : tr("Edit Account"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(400, create ? 260 : 360);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* formBox = new QWidget(this);
-    auto* form = new QFormLayout(formBox);
-    form->setContentsMargins(20, 16, 20, 12);
-    form->setVerticalSpacing(10);
+    const auto body = SheetParts::beginEditor(
+        this, create ? tr("New Account") : tr("Edit Account"), QSize(400, create ? 260 : 360));
+    auto* formBox = body.formBox;
+    auto* form = body.form;
 
     m_name = new QLineEdit(m_model->name(), formBox);
     form->addRow(tr("Name"), m_name);
@@ -73,8 +65,8 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
         connect(m_archived, &QCheckBox::toggled, m_model, &AccountEditorModel::setArchived);
     }
     QPointer<AccountEditorModel> model = m_model;
-    const auto footer = SheetParts::addEditorFooter(
-        this, column, formBox, form, create, [model] { return model && model->hasChanges(); });
+    const auto footer
+        = SheetParts::addEditorFooter(this, body, create, [model] { return model && model->hasChanges(); });
     m_error = footer.error;
     m_cancel = footer.cancel;
     m_save = footer.save;

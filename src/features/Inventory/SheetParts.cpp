@@ -86,14 +86,32 @@ QPushButton* button(const QString& title, const QString& symbol, QWidget* parent
 }
 
 } // namespace SheetParts
-SheetParts::EditorFooter SheetParts::addEditorFooter(QDialog* sheet, QVBoxLayout* column, QWidget* formBox,
-    QFormLayout* form, bool create, std::function<bool()> hasChanges)
+SheetParts::EditorBody SheetParts::beginEditor(QDialog* sheet, const QString& title, QSize size)
+{
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setFixedSize(size);
+
+    EditorBody body;
+    body.column = new QVBoxLayout(sheet);
+    body.column->setContentsMargins(0, 0, 0, 0);
+    body.column->setSpacing(0);
+    body.formBox = new QWidget(sheet);
+    body.form = new QFormLayout(body.formBox);
+    body.form->setContentsMargins(20, 16, 20, 12);
+    body.form->setVerticalSpacing(10);
+    return body;
+}
+
+SheetParts::EditorFooter SheetParts::addEditorFooter(
+    QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges)
 {
     EditorFooter footer;
-    footer.error = new SheetErrorLabel(formBox);
-    form->addRow(footer.error);
-    column->addWidget(formBox, 1);
-    column->addWidget(divider(sheet));
+    footer.error = new SheetErrorLabel(body.formBox);
+    body.form->addRow(footer.error);
+    body.column->addWidget(body.formBox, 1);
+    body.column->addWidget(divider(sheet));
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 12, 12, 12);
@@ -106,7 +124,7 @@ SheetParts::EditorFooter SheetParts::addEditorFooter(QDialog* sheet, QVBoxLayout
     footer.save->setDefault(true);
     buttons->addWidget(footer.cancel);
     buttons->addWidget(footer.save);
-    column->addLayout(buttons);
+    body.column->addLayout(buttons);
     return footer;
 }
 

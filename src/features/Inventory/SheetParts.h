@@ -50,6 +50,16 @@ QWidget* divider(QWidget* parent);
 /// A push button with a platform symbol in the text colour.
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent);
 
+/// An editor sheet's body: a form box in a column.
+struct EditorBody {
+    QVBoxLayout* column = nullptr;
+    QWidget* formBox = nullptr;
+    QFormLayout* form = nullptr;
+};
+/// Starts an editor sheet: titled, window-modal, deleted on close, of a fixed
+/// size, with an empty form.
+EditorBody beginEditor(QDialog* sheet, const QString& title, QSize size);
+
 /// What an editor sheet's footer adds.
 struct EditorFooter {
     SheetErrorLabel* error = nullptr;
@@ -57,10 +67,9 @@ struct EditorFooter {
     QPushButton* save = nullptr;
 };
 /// Ends an editor sheet: the error line as the form's last row, the form box
-/// and a divider in `column`, then a discard-guarded Cancel that rejects
+/// and a divider in the column, then a discard-guarded Cancel that rejects
 /// `sheet` and the default button, "Add" when creating, else "Save".
-EditorFooter addEditorFooter(QDialog* sheet, QVBoxLayout* column, QWidget* formBox, QFormLayout* form, bool create,
-    std::function<bool()> hasChanges);
+EditorFooter addEditorFooter(QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges);
 } // namespace SheetParts
 
 } // namespace pennafor
