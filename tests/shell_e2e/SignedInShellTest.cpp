@@ -30,12 +30,10 @@ using ShellEndToEnd = e2e::ServiceTest;
 TEST_F(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
 {
 
-    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
-    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), e2e::demoPassword(e2e::seedJson()));
-    AuthService auth(&page);
-    page.attach(&auth);
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
+    e2e::AppSession anna(service, QStringLiteral("anna@pennafor.test"), e2e::demoPassword(e2e::seedJson()));
+    APIClient& api = anna.api;
+    e2e::HttpSignInPage& page = anna.page;
+    Session& session = anna.session;
     SessionBridge bridge(session);
     NoNotifications notifications;
     Navigator navigator;

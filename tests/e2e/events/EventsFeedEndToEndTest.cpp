@@ -106,12 +106,10 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     }
     Ben ben(service.origin(), benToken);
 
-    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
-    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), seed.password);
-    AuthService auth(&page);
-    page.attach(&auth);
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
+    e2e::AppSession anna(service, QStringLiteral("anna@pennafor.test"), seed.password);
+    APIClient& api = anna.api;
+    e2e::HttpSignInPage& page = anna.page;
+    Session& session = anna.session;
     session.signIn(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, 30000))
         << page.failure().toStdString();

@@ -79,12 +79,10 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     benPage.attach(&benAuth);
     const TokenResponse ben = test::awaitTask(benAuth.signIn());
 
-    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
-    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), seed.password);
-    AuthService auth(&page);
-    page.attach(&auth);
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
+    e2e::AppSession anna(service, QStringLiteral("anna@pennafor.test"), seed.password);
+    APIClient& api = anna.api;
+    e2e::HttpSignInPage& page = anna.page;
+    Session& session = anna.session;
     test::awaitVoid(session.signIn(std::nullopt));
     ASSERT_EQ(session.state(), Session::State::SignedIn) << page.failure().toStdString();
     session.setActiveGroupID(seed.householdId);

@@ -125,6 +125,26 @@ inline std::optional<TokenResponse> signIn(const QString& email, const QString& 
     return std::nullopt;
 }
 
+/// The app's own objects for one member who signs in through the sign-in
+/// page: API client, page, auth, invitations and session.
+struct AppSession {
+    AppSession(const StandInService& service, const QString& email, const QString& password)
+        : api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() })
+        , page(email, password)
+        , auth(&page)
+        , invitations(api)
+        , session(api, auth, invitations)
+    {
+        page.attach(&auth);
+    }
+
+    APIClient api;
+    HttpSignInPage page;
+    AuthService auth;
+    InvitationsStore invitations;
+    Session session;
+};
+
 /// The service running, the app's configuration pointed at it and an
 /// in-memory keychain; skipped without node.
 class ServiceTest : public ::testing::Test {
