@@ -12,12 +12,14 @@
 #include "shell/RootView.h"
 #include "shell/TermsView.h"
 
+#include "support/Screenshots.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStyleFactory>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,10 +90,8 @@ class AppearanceSwitch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        initDesignResources();
-        BrandFonts::registerFonts();
         m_original = QApplication::palette();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        Screenshots::useAppLook();
         setAppearance(Appearance::Light);
     }
     void TearDown() override { QApplication::setPalette(m_original); }

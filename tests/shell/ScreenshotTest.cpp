@@ -9,12 +9,14 @@
 #include "shell/RootView.h"
 #include "shell/TermsView.h"
 
+#include "support/Screenshots.h"
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -26,16 +28,12 @@ namespace {
 /// dark under <build>/tests/screenshots, for a look by eye.
 TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
 
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
 
         TestEnv t;
         t.signIn();
@@ -72,19 +70,15 @@ TEST(Screenshots, MainWindowLoginAndTermsInLightAndDark)
         EXPECT_TRUE(
             terms.grab().toImage().save(dir.filePath(QStringLiteral("terms-") + suffix + QStringLiteral(".png"))));
     }
-    QApplication::setPalette(original);
 }
 
 /// One picture of the main window with the profile popover open, and one of the
 /// login screen, built in light and switched to dark while open.
 TEST(Screenshots, AfterALiveSwitchToDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
     QApplication::setPalette(Theme::palette(Appearance::Light));
 
     TestEnv t;
@@ -121,7 +115,6 @@ TEST(Screenshots, AfterALiveSwitchToDark)
     EXPECT_TRUE(main.save(dir.filePath(QStringLiteral("main-window-live-dark.png"))));
     EXPECT_TRUE(login.grab().toImage().save(dir.filePath(QStringLiteral("login-live-dark.png"))));
     popover->close();
-    QApplication::setPalette(original);
 }
 
 } // namespace

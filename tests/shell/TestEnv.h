@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/FakeClock.h"
 #include "FakeSession.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
@@ -11,45 +12,6 @@
 #include <vector>
 
 namespace pennafor::testing {
-
-/// A clock for the shell's timed work: delays wait until the test advances it.
-class FakeClock {
-public:
-    struct Pending {
-        std::chrono::milliseconds due;
-        QPointer<QObject> context;
-        std::function<void()> action;
-    };
-
-    Delay delay()
-    {
-        return [this](std::chrono::milliseconds d, QObject* context, std::function<void()> action) {
-            pending.push_back({ now + d, context, std::move(action) });
-        };
-    }
-
-    /// Moves time on, running every delay that falls due, in order.
-    void advance(std::chrono::milliseconds by)
-    {
-        now += by;
-        for (;;) {
-            auto next = pending.end();
-            for (auto it = pending.begin(); it != pending.end(); ++it) {
-                if (it->due <= now && (next == pending.end() || it->due < next->due))
-                    next = it;
-            }
-            if (next == pending.end())
-                return;
-            Pending p = std::move(*next);
-            pending.erase(next);
-            if (p.context)
-                p.action();
-        }
-    }
-
-    std::chrono::milliseconds now { 0 };
-    std::vector<Pending> pending;
-};
 
 /// The app-wide objects of one window, all fakes but the navigator and search model.
 struct TestEnv {

@@ -12,8 +12,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -24,35 +23,17 @@ using namespace pennafor;
 
 namespace {
 
-QString demoPassword()
-{
-    QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const Json seed = Json::parse(file.readAll().toStdString());
-    return QString::fromStdString(seed.at("demoPassword").get<std::string>());
-}
-
 /// Signs in through the login screen against the stand-in service and lands
 /// in the main window with the demo household in the group picker.
-TEST(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
-{
-    const auto node = e2e::StandInService::node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
-    e2e::StandInService service;
-    if (const auto failure = service.start(*node))
-        FAIL() << failure->toStdString();
-    Config::overrideForTesting(service.origin(), service.issuer());
-    MemoryKeychainStore keychain;
-    Keychain::setStore(&keychain);
+using ShellEndToEnd = e2e::ServiceTest;
 
-    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
-    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), demoPassword());
-    AuthService auth(&page);
-    page.attach(&auth);
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
+TEST_F(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
+{
+
+    e2e::AppSession anna(service, QStringLiteral("anna@pennafor.test"), e2e::demoPassword(e2e::seedJson()));
+    APIClient& api = anna.api;
+    e2e::HttpSignInPage& page = anna.page;
+    Session& session = anna.session;
     SessionBridge bridge(session);
     NoNotifications notifications;
     Navigator navigator;
@@ -100,9 +81,6 @@ TEST(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 15000));
     EXPECT_FALSE(api.signalrConnectionID().has_value());
     EXPECT_EQ(wiring.last(), QStringLiteral("stop"));
-
-    Keychain::setStore(nullptr);
-    Config::overrideForTesting(std::nullopt, std::nullopt);
 }
 
 } // namespace

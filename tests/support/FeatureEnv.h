@@ -5,6 +5,7 @@
 // timed highlights.
 
 #include "shell/SessionBridge.h"
+#include "support/FakeClock.h"
 #include "support/ShellNotifications.h"
 #include "support/SignedInService.h"
 
@@ -15,45 +16,6 @@
 #include <vector>
 
 namespace pennafor::testing {
-
-/// Timed work waits until the test moves this clock on.
-class FeatureClock {
-public:
-    struct Pending {
-        std::chrono::milliseconds due;
-        QPointer<QObject> context;
-        std::function<void()> action;
-    };
-
-    Delay delay()
-    {
-        return [this](std::chrono::milliseconds d, QObject* context, std::function<void()> action) {
-            pending.push_back({ now + d, context, std::move(action) });
-        };
-    }
-
-    /// Runs every delay that falls due, in order.
-    void advance(std::chrono::milliseconds by)
-    {
-        now += by;
-        for (;;) {
-            auto next = pending.end();
-            for (auto it = pending.begin(); it != pending.end(); ++it) {
-                if (it->due <= now && (next == pending.end() || it->due < next->due))
-                    next = it;
-            }
-            if (next == pending.end())
-                return;
-            Pending p = std::move(*next);
-            pending.erase(next);
-            if (p.context)
-                p.action();
-        }
-    }
-
-    std::chrono::milliseconds now { 0 };
-    std::vector<Pending> pending;
-};
 
 struct FeatureEnv {
     explicit FeatureEnv(const QString& role = QStringLiteral("admin"), bool adaCreatedGroup = true)
@@ -81,7 +43,7 @@ struct FeatureEnv {
     NoNotifications notifications;
     Navigator navigator;
     SearchModel search;
-    FeatureClock clock;
+    FakeClock clock;
     QStringList opened;
 };
 

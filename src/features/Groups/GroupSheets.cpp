@@ -51,35 +51,53 @@ QFormLayout* frame(QDialog* sheet, DiscardGuardButton* cancel, QPushButton* prim
 
 } // namespace
 
-RenameSheet::RenameSheet(Session& session, QWidget* parent)
+GroupNameSheet::GroupNameSheet(
+    Session& session, QSize size, const QString& primaryTitle, const QString& primarySymbol, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
 {
-    setFixedSize(380, 160);
+    setFixedSize(size);
     m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
-    m_primary = new ProminentButton(tr("Rename"), Theme::accent(), this);
-    m_primary->setIcon(Symbols::icon(QStringLiteral("pencil")));
-    QFormLayout* form = frame(this, m_cancel, m_primary);
+    m_primary = new ProminentButton(primaryTitle, Theme::accent(), this);
+    m_primary->setIcon(Symbols::icon(primarySymbol));
+    m_form = frame(this, m_cancel, m_primary);
     m_name = new QLineEdit(this);
+}
+
+void GroupNameSheet::finishForm()
+{
+    m_failure = new InlineFailure(this);
+    m_form->addRow(m_failure);
+    connect(m_name, &QLineEdit::textChanged, this, &GroupNameSheet::refresh);
+    refresh();
+}
+
+void GroupNameSheet::refresh()
+{
+    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending);
+}
+
+void GroupNameSheet::showFailure(const std::exception& error)
+{
+    m_sending = false;
+    m_failure->setText(Session::describe(error));
+    refresh();
+}
+
+RenameSheet::RenameSheet(Session& session, QWidget* parent)
+    : GroupNameSheet(session, QSize(380, 160), tr("Rename"), QStringLiteral("pencil"), parent)
+{
     const std::optional<GroupDTO> group = m_session.activeGroup();
     m_name->setText(group ? group->name : QString());
-    form->addRow(tr("Group name"), m_name);
-    m_failure = new InlineFailure(this);
-    form->addRow(m_failure);
-    connect(m_name, &QLineEdit::textChanged, this, &RenameSheet::refresh);
+    m_form->addRow(tr("Group name"), m_name);
+    finishForm();
     connect(m_primary, &QPushButton::clicked, this, [this] { rename(); });
-    refresh();
 }
 
 bool RenameSheet::hasChanges() const
 {
     const std::optional<GroupDTO> group = m_session.activeGroup();
     return !group || m_name->text() != group->name;
-}
-
-void RenameSheet::refresh()
-{
-    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending);
 }
 
 QCoro::Task<> RenameSheet::rename()
@@ -94,11 +112,8 @@ QCoro::Task<> RenameSheet::rename()
     try {
         co_await APIClient::shared().renameGroup(*group, GroupTexts::trimmed(m_name->text()));
     } catch (const std::exception& e) {
-        if (self) {
-            m_sending = false;
-            m_failure->setText(Session::describe(e));
-            refresh();
-        }
+        if (self)
+            showFailure(e);
         co_return;
     }
     co_await session->reloadGroups();
@@ -109,36 +124,21 @@ QCoro::Task<> RenameSheet::rename()
 }
 
 CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
-    : QDialog(parent)
-    , m_session(session)
+    : GroupNameSheet(session, QSize(380, 180), tr("Create"), QStringLiteral("plus"), parent)
 {
-    setFixedSize(380, 180);
-    m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
-    m_primary = new ProminentButton(tr("Create"), Theme::accent(), this);
-    m_primary->setIcon(Symbols::icon(QStringLiteral("plus")));
-    QFormLayout* form = frame(this, m_cancel, m_primary);
-    m_name = new QLineEdit(this);
     m_name->setPlaceholderText(tr("Family budget"));
-    form->addRow(tr("Group name"), m_name);
+    m_form->addRow(tr("Group name"), m_name);
     auto* note = new TokenLabel(tr("A group is a shared ledger — its own accounts, tags and members."),
         Theme::tertiaryLabel(), Typography::systemFont(11), this);
     note->setWordWrap(true);
-    form->addRow(note);
-    m_failure = new InlineFailure(this);
-    form->addRow(m_failure);
-    connect(m_name, &QLineEdit::textChanged, this, &CreateGroupSheet::refresh);
+    m_form->addRow(note);
+    finishForm();
     connect(m_primary, &QPushButton::clicked, this, [this] { create(); });
-    refresh();
 }
 
 bool CreateGroupSheet::hasChanges() const
 {
     return !m_name->text().isEmpty();
-}
-
-void CreateGroupSheet::refresh()
-{
-    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending);
 }
 
 QCoro::Task<> CreateGroupSheet::create()
@@ -154,11 +154,8 @@ QCoro::Task<> CreateGroupSheet::create()
     try {
         created = co_await APIClient::shared().createGroup(GroupTexts::trimmed(m_name->text()));
     } catch (const std::exception& e) {
-        if (self) {
-            m_sending = false;
-            m_failure->setText(Session::describe(e));
-            refresh();
-        }
+        if (self)
+            showFailure(e);
         co_return;
     }
     co_await session->reloadGroups();

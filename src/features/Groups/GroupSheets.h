@@ -3,8 +3,10 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 
+#include <exception>
 #include <functional>
 
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -14,52 +16,59 @@ class DiscardGuardButton;
 class InlineFailure;
 class Session;
 
-/// Gives the active group a new name; reloads the groups and closes on success.
-class RenameSheet : public QDialog {
+/// What the rename and create sheets share: the group name field, an inline
+/// failure, a Cancel that asks before losing changes, and the primary button,
+/// usable with a name and while nothing is being sent.
+class GroupNameSheet : public QDialog {
     Q_OBJECT
 public:
-    explicit RenameSheet(Session& session, QWidget* parent = nullptr);
-
-    bool hasChanges() const;
+    virtual bool hasChanges() const = 0;
     QLineEdit* nameField() const { return m_name; }
-    QPushButton* renameButton() const { return m_primary; }
     DiscardGuardButton* cancelButton() const { return m_cancel; }
     InlineFailure* failure() const { return m_failure; }
 
-private:
+protected:
+    GroupNameSheet(
+        Session& session, QSize size, const QString& primaryTitle, const QString& primarySymbol, QWidget* parent);
+    /// Adds the failure row and starts following the name.
+    void finishForm();
     void refresh();
-    QCoro::Task<> rename();
+    /// Shows why a send failed and lets the user try again.
+    void showFailure(const std::exception& error);
 
     Session& m_session;
     bool m_sending = false;
+    QFormLayout* m_form = nullptr;
     QLineEdit* m_name = nullptr;
     InlineFailure* m_failure = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_primary = nullptr;
 };
 
+/// Gives the active group a new name; reloads the groups and closes on success.
+class RenameSheet : public GroupNameSheet {
+    Q_OBJECT
+public:
+    explicit RenameSheet(Session& session, QWidget* parent = nullptr);
+
+    bool hasChanges() const override;
+    QPushButton* renameButton() const { return m_primary; }
+
+private:
+    QCoro::Task<> rename();
+};
+
 /// Creates a group, reloads the groups and makes the new one active.
-class CreateGroupSheet : public QDialog {
+class CreateGroupSheet : public GroupNameSheet {
     Q_OBJECT
 public:
     explicit CreateGroupSheet(Session& session, QWidget* parent = nullptr);
 
-    bool hasChanges() const;
-    QLineEdit* nameField() const { return m_name; }
+    bool hasChanges() const override;
     QPushButton* createButton() const { return m_primary; }
-    DiscardGuardButton* cancelButton() const { return m_cancel; }
-    InlineFailure* failure() const { return m_failure; }
 
 private:
-    void refresh();
     QCoro::Task<> create();
-
-    Session& m_session;
-    bool m_sending = false;
-    QLineEdit* m_name = nullptr;
-    InlineFailure* m_failure = nullptr;
-    DiscardGuardButton* m_cancel = nullptr;
-    QPushButton* m_primary = nullptr;
 };
 
 } // namespace pennafor

@@ -9,30 +9,31 @@ namespace pennafor {
 namespace {
 const QString kMove = QStringLiteral("move");
 const QString kDelete = QStringLiteral("delete");
+
+/// The session's records of one kind other than the one with `id`.
+template <typename Record>
+QList<Record> othersThan(const QList<Record>& records, const QString& id)
+{
+    QList<Record> others;
+    for (const auto& r : records) {
+        if (r.id != id)
+            others.append(r);
+    }
+    return others;
+}
+
+template <typename Record>
+std::optional<QString> firstID(const QList<Record>& records)
+{
+    return records.isEmpty() ? std::nullopt : std::optional<QString>(records.first().id);
+}
 } // namespace
 
 AccountDeleteModel::AccountDeleteModel(TransactionAccountDTO account, Session* session, QObject* parent)
-    : QObject(parent)
+    : DeleteModelBase(
+        session, EditorSupport::sheetGroup(account.groupId, session ? session->activeGroupID() : std::nullopt), parent)
     , m_account(std::move(account))
-    , m_session(session)
-    , m_groupID(EditorSupport::sheetGroup(m_account.groupId, session ? session->activeGroupID() : std::nullopt))
 { }
-
-void AccountDeleteModel::setStrategy(const QString& strategy)
-{
-    if (m_strategy != strategy) {
-        m_strategy = strategy;
-        Q_EMIT changed();
-    }
-}
-
-void AccountDeleteModel::setMoveTargetID(const std::optional<QString>& id)
-{
-    if (m_moveTargetID != id) {
-        m_moveTargetID = id;
-        Q_EMIT changed();
-    }
-}
 
 AccountDeleteModel::Status AccountDeleteModel::status() const
 {
@@ -58,14 +59,14 @@ bool AccountDeleteModel::canDelete() const
 
 QList<TransactionAccountDTO> AccountDeleteModel::moveTargets() const
 {
-    QList<TransactionAccountDTO> targets;
     if (!m_session)
-        return targets;
-    for (const auto& a : m_session->activeAccounts()) {
-        if (a.id != m_account.id)
-            targets.append(a);
-    }
-    return targets;
+        return {};
+    return othersThan(m_session->activeAccounts(), m_account.id);
+}
+
+std::optional<QString> AccountDeleteModel::firstMoveTargetID() const
+{
+    return firstID(moveTargets());
 }
 
 DeleteAccountRequest AccountDeleteModel::request() const
@@ -81,77 +82,23 @@ DeleteAccountRequest AccountDeleteModel::request() const
 
 QCoro::Task<> AccountDeleteModel::checkDelete()
 {
-    if (!m_groupID || !m_session)
-        co_return;
-    QPointer<AccountDeleteModel> self(this);
-    try {
-        auto asking = m_session->api().deleteAccountPreCheck(*m_groupID, m_account.id);
-        const auto answer = co_await asking;
-        if (!self)
-            co_return;
-        m_preCheck = answer;
-        const auto targets = moveTargets();
-        m_moveTargetID = targets.isEmpty() ? std::nullopt : std::optional<QString>(targets.first().id);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        m_error = Session::describe(error);
-    }
-    Q_EMIT changed();
+    const QString group = m_groupID.value_or(QString());
+    const QString id = m_account.id;
+    return runPreCheck([group, id](Session& session) { return session.api().deleteAccountPreCheck(group, id); },
+        [this](const DeleteAccountPreCheckResponse& answer) { m_preCheck = answer; });
 }
 
 QCoro::Task<> AccountDeleteModel::performDelete()
 {
-    if (!m_groupID || !m_session || m_isWorking)
-        co_return;
-    QPointer<AccountDeleteModel> self(this);
-    QPointer<Session> session = m_session;
-    m_isWorking = true;
-    Q_EMIT changed();
-    try {
-        auto sending = session->api().deleteAccount(*m_groupID, m_account.id, request());
-        co_await sending;
-    } catch (const std::exception& error) {
-        if (self) {
-            m_error = Session::describe(error);
-            m_isWorking = false;
-            Q_EMIT changed();
-        }
-        co_return;
-    }
-    if (session)
-        co_await session->loadGroupContext();
-    if (!self)
-        co_return;
-    Q_EMIT finished();
-    if (self) {
-        m_isWorking = false;
-        Q_EMIT changed();
-    }
+    return runDelete(
+        [this](Session& session) { return session.api().deleteAccount(*m_groupID, m_account.id, request()); });
 }
 
 TagDeleteModel::TagDeleteModel(TagDTO tag, Session* session, QObject* parent)
-    : QObject(parent)
+    : DeleteModelBase(
+        session, EditorSupport::sheetGroup(tag.groupId, session ? session->activeGroupID() : std::nullopt), parent)
     , m_tag(std::move(tag))
-    , m_session(session)
-    , m_groupID(EditorSupport::sheetGroup(m_tag.groupId, session ? session->activeGroupID() : std::nullopt))
 { }
-
-void TagDeleteModel::setStrategy(const QString& strategy)
-{
-    if (m_strategy != strategy) {
-        m_strategy = strategy;
-        Q_EMIT changed();
-    }
-}
-
-void TagDeleteModel::setMoveTargetID(const std::optional<QString>& id)
-{
-    if (m_moveTargetID != id) {
-        m_moveTargetID = id;
-        Q_EMIT changed();
-    }
-}
 
 TagDeleteModel::Status TagDeleteModel::status() const
 {
@@ -169,14 +116,14 @@ bool TagDeleteModel::canDelete() const
 
 QList<TagDTO> TagDeleteModel::moveTargets() const
 {
-    QList<TagDTO> targets;
     if (!m_session)
-        return targets;
-    for (const auto& t : m_session->tags()) {
-        if (t.id != m_tag.id)
-            targets.append(t);
-    }
-    return targets;
+        return {};
+    return othersThan(m_session->tags(), m_tag.id);
+}
+
+std::optional<QString> TagDeleteModel::firstMoveTargetID() const
+{
+    return firstID(moveTargets());
 }
 
 DeleteTagRequest TagDeleteModel::request() const
@@ -192,53 +139,15 @@ DeleteTagRequest TagDeleteModel::request() const
 
 QCoro::Task<> TagDeleteModel::checkDelete()
 {
-    if (!m_groupID || !m_session)
-        co_return;
-    QPointer<TagDeleteModel> self(this);
-    try {
-        auto asking = m_session->api().deleteTagPreCheck(*m_groupID, m_tag.id);
-        const auto answer = co_await asking;
-        if (!self)
-            co_return;
-        m_preCheck = answer;
-        const auto targets = moveTargets();
-        m_moveTargetID = targets.isEmpty() ? std::nullopt : std::optional<QString>(targets.first().id);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        m_error = Session::describe(error);
-    }
-    Q_EMIT changed();
+    const QString group = m_groupID.value_or(QString());
+    const QString id = m_tag.id;
+    return runPreCheck([group, id](Session& session) { return session.api().deleteTagPreCheck(group, id); },
+        [this](const DeleteTagPreCheckResponse& answer) { m_preCheck = answer; });
 }
 
 QCoro::Task<> TagDeleteModel::performDelete()
 {
-    if (!m_groupID || !m_session || m_isWorking)
-        co_return;
-    QPointer<TagDeleteModel> self(this);
-    QPointer<Session> session = m_session;
-    m_isWorking = true;
-    Q_EMIT changed();
-    try {
-        auto sending = session->api().deleteTag(*m_groupID, m_tag.id, request());
-        co_await sending;
-    } catch (const std::exception& error) {
-        if (self) {
-            m_error = Session::describe(error);
-            m_isWorking = false;
-            Q_EMIT changed();
-        }
-        co_return;
-    }
-    if (session)
-        co_await session->loadGroupContext();
-    if (!self)
-        co_return;
-    Q_EMIT finished();
-    if (self) {
-        m_isWorking = false;
-        Q_EMIT changed();
-    }
+    return runDelete([this](Session& session) { return session.api().deleteTag(*m_groupID, m_tag.id, request()); });
 }
 
 } // namespace pennafor

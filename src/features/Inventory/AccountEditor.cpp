@@ -25,18 +25,10 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
           new AccountEditorModel(std::move(target), session, std::move(initialCurrencyID), std::move(onSaved), this))
 {
     const bool create = m_model->target().isCreate();
-    setWindowTitle(create ? tr("New Account") : tr("Edit Account"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(400, create ? 260 : 360);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* formBox = new QWidget(this);
-    auto* form = new QFormLayout(formBox);
-    form->setContentsMargins(20, 16, 20, 12);
-    form->setVerticalSpacing(10);
+    const auto body = SheetParts::beginEditor(
+        this, create ? tr("New Account") : tr("Edit Account"), QSize(400, create ? 260 : 360));
+    auto* formBox = body.formBox;
+    auto* form = body.form;
 
     m_name = new QLineEdit(m_model->name(), formBox);
     form->addRow(tr("Name"), m_name);
@@ -72,24 +64,12 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
         form->addRow(QString(), archiveBox);
         connect(m_archived, &QCheckBox::toggled, m_model, &AccountEditorModel::setArchived);
     }
-    m_error = new SheetErrorLabel(formBox);
-    form->addRow(m_error);
-    column->addWidget(formBox, 1);
-    column->addWidget(SheetParts::divider(this));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 12);
-    buttons->addStretch();
     QPointer<AccountEditorModel> model = m_model;
-    m_cancel = new DiscardGuardButton(
-        [model] { return model && model->hasChanges(); }, nullptr, [this] { QDialog::done(QDialog::Rejected); }, this);
-    m_save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
-                                 ThemeColor(paletteColor(QPalette::ButtonText))),
-        create ? tr("Add") : tr("Save"), this);
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    const auto footer
+        = SheetParts::addEditorFooter(this, body, create, [model] { return model && model->hasChanges(); });
+    m_error = footer.error;
+    m_cancel = footer.cancel;
+    m_save = footer.save;
 
     connect(m_name, &QLineEdit::textEdited, m_model, &AccountEditorModel::setName);
     connect(m_description, &QLineEdit::textEdited, m_model, &AccountEditorModel::setDescription);

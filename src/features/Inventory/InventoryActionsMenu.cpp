@@ -27,6 +27,36 @@ void showEvents(Navigator& navigator, Navigator::FeedFilter filter)
         navigator.setSection(AppSection::Events);
 }
 
+/// Runs what the account and tag menus do alike; false for an action that is
+/// the record's own.
+template <typename Record>
+bool runShared(Action action, Navigator& nav, const InventoryMenuCallbacks& callbacks, const Record& record,
+    void (Navigator::*openInsights)(const QString&), Navigator::FeedFilter filter)
+{
+    switch (action) {
+    case Action::Details:
+        nav.setInfoSheet(InventoryMenuTable::infoTarget(record));
+        call(callbacks.leave);
+        return true;
+    case Action::Insights:
+        (nav.*openInsights)(record.id);
+        call(callbacks.leave);
+        return true;
+    case Action::ShowEvents:
+        showEvents(nav, std::move(filter));
+        call(callbacks.leave);
+        return true;
+    case Action::Edit:
+        call(callbacks.edit);
+        return true;
+    case Action::Delete:
+        call(callbacks.remove);
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// Adds the table's items; `run` performs an enabled item's action.
 void fill(QMenu& menu, const QList<InventoryMenuItem>& items, const std::function<void(Action)>& run)
 {
@@ -57,31 +87,11 @@ AccountActionsMenu::AccountActionsMenu(const TransactionAccountDTO& account, Ses
     fill(*this, InventoryMenuTable::account(account, session.permissions()), [=](Action action) {
         if (!nav)
             return;
-        switch (action) {
-        case Action::Details:
-            nav->setInfoSheet(InventoryMenuTable::infoTarget(account));
-            call(callbacks.leave);
-            break;
-        case Action::Insights:
-            nav->openAccountInsights(account.id);
-            call(callbacks.leave);
-            break;
-        case Action::ShowEvents:
-            showEvents(*nav, Navigator::FeedFilter { { account.id }, {} });
-            call(callbacks.leave);
-            break;
-        case Action::Edit:
-            call(callbacks.edit);
-            break;
-        case Action::ToggleArchived:
+        if (action == Action::ToggleArchived)
             call(callbacks.toggleArchived);
-            break;
-        case Action::Delete:
-            call(callbacks.remove);
-            break;
-        default:
-            break;
-        }
+        else
+            runShared(action, *nav, callbacks, account, &Navigator::openAccountInsights,
+                Navigator::FeedFilter { { account.id }, {} });
     });
 }
 
@@ -106,31 +116,12 @@ TagActionsMenu::TagActionsMenu(
     fill(*this, InventoryMenuTable::tag(tag, session.permissions()), [=](Action action) {
         if (!nav)
             return;
-        switch (action) {
-        case Action::Details:
-            nav->setInfoSheet(InventoryMenuTable::infoTarget(tag));
-            call(callbacks.leave);
-            break;
-        case Action::Insights:
-            nav->openTagInsights(tag.id);
-            call(callbacks.leave);
-            break;
-        case Action::ShowEvents:
-            showEvents(*nav, Navigator::FeedFilter { {}, { tag.id } });
-            call(callbacks.leave);
-            break;
-        case Action::ExportReport:
+        if (action == Action::ExportReport) {
             nav->setExportSheet(Navigator::ExportSheet::tag(tag.id, tag.name));
             call(callbacks.leave);
-            break;
-        case Action::Edit:
-            call(callbacks.edit);
-            break;
-        case Action::Delete:
-            call(callbacks.remove);
-            break;
-        default:
-            break;
+        } else {
+            runShared(
+                action, *nav, callbacks, tag, &Navigator::openTagInsights, Navigator::FeedFilter { {}, { tag.id } });
         }
     });
 }

@@ -1,14 +1,18 @@
 #include "features/Inventory/SheetParts.h"
 
+#include "design/DiscardGuard.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
+#include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pennafor {
 
@@ -82,4 +86,46 @@ QPushButton* button(const QString& title, const QString& symbol, QWidget* parent
 }
 
 } // namespace SheetParts
+SheetParts::EditorBody SheetParts::beginEditor(QDialog* sheet, const QString& title, QSize size)
+{
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setFixedSize(size);
+
+    EditorBody body;
+    body.column = new QVBoxLayout(sheet);
+    body.column->setContentsMargins(0, 0, 0, 0);
+    body.column->setSpacing(0);
+    body.formBox = new QWidget(sheet);
+    body.form = new QFormLayout(body.formBox);
+    body.form->setContentsMargins(20, 16, 20, 12);
+    body.form->setVerticalSpacing(10);
+    return body;
+}
+
+SheetParts::EditorFooter SheetParts::addEditorFooter(
+    QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges)
+{
+    EditorFooter footer;
+    footer.error = new SheetErrorLabel(body.formBox);
+    body.form->addRow(footer.error);
+    body.column->addWidget(body.formBox, 1);
+    body.column->addWidget(divider(sheet));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 12);
+    buttons->addStretch();
+    footer.cancel = new DiscardGuardButton(
+        std::move(hasChanges), nullptr, [sheet] { sheet->QDialog::done(QDialog::Rejected); }, sheet);
+    footer.save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
+                                      ThemeColor(paletteColor(QPalette::ButtonText))),
+        create ? QObject::tr("Add") : QObject::tr("Save"), sheet);
+    footer.save->setDefault(true);
+    buttons->addWidget(footer.cancel);
+    buttons->addWidget(footer.save);
+    body.column->addLayout(buttons);
+    return footer;
+}
+
 } // namespace pennafor

@@ -3,13 +3,19 @@
 #include <QString>
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
+class QDialog;
+class QFormLayout;
+class QVBoxLayout;
 
 namespace pennafor {
+
+class DiscardGuardButton;
 
 /// The warning line of a sheet: a filled triangle and the error text in the
 /// negative amount colour, hidden while there is no error.
@@ -43,6 +49,27 @@ namespace SheetParts {
 QWidget* divider(QWidget* parent);
 /// A push button with a platform symbol in the text colour.
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent);
+
+/// An editor sheet's body: a form box in a column.
+struct EditorBody {
+    QVBoxLayout* column = nullptr;
+    QWidget* formBox = nullptr;
+    QFormLayout* form = nullptr;
+};
+/// Starts an editor sheet: titled, window-modal, deleted on close, of a fixed
+/// size, with an empty form.
+EditorBody beginEditor(QDialog* sheet, const QString& title, QSize size);
+
+/// What an editor sheet's footer adds.
+struct EditorFooter {
+    SheetErrorLabel* error = nullptr;
+    DiscardGuardButton* cancel = nullptr;
+    QPushButton* save = nullptr;
+};
+/// Ends an editor sheet: the error line as the form's last row, the form box
+/// and a divider in the column, then a discard-guarded Cancel that rejects
+/// `sheet` and the default button, "Add" when creating, else "Save".
+EditorFooter addEditorFooter(QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges);
 } // namespace SheetParts
 
 } // namespace pennafor

@@ -74,18 +74,9 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     , m_model(new TagEditorModel(std::move(target), session, this))
 {
     const bool create = m_model->target().isCreate();
-    setWindowTitle(create ? tr("New Tag") : tr("Edit Tag"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(400, 350);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* formBox = new QWidget(this);
-    auto* form = new QFormLayout(formBox);
-    form->setContentsMargins(20, 16, 20, 12);
-    form->setVerticalSpacing(10);
+    const auto body = SheetParts::beginEditor(this, create ? tr("New Tag") : tr("Edit Tag"), QSize(400, 350));
+    auto* formBox = body.formBox;
+    auto* form = body.form;
 
     m_name = new QLineEdit(m_model->name(), formBox);
     form->addRow(tr("Name"), m_name);
@@ -119,24 +110,12 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
 
     m_kind = new TagKindPicker(m_model->kind(), formBox);
     form->addRow(m_kind);
-    m_error = new SheetErrorLabel(formBox);
-    form->addRow(m_error);
-    column->addWidget(formBox, 1);
-    column->addWidget(SheetParts::divider(this));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 12);
-    buttons->addStretch();
     QPointer<TagEditorModel> model = m_model;
-    m_cancel = new DiscardGuardButton(
-        [model] { return model && model->hasChanges(); }, nullptr, [this] { QDialog::done(QDialog::Rejected); }, this);
-    m_save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
-                                 ThemeColor(paletteColor(QPalette::ButtonText))),
-        create ? tr("Add") : tr("Save"), this);
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    const auto footer
+        = SheetParts::addEditorFooter(this, body, create, [model] { return model && model->hasChanges(); });
+    m_error = footer.error;
+    m_cancel = footer.cancel;
+    m_save = footer.save;
 
     connect(m_name, &QLineEdit::textEdited, m_model, &TagEditorModel::setName);
     connect(m_iconButton, &QPushButton::clicked, this, &TagEditor::openIconPicker);

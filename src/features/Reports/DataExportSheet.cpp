@@ -6,6 +6,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Reports/ExportSheetBar.h"
 #include "features/Reports/SaveLocation.h"
 
 #include <QButtonGroup>
@@ -137,34 +138,10 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     scroll->setWidget(form);
     outer->addWidget(scroll, 1);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(line);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    m_busy = new QWidget(this);
-    auto* busyRow = new QHBoxLayout(m_busy);
-    busyRow->setContentsMargins(0, 0, 0, 0);
-    auto* busySpinner = new QProgressBar(m_busy);
-    busySpinner->setRange(0, 0);
-    busySpinner->setTextVisible(false);
-    busySpinner->setFixedWidth(40);
-    busyRow->addWidget(busySpinner);
-    m_busyText = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), m_busy);
-    busyRow->addWidget(m_busyText);
-    bar->addWidget(m_busy);
-    bar->addStretch();
-    auto* cancel = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Cancel"), this);
-    cancel->setShortcut(Qt::Key_Escape);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(cancel);
-    m_export = new ProminentButton(tr("Export…"), Theme::accent(), this);
-    m_export->setObjectName(QStringLiteral("export"));
-    m_export->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
-    m_export->setDefault(true);
-    bar->addWidget(m_export);
-    outer->addLayout(bar);
+    const ExportSheetBar foot = addExportSheetBar(this, outer, QString());
+    m_busy = foot.busy;
+    m_busyText = foot.busyText;
+    m_export = foot.exportButton;
 
     connect(m_format, &QComboBox::activated, this,
         [this](int index) { m_model->setFormat(m_format->itemData(index).toString()); });

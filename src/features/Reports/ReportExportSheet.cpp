@@ -10,6 +10,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Budgets/AccountsPicker.h"
+#include "features/Reports/ExportSheetBar.h"
 #include "features/Reports/SaveLocation.h"
 
 #include <QButtonGroup>
@@ -135,33 +136,9 @@ ReportExportSheet::ReportExportSheet(
     column->addStretch();
     outer->addWidget(form, 1);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(line);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    m_busy = new QWidget(this);
-    auto* busyRow = new QHBoxLayout(m_busy);
-    busyRow->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new QProgressBar(m_busy);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(40);
-    busyRow->addWidget(spinner);
-    busyRow->addWidget(new TokenLabel(tr("Rendering…"), Theme::secondaryLabel(), Typography::systemFont(11), m_busy));
-    bar->addWidget(m_busy);
-    bar->addStretch();
-    auto* cancel = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Cancel"), this);
-    cancel->setShortcut(Qt::Key_Escape);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(cancel);
-    m_export = new ProminentButton(tr("Export…"), Theme::accent(), this);
-    m_export->setObjectName(QStringLiteral("export"));
-    m_export->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
-    m_export->setDefault(true);
-    bar->addWidget(m_export);
-    outer->addLayout(bar);
+    const ExportSheetBar foot = addExportSheetBar(this, outer, tr("Rendering…"));
+    m_busy = foot.busy;
+    m_export = foot.exportButton;
 
     connect(m_reportButtons, &QButtonGroup::idClicked, this,
         [this](int id) { m_model->setReportType(ReportExport::ReportType(id)); });

@@ -26,17 +26,10 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("setupFresh"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* form = new QWidget(this);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(24, 12, 24, 12);
-    column->setSpacing(8);
-
-    m_invitations = new InvitationsSection(model, form);
-    column->addWidget(m_invitations);
+    const SetupForm::Page layout = SetupForm::beginPage(this, model);
+    QWidget* form = layout.form;
+    QVBoxLayout* column = layout.column;
+    m_invitations = layout.invitations;
 
     column->addWidget(SetupForm::sectionHeader(tr("Group"), form));
     auto* group = new QFormLayout;
@@ -77,19 +70,8 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
     m_error->setObjectName(QStringLiteral("setupError"));
     column->addSpacing(4);
     column->addWidget(m_error);
-    column->addStretch();
-    page->addWidget(SetupForm::scroll(form, this), 1);
-
-    page->addWidget(SetupForm::divider(this));
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(14, 14, 14, 14);
-    bar->addStretch();
-    m_start = new SetupButton(tr("Start Tracking"), QStringLiteral("arrow.right"), SetupButton::Size::Large, this);
-    m_start->setObjectName(QStringLiteral("startTracking"));
-    m_start->setDefault(true);
+    m_start = SetupForm::finishPage(this, layout, tr("Start Tracking"), QStringLiteral("startTracking"));
     m_start->setAutoDefault(true);
-    bar->addWidget(m_start);
-    page->addLayout(bar);
 
     connect(m_groupName, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setGroupName(text); });
     connect(

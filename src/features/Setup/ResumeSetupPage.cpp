@@ -76,17 +76,10 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("setupResume"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* form = new QWidget(this);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(24, 12, 24, 12);
-    column->setSpacing(8);
-
-    m_invitations = new InvitationsSection(model, form);
-    column->addWidget(m_invitations);
+    const SetupForm::Page layout = SetupForm::beginPage(this, model);
+    QWidget* form = layout.form;
+    QVBoxLayout* column = layout.column;
+    m_invitations = layout.invitations;
 
     m_currencySection = new QWidget(form);
     auto* currency = new QVBoxLayout(m_currencySection);
@@ -119,18 +112,7 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     m_error = new InlineFailure(form);
     m_error->setObjectName(QStringLiteral("setupError"));
     column->addWidget(m_error);
-    column->addStretch();
-    page->addWidget(SetupForm::scroll(form, this), 1);
-
-    page->addWidget(SetupForm::divider(this));
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(14, 14, 14, 14);
-    bar->addStretch();
-    m_continue = new SetupButton(tr("Continue"), QStringLiteral("arrow.right"), SetupButton::Size::Large, this);
-    m_continue->setObjectName(QStringLiteral("continueSetup"));
-    m_continue->setDefault(true);
-    bar->addWidget(m_continue);
-    page->addLayout(bar);
+    m_continue = SetupForm::finishPage(this, layout, tr("Continue"), QStringLiteral("continueSetup"));
 
     connect(m_currency, &QComboBox::activated, this,
         [this](int index) { m_model->setCurrencyCode(m_currency->itemData(index).toString()); });

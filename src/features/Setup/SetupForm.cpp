@@ -3,11 +3,15 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Setup/InvitationsSection.h"
+#include "features/Setup/SetupButton.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace pennafor::SetupForm {
 
@@ -48,6 +52,40 @@ void fillCurrencies(QComboBox* picker, const QList<CurrencyDTO>& currencies, con
             picker->addItem(currency.code + QStringLiteral(" — ") + currency.description, currency.code);
     }
     picker->setCurrentIndex(picker->findData(code));
+}
+
+Page beginPage(QWidget* owner, SetupModel* model)
+{
+    Page p;
+    p.page = new QVBoxLayout(owner);
+    p.page->setContentsMargins(0, 0, 0, 0);
+    p.page->setSpacing(0);
+
+    p.form = new QWidget(owner);
+    p.column = new QVBoxLayout(p.form);
+    p.column->setContentsMargins(24, 12, 24, 12);
+    p.column->setSpacing(8);
+
+    p.invitations = new InvitationsSection(model, p.form);
+    p.column->addWidget(p.invitations);
+    return p;
+}
+
+SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName)
+{
+    page.column->addStretch();
+    page.page->addWidget(scroll(page.form, owner), 1);
+
+    page.page->addWidget(divider(owner));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(14, 14, 14, 14);
+    bar->addStretch();
+    auto* button = new SetupButton(title, QStringLiteral("arrow.right"), SetupButton::Size::Large, owner);
+    button->setObjectName(objectName);
+    button->setDefault(true);
+    bar->addWidget(button);
+    page.page->addLayout(bar);
+    return button;
 }
 
 } // namespace pennafor::SetupForm

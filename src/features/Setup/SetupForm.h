@@ -9,7 +9,14 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
+
+namespace pennafor {
+class InvitationsSection;
+class SetupButton;
+class SetupModel;
+} // namespace pennafor
 
 namespace pennafor::SetupForm {
 
@@ -22,5 +29,18 @@ QScrollArea* scroll(QWidget* content, QWidget* parent);
 /// Lists the currencies as "EUR — Euro" (data: the code) and selects `code`;
 /// no selection when no entry has it.
 void fillCurrencies(QComboBox* picker, const QList<CurrencyDTO>& currencies, const QString& code);
+
+/// A set-up page's start: the page's column, and the form's column with the
+/// invitations section on top.
+struct Page {
+    QVBoxLayout* page = nullptr;
+    QWidget* form = nullptr;
+    QVBoxLayout* column = nullptr;
+    InvitationsSection* invitations = nullptr;
+};
+Page beginPage(QWidget* owner, SetupModel* model);
+/// Ends a set-up page: the form scrolls above a hairline, and the large
+/// default button (`title`, named `objectName`) sits at the trailing end below.
+SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName);
 
 } // namespace pennafor::SetupForm

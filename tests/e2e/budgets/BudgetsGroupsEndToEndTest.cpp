@@ -1,8 +1,7 @@
 // Budgets and group management end to end: Anna runs the real screens against
 // the stand-in service; Ben spends through the REST interface.
 
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include "core/api/APIClient.h"
 #include "core/api/Config.h"
@@ -46,24 +45,12 @@ namespace {
 
 QString demoPassword()
 {
-    QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromStdString(parseJson(file.readAll().toStdString()).at("demoPassword").get<std::string>());
+    return e2e::demoPassword(e2e::seedJson());
 }
 
 std::optional<TokenResponse> signIn(const QString& email)
 {
-    e2e::HttpSignInPage page(email, demoPassword());
-    AuthService auth(&page);
-    page.attach(&auth);
-    try {
-        return test::awaitTask(auth.signIn());
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << email.toStdString() << " could not sign in: " << error.what() << " "
-                      << page.failure().toStdString();
-    }
-    return std::nullopt;
+    return e2e::signIn(email, demoPassword());
 }
 
 /// Ben's POST over plain HTTP with his own token; the status.
@@ -88,27 +75,16 @@ std::optional<LimitDTO> named(const QList<LimitDTO>& limits, const QString& name
     return std::nullopt;
 }
 
-TEST(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAndCreatesAGroup)
+using BudgetsGroupsEndToEnd = e2e::ServiceTest;
+
+TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAndCreatesAGroup)
 {
-    const auto node = e2e::StandInService::node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
-    e2e::StandInService service;
-    if (const auto failure = service.start(*node))
-        FAIL() << failure->toStdString();
-    Config::overrideForTesting(service.origin(), service.issuer());
-    MemoryKeychainStore keychain;
-    Keychain::setStore(&keychain);
     QSettings().clear();
 
     const auto ben = signIn(QStringLiteral("ben@pennafor.test"));
     const auto anna = signIn(QStringLiteral("anna@pennafor.test"));
     ASSERT_TRUE(anna && ben);
-    Keychain::set(anna->access_token, Keychain::Key::AccessToken);
-    Keychain::set(anna->refresh_token, Keychain::Key::RefreshToken);
-    Keychain::set(
-        QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + double(anna->expires_in), 'f', 3),
-        Keychain::Key::ExpiresAt);
+    e2e::storeTokens(*anna);
     APIClient& api = APIClient::shared();
     api.setEndpoints(
         APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
@@ -237,8 +213,6 @@ TEST(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAndCr
         QTest::qWaitFor([&] { return groups.nameValue() && groups.nameValue()->text() == "Weekend cabin"; }, 10000));
 
     socket.stop();
-    Keychain::setStore(nullptr);
-    Config::overrideForTesting(std::nullopt, std::nullopt);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The events feed end to end against the stand-in service: Anna's app code
 // (session, API client, live channel, events screen) and Ben over plain HTTP.
 
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include "core/api/APIClient.h"
 #include "core/api/Config.h"
@@ -44,20 +43,11 @@ struct SeedFacts {
 
 SeedFacts readSeed()
 {
-    QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const Json seed = Json::parse(file.readAll().toStdString());
+    const Json seed = e2e::seedJson();
     SeedFacts facts;
-    facts.password = QString::fromStdString(seed.at("demoPassword").get<std::string>());
-    for (const auto& group : seed.at("groups")) {
-        if (group.at("name") == "Household")
-            facts.householdId = QString::fromStdString(group.at("id").get<std::string>());
-    }
-    for (const auto& account : seed.at("accounts")) {
-        if (facts.accountId.isEmpty() && account.at("groupId") == facts.householdId.toStdString())
-            facts.accountId = QString::fromStdString(account.at("id").get<std::string>());
-    }
+    facts.password = e2e::demoPassword(seed);
+    facts.householdId = e2e::householdID(seed);
+    facts.accountId = e2e::seedID(seed, "accounts", "groupId", facts.householdId.toStdString());
     for (const auto& event : seed.at("events")) {
         if (event.at("groupId") == facts.householdId.toStdString()) {
             ++facts.householdEvents;
@@ -95,19 +85,12 @@ private:
 };
 
 /// The shell's session for the section frame, over the app's session.
-TEST(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
+using EventsFeedEndToEnd = e2e::ServiceTest;
+
+TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
 {
-    const auto node = e2e::StandInService::node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
-    e2e::StandInService service;
-    if (const auto failure = service.start(*node))
-        FAIL() << failure->toStdString();
     const SeedFacts seed = readSeed();
     ASSERT_FALSE(seed.householdId.isEmpty());
-    Config::overrideForTesting(service.origin(), service.issuer());
-    MemoryKeychainStore keychain;
-    Keychain::setStore(&keychain);
 
     // Ben signs in first; Anna's sign-in then holds the keychain.
     QString benToken;
@@ -123,12 +106,10 @@ TEST(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     }
     Ben ben(service.origin(), benToken);
 
-    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
-    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), seed.password);
-    AuthService auth(&page);
-    page.attach(&auth);
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
+    e2e::AppSession anna(service, QStringLiteral("anna@pennafor.test"), seed.password);
+    APIClient& api = anna.api;
+    e2e::HttpSignInPage& page = anna.page;
+    Session& session = anna.session;
     session.signIn(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, 30000))
         << page.failure().toStdString();
@@ -228,8 +209,6 @@ TEST(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 2; }, 10000));
 
     socket.stop();
-    Keychain::setStore(nullptr);
-    Config::overrideForTesting(std::nullopt, std::nullopt);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 // sheets, and another member's rename flashing its row through the hub.
 
 #include "support/AwaitTask.h"
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include "core/api/APIClient.h"
 #include "core/api/Config.h"
@@ -42,21 +41,11 @@ struct Seed {
 
     static Seed read()
     {
-        QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const Json seed = parseJson(file.readAll().toStdString());
+        const Json seed = e2e::seedJson();
         Seed found;
-        found.password = QString::fromStdString(seed.at("demoPassword").get<std::string>());
-        std::string ben;
-        for (const auto& user : seed.at("users")) {
-            if (user.at("email") == "ben@pennafor.test")
-                ben = user.at("id").get<std::string>();
-        }
-        for (const auto& group : seed.at("groups")) {
-            if (group.at("name") == "Household")
-                found.householdId = QString::fromStdString(group.at("id").get<std::string>());
-        }
+        found.password = e2e::demoPassword(seed);
+        const std::string ben = e2e::seedID(seed, "users", "email", "ben@pennafor.test").toStdString();
+        found.householdId = e2e::householdID(seed);
         for (const auto& tag : seed.at("tags")) {
             if (found.bensTagId.isEmpty() && tag.at("groupId") == found.householdId.toStdString()
                 && tag.value("createdByUserId", std::string()) == ben) {
@@ -76,20 +65,13 @@ QStringList column(const QAbstractItemModel* model, int role = Qt::DisplayRole)
     return out;
 }
 
-TEST(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename)
+using InventoryEndToEnd = e2e::ServiceTest;
+
+TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename)
 {
-    const auto node = e2e::StandInService::node();
-    if (!node)
-        GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
-    e2e::StandInService service;
-    if (const auto failure = service.start(*node))
-        FAIL() << failure->toStdString();
     const Seed seed = Seed::read();
     ASSERT_FALSE(seed.householdId.isEmpty());
     ASSERT_FALSE(seed.bensTagId.isEmpty());
-    Config::overrideForTesting(service.origin(), service.issuer());
-    MemoryKeychainStore keychain;
-    Keychain::setStore(&keychain);
 
     // Ben signs in first: the keychain then holds Anna's tokens for the app.
     e2e::HttpSignInPage benPage(QStringLiteral("ben@pennafor.test"), seed.password);
@@ -97,12 +79,10 @@ TEST(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename)
     benPage.attach(&benAuth);
     const TokenResponse ben = test::awaitTask(benAuth.signIn());
 
-    APIClient api(APIClient::Endpoints { service.origin(), Config::OIDC::tokenEndpoint(), Config::OIDC::clientID() });
-    e2e::HttpSignInPage page(QStringLiteral("anna@pennafor.test"), seed.password);
-    AuthService auth(&page);
-    page.attach(&auth);
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
+    e2e::AppSession anna(service, QStringLiteral("anna@pennafor.test"), seed.password);
+    APIClient& api = anna.api;
+    e2e::HttpSignInPage& page = anna.page;
+    Session& session = anna.session;
     test::awaitVoid(session.signIn(std::nullopt));
     ASSERT_EQ(session.state(), Session::State::SignedIn) << page.failure().toStdString();
     session.setActiveGroupID(seed.householdId);
@@ -180,8 +160,6 @@ TEST(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.highlight()->flashedID() == seed.bensTagId; }, 10000));
 
     socket.stop();
-    Keychain::setStore(nullptr);
-    Config::overrideForTesting(std::nullopt, std::nullopt);
 }
 
 } // namespace

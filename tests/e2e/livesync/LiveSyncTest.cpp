@@ -1,8 +1,7 @@
 // Live sync end to end against the stand-in service: two members of one group
 // sign in over HTTP, open hub connections, and see each other's changes.
 
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include "core/api/APIClient.h"
 #include "core/api/Config.h"
@@ -29,34 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Runs the event loop until `task` ends (bounded) and gives its value or
-/// rethrows its exception.
+/// Waits (bounded) for `task` and gives its value or rethrows its exception.
 template <class T>
-T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s)
+T finish(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("timed out");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    return e2e::finish(std::move(task), 10s);
 }
 
 QCoro::Task<QString> readyToken(QString token)
@@ -155,24 +131,12 @@ struct Seed {
 
     static Seed read()
     {
-        QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("no seed file");
-        const Json seed = parseJson(file.readAll().toStdString());
+        const Json seed = e2e::seedJson();
         Seed found;
-        found.password = QString::fromStdString(seed.at("demoPassword").get<std::string>());
-        for (const auto& user : seed.at("users")) {
-            if (user.at("email") == "ben@pennafor.test")
-                found.benId = QString::fromStdString(user.at("id").get<std::string>());
-        }
-        for (const auto& group : seed.at("groups")) {
-            if (group.at("name") == "Household")
-                found.householdId = QString::fromStdString(group.at("id").get<std::string>());
-        }
-        for (const auto& account : seed.at("accounts")) {
-            if (found.accountId.isEmpty() && account.at("groupId") == found.householdId.toStdString())
-                found.accountId = QString::fromStdString(account.at("id").get<std::string>());
-        }
+        found.password = e2e::demoPassword(seed);
+        found.benId = e2e::seedID(seed, "users", "email", "ben@pennafor.test");
+        found.householdId = e2e::householdID(seed);
+        found.accountId = e2e::seedID(seed, "accounts", "groupId", found.householdId.toStdString());
         return found;
     }
 };
@@ -180,49 +144,39 @@ struct Seed {
 /// Anna (admin of "Household") uses the app's own API client; Ben (a
 /// contributor there) has two devices: the one he edits on and another one
 /// that only listens.
-class LiveSyncTest : public ::testing::Test {
+class LiveSyncTest : public e2e::ServiceTest {
 protected:
     void SetUp() override
     {
-        const auto node = e2e::StandInService::node();
-        if (!node)
-            GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
-        if (const auto failure = m_service.start(*node))
-            FAIL() << failure->toStdString();
+        ServiceTest::SetUp();
+        if (stopped())
+            return;
         seed = Seed::read();
         ASSERT_FALSE(seed.householdId.isEmpty());
         ASSERT_FALSE(seed.accountId.isEmpty());
-        Config::overrideForTesting(m_service.origin(), m_service.issuer());
-        Keychain::setStore(&m_annaKeychain);
 
-        const auto anna = signIn(QStringLiteral("anna@pennafor.test"));
-        const auto ben = signIn(QStringLiteral("ben@pennafor.test"));
+        const auto anna = e2e::signIn(QStringLiteral("anna@pennafor.test"), seed.password);
+        const auto ben = e2e::signIn(QStringLiteral("ben@pennafor.test"), seed.password);
         ASSERT_TRUE(anna && ben);
-        Keychain::set(anna->access_token, Keychain::Key::AccessToken);
-        Keychain::set(anna->refresh_token, Keychain::Key::RefreshToken);
-        Keychain::set(
-            QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + double(anna->expires_in), 'f', 3),
-            Keychain::Key::ExpiresAt);
+        e2e::storeTokens(*anna);
 
-        QUrl tokenEndpoint = m_service.issuer();
-        tokenEndpoint.setPath(tokenEndpoint.path() + QStringLiteral("/protocol/openid-connect/token"));
         annaClient = std::make_unique<APIClient>(
-            APIClient::Endpoints { m_service.origin(), tokenEndpoint, Config::OIDC::clientID() });
+            APIClient::Endpoints { service.origin(), tokenEndpoint(), Config::OIDC::clientID() });
         annaDispatcher.setEventFetcher([this](QString id) { return annaClient->event(std::move(id)); });
         annaReceived.listen(annaDispatcher);
         annaSocket = std::make_unique<SignalRSocket>(
             SignalRSocket::Credentials {
-                m_service.origin(),
+                service.origin(),
                 [this] { return annaClient->currentAccessToken(); },
                 [this] { return annaClient->currentAccessToken(); },
                 [this](std::optional<QString> id) { annaClient->setSignalrConnectionID(std::move(id)); },
             },
             &annaDispatcher);
 
-        benClient = std::make_unique<BearerClient>(m_service.origin(), ben->access_token);
+        benClient = std::make_unique<BearerClient>(service.origin(), ben->access_token);
         benEditorSocket = std::make_unique<SignalRSocket>(
             SignalRSocket::Credentials {
-                m_service.origin(),
+                service.origin(),
                 [token = ben->access_token] { return readyToken(token); },
                 [token = ben->access_token] { return readyToken(token); },
                 [this](std::optional<QString> id) { benEditorConnectionId = std::move(id); },
@@ -232,7 +186,7 @@ protected:
         benEditorReceived.listen(benEditorDispatcher);
         benListenerSocket
             = std::make_unique<SignalRSocket>(SignalRSocket::Credentials {
-                                                  m_service.origin(),
+                                                  service.origin(),
                                                   [token = ben->access_token] { return readyToken(token); },
                                                   [token = ben->access_token] { return readyToken(token); },
                                                   {},
@@ -257,25 +211,7 @@ protected:
         benEditorSocket.reset();
         benListenerSocket.reset();
         annaClient.reset();
-        m_service.stop();
-        Keychain::setStore(nullptr);
-        Config::overrideForTesting(std::nullopt, std::nullopt);
-    }
-
-    std::optional<TokenResponse> signIn(const QString& email)
-    {
-        e2e::HttpSignInPage page(email, seed.password);
-        AuthService auth(&page);
-        page.attach(&auth);
-        try {
-            return finish(auth.signIn());
-        } catch (const AuthFailure& failure) {
-            ADD_FAILURE() << email.toStdString() << " could not sign in: " << failure.what() << " "
-                          << page.failure().toStdString();
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << email.toStdString() << " could not sign in: " << error.what();
-        }
-        return std::nullopt;
+        ServiceTest::TearDown();
     }
 
     CreateEventRequest newEvent(const QString& subject, double amount) const
@@ -306,8 +242,6 @@ protected:
     std::unique_ptr<SignalRSocket> benListenerSocket;
 
 private:
-    e2e::StandInService m_service;
-    MemoryKeychainStore m_annaKeychain;
 };
 
 TEST_F(LiveSyncTest, ConnectingGivesOneResyncAndHandsTheConnectionIdToTheCaller)

@@ -4,8 +4,7 @@
 
 #include "support/AwaitTask.h"
 #include "support/PrivateBus.h"
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include "../../features/notifications/SignedInSession.h"
 #include "core/api/APIClient.h"
@@ -48,24 +47,12 @@ struct Seed {
 
     static Seed read()
     {
-        QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("no seed file");
-        const Json seed = parseJson(file.readAll().toStdString());
+        const Json seed = e2e::seedJson();
         Seed found;
-        found.password = QString::fromStdString(seed.at("demoPassword").get<std::string>());
-        for (const auto& user : seed.at("users")) {
-            if (user.at("email") == "anna@pennafor.test")
-                found.annaId = QString::fromStdString(user.at("id").get<std::string>());
-        }
-        for (const auto& group : seed.at("groups")) {
-            if (group.at("name") == "Household")
-                found.householdId = QString::fromStdString(group.at("id").get<std::string>());
-        }
-        for (const auto& account : seed.at("accounts")) {
-            if (found.accountId.isEmpty() && account.at("groupId") == found.householdId.toStdString())
-                found.accountId = QString::fromStdString(account.at("id").get<std::string>());
-        }
+        found.password = e2e::demoPassword(seed);
+        found.annaId = e2e::seedID(seed, "users", "email", "anna@pennafor.test");
+        found.householdId = e2e::householdID(seed);
+        found.accountId = e2e::seedID(seed, "accounts", "groupId", found.householdId.toStdString());
         return found;
     }
 };
@@ -82,34 +69,26 @@ QCoro::Task<int> postEvent(QUrl origin, QString token, CreateEventRequest body)
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-class NotificationsEndToEndTest : public ::testing::Test {
+class NotificationsEndToEndTest : public e2e::ServiceTest {
 protected:
     void SetUp() override
     {
         initDesignResources();
-        const auto node = e2e::StandInService::node();
-        if (!node)
+        if (!e2e::StandInService::node())
             GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
         if (!bus.isUp())
             GTEST_SKIP() << "dbus-daemon is not available";
-        if (const auto failure = service.start(*node))
-            FAIL() << failure->toStdString();
+        ServiceTest::SetUp();
+        if (stopped())
+            return;
         seed = Seed::read();
-        Config::overrideForTesting(service.origin(), service.issuer());
-        Keychain::setStore(&keychain);
-        const auto anna = signIn(QStringLiteral("anna@pennafor.test"));
-        const auto ben = signIn(QStringLiteral("ben@pennafor.test"));
+        const auto anna = e2e::signIn(QStringLiteral("anna@pennafor.test"), seed.password);
+        const auto ben = e2e::signIn(QStringLiteral("ben@pennafor.test"), seed.password);
         ASSERT_TRUE(anna && ben);
         benToken = ben->access_token;
-        Keychain::set(anna->access_token, Keychain::Key::AccessToken);
-        Keychain::set(anna->refresh_token, Keychain::Key::RefreshToken);
-        Keychain::set(
-            QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + double(anna->expires_in), 'f', 3),
-            Keychain::Key::ExpiresAt);
-        QUrl tokenEndpoint = service.issuer();
-        tokenEndpoint.setPath(tokenEndpoint.path() + QStringLiteral("/protocol/openid-connect/token"));
+        e2e::storeTokens(*anna);
         api = std::make_unique<APIClient>(
-            APIClient::Endpoints { service.origin(), tokenEndpoint, Config::OIDC::clientID() });
+            APIClient::Endpoints { service.origin(), tokenEndpoint(), Config::OIDC::clientID() });
 
         server = std::make_unique<test::NotificationServer>(
             QStringList { QStringLiteral("body"), QStringLiteral("actions"), QStringLiteral("body-markup") });
@@ -142,22 +121,7 @@ protected:
         socket.reset();
         store.reset();
         api.reset();
-        service.stop();
-        Keychain::setStore(nullptr);
-        Config::overrideForTesting(std::nullopt, std::nullopt);
-    }
-
-    std::optional<TokenResponse> signIn(const QString& email)
-    {
-        e2e::HttpSignInPage page(email, seed.password);
-        AuthService auth(&page);
-        page.attach(&auth);
-        try {
-            return awaitTask(auth.signIn());
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << email.toStdString() << " could not sign in: " << error.what();
-        }
-        return std::nullopt;
+        ServiceTest::TearDown();
     }
 
     qint64 serviceCount()
@@ -166,8 +130,6 @@ protected:
     }
 
     test::PrivateBus bus;
-    e2e::StandInService service;
-    MemoryKeychainStore keychain;
     Seed seed;
     QString benToken;
     std::unique_ptr<APIClient> api;

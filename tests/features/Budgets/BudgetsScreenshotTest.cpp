@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QStyleFactory>
 
+#include "support/Screenshots.h"
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -34,15 +36,11 @@ const QByteArray kBudgets
 /// The budgets grid and the budget editor in light and dark, for a look by eye.
 TEST(Screenshots, BudgetsGridAndEditorInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         FeatureEnv f;
         f.service.routes["GET /groups/g1/limits"] = json(200, kBudgets);
         LimitsView view(f.env());
@@ -61,7 +59,6 @@ TEST(Screenshots, BudgetsGridAndEditorInLightAndDark)
         test::waitUntil([] { return false; }, 50);
         EXPECT_TRUE(editor.grab().toImage().save(dir.filePath(QStringLiteral("budget-editor-") + suffix + ".png")));
     }
-    QApplication::setPalette(original);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include "support/Screenshots.h"
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -21,15 +23,11 @@ namespace {
 /// The group screen as an admin and the invite sheet's nudge view, light and dark.
 TEST(Screenshots, GroupScreenAndInviteNudgeInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         FeatureEnv f;
         f.service.routes["GET /invitations/pending"] = json(200,
             R"([{"id":"p1","groupId":"g9","groupName":"Lake trip 2027","role":"contributor","status":"pending",)"
@@ -55,7 +53,6 @@ TEST(Screenshots, GroupScreenAndInviteNudgeInLightAndDark)
         test::waitUntil([] { return false; }, 50);
         EXPECT_TRUE(sheet.grab().toImage().save(dir.filePath(QStringLiteral("invite-nudge-") + suffix + ".png")));
     }
-    QApplication::setPalette(original);
 }
 
 } // namespace

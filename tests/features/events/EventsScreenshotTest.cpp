@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QStyleFactory>
 
+#include "support/Screenshots.h"
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -20,15 +22,11 @@ using namespace pennafor::testing;
 /// column) and its empty state in light and dark under <build>/tests/screenshots.
 TEST(EventsScreenshots, ScreenAndEmptyStateInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
 
         EventsTestEnv t;
         const QStringList subjects { "Groceries", "Coffee", "Rent", "Bakery", "Cinema", "Fuel", "Pharmacy", "Salary" };
@@ -55,5 +53,4 @@ TEST(EventsScreenshots, ScreenAndEmptyStateInLightAndDark)
         auto empty = e.screen({ 900, 520 });
         EXPECT_TRUE(empty->grab().toImage().save(dir.filePath("events-empty-" + suffix + ".png")));
     }
-    QApplication::setPalette(original);
 }

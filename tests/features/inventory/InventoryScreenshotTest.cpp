@@ -11,6 +11,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 
+#include "support/Screenshots.h"
 #include <QApplication>
 #include <QDir>
 #include <QStyleFactory>
@@ -27,9 +28,7 @@ protected:
     void SetUp() override
     {
         InventoryFixture::SetUp();
-        initDesignResources();
-        BrandFonts::registerFonts();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        Screenshots::useAppLook();
         accounts = list({ account("a1", "Cash", false, "u1", -42.5), account("a2", "Old savings", true, "u1", 1250),
             account("a3", "Joint account", false, "u2", 3180.2, "c2"),
             account("a4", "Credit card", false, "u1", -615) });
@@ -48,12 +47,6 @@ protected:
         };
         ASSERT_TRUE(QDir().mkpath(dir.path()));
     }
-    void TearDown() override
-    {
-        QApplication::setPalette(original);
-        InventoryFixture::TearDown();
-    }
-
     void save(QWidget& widget, const QString& name, const QString& suffix)
     {
         QApplication::processEvents();
@@ -62,15 +55,14 @@ protected:
         EXPECT_TRUE(image.save(dir.filePath(QStringLiteral("inventory-%1-%2.png").arg(name, suffix))));
     }
 
-    const QDir dir { QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") };
-    const QPalette original = QApplication::palette();
+    Screenshots shots;
+    const QDir& dir = shots.dir();
 };
 
 TEST_F(InventoryScreenshots, ScreensSheetsAndPickersInLightAndDark)
 {
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         Navigator navigator;
         SearchModel search;
         ShellEnvironment env;
@@ -119,9 +111,8 @@ TEST_F(InventoryScreenshots, ObserverScreenInLightAndDark)
 {
     setRole(QStringLiteral("observer"));
     reload();
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         Navigator navigator;
         SearchModel search;
         ShellEnvironment env;

@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "support/FakeClock.h"
 
 #include "core/AppNotices.h"
 #include "design/AmountButton.h"
@@ -39,40 +40,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// Delays that wait until the test moves time on.
-class ManualClock {
-public:
-    Delay delay()
-    {
-        return [this](std::chrono::milliseconds d, QObject* context, std::function<void()> action) {
-            pending.push_back({ now + d, context, std::move(action) });
-        };
-    }
-    void advance(std::chrono::milliseconds by)
-    {
-        now += by;
-        for (;;) {
-            auto next = pending.end();
-            for (auto it = pending.begin(); it != pending.end(); ++it) {
-                if (it->due <= now && (next == pending.end() || it->due < next->due))
-                    next = it;
-            }
-            if (next == pending.end())
-                return;
-            auto p = std::move(*next);
-            pending.erase(next);
-            if (p.context)
-                p.action();
-        }
-    }
-    struct Pending {
-        std::chrono::milliseconds due;
-        QPointer<QObject> context;
-        std::function<void()> action;
-    };
-    std::chrono::milliseconds now { 0 };
-    std::vector<Pending> pending;
-};
+using ManualClock = FakeClock;
 
 /// Lines logged under "invfocus" while it lives.
 class FocusLog {

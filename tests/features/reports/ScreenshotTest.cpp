@@ -5,6 +5,7 @@
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 
+#include "support/Screenshots.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -21,21 +22,17 @@ class ExportScreenshots : public ExportFixture { };
 /// Saves both export sheets in light and dark under <build>/tests/screenshots.
 TEST_F(ExportScreenshots, SheetsInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QPalette original = QApplication::palette();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
     routes["GET /users/me/export/groups"] = CannedReply { 200,
         R"([{"id":"A","name":"Household","role":"admin","canExport":true,"events":1861},)"
         R"({"id":"B","name":"Lake trip 2027","role":"contributor","canExport":true,"events":42},)"
         R"({"id":"O","name":"Book club","role":"observer","canExport":false,"events":9}])",
         "application/json", {} };
 
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
 
         ReportExportSheet report(
             Navigator::ExportSheet::tag(QStringLiteral("t1"), QStringLiteral("Groceries")), nullptr, *api);
@@ -62,7 +59,6 @@ TEST_F(ExportScreenshots, SheetsInLightAndDark)
         QCoreApplication::processEvents();
         EXPECT_TRUE(data.grab().toImage().save(dir.filePath(QStringLiteral("data-export-") + suffix + ".png")));
     }
-    QApplication::setPalette(original);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "features/Settings/SettingsView.h"
 #include "features/Settings/SupportSheet.h"
 
+#include "support/Screenshots.h"
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -24,20 +25,16 @@ class SettingsScreenshots : public SettingsFixture { };
 /// Saves the settings tabs and the support sheet in light and dark under <build>/tests/screenshots.
 TEST_F(SettingsScreenshots, PanesInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QPalette original = QApplication::palette();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
     preferences
         = R"({"baseCurrency":"EUR","showDaysWithoutEvents":true,"pushNotifyEvents":true,"pushNotifyGroup":true})";
     signIn();
     ASSERT_TRUE(waitUntil([&] { return !session->currencies().isEmpty(); }));
 
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
 
         SettingsView view(env, *api, notifier.get(), InterfaceLanguage([] { return QStringList { "en-US" }; }));
         view.show();
@@ -49,7 +46,8 @@ TEST_F(SettingsScreenshots, PanesInLightAndDark)
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath(names[tab] + "-" + suffix + ".png")));
         }
         // The whole general pane, scrolled parts included.
-        EXPECT_TRUE(view.generalPane()->grab().toImage().save(dir.filePath("settings-general-full-" + suffix + ".png")));
+        EXPECT_TRUE(
+            view.generalPane()->grab().toImage().save(dir.filePath("settings-general-full-" + suffix + ".png")));
 
         SupportSheet sheet(session.get(), *api);
         sheet.show();
@@ -62,7 +60,6 @@ TEST_F(SettingsScreenshots, PanesInLightAndDark)
         EXPECT_TRUE(sheet.grab().toImage().save(dir.filePath(QStringLiteral("support-") + suffix + ".png")));
         routes["POST /support/inquiry"] = answer(204, "");
     }
-    QApplication::setPalette(original);
 }
 
 } // namespace

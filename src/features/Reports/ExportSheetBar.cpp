@@ -1,0 +1,52 @@
+#include "features/Reports/ExportSheetBar.h"
+
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+ExportSheetBar addExportSheetBar(QDialog* sheet, QVBoxLayout* outer, const QString& busyText)
+{
+    ExportSheetBar parts;
+    auto* line = new QFrame(sheet);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(line);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    parts.busy = new QWidget(sheet);
+    auto* busyRow = new QHBoxLayout(parts.busy);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar(parts.busy);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(40);
+    busyRow->addWidget(spinner);
+    parts.busyText = new TokenLabel(busyText, Theme::secondaryLabel(), Typography::systemFont(11), parts.busy);
+    busyRow->addWidget(parts.busyText);
+    bar->addWidget(parts.busy);
+    bar->addStretch();
+    auto* cancel = new QPushButton(Symbols::icon(QStringLiteral("xmark")), QDialog::tr("Cancel"), sheet);
+    cancel->setShortcut(Qt::Key_Escape);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    bar->addWidget(cancel);
+    parts.exportButton = new ProminentButton(QDialog::tr("Export…"), Theme::accent(), sheet);
+    parts.exportButton->setObjectName(QStringLiteral("export"));
+    parts.exportButton->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
+    parts.exportButton->setDefault(true);
+    bar->addWidget(parts.exportButton);
+    outer->addLayout(bar);
+    return parts;
+}
+
+} // namespace pennafor

@@ -1,0 +1,63 @@
+#pragma once
+
+// Pictures of screens in light and dark under <build>/tests/screenshots, for
+// a look by eye.
+
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "design/Theme.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <array>
+
+namespace pennafor::testing {
+
+/// Light, then dark.
+inline constexpr std::array<Appearance, 2> kLightAndDark { Appearance::Light, Appearance::Dark };
+
+/// Keeps the application palette from when it was made and puts it back when
+/// it goes.
+class Screenshots {
+public:
+    Screenshots()
+        : m_original(QApplication::palette())
+    { }
+    ~Screenshots() { QApplication::setPalette(m_original); }
+    Screenshots(const Screenshots&) = delete;
+    Screenshots& operator=(const Screenshots&) = delete;
+
+    /// The app's look: design resources, brand fonts and the Fusion style.
+    static void useAppLook()
+    {
+        initDesignResources();
+        BrandFonts::registerFonts();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    /// The app's look and the folder made; false when the folder cannot be.
+    bool prepare() const
+    {
+        useAppLook();
+        return QDir().mkpath(m_dir.path());
+    }
+
+    const QDir& dir() const { return m_dir; }
+
+    /// Switches to the appearance's palette; its file name part, "light" or "dark".
+    static QString use(Appearance appearance)
+    {
+        QApplication::setPalette(Theme::palette(appearance));
+        return appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+    }
+
+private:
+    QPalette m_original;
+    QDir m_dir { QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots") };
+};
+
+} // namespace pennafor::testing
