@@ -305,6 +305,27 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     });
     connect(m_table, &EventsTable::eventActivated, this, &EventsView::editEvent);
     connect(m_table, &EventsTable::olderWanted, this, [this] { m_store->loadOlder(); });
+    connect(m_table, &EventsTable::tagInsightsRequested, this, [this](const QString& id) {
+        if (Navigator* nav = m_env.navigator)
+            nav->openTagInsights(id);
+    });
+    connect(m_table, &EventsTable::addForDayRequested, this, [this](const QString& day) {
+        const auto group = activeGroupID();
+        const auto accounts = m_session ? m_session->activeAccounts() : QList<TransactionAccountDTO> {};
+        if (!group || accounts.isEmpty())
+            return;
+        EventEditorSeed seed;
+        seed.forDate = day;
+        openEditor(EventEditorTarget::create(*group, accounts.first().id, seed));
+    });
+    connect(m_table, &EventsTable::exportDayRequested, this, [this](const QString& day) {
+        if (Navigator* nav = m_env.navigator)
+            nav->setExportSheet(Navigator::ExportSheet::forDay(day));
+    });
+    connect(m_table, &EventsTable::accountInsightsRequested, this, [this](const QString& id) {
+        if (Navigator* nav = m_env.navigator)
+            nav->openAccountInsights(id);
+    });
     // A load that ends with the oldest day's last rows in view asks for more.
     for (auto signal : { &EventsStore::isLoadingChanged, &EventsStore::isLoadingMoreChanged })
         connect(store, signal, m_table, &EventsTable::probeForOlder, Qt::QueuedConnection);
