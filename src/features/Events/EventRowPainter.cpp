@@ -400,24 +400,30 @@ Cell headerCell(const DayHeader& h, const QRectF& cellRect, const QFont& font)
     return cell;
 }
 
-void paint(QPainter& painter, const Cell& cell, const QWidget* widget)
+void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const QColor onSelection = widget ? widget->palette().color(QPalette::HighlightedText) : QColor(Qt::white);
+    auto colour = [&](const Piece& p) {
+        if (selected)
+            return onSelection;
+        return p.color ? p.color->resolve(widget) : QColor();
+    };
     for (const Piece& p : cell.pieces) {
         if (p.rect.width() <= 0)
             continue;
         switch (p.kind) {
         case Piece::Kind::Text: {
             painter.setFont(p.font);
-            painter.setPen(p.color ? p.color->resolve(widget) : QColor());
+            painter.setPen(colour(p));
             const QString shown = QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.rect.width() + 1);
             painter.drawText(p.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
             break;
         }
         case Piece::Kind::Symbol:
-            Symbols::paint(painter, p.text, p.rect, p.color ? p.color->resolve(widget) : QColor());
+            Symbols::paint(painter, p.text, p.rect, colour(p));
             break;
         case Piece::Kind::IconTile:
             EventIconTile::paint(painter, p.text, EventIconTile::Size::Row, p.rect.topLeft(), widget);

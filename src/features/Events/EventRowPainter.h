@@ -73,7 +73,8 @@ struct DayHeader {
 };
 Cell headerCell(const DayHeader& header, const QRectF& rect, const QFont& font);
 
-void paint(QPainter& painter, const Cell& cell, const QWidget* widget);
+/// `selected`: texts and symbols take the selection's text colour.
+void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected = false);
 
 /// The piece of the receipt frame that falls on one cell.
 void paintReceiptPiece(

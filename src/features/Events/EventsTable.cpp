@@ -59,7 +59,7 @@ public:
             if (column == EventRowPainter::Column::Subject && m_table.flashedEventID() == id)
                 paintFlash(*painter, option.rect);
         }
-        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget);
+        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget, selected);
     }
 
 private:
