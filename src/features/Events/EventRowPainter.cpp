@@ -320,7 +320,7 @@ Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge>
     return cell;
 }
 
-Cell totalCell(Column column, const QString& amountText, const QRectF& cellRect)
+Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRect)
 {
     const QRectF rect = cellRect.adjusted(column == Column::Subject ? 8 : 4, 3, column == Column::Time ? -8 : -4, -3);
     Cell cell;
@@ -330,14 +330,55 @@ Cell totalCell(Column column, const QString& amountText, const QRectF& cellRect)
         const QFont font = Typography::systemFont(11);
         line.add(text(tr("Receipt total"), font, Theme::tertiaryLabel()), textSize(tr("Receipt total"), font));
         cell.pieces = line.place(rect.left(), rect.right(), rect.center().y());
-    } else if (column == Column::Amount && !amountText.isEmpty()) {
-        const QFont font = digitsFont(12, QFont::DemiBold);
-        const bool negative = amountText.contains(QChar(0x2212)) || amountText.startsWith(QLatin1Char('-'));
-        Piece p = text(amountText, font, negative ? Theme::amountNegative() : Theme::tertiaryLabel());
-        const QSizeF size = textSize(amountText, font);
-        p.rect = QRectF(rect.right() - std::min(size.width(), rect.width()), rect.center().y() - size.height() / 2,
-            std::min(size.width(), rect.width()), size.height());
-        cell.pieces.append(p);
+        return cell;
+    }
+    if (column != Column::Amount)
+        return cell;
+    auto tone = [](double v) -> const ThemeColor& {
+        if (v < 0)
+            return Theme::amountNegative();
+        return v > 0 ? Theme::amountPositive() : Theme::tertiaryLabel();
+    };
+    const QFont mainFont = digitsFont(12, QFont::DemiBold);
+    Piece main = text(QStringLiteral("—"), mainFont, Theme::tertiaryLabel());
+    if (footer.total && footer.currency) {
+        main = text(Format::amount(*footer.total, footer.currency), mainFont, tone(*footer.total));
+        main.seed = { *footer.total, footer.currency };
+        main.action = Piece::Action::Converter;
+    } else if (footer.baseTotal) {
+        const QString prefix = footer.converted ? QStringLiteral("≈ ") : QString();
+        main = text(prefix + Format::amount(*footer.baseTotal, footer.baseCurrency), mainFont, tone(*footer.baseTotal));
+        main.seed = { *footer.baseTotal, footer.baseCurrency };
+        main.action = Piece::Action::Converter;
+    }
+    QList<Piece> lines { main };
+    if (footer.total && footer.currency && footer.converted && footer.baseTotal) {
+        const QFont small = digitsFont(9.5, QFont::Normal);
+        Piece base = text(QStringLiteral("≈ ") + Format::amount(*footer.baseTotal, footer.baseCurrency), small,
+            Theme::quaternaryLabel());
+        base.seed = { *footer.baseTotal, footer.baseCurrency };
+        base.action = Piece::Action::Converter;
+        lines.append(base);
+    }
+    qreal height = 0;
+    for (Piece& p : lines) {
+        p.rect.setSize(textSize(p.text, p.font));
+        height += p.rect.height();
+    }
+    qreal y = rect.center().y() - height / 2;
+    qreal left = rect.right();
+    for (Piece& p : lines) {
+        const qreal w = std::min(p.rect.width(), rect.width());
+        p.rect = QRectF(rect.right() - w, y, w, p.rect.height());
+        left = std::min(left, p.rect.left());
+        y += p.rect.height();
+    }
+    cell.pieces = lines;
+    if (footer.partial) {
+        Piece mark = symbol(QStringLiteral("exclamationmark.triangle"), Theme::warning());
+        mark.help = tr("Some amounts could not be converted and are left out");
+        mark.rect = QRectF(left - 15, rect.center().y() - 5.5, 11, 11);
+        cell.pieces.append(mark);
     }
     return cell;
 }

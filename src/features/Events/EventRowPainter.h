@@ -3,6 +3,7 @@
 #include "core/events/DaySections.h"
 #include "core/events/DayTotals.h"
 #include "core/events/EventRowModel.h"
+#include "core/events/ReceiptFooter.h"
 #include "design/ConverterHandoff.h"
 
 #include <QFont>
@@ -61,8 +62,8 @@ Cell tableCell(const EventRowModel& model, Column column, std::optional<ReceiptE
     const QFont& tableFont, const FeedSession* session);
 
 /// The total row of a receipt run: the mark and "Receipt total" under Subject,
-/// the given amount text under Amount.
-Cell totalCell(Column column, const QString& amountText, const QRectF& rect);
+/// the run's totals under Amount.
+Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& rect);
 
 /// A day's header row across the table.
 struct DayHeader {

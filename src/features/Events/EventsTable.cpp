@@ -187,8 +187,7 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
     case Kind::Header:
         return EventRowPainter::headerCell(dayHeader(row.section), rect, font());
     case Kind::ReceiptTotal:
-        return EventRowPainter::totalCell(
-            column, column == EventRowPainter::Column::Amount ? index.data().toString() : QString(), rect);
+        return EventRowPainter::totalCell(column, receiptFooter(row.slot), rect);
     case Kind::Event:
         break;
     }
@@ -198,6 +197,23 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
         edge = run->edge(event.id);
     const EventRowModel model = EventRowModel::make(event, m_model.session());
     return EventRowPainter::tableCell(model, column, edge, rect, font(), m_model.session());
+}
+
+ReceiptFooter EventsTable::receiptFooter(int lastSlot) const
+{
+    const EventsStore& store = m_model.store();
+    const FeedSession* session = m_model.session();
+    QList<ReceiptFooter::Item> items;
+    if (const auto run = store.receiptRun(store.eventAt(lastSlot).id)) {
+        for (const QString& id : run->eventIDs) {
+            if (const EventDTO* e = store.event(id))
+                items.append({ e->amount, session ? session->currencyCode(e->transactionAccountId) : std::nullopt });
+        }
+    }
+    return ReceiptFooter::of(items, session ? session->baseCurrency() : std::nullopt,
+        [session](double amount, const std::optional<QString>& code) {
+            return session ? session->toBase(amount, code) : std::nullopt;
+        });
 }
 
 EventRowPainter::DayHeader EventsTable::dayHeader(int section) const

@@ -74,6 +74,7 @@ private:
     void restorePlace();
     void shapeRows(int first, int last);
     EventRowPainter::DayHeader dayHeader(int section) const;
+    ReceiptFooter receiptFooter(int lastSlot) const;
     const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
 
     EventsFeedModel& m_model;

@@ -239,3 +239,45 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
     for (const Piece& p : table.cell(model.index(0, 0)).pieces)
         EXPECT_NE(p.action, Piece::Action::AddForDay);
 }
+
+TEST(EventRowPainter, ReceiptTotalCellVariants)
+{
+    auto amountTexts
+        = [](const ReceiptFooter& f) { return EventRowPainter::totalCell(Column::Amount, f, kCell).texts(); };
+    ReceiptFooter f;
+    f.total = -6;
+    f.currency = "EUR";
+    f.baseTotal = -12;
+    f.baseCurrency = "USD";
+    f.converted = true;
+    QStringList both = amountTexts(f);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_FALSE(both[0].startsWith(QStringLiteral("≈")));
+    EXPECT_TRUE(both[1].startsWith(QStringLiteral("≈ ")));
+    f.converted = false;
+    EXPECT_EQ(amountTexts(f).size(), 1);
+
+    f.total.reset();
+    f.converted = true;
+    const QStringList base = amountTexts(f);
+    ASSERT_EQ(base.size(), 1);
+    EXPECT_TRUE(base[0].startsWith(QStringLiteral("≈ ")));
+    f.converted = false;
+    EXPECT_FALSE(amountTexts(f)[0].startsWith(QStringLiteral("≈")));
+
+    f.baseTotal.reset();
+    EXPECT_EQ(amountTexts(f), QStringList { "—" });
+
+    ReceiptFooter zero;
+    zero.total = 0;
+    zero.currency = "EUR";
+    EXPECT_EQ(EventRowPainter::totalCell(Column::Amount, zero, kCell).pieces.first().color, &Theme::tertiaryLabel());
+
+    ReceiptFooter partial = f;
+    partial.baseTotal = -3;
+    partial.partial = true;
+    const auto cell = EventRowPainter::totalCell(Column::Amount, partial, kCell);
+    EXPECT_NE(cell.find(Piece::Kind::Symbol, "exclamationmark.triangle"), nullptr);
+    EXPECT_EQ(EventRowPainter::totalCell(Column::Subject, f, kCell).texts(), QStringList { "Receipt total" });
+    EXPECT_TRUE(EventRowPainter::totalCell(Column::Tags, f, kCell).pieces.isEmpty());
+}
