@@ -118,6 +118,7 @@ public:
         co_return decodedPage(index);
     }
     QCoro::Task<> remove(QString) override { co_return; }
+    QCoro::Task<> write(QByteArray, QString, Json) override { co_return; }
 };
 
 /// A store holding `window` events (newest page first, then older pages).

@@ -9,7 +9,7 @@ export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp
 
 // Action codes of change notices and notifications.
 export const A = {
-  eventCreated: 100, eventUpdated: 101, eventDeleted: 102,
+  eventCreated: 100, eventUpdated: 101, eventDeleted: 102, eventsDeleted: 103, eventsMoved: 104,
   tagCreated: 200, tagUpdated: 201, tagDeleted: 202,
   accountCreated: 300, accountUpdated: 301, accountDeleted: 302,
   invited: 400, invitationAccepted: 401, invitationDeclined: 402, memberJoined: 404, roleChanged: 405,
@@ -20,8 +20,7 @@ export const A = {
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
-  /^\/groups\/[^/]+\/calendar$/,
-  /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
+  /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/transactions\/predictions\/today$/,
   /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
 ];
 

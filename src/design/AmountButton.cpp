@@ -77,10 +77,21 @@ CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
     , m_label(label)
     , m_tone(tone)
 {
+    setFont(pillFont());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont CountPill::pillFont()
+{
     QFont font = Typography::systemFont(9.5, QFont::DemiBold);
     font.setStyleHint(QFont::SansSerif);
-    setFont(font);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return font;
+}
+
+QSizeF CountPill::pillSize(const QString& label)
+{
+    const QFontMetricsF metrics(pillFont());
+    return QSizeF(std::ceil(metrics.horizontalAdvance(label) + 10), std::ceil(metrics.height() + 2));
 }
 
 void CountPill::setLabel(const QString& label)
@@ -92,22 +103,26 @@ void CountPill::setLabel(const QString& label)
 
 QSize CountPill::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_label) + 10)), int(std::ceil(metrics.height() + 2)));
+    return pillSize(m_label).toSize();
 }
 
 void CountPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()), m_label, m_tone, this);
+}
+
+void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& label, Tone tone, const QWidget* widget)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool accent = m_tone == Tone::Accent;
-    const QRectF capsule = QRectF(rect());
+    const bool accent = tone == Tone::Accent;
     const qreal radius = capsule.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accent ? Theme::accent().resolve(this) : Theme::subtleFill().resolve(this));
+    painter.setBrush(accent ? Theme::accent().resolve(widget) : Theme::subtleFill().resolve(widget));
     painter.drawRoundedRect(capsule, radius, radius);
 
-    QColor outline = accent ? Theme::accent().resolve(this) : Theme::separator().resolve(this);
+    QColor outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
     if (!accent)
         outline.setAlphaF(outline.alphaF() * 0.6f);
     painter.setPen(QPen(outline, 1));
@@ -115,8 +130,10 @@ void CountPill::paintEvent(QPaintEvent*)
     const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
     painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
 
-    painter.setPen(accent ? QColor(Qt::white) : Theme::tertiaryLabel().resolve(this));
-    painter.drawText(rect(), Qt::AlignCenter, m_label);
+    painter.setFont(pillFont());
+    painter.setPen(accent ? QColor(Qt::white) : Theme::tertiaryLabel().resolve(widget));
+    painter.drawText(capsule, Qt::AlignCenter, label);
+    painter.restore();
 }
 
 } // namespace pennafor

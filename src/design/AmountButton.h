@@ -65,6 +65,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    /// The pill's font and size for a label, and the pill drawn into `rect`
+    /// with colours resolved against `widget` (for cells that hold no widget).
+    static QFont pillFont();
+    static QSizeF pillSize(const QString& label);
+    static void paint(QPainter& painter, const QRectF& rect, const QString& label, Tone tone, const QWidget* widget);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

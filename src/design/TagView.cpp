@@ -153,6 +153,51 @@ void TagView::paintEvent(QPaintEvent*)
     painter.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_name);
 }
 
+namespace {
+
+std::optional<QString> chipIcon(const QString& name, const std::optional<QString>& id)
+{
+    const TagIconLookup* lookup = TagIconLookup::installed();
+    if (!lookup)
+        return std::nullopt;
+    return id ? lookup->tagIcon(*id) : lookup->tagIconNamed(name);
+}
+
+} // namespace
+
+QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
+{
+    const QFontMetricsF metrics(Typography::chip());
+    const qreal icon = chipIcon(name, id) ? chipGlyph + chipSpacing : 0;
+    return QSizeF(std::ceil(2 * chipPadX + icon + metrics.horizontalAdvance(name) + 1),
+        std::ceil(2 * chipPadY + std::max(icon > 0 ? chipGlyph : 0, metrics.height())));
+}
+
+void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
+    const QWidget* widget)
+{
+    const QSizeF size = chipSize(name, id);
+    const std::optional<QString> iconID = chipIcon(name, id);
+    const Theme::TagVariant& variant = Theme::tagVariant(name);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(variant.background.resolve(widget));
+    painter.drawRoundedRect(QRectF(origin, size), 4, 4);
+    qreal x = origin.x() + chipPadX;
+    if (iconID) {
+        const QRectF glyph(x, origin.y() + (size.height() - chipGlyph) / 2, chipGlyph, chipGlyph);
+        TagIconGlyphs::paint(painter, *iconID, TagIconGlyphs::Weight::Regular, glyph, Theme::tagIcon().resolve(widget));
+        x += chipGlyph + chipSpacing;
+    }
+    painter.setFont(Typography::chip());
+    painter.setPen(variant.foreground.resolve(widget));
+    painter.drawText(QRectF(x, origin.y(), origin.x() + size.width() - x, size.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    painter.restore();
+}
+
 QPixmap TagView::menuIcon(const QString& iconID)
 {
     static QHash<QString, QPixmap> cache;

@@ -54,6 +54,12 @@ public:
     /// screen's scale (2 when there is none) and kept.
     static QPixmap menuIcon(const QString& iconID);
 
+    /// A chip drawn without a widget (table cells): its size, and the chip with its
+    /// top-left corner at `origin`, colours resolved against `widget`.
+    static QSizeF chipSize(const QString& name, const std::optional<QString>& id);
+    static void paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id,
+        const QPointF& origin, const QWidget* widget);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

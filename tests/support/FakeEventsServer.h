@@ -126,6 +126,33 @@ public:
         events.removeIf([&](const EventDTO& e) { return e.id == id; });
     }
 
+    /// PUT "/transactions" replaces the event; a bulk move changes accounts.
+    QCoro::Task<> write(QByteArray method, QString path, Json body)
+    {
+        co_await gate(path);
+        writes.append({ method, path, body });
+        if (method == "PUT") {
+            for (EventDTO& e : events) {
+                if (e.id == QString::fromStdString(body["id"].get<std::string>()))
+                    e.isHidden = body["isHidden"].get<bool>();
+            }
+        } else {
+            const QString target = QString::fromStdString(body["targetAccountId"].get<std::string>());
+            for (const auto& id : body["transactionIds"]) {
+                for (EventDTO& e : events) {
+                    if (e.id == QString::fromStdString(id.get<std::string>()))
+                        e.transactionAccountId = target;
+                }
+            }
+        }
+    }
+    struct Write {
+        QByteArray method;
+        QString path;
+        Json body;
+    };
+    QList<Write> writes;
+
     /// A source for one store, answering from this server.
     std::unique_ptr<EventsPageSource> source();
 
@@ -167,6 +194,10 @@ public:
     QCoro::Task<qint64> number(QString path) override { return m_server->number(std::move(path)); }
     QCoro::Task<QList<EventDTO>> page(QString path) override { return m_server->page(std::move(path)); }
     QCoro::Task<> remove(QString path) override { return m_server->remove(std::move(path)); }
+    QCoro::Task<> write(QByteArray method, QString path, Json body) override
+    {
+        return m_server->write(std::move(method), std::move(path), std::move(body));
+    }
 
 private:
     FakeEventsServer* m_server;

@@ -22,6 +22,21 @@ public:
     std::optional<CurrencyRatesResponseDTO> rates() const override { return rateTable; }
     std::optional<ReceiptScanAvailabilityDTO> receiptScanning() const override { return availability; }
     bool canEdit() const override { return editor; }
+    bool canModify(const std::optional<QString>& ownerID) const override
+    {
+        return editor && (admin || (ownerID && ownerID == me));
+    }
+    QString roleExplanation(const std::optional<QString>& ownerID) const override
+    {
+        if (!editor)
+            return QStringLiteral(
+                "You're an observer in this group — viewing only. Ask a group admin to raise your role.");
+        return ownerID ? QStringLiteral("Only its creator or a group admin can change this.")
+                       : QStringLiteral("Only a group admin can do this.");
+    }
+    /// A contributor (not admin) may change only the events of `me`.
+    bool admin = true;
+    QString me = QStringLiteral("u-1");
 
     QCoro::Task<> loadRates() override { return record(QStringLiteral("loadRates")); }
     QCoro::Task<> loadCurrencies() override { return record(QStringLiteral("loadCurrencies")); }

@@ -168,6 +168,28 @@ export default function register(route, h) {
     alerts();
     return undefined;
   });
+  // Moves events to another account at once: all or nothing.
+  route('POST', '/groups/:groupId/transactions/bulkActions', (ctx, p) => {
+    const c = new Check(ctx.body);
+    const action = c.number('action');
+    const ids = c.textList('transactionIds', { max: 500 });
+    const targetAccountId = c.text('targetAccountId', { max: 64 });
+    c.done();
+    editor(ctx, p.groupId);
+    if (action !== 2) throw badRequest('invalid_action', '"action" must be 2 (move to account).');
+    if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name 1 to 500 events.');
+    const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
+    if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
+    const events = ids.map((id) => inGroup(s.events, p.groupId, id));
+    if (events.some((e) => !e)) throw badRequest('invalid_transactionIds', '"transactionIds" names events that are not in this group.');
+    if (events.some((e) => e.transferId || e.transferFromAccountId || e.transferToAccountId)) {
+      throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');
+    }
+    for (const e of events) mayModify(ctx, e.groupId, e.userId);
+    for (const e of events) e.transactionAccountId = target.id;
+    changed(ctx, p.groupId, A.eventsMoved, p.groupId, { count: events.length, accountName: target.name });
+    return undefined;
+  });
   route('DELETE', '/transactions/:id', (ctx, p) => {
     const e = eventOr404(ctx, p.id);
     mayModify(ctx, e.groupId, e.userId);

@@ -31,6 +31,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     EventsStore& store() const { return m_store; }
+    FeedSession* session() const { return m_session.data(); }
     EventsStore::TableRow::Kind kind(int row) const { return m_store.tableRow(row).kind; }
     QString rowID(int row) const { return m_store.rowID(row); }
 

@@ -20,4 +20,12 @@ QCoro::Task<> APIPageSource::remove(QString path)
     co_await m_api.del(std::move(path));
 }
 
+QCoro::Task<> APIPageSource::write(QByteArray method, QString path, Json body)
+{
+    if (method == "PUT")
+        co_await m_api.put(std::move(path), std::move(body));
+    else
+        co_await m_api.post<APIClient::Empty, Json>(std::move(path), std::move(body));
+}
+
 } // namespace pennafor

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/models/EventDTO.h"
+#include "core/models/JsonFields.h"
+
+#include <QByteArray>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,6 +24,8 @@ public:
     virtual QCoro::Task<QList<EventDTO>> page(QString path) = 0;
     /// DELETE "/transactions/<id>" (the path is built by the caller).
     virtual QCoro::Task<> remove(QString path) = 0;
+    /// A PUT or POST with a JSON body and no answer.
+    virtual QCoro::Task<> write(QByteArray method, QString path, Json body) = 0;
 };
 
 /// The app's source: typed requests through an API client.
@@ -32,6 +37,7 @@ public:
     QCoro::Task<qint64> number(QString path) override;
     QCoro::Task<QList<EventDTO>> page(QString path) override;
     QCoro::Task<> remove(QString path) override;
+    QCoro::Task<> write(QByteArray method, QString path, Json body) override;
 
 private:
     APIClient& m_api;

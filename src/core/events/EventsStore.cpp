@@ -588,6 +588,25 @@ QCoro::Task<> EventsStore::deleteEvent(QString id)
     co_await m_source->remove(QStringLiteral("/transactions/") + PathEncoding::id(id));
 }
 
+QCoro::Task<> EventsStore::replaceEvent(Json request)
+{
+    co_await m_source->write("PUT", QStringLiteral("/transactions"), std::move(request));
+}
+
+QCoro::Task<> EventsStore::moveEvents(QString groupID, QStringList ids, QString accountID)
+{
+    Json body = Json::object();
+    body["action"] = 2;
+    Json list = Json::array();
+    for (const QString& id : ids)
+        list.push_back(id.toStdString());
+    body["transactionIds"] = std::move(list);
+    body["targetAccountId"] = accountID.toStdString();
+    co_await m_source->write("POST",
+        QStringLiteral("/groups/") + PathEncoding::id(groupID) + QStringLiteral("/transactions/bulkActions"),
+        std::move(body));
+}
+
 // ---------------------------------------------------------------- look-ups
 
 std::optional<int> EventsStore::slotOf(const QString& id) const

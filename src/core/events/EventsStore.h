@@ -118,6 +118,10 @@ public:
     QCoro::Task<> resyncWindow();
     /// DELETE "/transactions/<id>" through the store's source; throws its failure.
     QCoro::Task<> deleteEvent(QString id);
+    /// PUT "/transactions" with the event sent back; throws its failure.
+    QCoro::Task<> replaceEvent(Json request);
+    /// POST "/groups/<group>/transactions/bulkActions" moving events; throws its failure.
+    QCoro::Task<> moveEvents(QString groupID, QStringList ids, QString accountID);
 
     // ---- Look-ups
     const EventDTO* event(const QString& id) const;

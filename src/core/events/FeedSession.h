@@ -37,6 +37,9 @@ public:
     virtual std::optional<ReceiptScanAvailabilityDTO> receiptScanning() const = 0;
     /// The signed-in member is an admin or a contributor of the active group.
     virtual bool canEdit() const = 0;
+    /// Whether the member may change an event logged by `ownerID`, and why not.
+    virtual bool canModify(const std::optional<QString>& ownerID) const = 0;
+    virtual QString roleExplanation(const std::optional<QString>& ownerID) const = 0;
     /// The tag-icon id chosen for an event's tags; none when icons are off.
     virtual std::optional<QString> eventIcon(const QStringList& tagIDs) const;
     virtual std::optional<QString> eventIconForTagNames(const QStringList& tagNames) const;

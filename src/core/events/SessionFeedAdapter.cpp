@@ -73,6 +73,16 @@ bool SessionFeedAdapter::canEdit() const
     return m_session && m_session->canEdit();
 }
 
+bool SessionFeedAdapter::canModify(const std::optional<QString>& ownerID) const
+{
+    return m_session && m_session->canModify(ownerID);
+}
+
+QString SessionFeedAdapter::roleExplanation(const std::optional<QString>& ownerID) const
+{
+    return m_session ? m_session->roleExplanation(ownerID) : QString();
+}
+
 std::optional<QString> SessionFeedAdapter::eventIcon(const QStringList& tagIDs) const
 {
     return m_session ? m_session->eventIcon(tagIDs) : std::nullopt;

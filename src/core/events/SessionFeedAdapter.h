@@ -24,6 +24,8 @@ public:
     std::optional<CurrencyRatesResponseDTO> rates() const override;
     std::optional<ReceiptScanAvailabilityDTO> receiptScanning() const override;
     bool canEdit() const override;
+    bool canModify(const std::optional<QString>& ownerID) const override;
+    QString roleExplanation(const std::optional<QString>& ownerID) const override;
     std::optional<QString> eventIcon(const QStringList& tagIDs) const override;
     std::optional<QString> eventIconForTagNames(const QStringList& tagNames) const override;
     std::optional<QString> tagIcon(const std::optional<QString>& tagID) const override;

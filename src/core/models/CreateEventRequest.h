@@ -53,8 +53,8 @@ struct CreateEventRequest {
     /// editor opened); removed ones as records of nulls. No place.
     static CreateEventRequest edit(
         const EventFormValues& form, const EventDTO& original, const Discount::Draft& openedDiscount);
-    /// `event` sent back with its hidden flag flipped; every optional key left
-    /// out, which on a replace leaves those fields as they are.
+    /// `event` sent back with its hidden flag flipped and every other field as
+    /// stored (transfer accounts, measures, the discount as its percent, place).
     static CreateEventRequest hideToggle(const EventDTO& event);
 
     /// A new random id for an event, a lower-case UUID.

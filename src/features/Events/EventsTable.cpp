@@ -4,10 +4,17 @@
 #include "design/Theme.h"
 #include "support/TableScroller.h"
 
+#include "core/events/EventRowModel.h"
+#include "core/events/FeedSession.h"
+#include "design/ConverterHandoff.h"
+
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace pennafor {
 
@@ -15,7 +22,8 @@ namespace {
 
 using Kind = EventsStore::TableRow::Kind;
 
-/// Paints the day headers bold on a tint and the highlighted Subject cell.
+/// Paints the day headers bold on a tint; event and total rows through the
+/// row painter, over the style's row background and the receipt frame.
 class FeedDelegate : public QStyledItemDelegate {
 public:
     explicit FeedDelegate(EventsTable& table)
@@ -26,33 +34,47 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const auto kind = Kind(index.data(EventsFeedModel::KindRole).toInt());
-        QStyleOptionViewItem opt = option;
         if (kind == Kind::Header) {
             painter->fillRect(option.rect, Theme::subtleFill().resolve(m_table.viewport()));
-            opt.font.setWeight(QFont::DemiBold);
-        } else if (kind == Kind::ReceiptTotal) {
-            painter->fillRect(option.rect, Theme::receiptWash().resolve(m_table.viewport()));
-            opt.font.setItalic(true);
-        } else if (index.column() == EventsFeedModel::Subject && m_table.flashedEventID()
-            && *m_table.flashedEventID() == index.data(EventsFeedModel::RowIDRole).toString()) {
-            QColor accent = Theme::accent().resolve(m_table.viewport());
-            accent.setAlphaF(0.22);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(accent);
-            painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 5, 5);
-            painter->restore();
+            EventRowPainter::paint(*painter, m_table.cell(index, option.rect), m_table.viewport());
+            return;
         }
-        if (kind == Kind::Event && index.column() == EventsFeedModel::Amount) {
-            const QString text = index.data().toString();
-            const ThemeColor& tone = text.startsWith(QChar(0x2212)) ? Theme::amountNegative() : Theme::amountPositive();
-            opt.palette.setColor(QPalette::Text, tone.resolve(m_table.viewport()));
+        // The row background (alternation, selection) without the text.
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* widget = m_table.viewport();
+        QStyle* style = m_table.style();
+        const auto column = EventRowPainter::Column(index.column());
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if (kind == Kind::ReceiptTotal) {
+            EventRowPainter::paintReceiptPiece(*painter, option.rect, ReceiptEdge::Footer, column, false, widget);
+        } else {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, &m_table);
+            const QString id = index.data(EventsFeedModel::RowIDRole).toString();
+            if (const auto run = m_table.feedModel().store().receiptRun(id)) {
+                if (const auto edge = run->edge(id))
+                    EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
+            }
+            if (column == EventRowPainter::Column::Subject && m_table.flashedEventID() == id)
+                paintFlash(*painter, option.rect);
         }
-        QStyledItemDelegate::paint(painter, opt, index);
+        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget, selected);
     }
 
 private:
+    void paintFlash(QPainter& painter, const QRect& rect) const
+    {
+        QColor accent = Theme::accent().resolve(m_table.viewport());
+        accent.setAlphaF(0.22);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 5, 5);
+        painter.restore();
+    }
+
     EventsTable& m_table;
 };
 
@@ -73,6 +95,7 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     setShowGrid(false);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kEventRowHeight);
@@ -84,7 +107,7 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     };
     for (const Width& w : { Width { EventsFeedModel::Subject, 260 }, Width { EventsFeedModel::Tags, 140 },
              Width { EventsFeedModel::Account, 140 }, Width { EventsFeedModel::Person, 100 },
-             Width { EventsFeedModel::Amount, 170 }, Width { EventsFeedModel::Time, 64 } })
+             Width { EventsFeedModel::Amount, 170 }, Width { EventsFeedModel::Time, 80 } })
         setColumnWidth(w.column, w.ideal);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Subject, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Time, QHeaderView::Fixed);
@@ -105,6 +128,8 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     });
     connect(&model, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex&, int first, int last) { shapeRows(first, last); });
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& from, const QModelIndex& to) { shapeRows(from.row(), to.row()); });
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         clearSpans();
         shapeRows(0, m_model.rowCount() - 1);
@@ -135,10 +160,174 @@ void EventsTable::shapeRows(int first, int last)
         case Kind::ReceiptTotal:
             setRowHeight(row, kTotalRowHeight);
             break;
-        case Kind::Event:
+        case Kind::Event: {
+            // Notes take a second line.
+            const EventsStore& store = m_model.store();
+            const bool notes = !store.eventAt(store.tableRow(row).slot).notes.isEmpty();
+            setRowHeight(row, notes ? kNotesRowHeight : kEventRowHeight);
             break;
         }
+        }
     }
+}
+
+EventRowPainter::Cell EventsTable::cell(const QModelIndex& index) const
+{
+    return cell(index, QRectF(visualRect(index)));
+}
+
+EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& rect) const
+{
+    if (!index.isValid())
+        return {};
+    const EventsStore& store = m_model.store();
+    const EventsStore::TableRow row = store.tableRow(index.row());
+    const auto column = EventRowPainter::Column(index.column());
+    switch (row.kind) {
+    case Kind::Header:
+        return EventRowPainter::headerCell(dayHeader(row.section), rect, font());
+    case Kind::ReceiptTotal:
+        return EventRowPainter::totalCell(column, receiptFooter(row.slot), rect);
+    case Kind::Event:
+        break;
+    }
+    const EventDTO& event = store.eventAt(row.slot);
+    std::optional<ReceiptEdge> edge;
+    if (const auto run = store.receiptRun(event.id))
+        edge = run->edge(event.id);
+    const EventRowModel model = EventRowModel::make(event, m_model.session());
+    return EventRowPainter::tableCell(model, column, edge, rect, font(), m_model.session());
+}
+
+ReceiptFooter EventsTable::receiptFooter(int lastSlot) const
+{
+    const EventsStore& store = m_model.store();
+    const FeedSession* session = m_model.session();
+    QList<ReceiptFooter::Item> items;
+    if (const auto run = store.receiptRun(store.eventAt(lastSlot).id)) {
+        for (const QString& id : run->eventIDs) {
+            if (const EventDTO* e = store.event(id))
+                items.append({ e->amount, session ? session->currencyCode(e->transactionAccountId) : std::nullopt });
+        }
+    }
+    return ReceiptFooter::of(items, session ? session->baseCurrency() : std::nullopt,
+        [session](double amount, const std::optional<QString>& code) {
+            return session ? session->toBase(amount, code) : std::nullopt;
+        });
+}
+
+EventRowPainter::DayHeader EventsTable::dayHeader(int section) const
+{
+    const EventsStore& store = m_model.store();
+    const EventsStore::DaySection& day = store.sections()[std::size_t(section)];
+    const FeedSession* session = m_model.session();
+    EventRowPainter::DayHeader header;
+    header.day = day.day;
+    header.canEdit = session && session->canEdit();
+    if (session) {
+        header.currency = session->baseCurrency();
+        if (!header.currency) {
+            const auto& accounts = session->accounts();
+            if (!accounts.isEmpty())
+                header.currency = session->currencyCode(accounts.first().id);
+        }
+    }
+    QList<EventDTO> events;
+    for (int slot : day.events)
+        events.append(store.eventAt(slot));
+    const std::optional<QString> currency = header.currency;
+    const bool isBase = session && currency && session->baseCurrency() == currency;
+    // An amount counts as it is in the header's currency, converted into the
+    // base currency when a rate exists, and is otherwise left out.
+    auto convert = [session, currency, isBase](double amount, const QString& accountID) -> std::optional<double> {
+        const std::optional<QString> own = session ? session->currencyCode(accountID) : std::nullopt;
+        if (own == currency)
+            return amount;
+        if (isBase)
+            return session->toBase(amount, own);
+        return std::nullopt;
+    };
+    auto name
+        = [session](const QString& userID) { return session ? session->memberName(userID) : QStringLiteral("—"); };
+    header.totals = DayTotals::of(events, currency, convert, name);
+    return header;
+}
+
+const EventRowPainter::Piece* EventsTable::pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return nullptr;
+    holder = cell(index);
+    return holder.hit(QPointF(point));
+}
+
+bool EventsTable::actAt(const QPoint& point)
+{
+    EventRowPainter::Cell holder;
+    const EventRowPainter::Piece* piece = pieceAt(point, holder);
+    if (!piece)
+        return false;
+    using Action = EventRowPainter::Piece::Action;
+    switch (piece->action) {
+    case Action::None:
+        return false;
+    case Action::Converter:
+        ConverterHandoff::hand(piece->seed);
+        break;
+    case Action::TagInsights:
+        Q_EMIT tagInsightsRequested(piece->target);
+        break;
+    case Action::AccountInsights:
+        Q_EMIT accountInsightsRequested(piece->target);
+        break;
+    case Action::AddForDay:
+        Q_EMIT addForDayRequested(piece->target);
+        break;
+    case Action::ExportDay:
+        Q_EMIT exportDayRequested(piece->target);
+        break;
+    }
+    return true;
+}
+
+void EventsTable::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+        && actAt(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void EventsTable::mouseMoveEvent(QMouseEvent* event)
+{
+    EventRowPainter::Cell holder;
+    const bool link = pieceAt(event->position().toPoint(), holder) != nullptr;
+    viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QTableView::mouseMoveEvent(event);
+}
+
+bool EventsTable::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            const EventRowPainter::Cell c = cell(index);
+            for (const auto& piece : c.pieces) {
+                if (!piece.help.isEmpty() && piece.rect.contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), piece.help, viewport());
+                    return true;
+                }
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void EventsTable::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/Events/EventRowPainter.h"
+
 #include <QSet>
 #include <QString>
 #include <QTableView>
@@ -20,9 +22,10 @@ class TableScroller;
 class EventsTable : public QTableView {
     Q_OBJECT
 public:
-    static constexpr int kEventRowHeight = 28;
+    static constexpr int kEventRowHeight = 32;
     static constexpr int kHeaderRowHeight = 32;
     static constexpr int kTotalRowHeight = 26;
+    static constexpr int kNotesRowHeight = 46;
 
     explicit EventsTable(EventsFeedModel& model, QWidget* parent = nullptr);
 
@@ -40,6 +43,12 @@ public:
     /// Runs the prefetch rule for the rows now in view.
     void probeForOlder();
 
+    /// What a cell shows, laid out where the table draws it (event and total rows).
+    EventRowPainter::Cell cell(const QModelIndex& index) const;
+    EventRowPainter::Cell cell(const QModelIndex& index, const QRectF& rect) const;
+    /// Runs the action of the painted control under a viewport point; false when none is there.
+    bool actAt(const QPoint& point);
+
 Q_SIGNALS:
     /// The user changed the selection.
     void selectionEdited(const QSet<QString>& ids);
@@ -47,14 +56,26 @@ Q_SIGNALS:
     void eventActivated(const QString& eventID);
     /// One of the oldest day's last events came into view.
     void olderWanted();
+    /// A tag chip or an account name was clicked.
+    void tagInsightsRequested(const QString& tagID);
+    void accountInsightsRequested(const QString& accountID);
+    /// A day header's add or download button was clicked.
+    void addForDayRequested(const QString& day);
+    void exportDayRequested(const QString& day);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void rememberPlace();
     void restorePlace();
     void shapeRows(int first, int last);
+    EventRowPainter::DayHeader dayHeader(int section) const;
+    ReceiptFooter receiptFooter(int lastSlot) const;
+    const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
 
     EventsFeedModel& m_model;
     TableScroller* m_scroller = nullptr;

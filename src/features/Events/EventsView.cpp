@@ -19,6 +19,10 @@
 #include "support/Navigator.h"
 #include "support/TableScroller.h"
 
+#include "core/models/CreateEventRequest.h"
+#include "features/ReceiptScan/ReceiptScanTypes.h"
+
+#include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -305,6 +309,42 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     });
     connect(m_table, &EventsTable::eventActivated, this, &EventsView::editEvent);
     connect(m_table, &EventsTable::olderWanted, this, [this] { m_store->loadOlder(); });
+    connect(m_table, &EventsTable::tagInsightsRequested, this, [this](const QString& id) {
+        if (Navigator* nav = m_env.navigator)
+            nav->openTagInsights(id);
+    });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        const QModelIndex index = m_table->indexAt(point);
+        if (!index.isValid())
+            return;
+        // The selection when the click falls on it, else the clicked row.
+        const QString id = index.data(EventsFeedModel::RowIDRole).toString();
+        const QSet<QString> ids = m_selection.contains(id) ? m_selection : QSet<QString> { id };
+        QMenu* menu = contextMenu(ids, m_table);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (menu->isEmpty())
+            menu->deleteLater();
+        else
+            menu->popup(m_table->viewport()->mapToGlobal(point));
+    });
+    connect(m_table, &EventsTable::addForDayRequested, this, [this](const QString& day) {
+        const auto group = activeGroupID();
+        const auto accounts = m_session ? m_session->activeAccounts() : QList<TransactionAccountDTO> {};
+        if (!group || accounts.isEmpty())
+            return;
+        EventEditorSeed seed;
+        seed.forDate = day;
+        openEditor(EventEditorTarget::create(*group, accounts.first().id, seed));
+    });
+    connect(m_table, &EventsTable::exportDayRequested, this, [this](const QString& day) {
+        if (Navigator* nav = m_env.navigator)
+            nav->setExportSheet(Navigator::ExportSheet::forDay(day));
+    });
+    connect(m_table, &EventsTable::accountInsightsRequested, this, [this](const QString& id) {
+        if (Navigator* nav = m_env.navigator)
+            nav->openAccountInsights(id);
+    });
     // A load that ends with the oldest day's last rows in view asks for more.
     for (auto signal : { &EventsStore::isLoadingChanged, &EventsStore::isLoadingMoreChanged })
         connect(store, signal, m_table, &EventsTable::probeForOlder, Qt::QueuedConnection);
@@ -898,6 +938,177 @@ QString EventsView::deleteMessage() const
             return tr("Deleting a transfer removes both of its legs. This can't be undone.");
     }
     return tr("This can't be undone.");
+}
+
+QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
+{
+    auto* menu = new QMenu(parent ? parent : this);
+    menu->setObjectName(QStringLiteral("eventsContextMenu"));
+    menu->setToolTipsVisible(true);
+    QList<EventDTO> events;
+    for (const QString& id : rowIDs) {
+        if (const EventDTO* e = m_store->event(id))
+            events.append(*e);
+    }
+    if (events.isEmpty())
+        return menu;
+    const FeedSession* session = m_session.data();
+    auto mayModify = [session](const EventDTO& e) { return session && session->canModify(e.userId); };
+    auto add = [menu](const QString& title, const QString& symbol, bool enabled) {
+        QAction* action = menu->addAction(Symbols::icon(symbol), title);
+        action->setEnabled(enabled);
+        return action;
+    };
+    QPointer<EventsView> self(this);
+
+    bool mayChange = false;
+    if (events.size() == 1) {
+        const EventDTO e = events.first();
+        mayChange = mayModify(e);
+        QAction* editItem = add(tr("Edit…"), QStringLiteral("pencil"), mayChange);
+        if (!mayChange && session)
+            editItem->setToolTip(session->roleExplanation(e.userId));
+        connect(editItem, &QAction::triggered, this, [this, e] {
+            if (e.isTransfer())
+                openTransferEditor(TransferEditorTarget::edit(e));
+            else
+                openEditor(EventEditorTarget::edit(e));
+        });
+        if (e.receiptScanId) {
+            connect(add(tr("Edit Scanned Batch…"), QStringLiteral("doc.text.viewfinder"), mayChange),
+                &QAction::triggered, this,
+                [this, e] { openReceiptScan(ReceiptScanMode::batch(*e.receiptScanId, e.groupId)); });
+        }
+        if (!e.isTransfer()) {
+            connect(add(tr("Duplicate"), QStringLiteral("plus.square.on.square"), session && session->canEdit()),
+                &QAction::triggered, this, [this, e] { openEditor(EventEditorTarget::duplicate(e)); });
+            QAction* hide = e.isHidden ? add(tr("Unhide"), QStringLiteral("eye"), mayChange)
+                                       : add(tr("Hide"), QStringLiteral("eye.slash"), mayChange);
+            connect(hide, &QAction::triggered, this, [self, e] {
+                if (self)
+                    self->toggleHidden(e);
+            });
+        }
+        menu->addSeparator();
+        connect(
+            add(tr("Details…"), QStringLiteral("info.circle"), true), &QAction::triggered, this, [this, e, mayChange] {
+                if (Navigator* nav = m_env.navigator)
+                    nav->setInfoSheet(infoTarget(e, mayChange));
+            });
+        connect(add(tr("Copy Subject"), QStringLiteral("doc.on.doc"), true), &QAction::triggered, this, [e] {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(e.subject);
+        });
+        connect(add(tr("Convert Amount…"), QStringLiteral("dollarsign.arrow.circlepath"), true), &QAction::triggered,
+            this, [this, e] {
+                Navigator* nav = m_env.navigator;
+                if (!nav)
+                    return;
+                nav->setConverterSeed(Navigator::ConverterSeed {
+                    e.amount, m_session ? m_session->currencyCode(e.transactionAccountId) : std::nullopt });
+                if (nav->openConverterWindow())
+                    nav->openConverterWindow()();
+            });
+    }
+
+    const bool allMayChange = std::all_of(events.begin(), events.end(), mayModify);
+    QStringList ids;
+    for (const EventDTO& e : events)
+        ids.append(e.id);
+    QMenu* move = menu->addMenu(Symbols::icon(QStringLiteral("arrow.uturn.right.square")), tr("Move to Account"));
+    move->setObjectName(QStringLiteral("moveToAccount"));
+    move->setEnabled(allMayChange);
+    if (session) {
+        for (const TransactionAccountDTO& account : session->selectableAccounts()) {
+            const QString accountID = account.id;
+            connect(move->addAction(Symbols::icon(QStringLiteral("creditcard")), account.name), &QAction::triggered,
+                this, [self, ids, accountID] {
+                    if (self)
+                        self->moveEvents(ids, accountID);
+                });
+        }
+    }
+    menu->addSeparator();
+    const QString deleteText = events.size() == 1 ? tr("Delete…") : tr("Delete %1 Events…").arg(events.size());
+    QAction* remove = add(deleteText, QStringLiteral("trash"), allMayChange);
+    if (!allMayChange && session)
+        remove->setToolTip(session->roleExplanation(std::nullopt));
+    const QSet<QString> idSet(ids.begin(), ids.end());
+    connect(remove, &QAction::triggered, this, [this, idSet] {
+        setSelection(idSet);
+        confirmDelete();
+    });
+    return menu;
+}
+
+InfoTarget EventsView::infoTarget(const EventDTO& e, bool canEditBatch) const
+{
+    InfoTarget t;
+    t.kind = InfoTarget::Kind::Event;
+    t.id = e.subject;
+    t.title = e.subject;
+    t.createdOn = e.createdOn.isEmpty() ? std::nullopt : std::optional(e.createdOn);
+    t.createdByUserID = e.userId;
+    for (const QString& tagID : e.tags) {
+        if (const auto tag = m_session ? m_session->tag(tagID) : std::nullopt)
+            t.tagNames.append(tag->name);
+    }
+    t.quantity = e.measures ? e.measures->quantity : std::nullopt;
+    t.amount = e.amount;
+    t.currencyCode = m_session ? m_session->currencyCode(e.transactionAccountId) : std::nullopt;
+    t.isTransfer = e.isTransfer();
+    t.isHidden = e.isHidden;
+    t.receiptScanId = e.receiptScanId;
+    t.canEditBatch = canEditBatch;
+    t.groupID = e.groupId;
+    t.notes = e.notes.isEmpty() ? std::nullopt : std::optional(e.notes);
+    t.measures = e.measures;
+    t.location = e.location;
+    t.discountPercent = e.discountPercent;
+    return t;
+}
+
+QCoro::Task<> EventsView::toggleHidden(EventDTO event)
+{
+    QPointer<EventsView> self(this);
+    QPointer<EventsStore> store(m_store.get());
+    std::optional<QString> failure;
+    try {
+        co_await m_store->replaceEvent(CreateEventRequest::hideToggle(event).toJson());
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!self || !store)
+        co_return;
+    if (failure) {
+        store->setError(failure);
+        co_return;
+    }
+    event.isHidden = !event.isHidden;
+    store->upsert(event);
+}
+
+QCoro::Task<> EventsView::moveEvents(QStringList ids, QString accountID)
+{
+    const auto group = activeGroupID();
+    if (!group)
+        co_return;
+    QPointer<EventsView> self(this);
+    QPointer<EventsStore> store(m_store.get());
+    std::optional<QString> failure;
+    try {
+        co_await m_store->moveEvents(*group, ids, accountID);
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!self || !store)
+        co_return;
+    if (failure) {
+        store->setError(failure);
+        co_return;
+    }
+    co_await store->load(*group);
 }
 
 void EventsView::confirmDelete()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/info/InfoTarget.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "features/Events/EventsSheets.h"
 #include "support/EventsActions.h"
@@ -60,6 +61,15 @@ public:
     /// The open confirmation or alert.
     QMessageBox* messageBox() const { return m_message; }
 
+    /// The context menu of these row ids: ids naming no loaded event (total
+    /// rows, events gone) are dropped; no items when none is left. The items
+    /// act on the events as they were when it was built.
+    QMenu* contextMenu(const QSet<QString>& ids, QWidget* parent = nullptr);
+    /// Sends the event back with its hidden flag flipped; updates its row in place.
+    QCoro::Task<> toggleHidden(EventDTO event);
+    /// Moves the events to the account in one request, then reloads the feed.
+    QCoro::Task<> moveEvents(QStringList ids, QString accountID);
+
     QString deleteTitle() const;
     QString deleteMessage() const;
     /// Deletes the selected events one after another; stops at a failure.
@@ -113,6 +123,7 @@ private:
     void duplicateSelected();
     QString anchoredLabel() const;
     std::optional<QString> activeGroupID() const;
+    InfoTarget infoTarget(const EventDTO& event, bool canEditBatch) const;
     QCoro::Task<> runScanReceipt(QString groupID);
 
     ShellEnvironment m_env;

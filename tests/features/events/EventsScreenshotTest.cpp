@@ -5,6 +5,7 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
+#include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
 
 #include <QApplication>
@@ -53,4 +54,47 @@ TEST(EventsScreenshots, ScreenAndEmptyStateInLightAndDark)
         auto empty = e.screen({ 900, 520 });
         EXPECT_TRUE(empty->grab().toImage().save(dir.filePath("events-empty-" + suffix + ".png")));
     }
+}
+
+/// Saves the events table with a receipt block, a transfer, a hidden event,
+/// notes and a two-member partner line, in light and dark.
+TEST(EventsScreenshots, TableRowsInLightAndDark)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    ASSERT_TRUE(QDir().mkpath(dir.path()));
+    const QPalette original = QApplication::palette();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        EventsTestEnv t;
+        QList<EventDTO> events;
+        for (int i = 0; i < 3; ++i) {
+            EventDTO e = makeEvent(QStringLiteral("r%1").arg(i), "2025-03-31", QStringLiteral("12:0%1:00").arg(5 - i),
+                -(3.5 + i * 2), "acc-1", "u-1");
+            e.subject = QStringList { "Bread", "Milk", "Apples" }[i];
+            e.receiptScanId = "scan-1";
+            e.tags = { "tag-a" };
+            events.append(e);
+        }
+        EventDTO leg = makeEvent("t1", "2025-03-31", "10:00:00", 50, "acc-1", "u-2");
+        leg.subject = "Top up";
+        leg.transferFromAccountId = "acc-2";
+        leg.transferToAccountId = "acc-1";
+        EventDTO hidden = makeEvent("h1", "2025-03-31", "09:00:00", -10, "acc-2", "u-2");
+        hidden.subject = "Gift";
+        hidden.isHidden = true;
+        hidden.tags = { "tag-b", "tag-a" };
+        EventDTO notes = makeEvent("n1", "2025-03-30", "18:00:00", 1200, "acc-1", "u-1");
+        notes.subject = "Salary";
+        notes.notes = "March pay\nwith the bonus";
+        events += { leg, hidden, notes };
+        t.server.events = events;
+        auto view = t.screen({ 1100, 420 });
+        view->setSelection({ "r1" });
+        EXPECT_TRUE(view->table()->grab().toImage().save(dir.filePath("events-table-" + suffix + ".png")));
+    }
+    QApplication::setPalette(original);
 }

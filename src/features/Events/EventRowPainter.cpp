@@ -1,0 +1,524 @@
+#include "features/Events/EventRowPainter.h"
+
+#include "core/Format.h"
+#include "core/events/FeedSession.h"
+#include "design/AmountButton.h"
+#include "design/EventIconTile.h"
+#include "design/Symbols.h"
+#include "design/TagView.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+
+namespace pennafor::EventRowPainter {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("EventRow", text);
+}
+
+QFont digitsFont(qreal size, QFont::Weight weight)
+{
+    QFont font = Typography::systemFont(size, weight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+/// Pieces placed left to right, each centred on the line's middle.
+class Line {
+public:
+    Line(qreal spacing)
+        : m_spacing(spacing)
+    { }
+
+    Piece& add(Piece piece, QSizeF size)
+    {
+        piece.rect.setSize(size);
+        m_pieces.append(piece);
+        return m_pieces.last();
+    }
+
+    /// Lays the pieces from `left` around `middle`; the last text takes what
+    /// room is left before `right`.
+    QList<Piece> place(qreal left, qreal right, qreal middle) const
+    {
+        QList<Piece> out;
+        qreal x = left;
+        for (Piece p : m_pieces) {
+            qreal w = p.rect.width();
+            if (x + w > right)
+                w = std::max(0.0, right - x);
+            p.rect = QRectF(x, middle - p.rect.height() / 2, w, p.rect.height());
+            out.append(p);
+            x += w + m_spacing;
+        }
+        return out;
+    }
+
+    qreal width() const
+    {
+        qreal w = 0;
+        for (const Piece& p : m_pieces)
+            w += p.rect.width();
+        return m_pieces.isEmpty() ? 0 : w + m_spacing * qreal(m_pieces.size() - 1);
+    }
+
+private:
+    qreal m_spacing;
+    QList<Piece> m_pieces;
+};
+
+Piece text(const QString& value, const QFont& font, const ThemeColor& color)
+{
+    Piece p;
+    p.kind = Piece::Kind::Text;
+    p.text = value;
+    p.font = font;
+    p.color = &color;
+    return p;
+}
+
+QSizeF textSize(const QString& value, const QFont& font)
+{
+    const QFontMetricsF m(font);
+    return QSizeF(std::ceil(m.horizontalAdvance(value)) + 1, std::ceil(m.height()));
+}
+
+Piece symbol(const QString& name, const ThemeColor& color)
+{
+    Piece p;
+    p.kind = Piece::Kind::Symbol;
+    p.text = name;
+    p.color = &color;
+    return p;
+}
+
+const ThemeColor& amountColor(const EventRowModel& m)
+{
+    if (m.isTransfer)
+        return Theme::brandBlue();
+    return m.amount < 0 ? Theme::amountNegative() : Theme::amountPositive();
+}
+
+QList<Piece> subjectCell(
+    const EventRowModel& m, std::optional<ReceiptEdge> receipt, const QRectF& rect, const QFont& tableFont)
+{
+    Line line(6);
+    if (receipt == ReceiptEdge::First) {
+        Piece mark = symbol(QStringLiteral("doc.text.viewfinder"), Theme::accent());
+        mark.help = tr("Scanned receipt");
+        line.add(mark, QSizeF(11, 11));
+    }
+    if (m.iconID) {
+        Piece tile;
+        tile.kind = Piece::Kind::IconTile;
+        tile.text = *m.iconID;
+        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+        line.add(tile, QSizeF(side, side));
+    }
+    if (m.isTransfer)
+        line.add(symbol(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue()), QSizeF(9, 9));
+    else if (m.amount < 0)
+        line.add(symbol(QStringLiteral("arrow.up.right"), Theme::amountNegative()), QSizeF(9, 9));
+    else
+        line.add(symbol(QStringLiteral("arrow.down.left"), Theme::amountPositive()), QSizeF(9, 9));
+    if (!m.pieces.isEmpty()) {
+        Piece pill;
+        pill.kind = Piece::Kind::Pill;
+        pill.text = m.pieces;
+        line.add(pill, CountPill::pillSize(m.pieces));
+    }
+    const QString subject = m.subject.isEmpty() ? tr("Untitled") : m.subject;
+    Piece title = text(subject, tableFont, Theme::label());
+    QSizeF titleSize = textSize(subject, tableFont);
+    if (m.isHidden) {
+        // The eye keeps its place after a long subject.
+        const qreal room = rect.width() - line.width() - 6 - 6 - 12;
+        titleSize.setWidth(std::max(0.0, std::min(titleSize.width(), room)));
+    }
+    line.add(title, titleSize);
+    if (m.isHidden) {
+        Piece eye = symbol(QStringLiteral("eye.slash"), Theme::tertiaryLabel());
+        eye.help = tr("Hidden from shared totals");
+        line.add(eye, QSizeF(12, 12));
+    }
+
+    const qreal lineHeight = EventIconTile::tileSide(EventIconTile::Size::Row);
+    const bool hasNotes = m.notes && !m.notes->isEmpty();
+    const qreal total = lineHeight + (hasNotes ? 1 + kNotesLineHeight : 0);
+    const qreal top = rect.center().y() - total / 2;
+    QList<Piece> pieces = line.place(rect.left(), rect.right(), top + lineHeight / 2);
+    if (hasNotes) {
+        QString notes = *m.notes;
+        notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const qreal indent = m.iconID ? 41 : 15;
+        Piece p = text(notes, Typography::systemFont(10.5), Theme::tertiaryLabel());
+        p.rect = QRectF(
+            rect.left() + indent, top + lineHeight + 1, std::max(0.0, rect.width() - indent), kNotesLineHeight);
+        pieces.append(p);
+    }
+    return pieces;
+}
+
+QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
+{
+    Line line(4);
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, m.tags.size()); ++i) {
+        const EventRowModel::Tag& tag = m.tags[i];
+        if (!tag.id)
+            continue;
+        Piece chip;
+        chip.kind = Piece::Kind::Chip;
+        chip.text = tag.name;
+        chip.help = tr("Tag insights");
+        chip.action = Piece::Action::TagInsights;
+        chip.target = *tag.id;
+        line.add(chip, TagView::chipSize(tag.name, tag.id));
+    }
+    if (m.tags.size() > 3) {
+        const QString more = QStringLiteral("+%1").arg(m.tags.size() - 3);
+        line.add(text(more, Typography::chip(), Theme::tertiaryLabel()), textSize(more, Typography::chip()));
+    }
+    return line.place(rect.left(), rect.right(), rect.center().y());
+}
+
+QList<Piece> amountsCell(const EventRowModel& m, const QRectF& rect)
+{
+    const QFont main = digitsFont(12, QFont::Normal);
+    Piece amount = text(Format::amount(m.amount, m.currency), main, amountColor(m));
+    amount.action = Piece::Action::Converter;
+    amount.seed = { m.amount, m.currency };
+    amount.rect.setSize(textSize(amount.text, main));
+    QList<Piece> pieces { amount };
+    if (m.baseAmount && m.baseCurrency) {
+        const QFont small = digitsFont(9.5, QFont::Normal);
+        Piece base = text(
+            QStringLiteral("≈ ") + Format::amount(*m.baseAmount, m.baseCurrency), small, Theme::quaternaryLabel());
+        base.action = Piece::Action::Converter;
+        base.seed = { *m.baseAmount, m.baseCurrency };
+        base.rect.setSize(textSize(base.text, small));
+        pieces.append(base);
+    }
+    qreal height = 0;
+    for (const Piece& p : pieces)
+        height += p.rect.height();
+    qreal y = rect.center().y() - height / 2;
+    for (Piece& p : pieces) {
+        const qreal w = std::min(p.rect.width(), rect.width());
+        p.rect = QRectF(rect.right() - w, y, w, p.rect.height());
+        y += p.rect.height();
+    }
+    return pieces;
+}
+
+Piece oneLine(Piece p, const QRectF& rect)
+{
+    const QSizeF size = textSize(p.text, p.font);
+    p.rect = QRectF(
+        rect.left(), rect.center().y() - size.height() / 2, std::min(size.width(), rect.width()), size.height());
+    return p;
+}
+
+QPainterPath cornerPath(const QRectF& r, const std::array<bool, 4>& round, qreal radius)
+{
+    QPainterPath path;
+    const qreal tl = round[0] ? radius : 0, tr = round[1] ? radius : 0, br = round[2] ? radius : 0,
+                bl = round[3] ? radius : 0;
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    if (tr > 0)
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    if (br > 0)
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0)
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    if (tl > 0)
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+QStringList Cell::texts() const
+{
+    QStringList out;
+    for (const Piece& p : pieces) {
+        if (p.kind == Piece::Kind::Text || p.kind == Piece::Kind::Chip || p.kind == Piece::Kind::Pill)
+            out.append(p.text);
+    }
+    return out;
+}
+
+const Piece* Cell::find(Piece::Kind kind, const QString& text) const
+{
+    for (const Piece& p : pieces) {
+        if (p.kind == kind && p.text == text)
+            return &p;
+    }
+    return nullptr;
+}
+
+const Piece* Cell::hit(const QPointF& point) const
+{
+    for (const Piece& p : pieces) {
+        if (p.action != Piece::Action::None && p.rect.contains(point))
+            return &p;
+    }
+    return nullptr;
+}
+
+Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge> receipt, const QRectF& cellRect,
+    const QFont& tableFont, const FeedSession* session)
+{
+    const QRectF rect = cellRect.adjusted(column == Column::Subject ? 8 : 4, 0, column == Column::Time ? -8 : -4, 0);
+    Cell cell;
+    switch (column) {
+    case Column::Subject:
+        cell.pieces = subjectCell(m, receipt, rect, tableFont);
+        break;
+    case Column::Tags:
+        cell.pieces = tagsCell(m, rect);
+        break;
+    case Column::Account: {
+        Piece p = oneLine(text(m.accountText, tableFont, Theme::secondaryLabel()), rect);
+        if (m.accountID) {
+            p.action = Piece::Action::AccountInsights;
+            p.target = *m.accountID;
+            p.help = tr("Account insights");
+        }
+        cell.pieces.append(p);
+        break;
+    }
+    case Column::Person: {
+        const QString name = m.userID && session ? session->memberName(*m.userID) : QString();
+        cell.pieces.append(oneLine(text(name, tableFont, Theme::secondaryLabel()), rect));
+        break;
+    }
+    case Column::Amount:
+        cell.pieces = amountsCell(m, rect);
+        break;
+    case Column::Time: {
+        QFont font = tableFont;
+        font.setStyleHint(QFont::SansSerif);
+        const QString time = m.createdOn ? Format::time(*m.createdOn) : QString();
+        cell.pieces.append(oneLine(text(time, font, Theme::tertiaryLabel()), rect));
+        break;
+    }
+    }
+    return cell;
+}
+
+Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRect)
+{
+    const QRectF rect = cellRect.adjusted(column == Column::Subject ? 8 : 4, 3, column == Column::Time ? -8 : -4, -3);
+    Cell cell;
+    if (column == Column::Subject) {
+        Line line(4);
+        line.add(symbol(QStringLiteral("doc.text.viewfinder"), Theme::tertiaryLabel()), QSizeF(10, 10));
+        const QFont font = Typography::systemFont(11);
+        line.add(text(tr("Receipt total"), font, Theme::tertiaryLabel()), textSize(tr("Receipt total"), font));
+        cell.pieces = line.place(rect.left(), rect.right(), rect.center().y());
+        return cell;
+    }
+    if (column != Column::Amount)
+        return cell;
+    auto tone = [](double v) -> const ThemeColor& {
+        if (v < 0)
+            return Theme::amountNegative();
+        return v > 0 ? Theme::amountPositive() : Theme::tertiaryLabel();
+    };
+    const QFont mainFont = digitsFont(12, QFont::DemiBold);
+    Piece main = text(QStringLiteral("—"), mainFont, Theme::tertiaryLabel());
+    if (footer.total && footer.currency) {
+        main = text(Format::amount(*footer.total, footer.currency), mainFont, tone(*footer.total));
+        main.seed = { *footer.total, footer.currency };
+        main.action = Piece::Action::Converter;
+    } else if (footer.baseTotal) {
+        const QString prefix = footer.converted ? QStringLiteral("≈ ") : QString();
+        main = text(prefix + Format::amount(*footer.baseTotal, footer.baseCurrency), mainFont, tone(*footer.baseTotal));
+        main.seed = { *footer.baseTotal, footer.baseCurrency };
+        main.action = Piece::Action::Converter;
+    }
+    QList<Piece> lines { main };
+    if (footer.total && footer.currency && footer.converted && footer.baseTotal) {
+        const QFont small = digitsFont(9.5, QFont::Normal);
+        Piece base = text(QStringLiteral("≈ ") + Format::amount(*footer.baseTotal, footer.baseCurrency), small,
+            Theme::quaternaryLabel());
+        base.seed = { *footer.baseTotal, footer.baseCurrency };
+        base.action = Piece::Action::Converter;
+        lines.append(base);
+    }
+    qreal height = 0;
+    for (Piece& p : lines) {
+        p.rect.setSize(textSize(p.text, p.font));
+        height += p.rect.height();
+    }
+    qreal y = rect.center().y() - height / 2;
+    qreal left = rect.right();
+    for (Piece& p : lines) {
+        const qreal w = std::min(p.rect.width(), rect.width());
+        p.rect = QRectF(rect.right() - w, y, w, p.rect.height());
+        left = std::min(left, p.rect.left());
+        y += p.rect.height();
+    }
+    cell.pieces = lines;
+    if (footer.partial) {
+        Piece mark = symbol(QStringLiteral("exclamationmark.triangle"), Theme::warning());
+        mark.help = tr("Some amounts could not be converted and are left out");
+        mark.rect = QRectF(left - 15, rect.center().y() - 5.5, 11, 11);
+        cell.pieces.append(mark);
+    }
+    return cell;
+}
+
+Cell headerCell(const DayHeader& h, const QRectF& cellRect, const QFont& font)
+{
+    const QRectF rect = cellRect.adjusted(8, 0, -8, 0);
+    const qreal middle = rect.center().y();
+    Line left(8);
+    QFont dayFont = font;
+    dayFont.setWeight(QFont::DemiBold);
+    const QString day = Format::dayLabel(h.day);
+    left.add(text(day, dayFont, Theme::label()), textSize(day, dayFont));
+    const QString count = QCoreApplication::translate("EventRow", "%n events", nullptr, h.totals.count);
+    const QFont small = Typography::systemFont(9.5);
+    left.add(text(count, small, Theme::quaternaryLabel()), textSize(count, small));
+    if (h.canEdit) {
+        Piece add = symbol(QStringLiteral("plus.circle"), Theme::secondaryLabel());
+        add.help = tr("Add an event on this day");
+        add.action = Piece::Action::AddForDay;
+        add.target = h.day;
+        left.add(add, QSizeF(12, 12));
+    }
+    Piece download = symbol(QStringLiteral("square.and.arrow.down"), Theme::secondaryLabel());
+    download.help = tr("Download this day's report");
+    download.action = Piece::Action::ExportDay;
+    download.target = h.day;
+    left.add(download, QSizeF(12, 12));
+
+    Line right(8);
+    auto money = [&](double amount, const QString& prefix, const QFont& f, const ThemeColor& colour) {
+        Piece p = text(prefix + Format::amount(amount, h.currency), f, colour);
+        p.action = Piece::Action::Converter;
+        p.seed = { prefix == QStringLiteral("↓") ? -amount : amount, h.currency };
+        right.add(p, textSize(p.text, f));
+    };
+    const QFont ten = digitsFont(10, QFont::Normal);
+    if (h.totals.income > 0)
+        money(h.totals.income, QStringLiteral("↑"), ten, Theme::amountPositive());
+    if (h.totals.outgo < 0)
+        money(-h.totals.outgo, QStringLiteral("↓"), ten, Theme::amountNegative());
+    money(h.totals.net, QString(), digitsFont(11, QFont::Medium),
+        h.totals.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
+    if (h.totals.partial) {
+        Piece mark = symbol(QStringLiteral("exclamationmark.triangle"), Theme::warning());
+        mark.help = tr("Some amounts could not be converted and are left out");
+        right.add(mark, QSizeF(11, 11));
+    }
+    if (h.totals.partnerSummaries.size() >= 2) {
+        const QString line = h.totals.partnerSummaries.join(QStringLiteral("  ·  "));
+        const QFont f = Typography::systemFont(10);
+        const qreal room = rect.width() - left.width() - right.width() - 16;
+        right.add(text(line, f, Theme::secondaryLabel()),
+            QSizeF(std::max(0.0, std::min(textSize(line, f).width(), room)), textSize(line, f).height()));
+    }
+    Cell cell;
+    cell.pieces = left.place(rect.left(), rect.right(), middle);
+    const qreal start = std::max(rect.left() + left.width() + 8, rect.right() - right.width());
+    cell.pieces += right.place(start, rect.right(), middle);
+    return cell;
+}
+
+void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QColor onSelection = widget ? widget->palette().color(QPalette::HighlightedText) : QColor(Qt::white);
+    auto colour = [&](const Piece& p) {
+        if (selected)
+            return onSelection;
+        return p.color ? p.color->resolve(widget) : QColor();
+    };
+    for (const Piece& p : cell.pieces) {
+        if (p.rect.width() <= 0)
+            continue;
+        switch (p.kind) {
+        case Piece::Kind::Text: {
+            painter.setFont(p.font);
+            painter.setPen(colour(p));
+            const QString shown = QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.rect.width() + 1);
+            painter.drawText(p.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            break;
+        }
+        case Piece::Kind::Symbol:
+            Symbols::paint(painter, p.text, p.rect, colour(p));
+            break;
+        case Piece::Kind::IconTile:
+            EventIconTile::paint(painter, p.text, EventIconTile::Size::Row, p.rect.topLeft(), widget);
+            break;
+        case Piece::Kind::Chip:
+            painter.save();
+            painter.setClipRect(p.rect, Qt::IntersectClip);
+            TagView::paintChip(
+                painter, p.text, p.target.isEmpty() ? std::nullopt : std::optional(p.target), p.rect.topLeft(), widget);
+            painter.restore();
+            break;
+        case Piece::Kind::Pill:
+            CountPill::paint(painter, p.rect, p.text, CountPill::Tone::Muted, widget);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+std::array<bool, 4> roundedCorners(ReceiptEdge edge, Column column)
+{
+    const bool leading = column == Column::Subject;
+    const bool trailing = column == Column::Time;
+    const bool top = edge == ReceiptEdge::First;
+    const bool bottom = edge == ReceiptEdge::Footer;
+    return { top && leading, top && trailing, bottom && trailing, bottom && leading };
+}
+
+void paintReceiptPiece(
+    QPainter& painter, const QRectF& cellRect, ReceiptEdge edge, Column column, bool selected, const QWidget* widget)
+{
+    const bool leading = column == Column::Subject;
+    const bool trailing = column == Column::Time;
+    const bool top = edge == ReceiptEdge::First;
+    const bool bottom = edge == ReceiptEdge::Footer;
+    // The block keeps a small margin inside the table on its outer sides;
+    // inner sides meet their neighbours edge to edge.
+    const QRectF shape = cellRect.adjusted(leading ? 3 : 0, top ? 1 : 0, trailing ? -3 : 0, bottom ? -1 : 0);
+    const std::array<bool, 4> round = roundedCorners(edge, column);
+    const QPainterPath clip = cornerPath(shape, round, 10);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    if (!selected)
+        painter.fillPath(clip, Theme::receiptWash().resolve(widget));
+    // Inner sides move their line outside the clip, so only the outer ones show.
+    const QRectF border = shape.adjusted(leading ? 0.5 : -2, top ? 0.5 : -2, trailing ? -0.5 : 2, bottom ? -0.5 : 2);
+    QPen pen(Theme::receiptFrameLineOverWash().resolve(widget), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(cornerPath(border, round, 9.5));
+    painter.restore();
+}
+
+} // namespace pennafor::EventRowPainter

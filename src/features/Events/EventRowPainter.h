@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/events/DaySections.h"
+#include "core/events/DayTotals.h"
+#include "core/events/EventRowModel.h"
+#include "core/events/ReceiptFooter.h"
+#include "design/ConverterHandoff.h"
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace pennafor {
+
+class FeedSession;
+class ThemeColor;
+
+/// Lays out and paints an event as the feed's table cells, without widgets:
+/// a cell is a list of drawn pieces, some of them with an action (open the
+/// converter, a tag's or an account's insights) and a tool tip.
+namespace EventRowPainter {
+
+/// The feed's columns, left to right.
+enum class Column { Subject, Tags, Account, Person, Amount, Time };
+
+struct Piece {
+    enum class Kind { Text, Symbol, IconTile, Chip, Pill };
+    enum class Action { None, Converter, TagInsights, AccountInsights, AddForDay, ExportDay };
+
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QString text; ///< the text, symbol name, icon id or chip name
+    const ThemeColor* color = nullptr;
+    QFont font;
+    QString help; ///< tool tip and accessible text
+    Action action = Action::None;
+    QString target; ///< the tag or account id of an insights action
+    ConverterHandoff::Seed seed; ///< what a converter action hands over
+};
+
+struct Cell {
+    QList<Piece> pieces;
+    /// The texts drawn, in order (what a reader of the cell sees).
+    QStringList texts() const;
+    const Piece* find(Piece::Kind kind, const QString& text) const;
+    /// The piece with an action under `point`, if any.
+    const Piece* hit(const QPointF& point) const;
+};
+
+/// Line height of the notes under the subject.
+constexpr qreal kNotesLineHeight = 14;
+
+/// The cell of `column` for an event laid into `rect`; `receipt` is the row's
+/// place in a scanned-receipt run.
+Cell tableCell(const EventRowModel& model, Column column, std::optional<ReceiptEdge> receipt, const QRectF& rect,
+    const QFont& tableFont, const FeedSession* session);
+
+/// The total row of a receipt run: the mark and "Receipt total" under Subject,
+/// the run's totals under Amount.
+Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& rect);
+
+/// A day's header row across the table.
+struct DayHeader {
+    QString day; ///< wire day
+    DayTotals totals;
+    std::optional<QString> currency;
+    bool canEdit = false;
+};
+Cell headerCell(const DayHeader& header, const QRectF& rect, const QFont& font);
+
+/// `selected`: texts and symbols take the selection's text colour.
+void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected = false);
+
+/// The piece of the receipt frame that falls on one cell.
+void paintReceiptPiece(
+    QPainter& painter, const QRectF& cellRect, ReceiptEdge edge, Column column, bool selected, const QWidget* widget);
+
+/// The corners of a run's block a cell rounds: top-left, top-right, bottom-right, bottom-left.
+std::array<bool, 4> roundedCorners(ReceiptEdge edge, Column column);
+
+} // namespace EventRowPainter
+
+} // namespace pennafor

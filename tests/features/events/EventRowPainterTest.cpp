@@ -1,0 +1,283 @@
+#include "features/Events/EventRowPainter.h"
+#include "features/Events/EventsTable.h"
+
+#include "core/events/EventsFeedModel.h"
+#include "design/Theme.h"
+#include "support/AwaitTask.h"
+#include "support/FakeEventsServer.h"
+#include "support/FakeFeedSession.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using Column = EventRowPainter::Column;
+using Piece = EventRowPainter::Piece;
+
+namespace {
+
+const QRectF kCell(0, 0, 400, 28);
+
+EventRowModel model(double amount = -10)
+{
+    EventRowModel m;
+    m.id = QStringLiteral("e1");
+    m.subject = QStringLiteral("Lunch");
+    m.amount = amount;
+    m.currency = QStringLiteral("EUR");
+    m.accountText = QStringLiteral("Wallet");
+    return m;
+}
+
+EventRowPainter::Cell cellOf(const EventRowModel& m, Column column, std::optional<ReceiptEdge> edge = std::nullopt)
+{
+    return EventRowPainter::tableCell(m, column, edge, kCell, QFont(), nullptr);
+}
+
+QStringList symbols(const EventRowPainter::Cell& cell)
+{
+    QStringList out;
+    for (const Piece& p : cell.pieces) {
+        if (p.kind == Piece::Kind::Symbol)
+            out.append(p.text);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EventRowPainter, DirectionArrowAndAmountColourByKind)
+{
+    struct Case {
+        double amount;
+        bool transfer;
+        QString arrow;
+        const ThemeColor* colour;
+    };
+    for (const Case& c : { Case { -5, false, "arrow.up.right", &Theme::amountNegative() },
+             Case { 5, false, "arrow.down.left", &Theme::amountPositive() },
+             Case { 5, true, "arrow.left.arrow.right", &Theme::brandBlue() },
+             Case { -5, true, "arrow.left.arrow.right", &Theme::brandBlue() } }) {
+        EventRowModel m = model(c.amount);
+        m.isTransfer = c.transfer;
+        EXPECT_EQ(symbols(cellOf(m, Column::Subject)), QStringList { c.arrow }) << c.amount << c.transfer;
+        const auto amount = cellOf(m, Column::Amount);
+        ASSERT_FALSE(amount.pieces.isEmpty());
+        EXPECT_EQ(amount.pieces.first().color, c.colour);
+    }
+}
+
+TEST(EventRowPainter, SubjectShowsUntitledPiecesHiddenMarkAndScannedMarkOnTheFirstRowOnly)
+{
+    EventRowModel m = model();
+    m.subject.clear();
+    m.pieces = QStringLiteral("3×");
+    m.isHidden = true;
+    const auto first = cellOf(m, Column::Subject, ReceiptEdge::First);
+    EXPECT_EQ(first.texts(), (QStringList { "3×", "Untitled" }));
+    EXPECT_EQ(symbols(first), (QStringList { "doc.text.viewfinder", "arrow.up.right", "eye.slash" }));
+    EXPECT_EQ(first.pieces.last().help, "Hidden from shared totals");
+    for (ReceiptEdge edge : { ReceiptEdge::Inner, ReceiptEdge::Last })
+        EXPECT_FALSE(symbols(cellOf(m, Column::Subject, edge)).contains("doc.text.viewfinder"));
+}
+
+TEST(EventRowPainter, NotesOnOneLineIndentedByTheIcon)
+{
+    for (const bool icon : { true, false }) {
+        EventRowModel m = model();
+        m.notes = QStringLiteral("two\nlines");
+        if (icon)
+            m.iconID = QStringLiteral("cart");
+        const QRectF cell(0, 0, 400, 44);
+        const auto c = EventRowPainter::tableCell(m, Column::Subject, std::nullopt, cell, QFont(), nullptr);
+        const Piece& notes = c.pieces.last();
+        EXPECT_EQ(notes.text, "two lines");
+        EXPECT_EQ(notes.rect.left(), 8 + (icon ? 41 : 15)) << icon;
+        EXPECT_EQ(c.find(Piece::Kind::IconTile, "cart") != nullptr, icon);
+    }
+}
+
+TEST(EventRowPainter, TagsShowThreeChipsWithIDsAndTheRestAsACount)
+{
+    EventRowModel m = model();
+    for (const QString& name : { "a", "b", "c", "d", "e" })
+        m.tags.append({ QStringLiteral("t-") + name, name });
+    m.tags[1].id.reset();
+    const auto c = cellOf(m, Column::Tags);
+    EXPECT_EQ(c.texts(), (QStringList { "a", "c", "+2" }));
+    const Piece* chip = c.find(Piece::Kind::Chip, "c");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->action, Piece::Action::TagInsights);
+    EXPECT_EQ(chip->target, "t-c");
+    EXPECT_EQ(chip->help, "Tag insights");
+    EXPECT_EQ(c.hit(chip->rect.center()), chip);
+
+    m.tags = m.tags.mid(0, 3);
+    EXPECT_EQ(cellOf(m, Column::Tags).texts(), (QStringList { "a", "c" }));
+}
+
+TEST(EventRowPainter, BaseAmountOnlyWithBothAmountAndCurrency)
+{
+    EventRowModel m = model();
+    m.currency = QStringLiteral("USD");
+    m.baseAmount = -5;
+    EXPECT_EQ(cellOf(m, Column::Amount).pieces.size(), 1);
+    m.baseCurrency = QStringLiteral("EUR");
+    const auto c = cellOf(m, Column::Amount);
+    ASSERT_EQ(c.pieces.size(), 2);
+    EXPECT_TRUE(c.pieces[1].text.startsWith(QStringLiteral("≈ ")));
+    EXPECT_EQ(c.pieces[1].color, &Theme::quaternaryLabel());
+    EXPECT_EQ(c.pieces[0].seed, (ConverterHandoff::Seed { -10, QStringLiteral("USD") }));
+    EXPECT_EQ(c.pieces[1].seed, (ConverterHandoff::Seed { -5, QStringLiteral("EUR") }));
+    // Trailing alignment.
+    EXPECT_NEAR(c.pieces[0].rect.right(), kCell.right() - 4, 0.01);
+}
+
+TEST(EventRowPainter, AccountLinksToItsInsightsOnlyWithAnID)
+{
+    EventRowModel m = model();
+    EXPECT_EQ(cellOf(m, Column::Account).pieces.first().action, Piece::Action::None);
+    m.accountID = QStringLiteral("acc-1");
+    const Piece p = cellOf(m, Column::Account).pieces.first();
+    EXPECT_EQ(p.text, "Wallet");
+    EXPECT_EQ(p.action, Piece::Action::AccountInsights);
+    EXPECT_EQ(p.help, "Account insights");
+}
+
+TEST(EventRowPainter, ReceiptCornersRoundOnlyAtTheBlocksCorners)
+{
+    using C = std::array<bool, 4>;
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::First, Column::Subject), (C { true, false, false, false }));
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::First, Column::Time), (C { false, true, false, false }));
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::First, Column::Amount), (C {}));
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::Inner, Column::Subject), (C {}));
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::Last, Column::Time), (C {}));
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::Footer, Column::Subject), (C { false, false, false, true }));
+    EXPECT_EQ(EventRowPainter::roundedCorners(ReceiptEdge::Footer, Column::Time), (C { false, false, true, false }));
+}
+
+TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
+{
+    FakeEventsServer server;
+    EventDTO e = makeEvent("e1", "2025-03-31", "12:00:00", -12, "acc-2", "u-2");
+    e.tags = QStringList { "tag-b", "tag-a", "tag-c", "tag-d" };
+    e.notes = QStringLiteral("note");
+    server.events = { e };
+    FakeFeedSession session;
+    session.fillDemo();
+    for (const auto& [id, name] : { std::pair { "tag-c", "Cherry" }, std::pair { "tag-d", "Date" } }) {
+        TagDTO tag;
+        tag.id = id;
+        tag.name = name;
+        session.tagList.append(tag);
+    }
+    EventsStore store(server.source());
+    EventsFeedModel model(store, &session);
+    EventsTable table(model);
+    table.resize(1000, 400);
+    table.show();
+    test::awaitVoid(store.load("g-1"));
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(table.rowHeight(1), EventsTable::kNotesRowHeight);
+
+    auto cell = [&](Column column) { return table.cell(model.index(1, int(column))); };
+    EXPECT_TRUE(cell(Column::Subject).texts().contains("Subject e1"));
+    EXPECT_EQ(cell(Column::Tags).texts(), (QStringList { "Banana", "Cherry", "Date", "+1" }));
+    EXPECT_EQ(cell(Column::Account).texts(), QStringList { "Card" });
+    EXPECT_EQ(cell(Column::Person).texts(), QStringList { "Ben" });
+    const auto amounts = cell(Column::Amount);
+    ASSERT_EQ(amounts.pieces.size(), 2);
+    EXPECT_TRUE(amounts.pieces[1].text.startsWith(QStringLiteral("≈ ")));
+
+    std::optional<ConverterHandoff::Seed> handed;
+    ConverterHandoff::setHandler([&](const ConverterHandoff::Seed& s) { handed = s; });
+    EXPECT_TRUE(table.actAt(amounts.pieces[0].rect.center().toPoint()));
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->amount, -12);
+    EXPECT_EQ(handed->currencyCode, "USD");
+    ConverterHandoff::setHandler({});
+
+    QSignalSpy tags(&table, &EventsTable::tagInsightsRequested);
+    QSignalSpy accounts(&table, &EventsTable::accountInsightsRequested);
+    const Piece* apple = cell(Column::Tags).find(Piece::Kind::Chip, "Banana");
+    ASSERT_NE(apple, nullptr);
+    EXPECT_TRUE(table.actAt(apple->rect.center().toPoint()));
+    EXPECT_TRUE(table.actAt(cell(Column::Account).pieces.first().rect.center().toPoint()));
+    ASSERT_EQ(tags.count(), 1);
+    EXPECT_EQ(tags.first().first().toString(), "tag-b");
+    ASSERT_EQ(accounts.count(), 1);
+    EXPECT_EQ(accounts.first().first().toString(), "acc-2");
+    EXPECT_FALSE(table.actAt(table.visualRect(model.index(1, int(Column::Time))).center()));
+
+    // The day header: count, buttons, totals in the base currency.
+    const auto header = table.cell(model.index(0, 0));
+    EXPECT_TRUE(header.texts().contains("1 events"));
+    const Piece* add = nullptr;
+    const Piece* download = nullptr;
+    for (const Piece& p : header.pieces) {
+        if (p.action == Piece::Action::AddForDay)
+            add = &p;
+        if (p.action == Piece::Action::ExportDay)
+            download = &p;
+    }
+    ASSERT_TRUE(add && download);
+    QSignalSpy adds(&table, &EventsTable::addForDayRequested);
+    QSignalSpy exports(&table, &EventsTable::exportDayRequested);
+    EXPECT_TRUE(table.actAt(add->rect.center().toPoint()));
+    EXPECT_TRUE(table.actAt(download->rect.center().toPoint()));
+    ASSERT_EQ(adds.count(), 1);
+    EXPECT_EQ(adds.first().first().toString(), "2025-03-31");
+    EXPECT_EQ(exports.count(), 1);
+    EXPECT_TRUE(std::any_of(header.pieces.begin(), header.pieces.end(),
+        [](const Piece& p) { return p.text.startsWith(QStringLiteral("↓")); }));
+
+    session.editor = false;
+    for (const Piece& p : table.cell(model.index(0, 0)).pieces)
+        EXPECT_NE(p.action, Piece::Action::AddForDay);
+}
+
+TEST(EventRowPainter, ReceiptTotalCellVariants)
+{
+    auto amountTexts
+        = [](const ReceiptFooter& f) { return EventRowPainter::totalCell(Column::Amount, f, kCell).texts(); };
+    ReceiptFooter f;
+    f.total = -6;
+    f.currency = "EUR";
+    f.baseTotal = -12;
+    f.baseCurrency = "USD";
+    f.converted = true;
+    QStringList both = amountTexts(f);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_FALSE(both[0].startsWith(QStringLiteral("≈")));
+    EXPECT_TRUE(both[1].startsWith(QStringLiteral("≈ ")));
+    f.converted = false;
+    EXPECT_EQ(amountTexts(f).size(), 1);
+
+    f.total.reset();
+    f.converted = true;
+    const QStringList base = amountTexts(f);
+    ASSERT_EQ(base.size(), 1);
+    EXPECT_TRUE(base[0].startsWith(QStringLiteral("≈ ")));
+    f.converted = false;
+    EXPECT_FALSE(amountTexts(f)[0].startsWith(QStringLiteral("≈")));
+
+    f.baseTotal.reset();
+    EXPECT_EQ(amountTexts(f), QStringList { "—" });
+
+    ReceiptFooter zero;
+    zero.total = 0;
+    zero.currency = "EUR";
+    EXPECT_EQ(EventRowPainter::totalCell(Column::Amount, zero, kCell).pieces.first().color, &Theme::tertiaryLabel());
+
+    ReceiptFooter partial = f;
+    partial.baseTotal = -3;
+    partial.partial = true;
+    const auto cell = EventRowPainter::totalCell(Column::Amount, partial, kCell);
+    EXPECT_NE(cell.find(Piece::Kind::Symbol, "exclamationmark.triangle"), nullptr);
+    EXPECT_EQ(EventRowPainter::totalCell(Column::Subject, f, kCell).texts(), QStringList { "Receipt total" });
+    EXPECT_TRUE(EventRowPainter::totalCell(Column::Tags, f, kCell).pieces.isEmpty());
+}
