@@ -1,0 +1,369 @@
+#include "features/EventEditor/EventEditorView.h"
+
+#include "core/Measures.h"
+#include "core/session/Session.h"
+#include "design/DiscardGuard.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/EventEditor/EventEditorModel.h"
+#include "features/EventEditor/TagField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QString hiddenInfo()
+{
+    return EventEditorView::tr(
+        "Only you can see a hidden event. Other group members won't find it in their events, charts, reports or "
+        "account balances, and won't be notified about it. For you it's an ordinary event: it counts in your "
+        "balances, charts, reports and personal budgets — but not in group budgets.");
+}
+
+} // namespace
+
+EventEditorView::EventEditorView(
+    Session& session, EventEditorTarget target, std::function<void(const EventDTO&)> onSave, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_model(new EventEditorModel(session, std::move(target), this))
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("eventEditor"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(460, 560);
+    const auto kind = m_model->target().kind;
+    setWindowTitle(kind == EventEditorTarget::Kind::Edit ? tr("Edit Event") : tr("New Event"));
+    m_model->seed();
+    build();
+    showModel();
+    connect(m_model, &EventEditorModel::changed, this, &EventEditorView::refresh);
+    refresh();
+    if (m_model->focus() == EventEditorModel::Field::amount)
+        m_amount->setFocus();
+    else
+        m_subject->setFocus();
+}
+
+void EventEditorView::build()
+{
+    const bool edit = m_model->target().kind == EventEditorTarget::Kind::Edit;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(page);
+    pageColumn->addWidget(host);
+    pageColumn->addStretch(1); // rows keep their height when the form is short
+    auto* form = new QFormLayout(host);
+    form->setContentsMargins(20, 16, 20, 12);
+    form->setVerticalSpacing(8);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    if (edit && m_model->target().event.receiptScanId) {
+        auto* mark = new TokenLabel(tr("This event was generated from a receipt scan."), Theme::secondaryLabel(),
+            Typography::systemFont(11), host);
+        mark->setObjectName(QStringLiteral("receiptScanMark"));
+        form->addRow(mark);
+    }
+
+    m_subject = new QLineEdit(host);
+    m_subject->setPlaceholderText(tr("Groceries, rent, salary…"));
+    form->addRow(tr("Subject"), m_subject);
+
+    m_hintRow = new QWidget(host);
+    auto* hint = new QHBoxLayout(m_hintRow);
+    hint->setContentsMargins(0, 0, 0, 0);
+    hint->setSpacing(8);
+    auto* hintText = new TokenLabel(tr("Reads like an item list — short names group better in charts and suggestions."),
+        Theme::secondaryLabel(), Typography::systemFont(10.5), m_hintRow);
+    hintText->setWordWrap(true);
+    hint->addWidget(hintText, 1);
+    auto* move = new QPushButton(tr("Move to Notes"), m_hintRow);
+    auto* dismiss = new QPushButton(tr("Dismiss"), m_hintRow);
+    dismiss->setFlat(true);
+    hint->addWidget(move);
+    hint->addWidget(dismiss);
+    form->addRow(m_hintRow);
+
+    auto* amountRow = new QHBoxLayout;
+    amountRow->setSpacing(8);
+    m_sign = new IconSegmentedPicker({ { tr("Spent"), QString(), true }, { tr("Received"), QString(), false } }, host);
+    amountRow->addWidget(m_sign);
+    m_amount = new QLineEdit(host);
+    m_amount->setPlaceholderText(QStringLiteral("0.00"));
+    m_amount->setAlignment(Qt::AlignRight);
+    m_amount->setFixedWidth(110);
+    m_amount->setFont(Typography::systemFont(13, QFont::DemiBold));
+    amountRow->addWidget(m_amount);
+    m_currency = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(12), host);
+    amountRow->addWidget(m_currency);
+    m_result = new QPushButton(host);
+    m_result->setFlat(true);
+    amountRow->addWidget(m_result);
+    amountRow->addStretch(1);
+    form->addRow(tr("Amount"), amountRow);
+
+    m_date = new QDateEdit(host);
+    m_date->setCalendarPopup(true);
+    m_date->setMaximumDate(QDate::currentDate());
+    form->addRow(tr("Date"), m_date);
+
+    m_account = new QComboBox(host);
+    for (const auto& a : m_session.selectableAccounts(std::optional<QString>(m_model->accountID())))
+        m_account->addItem(a.name, a.id);
+    form->addRow(tr("Account"), m_account);
+
+    form->addRow(
+        new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
+    m_tags = new TagField(m_session.tags(), m_model->selectedTags(), false, {}, host);
+    form->addRow(m_tags);
+    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
+    form->addRow(m_tagHint);
+
+    m_notes = new QPlainTextEdit(host);
+    m_notes->setPlaceholderText(tr("Optional"));
+    m_notes->setTabChangesFocus(true);
+    const int line = m_notes->fontMetrics().lineSpacing();
+    m_notes->setFixedHeight(line * 3 + 12);
+    form->addRow(tr("Notes"), m_notes);
+
+    m_photosHeader
+        = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host);
+    form->addRow(m_photosHeader);
+
+    m_hidden = new QCheckBox(tr("Hidden"), host);
+    m_hidden->setToolTip(tr("The event stays in your feed but is left out of group totals and reports."));
+    m_hidden->setWhatsThis(hiddenInfo());
+    form->addRow(m_hidden);
+
+    auto* detailsRow = new QHBoxLayout;
+    m_detailsToggle = new QToolButton(host);
+    m_detailsToggle->setObjectName(QStringLiteral("event-details-section"));
+    m_detailsToggle->setText(tr("More details"));
+    m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_detailsToggle->setAutoRaise(true);
+    m_detailsToggle->setCheckable(true);
+    detailsRow->addWidget(m_detailsToggle);
+    detailsRow->addStretch(1);
+    m_detailsSummary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), host);
+    m_detailsSummary->setObjectName(QStringLiteral("event-details-summary"));
+    detailsRow->addWidget(m_detailsSummary);
+    form->addRow(detailsRow);
+
+    m_details = new QWidget(host);
+    auto* details = new QFormLayout(m_details);
+    details->setContentsMargins(12, 0, 0, 0);
+    const MeasuresDraft draft = m_model->measuresDraft();
+    m_quantity = new QLineEdit(m_details);
+    m_quantity->setPlaceholderText(tr("Pieces"));
+    details->addRow(tr("Quantity"), m_quantity);
+    m_weight = new QLineEdit(m_details);
+    details->addRow(
+        tr("Weight") + QStringLiteral(" (") + pennafor::symbol(draft.weightUnit) + QLatin1Char(')'), m_weight);
+    m_volume = new QLineEdit(m_details);
+    details->addRow(
+        tr("Volume") + QStringLiteral(" (") + pennafor::symbol(draft.volumeUnit) + QLatin1Char(')'), m_volume);
+    auto* discountRow = new QHBoxLayout;
+    m_discount = new QLineEdit(m_details);
+    m_discountMode = new QComboBox(m_details);
+    m_discountMode->addItem(QStringLiteral("%"), int(Discount::Mode::percent));
+    m_discountMode->addItem(m_model->currencyCode().value_or(QString()), int(Discount::Mode::amount));
+    discountRow->addWidget(m_discount, 1);
+    discountRow->addWidget(m_discountMode);
+    details->addRow(tr("Discount"), discountRow);
+    m_detailsError = new InlineFailure(m_details);
+    details->addRow(m_detailsError);
+    form->addRow(m_details);
+
+    m_error = new InlineFailure(host);
+    form->addRow(m_error);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    outer->addWidget(divider);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    if (edit) {
+        bar->addWidget(new TokenLabel(tr("Edited events sync to everyone in the group."), Theme::tertiaryLabel(),
+            Typography::systemFont(10), this));
+    }
+    bar->addStretch(1);
+    m_cancel = new DiscardGuardButton([this] { return m_model->hasChanges(); }, nullptr, [this] { reject(); }, this);
+    bar->addWidget(m_cancel);
+    m_save = new ProminentButton(edit ? tr("Save") : tr("Add"), Theme::accent(), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setDefault(true);
+    m_save->setAutoDefault(true);
+    bar->addWidget(m_save);
+    outer->addLayout(bar);
+
+    connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
+    connect(move, &QPushButton::clicked, m_model, &EventEditorModel::moveSubjectToNotes);
+    connect(dismiss, &QPushButton::clicked, m_model, &EventEditorModel::dismissSubjectHint);
+    connect(m_sign, &IconSegmentedPicker::valueChanged, m_model,
+        [this](const QVariant& v) { m_model->setExpense(v.toBool()); });
+    connect(m_amount, &QLineEdit::textEdited, m_model, &EventEditorModel::setAmountText);
+    connect(m_result, &QPushButton::clicked, m_model, &EventEditorModel::applyExpressionResult);
+    connect(m_date, &QDateEdit::dateChanged, m_model, &EventEditorModel::setDate);
+    connect(m_account, &QComboBox::activated, m_model,
+        [this](int i) { m_model->setAccountID(m_account->itemData(i).toString()); });
+    connect(m_tags, &TagField::selectedChanged, m_model, &EventEditorModel::setSelectedTags);
+    connect(m_notes, &QPlainTextEdit::textChanged, m_model, [this] {
+        if (m_notes->toPlainText() != m_model->notes())
+            m_model->setNotes(m_notes->toPlainText());
+    });
+    connect(m_hidden, &QCheckBox::toggled, m_model, &EventEditorModel::setHidden);
+    connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
+        QSettings().setValue(QString::fromLatin1(detailsOpenKey), open);
+        refresh();
+    });
+    auto measuresEdited = [this] {
+        MeasuresDraft d = m_model->measuresDraft();
+        d.quantityText = m_quantity->text();
+        d.weightText = m_weight->text();
+        d.volumeText = m_volume->text();
+        m_model->setMeasuresDraft(d);
+    };
+    for (QLineEdit* f : { m_quantity, m_weight, m_volume })
+        connect(f, &QLineEdit::textEdited, m_model, measuresEdited);
+    auto discountEdited = [this] {
+        m_model->setDiscountDraft({ m_discount->text(), Discount::Mode(m_discountMode->currentData().toInt()) });
+    };
+    connect(m_discount, &QLineEdit::textEdited, m_model, discountEdited);
+    connect(m_discountMode, &QComboBox::activated, m_model, discountEdited);
+    connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
+}
+
+void EventEditorView::showModel()
+{
+    const EventEditorModel& m = *m_model;
+    const QList<QObject*> controls { m_subject, m_amount, m_date, m_account, m_notes, m_hidden, m_quantity, m_weight,
+        m_volume, m_discount, m_discountMode, m_detailsToggle, m_sign };
+    for (QObject* c : controls)
+        c->blockSignals(true);
+    m_subject->setText(m.subject());
+    m_amount->setText(m.amountText());
+    m_sign->setValue(m.isExpense());
+    m_date->setDate(m.date());
+    const int account = m_account->findData(m.accountID());
+    m_account->setCurrentIndex(account);
+    m_notes->setPlainText(m.notes());
+    m_hidden->setChecked(m.isHidden());
+    const MeasuresDraft d = m.measuresDraft();
+    m_quantity->setText(d.quantityText);
+    m_weight->setText(d.weightText);
+    m_volume->setText(d.volumeText);
+    m_discount->setText(m.discountDraft().text);
+    m_discountMode->setCurrentIndex(m_discountMode->findData(int(m.discountDraft().mode)));
+    m_detailsToggle->setChecked(QSettings().value(QString::fromLatin1(detailsOpenKey), false).toBool());
+    for (QObject* c : controls)
+        c->blockSignals(false);
+}
+
+bool EventEditorView::detailsExpanded() const
+{
+    return m_detailsToggle->isChecked() || m_model->detailsHaveError();
+}
+
+void EventEditorView::refresh()
+{
+    const EventEditorModel& m = *m_model;
+    if (m_subject->text() != m.subject())
+        m_subject->setText(m.subject());
+    if (m_amount->text() != m.amountText())
+        m_amount->setText(m.amountText());
+    if (m_notes->toPlainText() != m.notes()) {
+        const QSignalBlocker quiet(m_notes);
+        m_notes->setPlainText(m.notes());
+    }
+    m_hintRow->setVisible(m.showsSubjectHint());
+    const ThemeColor tone = m.isExpense() ? Theme::amountNegative() : Theme::amountPositive();
+    m_currency->setColor(tone);
+    m_currency->setText(m.currencyCode().value_or(QString()));
+    QPalette amountPalette = m_amount->palette();
+    amountPalette.setColor(QPalette::Text, tone.resolve(this));
+    m_amount->setPalette(amountPalette);
+    const auto result = m.expressionResult();
+    m_result->setVisible(result.has_value());
+    if (result)
+        m_result->setText(QStringLiteral("= ") + *result);
+    m_tagHint->setVisible(m.selectedTags().isEmpty());
+    const int photos = int(m.existingAttachments().size() - m.removedAttachmentIDs().size() + m.pendingImages().size());
+    m_photosHeader->setText(tr("Photos (") + QString::number(photos) + QStringLiteral("/3)"));
+    const bool expanded = detailsExpanded();
+    m_details->setVisible(expanded);
+    m_detailsToggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    const QString summary = m.detailsSummary();
+    m_detailsSummary->setText(summary);
+    m_detailsSummary->setVisible(!expanded && !summary.isEmpty());
+    const auto measuresErrors = Measures::read(m.measuresDraft()).errors;
+    QStringList detailErrors;
+    for (const auto& e : { measuresErrors.quantity, measuresErrors.weight, measuresErrors.volume })
+        if (e)
+            detailErrors << *e;
+    if (auto e = Discount::read(m.discountDraft()).error)
+        detailErrors << *e;
+    m_detailsError->setText(detailErrors.join(QLatin1Char('\n')));
+    m_error->setText(m.error().value_or(QString()));
+    m_save->setEnabled(m.isValid() && !m.isSaving());
+}
+
+void EventEditorView::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The amount's tone is a palette entry: take it again when the appearance changes.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refresh();
+}
+
+void EventEditorView::startSave()
+{
+    if (!m_model->isValid() || m_model->isSaving())
+        return;
+    QPointer<EventEditorView> self(this);
+    auto onSave = m_onSave;
+    m_model->save(
+        [onSave](const EventDTO& e) {
+            if (onSave)
+                onSave(e);
+        },
+        [self] {
+            if (self)
+                self->accept();
+        });
+    refresh();
+}
+
+} // namespace pennafor

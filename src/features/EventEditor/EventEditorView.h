@@ -1,0 +1,87 @@
+#pragma once
+
+#include "features/EventEditor/EditorTargets.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace pennafor {
+
+class DiscardGuardButton;
+class EventEditorModel;
+class IconSegmentedPicker;
+class InlineFailure;
+class Session;
+class TagField;
+class TokenLabel;
+
+/// The sheet that creates, edits or duplicates one event. It renders an
+/// `EventEditorModel`; the saved event goes to `onSave`, the host applies it.
+class EventEditorView : public QDialog {
+    Q_OBJECT
+public:
+    EventEditorView(Session& session, EventEditorTarget target, std::function<void(const EventDTO&)> onSave,
+        QWidget* parent = nullptr);
+
+    EventEditorModel& model() const { return *m_model; }
+    QLineEdit* subjectField() const { return m_subject; }
+    QLineEdit* amountField() const { return m_amount; }
+    QPushButton* saveButton() const { return m_save; }
+    DiscardGuardButton* cancelButton() const { return m_cancel; }
+    TagField* tagField() const { return m_tags; }
+    QComboBox* accountPicker() const { return m_account; }
+    QToolButton* detailsToggle() const { return m_detailsToggle; }
+    static constexpr const char* detailsOpenKey = "pennafor2.eventDetailsOpen";
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    void showModel();
+    void refresh();
+    void startSave();
+    bool detailsExpanded() const;
+
+    Session& m_session;
+    EventEditorModel* m_model;
+    std::function<void(const EventDTO&)> m_onSave;
+    QLineEdit* m_subject = nullptr;
+    QWidget* m_hintRow = nullptr;
+    IconSegmentedPicker* m_sign = nullptr;
+    QLineEdit* m_amount = nullptr;
+    TokenLabel* m_currency = nullptr;
+    QPushButton* m_result = nullptr;
+    QDateEdit* m_date = nullptr;
+    QComboBox* m_account = nullptr;
+    TagField* m_tags = nullptr;
+    TokenLabel* m_tagHint = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    TokenLabel* m_photosHeader = nullptr;
+    QCheckBox* m_hidden = nullptr;
+    QToolButton* m_detailsToggle = nullptr;
+    TokenLabel* m_detailsSummary = nullptr;
+    QWidget* m_details = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    QLineEdit* m_weight = nullptr;
+    QLineEdit* m_volume = nullptr;
+    QLineEdit* m_discount = nullptr;
+    QComboBox* m_discountMode = nullptr;
+    InlineFailure* m_detailsError = nullptr;
+    InlineFailure* m_error = nullptr;
+    DiscardGuardButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+} // namespace pennafor
