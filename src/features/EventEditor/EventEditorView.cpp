@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/EventEditor/EventDetailsFields.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
 
@@ -181,26 +182,10 @@ void EventEditorView::build()
     m_details = new QWidget(host);
     auto* details = new QFormLayout(m_details);
     details->setContentsMargins(12, 0, 0, 0);
-    const MeasuresDraft draft = m_model->measuresDraft();
-    m_quantity = new QLineEdit(m_details);
-    m_quantity->setPlaceholderText(tr("Pieces"));
-    details->addRow(tr("Quantity"), m_quantity);
-    m_weight = new QLineEdit(m_details);
-    details->addRow(
-        tr("Weight") + QStringLiteral(" (") + pennafor::symbol(draft.weightUnit) + QLatin1Char(')'), m_weight);
-    m_volume = new QLineEdit(m_details);
-    details->addRow(
-        tr("Volume") + QStringLiteral(" (") + pennafor::symbol(draft.volumeUnit) + QLatin1Char(')'), m_volume);
-    auto* discountRow = new QHBoxLayout;
-    m_discount = new QLineEdit(m_details);
-    m_discountMode = new QComboBox(m_details);
-    m_discountMode->addItem(QStringLiteral("%"), int(Discount::Mode::percent));
-    m_discountMode->addItem(m_model->currencyCode().value_or(QString()), int(Discount::Mode::amount));
-    discountRow->addWidget(m_discount, 1);
-    discountRow->addWidget(m_discountMode);
-    details->addRow(tr("Discount"), discountRow);
-    m_detailsError = new InlineFailure(m_details);
-    details->addRow(m_detailsError);
+    m_measures = new EventMeasuresFields(m_model->measurementSystem(), m_details);
+    details->addRow(m_measures);
+    m_discount = new EventDiscountField(m_details);
+    details->addRow(m_discount);
     form->addRow(m_details);
 
     m_error = new InlineFailure(host);
@@ -249,28 +234,16 @@ void EventEditorView::build()
         QSettings().setValue(QString::fromLatin1(detailsOpenKey), open);
         refresh();
     });
-    auto measuresEdited = [this] {
-        MeasuresDraft d = m_model->measuresDraft();
-        d.quantityText = m_quantity->text();
-        d.weightText = m_weight->text();
-        d.volumeText = m_volume->text();
-        m_model->setMeasuresDraft(d);
-    };
-    for (QLineEdit* f : { m_quantity, m_weight, m_volume })
-        connect(f, &QLineEdit::textEdited, m_model, measuresEdited);
-    auto discountEdited = [this] {
-        m_model->setDiscountDraft({ m_discount->text(), Discount::Mode(m_discountMode->currentData().toInt()) });
-    };
-    connect(m_discount, &QLineEdit::textEdited, m_model, discountEdited);
-    connect(m_discountMode, &QComboBox::activated, m_model, discountEdited);
+    connect(m_measures, &EventMeasuresFields::draftEdited, m_model, &EventEditorModel::setMeasuresDraft);
+    connect(m_discount, &EventDiscountField::draftEdited, m_model, &EventEditorModel::setDiscountDraft);
     connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
 }
 
 void EventEditorView::showModel()
 {
     const EventEditorModel& m = *m_model;
-    const QList<QObject*> controls { m_subject, m_amount, m_date, m_account, m_notes, m_hidden, m_quantity, m_weight,
-        m_volume, m_discount, m_discountMode, m_detailsToggle, m_sign };
+    const QList<QObject*> controls { m_subject, m_amount, m_date, m_account, m_notes, m_hidden, m_detailsToggle,
+        m_sign };
     for (QObject* c : controls)
         c->blockSignals(true);
     m_subject->setText(m.subject());
@@ -281,12 +254,6 @@ void EventEditorView::showModel()
     m_account->setCurrentIndex(account);
     m_notes->setPlainText(m.notes());
     m_hidden->setChecked(m.isHidden());
-    const MeasuresDraft d = m.measuresDraft();
-    m_quantity->setText(d.quantityText);
-    m_weight->setText(d.weightText);
-    m_volume->setText(d.volumeText);
-    m_discount->setText(m.discountDraft().text);
-    m_discountMode->setCurrentIndex(m_discountMode->findData(int(m.discountDraft().mode)));
     m_detailsToggle->setChecked(QSettings().value(QString::fromLatin1(detailsOpenKey), false).toBool());
     for (QObject* c : controls)
         c->blockSignals(false);
@@ -328,14 +295,9 @@ void EventEditorView::refresh()
     const QString summary = m.detailsSummary();
     m_detailsSummary->setText(summary);
     m_detailsSummary->setVisible(!expanded && !summary.isEmpty());
-    const auto measuresErrors = Measures::read(m.measuresDraft()).errors;
-    QStringList detailErrors;
-    for (const auto& e : { measuresErrors.quantity, measuresErrors.weight, measuresErrors.volume })
-        if (e)
-            detailErrors << *e;
-    if (auto e = Discount::read(m.discountDraft()).error)
-        detailErrors << *e;
-    m_detailsError->setText(detailErrors.join(QLatin1Char('\n')));
+    m_measures->setState(m.measuresDraft(), Measures::read(m.measuresDraft()).errors);
+    m_discount->setState(
+        m.discountDraft(), m.currencyCode().value_or(QString()), Discount::read(m.discountDraft()).error);
     m_error->setText(m.error().value_or(QString()));
     m_save->setEnabled(m.isValid() && !m.isSaving());
 }

@@ -19,7 +19,9 @@ class QWidget;
 namespace pennafor {
 
 class DiscardGuardButton;
+class EventDiscountField;
 class EventEditorModel;
+class EventMeasuresFields;
 class IconSegmentedPicker;
 class InlineFailure;
 class Session;
@@ -42,6 +44,9 @@ public:
     TagField* tagField() const { return m_tags; }
     QComboBox* accountPicker() const { return m_account; }
     QToolButton* detailsToggle() const { return m_detailsToggle; }
+    EventMeasuresFields* measuresFields() const { return m_measures; }
+    EventDiscountField* discountField() const { return m_discount; }
+    QWidget* details() const { return m_details; }
     static constexpr const char* detailsOpenKey = "pennafor2.eventDetailsOpen";
 
 protected:
@@ -73,12 +78,8 @@ private:
     QToolButton* m_detailsToggle = nullptr;
     TokenLabel* m_detailsSummary = nullptr;
     QWidget* m_details = nullptr;
-    QLineEdit* m_quantity = nullptr;
-    QLineEdit* m_weight = nullptr;
-    QLineEdit* m_volume = nullptr;
-    QLineEdit* m_discount = nullptr;
-    QComboBox* m_discountMode = nullptr;
-    InlineFailure* m_detailsError = nullptr;
+    EventMeasuresFields* m_measures = nullptr;
+    EventDiscountField* m_discount = nullptr;
     InlineFailure* m_error = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
