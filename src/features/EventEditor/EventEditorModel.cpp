@@ -107,6 +107,7 @@ void EventEditorModel::setSubject(const QString& text)
         next = next.left(1).toUpper() + next.mid(1);
     m_subject = next;
     m_subjectTyped = true;
+    m_suggestionsDismissed = false;
     Q_EMIT changed();
 }
 
@@ -276,6 +277,79 @@ QString EventEditorModel::detailsSummary() const
             parts << label;
     }
     return parts.join(QStringLiteral(" · "));
+}
+
+QCoro::Task<> EventEditorModel::loadSuggestions()
+{
+    const QString group = groupID();
+    if (group.isEmpty())
+        co_return;
+    QPointer<EventEditorModel> self(this);
+    QList<SubjectSuggestionDTO> loaded;
+    try {
+        loaded = co_await m_session.api().subjectSuggestions(group);
+    } catch (const std::exception&) {
+        // no suggestions, no message
+    }
+    if (self)
+        setSuggestions(std::move(loaded));
+}
+
+void EventEditorModel::setSuggestions(QList<SubjectSuggestionDTO> suggestions)
+{
+    m_suggestions = FuzzySearch::Index<SubjectSuggestionDTO>(
+        std::move(suggestions), [](const SubjectSuggestionDTO& s) { return s.subject; });
+    Q_EMIT changed();
+}
+
+QList<SubjectSuggestionDTO> EventEditorModel::visibleSuggestions() const
+{
+    const QString typed = FuzzySearch::normalize(m_subject);
+    QList<SubjectSuggestionDTO> visible;
+    for (const auto& s : m_suggestions.filter(m_subject)) {
+        if (FuzzySearch::normalize(s.subject) == typed)
+            continue;
+        visible.append(s);
+        if (visible.size() == 8)
+            break;
+    }
+    return visible;
+}
+
+bool EventEditorModel::suggestionsShown(bool subjectHasFocus) const
+{
+    if (m_target.kind == EventEditorTarget::Kind::Edit
+        && FuzzySearch::normalize(m_subject) == FuzzySearch::normalize(m_seededSubject))
+        return false;
+    if (m_suggestionsDismissed || !subjectHasFocus || m_subject.size() < 2)
+        return false;
+    return !visibleSuggestions().isEmpty();
+}
+
+void EventEditorModel::dismissSuggestions()
+{
+    m_suggestionsDismissed = true;
+    Q_EMIT changed();
+}
+
+void EventEditorModel::applySuggestion(const SubjectSuggestionDTO& s)
+{
+    m_subject = s.subject;
+    m_subjectTyped = false;
+    if (m_target.kind != EventEditorTarget::Kind::Edit) {
+        const auto active = m_session.activeAccounts();
+        if (std::any_of(active.begin(), active.end(), [&](const auto& a) { return a.id == s.transactionAccountId; }))
+            m_accountID = s.transactionAccountId;
+    }
+    if (m_amountText.isEmpty()) {
+        m_isExpense = s.amount < 0;
+        m_amountText = Format::editableAmount(std::abs(s.amount), decimals());
+    }
+    if (m_selectedTags.isEmpty())
+        m_selectedTags = QSet<QString>(s.tagIds.begin(), s.tagIds.end());
+    m_suggestionsDismissed = true;
+    m_focus = Field::amount;
+    Q_EMIT changed();
 }
 
 void EventEditorModel::setError(std::optional<QString> error)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Discount.h"
+#include "core/FuzzySearch.h"
 #include "core/Measures.h"
 #include "core/models/CreateEventRequest.h"
+#include "core/models/SubjectSuggestionDTO.h"
 #include "features/EventEditor/EditorTargets.h"
 
 #include <QByteArray>
@@ -106,6 +108,18 @@ public:
     QString detailsSummary() const;
     bool detailsHaveError() const;
 
+    /// Loads the group's subject suggestions once; a failure leaves none.
+    QCoro::Task<> loadSuggestions();
+    void setSuggestions(QList<SubjectSuggestionDTO> suggestions);
+    const QList<SubjectSuggestionDTO>& suggestions() const { return m_suggestions.items(); }
+    /// The best eight matches of the subject, without the subject itself.
+    QList<SubjectSuggestionDTO> visibleSuggestions() const;
+    /// Whether the popover under the subject shows, given the field's focus.
+    bool suggestionsShown(bool subjectHasFocus) const;
+    void dismissSuggestions();
+    /// Fills the subject and whatever of amount, account and tags is still empty.
+    void applySuggestion(const SubjectSuggestionDTO& suggestion);
+
     bool isSaving() const { return m_isSaving; }
     std::optional<QString> error() const { return m_error; }
 
@@ -148,6 +162,8 @@ private:
     QSet<QString> m_removedAttachmentIDs;
     QList<QByteArray> m_pendingImages;
     QString m_seededSubject;
+    FuzzySearch::Index<SubjectSuggestionDTO> m_suggestions;
+    bool m_suggestionsDismissed = false;
     bool m_subjectTyped = false;
     bool m_subjectHintDismissed = false;
 };

@@ -1,5 +1,6 @@
 #include "features/EventEditor/EventEditorView.h"
 
+#include "core/Format.h"
 #include "core/Measures.h"
 #include "core/session/Session.h"
 #include "design/DiscardGuard.h"
@@ -20,7 +21,9 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -60,6 +63,7 @@ EventEditorView::EventEditorView(
     showModel();
     connect(m_model, &EventEditorModel::changed, this, &EventEditorView::refresh);
     refresh();
+    m_model->loadSuggestions();
     if (m_model->focus() == EventEditorModel::Field::amount)
         m_amount->setFocus();
     else
@@ -214,6 +218,14 @@ void EventEditorView::build()
     bar->addWidget(m_save);
     outer->addLayout(bar);
 
+    m_suggestionsList = new QListWidget(this);
+    m_suggestionsList->setObjectName(QStringLiteral("subjectSuggestions"));
+    m_suggestionsList->setFocusPolicy(Qt::NoFocus);
+    m_suggestionsList->setMinimumWidth(280);
+    m_suggestionsList->hide();
+    m_subject->installEventFilter(this);
+    connect(m_suggestionsList, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { pickSuggestion(m_suggestionsList->row(item)); });
     connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
     connect(move, &QPushButton::clicked, m_model, &EventEditorModel::moveSubjectToNotes);
     connect(dismiss, &QPushButton::clicked, m_model, &EventEditorModel::dismissSubjectHint);
@@ -276,6 +288,14 @@ void EventEditorView::refresh()
         m_notes->setPlainText(m.notes());
     }
     m_hintRow->setVisible(m.showsSubjectHint());
+    if (m_tags->selected() != m.selectedTags())
+        m_tags->setSelected(m.selectedTags());
+    if (m_account->currentData().toString() != m.accountID())
+        m_account->setCurrentIndex(m_account->findData(m.accountID()));
+    if (m_sign->value() != QVariant(m.isExpense())) {
+        const QSignalBlocker quiet(m_sign);
+        m_sign->setValue(m.isExpense());
+    }
     const ThemeColor tone = m.isExpense() ? Theme::amountNegative() : Theme::amountPositive();
     m_currency->setColor(tone);
     m_currency->setText(m.currencyCode().value_or(QString()));
@@ -300,6 +320,7 @@ void EventEditorView::refresh()
         m.discountDraft(), m.currencyCode().value_or(QString()), Discount::read(m.discountDraft()).error);
     m_error->setText(m.error().value_or(QString()));
     m_save->setEnabled(m.isValid() && !m.isSaving());
+    refreshSuggestions();
 }
 
 void EventEditorView::changeEvent(QEvent* event)
@@ -308,6 +329,74 @@ void EventEditorView::changeEvent(QEvent* event)
     // The amount's tone is a palette entry: take it again when the appearance changes.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         refresh();
+}
+
+bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_subject) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            refreshSuggestions();
+        // Escape closes the suggestions before the Cancel shortcut sees it.
+        if (event->type() == QEvent::ShortcutOverride && m_suggestionsList->isVisible()
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && m_suggestionsList->isVisible()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                m_model->dismissSuggestions();
+                return true;
+            }
+            const int rows = m_suggestionsList->count();
+            if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+                const int step = key->key() == Qt::Key_Down ? 1 : -1;
+                m_suggestionsList->setCurrentRow(std::clamp(m_suggestionsList->currentRow() + step, 0, rows - 1));
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_suggestionsList->currentRow() >= 0) {
+                pickSuggestion(m_suggestionsList->currentRow());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EventEditorView::refreshSuggestions()
+{
+    const bool shown = m_model->suggestionsShown(m_subject->hasFocus());
+    if (!shown) {
+        m_suggestionsList->hide();
+        return;
+    }
+    const auto visible = m_model->visibleSuggestions();
+    QStringList subjects;
+    for (const auto& s : visible)
+        subjects << s.subject;
+    if (subjects != m_shownSubjects || m_suggestionsList->count() != visible.size()) {
+        m_shownSubjects = subjects;
+        m_suggestionsList->clear();
+        for (const auto& s : visible) {
+            const QString amount = Format::amount(s.amount, m_session.currencyCode(s.transactionAccountId));
+            m_suggestionsList->addItem(s.subject + QStringLiteral("  —  ") + amount);
+        }
+    }
+    m_shownSuggestions = visible;
+    const QPoint below = m_subject->mapTo(this, QPoint(0, m_subject->height() + 2));
+    const int rowHeight = m_suggestionsList->sizeHintForRow(0);
+    m_suggestionsList->setGeometry(below.x(), below.y(), std::max(280, m_subject->width()),
+        rowHeight * int(visible.size()) + 2 * m_suggestionsList->frameWidth() + 8);
+    m_suggestionsList->raise();
+    m_suggestionsList->show();
+}
+
+void EventEditorView::pickSuggestion(int row)
+{
+    if (row < 0 || row >= m_shownSuggestions.size())
+        return;
+    m_model->applySuggestion(m_shownSuggestions.at(row));
+    m_amount->setFocus();
 }
 
 void EventEditorView::startSave()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/SubjectSuggestionDTO.h"
 #include "features/EventEditor/EditorTargets.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QListWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -40,6 +42,8 @@ public:
     QLineEdit* subjectField() const { return m_subject; }
     QLineEdit* amountField() const { return m_amount; }
     QPushButton* saveButton() const { return m_save; }
+    /// The suggestions under the subject: an overlay whose rows never take focus.
+    QListWidget* suggestionsList() const { return m_suggestionsList; }
     DiscardGuardButton* cancelButton() const { return m_cancel; }
     TagField* tagField() const { return m_tags; }
     QComboBox* accountPicker() const { return m_account; }
@@ -51,12 +55,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     void showModel();
     void refresh();
     void startSave();
+    void refreshSuggestions();
+    void pickSuggestion(int row);
     bool detailsExpanded() const;
 
     Session& m_session;
@@ -83,6 +90,9 @@ private:
     InlineFailure* m_error = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
+    QListWidget* m_suggestionsList = nullptr;
+    QList<SubjectSuggestionDTO> m_shownSuggestions;
+    QStringList m_shownSubjects;
 };
 
 } // namespace pennafor

@@ -359,3 +359,115 @@ TEST(EventEditorModel, AFailedSaveKeepsTheForm)
     EXPECT_FALSE(m.isSaving());
     EXPECT_EQ(m.target().kind, EventEditorTarget::Kind::Edit);
 }
+
+namespace {
+
+QList<SubjectSuggestionDTO> someSuggestions()
+{
+    QList<SubjectSuggestionDTO> list;
+    list.append({ "Coffee", -3.2, "a2", { "t1" }, 9 });
+    list.append({ "Coffee beans", -12, "a1", { "t1", "t2" }, 5 });
+    list.append({ "Salary", 2500, "a3", { "t2" }, 2 });
+    for (int i = 0; i < 9; ++i)
+        list.append({ QStringLiteral("Bread %1").arg(i), -1, "a1", { "t1" }, 1 });
+    return list;
+}
+
+QStringList subjects(const QList<SubjectSuggestionDTO>& list)
+{
+    QStringList out;
+    for (const auto& s : list)
+        out << s.subject;
+    return out;
+}
+
+} // namespace
+
+TEST(EventEditorModel, SuggestionsShowTheBestEightOtherMatches)
+{
+    SignedInService s;
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    m.setSuggestions(someSuggestions());
+    m.setSubject("C");
+    EXPECT_FALSE(m.suggestionsShown(true)); // one character
+    m.setSubject("Co");
+    EXPECT_TRUE(m.suggestionsShown(true));
+    EXPECT_FALSE(m.suggestionsShown(false));
+    m.setSubject(QStringLiteral("cöffee"));
+    EXPECT_EQ(subjects(m.visibleSuggestions()), QStringList { "Coffee beans" });
+    m.dismissSuggestions();
+    EXPECT_FALSE(m.suggestionsShown(true));
+    m.setSubject(QStringLiteral("Coffee b"));
+    EXPECT_TRUE(m.suggestionsShown(true));
+    m.setSubject("Bread");
+    EXPECT_EQ(m.visibleSuggestions().size(), 8);
+}
+
+TEST(EventEditorModel, AnEditOpensSuggestionsOnlyOnceTheSubjectChanges)
+{
+    SignedInService s;
+    EventDTO e = sampleEvent();
+    e.subject = "Coffee";
+    EventEditorModel edit(*s.session, EventEditorTarget::edit(e));
+    edit.seed();
+    edit.setSuggestions(someSuggestions());
+    EXPECT_FALSE(edit.suggestionsShown(true));
+    edit.setSubject("COFFEE");
+    EXPECT_FALSE(edit.suggestionsShown(true));
+    edit.setSubject("Coffee b");
+    EXPECT_TRUE(edit.suggestionsShown(true));
+
+    EventEditorModel copy(*s.session, EventEditorTarget::duplicate(e));
+    copy.seed();
+    copy.setSuggestions(someSuggestions());
+    EXPECT_TRUE(copy.suggestionsShown(true));
+}
+
+TEST(EventEditorModel, PickingASuggestionFillsWhatIsEmpty)
+{
+    SignedInService s;
+    const auto list = someSuggestions();
+    EventEditorModel empty(*s.session, EventEditorTarget::create("g1", "a1"));
+    empty.seed();
+    empty.applySuggestion(list[0]);
+    EXPECT_EQ(empty.subject(), "Coffee");
+    EXPECT_EQ(empty.amountText(), "3.20");
+    EXPECT_TRUE(empty.isExpense());
+    EXPECT_EQ(empty.accountID(), "a2");
+    EXPECT_EQ(empty.selectedTags(), QSet<QString> { "t1" });
+    EXPECT_EQ(empty.focus(), EventEditorModel::Field::amount);
+    EXPECT_FALSE(empty.subjectTyped());
+
+    EventEditorModel typed(*s.session, EventEditorTarget::create("g1", "a1"));
+    typed.seed();
+    typed.setAmountText("7");
+    typed.setExpense(false);
+    typed.setSelectedTags({ "t2" });
+    typed.applySuggestion(list[2]); // archived account
+    EXPECT_EQ(typed.amountText(), "7");
+    EXPECT_FALSE(typed.isExpense());
+    EXPECT_EQ(typed.accountID(), "a1");
+    EXPECT_EQ(typed.selectedTags(), QSet<QString> { "t2" });
+
+    EventEditorModel edit(*s.session, EventEditorTarget::edit(sampleEvent()));
+    edit.seed();
+    edit.applySuggestion(list[1]);
+    EXPECT_EQ(edit.accountID(), "a2"); // an edit keeps its account
+}
+
+TEST(EventEditorModel, SuggestionsLoadFromTheEditorsGroupAndAFailureLeavesNone)
+{
+    SignedInService s;
+    s.routes.insert("GET /groups/g1/subjectSuggestions",
+        json(200, R"([{"subject":"Tea","amount":-2,"transactionAccountId":"a1","tagIds":["t1"],"rating":3}])"));
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    test::awaitVoid(m.loadSuggestions());
+    EXPECT_EQ(m.suggestions().size(), 1);
+    EventEditorModel other(*s.session, EventEditorTarget::create("g2", "a1"));
+    other.seed();
+    test::awaitVoid(other.loadSuggestions()); // 404
+    EXPECT_TRUE(other.suggestions().isEmpty());
+    EXPECT_FALSE(other.error());
+}

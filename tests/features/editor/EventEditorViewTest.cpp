@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyleFactory>
@@ -100,11 +101,20 @@ TEST(Screenshots, EventEditorInLightAndDark)
         const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
         QApplication::setPalette(Theme::palette(appearance));
         SignedInService s;
+        s.routes.insert("GET /groups/g1/subjectSuggestions",
+            json(200,
+                R"([{"subject":"Groceries","amount":-42.1,"transactionAccountId":"a1","tagIds":["t1"],"rating":9},)"
+                R"({"subject":"Groceries market","amount":-18,"transactionAccountId":"a2","tagIds":["t1"],"rating":4},)"
+                R"({"subject":"Grocery delivery","amount":-6.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":2}])"));
         {
             EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
             view.show();
-            QTest::keyClicks(view.subjectField(), "Groceries");
+            ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 3; }));
+            view.activateWindow();
             QTest::keyClicks(view.amountField(), "12+3");
+            view.subjectField()->setFocus();
+            QTest::keyClicks(view.subjectField(), "Groc");
+            EXPECT_TRUE(view.suggestionsList()->isVisible());
             test::waitUntil([] { return false; }, 50);
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-create-" + suffix + ".png")));
         }
@@ -117,4 +127,35 @@ TEST(Screenshots, EventEditorInLightAndDark)
         }
     }
     QApplication::setPalette(original);
+}
+
+TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)
+{
+    SignedInService s;
+    s.routes.insert("GET /groups/g1/subjectSuggestions",
+        json(200,
+            R"([{"subject":"Coffee","amount":-3.2,"transactionAccountId":"a2","tagIds":["t1"],"rating":3},)"
+            R"({"subject":"Coffee beans","amount":-12,"transactionAccountId":"a1","tagIds":["t2"],"rating":2}])"));
+    EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 2; }));
+    view.subjectField()->setFocus();
+    QTest::keyClicks(view.subjectField(), "c");
+    EXPECT_FALSE(view.suggestionsList()->isVisible());
+    QTest::keyClicks(view.subjectField(), "o");
+    ASSERT_TRUE(view.suggestionsList()->isVisible());
+    EXPECT_EQ(view.suggestionsList()->count(), 2);
+    QTest::keyClick(view.subjectField(), Qt::Key_Escape);
+    EXPECT_FALSE(view.suggestionsList()->isVisible());
+    EXPECT_TRUE(view.isVisible());
+    QTest::keyClicks(view.subjectField(), "f");
+    ASSERT_TRUE(view.suggestionsList()->isVisible());
+    QTest::keyClick(view.subjectField(), Qt::Key_Down);
+    QTest::keyClick(view.subjectField(), Qt::Key_Return);
+    EXPECT_EQ(view.subjectField()->text(), "Coffee");
+    EXPECT_EQ(view.amountField()->text(), "3.20");
+    EXPECT_EQ(view.accountPicker()->currentData().toString(), "a2");
+    EXPECT_EQ(view.tagField()->selected(), QSet<QString> { "t1" });
+    EXPECT_TRUE(view.saveButton()->isEnabled());
 }
