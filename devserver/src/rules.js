@@ -23,7 +23,7 @@ export const NOT_YET = [
   /^\/users\/[^/]+\/dashboard$/,
   /^\/groups\/[^/]+\/reporting(\/.*)?$/, /^\/groups\/[^/]+\/calendar$/,
   /^\/groups\/[^/]+\/transactions\/predictions\/today$/, /^\/groups\/[^/]+\/transactions\/bulkActions$/,
-  /^\/groups\/[^/]+\/subjectSuggestions$/, /^\/groups\/[^/]+\/tagFlavours$/, /^\/receipt-scans(\/.*)?$/,
+  /^\/receipt-scans(\/.*)?$/,
 ];
 
 export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');
