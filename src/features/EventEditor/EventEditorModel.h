@@ -122,6 +122,8 @@ public:
 
     bool isSaving() const { return m_isSaving; }
     std::optional<QString> error() const { return m_error; }
+    /// The form's error line, for failures of the form's own helpers (tag creation).
+    void showError(std::optional<QString> error) { setError(std::move(error)); }
 
     /// Sends the event and the staged photo changes. `onSave` gets the saved
     /// event; `done` is told whether the sheet may close.

@@ -148,7 +148,12 @@ void EventEditorView::build()
 
     form->addRow(
         new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
-    m_tags = new TagField(m_session.tags(), m_model->selectedTags(), false, {}, host);
+    QPointer<EventEditorView> self(this);
+    Session* session = &m_session;
+    m_tags = new TagField(
+        m_session.tags(), m_model->selectedTags(), m_session.canEdit(),
+        [self, session](QString name, TagKind kind) { return createTag(self, session, std::move(name), kind); }, host);
+    connect(&m_session, &Session::tagsChanged, m_tags, [this] { m_tags->setTags(m_session.tags()); });
     form->addRow(m_tags);
     m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
     form->addRow(m_tagHint);
@@ -397,6 +402,21 @@ void EventEditorView::pickSuggestion(int row)
         return;
     m_model->applySuggestion(m_shownSuggestions.at(row));
     m_amount->setFocus();
+}
+
+QCoro::Task<std::optional<QString>> EventEditorView::createTag(
+    QPointer<EventEditorView> view, Session* session, QString name, TagKind kind)
+{
+    if (view)
+        view->m_model->showError(std::nullopt);
+    session->clearAuthError();
+    const std::optional<QString> id = co_await session->quickCreateTag(name, kind);
+    if (view) {
+        view->m_tags->setTags(session->tags());
+        if (!id)
+            view->m_model->showError(session->authError().value_or(tr("The tag couldn't be created.")));
+    }
+    co_return id;
 }
 
 void EventEditorView::startSave()

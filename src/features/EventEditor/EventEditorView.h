@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/models/SubjectSuggestionDTO.h"
+#include "core/models/TagDTO.h"
 #include "features/EventEditor/EditorTargets.h"
 
 #include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -62,6 +66,8 @@ private:
     void showModel();
     void refresh();
     void startSave();
+    static QCoro::Task<std::optional<QString>> createTag(
+        QPointer<EventEditorView> view, Session* session, QString name, TagKind kind);
     void refreshSuggestions();
     void pickSuggestion(int row);
     bool detailsExpanded() const;
