@@ -12,6 +12,7 @@
 #include "design/Typography.h"
 #include "features/EventEditor/EventDetailsFields.h"
 #include "features/EventEditor/EventEditorModel.h"
+#include "features/EventEditor/HiddenToggle.h"
 #include "features/EventEditor/TagField.h"
 
 #include <QCheckBox>
@@ -169,9 +170,8 @@ void EventEditorView::build()
         = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host);
     form->addRow(m_photosHeader);
 
-    m_hidden = new QCheckBox(tr("Hidden"), host);
-    m_hidden->setToolTip(tr("The event stays in your feed but is left out of group totals and reports."));
-    m_hidden->setWhatsThis(hiddenInfo());
+    m_hidden = new HiddenToggle(
+        hiddenInfo(), tr("The event stays in your feed but is left out of group totals and reports."), host);
     form->addRow(m_hidden);
 
     auto* detailsRow = new QHBoxLayout;
@@ -246,7 +246,7 @@ void EventEditorView::build()
         if (m_notes->toPlainText() != m_model->notes())
             m_model->setNotes(m_notes->toPlainText());
     });
-    connect(m_hidden, &QCheckBox::toggled, m_model, &EventEditorModel::setHidden);
+    connect(m_hidden, &HiddenToggle::toggled, m_model, &EventEditorModel::setHidden);
     connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
         QSettings().setValue(QString::fromLatin1(detailsOpenKey), open);
         refresh();
@@ -270,7 +270,7 @@ void EventEditorView::showModel()
     const int account = m_account->findData(m.accountID());
     m_account->setCurrentIndex(account);
     m_notes->setPlainText(m.notes());
-    m_hidden->setChecked(m.isHidden());
+    m_hidden->setOn(m.isHidden());
     m_detailsToggle->setChecked(QSettings().value(QString::fromLatin1(detailsOpenKey), false).toBool());
     for (QObject* c : controls)
         c->blockSignals(false);

@@ -28,6 +28,7 @@ class DiscardGuardButton;
 class EventDiscountField;
 class EventEditorModel;
 class EventMeasuresFields;
+class HiddenToggle;
 class IconSegmentedPicker;
 class InlineFailure;
 class Session;
@@ -51,6 +52,7 @@ public:
     DiscardGuardButton* cancelButton() const { return m_cancel; }
     TagField* tagField() const { return m_tags; }
     QComboBox* accountPicker() const { return m_account; }
+    HiddenToggle* hiddenToggle() const { return m_hidden; }
     QToolButton* detailsToggle() const { return m_detailsToggle; }
     EventMeasuresFields* measuresFields() const { return m_measures; }
     EventDiscountField* discountField() const { return m_discount; }
@@ -87,7 +89,7 @@ private:
     TokenLabel* m_tagHint = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     TokenLabel* m_photosHeader = nullptr;
-    QCheckBox* m_hidden = nullptr;
+    HiddenToggle* m_hidden = nullptr;
     QToolButton* m_detailsToggle = nullptr;
     TokenLabel* m_detailsSummary = nullptr;
     QWidget* m_details = nullptr;

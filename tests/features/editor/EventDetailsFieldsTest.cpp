@@ -73,3 +73,27 @@ TEST(EventDiscountField, ModeNamesTheCurrencyAndKeepsTheText)
     EXPECT_EQ(last.text, "150");
     EXPECT_EQ(last.mode, Discount::Mode::percent);
 }
+
+#include "features/EventEditor/HiddenToggle.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+TEST(HiddenToggle, HelpIsOptionalAndTheInfoButtonFlipsItsPopup)
+{
+    HiddenToggle plain(QStringLiteral("Why"), std::nullopt);
+    EXPECT_TRUE(plain.toggle()->toolTip().isEmpty());
+    EXPECT_EQ(plain.infoButton()->toolTip(), "What does hidden mean?");
+    HiddenToggle helped(QStringLiteral("Why"), QStringLiteral("Help"));
+    EXPECT_EQ(helped.toggle()->toolTip(), "Help");
+    helped.show();
+    bool last = false;
+    QObject::connect(&helped, &HiddenToggle::toggled, [&](bool on) { last = on; });
+    helped.toggle()->click();
+    EXPECT_TRUE(last);
+    helped.setOn(false); // from the host: no echo
+    EXPECT_TRUE(last);
+    helped.infoButton()->click();
+    ASSERT_NE(helped.infoPopup(), nullptr);
+    EXPECT_TRUE(helped.infoPopup()->isVisible());
+}
