@@ -11,6 +11,8 @@
 #include "design/BrandFonts.h"
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/Events/EventsSheets.h"
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
@@ -107,6 +109,11 @@ int main(int argc, char* argv[])
 
     AppScenes scenes(&bridge, &notifications, services);
     scenes.setAppSession(&session);
+    EventsSheets sheets = EventsSheets::installed();
+    sheets.eventEditor
+        = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
+              QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
+    EventsSheets::install(std::move(sheets));
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);
     ProcessLauncher launcher;

@@ -64,24 +64,4 @@ export default function register(route, h) {
       recentEvents: [],
     };
   });
-
-  // Usual subjects of the last 90 days: how often as the rating, the latest event's amount, account and tags.
-  route('GET', '/groups/:groupId/subjectSuggestions', (ctx, p) => {
-    member(ctx, p.groupId);
-    const since = dayText(new Date(Date.now() - 90 * 86_400_000));
-    const bySubject = new Map();
-    const recent = eventsOf(p.groupId)
-      .filter((e) => e.forDate >= since && e.subject && !e.transferFromAccountId && !e.transferToAccountId)
-      .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn));
-    for (const e of recent) {
-      const held = bySubject.get(e.subject);
-      bySubject.set(e.subject, { latest: e, count: (held?.count ?? 0) + 1 });
-    }
-    return [...bySubject.values()]
-      .sort((a, b) => b.count - a.count || b.latest.forDate.localeCompare(a.latest.forDate))
-      .map(({ latest, count }) => ({
-        subject: latest.subject, amount: latest.amount, transactionAccountId: latest.transactionAccountId,
-        tagIds: latest.tags ?? [], rating: count,
-      }));
-  });
 }

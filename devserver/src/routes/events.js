@@ -57,6 +57,47 @@ export default function register(route, h) {
     if (index < 0) throw notFound('No such event in this list.');
     return Math.floor(index / pageSize);
   });
+  // What the editor learns from: the caller's visible events that are not transfer legs, newest first.
+  function history(ctx, groupId) {
+    return eventsOf(groupId)
+      .filter((e) => !e.transferFromAccountId && !e.transferToAccountId && (!e.isHidden || e.userId === ctx.me.id))
+      .sort(byDate).reverse();
+  }
+  route('GET', '/groups/:groupId/subjectSuggestions', (ctx, p) => {
+    member(ctx, p.groupId);
+    // Usual subjects of the last 90 days.
+    const since = new Date(Date.now() - 90 * 86_400_000).toISOString().slice(0, 10);
+    const bySubject = new Map();
+    for (const e of history(ctx, p.groupId)) {
+      if (e.forDate < since) continue;
+      const entry = bySubject.get(e.subject);
+      if (entry) entry.rating += 1;
+      else bySubject.set(e.subject, { latest: e, rating: 1, order: bySubject.size });
+    }
+    return [...bySubject.values()].filter((x) => x.rating >= 2)
+      .sort((a, b) => b.rating - a.rating || a.order - b.order)
+      .slice(0, 200)
+      .map(({ latest, rating }) => ({
+        subject: latest.subject, amount: latest.amount, transactionAccountId: latest.transactionAccountId, tagIds: latest.tags, rating,
+      }));
+  });
+  route('GET', '/groups/:groupId/tagFlavours', (ctx, p) => {
+    member(ctx, p.groupId);
+    const subject = (ctx.query.get('subject') ?? '').trim().toLowerCase();
+    if (!subject) throw badRequest('invalid_subject', 'The query value "subject" is required.');
+    const byTags = new Map();
+    for (const e of history(ctx, p.groupId)) {
+      if (e.subject.trim().toLowerCase() !== subject) continue;
+      const tagIds = [...e.tags].sort();
+      const key = tagIds.join('\u0000');
+      const entry = byTags.get(key);
+      if (entry) entry.usageCount += 1;
+      else byTags.set(key, { tagIds, usageCount: 1, lastUsedOn: e.forDate, order: byTags.size });
+    }
+    return [...byTags.values()].sort((a, b) => b.usageCount - a.usageCount || a.order - b.order)
+      .map(({ tagIds, usageCount, lastUsedOn }) => ({ tagIds, usageCount, lastUsedOn }));
+  });
+
   // The paths without a group name the event by id alone: the caller's own groups come first.
   function eventOr404(ctx, id) {
     const all = s.events.filter((x) => x.id === id);

@@ -1,12 +1,16 @@
 #include "features/EventEditor/TagField.h"
 
+#include "core/FuzzySearch.h"
 #include "design/FlowLayout.h"
 #include "design/TagView.h"
+#include "features/Inventory/TagKindPicker.h"
 
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,12 +44,12 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_search->setCompleter(completer);
     connect(m_search, &QLineEdit::textEdited, this, [this, completer] {
         QStringList names;
-        for (const TagDTO& t : matches(QString()))
+        for (const TagDTO& t : unselected())
             names << t.name;
         static_cast<QStringListModel*>(completer->model())->setStringList(names);
     });
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
-        for (const TagDTO& t : matches(QString())) {
+        for (const TagDTO& t : unselected()) {
             if (t.name == name) {
                 choose(t.id);
                 break;
@@ -60,7 +64,16 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     connect(m_browse, &QToolButton::clicked, this, &TagField::showBrowseMenu);
     row->addWidget(m_browse);
     column->addLayout(row);
+    m_create = new QPushButton(this);
+    m_create->setObjectName(QStringLiteral("createTag"));
+    m_create->setFlat(true);
+    column->addWidget(m_create);
+    m_kind = new TagKindPicker(TagKind::Category, this);
+    column->addWidget(m_kind);
+    connect(m_create, &QPushButton::clicked, this, [this] { createFromQuery(); });
+    connect(m_search, &QLineEdit::textChanged, this, &TagField::refreshCreation);
     rebuildChips();
+    refreshCreation();
 }
 
 void TagField::setSelected(const QSet<QString>& ids)
@@ -72,16 +85,75 @@ void TagField::setSelected(const QSet<QString>& ids)
     Q_EMIT selectedChanged(m_selected);
 }
 
+void TagField::setTags(QList<TagDTO> tags)
+{
+    m_tags = std::move(tags);
+    rebuildChips();
+    refreshCreation();
+}
+
+QList<TagDTO> TagField::unselected() const
+{
+    QList<TagDTO> list;
+    for (const TagDTO& t : m_tags) {
+        if (!m_selected.contains(t.id))
+            list << t;
+    }
+    // Plain code-point order of the composed names: "Apple" before "apple".
+    std::stable_sort(list.begin(), list.end(), [](const TagDTO& a, const TagDTO& b) {
+        return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+    });
+    return list;
+}
+
 QList<TagDTO> TagField::matches(const QString& query) const
 {
-    QList<TagDTO> found;
-    for (const TagDTO& t : m_tags) {
-        if (!m_selected.contains(t.id) && t.name.contains(query.trimmed(), Qt::CaseInsensitive))
-            found << t;
+    return FuzzySearch::filter(unselected(), query, [](const TagDTO& t) { return t.name; }).mid(0, maxMatches);
+}
+
+bool TagField::canCreateCurrent() const
+{
+    const QString name = m_search->text().trimmed();
+    if (!m_canCreate || !m_onCreate || name.isEmpty())
+        return false;
+    const QString folded = FuzzySearch::normalize(name);
+    return std::none_of(
+        m_tags.begin(), m_tags.end(), [&](const TagDTO& t) { return FuzzySearch::normalize(t.name) == folded; });
+}
+
+void TagField::refreshCreation()
+{
+    const bool offer = canCreateCurrent();
+    m_create->setVisible(offer);
+    m_kind->setVisible(offer);
+    m_create->setEnabled(!m_creating);
+    if (offer)
+        m_create->setText(tr("Create “%1”").arg(m_search->text().trimmed()));
+    else if (m_kind->kind() != TagKind::Category)
+        m_kind->setKind(TagKind::Category);
+}
+
+QCoro::Task<> TagField::createFromQuery()
+{
+    // One creation at a time: a second Return while the first runs must not make a twin.
+    if (!m_onCreate || m_creating || !canCreateCurrent())
+        co_return;
+    const QString name = m_search->text().trimmed();
+    const TagKind kind = m_kind->kind();
+    m_creating = true;
+    refreshCreation();
+    QPointer<TagField> self(this);
+    const std::optional<QString> id = co_await m_onCreate(name, kind);
+    if (!self)
+        co_return;
+    m_creating = false;
+    if (id) {
+        QSet<QString> next = m_selected;
+        next.insert(*id);
+        setSelected(next);
+        m_search->clear();
     }
-    std::stable_sort(found.begin(), found.end(),
-        [](const TagDTO& a, const TagDTO& b) { return a.name.localeAwareCompare(b.name) < 0; });
-    return found;
+    refreshCreation();
 }
 
 void TagField::choose(const QString& id)
@@ -109,17 +181,18 @@ void TagField::chooseFirstMatch()
     if (query.isEmpty())
         return;
     const QList<TagDTO> found = matches(query);
-    if (!found.isEmpty())
+    if (!found.isEmpty()) {
         choose(found.first().id);
-    else if (m_canCreate && m_onCreate)
-        m_onCreate(query);
-    m_search->clear();
+        m_search->clear();
+    } else if (canCreateCurrent()) {
+        createFromQuery();
+    }
 }
 
 void TagField::showBrowseMenu()
 {
     QMenu menu(this);
-    for (const TagDTO& t : matches(QString())) {
+    for (const TagDTO& t : unselected()) {
         const TagView::MenuLabel label = TagView::menuLabel(t.name, t.id);
         const QString id = t.id;
         menu.addAction(label.icon, QString(label.title).replace(QLatin1Char('&'), QLatin1String("&&")), this,

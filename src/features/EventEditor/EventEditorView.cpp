@@ -1,0 +1,440 @@
+#include "features/EventEditor/EventEditorView.h"
+
+#include "core/Format.h"
+#include "core/Measures.h"
+#include "core/session/Session.h"
+#include "design/DiscardGuard.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/EventEditor/EventDetailsFields.h"
+#include "features/EventEditor/EventEditorModel.h"
+#include "features/EventEditor/HiddenToggle.h"
+#include "features/EventEditor/TagField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QString hiddenInfo()
+{
+    return EventEditorView::tr(
+        "Only you can see a hidden event. Other group members won't find it in their events, charts, reports or "
+        "account balances, and won't be notified about it. For you it's an ordinary event: it counts in your "
+        "balances, charts, reports and personal budgets — but not in group budgets.");
+}
+
+} // namespace
+
+EventEditorView::EventEditorView(
+    Session& session, EventEditorTarget target, std::function<void(const EventDTO&)> onSave, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_model(new EventEditorModel(session, std::move(target), this))
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("eventEditor"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(460, 560);
+    const auto kind = m_model->target().kind;
+    setWindowTitle(kind == EventEditorTarget::Kind::Edit ? tr("Edit Event") : tr("New Event"));
+    m_model->seed();
+    build();
+    showModel();
+    connect(m_model, &EventEditorModel::changed, this, &EventEditorView::refresh);
+    refresh();
+    m_model->loadSuggestions();
+    if (m_model->focus() == EventEditorModel::Field::amount)
+        m_amount->setFocus();
+    else
+        m_subject->setFocus();
+}
+
+void EventEditorView::build()
+{
+    const bool edit = m_model->target().kind == EventEditorTarget::Kind::Edit;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(page);
+    pageColumn->addWidget(host);
+    pageColumn->addStretch(1); // rows keep their height when the form is short
+    auto* form = new QFormLayout(host);
+    form->setContentsMargins(20, 16, 20, 12);
+    form->setVerticalSpacing(8);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    if (edit && m_model->target().event.receiptScanId) {
+        auto* mark = new TokenLabel(tr("This event was generated from a receipt scan."), Theme::secondaryLabel(),
+            Typography::systemFont(11), host);
+        mark->setObjectName(QStringLiteral("receiptScanMark"));
+        form->addRow(mark);
+    }
+
+    m_subject = new QLineEdit(host);
+    m_subject->setPlaceholderText(tr("Groceries, rent, salary…"));
+    form->addRow(tr("Subject"), m_subject);
+
+    m_hintRow = new QWidget(host);
+    auto* hint = new QHBoxLayout(m_hintRow);
+    hint->setContentsMargins(0, 0, 0, 0);
+    hint->setSpacing(8);
+    auto* hintText = new TokenLabel(tr("Reads like an item list — short names group better in charts and suggestions."),
+        Theme::secondaryLabel(), Typography::systemFont(10.5), m_hintRow);
+    hintText->setWordWrap(true);
+    hint->addWidget(hintText, 1);
+    auto* move = new QPushButton(tr("Move to Notes"), m_hintRow);
+    auto* dismiss = new QPushButton(tr("Dismiss"), m_hintRow);
+    dismiss->setFlat(true);
+    hint->addWidget(move);
+    hint->addWidget(dismiss);
+    form->addRow(m_hintRow);
+
+    auto* amountRow = new QHBoxLayout;
+    amountRow->setSpacing(8);
+    m_sign = new IconSegmentedPicker({ { tr("Spent"), QString(), true }, { tr("Received"), QString(), false } }, host);
+    amountRow->addWidget(m_sign);
+    m_amount = new QLineEdit(host);
+    m_amount->setPlaceholderText(QStringLiteral("0.00"));
+    m_amount->setAlignment(Qt::AlignRight);
+    m_amount->setFixedWidth(110);
+    m_amount->setFont(Typography::systemFont(13, QFont::DemiBold));
+    amountRow->addWidget(m_amount);
+    m_currency = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(12), host);
+    amountRow->addWidget(m_currency);
+    m_result = new QPushButton(host);
+    m_result->setFlat(true);
+    amountRow->addWidget(m_result);
+    amountRow->addStretch(1);
+    form->addRow(tr("Amount"), amountRow);
+
+    m_date = new QDateEdit(host);
+    m_date->setCalendarPopup(true);
+    m_date->setMaximumDate(QDate::currentDate());
+    form->addRow(tr("Date"), m_date);
+
+    m_account = new QComboBox(host);
+    for (const auto& a : m_session.selectableAccounts(std::optional<QString>(m_model->accountID())))
+        m_account->addItem(a.name, a.id);
+    form->addRow(tr("Account"), m_account);
+
+    form->addRow(
+        new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
+    QPointer<EventEditorView> self(this);
+    Session* session = &m_session;
+    m_tags = new TagField(
+        m_session.tags(), m_model->selectedTags(), m_session.canEdit(),
+        [self, session](QString name, TagKind kind) { return createTag(self, session, std::move(name), kind); }, host);
+    connect(&m_session, &Session::tagsChanged, m_tags, [this] { m_tags->setTags(m_session.tags()); });
+    form->addRow(m_tags);
+    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
+    form->addRow(m_tagHint);
+
+    m_notes = new QPlainTextEdit(host);
+    m_notes->setPlaceholderText(tr("Optional"));
+    m_notes->setTabChangesFocus(true);
+    const int line = m_notes->fontMetrics().lineSpacing();
+    m_notes->setFixedHeight(line * 3 + 12);
+    form->addRow(tr("Notes"), m_notes);
+
+    m_photosHeader
+        = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host);
+    form->addRow(m_photosHeader);
+
+    m_hidden = new HiddenToggle(
+        hiddenInfo(), tr("The event stays in your feed but is left out of group totals and reports."), host);
+    form->addRow(m_hidden);
+
+    auto* detailsRow = new QHBoxLayout;
+    m_detailsToggle = new QToolButton(host);
+    m_detailsToggle->setObjectName(QStringLiteral("event-details-section"));
+    m_detailsToggle->setText(tr("More details"));
+    m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_detailsToggle->setAutoRaise(true);
+    m_detailsToggle->setCheckable(true);
+    detailsRow->addWidget(m_detailsToggle);
+    detailsRow->addStretch(1);
+    m_detailsSummary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), host);
+    m_detailsSummary->setObjectName(QStringLiteral("event-details-summary"));
+    detailsRow->addWidget(m_detailsSummary);
+    form->addRow(detailsRow);
+
+    m_details = new QWidget(host);
+    auto* details = new QFormLayout(m_details);
+    details->setContentsMargins(12, 0, 0, 0);
+    m_measures = new EventMeasuresFields(m_model->measurementSystem(), m_details);
+    details->addRow(m_measures);
+    m_discount = new EventDiscountField(m_details);
+    details->addRow(m_discount);
+    form->addRow(m_details);
+
+    m_error = new InlineFailure(host);
+    form->addRow(m_error);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    outer->addWidget(divider);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    if (edit) {
+        bar->addWidget(new TokenLabel(tr("Edited events sync to everyone in the group."), Theme::tertiaryLabel(),
+            Typography::systemFont(10), this));
+    }
+    bar->addStretch(1);
+    m_cancel = new DiscardGuardButton([this] { return m_model->hasChanges(); }, nullptr, [this] { reject(); }, this);
+    bar->addWidget(m_cancel);
+    m_save = new ProminentButton(edit ? tr("Save") : tr("Add"), Theme::accent(), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setDefault(true);
+    m_save->setAutoDefault(true);
+    bar->addWidget(m_save);
+    outer->addLayout(bar);
+
+    m_suggestionsList = new QListWidget(this);
+    m_suggestionsList->setObjectName(QStringLiteral("subjectSuggestions"));
+    m_suggestionsList->setFocusPolicy(Qt::NoFocus);
+    m_suggestionsList->setMinimumWidth(280);
+    m_suggestionsList->hide();
+    m_subject->installEventFilter(this);
+    connect(m_suggestionsList, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { pickSuggestion(m_suggestionsList->row(item)); });
+    connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
+    connect(move, &QPushButton::clicked, m_model, &EventEditorModel::moveSubjectToNotes);
+    connect(dismiss, &QPushButton::clicked, m_model, &EventEditorModel::dismissSubjectHint);
+    connect(m_sign, &IconSegmentedPicker::valueChanged, m_model,
+        [this](const QVariant& v) { m_model->setExpense(v.toBool()); });
+    connect(m_amount, &QLineEdit::textEdited, m_model, &EventEditorModel::setAmountText);
+    connect(m_result, &QPushButton::clicked, m_model, &EventEditorModel::applyExpressionResult);
+    connect(m_date, &QDateEdit::dateChanged, m_model, &EventEditorModel::setDate);
+    connect(m_account, &QComboBox::activated, m_model,
+        [this](int i) { m_model->setAccountID(m_account->itemData(i).toString()); });
+    connect(m_tags, &TagField::selectedChanged, m_model, &EventEditorModel::setSelectedTags);
+    connect(m_notes, &QPlainTextEdit::textChanged, m_model, [this] {
+        if (m_notes->toPlainText() != m_model->notes())
+            m_model->setNotes(m_notes->toPlainText());
+    });
+    connect(m_hidden, &HiddenToggle::toggled, m_model, &EventEditorModel::setHidden);
+    connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
+        QSettings().setValue(QString::fromLatin1(detailsOpenKey), open);
+        refresh();
+    });
+    connect(m_measures, &EventMeasuresFields::draftEdited, m_model, &EventEditorModel::setMeasuresDraft);
+    connect(m_discount, &EventDiscountField::draftEdited, m_model, &EventEditorModel::setDiscountDraft);
+    connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
+}
+
+void EventEditorView::showModel()
+{
+    const EventEditorModel& m = *m_model;
+    const QList<QObject*> controls { m_subject, m_amount, m_date, m_account, m_notes, m_hidden, m_detailsToggle,
+        m_sign };
+    for (QObject* c : controls)
+        c->blockSignals(true);
+    m_subject->setText(m.subject());
+    m_amount->setText(m.amountText());
+    m_sign->setValue(m.isExpense());
+    m_date->setDate(m.date());
+    const int account = m_account->findData(m.accountID());
+    m_account->setCurrentIndex(account);
+    m_notes->setPlainText(m.notes());
+    m_hidden->setOn(m.isHidden());
+    m_detailsToggle->setChecked(QSettings().value(QString::fromLatin1(detailsOpenKey), false).toBool());
+    for (QObject* c : controls)
+        c->blockSignals(false);
+}
+
+bool EventEditorView::detailsExpanded() const
+{
+    return m_detailsToggle->isChecked() || m_model->detailsHaveError();
+}
+
+void EventEditorView::refresh()
+{
+    const EventEditorModel& m = *m_model;
+    if (m_subject->text() != m.subject())
+        m_subject->setText(m.subject());
+    if (m_amount->text() != m.amountText())
+        m_amount->setText(m.amountText());
+    if (m_notes->toPlainText() != m.notes()) {
+        const QSignalBlocker quiet(m_notes);
+        m_notes->setPlainText(m.notes());
+    }
+    m_hintRow->setVisible(m.showsSubjectHint());
+    if (m_tags->selected() != m.selectedTags())
+        m_tags->setSelected(m.selectedTags());
+    if (m_account->currentData().toString() != m.accountID())
+        m_account->setCurrentIndex(m_account->findData(m.accountID()));
+    if (m_sign->value() != QVariant(m.isExpense())) {
+        const QSignalBlocker quiet(m_sign);
+        m_sign->setValue(m.isExpense());
+    }
+    const ThemeColor tone = m.isExpense() ? Theme::amountNegative() : Theme::amountPositive();
+    m_currency->setColor(tone);
+    m_currency->setText(m.currencyCode().value_or(QString()));
+    QPalette amountPalette = m_amount->palette();
+    amountPalette.setColor(QPalette::Text, tone.resolve(this));
+    m_amount->setPalette(amountPalette);
+    const auto result = m.expressionResult();
+    m_result->setVisible(result.has_value());
+    if (result)
+        m_result->setText(QStringLiteral("= ") + *result);
+    m_tagHint->setVisible(m.selectedTags().isEmpty());
+    const int photos = int(m.existingAttachments().size() - m.removedAttachmentIDs().size() + m.pendingImages().size());
+    m_photosHeader->setText(tr("Photos (") + QString::number(photos) + QStringLiteral("/3)"));
+    const bool expanded = detailsExpanded();
+    m_details->setVisible(expanded);
+    m_detailsToggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    const QString summary = m.detailsSummary();
+    m_detailsSummary->setText(summary);
+    m_detailsSummary->setVisible(!expanded && !summary.isEmpty());
+    m_measures->setState(m.measuresDraft(), Measures::read(m.measuresDraft()).errors);
+    m_discount->setState(
+        m.discountDraft(), m.currencyCode().value_or(QString()), Discount::read(m.discountDraft()).error);
+    m_error->setText(m.error().value_or(QString()));
+    m_save->setEnabled(m.isValid() && !m.isSaving());
+    refreshSuggestions();
+}
+
+void EventEditorView::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The amount's tone is a palette entry: take it again when the appearance changes.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        refresh();
+}
+
+bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_subject) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            refreshSuggestions();
+        // Escape closes the suggestions before the Cancel shortcut sees it.
+        if (event->type() == QEvent::ShortcutOverride && m_suggestionsList->isVisible()
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && m_suggestionsList->isVisible()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                m_model->dismissSuggestions();
+                return true;
+            }
+            const int rows = m_suggestionsList->count();
+            if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+                const int step = key->key() == Qt::Key_Down ? 1 : -1;
+                m_suggestionsList->setCurrentRow(std::clamp(m_suggestionsList->currentRow() + step, 0, rows - 1));
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_suggestionsList->currentRow() >= 0) {
+                pickSuggestion(m_suggestionsList->currentRow());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EventEditorView::refreshSuggestions()
+{
+    const bool shown = m_model->suggestionsShown(m_subject->hasFocus());
+    if (!shown) {
+        m_suggestionsList->hide();
+        return;
+    }
+    const auto visible = m_model->visibleSuggestions();
+    QStringList subjects;
+    for (const auto& s : visible)
+        subjects << s.subject;
+    if (subjects != m_shownSubjects || m_suggestionsList->count() != visible.size()) {
+        m_shownSubjects = subjects;
+        m_suggestionsList->clear();
+        for (const auto& s : visible) {
+            const QString amount = Format::amount(s.amount, m_session.currencyCode(s.transactionAccountId));
+            m_suggestionsList->addItem(s.subject + QStringLiteral("  —  ") + amount);
+        }
+    }
+    m_shownSuggestions = visible;
+    const QPoint below = m_subject->mapTo(this, QPoint(0, m_subject->height() + 2));
+    const int rowHeight = m_suggestionsList->sizeHintForRow(0);
+    m_suggestionsList->setGeometry(below.x(), below.y(), std::max(280, m_subject->width()),
+        rowHeight * int(visible.size()) + 2 * m_suggestionsList->frameWidth() + 8);
+    m_suggestionsList->raise();
+    m_suggestionsList->show();
+}
+
+void EventEditorView::pickSuggestion(int row)
+{
+    if (row < 0 || row >= m_shownSuggestions.size())
+        return;
+    m_model->applySuggestion(m_shownSuggestions.at(row));
+    m_amount->setFocus();
+}
+
+QCoro::Task<std::optional<QString>> EventEditorView::createTag(
+    QPointer<EventEditorView> view, Session* session, QString name, TagKind kind)
+{
+    if (view)
+        view->m_model->showError(std::nullopt);
+    session->clearAuthError();
+    const std::optional<QString> id = co_await session->quickCreateTag(name, kind);
+    if (view) {
+        view->m_tags->setTags(session->tags());
+        if (!id)
+            view->m_model->showError(session->authError().value_or(tr("The tag couldn't be created.")));
+    }
+    co_return id;
+}
+
+void EventEditorView::startSave()
+{
+    if (!m_model->isValid() || m_model->isSaving())
+        return;
+    QPointer<EventEditorView> self(this);
+    auto onSave = m_onSave;
+    m_model->save(
+        [onSave](const EventDTO& e) {
+            if (onSave)
+                onSave(e);
+        },
+        [self] {
+            if (self)
+                self->accept();
+        });
+    refresh();
+}
+
+} // namespace pennafor

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/models/SubjectSuggestionDTO.h"
+#include "core/models/TagDTO.h"
+#include "features/EventEditor/EditorTargets.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace pennafor {
+
+class DiscardGuardButton;
+class EventDiscountField;
+class EventEditorModel;
+class EventMeasuresFields;
+class HiddenToggle;
+class IconSegmentedPicker;
+class InlineFailure;
+class Session;
+class TagField;
+class TokenLabel;
+
+/// The sheet that creates, edits or duplicates one event. It renders an
+/// `EventEditorModel`; the saved event goes to `onSave`, the host applies it.
+class EventEditorView : public QDialog {
+    Q_OBJECT
+public:
+    EventEditorView(Session& session, EventEditorTarget target, std::function<void(const EventDTO&)> onSave,
+        QWidget* parent = nullptr);
+
+    EventEditorModel& model() const { return *m_model; }
+    QLineEdit* subjectField() const { return m_subject; }
+    QLineEdit* amountField() const { return m_amount; }
+    QPushButton* saveButton() const { return m_save; }
+    /// The suggestions under the subject: an overlay whose rows never take focus.
+    QListWidget* suggestionsList() const { return m_suggestionsList; }
+    DiscardGuardButton* cancelButton() const { return m_cancel; }
+    TagField* tagField() const { return m_tags; }
+    QComboBox* accountPicker() const { return m_account; }
+    HiddenToggle* hiddenToggle() const { return m_hidden; }
+    QToolButton* detailsToggle() const { return m_detailsToggle; }
+    EventMeasuresFields* measuresFields() const { return m_measures; }
+    EventDiscountField* discountField() const { return m_discount; }
+    QWidget* details() const { return m_details; }
+    static constexpr const char* detailsOpenKey = "pennafor2.eventDetailsOpen";
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void showModel();
+    void refresh();
+    void startSave();
+    static QCoro::Task<std::optional<QString>> createTag(
+        QPointer<EventEditorView> view, Session* session, QString name, TagKind kind);
+    void refreshSuggestions();
+    void pickSuggestion(int row);
+    bool detailsExpanded() const;
+
+    Session& m_session;
+    EventEditorModel* m_model;
+    std::function<void(const EventDTO&)> m_onSave;
+    QLineEdit* m_subject = nullptr;
+    QWidget* m_hintRow = nullptr;
+    IconSegmentedPicker* m_sign = nullptr;
+    QLineEdit* m_amount = nullptr;
+    TokenLabel* m_currency = nullptr;
+    QPushButton* m_result = nullptr;
+    QDateEdit* m_date = nullptr;
+    QComboBox* m_account = nullptr;
+    TagField* m_tags = nullptr;
+    TokenLabel* m_tagHint = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    TokenLabel* m_photosHeader = nullptr;
+    HiddenToggle* m_hidden = nullptr;
+    QToolButton* m_detailsToggle = nullptr;
+    TokenLabel* m_detailsSummary = nullptr;
+    QWidget* m_details = nullptr;
+    EventMeasuresFields* m_measures = nullptr;
+    EventDiscountField* m_discount = nullptr;
+    InlineFailure* m_error = nullptr;
+    DiscardGuardButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+    QListWidget* m_suggestionsList = nullptr;
+    QList<SubjectSuggestionDTO> m_shownSuggestions;
+    QStringList m_shownSubjects;
+};
+
+} // namespace pennafor

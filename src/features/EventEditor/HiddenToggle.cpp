@@ -1,0 +1,72 @@
+#include "features/EventEditor/HiddenToggle.h"
+
+#include "design/Typography.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+HiddenToggle::HiddenToggle(QString info, std::optional<QString> help, QWidget* parent)
+    : QWidget(parent)
+    , m_info(std::move(info))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_toggle = new QCheckBox(tr("Hide from shared totals"), this);
+    if (help)
+        m_toggle->setToolTip(*help);
+    row->addWidget(m_toggle);
+    m_infoButton = new QToolButton(this);
+    m_infoButton->setObjectName(QStringLiteral("hiddenInfo"));
+    m_infoButton->setAutoRaise(true);
+    m_infoButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    m_infoButton->setIconSize(QSize(14, 14));
+    m_infoButton->setToolTip(tr("What does hidden mean?"));
+    m_infoButton->setAccessibleName(tr("What does hidden mean?"));
+    row->addWidget(m_infoButton);
+    row->addStretch(1);
+    connect(m_toggle, &QCheckBox::toggled, this, &HiddenToggle::toggled);
+    connect(m_infoButton, &QToolButton::clicked, this, &HiddenToggle::flipInfo);
+}
+
+bool HiddenToggle::isOn() const
+{
+    return m_toggle->isChecked();
+}
+
+void HiddenToggle::setOn(bool on)
+{
+    const QSignalBlocker quiet(m_toggle);
+    m_toggle->setChecked(on);
+}
+
+void HiddenToggle::flipInfo()
+{
+    if (m_popup) {
+        m_popup->close();
+        return;
+    }
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(popup);
+    column->setContentsMargins(14, 14, 14, 14);
+    auto* text = new QLabel(m_info, popup);
+    text->setWordWrap(true);
+    text->setFont(Typography::systemFont(12));
+    text->setFixedWidth(300);
+    column->addWidget(text);
+    popup->adjustSize();
+    popup->move(m_infoButton->mapToGlobal(QPoint(0, m_infoButton->height())));
+    m_popup = popup;
+    popup->show();
+}
+
+} // namespace pennafor

@@ -1,0 +1,99 @@
+#include "features/EventEditor/EventDetailsFields.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+TEST(DetailsInput, FiltersKeepAsciiDigitsAndTheFirstSeparator)
+{
+    const std::vector<std::pair<QString, QString>> decimals { { "1,5.3", "1,53" }, { "12 kg", "12" },
+        { "1.250,5 g", "1.2505" }, { "12,5%", "12,5" }, { "1.2.3", "1.23" }, { "abc", "" },
+        { QStringLiteral("½²Ⅻ٣"), "" } };
+    for (const auto& [in, out] : decimals)
+        EXPECT_EQ(DetailsInput::decimal(in), out) << in.toStdString();
+    EXPECT_EQ(DetailsInput::wholeNumber("2.5"), "25");
+    EXPECT_EQ(DetailsInput::wholeNumber(QStringLiteral("3²")), "3");
+}
+
+TEST(DetailsInput, OfferedKeepsTheDraftsUnit)
+{
+    const QList<WeightUnit> us = Measures::weightUnits(MeasurementSystem::us);
+    EXPECT_EQ(DetailsInput::offered(us, WeightUnit::kg),
+        (QList<WeightUnit> { WeightUnit::kg, WeightUnit::oz, WeightUnit::lb }));
+    EXPECT_EQ(DetailsInput::offered(us, WeightUnit::oz), us);
+    EXPECT_EQ(Measures::volumeUnits(MeasurementSystem::uk).size(), 3);
+    EXPECT_EQ(Measures::volumeUnits(MeasurementSystem::us).size(), 2);
+}
+
+TEST(EventMeasuresFields, AWeightDisablesTheVolumeAndTheFiltersRunOnEntry)
+{
+    EventMeasuresFields fields(MeasurementSystem::metric);
+    MeasuresDraft last;
+    QObject::connect(&fields, &EventMeasuresFields::draftEdited, [&](const MeasuresDraft& d) {
+        last = d;
+        fields.setState(d, {});
+    });
+    fields.show();
+    EXPECT_EQ(fields.note(), "Weight and volume are for the whole event — all the pieces together.");
+    QTest::keyClicks(fields.quantityField(), "2.5");
+    EXPECT_EQ(last.quantityText, "25");
+    QTest::keyClicks(fields.weightField(), "1.250,5 g");
+    EXPECT_EQ(last.weightText, "1.2505");
+    EXPECT_EQ(fields.weightField()->text(), "1.2505");
+    EXPECT_FALSE(fields.volumeField()->isEnabled());
+    EXPECT_FALSE(fields.volumeUnitPicker()->isEnabled());
+    EXPECT_EQ(fields.note(), "An event has a weight or a volume, not both.");
+    fields.weightField()->clear();
+    QTest::keyClick(fields.weightField(), Qt::Key_Backspace); // an edit that leaves it empty
+    fields.setState({ "25", "", WeightUnit::g, "", VolumeUnit::ml }, {});
+    EXPECT_TRUE(fields.volumeField()->isEnabled());
+
+    fields.setState(
+        { "", "1", WeightUnit::kg, "2", VolumeUnit::ml }, { std::nullopt, QStringLiteral("Both"), std::nullopt });
+    EXPECT_TRUE(fields.volumeField()->isEnabled());
+    EXPECT_TRUE(fields.weightField()->isEnabled());
+    EXPECT_EQ(fields.note(), "Weight and volume are for the whole event — all the pieces together.");
+}
+
+TEST(EventDiscountField, ModeNamesTheCurrencyAndKeepsTheText)
+{
+    EventDiscountField field;
+    Discount::Draft last;
+    QObject::connect(&field, &EventDiscountField::draftEdited, [&](const Discount::Draft& d) { last = d; });
+    field.setState({}, QString(), std::nullopt);
+    EXPECT_EQ(field.modePicker()->itemText(1), "Amount");
+    field.setState({}, "EUR", std::nullopt);
+    EXPECT_EQ(field.modePicker()->itemText(1), "EUR");
+    field.show();
+    QTest::keyClicks(field.field(), "150");
+    EXPECT_EQ(last.text, "150");
+    EXPECT_EQ(last.mode, Discount::Mode::percent);
+}
+
+#include "features/EventEditor/HiddenToggle.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+TEST(HiddenToggle, HelpIsOptionalAndTheInfoButtonFlipsItsPopup)
+{
+    HiddenToggle plain(QStringLiteral("Why"), std::nullopt);
+    EXPECT_TRUE(plain.toggle()->toolTip().isEmpty());
+    EXPECT_EQ(plain.infoButton()->toolTip(), "What does hidden mean?");
+    HiddenToggle helped(QStringLiteral("Why"), QStringLiteral("Help"));
+    EXPECT_EQ(helped.toggle()->toolTip(), "Help");
+    helped.show();
+    bool last = false;
+    QObject::connect(&helped, &HiddenToggle::toggled, [&](bool on) { last = on; });
+    helped.toggle()->click();
+    EXPECT_TRUE(last);
+    helped.setOn(false); // from the host: no echo
+    EXPECT_TRUE(last);
+    helped.infoButton()->click();
+    ASSERT_NE(helped.infoPopup(), nullptr);
+    EXPECT_TRUE(helped.infoPopup()->isVisible());
+}

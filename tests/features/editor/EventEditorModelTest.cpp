@@ -1,0 +1,473 @@
+#include "features/EventEditor/EventEditorModel.h"
+
+#include "core/Format.h"
+#include "support/SignedInService.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace pennafor;
+using pennafor::testing::json;
+using pennafor::testing::SignedInService;
+
+namespace {
+
+EventDTO sampleEvent()
+{
+    EventDTO e;
+    e.id = "e1";
+    e.userId = "u2";
+    e.groupId = "g1";
+    e.transactionAccountId = "a2";
+    e.forDate = "2026-03-04";
+    e.createdOn = "2026-03-04T10:00:00Z";
+    e.subject = "Coffee";
+    e.amount = -12.5;
+    e.notes = "beans";
+    e.tags = { "t2", "t1" };
+    e.isHidden = true;
+    e.attachments = QList<AttachmentDTO> { { "p1", "/x/p1" }, { "p2", "/x/p2" } };
+    e.measures = EventMeasuresDTO { 2, 1500.0, std::nullopt };
+    e.location = GeoPointDTO { 1.5, 2.5 };
+    e.discountPercent = 33.333;
+    return e;
+}
+
+nlohmann::json body(const SignedInService& s, const QByteArray& key)
+{
+    const auto r = s.last(key);
+    return r ? nlohmann::json::parse(r->body.toStdString()) : nlohmann::json();
+}
+
+} // namespace
+
+TEST(EventEditorModel, SeedsAnEditAndADuplicate)
+{
+    SignedInService s;
+    EventEditorModel edit(*s.session, EventEditorTarget::edit(sampleEvent()));
+    edit.seed();
+    EXPECT_EQ(edit.subject(), "Coffee");
+    EXPECT_EQ(edit.amountText(), "12.50");
+    EXPECT_TRUE(edit.isExpense());
+    EXPECT_EQ(edit.date(), QDate(2026, 3, 4));
+    EXPECT_EQ(edit.accountID(), "a2");
+    EXPECT_TRUE(edit.isHidden());
+    EXPECT_EQ(edit.selectedTags(), (QSet<QString> { "t1", "t2" }));
+    EXPECT_EQ(edit.existingAttachments().size(), 2);
+    EXPECT_EQ(edit.discountDraft().text, "33.33");
+    EXPECT_EQ(edit.measuresDraft().quantityText, "2");
+    EXPECT_FALSE(edit.hasChanges());
+
+    EventEditorModel copy(*s.session, EventEditorTarget::duplicate(sampleEvent()));
+    copy.seed();
+    EXPECT_EQ(copy.date(), QDate::currentDate());
+    EXPECT_TRUE(copy.existingAttachments().isEmpty());
+    EXPECT_EQ(copy.notes(), "beans");
+    EXPECT_EQ(copy.focus(), EventEditorModel::Field::subject);
+}
+
+TEST(EventEditorModel, SeedsTheDiscountText)
+{
+    SignedInService s;
+    const std::vector<std::pair<std::optional<double>, QString>> cases { { 33.333, "33.33" }, { 20.0, "20" },
+        { 0.0, "" }, { std::nullopt, "" }, { 12.345, "12.35" } };
+    for (const auto& [percent, text] : cases) {
+        EventDTO e = sampleEvent();
+        e.discountPercent = percent;
+        EventEditorModel m(*s.session, EventEditorTarget::edit(e));
+        m.seed();
+        EXPECT_EQ(m.discountDraft().text, text) << text.toStdString();
+        EXPECT_EQ(m.discountDraft().mode, Discount::Mode::percent);
+    }
+}
+
+TEST(EventEditorModel, SeedsACreateTarget)
+{
+    SignedInService s;
+    struct Case {
+        std::optional<EventEditorSeed> seed;
+        QString subject, amount, account;
+        bool expense;
+        EventEditorModel::Field focus;
+        QDate day;
+    };
+    const QDate today = QDate::currentDate();
+    const std::vector<Case> cases {
+        { std::nullopt, "", "", "a1", true, EventEditorModel::Field::subject, today },
+        { EventEditorSeed { "", 0, std::nullopt, "2026-01-02", { "t1" } }, "", "", "a1", true,
+            EventEditorModel::Field::subject, QDate(2026, 1, 2) },
+        { EventEditorSeed { "Rent", 0, std::nullopt, std::nullopt, {} }, "Rent", "0.00", "a1", false,
+            EventEditorModel::Field::amount, today },
+        { EventEditorSeed { "Salary", 300, "a2", "junk", {} }, "Salary", "300.00", "a2", false,
+            EventEditorModel::Field::amount, today },
+        { EventEditorSeed { "Bus", -2.5, "a3", std::nullopt, {} }, "Bus", "2.50", "a1", true,
+            EventEditorModel::Field::amount, today },
+        { EventEditorSeed { "Bus", -2.5, "nope", std::nullopt, {} }, "Bus", "2.50", "a1", true,
+            EventEditorModel::Field::amount, today },
+    };
+    for (const auto& c : cases) {
+        EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1", c.seed));
+        m.seed();
+        const std::string label = c.subject.toStdString() + "/" + c.amount.toStdString();
+        EXPECT_EQ(m.subject(), c.subject) << label;
+        EXPECT_EQ(m.amountText(), c.amount) << label;
+        EXPECT_EQ(m.accountID(), c.account) << label;
+        EXPECT_EQ(m.isExpense(), c.expense) << label;
+        EXPECT_EQ(m.focus(), c.focus) << label;
+        EXPECT_EQ(m.date(), c.day) << label;
+        EXPECT_FALSE(m.hasChanges()) << label;
+    }
+    EXPECT_EQ(EventEditorTarget::create("g1", "a1", EventEditorSeed { "X" }).id(),
+        EventEditorTarget::create("g1", "a2", EventEditorSeed { "X", 4 }).id());
+}
+
+TEST(EventEditorModel, ChangeCheckComparesFieldsNotJoinedText)
+{
+    SignedInService s;
+    EventDTO e = sampleEvent();
+    e.tags = { "ab", "c" };
+    e.subject = "X|y";
+    EventEditorModel m(*s.session, EventEditorTarget::edit(e));
+    m.seed();
+    m.setSelectedTags({ "c", "ab" }); // another order
+    EXPECT_FALSE(m.hasChanges());
+    m.setSelectedTags({ "a", "bc" });
+    EXPECT_TRUE(m.hasChanges());
+    m.setSelectedTags({ "ab", "c" });
+    // "X|y" + notes "beans" against "X" + notes "y|beans" would join alike
+    m.setSubject("X");
+    m.setNotes("y|beans");
+    EXPECT_TRUE(m.hasChanges());
+    m.setSubject("X|y");
+    m.setNotes("beans");
+    EXPECT_FALSE(m.hasChanges());
+    m.setAmountText("12.500");
+    EXPECT_TRUE(m.hasChanges());
+    m.setAmountText("12.50");
+    m.removeAttachment("p1");
+    EXPECT_TRUE(m.hasChanges());
+}
+
+TEST(EventEditorModel, ValidityRulesInOrder)
+{
+    SignedInService s;
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    EXPECT_FALSE(m.isValid());
+    m.setSubject("   ");
+    EXPECT_FALSE(m.isValid());
+    m.setSubject("Tea  ");
+    m.setSelectedTags({ "t1" });
+    for (const char* bad : { "", "0", "abc", "0+0" }) {
+        m.setAmountText(bad);
+        EXPECT_FALSE(m.isValid()) << bad;
+    }
+    m.setAmountText("3+4");
+    EXPECT_TRUE(m.isValid());
+    EXPECT_EQ(m.expressionResult(), "7");
+    m.applyExpressionResult();
+    EXPECT_EQ(m.amountText(), "7");
+    EXPECT_FALSE(m.expressionResult());
+    m.setSelectedTags({});
+    EXPECT_FALSE(m.isValid());
+    m.setSelectedTags({ "t1" });
+    m.setMeasuresDraft({ "x" });
+    EXPECT_FALSE(m.isValid());
+    EXPECT_TRUE(m.detailsHaveError());
+    m.setMeasuresDraft({ "2" });
+    m.setDiscountDraft({ "150", Discount::Mode::percent });
+    EXPECT_FALSE(m.isValid());
+    m.setDiscountDraft({ "10", Discount::Mode::percent });
+    EXPECT_TRUE(m.isValid());
+    EXPECT_TRUE(m.detailsSummary().contains(QStringLiteral(" · ")));
+    m.setAccountID("");
+    EXPECT_FALSE(m.isValid());
+}
+
+TEST(EventEditorModel, SubjectRulesAndMoveToNotes)
+{
+    SignedInService s;
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    QString typed;
+    for (QChar c : QStringLiteral("coffee")) {
+        typed = m.subject() + c;
+        m.setSubject(typed);
+    }
+    EXPECT_EQ(m.subject(), "Coffee");
+    m.setSubject("coffe"); // shorter: left alone
+    EXPECT_EQ(m.subject(), "coffe");
+    m.setSubject("");
+    m.setSubject("1a");
+    EXPECT_EQ(m.subject(), "1a");
+
+    m.setNotes("milk");
+    m.setSubject(" eggs, bread ");
+    m.moveSubjectToNotes();
+    EXPECT_EQ(m.notes(), "milk\neggs, bread");
+    EXPECT_EQ(m.subject(), "");
+    EXPECT_FALSE(m.subjectTyped());
+    m.setSubject("   ");
+    m.moveSubjectToNotes();
+    EXPECT_EQ(m.notes(), "milk\neggs, bread");
+    m.setNotes(QString(12000, QLatin1Char('x')));
+    EXPECT_EQ(m.notes().size(), 10000);
+}
+
+TEST(EventEditorModel, EditSendsOnlyChangedMeasuresAndDiscount)
+{
+    SignedInService s;
+    s.routes.insert("PUT /transactions", json(200, "{}"));
+    {
+        EventEditorModel m(*s.session, EventEditorTarget::edit(sampleEvent()));
+        m.seed();
+        std::optional<EventDTO> saved;
+        bool closed = false;
+        test::awaitVoid(m.save([&](const EventDTO& e) { saved = e; }, [&] { closed = true; }));
+        const auto b = body(s, "PUT /transactions");
+        EXPECT_FALSE(b.contains("measures"));
+        EXPECT_FALSE(b.contains("discount"));
+        EXPECT_FALSE(b.contains("location"));
+        EXPECT_EQ(b["amount"], -12.5);
+        EXPECT_EQ(s.count("PUT /transactions"), 1);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->discountPercent, 33.333);
+        EXPECT_EQ(saved->attachments->size(), 2);
+        EXPECT_TRUE(closed);
+    }
+    {
+        EventEditorModel m(*s.session, EventEditorTarget::edit(sampleEvent()));
+        m.seed();
+        m.setMeasuresDraft({});
+        m.setDiscountDraft({});
+        test::awaitVoid(m.save([](const EventDTO&) {}, [] {}));
+        const auto b = body(s, "PUT /transactions");
+        EXPECT_EQ(b["measures"], nlohmann::json::parse(R"({"quantity":null,"weightGrams":null,"volumeMl":null})"));
+        EXPECT_EQ(b["discount"], nlohmann::json::parse(R"({"percent":null,"amount":null})"));
+    }
+}
+
+TEST(EventEditorModel, DuplicateAndCreateBodies)
+{
+    SignedInService s;
+    s.routes.insert("POST /transactions", json(200, "\"x\""));
+    EventEditorModel dup(*s.session, EventEditorTarget::duplicate(sampleEvent()));
+    dup.seed();
+    dup.setSubject("  Coffee\n ");
+    dup.setAmountText("-3");
+    dup.setExpense(false);
+    test::awaitVoid(dup.save([](const EventDTO&) {}, [] {}));
+    auto b = body(s, "POST /transactions");
+    const QString id = QString::fromStdString(b["id"].get<std::string>());
+    EXPECT_NE(id, "e1");
+    EXPECT_EQ(id, id.toLower());
+    EXPECT_EQ(b["location"]["latitude"], 1.5);
+    EXPECT_EQ(b["subject"], "Coffee\n");
+    EXPECT_EQ(b["amount"], 3.0);
+    EXPECT_EQ(b["groupId"], "g1");
+
+    // A create names the group it was opened for, whatever is active at save time.
+    EventEditorModel create(*s.session, EventEditorTarget::create("g2", "a1"));
+    create.seed();
+    create.setSubject("Tea");
+    create.setAmountText("2");
+    create.setSelectedTags({ "t1" });
+    s.session->setActiveGroupID(QStringLiteral("g1"));
+    test::awaitVoid(create.save([](const EventDTO&) {}, [] {}));
+    b = body(s, "POST /transactions");
+    EXPECT_EQ(b["groupId"], "g2");
+    EXPECT_FALSE(b.contains("location"));
+    EXPECT_EQ(b["amount"], -2.0);
+}
+
+TEST(EventEditorModel, APhotoFailureKeepsTheSheetAndRetriesOnlyThatStep)
+{
+    SignedInService s;
+    s.routes.insert("PUT /transactions", json(200, "{}"));
+    s.routes.insert("DELETE /groups/g1/transactions/e1/attachments/p1", json(200, "{}"));
+    s.routes.insert(
+        "DELETE /groups/g1/transactions/e1/attachments/p2", json(500, R"({"error":"boom","message":"Storage down"})"));
+    s.routes.insert("POST /groups/g1/transactions/e1/attachments", json(200, R"({"id":"p3","url":"/x/p3"})"));
+    s.routes.insert("GET /transactions/e1",
+        json(200,
+            R"({"id":"e1","user":{"id":"u2","name":"Ann"},"group":{"id":"g1","name":"Home"},)"
+            R"("transactionAccount":{"id":"a2","name":"Card"},"forDate":"2026-03-04","createdOn":"x",)"
+            R"("subject":"Coffee","amount":-12.5,"notes":"","tags":[{"id":"t1","name":"Food"}],"isHidden":false,)"
+            R"("attachments":[{"id":"p2","url":"/x/p2"},{"id":"p3","url":"/x/p3"}]})"));
+    EventEditorModel m(*s.session, EventEditorTarget::edit(sampleEvent()));
+    m.seed();
+    m.removeAttachment("p1");
+    m.removeAttachment("p2");
+    m.addPendingImage(QByteArray("jpeg"));
+    int saves = 0;
+    bool closed = false;
+    std::optional<EventDTO> saved;
+    test::awaitVoid(m.save(
+        [&](const EventDTO& e) {
+            ++saves;
+            saved = e;
+        },
+        [&] { closed = true; }));
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(m.error());
+    EXPECT_TRUE(m.error()->startsWith("Saved, but a photo failed: ")) << m.error()->toStdString();
+    EXPECT_EQ(saved->attachments->at(1).id, "p3"); // read back from the service
+    EXPECT_EQ(m.removedAttachmentIDs(), QSet<QString> { "p2" });
+    EXPECT_TRUE(m.pendingImages().isEmpty());
+    EXPECT_FALSE(m.isSaving());
+
+    s.routes.insert("DELETE /groups/g1/transactions/e1/attachments/p2", json(200, "{}"));
+    test::awaitVoid(m.save([&](const EventDTO&) { ++saves; }, [&] { closed = true; }));
+    EXPECT_EQ(s.count("PUT /transactions"), 2);
+    EXPECT_EQ(s.count("DELETE /groups/g1/transactions/e1/attachments/p1"), 1);
+    EXPECT_EQ(s.count("DELETE /groups/g1/transactions/e1/attachments/p2"), 2);
+    EXPECT_EQ(s.count("POST /groups/g1/transactions/e1/attachments"), 1);
+    EXPECT_TRUE(closed);
+}
+
+TEST(EventEditorModel, ACreateWhosePhotoFailsBecomesAnEdit)
+{
+    SignedInService s;
+    s.routes.insert("POST /transactions", json(200, "\"x\""));
+    s.routes.insert("PUT /transactions", json(200, "{}"));
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    m.setSubject("Tea");
+    m.setAmountText("2");
+    m.setSelectedTags({ "t1" });
+    m.addPendingImage(QByteArray("jpeg")); // the upload route answers 404
+    test::awaitVoid(m.save([](const EventDTO&) {}, [] {}));
+    ASSERT_TRUE(m.error());
+    const auto first = body(s, "POST /transactions");
+    test::awaitVoid(m.save([](const EventDTO&) {}, [] {}));
+    EXPECT_EQ(s.count("POST /transactions"), 1);
+    EXPECT_EQ(body(s, "PUT /transactions")["id"], first["id"]);
+}
+
+TEST(EventEditorModel, AFailedSaveKeepsTheForm)
+{
+    SignedInService s;
+    s.routes.insert("PUT /transactions", json(400, R"({"error":"bad","message":"Nope"})"));
+    EventEditorModel m(*s.session, EventEditorTarget::edit(sampleEvent()));
+    m.seed();
+    bool called = false;
+    test::awaitVoid(m.save([&](const EventDTO&) { called = true; }, [&] { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(m.error(), "Nope");
+    EXPECT_FALSE(m.isSaving());
+    EXPECT_EQ(m.target().kind, EventEditorTarget::Kind::Edit);
+}
+
+namespace {
+
+QList<SubjectSuggestionDTO> someSuggestions()
+{
+    QList<SubjectSuggestionDTO> list;
+    list.append({ "Coffee", -3.2, "a2", { "t1" }, 9 });
+    list.append({ "Coffee beans", -12, "a1", { "t1", "t2" }, 5 });
+    list.append({ "Salary", 2500, "a3", { "t2" }, 2 });
+    for (int i = 0; i < 9; ++i)
+        list.append({ QStringLiteral("Bread %1").arg(i), -1, "a1", { "t1" }, 1 });
+    return list;
+}
+
+QStringList subjects(const QList<SubjectSuggestionDTO>& list)
+{
+    QStringList out;
+    for (const auto& s : list)
+        out << s.subject;
+    return out;
+}
+
+} // namespace
+
+TEST(EventEditorModel, SuggestionsShowTheBestEightOtherMatches)
+{
+    SignedInService s;
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    m.setSuggestions(someSuggestions());
+    m.setSubject("C");
+    EXPECT_FALSE(m.suggestionsShown(true)); // one character
+    m.setSubject("Co");
+    EXPECT_TRUE(m.suggestionsShown(true));
+    EXPECT_FALSE(m.suggestionsShown(false));
+    m.setSubject(QStringLiteral("cöffee"));
+    EXPECT_EQ(subjects(m.visibleSuggestions()), QStringList { "Coffee beans" });
+    m.dismissSuggestions();
+    EXPECT_FALSE(m.suggestionsShown(true));
+    m.setSubject(QStringLiteral("Coffee b"));
+    EXPECT_TRUE(m.suggestionsShown(true));
+    m.setSubject("Bread");
+    EXPECT_EQ(m.visibleSuggestions().size(), 8);
+}
+
+TEST(EventEditorModel, AnEditOpensSuggestionsOnlyOnceTheSubjectChanges)
+{
+    SignedInService s;
+    EventDTO e = sampleEvent();
+    e.subject = "Coffee";
+    EventEditorModel edit(*s.session, EventEditorTarget::edit(e));
+    edit.seed();
+    edit.setSuggestions(someSuggestions());
+    EXPECT_FALSE(edit.suggestionsShown(true));
+    edit.setSubject("COFFEE");
+    EXPECT_FALSE(edit.suggestionsShown(true));
+    edit.setSubject("Coffee b");
+    EXPECT_TRUE(edit.suggestionsShown(true));
+
+    EventEditorModel copy(*s.session, EventEditorTarget::duplicate(e));
+    copy.seed();
+    copy.setSuggestions(someSuggestions());
+    EXPECT_TRUE(copy.suggestionsShown(true));
+}
+
+TEST(EventEditorModel, PickingASuggestionFillsWhatIsEmpty)
+{
+    SignedInService s;
+    const auto list = someSuggestions();
+    EventEditorModel empty(*s.session, EventEditorTarget::create("g1", "a1"));
+    empty.seed();
+    empty.applySuggestion(list[0]);
+    EXPECT_EQ(empty.subject(), "Coffee");
+    EXPECT_EQ(empty.amountText(), "3.20");
+    EXPECT_TRUE(empty.isExpense());
+    EXPECT_EQ(empty.accountID(), "a2");
+    EXPECT_EQ(empty.selectedTags(), QSet<QString> { "t1" });
+    EXPECT_EQ(empty.focus(), EventEditorModel::Field::amount);
+    EXPECT_FALSE(empty.subjectTyped());
+
+    EventEditorModel typed(*s.session, EventEditorTarget::create("g1", "a1"));
+    typed.seed();
+    typed.setAmountText("7");
+    typed.setExpense(false);
+    typed.setSelectedTags({ "t2" });
+    typed.applySuggestion(list[2]); // archived account
+    EXPECT_EQ(typed.amountText(), "7");
+    EXPECT_FALSE(typed.isExpense());
+    EXPECT_EQ(typed.accountID(), "a1");
+    EXPECT_EQ(typed.selectedTags(), QSet<QString> { "t2" });
+
+    EventEditorModel edit(*s.session, EventEditorTarget::edit(sampleEvent()));
+    edit.seed();
+    edit.applySuggestion(list[1]);
+    EXPECT_EQ(edit.accountID(), "a2"); // an edit keeps its account
+}
+
+TEST(EventEditorModel, SuggestionsLoadFromTheEditorsGroupAndAFailureLeavesNone)
+{
+    SignedInService s;
+    s.routes.insert("GET /groups/g1/subjectSuggestions",
+        json(200, R"([{"subject":"Tea","amount":-2,"transactionAccountId":"a1","tagIds":["t1"],"rating":3}])"));
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    test::awaitVoid(m.loadSuggestions());
+    EXPECT_EQ(m.suggestions().size(), 1);
+    EventEditorModel other(*s.session, EventEditorTarget::create("g2", "a1"));
+    other.seed();
+    test::awaitVoid(other.loadSuggestions()); // 404
+    EXPECT_TRUE(other.suggestions().isEmpty());
+    EXPECT_FALSE(other.error());
+}
