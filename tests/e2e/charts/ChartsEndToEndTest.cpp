@@ -3,8 +3,7 @@
 // through the hub.
 
 #include "features/Charts/ChartsFakeSession.h"
-#include "support/e2e/HttpSignInPage.h"
-#include "support/e2e/StandInService.h"
+#include "support/e2e/SignedIn.h"
 
 #include "core/AppNotices.h"
 #include "core/api/APIClient.h"
@@ -36,33 +35,7 @@ using namespace std::chrono_literals;
 constexpr auto kMonthFrom = "2026-11-01";
 constexpr auto kMonthTo = "2026-11-30";
 
-template <class T>
-T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("timed out");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
+using e2e::finish;
 
 /// The seed's "Household" month, counted as the reports count it: every event but transfer legs.
 struct SeedMonth {
@@ -73,16 +46,10 @@ struct SeedMonth {
 
     static SeedMonth read()
     {
-        QFile file(QStringLiteral(PENNAFOR_SOURCE_DIR "/devserver/data/seed.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("no seed file");
-        const Json seed = parseJson(file.readAll().toStdString());
+        const Json seed = e2e::seedJson();
         SeedMonth found;
-        found.password = QString::fromStdString(seed.at("demoPassword").get<std::string>());
-        for (const auto& group : seed.at("groups")) {
-            if (group.at("name") == "Household")
-                found.householdId = QString::fromStdString(group.at("id").get<std::string>());
-        }
+        found.password = e2e::demoPassword(seed);
+        found.householdId = e2e::householdID(seed);
         const std::string home = found.householdId.toStdString();
         for (const auto& account : seed.at("accounts")) {
             if (found.accountId.isEmpty() && account.at("groupId") == home)
@@ -97,37 +64,27 @@ struct SeedMonth {
     }
 };
 
-class ChartsEndToEnd : public ::testing::Test {
+class ChartsEndToEnd : public e2e::ServiceTest {
 protected:
     void SetUp() override
     {
-        const auto node = e2e::StandInService::node();
-        if (!node)
-            GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
-        if (const auto failure = m_service.start(*node))
-            FAIL() << failure->toStdString();
+        e2e::ServiceTest::SetUp();
+        if (stopped())
+            return;
         seed = SeedMonth::read();
-        Config::overrideForTesting(m_service.origin(), m_service.issuer());
-        Keychain::setStore(&m_keychain);
-        const auto anna = signIn(QStringLiteral("anna@pennafor.test"));
-        const auto ben = signIn(QStringLiteral("ben@pennafor.test"));
+        const auto anna = e2e::signIn(QStringLiteral("anna@pennafor.test"), seed.password);
+        const auto ben = e2e::signIn(QStringLiteral("ben@pennafor.test"), seed.password);
         ASSERT_TRUE(anna && ben);
         benToken = ben->access_token;
-        Keychain::set(anna->access_token, Keychain::Key::AccessToken);
-        Keychain::set(anna->refresh_token, Keychain::Key::RefreshToken);
-        Keychain::set(
-            QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + double(anna->expires_in), 'f', 3),
-            Keychain::Key::ExpiresAt);
-        QUrl tokenEndpoint = m_service.issuer();
-        tokenEndpoint.setPath(tokenEndpoint.path() + QStringLiteral("/protocol/openid-connect/token"));
+        e2e::storeTokens(*anna);
         api = std::make_unique<APIClient>(
-            APIClient::Endpoints { m_service.origin(), tokenEndpoint, Config::OIDC::clientID() });
+            APIClient::Endpoints { service.origin(), tokenEndpoint(), Config::OIDC::clientID() });
         dispatcher.setEventFetcher([this](QString id) { return api->event(std::move(id)); });
         QObject::connect(
             &dispatcher, &RealtimeDispatcher::broadcasted, &AppNotices::instance(), &AppNotices::postDomain);
         socket = std::make_unique<SignalRSocket>(
             SignalRSocket::Credentials {
-                m_service.origin(),
+                service.origin(),
                 [this] { return api->currentAccessToken(); },
                 [this] { return api->currentAccessToken(); },
                 [this](std::optional<QString> id) { api->setSignalrConnectionID(std::move(id)); },
@@ -142,22 +99,7 @@ protected:
         view.reset();
         socket.reset();
         api.reset();
-        m_service.stop();
-        Keychain::setStore(nullptr);
-        Config::overrideForTesting(std::nullopt, std::nullopt);
-    }
-
-    std::optional<TokenResponse> signIn(const QString& email)
-    {
-        e2e::HttpSignInPage page(email, seed.password);
-        AuthService auth(&page);
-        page.attach(&auth);
-        try {
-            return finish(auth.signIn());
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << email.toStdString() << " could not sign in: " << error.what();
-        }
-        return std::nullopt;
+        e2e::ServiceTest::TearDown();
     }
 
     /// Ben logs an event over plain REST with his own token.
@@ -171,7 +113,7 @@ protected:
         body.subject = QStringLiteral("Late groceries");
         body.amount = -12.5;
         QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_service.origin().toString() + QStringLiteral("/transactions")));
+        QNetworkRequest request(QUrl(service.origin().toString() + QStringLiteral("/transactions")));
         request.setRawHeader("Authorization", "Bearer " + benToken.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.toJson().dump()));
@@ -189,10 +131,6 @@ protected:
     std::unique_ptr<SignalRSocket> socket;
     testing::ChartsTestEnv t;
     std::unique_ptr<ChartsView> view;
-
-private:
-    e2e::StandInService m_service;
-    MemoryKeychainStore m_keychain;
 };
 
 TEST_F(ChartsEndToEnd, SeedMonthDrilldownAndALiveReload)
