@@ -3,18 +3,18 @@
 #include "core/AppNotices.h"
 #include "core/Format.h"
 #include "core/api/APIClient.h"
-#include "core/api/APIError.h"
-#include "core/models/CreateEventRequest.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/BrandMark.h"
+#include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/EventEditor/EventEditorView.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "features/MenuBar/PanelPlacement.h"
 #include "features/MenuBar/TrayIconHost.h"
@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +104,10 @@ MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient&
     loadingLayout->addWidget(spinner(loading), 0, Qt::AlignCenter);
     loading->setFixedSize(gateWidth, 120);
     m_pages = { loading, buildGate(), buildOverview() };
+    m_editorPage = new QWidget(this);
+    auto* editorLayout = new QVBoxLayout(m_editorPage);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_editorPage);
     for (QWidget* page : std::as_const(m_pages))
         column->addWidget(page);
 
@@ -252,12 +255,6 @@ QWidget* MenuBarPanel::buildOverview()
     quickColumn->addWidget(m_quickAddNote);
     m_quickAddSpinner = spinner(quick);
     quickColumn->addWidget(m_quickAddSpinner, 0, Qt::AlignHCenter);
-    m_saveFailure = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), quick);
-    m_saveFailure->setObjectName(QStringLiteral("saveFailure"));
-    m_saveFailure->setTextFormat(Qt::PlainText);
-    m_saveFailure->setWordWrap(true);
-    m_saveFailure->setContentsMargins(6, 2, 6, 2);
-    quickColumn->addWidget(m_saveFailure);
     column->addWidget(quick);
     column->addWidget(divider(m_overview));
 
@@ -268,12 +265,7 @@ QWidget* MenuBarPanel::buildOverview()
     m_newEvent = new ProminentButton(tr("New Event"), Theme::accent(), footer);
     m_newEvent->setObjectName(QStringLiteral("newEvent"));
     m_newEvent->setIcon(Symbols::icon(QStringLiteral("plus.circle")));
-    connect(m_newEvent, &QPushButton::clicked, this, [this] {
-        // The event editor lives in the main window: ask it there, as File ▸ New Event does.
-        hide();
-        if (m_env.navigator)
-            m_env.navigator->requestNewEvent();
-    });
+    connect(m_newEvent, &QPushButton::clicked, this, &MenuBarPanel::beginNewEvent);
     footerRow->addWidget(m_newEvent);
     footerRow->addStretch(1);
     auto* settings = new QPushButton(Symbols::icon(QStringLiteral("gearshape")), QString(), footer);
@@ -314,8 +306,12 @@ void MenuBarPanel::render()
         : std::pair(Content::Loading, QString());
     m_content = content;
     m_gateMessage->setText(message);
+    // The editor is pushed in place of the overview; it leaves with the overview.
+    if (content != Content::Overview && m_editor)
+        closeEditor();
     for (int i = 0; i < m_pages.size(); ++i)
-        m_pages[i]->setVisible(i == int(content));
+        m_pages[i]->setVisible(i == int(content) && !(content == Content::Overview && m_editor));
+    m_editorPage->setVisible(content == Content::Overview && m_editor);
     if (content == Content::Overview) {
         const std::optional<GroupDTO> group = m_session->activeGroup();
         m_groupName->setText(group ? group->name : QString());
@@ -340,8 +336,6 @@ void MenuBarPanel::render()
 
         m_addedRow->setVisible(m_justAdded.has_value());
         m_added->setText(m_justAdded ? tr("Added “%1”").arg(*m_justAdded) : QString());
-        m_saveFailure->setVisible(m_saveError.has_value());
-        m_saveFailure->setText(m_saveError.value_or(QString()));
         renderPresets();
 
         m_newEvent->setEnabled(
@@ -411,8 +405,7 @@ void MenuBarPanel::renderPresets()
         row->setProperty("subject", suggestion.subject);
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
-        row->setToolTip(tr("Add this event for today"));
-        row->setEnabled(!m_saving);
+        row->setToolTip(tr("Prefill a new event"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 4, 6, 4);
         line->setSpacing(8);
@@ -438,7 +431,7 @@ void MenuBarPanel::renderPresets()
         for (QLabel* label : row->findChildren<QLabel*>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->setMinimumHeight(line->sizeHint().height());
-        connect(row, &QPushButton::clicked, this, [this, suggestion] { quickAdd(suggestion); });
+        connect(row, &QPushButton::clicked, this, [this, suggestion] { beginQuickAdd(suggestion); });
         m_presetLayout->addWidget(row);
     }
 }
@@ -462,65 +455,59 @@ QString MenuBarPanel::quickAddText() const
     return QString();
 }
 
-void MenuBarPanel::quickAdd(const SubjectSuggestionDTO& suggestion)
+EventEditorView* MenuBarPanel::editor() const
 {
-    if (m_saving || !m_session || !m_session->canEdit())
-        return;
-    save(suggestion);
+    return m_editor;
 }
 
-QCoro::Task<> MenuBarPanel::save(SubjectSuggestionDTO suggestion)
+void MenuBarPanel::beginQuickAdd(const SubjectSuggestionDTO& suggestion)
 {
+    openEditor(EventEditorSeed {
+        suggestion.subject, suggestion.amount, suggestion.transactionAccountId, std::nullopt, suggestion.tagIds });
+}
+
+void MenuBarPanel::beginNewEvent()
+{
+    openEditor(std::nullopt);
+}
+
+void MenuBarPanel::openEditor(std::optional<EventEditorSeed> seed)
+{
+    if (!m_session || m_editor)
+        return;
+    // The button and the rows guard this too; the state may have changed in between.
     const std::optional<QString> groupID = m_session->activeGroupID();
     if (!groupID)
-        co_return;
+        return;
     const QList<TransactionAccountDTO> accounts = m_session->selectableAccounts(std::optional<QString>());
     if (accounts.isEmpty())
-        co_return;
-    // The suggestion's account when it is still one of the group's active ones.
-    QString accountID = accounts.first().id;
-    for (const TransactionAccountDTO& a : accounts) {
-        if (a.id == suggestion.transactionAccountId)
-            accountID = a.id;
-    }
-    CreateEventRequest request;
-    request.id = CreateEventRequest::newId();
-    request.groupId = *groupID;
-    request.transactionAccountId = accountID;
-    request.forDate = QDate::currentDate().toString(Qt::ISODate);
-    request.subject = suggestion.subject;
-    request.amount = suggestion.amount;
-    request.tags = suggestion.tagIds;
-
-    m_saving = true;
-    m_saveError.reset();
+        return;
+    auto* editor = new EventEditorView(
+        *m_session, EventEditorTarget::create(*groupID, accounts.first().id, seed),
+        [this](const EventDTO& event) { eventSaved(event); }, m_editorPage);
+    // A page of the panel, not a window of its own.
+    editor->setWindowFlags(Qt::Widget);
+    editor->setWindowModality(Qt::NonModal);
+    // Its discard question shows as a card over the page.
+    new DiscardConfirmation(editor, editor->cancelButton()->prompt(), [editor] { editor->reject(); });
+    connect(editor, &QDialog::finished, this, &MenuBarPanel::closeEditor);
+    m_editorPage->layout()->addWidget(editor);
+    m_editor = editor;
     render();
-    QPointer<MenuBarPanel> self(this);
-    std::optional<QString> failure;
-    try {
-        auto posting = m_api.post<QString>(QStringLiteral("/transactions"), request);
-        co_await posting;
-    } catch (const std::exception& e) {
-        failure = Session::describe(e);
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (failure) {
-        m_saveError = failure;
-        render();
-        co_return;
-    }
-    EventDTO event;
-    event.id = request.id;
-    event.userId = m_session->user() ? m_session->user()->id : QString();
-    event.groupId = request.groupId;
-    event.transactionAccountId = request.transactionAccountId;
-    event.forDate = request.forDate;
-    event.subject = request.subject;
-    event.amount = request.amount;
-    event.tags = request.tags;
-    eventSaved(event);
+    editor->show();
+    QWidget* focus = editor->focusWidget();
+    if (focus)
+        focus->setFocus();
+}
+
+void MenuBarPanel::closeEditor()
+{
+    if (!m_editor)
+        return;
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_editor = nullptr;
+    render();
 }
 
 void MenuBarPanel::eventSaved(const EventDTO& event)

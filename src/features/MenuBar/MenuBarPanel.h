@@ -2,6 +2,7 @@
 
 #include "core/models/SubjectSuggestionDTO.h"
 #include "core/session/Session.h"
+#include "features/EventEditor/EditorTargets.h"
 #include "support/ShellEnvironment.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@ namespace pennafor {
 
 class AmountButton;
 class APIClient;
+class EventEditorView;
 class MenuBarStore;
 class TokenLabel;
 class TrayIconHost;
@@ -27,7 +29,8 @@ struct EventDTO;
 
 /// The tray panel: today's, this week's and this month's spending of the
 /// active group, one-click quick add from the group's usual subjects, and a
-/// footer to start a new event or open the app. Until the account is usable it
+/// footer to start a new event or open the app. The event editor opens as a page
+/// inside the panel in place of the overview. Until the account is usable it
 /// shows a short gate message instead. A frameless tool window that the tray
 /// icon toggles; Escape or losing activation hides it.
 class MenuBarPanel : public QWidget {
@@ -61,10 +64,13 @@ public:
     /// What the quick-add section shows below its heading.
     QString quickAddText() const;
     AmountButton* todayButton() const { return m_today; }
-    bool isSaving() const { return m_saving; }
+    /// The editor page while it shows, else null.
+    EventEditorView* editor() const;
 
-    /// One-click quick add: saves the suggestion as today's event.
-    void quickAdd(const SubjectSuggestionDTO& suggestion);
+    /// Opens the editor for a new event of the active group, filled in from the suggestion.
+    void beginQuickAdd(const SubjectSuggestionDTO& suggestion);
+    /// Opens an empty editor for a new event of the active group.
+    void beginNewEvent();
     /// After a save: the "Added" line and the app-wide notice of the new event.
     void eventSaved(const EventDTO& event);
 
@@ -83,7 +89,8 @@ private:
     void onDomain(const DomainBroadcast& broadcast);
     void openMainWindow();
     QString keyNow() const;
-    QCoro::Task<> save(SubjectSuggestionDTO suggestion);
+    void openEditor(std::optional<EventEditorSeed> seed);
+    void closeEditor();
 
     ShellEnvironment m_env;
     Session* m_session = nullptr;
@@ -93,13 +100,13 @@ private:
     Content m_content = Content::Loading;
     QString m_key;
     std::optional<QString> m_justAdded;
-    std::optional<QString> m_saveError;
-    bool m_saving = false;
     QElapsedTimer m_hiddenByDeactivation;
 
     QList<QWidget*> m_pages;
     QLabel* m_gateMessage = nullptr;
     QWidget* m_overview = nullptr;
+    QWidget* m_editorPage = nullptr;
+    QPointer<EventEditorView> m_editor;
     TokenLabel* m_groupName = nullptr;
     AmountButton* m_today = nullptr;
     QProgressBar* m_todaySpinner = nullptr;
@@ -115,7 +122,6 @@ private:
     QVBoxLayout* m_presetLayout = nullptr;
     TokenLabel* m_quickAddNote = nullptr;
     QProgressBar* m_quickAddSpinner = nullptr;
-    TokenLabel* m_saveFailure = nullptr;
     QPushButton* m_newEvent = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "core/auth/Keychain.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "features/EventEditor/EventEditorView.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "support/Navigator.h"
@@ -65,7 +66,12 @@ TEST_F(MenuBarEndToEndTest, AQuickAddOfASpendingGrowsTodaysFigure)
     coffee.subject = QStringLiteral("Coffee");
     coffee.amount = -12.5;
     coffee.transactionAccountId = *account;
-    panel.quickAdd(coffee);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->tags().isEmpty(); }, 10000));
+    coffee.tagIds = session->tags().isEmpty() ? QStringList() : QStringList { session->tags().first().id };
+    panel.beginQuickAdd(coffee);
+    ASSERT_TRUE(panel.editor());
+    ASSERT_TRUE(panel.editor()->saveButton()->isEnabled());
+    panel.editor()->saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.justAdded() == std::optional<QString>("Coffee"); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(std::abs(store.dashboard()->spendingToday) - std::abs(before) - 12.5) < 0.005; }, 10000))

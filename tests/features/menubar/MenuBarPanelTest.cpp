@@ -3,12 +3,18 @@
 #include "core/Format.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/AmountButton.h"
+#include "design/DiscardGuard.h"
+#include "design/MenuBarHosted.h"
 #include "design/Theme.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TagField.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "features/MenuBar/TrayIconHost.h"
 #include "support/FeatureEnv.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -193,7 +199,7 @@ TEST_F(MenuBarPanelTest, OnlyEventAccountAndResyncBroadcastsRefresh)
     }
 }
 
-TEST_F(MenuBarPanelTest, QuickAddPostsThePresetAndAnnouncesTheEvent)
+TEST_F(MenuBarPanelTest, APresetOpensTheEditorFilledInAndItsSaveAnnouncesTheEvent)
 {
     showLoaded();
     std::optional<DomainBroadcast> heard;
@@ -202,6 +208,17 @@ TEST_F(MenuBarPanelTest, QuickAddPostsThePresetAndAnnouncesTheEvent)
         &AppNotices::instance(), &AppNotices::domain, &receiver, [&](const DomainBroadcast& b) { heard = b; });
     const int before = dashboards();
     panel->presetRows().first()->click();
+    EventEditorView* editor = panel->editor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->isWindow());
+    EXPECT_FALSE(panel->presetRows().first()->isVisible()); // the editor takes the overview's place
+    EXPECT_EQ(editor->subjectField()->text(), "Coffee");
+    EXPECT_EQ(editor->amountField()->text(), "3.50");
+    EXPECT_EQ(editor->accountPicker()->currentData().toString(), "a1");
+    EXPECT_FALSE(fixture.service.last("POST /transactions")); // nothing is saved before the user says so
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return heard.has_value(); }));
 
     const auto sent = fixture.service.last("POST /transactions");
@@ -217,12 +234,15 @@ TEST_F(MenuBarPanelTest, QuickAddPostsThePresetAndAnnouncesTheEvent)
     EXPECT_EQ(heard->event->subject, "Coffee");
     EXPECT_EQ(heard->actorUserId, std::optional<QString>("u1"));
     EXPECT_EQ(heard->entityId, std::optional<QString>(QString::fromStdString(body["id"].get<std::string>())));
+    ASSERT_TRUE(waitUntil([&] { return !panel->editor(); }));
+    EXPECT_EQ(panel->content(), MenuBarPanel::Content::Overview);
+    EXPECT_TRUE(panel->findChild<QLabel*>("addedLine")->isVisible());
     EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), "Added “Coffee”");
     // The panel's own notice refreshes the figures without waiting for the hub.
     EXPECT_TRUE(waitUntil([&] { return dashboards() == before + 1; }));
 }
 
-TEST_F(MenuBarPanelTest, AFailedQuickAddShowsTheMessageAndAnnouncesNothing)
+TEST_F(MenuBarPanelTest, AFailedSaveKeepsTheEditorOpenAndAnnouncesNothing)
 {
     showLoaded();
     fixture.service.routes["POST /transactions"] = json(400, R"({"error":"x","message":"Account is archived"})");
@@ -230,10 +250,19 @@ TEST_F(MenuBarPanelTest, AFailedQuickAddShowsTheMessageAndAnnouncesNothing)
     QObject receiver;
     QObject::connect(&AppNotices::instance(), &AppNotices::domain, &receiver, [&] { heard = true; });
     panel->presetRows().first()->click();
-    ASSERT_TRUE(waitUntil([&] { return !panel->isSaving(); }));
+    ASSERT_TRUE(panel->editor());
+    panel->editor()->saveButton()->click();
+    const auto shows = [&] {
+        for (QLabel* label : panel->editor()->findChildren<QLabel*>()) {
+            if (label->text() == "Account is archived" && label->isVisible())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(shows));
     EXPECT_FALSE(heard);
     EXPECT_FALSE(panel->justAdded());
-    EXPECT_EQ(panel->findChild<QLabel*>("saveFailure")->text(), "Account is archived");
+    EXPECT_TRUE(panel->editor()->isVisible());
 }
 
 TEST_F(MenuBarPanelTest, AddedLineLastsTwoAndAHalfSecondsPerSave)
@@ -255,14 +284,55 @@ TEST_F(MenuBarPanelTest, AddedLineLastsTwoAndAHalfSecondsPerSave)
     EXPECT_FALSE(panel->justAdded());
 }
 
-TEST_F(MenuBarPanelTest, NewEventAsksTheMainWindow)
+TEST_F(MenuBarPanelTest, NewEventPushesAnEmptyEditorAndASaveGoesBackWithTheAddedLine)
 {
     showLoaded();
-    int requested = 0;
-    fixture.navigator.setNewEventHook([&] { ++requested; });
+    std::optional<DomainBroadcast> heard;
+    QObject receiver;
+    QObject::connect(
+        &AppNotices::instance(), &AppNotices::domain, &receiver, [&](const DomainBroadcast& b) { heard = b; });
     panel->newEventButton()->click();
-    EXPECT_EQ(requested, 1);
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    EventEditorView* editor = panel->editor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(isMenuBarHosted(editor));
+    EXPECT_EQ(editor->subjectField()->text(), "");
+    EXPECT_EQ(editor->accountPicker()->currentData().toString(), "a1");
+    EXPECT_FALSE(panel->newEventButton()->isVisible());
+
+    QTest::keyClicks(editor->subjectField(), "tea");
+    QTest::keyClicks(editor->amountField(), "4");
+    editor->tagField()->choose("t1");
+    ASSERT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->editor(); }));
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->event->subject, "Tea");
+    EXPECT_TRUE(panel->newEventButton()->isVisible());
+    EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), "Added “Tea”");
+}
+
+TEST_F(MenuBarPanelTest, CancellingAnEditedEditorAsksInsideThePanel)
+{
+    showLoaded();
+    panel->newEventButton()->click();
+    ASSERT_TRUE(panel->editor());
+    QTest::keyClicks(panel->editor()->subjectField(), "tea");
+    panel->editor()->cancelButton()->click();
+    EXPECT_FALSE(panel->editor()->cancelButton()->dialog()); // no separate window
+    auto* card = panel->editor()->findChild<DiscardConfirmation*>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->isShowingCard());
+    card->keepEditingButton()->click();
+    EXPECT_TRUE(panel->editor());
+    EXPECT_EQ(panel->editor()->subjectField()->text(), "Tea");
+    panel->editor()->cancelButton()->click();
+    ASSERT_TRUE(card->isShowingCard());
+    card->discardButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !panel->editor(); }));
+    EXPECT_TRUE(panel->newEventButton()->isVisible());
+    EXPECT_FALSE(panel->justAdded());
 }
 
 TEST_F(MenuBarPanelTest, NewEventIsDisabledWhenEveryAccountIsArchived)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ TEST(MenuBarScreenshots, PanelAndGateInLightAndDark)
         panel.eventSaved(added);
         QCoreApplication::processEvents();
         EXPECT_TRUE(panel.grab().toImage().save(dir.filePath("tray-panel-" + suffix + ".png")));
+        panel.presetRows().first()->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(panel.grab().toImage().save(dir.filePath("tray-panel-editor-" + suffix + ".png")));
     }
 
     test::awaitVoid(fixture.session().signOut());
