@@ -85,12 +85,6 @@ AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, G
     m_env.setAppearance = [this](const QString& value) { m_appearance->setPreference(value); };
     m_env.syncTray = [this] { syncTray(); };
     m_services.openMainWindow = [this] { openWindow(QStringLiteral("main")); };
-    m_env.navigator->setNewEventHook([this] {
-        if (MainWindow* window = mainWindow(); window && window->commands()) {
-            if (QAction* action = window->commands()->action(QStringLiteral("newEvent")))
-                action->trigger();
-        }
-    });
     syncTray();
 }
 

@@ -199,13 +199,6 @@ void Navigator::showMainWindow()
         m_openMainWindow();
 }
 
-void Navigator::requestNewEvent()
-{
-    showMainWindow();
-    if (m_newEvent)
-        m_newEvent();
-}
-
 void Navigator::reset()
 {
     setSection(AppSection::Overview);

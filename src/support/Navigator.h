@@ -84,8 +84,6 @@ public:
     void setOpenGroupWindow(Hook hook);
     const Hook& openMainWindow() const { return m_openMainWindow; }
     void setOpenMainWindow(Hook hook);
-    /// Starts a new event in the main window, as File ▸ New Event does.
-    void setNewEventHook(Hook hook) { m_newEvent = std::move(hook); }
 
     AppSection section() const { return m_section; }
     void setSection(AppSection section);
@@ -127,8 +125,6 @@ public:
     void open(const std::optional<NotificationDestination>& destination, const std::optional<QString>& forDate);
     /// Brings the first window named "main…" forward, or opens one through the hook.
     void showMainWindow();
-    /// Brings the main window forward and starts a new event there.
-    void requestNewEvent();
     /// Every field but the hooks back to its initial value.
     void reset();
 
@@ -156,7 +152,6 @@ Q_SIGNALS:
     void pendingFeedDateChanged();
 
 private:
-    Hook m_newEvent;
     void showFeed();
 
     Hook m_openConverterWindow;
