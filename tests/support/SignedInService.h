@@ -12,6 +12,7 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "support/AwaitTask.h"
+#include "support/CannedTokens.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,9 +42,7 @@ public:
     {
         QSettings().clear();
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         const QByteArray adaAdded = adaCreatedGroup ? QByteArray() : QByteArray(R"("addedByUserId":"u2",)");
         routes = {
             { "GET /users/me", json(200, R"({"id":"u1","email":"ada@example.com","name":"Ada"})") },

@@ -74,23 +74,23 @@ void EventsStore::setShowEmptyDays(bool show)
 
 void EventsStore::setAccountFilter(const QSet<QString>& ids)
 {
-    if (m_accountFilter == ids)
-        return;
-    m_accountFilter = ids;
-    ++m_filterGeneration;
-    m_resetPending = true;
-    Q_EMIT accountFilterChanged();
-    reloadForFilterChange();
+    changeServerFilter(m_accountFilter, ids, &EventsStore::accountFilterChanged);
 }
 
 void EventsStore::setUserFilter(const QSet<QString>& ids)
 {
-    if (m_userFilter == ids)
+    changeServerFilter(m_userFilter, ids, &EventsStore::userFilterChanged);
+}
+
+// The account and member filters are applied by the service: a change reloads.
+void EventsStore::changeServerFilter(QSet<QString>& filter, const QSet<QString>& ids, void (EventsStore::*changed)())
+{
+    if (filter == ids)
         return;
-    m_userFilter = ids;
+    filter = ids;
     ++m_filterGeneration;
     m_resetPending = true;
-    Q_EMIT userFilterChanged();
+    Q_EMIT(this->*changed)();
     reloadForFilterChange();
 }
 

@@ -197,6 +197,7 @@ private:
     qint64 lastPageFrom(qint64 count) const;
     /// Count, then the clamped page: the new window (replaces it); false when replaced meanwhile.
     QCoro::Task<bool> anchor(qint64 page, QString group, quint64 window);
+    void changeServerFilter(QSet<QString>& filter, const QSet<QString>& ids, void (EventsStore::*changed)());
     void reloadForFilterChange();
     void scheduleOlderSearch();
     void setLoading(bool loading, quint64 window);

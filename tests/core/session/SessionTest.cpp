@@ -6,6 +6,7 @@
 #include "core/auth/Keychain.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/SessionTestSupport.h"
+#include "support/CannedTokens.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -45,9 +46,7 @@ protected:
     {
         QSettings().clear();
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         routes = {
             { "GET /users/me", reply(200, kUser) },
             { "GET /groups/my", reply(200, kGroups) },

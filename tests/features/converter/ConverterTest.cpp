@@ -10,6 +10,7 @@
 #include "design/Theme.h"
 #include "features/Converter/ConverterModel.h"
 #include "features/Converter/ConverterView.h"
+#include "support/CannedTokens.h"
 #include "support/Navigator.h"
 
 #include <QApplication>
@@ -54,9 +55,7 @@ protected:
     {
         QSettings().clear();
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         routes = {
             { "GET /users/me", reply(200, R"({"id":"u1","email":"ada@example.com","name":"Ada"})") },
             { "GET /groups/my", reply(200, "[]") },

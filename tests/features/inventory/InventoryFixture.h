@@ -11,6 +11,7 @@
 #include "core/session/Session.h"
 #include "core/session/SessionTestSupport.h"
 #include "support/AwaitTask.h"
+#include "support/CannedTokens.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -55,9 +56,7 @@ protected:
     {
         QSettings().clear();
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         routes = {
             { "GET /users/me", reply(200, R"({"id":"u1","email":"ada@example.com","name":"Ada"})") },
             { "GET /groups/my", reply(200, R"([{"id":"g1","name":"Home","createdOn":"2026-01-01T00:00:00Z"}])") },

@@ -8,6 +8,7 @@
 #include "core/auth/Keychain.h"
 #include "features/Reports/SaveLocation.h"
 #include "support/AwaitTask.h"
+#include "support/CannedTokens.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -40,9 +41,7 @@ protected:
     void SetUp() override
     {
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         server.setHandler([this](const RecordedRequest& r) {
             if (const auto found = routes.constFind(r.method + ' ' + r.path()); found != routes.cend())
                 return *found;

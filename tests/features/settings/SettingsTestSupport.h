@@ -13,6 +13,7 @@
 #include "core/session/Session.h"
 #include "features/Notifications/SystemNotifier.h"
 #include "support/AwaitTask.h"
+#include "support/CannedTokens.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"
 #include "support/UserNotificationCenter.h"
@@ -65,9 +66,7 @@ protected:
     {
         QSettings().clear();
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         routes = {
             { "GET /users/me", answer(200, kAnna) },
             { "GET /groups/my", answer(200, R"([{"id":"g1","name":"Household","createdOn":"2026-01-01T00:00:00Z"}])") },

@@ -21,6 +21,7 @@
 #include "features/Setup/SetupView.h"
 #include "features/Setup/StarterTagToggle.h"
 #include "features/Setup/StarterTags.h"
+#include "support/CannedTokens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,9 +84,7 @@ protected:
     {
         QSettings().clear();
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QStringLiteral("refresh"), Keychain::Key::RefreshToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        pennafor::testing::storeUnexpiredTokens();
         routes = {
             { "GET /users/me", canned(200, R"({"id":"u1","email":"dora@example.com","name":"Dora"})") },
             { "GET /groups/my", [this](const RecordedRequest&) { return reply(200, groups); } },
