@@ -118,6 +118,32 @@ const ThemeColor& amountColor(const EventRowModel& m)
     return m.amount < 0 ? Theme::amountNegative() : Theme::amountPositive();
 }
 
+/// The first three photos as square thumbnails from `origin`, then "+N" for the rest.
+QList<Piece> photoStrip(const QList<AttachmentDTO>& attachments, const QPointF& origin, qreal side, qreal right)
+{
+    QList<Piece> pieces;
+    qreal x = origin.x();
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, attachments.size()); ++i) {
+        Piece photo;
+        photo.kind = Piece::Kind::Photo;
+        photo.text = attachments[i].id;
+        photo.target = attachments[i].url;
+        photo.rect = QRectF(x, origin.y(), std::max(0.0, std::min(side, right - x)), side);
+        pieces.append(photo);
+        x += side + 4;
+    }
+    if (attachments.size() > 3) {
+        const QString more = QStringLiteral("+%1").arg(attachments.size() - 3);
+        const QFont font = Typography::systemFont(9, QFont::DemiBold);
+        Piece p = text(more, font, Theme::tertiaryLabel());
+        const QSizeF size = textSize(more, font);
+        p.rect = QRectF(x, origin.y() + (side - size.height()) / 2, std::max(0.0, std::min(size.width(), right - x)),
+            size.height());
+        pieces.append(p);
+    }
+    return pieces;
+}
+
 QList<Piece> subjectCell(
     const EventRowModel& m, std::optional<ReceiptEdge> receipt, const QRectF& rect, const QFont& tableFont)
 {
@@ -163,18 +189,22 @@ QList<Piece> subjectCell(
 
     const qreal lineHeight = EventIconTile::tileSide(EventIconTile::Size::Row);
     const bool hasNotes = m.notes && !m.notes->isEmpty();
-    const qreal total = lineHeight + (hasNotes ? 1 + kNotesLineHeight : 0);
+    const bool hasPhotos = !m.attachments.isEmpty();
+    const qreal total = lineHeight + (hasNotes ? 1 + kNotesLineHeight : 0) + (hasPhotos ? kPhotoStripHeight : 0);
     const qreal top = rect.center().y() - total / 2;
     QList<Piece> pieces = line.place(rect.left(), rect.right(), top + lineHeight / 2);
+    const qreal indent = m.iconID ? 41 : 15;
+    qreal y = top + lineHeight;
     if (hasNotes) {
         QString notes = *m.notes;
         notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const qreal indent = m.iconID ? 41 : 15;
         Piece p = text(notes, Typography::systemFont(10.5), Theme::tertiaryLabel());
-        p.rect = QRectF(
-            rect.left() + indent, top + lineHeight + 1, std::max(0.0, rect.width() - indent), kNotesLineHeight);
+        p.rect = QRectF(rect.left() + indent, y + 1, std::max(0.0, rect.width() - indent), kNotesLineHeight);
         pieces.append(p);
+        y += 1 + kNotesLineHeight;
     }
+    if (hasPhotos)
+        pieces += photoStrip(m.attachments, QPointF(rect.left() + indent, y + 2), 28, rect.right());
     return pieces;
 }
 
@@ -486,7 +516,6 @@ namespace {
 constexpr qreal kListSpacing = 8;
 constexpr qreal kFactsSpacing = 6;
 constexpr qreal kPhotoSide = 26;
-constexpr int kPhotoLimit = 3;
 
 /// The subject line's pieces, shared by the list rows and the title.
 void subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, bool transferArrow)
@@ -667,24 +696,7 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
     const qsizetype photoCount = m.attachments.size();
     if (photoCount > 0) {
         y += 2;
-        qreal x = left;
-        for (qsizetype i = 0; i < std::min<qsizetype>(kPhotoLimit, photoCount); ++i) {
-            Piece photo;
-            photo.kind = Piece::Kind::Photo;
-            photo.text = m.attachments[i].id;
-            photo.target = m.attachments[i].url;
-            photo.rect = QRectF(x, y, kPhotoSide, kPhotoSide);
-            pieces.append(photo);
-            x += kPhotoSide + 4;
-        }
-        if (photoCount > kPhotoLimit) {
-            const QString more = QStringLiteral("+%1").arg(photoCount - kPhotoLimit);
-            const QFont font = Typography::systemFont(9, QFont::DemiBold);
-            Piece p = text(more, font, Theme::tertiaryLabel());
-            const QSizeF size = textSize(more, font);
-            p.rect = QRectF(x, y + (kPhotoSide - size.height()) / 2, size.width(), size.height());
-            pieces.append(p);
-        }
+        pieces += photoStrip(m.attachments, QPointF(left, y), kPhotoSide, textRight);
         y += kPhotoSide;
     }
     const qreal leftHeight = y - (origin.y() + padY);

@@ -59,6 +59,8 @@ struct Cell {
 
 /// Line height of the notes under the subject.
 constexpr qreal kNotesLineHeight = 14;
+/// Height the photo thumbnails take under the subject (28 and 2 above and below).
+constexpr qreal kPhotoStripHeight = 32;
 
 /// The cell of `column` for an event laid into `rect`; `receipt` is the row's
 /// place in a scanned-receipt run.

@@ -1,5 +1,7 @@
 #include "features/Events/EventRowView.h"
 
+#include "TestPhotos.h"
+
 #include "core/attachments/AttachmentImages.h"
 #include "design/Theme.h"
 #include "support/FakeEventsServer.h"
@@ -46,32 +48,6 @@ QStringList kinds(const EventRowPainter::Cell& cell, Piece::Kind kind)
     }
     return out;
 }
-
-/// Answers downloads at once from a table of PNG images.
-struct Photos {
-    QHash<QString, QByteArray> files;
-    QStringList requested;
-    QTemporaryDir root;
-    AttachmentImages images { [this](QString path) -> QCoro::Task<QByteArray> {
-                                 requested << path;
-                                 co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                                 if (!files.contains(path))
-                                     throw std::runtime_error("HTTP 404");
-                                 co_return files.value(path);
-                             },
-        root.path() + QStringLiteral("/photos") };
-
-    void add(const QString& url, QColor colour)
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        files.insert(url, bytes);
-    }
-};
 
 } // namespace
 
@@ -231,13 +207,11 @@ TEST(EventRowView, FollowsSessionChangesAndLoadsOnlyShownPhotos)
 {
     FakeFeedSession session;
     session.fillDemo();
-    Photos photos;
+    TestPhotos photos;
     EventDTO e = lunch();
     QList<AttachmentDTO> attachments;
-    for (int i = 1; i <= 4; ++i) {
-        attachments.append({ QStringLiteral("a%1").arg(i), QStringLiteral("/attachments/a%1").arg(i) });
-        photos.add(attachments.last().url, Qt::red);
-    }
+    for (int i = 1; i <= 4; ++i)
+        attachments.append(photos.add(QStringLiteral("a%1").arg(i), Qt::red));
     e.attachments = attachments;
     EventRowView row(e, Flavor::search(), &session, nullptr, &photos.images);
     row.resize(600, row.heightForWidth(600));
@@ -249,7 +223,7 @@ TEST(EventRowView, FollowsSessionChangesAndLoadsOnlyShownPhotos)
     QTRY_VERIFY(row.hasPhoto("a3") && !row.grab().isNull());
     QTRY_COMPARE(photos.requested.size(), 3);
     QTest::qWait(20);
-    EXPECT_FALSE(photos.requested.contains("/attachments/a4"));
+    EXPECT_FALSE(photos.requested.contains("/photos/a4"));
 
     session.accountList[1].name = QStringLiteral("Travel card");
     Q_EMIT session.accountsChanged();
@@ -265,7 +239,7 @@ TEST(EventRowViewScreenshots, FourFlavoursInLightAndDark)
         const QString suffix = Screenshots::use(appearance);
         FakeFeedSession session;
         session.fillDemo();
-        Photos photos;
+        TestPhotos photos;
         QWidget page;
         page.setAutoFillBackground(true);
         auto* column = new QVBoxLayout(&page);
@@ -289,8 +263,8 @@ TEST(EventRowViewScreenshots, FourFlavoursInLightAndDark)
         EventDTO search = makeEvent("e2", "2025-02-27", "08:00:00", 2400, "acc-1", "u-1");
         search.subject = QStringLiteral("Salary");
         search.tags = { "tag-a", "tag-b" };
-        search.attachments = QList<AttachmentDTO> { { "p1", "/p1" }, { "p2", "/p2" } };
-        photos.add("/p1", QColor(0x5b8def));
+        // The second photo cannot be loaded: its placeholder stays.
+        search.attachments = QList<AttachmentDTO> { photos.add("p1", QColor(0x5b8def)), { "p2", "/p2" } };
         column->addWidget(new EventRowView(search, Flavor::search(), &session, &page, &photos.images));
 
         EventDTO title = lunch();
