@@ -31,13 +31,14 @@ ReceiptScanMark::ReceiptScanMark(QWidget* parent)
     row->addWidget(m_button);
     row->addStretch(1);
     connect(m_button, &QToolButton::clicked, this, &ReceiptScanMark::flip);
-    tint();
+    tint(false);
 }
 
-void ReceiptScanMark::tint()
+void ReceiptScanMark::tint(bool accented)
 {
+    m_accented = accented;
     m_button->setIcon(
-        Symbols::icon(QStringLiteral("doc.text.viewfinder"), m_popup ? Theme::accent() : Theme::secondaryLabel()));
+        Symbols::icon(QStringLiteral("doc.text.viewfinder"), m_accented ? Theme::accent() : Theme::secondaryLabel()));
 }
 
 void ReceiptScanMark::flip()
@@ -60,8 +61,8 @@ void ReceiptScanMark::flip()
     popup->move(m_button->mapToGlobal(QPoint(0, m_button->height())));
     m_popup = popup;
     // Dismissing the popup turns the mark back to its quiet tint.
-    connect(popup, &QObject::destroyed, this, [this] { tint(); });
-    tint();
+    connect(popup, &QObject::destroyed, this, [this] { tint(false); });
+    tint(true);
     popup->show();
 }
 

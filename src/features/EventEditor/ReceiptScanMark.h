@@ -15,17 +15,20 @@ public:
     explicit ReceiptScanMark(QWidget* parent = nullptr);
 
     static QString sentence();
-    bool isShown() const { return m_popup; }
+    bool isShown() const { return m_accented; }
     QToolButton* button() const { return m_button; }
+    /// The mark is drawn in the accent tint (while its popup shows).
+    bool isAccented() const { return m_accented; }
     /// The popup while it shows.
     QWidget* popup() const { return m_popup.data(); }
 
 private:
     void flip();
-    void tint();
+    void tint(bool accented);
 
     QToolButton* m_button;
     QPointer<QWidget> m_popup;
+    bool m_accented = false;
 };
 
 } // namespace pennafor
