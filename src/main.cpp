@@ -12,6 +12,7 @@
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
 #include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
@@ -113,6 +114,10 @@ int main(int argc, char* argv[])
     sheets.eventEditor
         = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
               QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
+    sheets.transferEditor = [&session](const TransferEditorTarget& target, std::optional<EventDTO> counterpart,
+                                std::function<void()> onSaved, QWidget* parent) -> QDialog* {
+        return new TransferEditorView(session, target, std::move(counterpart), std::move(onSaved), parent);
+    };
     EventsSheets::install(std::move(sheets));
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);

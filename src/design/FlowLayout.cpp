@@ -32,8 +32,10 @@ QLayoutItem* FlowLayout::takeAt(int index)
 void FlowLayout::clear()
 {
     while (QLayoutItem* item = takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone from sight now; deleted later, as it may be the sender
             w->deleteLater();
+        }
         delete item;
     }
     invalidate();

@@ -1,5 +1,7 @@
 #include "features/EventEditor/EventEditorModel.h"
 
+#include "core/attachments/AttachmentImages.h"
+
 #include "core/AmountExpression.h"
 #include "core/Format.h"
 #include "core/SubjectQuality.h"
@@ -19,7 +21,10 @@ EventEditorModel::EventEditorModel(Session& session, EventEditorTarget target, Q
     : QObject(parent)
     , m_session(session)
     , m_target(std::move(target))
-{ }
+{
+    // Connected before any view, so views read the state after this check.
+    connect(this, &EventEditorModel::changed, this, &EventEditorModel::followBannerSubject);
+}
 
 MeasurementSystem EventEditorModel::measurementSystem() const
 {
@@ -199,6 +204,27 @@ void EventEditorModel::addPendingImage(const QByteArray& jpeg)
     Q_EMIT changed();
 }
 
+int EventEditorModel::attachmentCount() const
+{
+    qsizetype kept = 0;
+    for (const AttachmentDTO& a : m_existingAttachments)
+        kept += m_removedAttachmentIDs.contains(a.id) ? 0 : 1;
+    return int(kept + m_pendingImages.size());
+}
+
+bool EventEditorModel::addPhotoFile(const QString& path)
+{
+    if (!canAddPhoto())
+        return false;
+    const std::optional<QByteArray> jpeg = AttachmentImages::preparedJPEG(path, 2000);
+    if (!jpeg) {
+        setError(tr("That file couldn't be read as an image."));
+        return false;
+    }
+    addPendingImage(*jpeg);
+    return true;
+}
+
 void EventEditorModel::removePendingImage(int index)
 {
     if (index < 0 || index >= m_pendingImages.size())
@@ -297,6 +323,9 @@ QCoro::Task<> EventEditorModel::loadSuggestions()
 
 void EventEditorModel::setSuggestions(QList<SubjectSuggestionDTO> suggestions)
 {
+    m_normalizedSubjects.clear();
+    for (const auto& s : suggestions)
+        m_normalizedSubjects << FuzzySearch::normalize(s.subject);
     m_suggestions = FuzzySearch::Index<SubjectSuggestionDTO>(
         std::move(suggestions), [](const SubjectSuggestionDTO& s) { return s.subject; });
     Q_EMIT changed();
@@ -509,6 +538,96 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
         co_return;
     m_isSaving = false;
     Q_EMIT changed();
+}
+
+std::optional<SubjectSuggestionDTO> EventEditorModel::tagSuggestion() const
+{
+    const QString typed = FuzzySearch::normalize(m_subject);
+    if (typed.isEmpty())
+        return std::nullopt;
+    const auto& all = m_suggestions.items();
+    for (qsizetype i = 0; i < all.size() && i < m_normalizedSubjects.size(); ++i) {
+        if (m_normalizedSubjects[i] == typed && !all[i].tagIds.isEmpty())
+            return all[i];
+    }
+    return std::nullopt;
+}
+
+bool EventEditorModel::tagFlavoursEnabled() const
+{
+    const auto& preferences = m_session.preferences();
+    return preferences && preferences->tagFlavoursEnabled.value_or(false);
+}
+
+bool EventEditorModel::showTagBanner(const SubjectSuggestionDTO& suggestion) const
+{
+    const QSet<QString> remembered(suggestion.tagIds.begin(), suggestion.tagIds.end());
+    return remembered != m_selectedTags || tagFlavoursEnabled();
+}
+
+void EventEditorModel::useSuggestionTags()
+{
+    const auto suggestion = tagSuggestion();
+    if (suggestion)
+        setSelectedTags(QSet<QString>(suggestion->tagIds.begin(), suggestion->tagIds.end()));
+}
+
+void EventEditorModel::toggleFlavours()
+{
+    m_flavoursOpen = !m_flavoursOpen;
+    Q_EMIT changed();
+    if (m_flavoursOpen)
+        loadFlavours();
+}
+
+void EventEditorModel::followBannerSubject()
+{
+    const auto suggestion = tagSuggestion();
+    const std::optional<QString> subject = suggestion ? std::optional<QString>(suggestion->subject) : std::nullopt;
+    if (subject == m_bannerSubject)
+        return;
+    m_bannerSubject = subject;
+    m_flavours.reset();
+    m_flavoursOpen = false;
+    m_flavoursLoading = false;
+    m_flavoursAskedFor.reset();
+}
+
+QCoro::Task<> EventEditorModel::loadFlavours()
+{
+    if (m_flavours)
+        co_return;
+    const auto suggestion = tagSuggestion();
+    const QString group = groupID();
+    if (group.isEmpty() || !suggestion)
+        co_return;
+    // Reopening while the same request runs sends nothing new.
+    if (m_flavoursLoading && m_flavoursAskedFor == suggestion->subject)
+        co_return;
+    const QString subject = suggestion->subject;
+    m_flavoursLoading = true;
+    m_flavoursAskedFor = subject;
+    Q_EMIT changed();
+    QPointer<EventEditorModel> self(this);
+    QList<TagFlavourDTO> loaded;
+    try {
+        loaded = co_await m_session.api().tagFlavours(group, subject);
+    } catch (const std::exception&) {
+        // shown like an empty answer
+    }
+    // A reply for a suggestion that is no longer the banner's is dropped.
+    if (!self || m_flavoursAskedFor != subject)
+        co_return;
+    m_flavoursAskedFor.reset();
+    m_flavoursLoading = false;
+    m_flavours = std::move(loaded);
+    Q_EMIT changed();
+}
+
+void EventEditorModel::applyFlavour(const TagFlavourDTO& flavour)
+{
+    m_flavoursOpen = false;
+    setSelectedTags(QSet<QString>(flavour.tagIds.begin(), flavour.tagIds.end()));
 }
 
 } // namespace pennafor

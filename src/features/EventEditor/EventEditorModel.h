@@ -90,6 +90,13 @@ public:
     QList<QByteArray> pendingImages() const { return m_pendingImages; }
     void addPendingImage(const QByteArray& jpeg);
     void removePendingImage(int index);
+    static constexpr int photoLimit = 3;
+    /// The photos the event will have: kept ones plus staged ones.
+    int attachmentCount() const;
+    bool canAddPhoto() const { return attachmentCount() < photoLimit; }
+    /// Prepares the photo at `path` and stages it. A file no reader takes
+    /// sets the error line; at the limit nothing happens. Whether it was staged.
+    bool addPhotoFile(const QString& path);
 
     EventEditorSnapshot currentState() const;
     bool hasChanges() const { return currentState() != m_seededState; }
@@ -120,6 +127,27 @@ public:
     /// Fills the subject and whatever of amount, account and tags is still empty.
     void applySuggestion(const SubjectSuggestionDTO& suggestion);
 
+    /// The remembered subject whose tags the banner offers: the first
+    /// suggestion with tags whose subject matches the typed one.
+    std::optional<SubjectSuggestionDTO> tagSuggestion() const;
+    /// Whether the banner shows for `suggestion`.
+    bool showTagBanner(const SubjectSuggestionDTO& suggestion) const;
+    /// The user's preference for tag combinations; off unless set.
+    bool tagFlavoursEnabled() const;
+    /// "Use These": the suggestion's tags replace the selection.
+    void useSuggestionTags();
+    bool flavoursOpen() const { return m_flavoursOpen; }
+    /// Folds the combinations list open or shut; opening loads it once per suggestion.
+    void toggleFlavours();
+    const std::optional<QList<TagFlavourDTO>>& flavours() const { return m_flavours; }
+    bool flavoursLoading() const { return m_flavoursLoading; }
+    /// Loads the combinations of the current suggestion. A reply counts only
+    /// for the suggestion it was asked for; a failure reads as none.
+    QCoro::Task<> loadFlavours();
+    /// Selects exactly the combination's tags and folds the list.
+    void applyFlavour(const TagFlavourDTO& flavour);
+    static constexpr int flavoursShown = 6;
+
     bool isSaving() const { return m_isSaving; }
     std::optional<QString> error() const { return m_error; }
     /// The form's error line, for failures of the form's own helpers (tag creation).
@@ -142,6 +170,8 @@ private:
     EventFormValues formValues(double amount) const;
     EventDTO assembled(const CreateEventRequest& request) const;
     void setError(std::optional<QString> error);
+    /// A new banner subject forgets the combinations loaded for the last one.
+    void followBannerSubject();
 
     Session& m_session;
     EventEditorTarget m_target;
@@ -165,7 +195,13 @@ private:
     QList<QByteArray> m_pendingImages;
     QString m_seededSubject;
     FuzzySearch::Index<SubjectSuggestionDTO> m_suggestions;
+    QStringList m_normalizedSubjects;
     bool m_suggestionsDismissed = false;
+    std::optional<QString> m_bannerSubject;
+    bool m_flavoursOpen = false;
+    std::optional<QList<TagFlavourDTO>> m_flavours;
+    bool m_flavoursLoading = false;
+    std::optional<QString> m_flavoursAskedFor;
     bool m_subjectTyped = false;
     bool m_subjectHintDismissed = false;
 };

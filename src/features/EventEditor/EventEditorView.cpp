@@ -6,18 +6,25 @@
 #include "design/DiscardGuard.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
+#include "design/PhotoDisclaimer.h"
+#include "design/PhotoPicker.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/EventEditor/EventDetailsFields.h"
 #include "features/EventEditor/EventEditorModel.h"
+#include "features/EventEditor/EventPhotosRow.h"
 #include "features/EventEditor/HiddenToggle.h"
+#include "features/EventEditor/ReceiptScanMark.h"
+#include "features/EventEditor/TagCombinationsBanner.h"
 #include "features/EventEditor/TagField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -25,12 +32,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -94,9 +103,7 @@ void EventEditorView::build()
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     if (edit && m_model->target().event.receiptScanId) {
-        auto* mark = new TokenLabel(tr("This event was generated from a receipt scan."), Theme::secondaryLabel(),
-            Typography::systemFont(11), host);
-        mark->setObjectName(QStringLiteral("receiptScanMark"));
+        auto* mark = new ReceiptScanMark(host);
         form->addRow(mark);
     }
 
@@ -149,6 +156,8 @@ void EventEditorView::build()
 
     form->addRow(
         new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
+    m_banner = new TagCombinationsBanner(*m_model, m_session, host);
+    form->addRow(m_banner);
     QPointer<EventEditorView> self(this);
     Session* session = &m_session;
     m_tags = new TagField(
@@ -169,6 +178,8 @@ void EventEditorView::build()
     m_photosHeader
         = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host);
     form->addRow(m_photosHeader);
+    m_photos = new EventPhotosRow(*m_model, host);
+    form->addRow(m_photos);
 
     m_hidden = new HiddenToggle(
         hiddenInfo(), tr("The event stays in your feed but is left out of group totals and reports."), host);
@@ -254,6 +265,8 @@ void EventEditorView::build()
     connect(m_measures, &EventMeasuresFields::draftEdited, m_model, &EventEditorModel::setMeasuresDraft);
     connect(m_discount, &EventDiscountField::draftEdited, m_model, &EventEditorModel::setDiscountDraft);
     connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
+    connect(m_photos, &EventPhotosRow::addRequested, this, &EventEditorView::addPhoto);
+    setAcceptDrops(true);
 }
 
 void EventEditorView::showModel()
@@ -312,8 +325,9 @@ void EventEditorView::refresh()
     if (result)
         m_result->setText(QStringLiteral("= ") + *result);
     m_tagHint->setVisible(m.selectedTags().isEmpty());
-    const int photos = int(m.existingAttachments().size() - m.removedAttachmentIDs().size() + m.pendingImages().size());
-    m_photosHeader->setText(tr("Photos (") + QString::number(photos) + QStringLiteral("/3)"));
+    m_banner->sync();
+    m_photosHeader->setText(tr("Photos (%1/3)").arg(m.attachmentCount()));
+    m_photos->sync();
     const bool expanded = detailsExpanded();
     m_details->setVisible(expanded);
     m_detailsToggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
@@ -417,6 +431,67 @@ QCoro::Task<std::optional<QString>> EventEditorView::createTag(
             view->m_model->showError(session->authError().value_or(tr("The tag couldn't be created.")));
     }
     co_return id;
+}
+
+void EventEditorView::addPhoto()
+{
+    if (!m_model->canAddPhoto())
+        return;
+    QPointer<EventEditorView> self(this);
+    PhotoDisclaimer::request(this, [self] {
+        if (!self)
+            return;
+        PhotoPicker::pick(self, [self](std::optional<QString> path) {
+            // A cancelled pick changes nothing and says nothing.
+            if (self && path)
+                self->m_model->addPhotoFile(*path);
+        });
+    });
+}
+
+namespace {
+
+QStringList localFiles(const QMimeData* mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+void EventEditorView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_model->canAddPhoto() && !localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void EventEditorView::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = localFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    addDroppedPhotos(paths);
+}
+
+void EventEditorView::addDroppedPhotos(const QStringList& paths)
+{
+    if (!m_model->canAddPhoto())
+        return;
+    QPointer<EventEditorView> self(this);
+    PhotoDisclaimer::request(this, [self, paths] {
+        for (const QString& path : paths) {
+            if (!self || !self->m_model->canAddPhoto())
+                return;
+            self->m_model->addPhotoFile(path);
+        }
+    });
 }
 
 void EventEditorView::startSave()

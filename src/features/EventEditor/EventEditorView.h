@@ -28,10 +28,12 @@ class DiscardGuardButton;
 class EventDiscountField;
 class EventEditorModel;
 class EventMeasuresFields;
+class EventPhotosRow;
 class HiddenToggle;
 class IconSegmentedPicker;
 class InlineFailure;
 class Session;
+class TagCombinationsBanner;
 class TagField;
 class TokenLabel;
 
@@ -57,11 +59,19 @@ public:
     EventMeasuresFields* measuresFields() const { return m_measures; }
     EventDiscountField* discountField() const { return m_discount; }
     QWidget* details() const { return m_details; }
+    EventPhotosRow* photosRow() const { return m_photos; }
+    TagCombinationsBanner* tagBanner() const { return m_banner; }
+    /// Adds a photo the user chose: asks the one-time disclaimer first, then the picker.
+    void addPhoto();
+    /// Stages dropped image files, up to the limit, once the disclaimer is acknowledged.
+    void addDroppedPhotos(const QStringList& paths);
     static constexpr const char* detailsOpenKey = "pennafor2.eventDetailsOpen";
 
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build();
@@ -85,10 +95,12 @@ private:
     QPushButton* m_result = nullptr;
     QDateEdit* m_date = nullptr;
     QComboBox* m_account = nullptr;
+    TagCombinationsBanner* m_banner = nullptr;
     TagField* m_tags = nullptr;
     TokenLabel* m_tagHint = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     TokenLabel* m_photosHeader = nullptr;
+    EventPhotosRow* m_photos = nullptr;
     HiddenToggle* m_hidden = nullptr;
     QToolButton* m_detailsToggle = nullptr;
     TokenLabel* m_detailsSummary = nullptr;

@@ -1,5 +1,7 @@
 #include "features/EventEditor/HiddenToggle.h"
 
+#include "design/Symbols.h"
+#include "design/Theme.h"
 #include "design/Typography.h"
 
 #include <QCheckBox>
@@ -26,7 +28,7 @@ HiddenToggle::HiddenToggle(QString info, std::optional<QString> help, QWidget* p
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("hiddenInfo"));
     m_infoButton->setAutoRaise(true);
-    m_infoButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    m_infoButton->setIcon(Symbols::icon(QStringLiteral("info.circle"), Theme::secondaryLabel()));
     m_infoButton->setIconSize(QSize(14, 14));
     m_infoButton->setToolTip(tr("What does hidden mean?"));
     m_infoButton->setAccessibleName(tr("What does hidden mean?"));

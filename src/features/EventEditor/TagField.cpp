@@ -2,22 +2,112 @@
 
 #include "core/FuzzySearch.h"
 #include "design/FlowLayout.h"
+#include "design/PlainButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
 #include "design/TagView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "features/Inventory/TagKindPicker.h"
 
-#include <QCompleter>
+#include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPointer>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace pennafor {
+
+namespace {
+
+// A tag chip: a TagView on a rounded fill, the whole chip one button. The
+// fill resolves when painted.
+class ChipButton : public QPushButton {
+public:
+    ChipButton(const TagDTO& tag, ThemeColor fill, std::optional<ThemeColor> mark, QWidget* parent)
+        : QPushButton(parent)
+        , m_fill(std::move(fill))
+        , m_mark(std::move(mark))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(tag.name);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 3, m_mark ? 6 + 4 + 7 : 6, 3);
+        row->setSpacing(4);
+        auto* view = new TagView(tag.name, TagView::Options { tag.id, TagView::Flavor::Label, 10 }, this);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(view);
+        setFixedSize(row->sizeHint());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 5, 5);
+        QColor fill = m_fill.resolve(this);
+        if (isDown())
+            fill = fill.darker(110);
+        painter.fillPath(shape, fill);
+        if (m_mark) {
+            const QRectF x(width() - 6 - 7, (height() - 7) / 2.0, 7, 7);
+            Symbols::paint(painter, QStringLiteral("xmark"), x, m_mark->resolve(this));
+        }
+    }
+
+private:
+    ThemeColor m_fill;
+    std::optional<ThemeColor> m_mark;
+};
+
+// The results under the search field, on the content colour with a hairline.
+class ResultsPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Theme::separator().resolve(this), 1));
+        painter.setBrush(Theme::contentBackground().resolve(this));
+        painter.drawRoundedRect(box, 8, 8);
+    }
+};
+
+void takeNoFocus(QWidget* root)
+{
+    root->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        child->setFocusPolicy(Qt::NoFocus);
+}
+
+bool byName(const TagDTO& a, const TagDTO& b)
+{
+    // Plain code-point order of the composed names: "Apple" before "apple".
+    return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+}
+
+// Tab and the Unicode space separators; line breaks stay.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
 
 TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, Create onCreate, QWidget* parent)
     : QWidget(parent)
@@ -28,52 +118,115 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* chipsHost = new QWidget(this);
-    m_chips = new FlowLayout(6, chipsHost);
-    column->addWidget(chipsHost);
+    column->setSpacing(8);
+    m_chipsHost = new QWidget(this);
+    m_chips = new FlowLayout(6, m_chipsHost);
+    column->addWidget(m_chipsHost);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(tr("Search tags"));
-    m_search->setClearButtonEnabled(true);
-    auto* completer = new QCompleter(new QStringListModel(this), m_search);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    m_search->setCompleter(completer);
-    connect(m_search, &QLineEdit::textEdited, this, [this, completer] {
-        QStringList names;
-        for (const TagDTO& t : unselected())
-            names << t.name;
-        static_cast<QStringListModel*>(completer->model())->setStringList(names);
-    });
-    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
-        for (const TagDTO& t : unselected()) {
-            if (t.name == name) {
-                choose(t.id);
-                break;
-            }
-        }
-        m_search->clear();
-    });
-    connect(m_search, &QLineEdit::returnPressed, this, &TagField::chooseFirstMatch);
-    row->addWidget(m_search, 1);
+    m_search->setObjectName(QStringLiteral("tagSearch"));
+    m_search->setPlaceholderText(tr("Search tags…"));
+    m_search->installEventFilter(this);
+    column->addWidget(m_search);
+
     m_browse = new QToolButton(this);
+    m_browse->setObjectName(QStringLiteral("browseAllTags"));
     m_browse->setText(tr("Browse all tags"));
-    connect(m_browse, &QToolButton::clicked, this, &TagField::showBrowseMenu);
-    row->addWidget(m_browse);
-    column->addLayout(row);
-    m_create = new QPushButton(this);
+    m_browse->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_browse->setAutoRaise(true);
+    m_browse->setFont(Typography::systemFont(11));
+    column->addWidget(m_browse, 0, Qt::AlignLeft);
+    m_browseHost = new QWidget(this);
+    auto* browseColumn = new QVBoxLayout(m_browseHost);
+    browseColumn->setContentsMargins(0, 4, 0, 0);
+    auto* browseChips = new QWidget(m_browseHost);
+    m_browseFlow = new FlowLayout(6, browseChips);
+    browseColumn->addWidget(browseChips);
+    m_allSelected
+        = new TokenLabel(tr("All tags selected"), Theme::tertiaryLabel(), Typography::systemFont(11), m_browseHost);
+    browseColumn->addWidget(m_allSelected);
+    column->addWidget(m_browseHost);
+
+    // The results panel lives in the window so it can reach past this field;
+    // it is made at once so its controls exist, and placed when it shows.
+    m_results = new ResultsPanel(this);
+    m_results->setObjectName(QStringLiteral("tagResults"));
+    m_resultColumn = new QVBoxLayout(m_results);
+    m_resultColumn->setContentsMargins(8, 8, 8, 8);
+    m_resultColumn->setSpacing(2);
+    m_createDivider = new QFrame(m_results);
+    static_cast<QFrame*>(m_createDivider)->setFrameShape(QFrame::HLine);
+    m_resultColumn->addWidget(m_createDivider);
+    m_create
+        = new PlainButton(Symbols::icon(QStringLiteral("plus.circle.fill"), Theme::accent()), QString(), m_results);
     m_create->setObjectName(QStringLiteral("createTag"));
-    m_create->setFlat(true);
-    column->addWidget(m_create);
-    m_kind = new TagKindPicker(TagKind::Category, this);
-    column->addWidget(m_kind);
+    m_create->setFont(Typography::systemFont(12));
+    static_cast<PlainButton*>(m_create)->setIconSpacing(6);
+    m_resultColumn->addWidget(m_create);
+    m_kind = new TagKindPicker(TagKind::Category, m_results);
+    m_kind->setFont(Typography::systemFont(12));
+    m_resultColumn->addSpacing(6);
+    m_resultColumn->addWidget(m_kind);
+    takeNoFocus(m_results);
+    m_results->hide();
+
+    connect(m_browse, &QToolButton::clicked, this, [this] { setBrowseExpanded(!m_browseAll); });
     connect(m_create, &QPushButton::clicked, this, [this] { createFromQuery(); });
-    connect(m_search, &QLineEdit::textChanged, this, &TagField::refreshCreation);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        refreshCreation();
+        refreshResults();
+    });
     rebuildChips();
+    rebuildBrowse();
+    setBrowseExpanded(false);
     refreshCreation();
+}
+
+TagField::~TagField()
+{
+    delete m_results.data(); // it may live in the window, not under this field
+}
+
+QString TagField::trimmedQuery() const
+{
+    const QString text = m_search->text();
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void TagField::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // A short list starts open; after that only the user folds it.
+        if (m_tags.size() <= browseOpenUpTo)
+            setBrowseExpanded(true);
+    }
+}
+
+void TagField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        QPalette browse = m_browse->palette();
+        browse.setColor(QPalette::ButtonText, Theme::secondaryLabel().resolve(this));
+        m_browse->setPalette(browse);
+        rebuildBrowse();
+    }
+}
+
+void TagField::setBrowseExpanded(bool expanded)
+{
+    m_browseAll = expanded;
+    m_browse->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    m_browseHost->setVisible(expanded);
+    updateGeometry();
 }
 
 void TagField::setSelected(const QSet<QString>& ids)
@@ -82,6 +235,8 @@ void TagField::setSelected(const QSet<QString>& ids)
         return;
     m_selected = ids;
     rebuildChips();
+    rebuildBrowse();
+    refreshResults();
     Q_EMIT selectedChanged(m_selected);
 }
 
@@ -89,7 +244,20 @@ void TagField::setTags(QList<TagDTO> tags)
 {
     m_tags = std::move(tags);
     rebuildChips();
+    rebuildBrowse();
     refreshCreation();
+    refreshResults();
+}
+
+QList<TagDTO> TagField::selectedTags() const
+{
+    QList<TagDTO> list;
+    for (const TagDTO& t : m_tags) {
+        if (m_selected.contains(t.id))
+            list << t;
+    }
+    std::stable_sort(list.begin(), list.end(), byName);
+    return list;
 }
 
 QList<TagDTO> TagField::unselected() const
@@ -99,10 +267,7 @@ QList<TagDTO> TagField::unselected() const
         if (!m_selected.contains(t.id))
             list << t;
     }
-    // Plain code-point order of the composed names: "Apple" before "apple".
-    std::stable_sort(list.begin(), list.end(), [](const TagDTO& a, const TagDTO& b) {
-        return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
-    });
+    std::stable_sort(list.begin(), list.end(), byName);
     return list;
 }
 
@@ -113,12 +278,17 @@ QList<TagDTO> TagField::matches(const QString& query) const
 
 bool TagField::canCreateCurrent() const
 {
-    const QString name = m_search->text().trimmed();
+    const QString name = trimmedQuery();
     if (!m_canCreate || !m_onCreate || name.isEmpty())
         return false;
     const QString folded = FuzzySearch::normalize(name);
     return std::none_of(
         m_tags.begin(), m_tags.end(), [&](const TagDTO& t) { return FuzzySearch::normalize(t.name) == folded; });
+}
+
+bool TagField::resultsShown() const
+{
+    return m_results && m_results->isVisible();
 }
 
 void TagField::refreshCreation()
@@ -128,9 +298,111 @@ void TagField::refreshCreation()
     m_kind->setVisible(offer);
     m_create->setEnabled(!m_creating);
     if (offer)
-        m_create->setText(tr("Create “%1”").arg(m_search->text().trimmed()));
+        m_create->setText(tr("Create “%1”").arg(trimmedQuery()));
     else if (m_kind->kind() != TagKind::Category)
         m_kind->setKind(TagKind::Category);
+}
+
+void TagField::refreshResults()
+{
+    if (!m_results)
+        return;
+    const QList<TagDTO> found = matches(m_search->text());
+    const bool offer = canCreateCurrent();
+    const bool shown = m_search->hasFocus() && (!found.isEmpty() || offer);
+    if (!shown) {
+        m_results->hide();
+        return;
+    }
+    QStringList ids;
+    for (const TagDTO& t : found)
+        ids << t.id;
+    if (ids != m_shownMatches || m_resultRows.size() != found.size()) {
+        m_shownMatches = ids;
+        for (QPushButton* row : std::as_const(m_resultRows))
+            delete row;
+        m_resultRows.clear();
+        int at = 0;
+        for (const TagDTO& t : found) {
+            auto* row = new PlainButton(m_results);
+            row->setObjectName(QStringLiteral("tagResult"));
+            row->setAccessibleName(t.name);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(2, 2, 2, 2);
+            h->setSpacing(6);
+            auto* plus = new SymbolView(QStringLiteral("plus"), Theme::accent(), 9, row);
+            plus->setAttribute(Qt::WA_TransparentForMouseEvents);
+            h->addWidget(plus);
+            auto* view = new TagView(t.name, TagView::Options { t.id, TagView::Flavor::Option, 12 }, row);
+            view->setAttribute(Qt::WA_TransparentForMouseEvents);
+            h->addWidget(view);
+            h->addStretch(1);
+            row->setMinimumHeight(h->sizeHint().height());
+            row->setMinimumWidth(h->sizeHint().width());
+            row->setFocusPolicy(Qt::NoFocus);
+            const QString id = t.id;
+            connect(row, &QPushButton::clicked, this, [this, id] { choose(id); });
+            m_resultColumn->insertWidget(at++, row);
+            m_resultRows << row;
+        }
+    }
+    m_createDivider->setVisible(offer && !found.isEmpty());
+    placeResults();
+    m_results->raise();
+    m_results->show();
+}
+
+void TagField::placeResults()
+{
+    QWidget* host = window();
+    if (m_results->parentWidget() != host) {
+        m_results->setParent(host);
+        takeNoFocus(m_results);
+    }
+    m_results->adjustSize();
+    const bool wide = m_canCreate && m_onCreate;
+    const int width = wide ? 300 : std::max(220, m_results->sizeHint().width());
+    const int height = m_results->layout()->heightForWidth(width) > 0 ? m_results->layout()->heightForWidth(width)
+                                                                      : m_results->sizeHint().height();
+    const QPoint below = m_search->mapTo(host, QPoint(0, m_search->height() + 2));
+    m_results->setGeometry(below.x(), below.y(), width, height);
+}
+
+bool TagField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            refreshResults();
+            break;
+        case QEvent::ShortcutOverride: {
+            // Escape closes the results before the sheet's Cancel sees it.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && resultsShown()) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && resultsShown()) {
+                m_search->clear(); // dismissing the results empties the search
+                return true;
+            }
+            // Return picks or creates here and never reaches the sheet's default button.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                chooseFirstMatch();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> TagField::createFromQuery()
@@ -138,7 +410,7 @@ QCoro::Task<> TagField::createFromQuery()
     // One creation at a time: a second Return while the first runs must not make a twin.
     if (!m_onCreate || m_creating || !canCreateCurrent())
         co_return;
-    const QString name = m_search->text().trimmed();
+    const QString name = trimmedQuery();
     const TagKind kind = m_kind->kind();
     m_creating = true;
     refreshCreation();
@@ -159,11 +431,12 @@ QCoro::Task<> TagField::createFromQuery()
 void TagField::choose(const QString& id)
 {
     const bool known = std::any_of(m_tags.begin(), m_tags.end(), [&](const TagDTO& t) { return t.id == id; });
-    if (!known || m_selected.contains(id))
+    if (!known)
         return;
     QSet<QString> next = m_selected;
     next.insert(id);
     setSelected(next);
+    m_search->clear();
 }
 
 void TagField::remove(const QString& id)
@@ -177,55 +450,50 @@ void TagField::remove(const QString& id)
 
 void TagField::chooseFirstMatch()
 {
-    const QString query = m_search->text().trimmed();
-    if (query.isEmpty())
-        return;
-    const QList<TagDTO> found = matches(query);
-    if (!found.isEmpty()) {
+    const QList<TagDTO> found = matches(m_search->text());
+    if (!found.isEmpty())
         choose(found.first().id);
-        m_search->clear();
-    } else if (canCreateCurrent()) {
+    else if (canCreateCurrent())
         createFromQuery();
-    }
-}
-
-void TagField::showBrowseMenu()
-{
-    QMenu menu(this);
-    for (const TagDTO& t : unselected()) {
-        const TagView::MenuLabel label = TagView::menuLabel(t.name, t.id);
-        const QString id = t.id;
-        menu.addAction(label.icon, QString(label.title).replace(QLatin1Char('&'), QLatin1String("&&")), this,
-            [this, id] { choose(id); });
-    }
-    if (menu.isEmpty())
-        menu.addAction(tr("No more tags"))->setEnabled(false);
-    menu.exec(m_browse->mapToGlobal(QPoint(0, m_browse->height())));
 }
 
 void TagField::rebuildChips()
 {
     m_chips->clear();
-    // Chosen tags in the group's tag order; ids of unknown tags stay chosen but unseen.
-    for (const TagDTO& t : m_tags) {
-        if (!m_selected.contains(t.id))
-            continue;
-        auto* chip = new QWidget;
-        auto* h = new QHBoxLayout(chip);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(1);
-        h->addWidget(new TagView(t.name, TagView::Options { t.id }, chip));
-        auto* x = new QToolButton(chip);
-        x->setText(QStringLiteral("×"));
-        x->setAutoRaise(true);
-        x->setToolTip(tr("Remove %1").arg(t.name));
-        x->setObjectName(QStringLiteral("remove-") + t.id);
+    m_selectedChips.clear();
+    for (const TagDTO& t : selectedTags()) {
+        const Theme::TagVariant& variant = Theme::tagVariant(t.name);
+        auto* chip = new ChipButton(t, variant.background, variant.foreground, m_chipsHost);
+        chip->setObjectName(QStringLiteral("remove-") + t.id);
+        chip->setToolTip(tr("Remove tag"));
         const QString id = t.id;
-        connect(x, &QToolButton::clicked, this, [this, id] { remove(id); });
-        h->addWidget(x);
+        connect(chip, &QPushButton::clicked, this, [this, id] { remove(id); });
         m_chips->addWidget(chip);
+        m_selectedChips << chip;
     }
-    m_chips->parentWidget()->setVisible(m_chips->count() > 0);
+    m_chipsHost->setVisible(!m_selected.isEmpty());
+    updateGeometry();
+}
+
+void TagField::rebuildBrowse()
+{
+    m_browseFlow->clear();
+    m_browseChips.clear();
+    const QList<TagDTO> rest = unselected();
+    for (const TagDTO& t : rest) {
+        auto* chip = new ChipButton(t, Theme::subtleFill(), std::nullopt, m_browseFlow->parentWidget());
+        chip->setObjectName(QStringLiteral("add-") + t.id);
+        QPalette quiet = chip->palette();
+        quiet.setColor(QPalette::WindowText, Theme::secondaryLabel().resolve(this));
+        quiet.setColor(QPalette::Text, Theme::secondaryLabel().resolve(this));
+        chip->setPalette(quiet);
+        const QString id = t.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] { choose(id); });
+        m_browseFlow->addWidget(chip);
+        m_browseChips << chip;
+    }
+    m_browseFlow->parentWidget()->setVisible(!rest.isEmpty());
+    m_allSelected->setVisible(rest.isEmpty());
     updateGeometry();
 }
 

@@ -8,6 +8,7 @@
 #include "support/SignedInService.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -43,6 +44,17 @@ EventDTO coffee()
     e.measures = EventMeasuresDTO { 2, 500.0, std::nullopt };
     e.discountPercent = 10;
     return e;
+}
+
+QByteArray jpeg(const QColor& color)
+{
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
 }
 
 } // namespace
@@ -120,9 +132,13 @@ TEST(Screenshots, EventEditorInLightAndDark)
         }
         {
             QSettings().setValue(EventEditorView::detailsOpenKey, true);
+            auto photo = json(200, jpeg(QColor(0xC8, 0x8A, 0x4B)));
+            photo.contentType = "image/jpeg";
+            s.routes.insert("GET /x/p1", photo);
             EventEditorView view(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
+            view.model().addPendingImage(jpeg(QColor(0x4B, 0x8A, 0xC8)));
             view.show();
-            test::waitUntil([] { return false; }, 50);
+            test::waitUntil([] { return false; }, 300);
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-edit-" + suffix + ".png")));
         }
     }

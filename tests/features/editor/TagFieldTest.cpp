@@ -1,4 +1,5 @@
 #include "features/EventEditor/TagField.h"
+#include "design/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Inventory/TagKindPicker.h"
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <qcoro/qcorotimer.h>
 
@@ -62,6 +64,9 @@ TEST(TagField, CreationIsOfferedOnlyForANewNameAndRunsOnce)
     };
     TagField field(tagList({ "Café" }), {}, true, create);
     field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    field.searchField()->setFocus(); // the results open under a focused search
     QTest::keyClicks(field.searchField(), "cafe");
     EXPECT_FALSE(field.canCreateCurrent()); // the same name once folded
     field.searchField()->clear();
@@ -96,4 +101,137 @@ TEST(TagField, AFailedCreationShowsTheSessionsErrorInTheForm)
     EXPECT_EQ(view.model().error(), "That tag exists already.");
     EXPECT_EQ(view.tagField()->searchField()->text(), "Bakery");
     EXPECT_EQ(s.count("POST /groups/g1/tags"), 1);
+}
+
+namespace {
+
+// A shown field with a focused search, as in a sheet.
+struct Focused {
+    TagField field;
+    Focused(const QStringList& tagNames, QSet<QString> selected, bool canCreate = false, TagField::Create create = {})
+        : field(tagList(tagNames), std::move(selected), canCreate, std::move(create))
+    {
+        field.resize(420, 300);
+        field.show();
+        field.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&field));
+        field.searchField()->setFocus();
+    }
+};
+
+TagField::Create answering(std::optional<QString> id, int* calls = nullptr)
+{
+    return [id, calls](QString, TagKind) -> QCoro::Task<std::optional<QString>> {
+        if (calls)
+            ++*calls;
+        co_return id;
+    };
+}
+
+} // namespace
+
+TEST(TagField, BrowseStartsOpenForEightTagsAndClosedForNine)
+{
+    const QStringList eight { "a", "b", "c", "d", "e", "f", "g", "h" };
+    Focused open(eight, {});
+    EXPECT_TRUE(open.field.isBrowseExpanded());
+    EXPECT_EQ(open.field.browseChips().size(), 8);
+    Focused closed(eight + QStringList { "i" }, {});
+    EXPECT_FALSE(closed.field.isBrowseExpanded());
+    closed.field.browseButton()->click();
+    EXPECT_TRUE(closed.field.isBrowseExpanded());
+}
+
+TEST(TagField, AGroupWithoutTagsOffersOnlyTheCreateRow)
+{
+    Focused f({}, {}, true, answering(std::nullopt));
+    EXPECT_TRUE(f.field.selectedChips().isEmpty());
+    EXPECT_TRUE(f.field.isBrowseExpanded());
+    EXPECT_TRUE(f.field.allSelectedLabel()->isVisible());
+    EXPECT_EQ(f.field.allSelectedLabel()->text(), "All tags selected");
+    QTest::keyClicks(f.field.searchField(), "Bakery");
+    ASSERT_TRUE(f.field.resultsShown());
+    EXPECT_TRUE(f.field.resultRows().isEmpty());
+    EXPECT_TRUE(f.field.createButton()->isVisible());
+    EXPECT_EQ(f.field.resultsList()->width(), 300);
+}
+
+TEST(TagField, SixMatchesShowFiveRowsAndReturnTakesTheTopOneEvenBesideTheCreateRow)
+{
+    Focused f({ "Food 6", "Food 2", "Food 3", "Food 4", "Food 5", "Food 1" }, {}, true, answering("x"));
+    QTest::keyClicks(f.field.searchField(), "Foo");
+    ASSERT_TRUE(f.field.resultsShown());
+    EXPECT_EQ(f.field.resultRows().size(), 5);
+    EXPECT_TRUE(f.field.createButton()->isVisible()); // "Foo" names no tag
+    EXPECT_EQ(f.field.resultRows().at(0)->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(f.field.searchField(), Qt::Key_Return);
+    EXPECT_EQ(f.field.selected(), QSet<QString> { "id-Food 1" });
+    EXPECT_TRUE(f.field.searchField()->text().isEmpty());
+    EXPECT_FALSE(f.field.resultsShown());
+}
+
+TEST(TagField, ClickingAResultAddsItAndTypingStaysInTheField)
+{
+    Focused f({ "Travel", "Food" }, {});
+    QTest::keyClicks(f.field.searchField(), "tr");
+    ASSERT_EQ(f.field.resultRows().size(), 1);
+    f.field.resultRows().at(0)->click();
+    EXPECT_EQ(f.field.selected(), QSet<QString> { "id-Travel" });
+    EXPECT_TRUE(f.field.searchField()->hasFocus());
+    EXPECT_FALSE(f.field.resultsShown());
+}
+
+TEST(TagField, EscapeDismissesTheResultsAndEmptiesTheSearch)
+{
+    Focused f({ "Travel" }, {});
+    QTest::keyClicks(f.field.searchField(), "tra");
+    ASSERT_TRUE(f.field.resultsShown());
+    QTest::keyClick(f.field.searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(f.field.resultsShown());
+    EXPECT_TRUE(f.field.searchField()->text().isEmpty());
+}
+
+TEST(TagField, ChosenChipsSortByNameUpperCaseFirstAndRemoveOnClick)
+{
+    TagField field(tagList({ "bus", "Apple", "apple" }), { "id-bus", "id-Apple", "id-apple" });
+    QStringList shown;
+    for (QPushButton* chip : field.selectedChips())
+        shown << chip->accessibleName();
+    EXPECT_EQ(shown, (QStringList { "Apple", "apple", "bus" }));
+    EXPECT_EQ(field.selectedChips().at(0)->toolTip(), "Remove tag");
+    field.selectedChips().at(2)->click();
+    EXPECT_EQ(field.selected(), (QSet<QString> { "id-Apple", "id-apple" }));
+}
+
+TEST(TagField, SelectingTheLastTagLeavesAllTagsSelected)
+{
+    Focused f({ "Food", "Travel" }, { "id-Food" });
+    ASSERT_EQ(f.field.browseChips().size(), 1);
+    EXPECT_FALSE(f.field.allSelectedLabel()->isVisible());
+    f.field.browseChips().at(0)->click();
+    EXPECT_EQ(f.field.selected(), (QSet<QString> { "id-Food", "id-Travel" }));
+    EXPECT_TRUE(f.field.browseChips().isEmpty());
+    EXPECT_TRUE(f.field.allSelectedLabel()->isVisible());
+}
+
+TEST(TagField, AFailedCreateKeepsTheTextAndTheKind)
+{
+    int calls = 0;
+    Focused f({ "Food" }, {}, true, answering(std::nullopt, &calls));
+    QTest::keyClicks(f.field.searchField(), "Market");
+    f.field.kindPicker()->setKind(TagKind::Place);
+    f.field.createButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return calls == 1 && !f.field.isCreating(); }));
+    EXPECT_EQ(f.field.searchField()->text(), "Market");
+    EXPECT_EQ(f.field.kindPicker()->kind(), TagKind::Place);
+    EXPECT_TRUE(f.field.selected().isEmpty());
+}
+
+TEST(TagField, ANameThatMatchesOnlyASelectedTagOffersNoRowAndNoCreate)
+{
+    Focused f({ "Café", "Food" }, { "id-Café" }, true, answering("x"));
+    QTest::keyClicks(f.field.searchField(), "cafe");
+    EXPECT_TRUE(f.field.matches("cafe").isEmpty());
+    EXPECT_FALSE(f.field.canCreateCurrent());
+    EXPECT_FALSE(f.field.resultsShown());
 }

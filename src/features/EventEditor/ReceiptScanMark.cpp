@@ -1,0 +1,69 @@
+#include "features/EventEditor/ReceiptScanMark.h"
+
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+QString ReceiptScanMark::sentence()
+{
+    return tr("This event was generated from a receipt scan.");
+}
+
+ReceiptScanMark::ReceiptScanMark(QWidget* parent)
+    : QWidget(parent)
+    , m_button(new QToolButton(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_button->setObjectName(QStringLiteral("receipt-scan-mark"));
+    m_button->setAutoRaise(true);
+    m_button->setIconSize(QSize(16, 16));
+    m_button->setToolTip(sentence());
+    m_button->setAccessibleName(sentence());
+    row->addWidget(m_button);
+    row->addStretch(1);
+    connect(m_button, &QToolButton::clicked, this, &ReceiptScanMark::flip);
+    tint(false);
+}
+
+void ReceiptScanMark::tint(bool accented)
+{
+    m_accented = accented;
+    m_button->setIcon(
+        Symbols::icon(QStringLiteral("doc.text.viewfinder"), m_accented ? Theme::accent() : Theme::secondaryLabel()));
+}
+
+void ReceiptScanMark::flip()
+{
+    if (m_popup) {
+        m_popup->close();
+        return;
+    }
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("receiptScanPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(popup);
+    column->setContentsMargins(14, 14, 14, 14);
+    auto* text = new TokenLabel(sentence(), Theme::label(), Typography::systemFont(12), popup);
+    text->setWordWrap(true);
+    text->setFixedWidth(260);
+    column->addWidget(text);
+    popup->adjustSize();
+    popup->move(m_button->mapToGlobal(QPoint(0, m_button->height())));
+    m_popup = popup;
+    // Dismissing the popup turns the mark back to its quiet tint.
+    connect(popup, &QObject::destroyed, this, [this] { tint(false); });
+    tint(true);
+    popup->show();
+}
+
+} // namespace pennafor

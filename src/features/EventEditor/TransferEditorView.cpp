@@ -1,0 +1,304 @@
+#include "features/EventEditor/TransferEditorView.h"
+
+#include "core/session/Session.h"
+#include "design/DiscardGuard.h"
+#include "design/InlineFailure.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/EventEditor/HiddenToggle.h"
+#include "features/EventEditor/TagField.h"
+#include "features/EventEditor/TransferEditorModel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QString hiddenInfo()
+{
+    return TransferEditorView::tr(
+        "Only you can see a hidden transfer. Other group members won't find it in their events, reports or account "
+        "balances, and won't be notified about it. For you it's an ordinary transfer: it counts in your balances and "
+        "reports.");
+}
+
+QLineEdit* amountEdit(const QString& name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setAccessibleName(name);
+    field->setPlaceholderText(QStringLiteral("0.00"));
+    field->setAlignment(Qt::AlignRight);
+    field->setFixedWidth(110);
+    field->setFont(Typography::systemFont(13, QFont::DemiBold));
+    return field;
+}
+
+} // namespace
+
+TransferEditorView::TransferEditorView(Session& session, TransferEditorTarget target,
+    std::optional<EventDTO> counterpart, std::function<void()> onSaved, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_model(new TransferEditorModel(session, std::move(target), std::move(counterpart), this))
+    , m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("transferEditor"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(460, 480);
+    const bool edit = m_model->target().kind == TransferEditorTarget::Kind::Edit;
+    setWindowTitle(edit ? tr("Edit Transfer") : tr("New Transfer"));
+    build();
+    connect(m_model, &TransferEditorModel::changed, this, &TransferEditorView::refresh);
+    refresh();
+}
+
+void TransferEditorView::showEvent(QShowEvent* event)
+{
+    // Seeds once: showing the sheet again keeps what the user typed.
+    if (!m_model->isSeeded()) {
+        m_model->seed();
+        m_amount->setFocus();
+    }
+    QDialog::showEvent(event);
+}
+
+void TransferEditorView::build()
+{
+    const bool edit = m_model->target().kind == TransferEditorTarget::Kind::Edit;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(page);
+    pageColumn->addWidget(host);
+    pageColumn->addStretch(1);
+    auto* form = new QFormLayout(host);
+    form->setContentsMargins(20, 16, 20, 12);
+    form->setVerticalSpacing(8);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    m_source = new QComboBox(host);
+    m_source->setObjectName(QStringLiteral("transferFrom"));
+    form->addRow(tr("From"), m_source);
+    m_destination = new QComboBox(host);
+    m_destination->setObjectName(QStringLiteral("transferTo"));
+    form->addRow(tr("To"), m_destination);
+
+    auto* amountRow = new QHBoxLayout;
+    amountRow->setSpacing(6);
+    m_amount = amountEdit(tr("Amount"), host);
+    amountRow->addWidget(m_amount);
+    m_sourceCode = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::rowSecondary(), host);
+    amountRow->addWidget(m_sourceCode);
+    amountRow->addStretch(1);
+    form->addRow(tr("Amount"), amountRow);
+
+    // "Arrives as" and the market rate: rows of the form, shown across currencies.
+    m_cross = new QWidget(host);
+    auto* arrivesRow = new QHBoxLayout(m_cross);
+    arrivesRow->setContentsMargins(0, 0, 0, 0);
+    arrivesRow->setSpacing(6);
+    m_destinationAmount = amountEdit(tr("Arrives as"), m_cross);
+    arrivesRow->addWidget(m_destinationAmount);
+    m_destinationCode = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::rowSecondary(), m_cross);
+    arrivesRow->addWidget(m_destinationCode);
+    arrivesRow->addStretch(1);
+    form->addRow(tr("Arrives as"), m_cross);
+    m_rateRow = new QWidget(host);
+    auto* rateRow = new QHBoxLayout(m_rateRow);
+    rateRow->setContentsMargins(0, 0, 0, 0);
+    m_marketRate
+        = new QPushButton(Symbols::icon(QStringLiteral("chart.line.uptrend.xyaxis")), tr("Use Market Rate"), m_rateRow);
+    m_marketRate->setObjectName(QStringLiteral("useMarketRate"));
+    rateRow->addWidget(m_marketRate);
+    rateRow->addStretch(1);
+    m_receives = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(10.5), m_rateRow);
+    rateRow->addWidget(m_receives);
+    form->addRow(m_rateRow);
+    m_form = form;
+
+    m_date = new QDateEdit(host);
+    m_date->setCalendarPopup(true);
+    m_date->setMaximumDate(QDate::currentDate());
+    form->addRow(tr("Date"), m_date);
+
+    form->addRow(
+        new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
+    QPointer<TransferEditorView> self(this);
+    Session* session = &m_session;
+    m_tags = new TagField(
+        m_session.tags(), m_model->selectedTags(), m_session.canEdit(),
+        [self, session](QString name, TagKind kind) { return createTag(self, session, std::move(name), kind); }, host);
+    connect(&m_session, &Session::tagsChanged, m_tags, [this] { m_tags->setTags(m_session.tags()); });
+    form->addRow(m_tags);
+    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
+    form->addRow(m_tagHint);
+
+    m_notes = new QPlainTextEdit(host);
+    m_notes->setPlaceholderText(tr("Optional"));
+    m_notes->setTabChangesFocus(true);
+    form->addRow(tr("Notes"), m_notes);
+    m_hidden = new HiddenToggle(hiddenInfo(), std::nullopt, host);
+    form->addRow(m_hidden);
+
+    m_error = new InlineFailure(host);
+    form->addRow(m_error);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    outer->addWidget(divider);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->setSpacing(8);
+    auto* arrows = new SymbolView(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue(), 14, this);
+    bar->addWidget(arrows, 0, Qt::AlignVCenter);
+    auto* caption = new TokenLabel(tr("Moves money between accounts — day totals aren't affected."),
+        Theme::tertiaryLabel(), Typography::systemFont(10), this);
+    caption->setWordWrap(true);
+    bar->addWidget(caption, 1, Qt::AlignVCenter);
+    m_cancel = new DiscardGuardButton([this] { return m_model->hasChanges(); }, nullptr, [this] { reject(); }, this);
+    bar->addWidget(m_cancel);
+    m_save = new ProminentButton(edit ? tr("Save") : tr("Transfer"), Theme::accent(), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setIcon(Symbols::icon(edit ? QStringLiteral("checkmark") : QStringLiteral("arrow.left.arrow.right"),
+        ThemeColor([](Appearance, const QPalette&) { return QColor(Qt::white); })));
+    m_save->setDefault(true);
+    m_save->setAutoDefault(true);
+    bar->addWidget(m_save);
+    outer->addLayout(bar);
+
+    connect(m_source, &QComboBox::activated, m_model,
+        [this](int i) { m_model->setSourceID(m_source->itemData(i).toString()); });
+    connect(m_destination, &QComboBox::activated, m_model,
+        [this](int i) { m_model->setDestinationID(m_destination->itemData(i).toString()); });
+    connect(m_amount, &QLineEdit::textEdited, m_model, &TransferEditorModel::setAmountText);
+    connect(m_destinationAmount, &QLineEdit::textEdited, m_model, &TransferEditorModel::setDestinationAmountText);
+    connect(m_marketRate, &QPushButton::clicked, m_model, [this] { m_model->fillMarketRate(); });
+    connect(m_date, &QDateEdit::dateChanged, m_model, &TransferEditorModel::setDate);
+    connect(m_tags, &TagField::selectedChanged, m_model, &TransferEditorModel::setSelectedTags);
+    connect(m_notes, &QPlainTextEdit::textChanged, m_model, [this] {
+        fitNotes();
+        if (m_notes->toPlainText() != m_model->notes())
+            m_model->setNotes(m_notes->toPlainText());
+    });
+    connect(m_hidden, &HiddenToggle::toggled, m_model, &TransferEditorModel::setHidden);
+    connect(m_save, &QPushButton::clicked, this, &TransferEditorView::startSave);
+    fitNotes();
+}
+
+void TransferEditorView::fitNotes()
+{
+    // Grows with its text from two lines to four.
+    const int lines = std::clamp(m_notes->document()->lineCount(), 2, 4);
+    const int height = m_notes->fontMetrics().lineSpacing() * lines + 12;
+    if (m_notes->height() != height)
+        m_notes->setFixedHeight(height);
+}
+
+void TransferEditorView::fillAccounts()
+{
+    const auto refill = [](QComboBox* box, const QList<TransactionAccountDTO>& accounts, const QString& current) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (const auto& a : accounts)
+            box->addItem(a.name, a.id);
+        box->setCurrentIndex(box->findData(current)); // -1 shows no choice
+    };
+    refill(m_source, m_model->transferableAccounts(), m_model->sourceID());
+    refill(m_destination, m_model->destinationChoices(), m_model->destinationID());
+}
+
+void TransferEditorView::refresh()
+{
+    const TransferEditorModel& m = *m_model;
+    fillAccounts();
+    if (m_amount->text() != m.amountText())
+        m_amount->setText(m.amountText());
+    if (m_destinationAmount->text() != m.destinationAmountText())
+        m_destinationAmount->setText(m.destinationAmountText());
+    m_sourceCode->setText(m.sourceCurrency().value_or(QString()));
+    m_destinationCode->setText(m.destinationCurrency().value_or(QString()));
+    m_form->setRowVisible(m_cross, m.isCrossCurrency());
+    m_form->setRowVisible(m_rateRow, m.isCrossCurrency());
+    const auto receives = m.destinationReceives();
+    m_receives->setText(receives.value_or(QString()));
+    m_receives->setVisible(receives.has_value());
+    if (m_date->date() != m.date()) {
+        const QSignalBlocker quiet(m_date);
+        m_date->setDate(m.date());
+    }
+    if (m_tags->selected() != m.selectedTags())
+        m_tags->setSelected(m.selectedTags());
+    m_tagHint->setVisible(m.selectedTags().isEmpty());
+    if (m_notes->toPlainText() != m.notes()) {
+        const QSignalBlocker quiet(m_notes);
+        m_notes->setPlainText(m.notes());
+        fitNotes();
+    }
+    if (m_hidden->isOn() != m.isHidden()) {
+        const QSignalBlocker quiet(m_hidden);
+        m_hidden->setOn(m.isHidden());
+    }
+    m_error->setText(m.error().value_or(QString()));
+    m_save->setEnabled(m.isValid() && !m.isSaving());
+}
+
+QCoro::Task<std::optional<QString>> TransferEditorView::createTag(
+    QPointer<TransferEditorView> view, Session* session, QString name, TagKind kind)
+{
+    if (view)
+        view->m_model->showError(std::nullopt);
+    session->clearAuthError();
+    const std::optional<QString> id = co_await session->quickCreateTag(name, kind);
+    if (view) {
+        view->m_tags->setTags(session->tags());
+        if (!id)
+            view->m_model->showError(session->authError().value_or(tr("The tag couldn't be created.")));
+    }
+    co_return id;
+}
+
+void TransferEditorView::startSave()
+{
+    if (!m_model->isValid() || m_model->isSaving())
+        return;
+    QPointer<TransferEditorView> self(this);
+    auto onSaved = m_onSaved;
+    m_model->save(
+        [onSaved] {
+            if (onSaved)
+                onSaved();
+        },
+        [self] {
+            if (self)
+                self->accept();
+        });
+}
+
+} // namespace pennafor
