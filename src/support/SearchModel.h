@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/models/EventDTO.h"
 #include "support/ShellSession.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +30,10 @@ public:
     /// An unchanged group does nothing; a new one becomes the model's group and
     /// clears what was found for the old one.
     void configure(const std::optional<QString>& groupID, bool warmsBudgets);
+
+    /// The events of `page` whose ids are neither in `without` nor earlier in
+    /// the page, in the page's order: what a further page adds to a list.
+    static QList<EventDTO> rows(const QList<EventDTO>& page, const QList<EventDTO>& without);
 
 Q_SIGNALS:
     void textChanged();
