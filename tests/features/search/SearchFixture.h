@@ -32,6 +32,7 @@ struct SearchEnv {
         source = std::make_shared<FakeSearchSource>(service);
         features.search.setSource(source);
         features.search.setDelay(features.clock.delay());
+        features.search.setSession(&features.bridge);
     }
 
     ShellEnvironment env() { return features.env(); }
