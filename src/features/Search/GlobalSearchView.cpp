@@ -92,7 +92,10 @@ void GlobalSearchView::build(QSize windowSize)
     m_field->setFrame(false);
     m_field->setPlaceholderText(tr("Search events, accounts, tags, budgets…"));
     m_field->setFont(Typography::systemFont(16));
-    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Borderless: the field sits on the sheet itself.
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
     fieldRow->addWidget(m_field, 1);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 0);
