@@ -46,6 +46,9 @@ GlobalSearchView::GlobalSearchView(
 {
     setObjectName(QStringLiteral("globalSearch"));
     setWindowTitle(tr("Search Everywhere"));
+    // Requests go where the session's go.
+    if (!source && env.appSession)
+        source = std::make_shared<APISearchSource>(env.appSession->api());
     if (source)
         m_search->setSource(std::move(source));
     m_search->setDelay(env.delay);
@@ -306,7 +309,7 @@ QCoro::Task<> GlobalSearchView::fetchBudgets(quint64 generation, QString groupID
     QPointer<GlobalSearchView> self(this);
     QList<LimitDTO> limits;
     try {
-        limits = co_await APIClient::shared().limits(groupID);
+        limits = co_await api().limits(groupID);
     } catch (const std::exception&) {
         limits.clear();
     }
@@ -449,6 +452,11 @@ void GlobalSearchView::showEventInFeed(const EventDTO& event)
     close();
 }
 
+APIClient& GlobalSearchView::api() const
+{
+    return m_env.appSession ? m_env.appSession->api() : APIClient::shared();
+}
+
 bool GlobalSearchView::mayChange(const EventDTO& event) const
 {
     return m_env.appSession && m_env.appSession->canModify(event.userId);
@@ -583,7 +591,7 @@ QCoro::Task<> GlobalSearchView::deleteEvent(EventDTO event)
     QPointer<GlobalSearchView> self(this);
     std::optional<QString> failure;
     try {
-        co_await APIClient::shared().deleteEvent(event.id);
+        co_await api().deleteEvent(event.id);
     } catch (const std::exception& error) {
         failure = Session::describe(error);
     }

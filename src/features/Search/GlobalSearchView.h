@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace pennafor {
 
+class APIClient;
 struct DomainBroadcast;
 class SearchColumns;
 class SearchModel;
@@ -94,6 +95,7 @@ private:
 
     void showEventInFeed(const EventDTO& event);
     bool mayChange(const EventDTO& event) const;
+    APIClient& api() const;
     void editEvent(const EventDTO& event);
     void present(QWidget* sheet);
     QCoro::Task<> deleteEvent(EventDTO event);
