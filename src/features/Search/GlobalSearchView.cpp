@@ -11,13 +11,13 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Events/EventRowView.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/InventoryActionsMenu.h"
 #include "features/Inventory/TagEditor.h"
 #include "features/Search/SearchColumns.h"
-#include "features/Search/SearchEventRow.h"
 #include "features/Search/SearchRowParts.h"
 #include "features/Search/SuggestionRowButton.h"
 #include "support/Navigator.h"
@@ -355,17 +355,19 @@ void popUp(QMenu* menu, QWidget* anchor, const QPoint& at)
 
 QWidget* GlobalSearchView::eventRow(const EventDTO& event, QWidget* parent)
 {
-    auto* label = new SearchEventRow(event, m_env.feedSession, nullptr);
+    auto* label = new EventRowView(event, EventRowView::Flavor::search(), m_env.feedSession, nullptr);
     auto* button = rowButton(label, parent);
     // The amount opens the converter; the rest of the row opens the event.
-    QPointer<SearchEventRow> row(label);
+    QPointer<EventRowView> row(label);
     button->setClickFilter([button, row](const QPoint& at) {
         if (!row)
             return false;
-        const std::optional<ConverterHandoff::Seed> seed = row->converterSeedAt(row->mapFrom(button, at));
-        if (seed)
-            ConverterHandoff::hand(*seed);
-        return seed.has_value();
+        const EventRowPainter::Cell cell = row->layoutRow().cell;
+        const EventRowPainter::Piece* piece = cell.hit(row->mapFrom(button, at));
+        if (!piece || piece->action != EventRowPainter::Piece::Action::Converter)
+            return false;
+        ConverterHandoff::hand(piece->seed);
+        return true;
     });
     connect(button, &QAbstractButton::clicked, this, [this, event] { showEventInFeed(event); });
     connect(button, &QWidget::customContextMenuRequested, this,

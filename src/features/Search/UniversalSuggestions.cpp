@@ -6,8 +6,8 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Events/EventRowView.h"
 #include "features/Search/SearchColumns.h"
-#include "features/Search/SearchEventRow.h"
 #include "features/Search/SearchRowParts.h"
 #include "features/Search/SuggestionRowButton.h"
 #include "support/Navigator.h"
@@ -99,13 +99,17 @@ void UniversalSuggestions::clearText()
 
 QWidget* UniversalSuggestions::eventRow(const EventDTO& event, QWidget* parent)
 {
-    auto* label = new SearchEventRow(event, m_env.feedSession, nullptr);
-    label->setContentsMargins(0, 2, 0, 2);
+    auto* label = new EventRowView(event, EventRowView::Flavor::search(), m_env.feedSession, nullptr);
+    label->setAmountOpensConverter(false);
+    auto* padded = new QWidget;
+    auto* padding = new QVBoxLayout(padded);
+    padding->setContentsMargins(0, 2, 0, 2);
+    padding->addWidget(label);
     QPointer<Navigator> navigator(m_env.navigator);
     const QString id = event.id;
     const QString day = event.forDate;
     // The amount does not open the converter here: the whole row is the button.
-    return row(label, parent, [this, navigator, id, day] {
+    return row(padded, parent, [this, navigator, id, day] {
         if (navigator)
             navigator->openEvent(id, day);
         clearText();

@@ -2,6 +2,8 @@
 
 #include "core/AppNotices.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/ConverterHandoff.h"
+#include "features/Events/EventRowView.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"
@@ -406,4 +408,32 @@ TEST(GlobalSearchView, ClickingATagOrAccountOpensItsInsights)
     ASSERT_EQ(f.navigator().insightPath().size(), 1);
     EXPECT_EQ(
         f.navigator().insightPath().last(), (Navigator::InsightPage { Navigator::InsightPage::Kind::Account, "a1" }));
+}
+
+TEST(GlobalSearchView, AnEventsAmountOpensTheConverterAndTheRestOfTheRowTheEvent)
+{
+    ViewFixture f;
+    QList<ConverterHandoff::Seed> handed;
+    ConverterHandoff::setHandler([&handed](const ConverterHandoff::Seed& seed) { handed << seed; });
+    f.service.pages[FakeSearchService::key("g1", "lunch", 0)] = { ownEvent("e1") };
+    f.typeInView("lunch");
+    const QList<QWidget*> rows = f.view->columns()->rows(SearchColumns::Column::Events);
+    ASSERT_EQ(rows.size(), 1);
+    auto* label = rows[0]->findChild<EventRowView*>();
+    ASSERT_NE(label, nullptr);
+    const EventRowPainter::Piece* amount = nullptr;
+    const EventRowPainter::Cell cell = label->layoutRow().cell;
+    for (const EventRowPainter::Piece& p : cell.pieces) {
+        if (p.action == EventRowPainter::Piece::Action::Converter)
+            amount = &p;
+    }
+    ASSERT_NE(amount, nullptr);
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, label->mapTo(rows[0], amount->rect.center().toPoint()));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].amount, -5);
+    EXPECT_TRUE(f.view->isVisible());
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(f.navigator().pendingFocus(), (Navigator::EventFocus { "e1", "2026-03-01" }));
+    EXPECT_FALSE(f.view->isVisible());
+    ConverterHandoff::setHandler({});
 }

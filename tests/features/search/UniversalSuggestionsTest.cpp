@@ -3,8 +3,8 @@
 #include "design/ConverterHandoff.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "features/Events/EventRowView.h"
 #include "features/Search/SearchColumns.h"
-#include "features/Search/SearchEventRow.h"
 #include "features/Search/SuggestionRowButton.h"
 #include "features/Search/UniversalSuggestions.h"
 #include "support/Navigator.h"
@@ -181,10 +181,17 @@ TEST(UniversalSuggestions, AnEventsAmountDoesNotOpenTheConverter)
     f.type("subj");
     SuggestionRowButton* row = f.rowOf(Column::Events);
     ASSERT_NE(row, nullptr);
-    auto* label = qobject_cast<SearchEventRow*>(row->label());
+    auto* label = row->findChild<EventRowView*>();
     ASSERT_NE(label, nullptr);
-    // Right end of the amount line.
-    const QPoint amount = label->mapTo(row, QPoint(label->width() - 6, 12));
+    EXPECT_FALSE(label->amountOpensConverter());
+    const EventRowPainter::Cell cell = label->layoutRow().cell;
+    const EventRowPainter::Piece* piece = nullptr;
+    for (const EventRowPainter::Piece& p : cell.pieces) {
+        if (p.text.endsWith(QStringLiteral("5.00")))
+            piece = &p;
+    }
+    ASSERT_NE(piece, nullptr);
+    const QPoint amount = label->mapTo(row, piece->rect.center().toPoint());
     QTest::mouseClick(row, Qt::LeftButton, {}, amount);
     EXPECT_EQ(handed, 0);
     EXPECT_EQ(f.navigator().section(), AppSection::Events);
