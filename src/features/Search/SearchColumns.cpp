@@ -164,6 +164,8 @@ void SearchColumns::place()
         m_columns[i].scroll->setGeometry(x, 0, columnWidth, height());
         x += columnWidth + kGap;
     }
+    // New widths can change how tall wrapping rows are.
+    QTimer::singleShot(0, this, &SearchColumns::measureAll);
 }
 
 void SearchColumns::searchChanged()
@@ -305,7 +307,19 @@ void SearchColumns::syncFooter()
 void SearchColumns::measure(Column column)
 {
     ColumnParts& parts = m_columns[index(column)];
-    const int height = parts.layout->sizeHint().height();
+    // Rows that wrap are measured at the width they are laid out in.
+    const int width = parts.scroll->viewport()->width();
+    int height = 0;
+    int shown = 0;
+    for (int i = 0; i < parts.layout->count(); ++i) {
+        QLayoutItem* item = parts.layout->itemAt(i);
+        // Hidden rows and the closing stretch take no room.
+        if (item->isEmpty() || !item->widget())
+            continue;
+        height += item->hasHeightForWidth() && width > 0 ? item->heightForWidth(width) : item->sizeHint().height();
+        ++shown;
+    }
+    height += std::max(0, shown - 1) * parts.layout->spacing();
     if (m_heights.value(index(column), -1) == height)
         return;
     m_heights.insert(index(column), height);

@@ -31,7 +31,8 @@ SuggestionRowButton::SuggestionRowButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("suggestionRow"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Preferred height: wrapping labels take the height their width needs.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setFocusPolicy(Qt::NoFocus);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(SuggestionRowStyle::kHorizontalPadding, SuggestionRowStyle::kVerticalPadding,
@@ -56,13 +57,26 @@ void SuggestionRowButton::setLabel(QWidget* label)
 
 QSize SuggestionRowButton::sizeHint() const
 {
-    return m_layout->sizeHint();
+    QSize hint = m_layout->sizeHint();
+    if (width() > 0 && hasHeightForWidth())
+        hint.setHeight(heightForWidth(width()));
+    return hint;
 }
 
 QSize SuggestionRowButton::minimumSizeHint() const
 {
-    const QSize hint = m_layout->minimumSize();
-    return { 0, hint.height() };
+    // As tall as the label needs at the row's width, never its narrowest wrap.
+    return { 0, heightForWidth(width() > 0 ? width() : sizeHint().width()) };
+}
+
+bool SuggestionRowButton::hasHeightForWidth() const
+{
+    return m_layout->hasHeightForWidth();
+}
+
+int SuggestionRowButton::heightForWidth(int width) const
+{
+    return m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width) : sizeHint().height();
 }
 
 void SuggestionRowButton::paintEvent(QPaintEvent*)
