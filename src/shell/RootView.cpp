@@ -15,6 +15,7 @@
 #include "features/Inventory/InventoryView.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
+#include "features/Search/GlobalSearchView.h"
 #include "shell/AccountFooter.h"
 #include "shell/Sidebar.h"
 #include "support/SearchModel.h"
@@ -126,6 +127,8 @@ QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironm
     }
     if (request.kind == RootView::SheetRequest::Kind::Support)
         return new SupportSheet(env.appSession, APIClient::shared(), parent);
+    if (request.kind == RootView::SheetRequest::Kind::Search)
+        return new GlobalSearchView(env, request.windowSize, parent);
     auto* dialog = new QDialog(parent);
     QString title;
     switch (request.kind) {
