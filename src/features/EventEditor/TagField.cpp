@@ -88,6 +88,19 @@ protected:
     }
 };
 
+// A hairline in the separator colour, resolved when painted.
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::separator().resolve(this)); }
+};
+
 void takeNoFocus(QWidget* root)
 {
     root->setFocusPolicy(Qt::NoFocus);
@@ -154,8 +167,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_resultColumn = new QVBoxLayout(m_results);
     m_resultColumn->setContentsMargins(8, 8, 8, 8);
     m_resultColumn->setSpacing(2);
-    m_createDivider = new QFrame(m_results);
-    static_cast<QFrame*>(m_createDivider)->setFrameShape(QFrame::HLine);
+    m_createDivider = new Hairline(m_results);
     m_resultColumn->addWidget(m_createDivider);
     m_create
         = new PlainButton(Symbols::icon(QStringLiteral("plus.circle.fill"), Theme::accent()), QString(), m_results);

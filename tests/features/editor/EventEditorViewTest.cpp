@@ -129,6 +129,12 @@ TEST(Screenshots, EventEditorInLightAndDark)
             EXPECT_TRUE(view.suggestionsList()->isVisible());
             test::waitUntil([] { return false; }, 50);
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-create-" + suffix + ".png")));
+            // The tag search with its results and the create row open under it.
+            view.tagField()->searchField()->setFocus();
+            QTest::keyClicks(view.tagField()->searchField(), "F");
+            EXPECT_TRUE(view.tagField()->resultsShown());
+            test::waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-tags-" + suffix + ".png")));
         }
         {
             QSettings().setValue(EventEditorView::detailsOpenKey, true);
