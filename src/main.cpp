@@ -16,6 +16,7 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
+#include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/Settings/InterfaceLanguage.h"
 #include "shell/AppScenes.h"
 #include "shell/KeychainNotices.h"
@@ -113,6 +114,9 @@ int main(int argc, char* argv[])
     sheets.eventEditor
         = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
               QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
+    sheets.receiptTerms = [&session](std::function<void()> onAccepted, QWidget* parent) -> QDialog* {
+        return new ReceiptScanTermsSheet(session, std::move(onAccepted), parent);
+    };
     EventsSheets::install(std::move(sheets));
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);
