@@ -2,6 +2,7 @@
 
 #include "core/Discount.h"
 #include "core/Format.h"
+#include "core/receipts/ReceiptReviewFlags.h"
 #include "design/FlowLayout.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/TagView.h"
@@ -19,34 +20,6 @@
 namespace pennafor {
 
 namespace {
-
-/// "Check the subject and the amount" and its two halves; none without a flag.
-std::optional<QString> checkSentence(bool subject, bool amount)
-{
-    if (subject && amount)
-        return ReceiptSummaryView::tr("Check the subject and the amount");
-    if (subject)
-        return ReceiptSummaryView::tr("Check the subject");
-    if (amount)
-        return ReceiptSummaryView::tr("Check the amount");
-    return std::nullopt;
-}
-
-/// The printed lines as "Milk −1.50 · Bread ?".
-QString printedLines(const QList<ReceiptLineItemDTO>& items)
-{
-    QStringList parts;
-    for (const auto& item : items) {
-        QString amount = QStringLiteral("?");
-        if (item.amount) {
-            amount = QLocale().toString(std::abs(*item.amount), 'f', 2);
-            if (*item.amount < 0)
-                amount.prepend(QChar(0x2212));
-        }
-        parts.append(item.text + QLatin1Char(' ') + amount);
-    }
-    return parts.join(QStringLiteral(" · "));
-}
 
 bool amountFlag(const std::optional<ReceiptAmountFieldDTO>& field)
 {
@@ -315,13 +288,18 @@ QWidget* ReceiptSummaryView::candidateRow(QWidget* parent, const ReceiptEventCan
         notes->setObjectName(name + QStringLiteral("-notes"));
         column->addWidget(notes);
     }
-    if (const auto sentence = checkSentence(subjectFlag, amountFlag(candidate.amount))) {
+    const auto sentence = ReceiptReviewFlags::checkSentence(
+        ReceiptReviewFlags::fieldsToCheck(subjectFlag, amountFlag(candidate.amount)));
+    if (sentence) {
         auto* check = new SymbolLabel(QStringLiteral("questionmark.circle"), *sentence, Theme::warning(),
             Typography::systemFont(11, QFont::Medium), host);
         check->setName(name + QStringLiteral("-check"));
         column->addWidget(check);
         if (!candidate.items.isEmpty()) {
-            auto* printed = parts::text(tr("On the receipt: %1").arg(printedLines(candidate.items)),
+            QList<DraftEvent::DraftItem> lines;
+            for (const auto& item : candidate.items)
+                lines.append({ item.text, item.amount });
+            auto* printed = parts::text(tr("On the receipt: %1").arg(ReceiptReviewFlags::printedLines(lines)),
                 Theme::tertiaryLabel(), 11, QFont::Normal, true, host);
             printed->setObjectName(name + QStringLiteral("-printed"));
             column->addWidget(printed);
