@@ -192,6 +192,7 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     m_settings->setObjectName(QStringLiteral("receipt-language-settings"));
     m_settings->setCursor(Qt::PointingHandCursor);
     m_settings->setFont(Typography::systemFont(12));
+    m_settings->setMinimumWidth(m_settings->sizeHint().width() + 2);
     m_settings->setAutoDefault(false);
     connect(m_settings, &QPushButton::clicked, this, &ReceiptPhotosStep::settingsRequested);
     change->addWidget(m_settings);
@@ -317,7 +318,7 @@ ReceiptSendingStep::ReceiptSendingStep(const QImage& firstPhoto, QWidget* parent
         Theme::tertiaryLabel(), 11, QFont::Normal, true, this);
     wait->setObjectName(QStringLiteral("receipt-send-wait"));
     wait->setAlignment(Qt::AlignHCenter);
-    wait->setMaximumWidth(360);
+    wait->setFixedWidth(360);
     column->addWidget(wait, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }

@@ -170,6 +170,7 @@ void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
     m_currency = new CurrencyPickerButton(
         std::nullopt, m_session.currencies(), tr("Pick the currency the receipt is in."), m_likely);
     m_currency->setAutoDefault(false);
+    m_currency->setMinimumWidth(220);
     m_currencyRow = labelledRow(tr("Receipt currency"), m_currency, card);
     m_currencyRow->setObjectName(QStringLiteral("receipt-edit-currency"));
     rows->addWidget(m_currencyRow);
@@ -515,6 +516,7 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
         auto* replacement = new CurrencyPickerButton(
             std::nullopt, m_session.currencies(), tr("Pick the currency the receipt is in."), m_likely);
         replacement->setAutoDefault(false);
+        replacement->setMinimumWidth(220);
         m_currencyRow->layout()->replaceWidget(m_currency, replacement);
         m_currency->deleteLater();
         m_currency = replacement;
