@@ -271,6 +271,10 @@ export default function register(route, h) {
         createdOn: created, subject: r.subject.trim(), amount: r.amount, notes: r.notes, tags: [...r.tags], isHidden: r.isHidden,
         receiptScanId: scan.id, receiptAmount: r.receiptAmount ?? r.amount,
       };
+      // What the batch read-back reports: the receipt's currency and printed total.
+      const code = currencyCode ?? scan.currencyCode;
+      if (code) e.receiptCurrencyCode = code;
+      if (typeof scan.receiptTotal === 'number') e.receiptTotal = scan.receiptTotal;
       applyMeasures(e, r.measures);
       if (r.discountPercent != null) e.discountPercent = r.discountPercent;
       if (scan.location) e.location = { ...scan.location };
@@ -321,6 +325,7 @@ export default function register(route, h) {
         tags: [...r.tags], isHidden: r.isHidden,
       });
       if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
+      if (currencyCode) e.receiptCurrencyCode = currencyCode;
       applyMeasures(e, r.measures);
       if (r.discountPercent != null) e.discountPercent = r.discountPercent;
       changed(ctx, groupId, A.eventUpdated, e.id, eventPayload(e));
