@@ -16,6 +16,7 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/Settings/InterfaceLanguage.h"
 #include "shell/AppScenes.h"
@@ -114,6 +115,11 @@ int main(int argc, char* argv[])
     sheets.eventEditor
         = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
               QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
+    sheets.receiptScan = [&session, &scenes](const ReceiptScanMode& mode,
+                             std::function<void(const ReceiptSaveOutcome&)> onSaved, QWidget* parent) -> QDialog* {
+        return new ReceiptScanSheet(
+            session, mode, std::move(onSaved), [&scenes] { scenes.openWindow(QStringLiteral("settings")); }, parent);
+    };
     sheets.receiptTerms = [&session](std::function<void()> onAccepted, QWidget* parent) -> QDialog* {
         return new ReceiptScanTermsSheet(session, std::move(onAccepted), parent);
     };

@@ -54,6 +54,7 @@ void ReceiptScanBottomBar::rebuild()
     for (QPushButton* b : std::as_const(m_buttons)) {
         m_row->removeWidget(b);
         b->hide();
+        b->setParent(nullptr);
         b->deleteLater();
     }
     m_buttons.clear();

@@ -36,11 +36,16 @@ protected:
 /// A thin rule in the separator colour, resolved when painted.
 class Rule : public QWidget {
 public:
-    explicit Rule(QWidget* parent)
+    Rule(Qt::Orientation orientation, QWidget* parent)
         : QWidget(parent)
     {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (orientation == Qt::Horizontal) {
+            setFixedHeight(1);
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        } else {
+            setFixedWidth(1);
+            setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        }
     }
 
 protected:
@@ -184,9 +189,9 @@ QPushButton* button(const QString& text, const QString& symbol, bool prominent, 
     return b;
 }
 
-QWidget* divider(QWidget* parent)
+QWidget* divider(QWidget* parent, Qt::Orientation orientation)
 {
-    return new Rule(parent);
+    return new Rule(orientation, parent);
 }
 
 } // namespace ReceiptViewParts
