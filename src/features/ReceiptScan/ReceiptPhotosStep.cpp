@@ -319,6 +319,8 @@ ReceiptSendingStep::ReceiptSendingStep(const QImage& firstPhoto, QWidget* parent
     wait->setObjectName(QStringLiteral("receipt-send-wait"));
     wait->setAlignment(Qt::AlignHCenter);
     wait->setFixedWidth(360);
+    // Centred by alignment, the label would get one line's height: give it its wrapped height.
+    wait->setMinimumHeight(wait->heightForWidth(360));
     column->addWidget(wait, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }

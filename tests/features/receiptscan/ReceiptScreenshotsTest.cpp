@@ -4,11 +4,15 @@
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptReviewForm.h"
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
+#include "features/ReceiptScan/ReceiptScanFlow.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/ReceiptScan/ReceiptSummaryView.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 
 #include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +124,56 @@ TEST(Screenshots, ReceiptViewsInLightAndDark)
             ReceiptSendingStep step(receiptPhoto());
             step.resize(960, 560);
             save(step, shots, "receipt-sending-" + suffix + ".png");
+        }
+    }
+}
+
+TEST(Screenshots, ReceiptSheetInLightAndDark)
+{
+    pennafor::testing::Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("cafe.jpg");
+    ASSERT_TRUE(receiptPhoto().save(photo, "JPEG", 90));
+    const QByteArray batch = R"({"scanId":"s1","groupId":"g1","currencyCode":"EUR","receiptTotal":-6,
+      "events":[{"id":"e1","userId":"u1","groupId":"g1","transactionAccountId":"a1","forDate":"2026-03-04",
+         "subject":"Milk","amount":-1.5,"notes":"","tags":["t1"],"isHidden":false,"receiptScanId":"s1","createdOn":"x",
+         "location":{"latitude":48.1986,"longitude":16.3489}},
+        {"id":"e2","userId":"u1","groupId":"g1","transactionAccountId":"a1","forDate":"2026-03-04","subject":"Bread",
+         "amount":-4.5,"notes":"Rye","tags":["t1","t2"],"isHidden":false,"receiptScanId":"s1","createdOn":"x",
+         "location":{"latitude":48.1986,"longitude":16.3489}}],
+      "receiptAmounts":{"e1":-1.5,"e2":-4.5}})";
+    for (Appearance appearance : pennafor::testing::kLightAndDark) {
+        const QString suffix = pennafor::testing::Screenshots::use(appearance);
+        SignedInService s;
+        withDollars(s);
+        s.routes.insert("POST /receipt-scans", json(200, kCafe));
+        s.routes.insert("GET /receipt-scans/s1/events", json(200, batch));
+        {
+            ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
+            sheet.flow()->addPhotos({ QUrl::fromLocalFile(photo), QUrl::fromLocalFile(photo) });
+            save(sheet, shots, "receipt-sheet-photos-" + suffix + ".png");
+            sheet.findChild<QPushButton*>("receipt-send")->click();
+            // At once: the canned reading answers within a few milliseconds.
+            ASSERT_EQ(sheet.pageName(), "sending");
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(); // layout and deferred shows, not the reply
+            EXPECT_TRUE(sheet.grab().save(shots.dir().filePath("receipt-sheet-sending-" + suffix + ".png")));
+            ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+            save(sheet, shots, "receipt-sheet-summary-" + suffix + ".png");
+            sheet.findChild<QPushButton*>("receipt-review-next")->click();
+            sheet.flow()->editDraft([](ReceiptDraft& d) {
+                d.accountId = "a1";
+                d.chargedText = "10.62";
+                d.events[2].amountText = "3.75";
+            });
+            save(sheet, shots, "receipt-sheet-review-" + suffix + ".png");
+        }
+        {
+            ReceiptScanSheet sheet(*s.session, ReceiptScanMode::batch("s1", "g1"), [](const ReceiptSaveOutcome&) {});
+            sheet.show();
+            ASSERT_TRUE(test::waitUntil([&] { return sheet.reviewForm() != nullptr; }));
+            save(sheet, shots, "receipt-sheet-batch-" + suffix + ".png");
         }
     }
 }
