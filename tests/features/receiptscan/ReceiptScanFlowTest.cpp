@@ -437,10 +437,15 @@ TEST(ReceiptScanFlow, NothingCanCloseTheSheetWhileSendingOrSaving)
     flow->addPhotos(files({ "1.jpg" }));
     s->scans.push_back([&] {
         during = flow->canDismiss();
+        // Photos do not change under a sending.
+        flow->addPhotos(files({ "2.jpg" }));
+        flow->remove(flow->attempt().segments.first().id);
         return ReceiptScanResultDTO::fromJson(parseJson(kOk));
     });
     test::awaitVoid(flow->send());
     EXPECT_FALSE(during);
+    EXPECT_EQ(flow->attempt().segments.size(), 1);
+    EXPECT_TRUE(flow->attempt().answered);
     EXPECT_TRUE(flow->canDismiss());
 }
 
