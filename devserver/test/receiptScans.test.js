@@ -196,6 +196,12 @@ describe('saving', () => {
     assert.ok(milk.location);
     const tags = (await anna('GET', `/groups/${home.id}/tags`)).body;
     assert.ok(tags.some((t) => t.name === 'Dairy' && milk.tags.includes(t.id)));
+    const back = await anna('GET', `/receipt-scans/${r.scanId}/events`);
+    assert.equal(back.status, 200);
+    assert.equal(back.body.currencyCode, 'EUR');
+    assert.equal(back.body.receiptTotal, -9.78);
+    assert.equal(back.body.receiptAmounts[milk.id], -1.29);
+    assert.deepEqual(back.body.events.map((e) => e.id).sort(), body.events.map((e) => e.id).sort());
     const again = await anna('POST', `/receipt-scans/${r.scanId}/commit`, commitOf(r.body));
     assert.equal(again.status, 409);
     assertObjectError(again.body);

@@ -210,6 +210,9 @@ QString ReceiptScanFlow::deletionsBody() const
 
 void ReceiptScanFlow::addPhotos(const QList<QUrl>& files)
 {
+    // The photos being read stay as they are until the answer is in.
+    if (m_step.kind == ReceiptScanStep::Kind::Sending)
+        return;
     QList<ReceiptSegment> prepared;
     for (const QUrl& file : files) {
         if (m_attempt.segments.size() + prepared.size() >= ReceiptScanAttempt::kMaxPhotos)
@@ -241,6 +244,8 @@ void ReceiptScanFlow::adoptInitialSegments(const QList<ReceiptSegment>& segments
 
 void ReceiptScanFlow::clearPhotos()
 {
+    if (m_step.kind == ReceiptScanStep::Kind::Sending)
+        return;
     const ReceiptScanAttempt before = m_attempt;
     m_attempt.clear();
     clearUnanswered();
@@ -250,6 +255,8 @@ void ReceiptScanFlow::clearPhotos()
 
 void ReceiptScanFlow::remove(const QString& segmentID)
 {
+    if (m_step.kind == ReceiptScanStep::Kind::Sending)
+        return;
     const ReceiptScanAttempt before = m_attempt;
     m_attempt.remove(segmentID);
     clearUnanswered();

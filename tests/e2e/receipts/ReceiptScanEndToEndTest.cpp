@@ -171,5 +171,49 @@ TEST_F(ReceiptScanEndToEnd, ClosingTheSummaryDiscardsTheReadScan)
     EXPECT_TRUE(listed(scanID).isEmpty());
 }
 
+TEST_F(ReceiptScanEndToEnd, ASavedBatchLosesARemovedEventAfterTheConfirmation)
+{
+    if (stopped())
+        return;
+    // The seeded receipt run.
+    QString scanID;
+    const Json seed = e2e::seedJson();
+    for (const auto& event : seed.at("events")) {
+        const auto scan = event.find("receiptScanId");
+        if (scan != event.end() && event.at("groupId") == household.toStdString())
+            scanID = QString::fromStdString(scan->get<std::string>());
+    }
+    ASSERT_FALSE(scanID.isEmpty());
+    const QList<EventDTO> before = listed(scanID);
+    ASSERT_GE(before.size(), 2);
+
+    ReceiptScanFlow flow(
+        ReceiptScanMode::batch(scanID, household), std::make_shared<SessionReceiptScanService>(*session));
+    e2e::finish(ran(flow.loadBatch()));
+    ASSERT_FALSE(flow.alert()) << flow.alert()->message.toStdString();
+    ASSERT_TRUE(flow.draft());
+    EXPECT_EQ(flow.draft()->events.size(), before.size());
+    EXPECT_FALSE(flow.batchChanged());
+
+    const QString removed = flow.draft()->events.last().id;
+    flow.editDraft([&](ReceiptDraft& d) { d.removeEvent(removed); });
+    EXPECT_TRUE(flow.batchChanged());
+    e2e::finish(ran(flow.save()));
+    ASSERT_TRUE(flow.confirmingDeletions());
+    EXPECT_EQ(flow.deletionsTitle(), "Delete 1 events?");
+
+    std::optional<ReceiptSaveOutcome> outcome;
+    QObject::connect(&flow, &ReceiptScanFlow::saved, &flow, [&](const ReceiptSaveOutcome& o) { outcome = o; });
+    e2e::finish(ran(flow.saveBatch(true)));
+    ASSERT_FALSE(flow.alert()) << flow.alert()->message.toStdString();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->deleted, QStringList { removed });
+    EXPECT_EQ(outcome->updated.size(), before.size() - 1);
+
+    const QList<EventDTO> after = listed(scanID);
+    EXPECT_EQ(after.size(), before.size() - 1);
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const EventDTO& e) { return e.id == removed; }));
+}
+
 } // namespace
 } // namespace pennafor

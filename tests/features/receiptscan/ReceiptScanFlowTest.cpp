@@ -198,6 +198,19 @@ TEST(ReceiptScanFlow, OkBuildsTheDraftWithSessionValues)
     EXPECT_EQ(s->sentPhotos.first(), QList<QByteArray>({ "/photos/1.jpg" }));
 }
 
+TEST(ReceiptScanFlow, WithoutSessionCurrenciesAnyThreeLetterCodeIsTaken)
+{
+    auto s = service();
+    s->currencyList.clear();
+    auto flow = scanFlow(s);
+    flow->addPhotos(files({ "1.jpg" }));
+    s->scans.push_back(Fake::reading(R"({"outcome":"ok","receipt":{"currency":{"code":"xyz"}},"events":[]})"));
+    test::awaitVoid(flow->send());
+    ASSERT_TRUE(flow->draft());
+    EXPECT_EQ(flow->draft()->receiptCurrency, "XYZ");
+    EXPECT_FALSE(flow->receiptCurrencyID());
+}
+
 TEST(ReceiptScanFlow, SendNeedsPhotosAndThePhotosStep)
 {
     auto s = service();
@@ -424,10 +437,15 @@ TEST(ReceiptScanFlow, NothingCanCloseTheSheetWhileSendingOrSaving)
     flow->addPhotos(files({ "1.jpg" }));
     s->scans.push_back([&] {
         during = flow->canDismiss();
+        // Photos do not change under a sending.
+        flow->addPhotos(files({ "2.jpg" }));
+        flow->remove(flow->attempt().segments.first().id);
         return ReceiptScanResultDTO::fromJson(parseJson(kOk));
     });
     test::awaitVoid(flow->send());
     EXPECT_FALSE(during);
+    EXPECT_EQ(flow->attempt().segments.size(), 1);
+    EXPECT_TRUE(flow->attempt().answered);
     EXPECT_TRUE(flow->canDismiss());
 }
 
