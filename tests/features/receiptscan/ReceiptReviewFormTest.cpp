@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,45 @@ TEST(ReceiptReviewForm, ScrollsAnEventSectionToTheTop)
     ASSERT_TRUE(test::waitUntil([&] { return h.form->verticalScrollBar()->value() > 0; }));
     const int top = h.form->eventSection(6)->mapTo(h.form->widget(), QPoint()).y();
     EXPECT_EQ(h.form->verticalScrollBar()->value(), std::min(top, h.form->verticalScrollBar()->maximum()));
+}
+
+TEST(ReceiptReviewForm, AnInvalidMeasureKeepsMoreDetailsOpen)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.events[0].measures.weightText = "heavy";
+    Harness h(*s.session, d);
+    auto* toggle = h.form->eventSection(0)->detailsToggle();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(h.form->eventSection(1)->detailsToggle()->isChecked());
+    toggle->click(); // collapsing does not close it while the text is wrong
+    EXPECT_TRUE(h.form->eventSection(0)->detailsToggle()->isChecked());
+    h.form->eventSection(1)->detailsToggle()->click();
+    EXPECT_TRUE(h.form->detailsOpen("e2"));
+    EXPECT_TRUE(h.form->eventSection(1)->detailsToggle()->isChecked());
+}
+
+TEST(ReceiptReviewForm, OneMemberSeesHidingOnlyForEventsHiddenAtOpening)
+{
+    SignedInService s;
+    s.routes.insert("GET /groups/g1/users",
+        json(200,
+            R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin","addedOn":"x",)"
+            R"("user":{"id":"u1","name":"Ada","email":"ada@example.com"}}])"));
+    test::awaitVoid(s.session->loadGroupContext());
+    ASSERT_EQ(s.session->members().size(), 1);
+    ReceiptDraft d = scanDraft();
+    {
+        Harness h(*s.session, d);
+        EXPECT_FALSE(h.shown("receipt-edit-hide-all"));
+        EXPECT_FALSE(h.shown("receipt-edit-hidden-1"));
+    }
+    d.events[1].hidden = true;
+    Harness h(*s.session, d);
+    EXPECT_TRUE(h.shown("receipt-edit-hide-all"));
+    EXPECT_FALSE(h.shown("receipt-edit-hidden-1"));
+    EXPECT_TRUE(h.shown("receipt-edit-hidden-2"));
+    h.draft.events[1].hidden = false; // unhidden: the control stays
+    h.form->refresh();
+    EXPECT_TRUE(h.shown("receipt-edit-hidden-2"));
 }
