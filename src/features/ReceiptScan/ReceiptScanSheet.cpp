@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -90,6 +91,13 @@ QWidget* paneAndContent(QWidget* parent, QWidget*& host)
     hostLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(host, 1);
     return page;
+}
+
+/// Service messages are shown as they are, never read as markup.
+void plainInformativeText(QMessageBox* box)
+{
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
 }
 
 QList<QImage> imagesOf(const QList<ReceiptSegment>& segments)
@@ -432,6 +440,7 @@ void ReceiptScanSheet::syncAlert()
         return;
     auto* box = new QMessageBox(QMessageBox::Warning, alert->title, alert->title, QMessageBox::NoButton, this);
     box->setInformativeText(alert->message);
+    plainInformativeText(box);
     box->setObjectName(QStringLiteral("receipt-alert"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -474,6 +483,7 @@ void ReceiptScanSheet::syncConfirmations()
     auto* box = new QMessageBox(
         QMessageBox::Warning, m_flow->deletionsTitle(), m_flow->deletionsTitle(), QMessageBox::NoButton, this);
     box->setInformativeText(m_flow->deletionsBody());
+    plainInformativeText(box);
     box->setObjectName(QStringLiteral("receipt-deletions"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -220,3 +220,25 @@ TEST(ReceiptScanSheet, ARetakeOffersChooseAgainWhichClearsThePhotosAndOpensTheCh
     EXPECT_FALSE(sheet.flow()->alert());
     sheet.fileDialog()->reject();
 }
+
+TEST(ReceiptScanSheet, TheServicesSentenceShowsAsPlainText)
+{
+    SignedInService s;
+    s.routes.insert("POST /receipt-scans",
+        json(422, R"([{"errorCode":"receipt_unreadable","errorMessage":"<b>Cannot</b> read this"}])"));
+    QTemporaryDir dir;
+    ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
+    sheet.show();
+    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
+    button(sheet, "receipt-send")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.alertBox() != nullptr; }));
+    EXPECT_EQ(sheet.alertBox()->text(), "Couldn't process the receipt");
+    EXPECT_EQ(sheet.alertBox()->informativeText(), "<b>Cannot</b> read this");
+    const auto* label = sheet.alertBox()->findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    sheet.alertBox()->findChild<QPushButton*>("receipt-alert-got-it")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet.flow()->alert(); }));
+    EXPECT_TRUE(sheet.isVisible()); // "Got it" of a failure leaves the sheet on its photos
+    EXPECT_EQ(sheet.pageName(), "photos");
+}
