@@ -18,9 +18,10 @@ namespace {
 
 const char* kGeneric = QT_TRANSLATE_NOOP("ReceiptScanFlow", "Something went wrong. Try again.");
 
-QString tr(const char* text)
+/// One translation context for every text of the flow.
+QString text(const char* source)
 {
-    return QCoreApplication::translate("ReceiptScanFlow", text);
+    return QCoreApplication::translate("ReceiptScanFlow", source);
 }
 
 /// The service's message for an APIError, the generic text for anything else.
@@ -31,7 +32,7 @@ QString messageOf(const std::exception_ptr& error)
     } catch (const APIError& e) {
         return e.message();
     } catch (...) {
-        return tr(kGeneric);
+        return text(kGeneric);
     }
 }
 
@@ -173,7 +174,7 @@ std::optional<QString> ReceiptScanFlow::receiptCurrencyID() const
 
 ReceiptScanFlow::LanguageChange ReceiptScanFlow::languageChange()
 {
-    const QStringList pieces = tr("Prefer another language? Change it in \u2060.").split(QChar(0x2060));
+    const QStringList pieces = text("Prefer another language? Change it in \u2060.").split(QChar(0x2060));
     return { pieces.value(0), pieces.value(1) };
 }
 
@@ -197,13 +198,13 @@ bool ReceiptScanFlow::batchChanged() const
 QString ReceiptScanFlow::deletionsTitle() const
 {
     const qsizetype n = m_draft && m_draft->deletedEventIds ? m_draft->deletedEventIds->size() : 0;
-    return tr("Delete %1 events?").arg(n);
+    return text("Delete %1 events?").arg(n);
 }
 
 QString ReceiptScanFlow::deletionsBody() const
 {
     const qsizetype n = m_draft && m_draft->deletedEventIds ? m_draft->deletedEventIds->size() : 0;
-    return tr("The %1 events you removed from this receipt will be deleted. This can't be undone.").arg(n);
+    return text("The %1 events you removed from this receipt will be deleted. This can't be undone.").arg(n);
 }
 
 // ---- Photos
@@ -223,8 +224,8 @@ void ReceiptScanFlow::addPhotos(const QList<QUrl>& files)
         if (segment)
             prepared.append(std::move(*segment));
         else
-            setAlert(ReceiptScanAlert::Kind::Failed, tr("Couldn't process the receipt"),
-                tr("The photos couldn't be read. Try again."));
+            setAlert(ReceiptScanAlert::Kind::Failed, text("Couldn't process the receipt"),
+                text("The photos couldn't be read. Try again."));
     }
     const ReceiptScanAttempt before = m_attempt;
     m_attempt.add(prepared);
@@ -299,8 +300,8 @@ QCoro::Task<> ReceiptScanFlow::send()
             co_await service->loadAvailability();
             if (!self)
                 co_return;
-            setAlert(ReceiptScanAlert::Kind::Disabled, tr("Receipt scanning is temporarily disabled"),
-                ReceiptReviewFlags::serverMessage(*apiError).value_or(tr("Try again later.")));
+            setAlert(ReceiptScanAlert::Kind::Disabled, text("Receipt scanning is temporarily disabled"),
+                ReceiptReviewFlags::serverMessage(*apiError).value_or(text("Try again later.")));
             setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Photos));
             co_return;
         }
@@ -335,22 +336,22 @@ void ReceiptScanFlow::handleReading(const ReceiptScanResultDTO& answer)
     }
     Q_EMIT draftChanged();
     if (outcome == QLatin1String("retake"))
-        setAlert(ReceiptScanAlert::Kind::Retake, tr("Take a better photo"),
-            withIssues(tr("The receipt couldn't be read well enough.")));
+        setAlert(ReceiptScanAlert::Kind::Retake, text("Take a better photo"),
+            withIssues(text("The receipt couldn't be read well enough.")));
     else if (outcome == QLatin1String("not_receipt"))
-        setAlert(ReceiptScanAlert::Kind::NotReceipt, tr("Not a receipt"),
-            withIssues(tr("The photo doesn't look like a purchase receipt.")));
+        setAlert(ReceiptScanAlert::Kind::NotReceipt, text("Not a receipt"),
+            withIssues(text("The photo doesn't look like a purchase receipt.")));
     else
-        setAlert(ReceiptScanAlert::Kind::Refused, tr("Couldn't process this receipt"),
-            tr("The processor declined this photo. Try another receipt."));
+        setAlert(ReceiptScanAlert::Kind::Refused, text("Couldn't process this receipt"),
+            text("The processor declined this photo. Try another receipt."));
     setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Photos));
 }
 
 void ReceiptScanFlow::handleSendFailure(const std::exception_ptr& error)
 {
     const std::optional<APIError> apiError = apiErrorOf(error);
-    const QString message = apiError && !apiError->validationErrors().isEmpty() ? apiError->message() : tr(kGeneric);
-    setAlert(ReceiptScanAlert::Kind::Failed, tr("Couldn't process the receipt"), message);
+    const QString message = apiError && !apiError->validationErrors().isEmpty() ? apiError->message() : text(kGeneric);
+    setAlert(ReceiptScanAlert::Kind::Failed, text("Couldn't process the receipt"), message);
     setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Photos));
 }
 
@@ -415,7 +416,7 @@ QCoro::Task<> ReceiptScanFlow::save()
     if (!self)
         co_return;
     if (error) {
-        setAlert(ReceiptScanAlert::Kind::SaveFailed, tr("Couldn't save the events"), messageOf(error));
+        setAlert(ReceiptScanAlert::Kind::SaveFailed, text("Couldn't save the events"), messageOf(error));
         setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Review));
         co_return;
     }
@@ -491,7 +492,7 @@ QCoro::Task<> ReceiptScanFlow::loadBatch()
     if (!self)
         co_return;
     if (!answer) {
-        setAlert(ReceiptScanAlert::Kind::BatchLoadFailed, tr("Couldn't open the scanned batch"), messageOf(error));
+        setAlert(ReceiptScanAlert::Kind::BatchLoadFailed, text("Couldn't open the scanned batch"), messageOf(error));
         m_batchLoading = false;
         Q_EMIT draftChanged();
         co_return;
@@ -539,7 +540,7 @@ QCoro::Task<> ReceiptScanFlow::saveBatch(bool confirmed)
     if (!self)
         co_return;
     if (!answer) {
-        setAlert(ReceiptScanAlert::Kind::SaveFailed, tr("Couldn't save the events"), messageOf(error));
+        setAlert(ReceiptScanAlert::Kind::SaveFailed, text("Couldn't save the events"), messageOf(error));
         setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Review));
         co_return;
     }
