@@ -1,5 +1,7 @@
 #include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "design/DiscardGuard.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/AccountEditorModel.h"
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptReviewForm.h"
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -241,4 +245,32 @@ TEST(ReceiptScanSheet, TheServicesSentenceShowsAsPlainText)
     ASSERT_TRUE(test::waitUntil([&] { return !sheet.flow()->alert(); }));
     EXPECT_TRUE(sheet.isVisible()); // "Got it" of a failure leaves the sheet on its photos
     EXPECT_EQ(sheet.pageName(), "photos");
+}
+
+TEST(ReceiptScanSheet, ANewAccountFromTheReviewIsChosenAndTheChargeSplitAgain)
+{
+    SignedInService s;
+    s.routes.insert("POST /receipt-scans", json(200, kReading));
+    s.routes.insert("POST /groups/g1/transactionAccounts", json(200, "\"ignored\""));
+    QTemporaryDir dir;
+    ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
+    sheet.show();
+    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
+    button(sheet, "receipt-send")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+    button(sheet, "receipt-review-next")->click();
+    sheet.flow()->editDraft([](ReceiptDraft& d) { d.resplit = false; });
+    button(sheet, "receipt-edit-new-account")->click();
+    auto* editor = qobject_cast<AccountEditor*>(sheet.accountEditor());
+    ASSERT_TRUE(editor);
+    // The receipt's currency is preselected for the new account.
+    EXPECT_EQ(editor->model()->currencyID(), QString("c1"));
+    editor->model()->setName("Travel card");
+    editor->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.flow()->draft()->accountId != QString("a1"); }));
+    const auto sent = s.last("POST /groups/g1/transactionAccounts");
+    ASSERT_TRUE(sent);
+    const QString id = QJsonDocument::fromJson(sent->body).object().value("id").toString();
+    EXPECT_EQ(sheet.flow()->draft()->accountId, id);
+    EXPECT_TRUE(sheet.flow()->draft()->resplit);
 }
