@@ -17,6 +17,8 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
+#include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/Settings/InterfaceLanguage.h"
 #include "shell/AppScenes.h"
 #include "shell/KeychainNotices.h"
@@ -117,6 +119,14 @@ int main(int argc, char* argv[])
     sheets.transferEditor = [&session](const TransferEditorTarget& target, std::optional<EventDTO> counterpart,
                                 std::function<void()> onSaved, QWidget* parent) -> QDialog* {
         return new TransferEditorView(session, target, std::move(counterpart), std::move(onSaved), parent);
+    };
+    sheets.receiptScan = [&session, &scenes](const ReceiptScanMode& mode,
+                             std::function<void(const ReceiptSaveOutcome&)> onSaved, QWidget* parent) -> QDialog* {
+        return new ReceiptScanSheet(
+            session, mode, std::move(onSaved), [&scenes] { scenes.openWindow(QStringLiteral("settings")); }, parent);
+    };
+    sheets.receiptTerms = [&session](std::function<void()> onAccepted, QWidget* parent) -> QDialog* {
+        return new ReceiptScanTermsSheet(session, std::move(onAccepted), parent);
     };
     EventsSheets::install(std::move(sheets));
     SessionFeedAdapter feedSession(session);

@@ -21,7 +21,6 @@ export const A = {
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
   /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/transactions\/predictions\/today$/,
-  /^\/receipt-scans(\/.*)?$/,
 ];
 
 export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');

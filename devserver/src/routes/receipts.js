@@ -1,10 +1,16 @@
-// Receipt scanning: whether the signed-in user can scan. The scans themselves come later.
+// Receipt scanning: whether the signed-in user can scan (the scans are in receiptScans.js).
+// A user state "receiptScanning": "disabled" switches scanning off for that user.
 export default function register(route, h) {
   const { store } = h;
 
-  route('GET', '/receipt-scans/availability', (ctx) => ({
-    state: 'enabled',
-    termsAccepted: store.userState(ctx.me.id).receiptScanTermsAccepted === true,
-    termsVersion: 1,
-  }));
+  route('GET', '/receipt-scans/availability', (ctx) => {
+    const state = store.userState(ctx.me.id);
+    const off = state.receiptScanning === 'disabled';
+    return {
+      state: off ? 'disabled' : 'enabled',
+      termsAccepted: state.receiptScanTermsAccepted === true,
+      termsVersion: 1,
+      ...(off ? { message: 'Receipt scanning is switched off for this account.' } : {}),
+    };
+  });
 }

@@ -239,6 +239,11 @@ public:
     /// DELETE without a body; the reply lists what was deleted.
     QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptScanBatch(QString scanID);
     QCoro::Task<> discardReceiptScan(QString scanID);
+    /// POST of the reviewed events of a read scan.
+    QCoro::Task<ReceiptScanCommitResultDTO> commitReceiptScan(QString scanID, ReceiptScanCommitRequest request);
+    /// PUT of a saved scan's edited events.
+    QCoro::Task<ReceiptScanBatchUpdateResultDTO> updateReceiptScanBatch(
+        QString scanID, ReceiptScanBatchUpdateRequest request);
 
     // ---- Test seams.
 

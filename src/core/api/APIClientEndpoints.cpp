@@ -156,7 +156,8 @@ QCoro::Task<> APIClient::updateAccount(QString groupID, SaveAccountRequest reque
 
 QCoro::Task<> APIClient::deleteAccount(QString groupID, QString accountID, DeleteAccountRequest request)
 {
-    auto sending = del(groupPath(groupID) + QStringLiteral("/transactionAccounts/") + id(accountID), std::move(request));
+    auto sending
+        = del(groupPath(groupID) + QStringLiteral("/transactionAccounts/") + id(accountID), std::move(request));
     co_await sending;
 }
 
@@ -322,6 +323,22 @@ QCoro::Task<> APIClient::discardReceiptScan(QString scanID)
 {
     auto request = del(QStringLiteral("/receipt-scans/") + id(scanID));
     co_await request;
+}
+
+QCoro::Task<ReceiptScanCommitResultDTO> APIClient::commitReceiptScan(QString scanID, ReceiptScanCommitRequest request)
+{
+    auto sending = post<ReceiptScanCommitResultDTO>(
+        QStringLiteral("/receipt-scans/") + id(scanID) + QStringLiteral("/commit"), std::move(request));
+    co_return co_await sending;
+}
+
+QCoro::Task<ReceiptScanBatchUpdateResultDTO> APIClient::updateReceiptScanBatch(
+    QString scanID, ReceiptScanBatchUpdateRequest request)
+{
+    auto sending = sendPublic<ReceiptScanBatchUpdateResultDTO, ReceiptScanBatchUpdateRequest>(
+        QStringLiteral("/receipt-scans/") + id(scanID) + QStringLiteral("/events"), QByteArray("PUT"),
+        std::move(request));
+    co_return co_await sending;
 }
 
 } // namespace pennafor

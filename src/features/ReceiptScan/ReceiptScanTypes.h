@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/EventDTO.h"
+#include "core/receipts/LandingEvent.h"
 
 #include <QList>
 #include <QString>
@@ -29,13 +30,6 @@ struct ReceiptScanMode {
         return kind == Kind::Scan ? QStringLiteral("scan-") + groupID : QStringLiteral("batch-") + scanID;
     }
     bool operator==(const ReceiptScanMode&) const = default;
-};
-
-/// The saved event the feed brings into view after a scan.
-struct LandingEvent {
-    QString eventID;
-    QString date; ///< wire day
-    bool operator==(const LandingEvent&) const = default;
 };
 
 /// What a save of the receipt-scan sheet produced.

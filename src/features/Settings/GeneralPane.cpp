@@ -1,6 +1,7 @@
 #include "features/Settings/GeneralPane.h"
 
 #include "core/Measures.h"
+#include "core/receipts/ReceiptLanguages.h"
 #include "core/session/Session.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/InlineFailure.h"
@@ -9,7 +10,6 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/ReceiptScan/ReceiptLanguages.h"
 #include "features/Settings/SettingsForm.h"
 #include "support/AppRelauncher.h"
 #include "support/MenuBarExtraSetting.h"

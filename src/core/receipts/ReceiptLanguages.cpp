@@ -1,4 +1,4 @@
-#include "features/ReceiptScan/ReceiptLanguages.h"
+#include "core/receipts/ReceiptLanguages.h"
 
 #include "core/TextRules.h"
 

@@ -1,0 +1,194 @@
+// Receipt photos for the stand-in reading service: decoding under limits, a grey-level
+// fingerprint that survives scaling and re-encoding, and drawing the demo receipts.
+import jpeg from 'jpeg-js';
+
+export const DECODE_LIMITS = { maxResolutionInMP: 60, maxMemoryUsageInMB: 512, tolerantDecoding: true };
+const GRID_W = 12;
+const GRID_H = 28;
+
+// Decodes a JPEG; throws on anything jpeg-js cannot read within the limits.
+export function decode(data) {
+  return jpeg.decode(data, { ...DECODE_LIMITS, useTArray: true, formatAsRGBA: true });
+}
+
+export function encode(image, quality = 85) {
+  return jpeg.encode({ data: image.data, width: image.width, height: image.height }, quality).data;
+}
+
+// The mean grey level of each cell of a fixed grid laid over the whole picture, plus its aspect.
+export function fingerprint(image) {
+  const { width, height, data } = image;
+  const sums = new Float64Array(GRID_W * GRID_H);
+  const counts = new Float64Array(GRID_W * GRID_H);
+  for (let y = 0; y < height; y += 1) {
+    const gy = Math.min(GRID_H - 1, Math.floor((y * GRID_H) / height));
+    for (let x = 0; x < width; x += 1) {
+      const gx = Math.min(GRID_W - 1, Math.floor((x * GRID_W) / width));
+      const i = (y * width + x) * 4;
+      sums[gy * GRID_W + gx] += 0.299 * data[i] + 0.587 * data[i + 1] + 0.114 * data[i + 2];
+      counts[gy * GRID_W + gx] += 1;
+    }
+  }
+  return { aspect: width / height, cells: Array.from(sums, (s, i) => s / Math.max(1, counts[i])) };
+}
+
+// How far apart two fingerprints are: the mean absolute difference of the cells (0..255),
+// or Infinity when the pictures' shapes differ.
+export function distance(a, b) {
+  if (Math.abs(a.aspect - b.aspect) > 0.03 * Math.max(a.aspect, b.aspect)) return Infinity;
+  let sum = 0;
+  for (let i = 0; i < a.cells.length; i += 1) sum += Math.abs(a.cells[i] - b.cells[i]);
+  return sum / a.cells.length;
+}
+
+// Bilinear scaling so that the longer edge is `edge` pixels (the app's preparation does the same).
+export function scaleTo(image, edge) {
+  const f = edge / Math.max(image.width, image.height);
+  const width = Math.max(1, Math.round(image.width * f));
+  const height = Math.max(1, Math.round(image.height * f));
+  const out = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y += 1) {
+    const sy = Math.min(image.height - 1, (y + 0.5) / f - 0.5);
+    const y0 = Math.max(0, Math.floor(sy));
+    const y1 = Math.min(image.height - 1, y0 + 1);
+    const fy = Math.max(0, sy - y0);
+    for (let x = 0; x < width; x += 1) {
+      const sx = Math.min(image.width - 1, (x + 0.5) / f - 0.5);
+      const x0 = Math.max(0, Math.floor(sx));
+      const x1 = Math.min(image.width - 1, x0 + 1);
+      const fx = Math.max(0, sx - x0);
+      for (let c = 0; c < 4; c += 1) {
+        const p = (xx, yy) => image.data[(yy * image.width + xx) * 4 + c];
+        const top = p(x0, y0) * (1 - fx) + p(x1, y0) * fx;
+        const bottom = p(x0, y1) * (1 - fx) + p(x1, y1) * fx;
+        out[(y * width + x) * 4 + c] = Math.round(top * (1 - fy) + bottom * fy);
+      }
+    }
+  }
+  return { width, height, data: out };
+}
+
+// ---- drawing the demo receipts: a 5x7 pixel font on thermal paper ----
+const GLYPHS = {
+  A: ['01110', '10001', '10001', '11111', '10001', '10001', '10001'],
+  B: ['11110', '10001', '10001', '11110', '10001', '10001', '11110'],
+  C: ['01110', '10001', '10000', '10000', '10000', '10001', '01110'],
+  D: ['11110', '10001', '10001', '10001', '10001', '10001', '11110'],
+  E: ['11111', '10000', '10000', '11110', '10000', '10000', '11111'],
+  F: ['11111', '10000', '10000', '11110', '10000', '10000', '10000'],
+  G: ['01110', '10001', '10000', '10111', '10001', '10001', '01111'],
+  H: ['10001', '10001', '10001', '11111', '10001', '10001', '10001'],
+  I: ['01110', '00100', '00100', '00100', '00100', '00100', '01110'],
+  J: ['00111', '00010', '00010', '00010', '00010', '10010', '01100'],
+  K: ['10001', '10010', '10100', '11000', '10100', '10010', '10001'],
+  L: ['10000', '10000', '10000', '10000', '10000', '10000', '11111'],
+  M: ['10001', '11011', '10101', '10101', '10001', '10001', '10001'],
+  N: ['10001', '10001', '11001', '10101', '10011', '10001', '10001'],
+  O: ['01110', '10001', '10001', '10001', '10001', '10001', '01110'],
+  P: ['11110', '10001', '10001', '11110', '10000', '10000', '10000'],
+  Q: ['01110', '10001', '10001', '10001', '10101', '10010', '01101'],
+  R: ['11110', '10001', '10001', '11110', '10100', '10010', '10001'],
+  S: ['01111', '10000', '10000', '01110', '00001', '00001', '11110'],
+  T: ['11111', '00100', '00100', '00100', '00100', '00100', '00100'],
+  U: ['10001', '10001', '10001', '10001', '10001', '10001', '01110'],
+  V: ['10001', '10001', '10001', '10001', '10001', '01010', '00100'],
+  W: ['10001', '10001', '10001', '10101', '10101', '10101', '01010'],
+  X: ['10001', '10001', '01010', '00100', '01010', '10001', '10001'],
+  Y: ['10001', '10001', '01010', '00100', '00100', '00100', '00100'],
+  Z: ['11111', '00001', '00010', '00100', '01000', '10000', '11111'],
+  0: ['01110', '10001', '10011', '10101', '11001', '10001', '01110'],
+  1: ['00100', '01100', '00100', '00100', '00100', '00100', '01110'],
+  2: ['01110', '10001', '00001', '00010', '00100', '01000', '11111'],
+  3: ['11111', '00010', '00100', '00010', '00001', '10001', '01110'],
+  4: ['00010', '00110', '01010', '10010', '11111', '00010', '00010'],
+  5: ['11111', '10000', '11110', '00001', '00001', '10001', '01110'],
+  6: ['00110', '01000', '10000', '11110', '10001', '10001', '01110'],
+  7: ['11111', '00001', '00010', '00100', '01000', '01000', '01000'],
+  8: ['01110', '10001', '10001', '01110', '10001', '10001', '01110'],
+  9: ['01110', '10001', '10001', '01111', '00001', '00010', '01100'],
+  '.': ['00000', '00000', '00000', '00000', '00000', '01100', '01100'],
+  ',': ['00000', '00000', '00000', '00000', '01100', '00100', '01000'],
+  '-': ['00000', '00000', '00000', '11111', '00000', '00000', '00000'],
+  ':': ['00000', '01100', '01100', '00000', '01100', '01100', '00000'],
+  '%': ['11000', '11001', '00010', '00100', '01000', '10011', '00011'],
+  '/': ['00000', '00001', '00010', '00100', '01000', '10000', '00000'],
+  '*': ['00000', '00100', '10101', '01110', '10101', '00100', '00000'],
+  '#': ['01010', '01010', '11111', '01010', '11111', '01010', '01010'],
+  '=': ['00000', '00000', '11111', '00000', '11111', '00000', '00000'],
+  '&': ['01100', '10010', '10100', '01000', '10101', '10010', '01101'],
+  "'": ['00100', '00100', '01000', '00000', '00000', '00000', '00000'],
+};
+
+// Draws receipt lines (each a text, or [left, right] set flush to both margins) on paper of
+// `width` x `height`, with `paper` and `ink` grey levels and an optional box blur radius.
+export function drawReceipt({ width = 720, height = 1560, scale = 3, columns = 36, lines, paper = 246, ink = 40, margin = 40, top = 60, blur = 0 }) {
+  const grey = new Float64Array(width * height).fill(paper);
+  const pitch = 6 * scale;
+  const left = Math.round((width - columns * pitch) / 2);
+  const put = (text, col, row) => {
+    for (let k = 0; k < text.length; k += 1) {
+      const glyph = GLYPHS[text[k].toUpperCase()];
+      if (!glyph) continue;
+      for (let gy = 0; gy < 7; gy += 1) {
+        for (let gx = 0; gx < 5; gx += 1) {
+          if (glyph[gy][gx] !== '1') continue;
+          for (let dy = 0; dy < scale; dy += 1) {
+            for (let dx = 0; dx < scale; dx += 1) {
+              const x = left + (col + k) * pitch + gx * scale + dx;
+              const y = top + row * 10 * scale + gy * scale + dy;
+              if (x >= 0 && x < width && y >= 0 && y < height) grey[y * width + x] = ink;
+            }
+          }
+        }
+      }
+    }
+  };
+  lines.forEach((line, row) => {
+    if (Array.isArray(line)) {
+      put(line[0], 0, row);
+      put(line[1], columns - line[1].length, row);
+    } else if (line.startsWith('^')) {
+      const text = line.slice(1);
+      put(text, Math.floor((columns - text.length) / 2), row);
+    } else {
+      put(line, 0, row);
+    }
+  });
+  // A soft shadow at the edges, as a phone photo of paper has.
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      const edge = Math.min(x, y, width - 1 - x, height - 1 - y);
+      if (edge < margin) grey[y * width + x] -= (margin - edge) * 0.6;
+    }
+  }
+  const blurred = blur > 0 ? boxBlur(boxBlur(grey, width, height, blur), width, height, blur) : grey;
+  const data = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i += 1) {
+    const v = Math.max(0, Math.min(255, Math.round(blurred[i])));
+    data[i * 4] = v;
+    data[i * 4 + 1] = v;
+    data[i * 4 + 2] = Math.max(0, v - 6);
+    data[i * 4 + 3] = 255;
+  }
+  return { width, height, data };
+}
+
+function boxBlur(src, width, height, r) {
+  const tmp = new Float64Array(src.length);
+  const out = new Float64Array(src.length);
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      let s = 0; let n = 0;
+      for (let k = Math.max(0, x - r); k <= Math.min(width - 1, x + r); k += 1) { s += src[y * width + k]; n += 1; }
+      tmp[y * width + x] = s / n;
+    }
+  }
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      let s = 0; let n = 0;
+      for (let k = Math.max(0, y - r); k <= Math.min(height - 1, y + r); k += 1) { s += tmp[k * width + x]; n += 1; }
+      out[y * width + x] = s / n;
+    }
+  }
+  return out;
+}

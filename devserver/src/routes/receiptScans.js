@@ -1,0 +1,351 @@
+// Receipt scans: terms, reading photos, committing the reviewed events, rewriting and
+// discarding a scan. The stand-in cannot read photos: it recognises its demo receipts
+// (data/receipts) by a fingerprint of the decoded picture and answers their scripted readings.
+import { readFileSync, readdirSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { HttpError, badRequest, forbidden, readBody, parseMultipart, sendJSON } from '../http.js';
+import { Check, isDay } from '../check.js';
+import { decode, fingerprint, distance } from '../receiptPhotos.js';
+import { A, now } from '../rules.js';
+
+export const TERMS_VERSION = 1;
+export const MAX_SEGMENTS = 8;
+export const MAX_SEGMENT_BYTES = 5 * 1024 * 1024;
+export const MAX_SCAN_BODY_BYTES = 40 * 1024 * 1024;
+export const UNREADABLE = 'This stand-in service cannot read receipts; it recognises only its demo receipts.';
+const SCAN_LIFETIME_MS = 60 * 60 * 1000;
+const TOLERANCE = 2.5;
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+const ID = /^[0-9A-Za-z-]{1,64}$/;
+const KINDS = ['category', 'shop', 'place'];
+
+const folder = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'data', 'receipts');
+let demos;
+// The demo receipts with their fingerprints and scripts, read once.
+export function demoReceipts() {
+  if (!demos) {
+    demos = readdirSync(folder).filter((f) => f.endsWith('.jpg')).sort().map((file) => {
+      const name = file.slice(0, -4);
+      return {
+        name,
+        print: fingerprint(decode(readFileSync(path.join(folder, file)))),
+        script: JSON.parse(readFileSync(path.join(folder, `${name}.json`), 'utf8')),
+      };
+    });
+  }
+  return demos;
+}
+
+export function recognise(image) {
+  const print = fingerprint(image);
+  let best;
+  for (const demo of demoReceipts()) {
+    const d = distance(print, demo.print);
+    if (d <= TOLERANCE && (!best || d < best.d)) best = { demo, d };
+  }
+  return best?.demo;
+}
+
+export default function register(route, h) {
+  const { s, store, editor, changed, eventPayload, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf } = h;
+
+  // Scans read and not yet saved live an hour; committed ones keep what the batch needs.
+  const scans = () => {
+    s.receiptScans ??= [];
+    const cutoff = Date.now() - SCAN_LIFETIME_MS;
+    s.receiptScans = s.receiptScans.filter((x) => x.committed || Date.parse(x.readOn) >= cutoff);
+    return s.receiptScans;
+  };
+  const ownOpenScan = (ctx, scanId) => {
+    const scan = scans().find((x) => x.id === scanId);
+    if (!scan || scan.userId !== ctx.me.id || scan.committed) {
+      throw new HttpError(409, 'scan_not_open', 'This scan is not an unsaved scan of yours.');
+    }
+    return scan;
+  };
+
+  // Whether this user may scan now: a scanning-off state, then the terms.
+  function mayScan(ctx) {
+    const state = store.userState(ctx.me.id);
+    if (state.receiptScanning === 'disabled') {
+      throw new HttpError(403, 'receipt_scanning_disabled', 'Receipt scanning is switched off for this account.');
+    }
+    if (state.receiptScanTermsAccepted !== true) {
+      throw new HttpError(403, 'terms_not_accepted', 'Accept the receipt scanning terms first.');
+    }
+  }
+
+  route('POST', '/receipt-scans/terms-accept', (ctx) => {
+    const c = new Check(ctx.body ?? {});
+    const version = c.integer('version');
+    c.done();
+    if (version !== TERMS_VERSION) throw badRequest('invalid_version', `"version" must be the current terms version, ${TERMS_VERSION}.`);
+    store.userState(ctx.me.id).receiptScanTermsAccepted = true;
+    return undefined;
+  });
+
+  route('POST', '/receipt-scans', async (ctx) => {
+    const parts = parseMultipart(ctx.req.headers['content-type'], await readBody(ctx.req, MAX_SCAN_BODY_BYTES));
+    const field = (name) => {
+      const p = parts.find((x) => x.name === name && x.filename === undefined);
+      return p ? p.data.toString('utf8') : undefined;
+    };
+    const scanId = field('scanId');
+    const groupId = field('groupId');
+    if (!scanId || !UUID.test(scanId)) throw badRequest('invalid_scanId', '"scanId" must be a lower-case UUID.');
+    if (!groupId) throw badRequest('invalid_groupId', '"groupId" is required.');
+    editor(ctx, groupId);
+    mayScan(ctx);
+    const segments = parts.filter((x) => x.name === 'segments');
+    if (segments.length < 1 || segments.length > MAX_SEGMENTS) {
+      throw badRequest('invalid_segments', `Send 1 to ${MAX_SEGMENTS} photos as "segments".`);
+    }
+    for (const p of segments) {
+      const jpegType = String(p.contentType || '').toLowerCase() === 'image/jpeg';
+      const magic = p.data.length > 3 && p.data[0] === 0xff && p.data[1] === 0xd8 && p.data[2] === 0xff;
+      if (p.filename === undefined || !jpegType || !magic) throw badRequest('invalid_segments', 'Every photo must be a JPEG file.');
+      if (p.data.length > MAX_SEGMENT_BYTES) throw new HttpError(413, 'too_large', 'A photo may be at most 5 MB.');
+    }
+    const existing = scans().find((x) => x.id === scanId);
+    if (existing && (existing.userId !== ctx.me.id || existing.committed)) {
+      throw new HttpError(409, 'scan_exists', 'This scan id is already used.');
+    }
+
+    // Photos are only looked at, never stored.
+    let demo;
+    for (const p of segments) {
+      let image;
+      try { image = decode(p.data); } catch { image = undefined; }
+      demo = image && recognise(image);
+      if (demo) break;
+    }
+    if (!demo) {
+      sendJSON(ctx.res, 422, [{ errorCode: 'receipt_unreadable', errorMessage: UNREADABLE }]);
+      return ctx.answered;
+    }
+    const reading = readingOf(demo.script, scanId, groupId);
+    const scan = existing ?? { id: scanId, userId: ctx.me.id, groupId };
+    Object.assign(scan, {
+      groupId, readOn: now(), outcome: reading.outcome, currencyCode: demo.script.currency ?? null,
+      receiptTotal: demo.script.total ?? null, discountPercent: demo.script.discount?.percent ?? null,
+      location: demo.script.location ? { latitude: demo.script.location.latitude, longitude: demo.script.location.longitude } : null,
+    });
+    if (!existing) scans().push(scan);
+    return reading;
+  }, { rawBody: true });
+
+  // The scripted reading in the service's answer form, with names turned into the group's ids.
+  function readingOf(script, scanId, groupId) {
+    const byName = (list, name) => list.find((x) => x.name.trim().toLowerCase() === String(name).trim().toLowerCase());
+    const subjects = new Set(s.events.filter((e) => e.groupId === groupId).map((e) => e.subject.toLowerCase()));
+    const events = (script.events ?? []).map((e, i) => ({
+      candidateId: `c${i + 1}`,
+      subject: { text: e.subject, isExisting: subjects.has(e.subject.toLowerCase()), confidence: 'high', needsReview: false },
+      details: '',
+      notes: '',
+      tags: (e.tags ?? []).map((name) => {
+        const tag = byName(tagsOf(groupId), name);
+        return tag ? { tagId: tag.id } : { proposal: { name, iconHint: '', iconId: null } };
+      }),
+      amount: {
+        value: e.amount, printed: e.amount, printedNeedsReview: e.amountNeedsReview === true,
+        confidence: e.amountNeedsReview ? 'low' : 'high', needsReview: e.amountNeedsReview === true,
+      },
+      measures: e.measures ? { quantity: null, weightGrams: null, volumeMl: null, ...e.measures } : null,
+      discountPercent: e.discountPercent ?? null,
+      items: (e.items ?? []).map(([text, amount]) => ({ text, amount, confidence: amount === null ? 'low' : 'high', needsReview: amount === null })),
+    }));
+    const reading = { scanId, outcome: script.outcome, quality: script.quality ?? null, events, warnings: script.warnings ?? [] };
+    if (script.outcome !== 'ok') return reading;
+
+    const account = script.account ? byName(accountsOf(groupId).filter((a) => !a.archived), script.account.name) : undefined;
+    reading.receipt = {
+      merchant: { value: script.merchant, confidence: 'high', needsReview: false },
+      date: { value: script.date, confidence: 'high', needsReview: false },
+      currency: { code: script.currency, confidence: 'high', needsReview: false, evidence: script.currency },
+      total: { value: script.total, printed: script.total, confidence: 'high', needsReview: false },
+      payment: script.payment ?? null,
+      account: account
+        ? { accountId: account.id, confidence: 'high', needsReview: false, reason: 'Named on the receipt.' }
+        : { proposal: { name: script.account?.name ?? script.merchant, currencyCode: script.account?.currencyCode ?? script.currency }, confidence: 'low', needsReview: true, reason: 'No account of the group fits.' },
+      location: script.location ?? null,
+      discount: script.discount ? { amount: script.discount.amount ?? null, percent: script.discount.percent ?? null } : null,
+    };
+    const eventsTotal = Math.round(events.reduce((sum, e) => sum + e.amount.value, 0) * 100) / 100;
+    const difference = Math.round((eventsTotal - script.total) * 100) / 100;
+    reading.totalCheck = { status: difference === 0 ? 'ok' : 'mismatch', receiptTotal: script.total, eventsTotal, difference };
+    return reading;
+  }
+
+  // ---- saving: the commit of a new scan and the rewrite of a saved one ----
+
+  // The new tags of a save request, checked; their ids may be used by the events.
+  function newTagsOf(c, groupId) {
+    const list = c.value('newTags', false, Array.isArray, 'a list');
+    if (!list) return [];
+    const names = new Set(tagsOf(groupId).map((t) => t.name.trim().toLowerCase()));
+    return list.map((t, i) => {
+      const ok = t && typeof t === 'object' && typeof t.id === 'string' && ID.test(t.id) && typeof t.name === 'string'
+        && t.name.trim() && t.name.length <= 100 && (t.iconId == null || Number.isSafeInteger(t.iconId))
+        && (t.kind === undefined || KINDS.includes(t.kind));
+      if (!ok) return c.fail('newTags', `"newTags" entry ${i + 1} needs an id, a name and, if any, a known kind.`);
+      if (names.has(t.name.trim().toLowerCase())) return c.fail('newTags', `A tag named "${t.name.trim()}" already exists.`);
+      names.add(t.name.trim().toLowerCase());
+      return { id: t.id.toLowerCase(), name: t.name.trim(), kind: t.kind ?? 'category' };
+    }).filter(Boolean);
+  }
+
+  // The events of a save request, checked against the group's accounts and tags and the new tags.
+  function eventsOf(c, groupId, newTagIds) {
+    const list = c.value('events', false, Array.isArray, 'a list');
+    if (!list) return [];
+    const tagIds = new Set([...tagsOf(groupId).map((t) => t.id), ...newTagIds]);
+    const finite = (x) => typeof x === 'number' && Number.isFinite(x);
+    return list.map((e, i) => {
+      const at = `"events" entry ${i + 1}`;
+      if (!e || typeof e !== 'object') return c.fail('events', `${at} must be an object.`);
+      const failures = [];
+      if (typeof e.id !== 'string' || !ID.test(e.id)) failures.push('an id');
+      if (typeof e.subject !== 'string' || e.subject.length > 500) failures.push('a subject');
+      if (!finite(e.amount)) failures.push('a finite amount');
+      if (typeof e.forDate !== 'string' || !isDay(e.forDate)) failures.push('a day written yyyy-MM-dd');
+      if (typeof e.notes !== 'string' || e.notes.length > 5000) failures.push('notes');
+      if (typeof e.transactionAccountId !== 'string' || !inGroup(s.accounts, groupId, e.transactionAccountId)) failures.push('an account of this group');
+      if (!Array.isArray(e.tags) || !e.tags.every((t) => typeof t === 'string' && tagIds.has(t))) failures.push('tags of this group');
+      if (typeof e.isHidden !== 'boolean') failures.push('a hidden flag');
+      if (e.receiptAmount != null && !finite(e.receiptAmount)) failures.push('a finite receipt amount');
+      if (e.discountPercent != null && !(finite(e.discountPercent) && e.discountPercent > 0 && e.discountPercent < 100)) failures.push('a discount between 0 and 100');
+      const m = e.measures;
+      const okQ = (q) => q == null || (Number.isSafeInteger(q) && q >= 1 && q <= 1_000_000);
+      const okN = (x) => x == null || (typeof x === 'number' && x > 0 && x <= 10_000_000);
+      if (m !== undefined && m !== null && !(typeof m === 'object' && okQ(m.quantity) && okN(m.weightGrams) && okN(m.volumeMl))) failures.push('measures in range');
+      if (failures.length) return c.fail('events', `${at} needs ${failures.join(', ')}.`);
+      return e;
+    }).filter(Boolean);
+  }
+
+  function optionalCurrency(c) {
+    const code = c.text('receiptCurrencyCode', { optional: true, max: 8 });
+    if (code !== undefined && !s.currencies.some((x) => x.code === code.toUpperCase())) c.fail('receiptCurrencyCode', '"receiptCurrencyCode" names no known currency.');
+    return code?.toUpperCase();
+  }
+
+  // Absent measures keep what is stored; a record of three nulls clears it.
+  function applyMeasures(e, m) {
+    if (m === undefined) return;
+    if (m === null || (m.quantity == null && m.weightGrams == null && m.volumeMl == null)) delete e.measures;
+    else e.measures = { quantity: m.quantity ?? null, weightGrams: m.weightGrams ?? null, volumeMl: m.volumeMl ?? null };
+  }
+
+  function createTags(ctx, groupId, tags) {
+    for (const t of tags) {
+      const tag = { id: h.freshId(t.id), groupId, name: t.name, createdOn: now(), createdByUserId: ctx.me.id, isPriorityIcon: false, kind: t.kind };
+      s.tags.push(tag);
+      changed(ctx, groupId, A.tagCreated, tag.id, { tagName: tag.name }, { notify: false });
+    }
+  }
+
+  route('POST', '/receipt-scans/:scanId/commit', (ctx, p) => {
+    const scan = ownOpenScan(ctx, p.scanId);
+    const c = new Check(ctx.body);
+    const groupId = c.text('groupId', { max: 64 });
+    if (groupId !== undefined && groupId !== scan.groupId) c.fail('groupId', '"groupId" must be the group the receipt was read for.');
+    const newTags = newTagsOf(c, scan.groupId);
+    const accounts = c.value('newAccounts', false, (x) => Array.isArray(x) && x.length === 0, 'an empty list (create accounts beforehand)');
+    const events = eventsOf(c, scan.groupId, newTags.map((t) => t.id));
+    if (accounts && events.length === 0 && !c.failures.length) c.fail('events', '"events" must list at least one event.');
+    const currencyCode = optionalCurrency(c);
+    const charged = c.number('chargedAmount', { optional: true });
+    c.done();
+    editor(ctx, scan.groupId);
+    const ids = events.map((e) => h.freshId(e.id));
+    if (new Set(ids).size !== ids.length) throw badRequest('invalid_events', 'Every event needs its own id.');
+
+    createTags(ctx, scan.groupId, newTags);
+    const alerts = h.watchLimits(ctx, scan.groupId);
+    const created = now();
+    const saved = events.map((r, i) => {
+      const e = {
+        id: ids[i], userId: ctx.me.id, groupId: scan.groupId, transactionAccountId: r.transactionAccountId, forDate: r.forDate,
+        createdOn: created, subject: r.subject.trim(), amount: r.amount, notes: r.notes, tags: [...r.tags], isHidden: r.isHidden,
+        receiptScanId: scan.id, receiptAmount: r.receiptAmount ?? r.amount,
+      };
+      // What the batch read-back reports: the receipt's currency and printed total.
+      const code = currencyCode ?? scan.currencyCode;
+      if (code) e.receiptCurrencyCode = code;
+      if (typeof scan.receiptTotal === 'number') e.receiptTotal = scan.receiptTotal;
+      applyMeasures(e, r.measures);
+      if (r.discountPercent != null) e.discountPercent = r.discountPercent;
+      if (scan.location) e.location = { ...scan.location };
+      return e;
+    });
+    s.events.push(...saved);
+    for (const e of saved) changed(ctx, e.groupId, A.eventCreated, e.id, eventPayload(e));
+    alerts();
+    Object.assign(scan, {
+      committed: true, committedOn: created, currencyCode: currencyCode ?? scan.currencyCode ?? null, chargedAmount: charged ?? null,
+    });
+    return { scanId: scan.id, eventIds: ids, tagIds: newTags.map((t) => t.id), accountIds: [] };
+  });
+
+  // The saved events of a scan in a group the caller belongs to.
+  function batchEvents(ctx, scanId) {
+    const events = s.events.filter((e) => e.receiptScanId === scanId);
+    if (!events.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
+    member(ctx, events[0].groupId);
+    return events.filter((e) => e.groupId === events[0].groupId);
+  }
+
+  route('PUT', '/receipt-scans/:scanId/events', (ctx, p) => {
+    const saved = batchEvents(ctx, p.scanId);
+    const groupId = saved[0].groupId;
+    const c = new Check(ctx.body);
+    const bodyGroup = c.text('groupId', { max: 64 });
+    if (bodyGroup !== undefined && bodyGroup !== groupId) c.fail('groupId', '"groupId" must be the group of the scan.');
+    const newTags = newTagsOf(c, groupId);
+    const events = eventsOf(c, groupId, newTags.map((t) => t.id));
+    const deleted = c.textList('deletedEventIds') ?? [];
+    const currencyCode = optionalCurrency(c);
+    const charged = c.number('chargedAmount', { optional: true });
+    c.done();
+    editor(ctx, groupId);
+    const byId = new Map(saved.map((e) => [e.id, e]));
+    for (const r of events) if (!byId.has(r.id)) throw badRequest('invalid_events', `"events" names an event that is not part of this scan: ${r.id}.`);
+    for (const id of deleted) if (!byId.has(id)) throw badRequest('invalid_deletedEventIds', `"deletedEventIds" names an event that is not part of this scan: ${id}.`);
+    if (events.some((r) => deleted.includes(r.id))) throw badRequest('invalid_deletedEventIds', 'An event cannot be both changed and deleted.');
+    for (const id of new Set([...events.map((r) => r.id), ...deleted])) mayModify(ctx, groupId, byId.get(id).userId);
+
+    createTags(ctx, groupId, newTags);
+    const alerts = h.watchLimits(ctx, groupId);
+    for (const r of events) {
+      const e = byId.get(r.id);
+      Object.assign(e, {
+        transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
+        tags: [...r.tags], isHidden: r.isHidden,
+      });
+      if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
+      if (currencyCode) e.receiptCurrencyCode = currencyCode;
+      applyMeasures(e, r.measures);
+      if (r.discountPercent != null) e.discountPercent = r.discountPercent;
+      changed(ctx, groupId, A.eventUpdated, e.id, eventPayload(e));
+    }
+    const gone = deleted.map((id) => byId.get(id));
+    h.removeEvents([...new Set(gone)]);
+    for (const e of new Set(gone)) changed(ctx, groupId, A.eventDeleted, e.id, eventPayload(e));
+    alerts();
+    const scan = scans().find((x) => x.id === p.scanId);
+    if (scan) {
+      if (currencyCode) scan.currencyCode = currencyCode;
+      if (charged !== undefined) scan.chargedAmount = charged;
+    }
+    return { scanId: p.scanId, updatedEventIds: events.map((r) => r.id), deletedEventIds: [...new Set(deleted)], tagIds: newTags.map((t) => t.id) };
+  });
+
+  // Throws away a read scan that was not saved; a saved one stays.
+  route('DELETE', '/receipt-scans/:scanId', (ctx, p) => {
+    ownOpenScan(ctx, p.scanId);
+    s.receiptScans = scans().filter((x) => x.id !== p.scanId);
+    return undefined;
+  });
+}

@@ -1,0 +1,284 @@
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { randomUUID } from 'node:crypto';
+import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser } from './helpers.js';
+import { assertListError, assertObjectError } from './records.js';
+import { decode, encode, scaleTo, drawReceipt } from '../src/receiptPhotos.js';
+import { UNREADABLE } from '../src/routes/receiptScans.js';
+
+const home = seed.groups.find((g) => g.name === 'Household');
+const personal = seed.groups.find((g) => g.name === 'Anna personal');
+const accountNamed = (name) => seed.accounts.find((a) => a.groupId === home.id && a.name === name);
+const tagNamed = (name) => seed.tags.find((t) => t.groupId === home.id && t.name === name);
+const photo = (name) => readFileSync(path.join(ROOT, 'data', 'receipts', `${name}.jpg`));
+
+let server;
+let anna; let ben; let clara;
+let tokens;
+
+before(async () => {
+  server = await start();
+  tokens = await Promise.all([ANNA, BEN, CLARA].map((e) => signIn(server.origin, e)));
+  [anna, ben, clara] = tokens.map((t) => api(server.origin, t.body.access_token));
+});
+after(async () => { await server.close(); });
+
+// The app's scan request: "scanId", "groupId", then the photos as "segments".
+function scanBody({ scanId = randomUUID(), groupId = home.id, segments = [photo('groceries')], type = 'image/jpeg', fields = {} } = {}) {
+  const boundary = `----pennafor${randomUUID()}`;
+  const chunks = [];
+  const text = (name, value) => chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
+  if (scanId !== null) text('scanId', scanId);
+  if (groupId !== null) text('groupId', groupId);
+  for (const [k, v] of Object.entries(fields)) text(k, v);
+  segments.forEach((data, i) => {
+    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="segments"; filename="segment-${i + 1}.jpg"\r\nContent-Type: ${type}\r\n\r\n`));
+    chunks.push(data, Buffer.from('\r\n'));
+  });
+  chunks.push(Buffer.from(`--${boundary}--\r\n`));
+  return { body: Buffer.concat(chunks), type: `multipart/form-data; boundary=${boundary}`, scanId };
+}
+async function scan(call, options) {
+  const b = scanBody(options);
+  const r = await call('POST', '/receipt-scans', new Uint8Array(b.body), { 'content-type': b.type });
+  return { ...r, scanId: b.scanId };
+}
+const who = (i) => demoUser([ANNA, BEN, CLARA][i]);
+
+// A commit of every proposed event of a reading, on its account, with its proposed tags.
+function commitOf(reading, overrides = {}) {
+  const newTags = [];
+  const events = reading.events.map((c) => ({
+    id: randomUUID(), subject: c.subject.text, amount: c.amount.value, forDate: reading.receipt.date.value, notes: '',
+    transactionAccountId: reading.receipt.account.accountId,
+    tags: c.tags.map((t) => {
+      if (t.tagId) return t.tagId;
+      let tag = newTags.find((n) => n.name === t.proposal.name);
+      if (!tag) { tag = { id: randomUUID(), name: t.proposal.name, iconId: null }; newTags.push(tag); }
+      return tag.id;
+    }),
+    isHidden: false, receiptAmount: c.amount.value, ...(c.measures ? { measures: c.measures } : {}),
+  }));
+  return { groupId: home.id, newTags, newAccounts: [], events, receiptCurrencyCode: reading.receipt.currency.code, ...overrides };
+}
+// The group's events carrying that scan id, as the events list gives them.
+async function listed(call, scanId) {
+  const found = [];
+  for (let page = 0; ; page += 1) {
+    const r = await call('GET', `/groups/${home.id}/transactions/paged?pageIndex=${page}&pageSize=200`);
+    assert.equal(r.status, 200);
+    found.push(...r.body.items.filter((e) => e.receiptScanId === scanId));
+    if (r.body.items.length < 200) return found;
+  }
+}
+
+describe('terms', () => {
+  test('a user who has not accepted cannot scan until the current version is accepted', async () => {
+    const refused = await scan(ben);
+    assert.equal(refused.status, 403);
+    assert.equal(refused.body.error, 'terms_not_accepted');
+    for (const body of [{ version: 2 }, { version: '1' }, {}]) {
+      const r = await ben('POST', '/receipt-scans/terms-accept', body);
+      assert.equal(r.status, 400, JSON.stringify(body));
+      assertListError(r.body);
+    }
+    assert.equal((await ben('GET', '/receipt-scans/availability')).body.termsAccepted, false);
+    assert.equal((await ben('POST', '/receipt-scans/terms-accept', { version: 1 })).status, 204);
+    assert.equal((await ben('GET', '/receipt-scans/availability')).body.termsAccepted, true);
+  });
+
+  test('a scanning-off user is told so by the availability and by a scan', async () => {
+    const state = server.store.userState(who(0).id);
+    state.receiptScanning = 'disabled';
+    try {
+      const a = await anna('GET', '/receipt-scans/availability');
+      assert.equal(a.body.state, 'disabled');
+      assert.ok(a.body.message);
+      const r = await scan(anna);
+      assert.equal(r.status, 403);
+      assert.equal(r.body.error, 'receipt_scanning_disabled');
+    } finally {
+      delete state.receiptScanning;
+    }
+  });
+});
+
+describe('reading photos', () => {
+  test('the grocery receipt is read with the group ids, proposals, a discount, a location and a matching total', async () => {
+    const r = await scan(anna);
+    assert.equal(r.status, 200);
+    assert.equal(r.body.scanId, r.scanId);
+    assert.equal(r.body.outcome, 'ok');
+    const { receipt, events, totalCheck } = r.body;
+    assert.equal(receipt.account.accountId, accountNamed('Joint checking').id);
+    assert.equal(receipt.currency.code, 'EUR');
+    assert.equal(receipt.date.value, '2026-12-10');
+    assert.deepEqual(receipt.discount, { amount: 0.28, percent: null });
+    assert.equal(typeof receipt.location.latitude, 'number');
+    assert.deepEqual(events[0].tags, [{ tagId: tagNamed('Groceries').id }, { tagId: tagNamed('FreshMart').id }]);
+    assert.deepEqual(events[1].tags[1], { proposal: { name: 'Dairy', iconHint: '', iconId: null } });
+    assert.equal(events[2].discountPercent, 10);
+    assert.equal(totalCheck.status, 'ok');
+    assert.equal(totalCheck.receiptTotal, -9.78);
+  });
+
+  test('the cafe photo scaled to 2576 px at quality 85 is still recognised', async () => {
+    const scaled = encode(scaleTo(decode(photo('cafe')), 2576), 85);
+    const r = await scan(anna, { segments: [scaled] });
+    assert.equal(r.status, 200);
+    assert.equal(r.body.receipt.currency.code, 'USD');
+    assert.equal(r.body.receipt.account.accountId, accountNamed('Joint checking').id);
+    assert.equal(r.body.totalCheck.status, 'mismatch');
+    assert.equal(r.body.events[2].amount.printedNeedsReview, true);
+    assert.deepEqual(r.body.events[1].tags[1], { proposal: { name: 'Pastries', iconHint: '', iconId: null } });
+  });
+
+  test('the blurred receipt asks for a retake', async () => {
+    const r = await scan(anna, { segments: [photo('blurred')] });
+    assert.equal(r.status, 200);
+    assert.equal(r.body.outcome, 'retake');
+    assert.deepEqual(r.body.quality.issues, ['blur']);
+    assert.deepEqual(r.body.events, []);
+  });
+
+  test('any other photo gets 422 saying the stand-in cannot read receipts', async () => {
+    const other = encode(drawReceipt({ height: 900, lines: ['^SOME OTHER SHOP', '', ['BANANAS', '1.99'], ['TOTAL', '1.99']] }), 85);
+    for (const segments of [[other], [Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3, 4])]]) {
+      const r = await scan(anna, { segments });
+      assert.equal(r.status, 422);
+      assertListError(r.body);
+      assert.equal(r.body[0].errorCode, 'receipt_unreadable');
+      assert.equal(r.body[0].errorMessage, UNREADABLE);
+    }
+  });
+
+  test('requests are checked: form, ids, photos, sizes and roles', async () => {
+    const cases = [
+      [{ scanId: randomUUID().toUpperCase() }, 400],
+      [{ scanId: 'not-a-uuid' }, 400],
+      [{ scanId: null }, 400],
+      [{ segments: [] }, 400],
+      [{ segments: Array.from({ length: 9 }, () => photo('groceries')) }, 400],
+      [{ type: 'image/png' }, 400],
+      [{ segments: [Buffer.from('GIF89a not a jpeg')] }, 400],
+      [{ segments: [Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(5 * 1024 * 1024)])] }, 413],
+      [{ groupId: personal.id, call: () => ben }, 403],
+      [{ call: () => clara }, 403],
+    ];
+    for (const [options, status] of cases) {
+      const { call, ...rest } = options;
+      const r = await scan((call ?? (() => anna))(), rest);
+      assert.equal(r.status, status, JSON.stringify(Object.keys(rest)));
+      if (status === 400) assertListError(r.body); else assertObjectError(r.body);
+    }
+    const json = await anna('POST', '/receipt-scans', { scanId: randomUUID(), groupId: home.id });
+    assert.equal(json.status, 400);
+    const huge = await scan(anna, { segments: Array.from({ length: 8 }, () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(5.2 * 1024 * 1024)])) });
+    assert.equal(huge.status, 413);
+  });
+});
+
+describe('saving', () => {
+  test('a commit stores the events with the scan id and new tags; the scan cannot be committed twice', async () => {
+    const r = await scan(anna);
+    const body = commitOf(r.body);
+    const saved = await anna('POST', `/receipt-scans/${r.scanId}/commit`, body);
+    assert.equal(saved.status, 200);
+    assert.deepEqual(saved.body.eventIds, body.events.map((e) => e.id));
+    assert.deepEqual(saved.body.tagIds, body.newTags.map((t) => t.id));
+    const events = await listed(anna, r.scanId);
+    assert.deepEqual(events.map((e) => e.subject).sort(), ['Apples', 'Dish soap', 'Milk', 'Oat biscuits']);
+    const milk = events.find((e) => e.subject === 'Milk');
+    assert.deepEqual(milk.measures, { quantity: null, weightGrams: null, volumeMl: 1000 });
+    assert.equal(milk.amount, -1.29);
+    assert.ok(milk.location);
+    const tags = (await anna('GET', `/groups/${home.id}/tags`)).body;
+    assert.ok(tags.some((t) => t.name === 'Dairy' && milk.tags.includes(t.id)));
+    const back = await anna('GET', `/receipt-scans/${r.scanId}/events`);
+    assert.equal(back.status, 200);
+    assert.equal(back.body.currencyCode, 'EUR');
+    assert.equal(back.body.receiptTotal, -9.78);
+    assert.equal(back.body.receiptAmounts[milk.id], -1.29);
+    assert.deepEqual(back.body.events.map((e) => e.id).sort(), body.events.map((e) => e.id).sort());
+    const again = await anna('POST', `/receipt-scans/${r.scanId}/commit`, commitOf(r.body));
+    assert.equal(again.status, 409);
+    assertObjectError(again.body);
+  });
+
+  test('a commit is checked: own open scan, accounts, tags, days and amounts', async () => {
+    const mine = await scan(anna);
+    assert.equal((await ben('POST', `/receipt-scans/${mine.scanId}/commit`, commitOf(mine.body))).status, 409);
+    assert.equal((await anna('POST', `/receipt-scans/${randomUUID()}/commit`, commitOf(mine.body))).status, 409);
+    const bad = [
+      (b) => { b.events[0].transactionAccountId = seed.accounts.find((a) => a.groupId === personal.id).id; },
+      (b) => { b.events[0].tags = [randomUUID()]; },
+      (b) => { b.events[0].forDate = '2026-02-30'; },
+      (b) => { b.events[0].amount = 'twelve'; },
+      (b) => { b.events[0].amount = null; },
+      (b) => { b.groupId = personal.id; },
+      (b) => { b.events = []; },
+      (b) => { b.newAccounts = [{ id: randomUUID(), name: 'X', currencyCode: 'EUR' }]; },
+      (b) => { b.newTags.push({ id: randomUUID(), name: 'groceries', iconId: null }); },
+      (b) => { b.receiptCurrencyCode = 'XXX'; },
+    ];
+    for (const change of bad) {
+      const body = commitOf(mine.body);
+      change(body);
+      const r = await anna('POST', `/receipt-scans/${mine.scanId}/commit`, body);
+      assert.equal(r.status, 400, change.toString());
+      assertListError(r.body);
+    }
+    assert.equal((await listed(anna, mine.scanId)).length, 0);
+  });
+
+  test('an unsaved scan can be discarded and expires after an hour', async () => {
+    const r = await scan(anna);
+    assert.equal((await ben('DELETE', `/receipt-scans/${r.scanId}`)).status, 409);
+    assert.equal((await anna('DELETE', `/receipt-scans/${r.scanId}`)).status, 204);
+    assert.equal((await anna('POST', `/receipt-scans/${r.scanId}/commit`, commitOf(r.body))).status, 409);
+    const old = await scan(anna);
+    server.store.state.receiptScans.find((x) => x.id === old.scanId).readOn = new Date(Date.now() - 61 * 60 * 1000).toISOString();
+    assert.equal((await anna('POST', `/receipt-scans/${old.scanId}/commit`, commitOf(old.body))).status, 409);
+  });
+});
+
+describe('editing a saved batch', () => {
+  test('PUT changes events, keeps or clears measures, deletes the removed ones', async () => {
+    const r = await scan(anna);
+    const body = commitOf(r.body);
+    await anna('POST', `/receipt-scans/${r.scanId}/commit`, body);
+    const [apples, milk, biscuits, soap] = body.events;
+    const update = {
+      groupId: home.id, newTags: [{ id: randomUUID(), name: 'Fruit', iconId: null, kind: 'category' }],
+      events: [
+        { ...apples, subject: 'Green apples', amount: -3.2, tags: [...apples.tags] },
+        { ...milk, measures: { quantity: null, weightGrams: null, volumeMl: null } },
+        { ...biscuits, measures: undefined },
+      ],
+      deletedEventIds: [soap.id],
+      receiptCurrencyCode: 'EUR',
+    };
+    update.events[0].tags.push(update.newTags[0].id);
+    const forbiddenForBen = await ben('PUT', `/receipt-scans/${r.scanId}/events`, update);
+    assert.equal(forbiddenForBen.status, 403);
+    const outsider = { ...update, deletedEventIds: [randomUUID()] };
+    assert.equal((await anna('PUT', `/receipt-scans/${r.scanId}/events`, outsider)).status, 400);
+
+    const saved = await anna('PUT', `/receipt-scans/${r.scanId}/events`, update);
+    assert.equal(saved.status, 200);
+    assert.deepEqual(saved.body.updatedEventIds, [apples.id, milk.id, biscuits.id]);
+    assert.deepEqual(saved.body.deletedEventIds, [soap.id]);
+    assert.deepEqual(saved.body.tagIds, [update.newTags[0].id]);
+    const events = await listed(anna, r.scanId);
+    assert.equal(events.length, 3);
+    const byId = Object.fromEntries(events.map((e) => [e.id, e]));
+    assert.equal(byId[apples.id].subject, 'Green apples');
+    assert.equal(byId[apples.id].amount, -3.2);
+    assert.deepEqual(byId[apples.id].measures, { quantity: null, weightGrams: 1500, volumeMl: null });
+    assert.equal(byId[milk.id].measures, undefined);
+    assert.equal(byId[soap.id], undefined);
+    assert.equal((await anna('PUT', `/receipt-scans/${randomUUID()}/events`, update)).status, 404);
+  });
+});

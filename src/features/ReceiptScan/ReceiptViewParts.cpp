@@ -1,0 +1,199 @@
+#include "features/ReceiptScan/ReceiptViewParts.h"
+
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace pennafor {
+
+namespace {
+
+/// The card behind a grouped section's rows.
+class SectionCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::separator().resolve(this), 1));
+        p.setBrush(Theme::contentBackground().resolve(this));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+/// A thin rule in the separator colour, resolved when painted.
+class Rule : public QWidget {
+public:
+    Rule(Qt::Orientation orientation, QWidget* parent)
+        : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal) {
+            setFixedHeight(1);
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        } else {
+            setFixedWidth(1);
+            setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::separator().resolve(this));
+    }
+};
+
+} // namespace
+
+SymbolLabel::SymbolLabel(
+    const QString& symbol, const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
+    : QWidget(parent)
+    , m_symbolName(symbol)
+    , m_side(QFontInfo(font).pixelSize() + 1)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    m_symbol = new SymbolView(symbol, color, m_side, this);
+    row->addWidget(m_symbol, 0, Qt::AlignTop);
+    m_text = new TokenLabel(text, color, font, this);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+}
+
+QString SymbolLabel::symbol() const
+{
+    return m_symbolName;
+}
+
+void SymbolLabel::setContent(const QString& symbol, const QString& text, const ThemeColor& color)
+{
+    m_text->setText(text);
+    m_text->setColor(color);
+    {
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        auto* replacement = new SymbolView(symbol, color, m_side, this);
+        row->replaceWidget(m_symbol, replacement);
+        delete m_symbol;
+        m_symbol = replacement;
+        m_symbolName = symbol;
+    }
+}
+
+void SymbolLabel::setName(const QString& name)
+{
+    setObjectName(name);
+    m_text->setObjectName(name + QStringLiteral("-text"));
+}
+
+GroupedSection::GroupedSection(const QString& header, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_header = new TokenLabel(header, Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), this);
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setContentsMargins(10, 0, 0, 0);
+    m_header->setVisible(!header.isEmpty());
+    column->addWidget(m_header);
+    m_card = new SectionCard(this);
+    m_rows = new QVBoxLayout(m_card);
+    m_rows->setContentsMargins(12, 10, 12, 10);
+    m_rows->setSpacing(8);
+    column->addWidget(m_card);
+}
+
+void GroupedSection::setHeader(const QString& header)
+{
+    m_header->setText(header);
+    m_header->setVisible(!header.isEmpty());
+}
+
+BusySpinner::BusySpinner(int side, QWidget* parent)
+    : QWidget(parent)
+    , m_side(side)
+    , m_turn(new QVariantAnimation(this))
+{
+    setFixedSize(side, side);
+    setObjectName(QStringLiteral("spinner"));
+    m_turn->setStartValue(0.0);
+    m_turn->setEndValue(360.0);
+    m_turn->setDuration(900);
+    m_turn->setLoopCount(-1);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_angle = v.toReal();
+        update();
+    });
+}
+
+void BusySpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_turn->start();
+}
+
+void BusySpinner::hideEvent(QHideEvent* event)
+{
+    m_turn->stop();
+    QWidget::hideEvent(event);
+}
+
+void BusySpinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = std::max(1.5, m_side / 8.0);
+    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    QColor track = Theme::secondaryLabel().resolve(this);
+    track.setAlphaF(0.2);
+    p.setPen(QPen(track, pen));
+    p.drawEllipse(box);
+    QPen arc(Theme::secondaryLabel().resolve(this), pen);
+    arc.setCapStyle(Qt::RoundCap);
+    p.setPen(arc);
+    p.drawArc(box, int(-m_angle * 16), 100 * 16);
+}
+
+namespace ReceiptViewParts {
+
+TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weight weight, bool wrap, QWidget* parent)
+{
+    auto* label = new TokenLabel(text, std::move(color), Typography::systemFont(size, weight), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QPushButton* button(const QString& text, const QString& symbol, bool prominent, QWidget* parent)
+{
+    QPushButton* b = prominent ? new ProminentButton(text, Theme::accent(), parent) : new QPushButton(text, parent);
+    if (!prominent)
+        b->setIcon(Symbols::icon(symbol));
+    b->setProperty("symbol", symbol);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget* divider(QWidget* parent, Qt::Orientation orientation)
+{
+    return new Rule(orientation, parent);
+}
+
+} // namespace ReceiptViewParts
+
+} // namespace pennafor

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace pennafor {
+
+class SymbolView;
+class TokenLabel;
+
+/// A symbol beside a wrapping plain text, both in one colour token; the text
+/// label is reachable as `text()` (and by the object name + "-text").
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    SymbolLabel(
+        const QString& symbol, const QString& text, ThemeColor color, const QFont& font, QWidget* parent = nullptr);
+
+    TokenLabel* text() const { return m_text; }
+    QString symbol() const;
+    void setContent(const QString& symbol, const QString& text, const ThemeColor& color);
+    /// Names the row and its text label ("<name>-text") for tests and accessibility.
+    void setName(const QString& name);
+
+private:
+    SymbolView* m_symbol = nullptr;
+    TokenLabel* m_text = nullptr;
+    QString m_symbolName;
+    qreal m_side;
+};
+
+/// One section of a grouped form: an optional header above a rounded card
+/// whose rows are stacked in `rows()`.
+class GroupedSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupedSection(const QString& header = QString(), QWidget* parent = nullptr);
+
+    QVBoxLayout* rows() const { return m_rows; }
+    QWidget* card() const { return m_card; }
+    TokenLabel* header() const { return m_header; }
+    void setHeader(const QString& header);
+
+private:
+    TokenLabel* m_header;
+    QWidget* m_card;
+    QVBoxLayout* m_rows;
+};
+
+/// A small indeterminate progress spinner, turning while it is shown.
+class BusySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusySpinner(int side = 16, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(m_side, m_side); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int m_side;
+    qreal m_angle = 0;
+    QVariantAnimation* m_turn;
+};
+
+namespace ReceiptViewParts {
+
+/// A plain text label in a colour token and the system font, wrapping when asked.
+TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weight weight = QFont::Normal,
+    bool wrap = true, QWidget* parent = nullptr);
+/// A push button with a symbol; `prominent` fills it with the accent.
+QPushButton* button(const QString& text, const QString& symbol, bool prominent, QWidget* parent = nullptr);
+/// A thin line in the separator colour.
+QWidget* divider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
+
+} // namespace ReceiptViewParts
+
+} // namespace pennafor

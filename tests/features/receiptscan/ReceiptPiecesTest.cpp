@@ -1,0 +1,249 @@
+#include "design/DiscardGuard.h"
+#include "design/TokenLabel.h"
+#include "features/ReceiptScan/ReceiptPhotoPane.h"
+#include "features/ReceiptScan/ReceiptPhotosStep.h"
+#include "features/ReceiptScan/ReceiptSaveProgress.h"
+#include "features/ReceiptScan/ReceiptScanBottomBar.h"
+#include "features/ReceiptScan/ReceiptScanner.h"
+#include "support/AwaitTask.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using Step = ReceiptScanBottomBar::Step;
+using SaveStep = ReceiptSaveProgress::Step;
+
+namespace {
+
+QImage photo(int w = 60, int h = 120)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QStringList labels(const ReceiptScanBottomBar& bar)
+{
+    QStringList out;
+    for (QPushButton* b : bar.buttons())
+        out.append(b->text() + (b->isEnabled() ? "" : " (off)") + (b->isDefault() ? " [Return]" : "")
+            + (b == bar.cancelButton() ? " [Esc]" : ""));
+    return out;
+}
+
+QString text(const QWidget& host, const char* name)
+{
+    const auto* label = host.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(ReceiptSaveProgress, TitleHintAndStepIndicatorsFollowCountStepAndMode)
+{
+    ReceiptSaveProgress progress;
+    struct Case {
+        int count;
+        SaveStep step;
+        bool batch;
+        QString title;
+        int bar;
+        bool hint;
+        QString first, second;
+    };
+    const QList<Case> cases {
+        { 19, SaveStep::Saving, false, "Saving 19 events", 60, false, "spinner", "circle" },
+        { 20, SaveStep::Saving, false, "Saving 20 events", 60, true, "spinner", "circle" },
+        { 20, SaveStep::Placing, false, "Saving 20 events", 95, false, "checkmark.circle.fill", "spinner" },
+        { 40, SaveStep::Saving, true, "Saving the scanned batch", 60, false, "spinner", "circle" },
+    };
+    for (const Case& c : cases) {
+        progress.setState(c.count, c.step, c.batch);
+        EXPECT_EQ(progress.titleText(), c.title);
+        EXPECT_EQ(progress.barValue(), c.bar) << c.title.toStdString();
+        EXPECT_EQ(progress.hintShown(), c.hint) << c.count;
+        EXPECT_EQ(progress.indicator(SaveStep::Saving), c.first);
+        EXPECT_EQ(progress.indicator(SaveStep::Placing), c.second);
+    }
+    EXPECT_EQ(ReceiptSaveProgress::label(SaveStep::Placing, true), "Updating your events");
+    EXPECT_EQ(ReceiptSaveProgress::label(SaveStep::Saving, false), "Saving the events");
+}
+
+TEST(ReceiptScanner, SweepsBackAndForthOrStandsStillWithReducedMotion)
+{
+    ReceiptScanner scanner(QImage(), QSize(152, 200));
+    EXPECT_EQ(scanner.sizeHint(), QSize(168, 216));
+    EXPECT_EQ(scanner.sweep(), 0.5);
+    scanner.show();
+    EXPECT_TRUE(scanner.isAnimating());
+    qreal highest = 0;
+    test::waitUntil(
+        [&] {
+            highest = std::max(highest, scanner.sweep());
+            return false;
+        },
+        2200);
+    EXPECT_GT(highest, 0.9); // it reached the bottom edge...
+    EXPECT_TRUE(scanner.isAnimating()); // ...and turned back up
+    scanner.setReduceMotion(true);
+    EXPECT_FALSE(scanner.isAnimating());
+    EXPECT_EQ(scanner.sweep(), 0.5);
+    QImage drawn = scanner.grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+}
+
+TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewInMemory)
+{
+    QWidget host;
+    auto* pane = new ReceiptPhotoPane(&host);
+    pane->resize(400, 600);
+    pane->setPhotos({ photo(), photo(80, 40), photo() });
+    host.show();
+    ASSERT_EQ(pane->photoCount(), 3);
+    EXPECT_EQ(pane->photoButton(1)->accessibleName(), "2 of 3");
+    EXPECT_EQ(pane->photoButton(0)->toolTip(), "Opens the photo full screen to zoom in");
+    pane->photoButton(1)->click();
+    ASSERT_TRUE(pane->preview());
+    ReceiptPhotoPreview* preview = pane->preview();
+    EXPECT_EQ(preview->zoom(), 0);
+    preview->actualSize();
+    EXPECT_EQ(preview->zoom(), 1);
+    preview->zoomIn();
+    EXPECT_DOUBLE_EQ(preview->zoom(), 1.25);
+    preview->fit();
+    EXPECT_EQ(preview->zoom(), 0);
+    preview->close();
+    EXPECT_TRUE(test::waitUntil([&] { return !pane->preview(); }));
+    pane->setPhotos({ photo() });
+    EXPECT_EQ(pane->photoCount(), 1);
+}
+
+TEST(ReceiptScanBottomBar, ButtonsShortcutsAndEnablingPerStepAndMode)
+{
+    DiscardPrompt prompt;
+    bool changed = false;
+    int dismissed = 0;
+    ReceiptScanBottomBar bar([&] { return changed; }, &prompt, [&] { ++dismissed; });
+    struct Case {
+        ReceiptScanBottomBar::State state;
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        { { Step::Photos, false, 0 }, { "Cancel [Esc]", "Send (off) [Return]" } },
+        { { Step::Photos, false, 1 }, { "Cancel [Esc]", "Send [Return]" } },
+        { { Step::Sending, false, 1 }, { "Cancel (off)", "Send (off)" } },
+        { { Step::Summary, false, 1, false }, { "Close [Esc]" } },
+        { { Step::Summary, false, 1, true }, { "Close [Esc]", "Review events [Return]" } },
+        { { Step::Review, false, 1, true, true }, { "Back [Esc]", "Save [Return]" } },
+        { { Step::Review, false, 1, true, false }, { "Back [Esc]", "Save (off) [Return]" } },
+        { { Step::Review, true, 0, false, true }, { "Cancel [Esc]", "Save [Return]" } },
+        { { Step::Saving, true, 0, false, true }, { "Save (off)" } },
+    };
+    for (const Case& c : cases) {
+        bar.setState(c.state);
+        EXPECT_EQ(labels(bar), c.expected) << int(c.state.step) << " batch " << c.state.batch;
+    }
+    // The batch review's Cancel leaves at once without changes and asks with them.
+    bar.setState({ Step::Review, true, 0, false, true });
+    bar.cancelButton()->click();
+    EXPECT_EQ(dismissed, 1);
+    changed = true;
+    bar.show();
+    bar.cancelButton()->click();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(prompt.isAsking());
+    prompt.setAsking(false);
+}
+
+TEST(ReceiptScanBottomBar, EscapeAndTheButtonsSayWhatTheyStandFor)
+{
+    ReceiptScanBottomBar bar({}, nullptr, [] {});
+    QStringList said;
+    QObject::connect(&bar, &ReceiptScanBottomBar::cancelRequested, [&] { said << "cancel"; });
+    QObject::connect(&bar, &ReceiptScanBottomBar::sendRequested, [&] { said << "send"; });
+    QObject::connect(&bar, &ReceiptScanBottomBar::closeRequested, [&] { said << "close"; });
+    QObject::connect(&bar, &ReceiptScanBottomBar::reviewRequested, [&] { said << "review"; });
+    QObject::connect(&bar, &ReceiptScanBottomBar::backRequested, [&] { said << "back"; });
+    QObject::connect(&bar, &ReceiptScanBottomBar::saveRequested, [&] { said << "save"; });
+    bar.show();
+    QApplication::setActiveWindow(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    bar.setState({ Step::Photos, false, 1 });
+    QTest::keyClick(&bar, Qt::Key_Escape);
+    bar.defaultButton()->click();
+    bar.setState({ Step::Summary, false, 1, true });
+    QTest::keyClick(&bar, Qt::Key_Escape);
+    bar.defaultButton()->click();
+    bar.setState({ Step::Review, false, 1, true, true });
+    QTest::keyClick(&bar, Qt::Key_Escape);
+    bar.defaultButton()->click();
+    bar.setState({ Step::Sending, false, 1 });
+    EXPECT_FALSE(bar.triggerCancel());
+    EXPECT_EQ(said, QStringList({ "cancel", "send", "close", "review", "back", "save" }));
+}
+
+TEST(ReceiptPhotosStep, TheAddControlGoesAtEightAndRemovingBringsItBack)
+{
+    ReceiptPhotosStep step;
+    step.show();
+    EXPECT_EQ(text(step, "receipt-send-group-count"), "0 photos");
+    EXPECT_TRUE(step.addButton()->isVisible());
+    EXPECT_EQ(step.addButton()->toolTip(), "Choose from photos");
+    step.setPhotos(QList<QImage>(7, photo()));
+    EXPECT_TRUE(step.addButton()->isVisible());
+    step.setPhotos(QList<QImage>(8, photo()));
+    EXPECT_FALSE(step.addButton()->isVisible());
+    EXPECT_EQ(text(step, "receipt-send-group-count"), "8 photos");
+    QList<int> removed;
+    QObject::connect(&step, &ReceiptPhotosStep::removeRequested, [&](int i) { removed << i; });
+    step.removeButton(2)->click();
+    EXPECT_EQ(removed, QList<int>({ 2 }));
+    int added = 0;
+    QObject::connect(&step, &ReceiptPhotosStep::addRequested, [&] { ++added; });
+    step.setPhotos(QList<QImage>(3, photo()));
+    step.addButton()->click();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(text(step, "receipt-photos-hint"),
+        "Up to 8 photos of one receipt. For a long one, pick them from the top down.");
+}
+
+TEST(ReceiptPhotosStep, GroupLanguageAndSettingsLink)
+{
+    ReceiptPhotosStep step;
+    step.setGroupName(QString());
+    EXPECT_EQ(text(step, "receipt-send-group-name"), "Group: ");
+    step.setGroupName("Household");
+    EXPECT_EQ(text(step, "receipt-send-group-name"), "Group: Household");
+    step.setLanguageName("Deutsch");
+    EXPECT_EQ(text(step, "receipt-send-language-text"),
+        "Items that don't match a subject or tag you already use will be named in Deutsch.");
+    step.setLanguageChange("Prefer another language? Change it in ", ".");
+    EXPECT_EQ(text(step, "receipt-language-before"), "Prefer another language? Change it in ");
+    EXPECT_EQ(text(step, "receipt-language-after"), ".");
+    int settings = 0;
+    QObject::connect(&step, &ReceiptPhotosStep::settingsRequested, [&] { ++settings; });
+    step.settingsLink()->click();
+    EXPECT_EQ(settings, 1);
+}
+
+TEST(ReceiptPhotosStep, OnlyLocalRegularFilesCountInADrop)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("receipt.jpg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QStringList kept
+        = ReceiptPhotosStep::droppedFiles({ QUrl::fromLocalFile(file), QUrl::fromLocalFile(dir.path()),
+            QUrl("https://example.com/a.jpg"), QUrl::fromLocalFile(dir.filePath("missing.jpg")) });
+    EXPECT_EQ(kept, QStringList({ QFileInfo(file).absoluteFilePath() }));
+}

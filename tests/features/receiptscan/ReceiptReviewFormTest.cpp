@@ -1,0 +1,328 @@
+#include "features/ReceiptScan/ReceiptReviewForm.h"
+#include "features/EventEditor/TagField.h"
+#include "features/ReceiptScan/ReceiptEventSection.h"
+#include "support/SignedInService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using pennafor::testing::json;
+using pennafor::testing::SignedInService;
+
+namespace {
+
+DraftEvent event(const QString& id, const QString& subject, const QString& amount, QStringList tags = { "t1" })
+{
+    DraftEvent e;
+    e.id = id;
+    e.candidateId = id;
+    e.subject = subject;
+    e.amountText = amount;
+    e.tagIds = std::move(tags);
+    e.date = "2026-03-04";
+    return e;
+}
+
+ReceiptDraft scanDraft()
+{
+    ReceiptDraft d;
+    d.scanId = "s1";
+    d.groupId = "g1";
+    d.accountId = "a1";
+    d.receiptCurrency = "EUR";
+    d.date = "2026-03-04";
+    d.receiptTotal = -15;
+    d.events = { event("e1", "Milk", "5"), event("e2", "Bread", "10") };
+    return d;
+}
+
+/// A form over a draft held here, as the sheet holds it.
+struct Harness {
+    explicit Harness(Session& session, ReceiptDraft start, ReceiptReviewForm::Inputs inputs = {})
+        : draft(std::move(start))
+    {
+        form = std::make_unique<ReceiptReviewForm>(session,
+            ReceiptReviewForm::Binding { [this] { return draft; },
+                [this](const ReceiptDraft& d) {
+                    draft = d;
+                    ++writes;
+                    form->refresh();
+                } },
+            std::move(inputs));
+        form->resize(600, 700);
+        form->show();
+    }
+    bool shown(const char* name) const
+    {
+        const auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+        return w && w->isVisibleTo(form.get());
+    }
+    QString text(const char* name) const
+    {
+        const auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    template <class W>
+    W* find(const char* name) const
+    {
+        return form->findChild<W*>(QString::fromLatin1(name));
+    }
+
+    ReceiptDraft draft;
+    int writes = 0;
+    std::unique_ptr<ReceiptReviewForm> form;
+};
+
+/// Card (a2) becomes a USD account; the session knows EUR and USD.
+void withDollarCard(SignedInService& s)
+{
+    s.routes.insert("GET /currencies",
+        json(200,
+            R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2},)"
+            R"({"id":"c2","code":"USD","description":"US Dollar","decimalDigits":2}])"));
+    s.routes.insert("GET /groups/g1/transactionAccounts",
+        json(200, R"([{"id":"a1","name":"Cash","currencyId":"c1"},{"id":"a2","name":"Card","currencyId":"c2"}])"));
+    test::awaitVoid(s.session->loadCurrencies());
+    test::awaitVoid(s.session->loadGroupContext());
+}
+
+/// Types text as keystrokes, letters beyond ASCII included.
+void type(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+} // namespace
+
+TEST(ReceiptReviewForm, HeaderRowsFollowTheDraft)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.accountId.reset();
+    d.receiptCurrency.reset();
+    d.dateNeedsReview = true;
+    d.receiptDiscountPercent = 10;
+    Harness h(*s.session, d, { false, std::nullopt, QString("EUR") });
+    auto* account = h.find<QComboBox>("receipt-edit-account");
+    EXPECT_EQ(account->itemText(0), "—");
+    EXPECT_EQ(account->itemText(1), "Cash (EUR)");
+    EXPECT_EQ(account->count(), 3); // the archived account is not offered
+    EXPECT_TRUE(h.shown("receipt-edit-account-missing"));
+    EXPECT_FALSE(h.shown("receipt-edit-mixed-accounts"));
+    EXPECT_TRUE(h.shown("receipt-edit-currency-missing"));
+    EXPECT_TRUE(h.shown("receipt-edit-date-check"));
+    EXPECT_TRUE(h.shown("receipt-edit-discount"));
+    EXPECT_FALSE(h.shown("receipt-edit-charged")); // same currency or none: no charge
+    EXPECT_TRUE(h.shown("receipt-edit-hide-all")); // two members
+    EXPECT_TRUE(h.shown("receipt-edit-tags-all"));
+    EXPECT_EQ(h.form->likelyCurrencies(), QStringList({ "EUR" }));
+    // Picking an account settles the note and re-splits; "—" is gone.
+    account->activated(1);
+    EXPECT_EQ(h.draft.accountId, QString("a1"));
+    EXPECT_TRUE(h.draft.resplit);
+    EXPECT_FALSE(h.shown("receipt-edit-account-missing"));
+    EXPECT_EQ(account->itemText(0), "Cash (EUR)");
+    // One date for all events clears the check.
+    h.find<QDateEdit>("receipt-edit-date-all")->setDate(QDate(2026, 2, 1));
+    EXPECT_EQ(h.draft.date, "2026-02-01");
+    EXPECT_EQ(h.draft.events[1].date, "2026-02-01");
+    EXPECT_FALSE(h.shown("receipt-edit-date-check"));
+}
+
+TEST(ReceiptReviewForm, ForeignReceiptShowsTheChargedRowAndKeepsOnlyDigits)
+{
+    SignedInService s;
+    withDollarCard(s);
+    ReceiptDraft d = scanDraft();
+    d.accountId = "a2";
+    d.resplit = false;
+    Harness h(*s.session, d);
+    ASSERT_TRUE(h.shown("receipt-edit-charged"));
+    EXPECT_TRUE(h.text("receipt-edit-charged-note").startsWith("The receipt is in EUR and the account in USD"));
+    auto* charged = h.find<QLineEdit>("receipt-edit-charged-amount");
+    charged->setFocus();
+    type(charged, "-12,50 €");
+    EXPECT_EQ(h.draft.chargedText, "12,50");
+    EXPECT_TRUE(h.draft.resplit);
+    // Shares: -5 and -10 EUR of a 12.50 USD charge.
+    EXPECT_TRUE(h.shown("receipt-edit-share-1"));
+    EXPECT_TRUE(h.text("receipt-edit-share-2").endsWith(" charged"));
+    // An empty charge is an error only after a save attempt.
+    charged->clear();
+    QTest::keyClick(charged, Qt::Key_Backspace);
+    h.draft.chargedText.clear();
+    h.form->refresh();
+    EXPECT_FALSE(h.text("receipt-edit-charged-note").startsWith("Enter what"));
+    h.form->setAttempted(true);
+    EXPECT_EQ(h.text("receipt-edit-charged-note"), "Enter what Card was charged.");
+    EXPECT_FALSE(h.shown("receipt-edit-blocked")); // the header marks a missing charge itself
+}
+
+TEST(ReceiptReviewForm, AmountFieldKeepsOnlyDigitsAndMarksTheChargeForResplitting)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.resplit = false;
+    d.events[0].check = { ReviewField::Amount };
+    Harness h(*s.session, d);
+    auto* amount = h.find<QLineEdit>("receipt-edit-amount-1");
+    amount->selectAll();
+    type(amount, "- 12,5 €");
+    EXPECT_EQ(h.draft.events[0].amountText, "12,5");
+    EXPECT_TRUE(h.draft.resplit);
+    EXPECT_TRUE(h.draft.events[0].check.isEmpty());
+}
+
+TEST(ReceiptReviewForm, MarkersShowOnlyAfterASaveAttempt)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.events[1].subject = "  ";
+    d.events[1].tagIds.clear();
+    d.events[1].amountText.clear();
+    Harness h(*s.session, d);
+    for (const char* marker : { "receipt-edit-subject-marker-2", "receipt-edit-amount-marker-2",
+             "receipt-edit-tags-marker-2", "receipt-edit-blocked" })
+        EXPECT_FALSE(h.shown(marker)) << marker;
+    h.form->setAttempted(true);
+    for (const char* marker : { "receipt-edit-subject-marker-2", "receipt-edit-amount-marker-2",
+             "receipt-edit-tags-marker-2", "receipt-edit-blocked" })
+        EXPECT_TRUE(h.shown(marker)) << marker;
+    EXPECT_FALSE(h.shown("receipt-edit-subject-marker-1"));
+    EXPECT_EQ(h.text("receipt-edit-blocked-text"), "Fill in the highlighted events.");
+}
+
+TEST(ReceiptReviewForm, QuickTagsOf80And81CharactersPerScope)
+{
+    SignedInService s;
+    Harness h(*s.session, scanDraft());
+    const QString eighty(80, QChar('x'));
+    const QString longer(81, QChar('y'));
+    EXPECT_FALSE(h.form->quickAddTag(longer, TagKind::Category, "all"));
+    EXPECT_EQ(h.form->tagError("all"), "Tag name must not exceed 80 characters.");
+    EXPECT_TRUE(h.shown("receipt-edit-tags-all-error"));
+    EXPECT_FALSE(h.shown("receipt-edit-tag-error-1")); // only under its own field
+    EXPECT_TRUE(h.draft.newTags.isEmpty());
+
+    const auto id = h.form->quickAddTag("  " + eighty + " ", TagKind::Shop, "e1");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(h.draft.newTags.size(), 1);
+    EXPECT_EQ(h.draft.newTags[0].name, eighty);
+    EXPECT_EQ(h.form->tagError("all"), "Tag name must not exceed 80 characters."); // other scope untouched
+    EXPECT_EQ(h.form->quickAddTag(eighty.toUpper(), TagKind::Category, "e1"), id);
+    EXPECT_EQ(h.form->quickAddTag("food", TagKind::Category, "all"), QString("t1")); // the group's tag
+    EXPECT_TRUE(h.form->tagError("all").isEmpty());
+    // Offered in every tag field as a category, keeping its own kind in the draft.
+    const auto items = h.form->tagItems();
+    EXPECT_EQ(items.back().id, *id);
+    EXPECT_EQ(items.back().kind, TagKind::Category);
+    EXPECT_EQ(h.draft.newTags[0].kind, TagKind::Shop);
+}
+
+TEST(ReceiptReviewForm, TagsForAllAndDeletingEvents)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.deletedEventIds = QStringList();
+    Harness h(*s.session, d, { true, std::nullopt, std::nullopt });
+    auto* all = h.form->findChild<QWidget*>("receipt-edit-tags-all")->findChild<TagField*>();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->selected(), QSet<QString>({ "t1" }));
+    all->choose("t2");
+    EXPECT_EQ(h.draft.events[0].tagIds, QStringList({ "t1", "t2" }));
+    EXPECT_EQ(h.draft.events[1].tagIds, QStringList({ "t1", "t2" }));
+    h.find<QPushButton>("receipt-edit-delete-2")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return h.form->eventSectionCount() == 1; }));
+    EXPECT_EQ(h.draft.deletedEventIds, QStringList({ "e2" }));
+    h.find<QPushButton>("receipt-edit-delete-1")->click();
+    EXPECT_EQ(h.text("receipt-edit-empty"), "Saving will delete every event of this receipt.");
+}
+
+TEST(ReceiptReviewForm, BatchWithMixedAccountsHidesTheCurrencyRow)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.accountId.reset();
+    d.deletedEventIds = QStringList();
+    d.receiptTotal.reset();
+    Harness h(*s.session, d, { true, GeoPointDTO { 48.1, 11.5 }, std::nullopt });
+    EXPECT_TRUE(h.shown("receipt-edit-mixed-accounts"));
+    EXPECT_FALSE(h.shown("receipt-edit-account-missing"));
+    EXPECT_FALSE(h.shown("receipt-edit-currency"));
+    EXPECT_FALSE(h.shown("receipt-edit-total")); // no saved receipt total
+    EXPECT_TRUE(h.shown("receipt-batch-location-map"));
+    h.find<QComboBox>("receipt-edit-account")->activated(2); // "—", Cash, Card
+    EXPECT_EQ(h.draft.accountId, QString("a2"));
+    EXPECT_TRUE(h.shown("receipt-edit-currency"));
+}
+
+TEST(ReceiptReviewForm, ScrollsAnEventSectionToTheTop)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    for (int i = 3; i <= 8; ++i)
+        d.events.append(event(QString("e%1").arg(i), "Item", "1"));
+    Harness h(*s.session, d);
+    QTest::qWait(20);
+    h.form->scrollToEvent("e7");
+    ASSERT_TRUE(test::waitUntil([&] { return h.form->verticalScrollBar()->value() > 0; }));
+    const int top = h.form->eventSection(6)->mapTo(h.form->widget(), QPoint()).y();
+    EXPECT_EQ(h.form->verticalScrollBar()->value(), std::min(top, h.form->verticalScrollBar()->maximum()));
+}
+
+TEST(ReceiptReviewForm, AnInvalidMeasureKeepsMoreDetailsOpen)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.events[0].measures.weightText = "heavy";
+    Harness h(*s.session, d);
+    auto* toggle = h.form->eventSection(0)->detailsToggle();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(h.form->eventSection(1)->detailsToggle()->isChecked());
+    toggle->click(); // collapsing does not close it while the text is wrong
+    EXPECT_TRUE(h.form->eventSection(0)->detailsToggle()->isChecked());
+    h.form->eventSection(1)->detailsToggle()->click();
+    EXPECT_TRUE(h.form->detailsOpen("e2"));
+    EXPECT_TRUE(h.form->eventSection(1)->detailsToggle()->isChecked());
+}
+
+TEST(ReceiptReviewForm, OneMemberSeesHidingOnlyForEventsHiddenAtOpening)
+{
+    SignedInService s;
+    s.routes.insert("GET /groups/g1/users",
+        json(200,
+            R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin","addedOn":"x",)"
+            R"("user":{"id":"u1","name":"Ada","email":"ada@example.com"}}])"));
+    test::awaitVoid(s.session->loadGroupContext());
+    ASSERT_EQ(s.session->members().size(), 1);
+    ReceiptDraft d = scanDraft();
+    {
+        Harness h(*s.session, d);
+        EXPECT_FALSE(h.shown("receipt-edit-hide-all"));
+        EXPECT_FALSE(h.shown("receipt-edit-hidden-1"));
+    }
+    d.events[1].hidden = true;
+    Harness h(*s.session, d);
+    EXPECT_TRUE(h.shown("receipt-edit-hide-all"));
+    EXPECT_FALSE(h.shown("receipt-edit-hidden-1"));
+    EXPECT_TRUE(h.shown("receipt-edit-hidden-2"));
+    h.draft.events[1].hidden = false; // unhidden: the control stays
+    h.form->refresh();
+    EXPECT_TRUE(h.shown("receipt-edit-hidden-2"));
+}
