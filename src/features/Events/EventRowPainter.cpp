@@ -9,10 +9,14 @@
 #include "design/Theme.h"
 #include "design/Typography.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStaticText>
 
 #include <array>
 
@@ -96,10 +100,63 @@ Piece text(const QString& value, const QFont& font, const ThemeColor& color)
     return p;
 }
 
+/// A text in a font: the key of the layout caches.
+QString textKey(const QString& value, const QFont& font)
+{
+    return QString::number(font.pixelSize()) + QLatin1Char(',') + QString::number(font.pointSizeF()) + QLatin1Char(',')
+        + QString::number(font.weight()) + (font.italic() ? QStringLiteral("i,") : QStringLiteral(",")) + font.family()
+        + QLatin1Char('|') + value;
+}
+
+/// Measured texts, by content and font: rows repeat subjects, accounts and amounts.
 QSizeF textSize(const QString& value, const QFont& font)
 {
+    static QCache<QString, QSizeF> sizes(4000);
+    const QString key = textKey(value, font);
+    if (const QSizeF* size = sizes.object(key))
+        return *size;
     const QFontMetricsF m(font);
-    return QSizeF(std::ceil(m.horizontalAdvance(value)) + 1, std::ceil(m.height()));
+    const QSizeF size(std::ceil(m.horizontalAdvance(value)) + 1, std::ceil(m.height()));
+    sizes.insert(key, new QSizeF(size));
+    return size;
+}
+
+/// Laid-out texts, by content and font, drawn without shaping them again.
+const QStaticText& staticText(const QString& value, const QFont& font)
+{
+    static QCache<QString, QStaticText> texts(4000);
+    const QString key = textKey(value, font);
+    if (const QStaticText* text = texts.object(key))
+        return *text;
+    auto* text = new QStaticText(value);
+    text->setTextFormat(Qt::PlainText);
+    text->setPerformanceHint(QStaticText::AggressiveCaching);
+    text->prepare(QTransform(), font);
+    texts.insert(key, text);
+    return *texts.object(key);
+}
+
+/// An image of a drawing, by content and appearance, at the painter's density.
+template <class Draw>
+void paintCached(QPainter& painter, const QString& key, const QRectF& rect, Draw draw)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString full = key + QLatin1Char('@') + QString::number(dpr) + QLatin1Char('/')
+        + QString::number(rect.width()) + QLatin1Char('x') + QString::number(rect.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(full, &pixmap)) {
+        pixmap = QPixmap((rect.size() * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        draw(p);
+        p.end();
+        QPixmapCache::insert(full, pixmap);
+    }
+    // Whole pixels keep the image sharp.
+    painter.drawPixmap(QPointF(std::round(rect.left()), std::round(rect.top())), pixmap);
 }
 
 Piece symbol(const QString& name, const ThemeColor& color)
@@ -747,23 +804,38 @@ void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool sele
         case Piece::Kind::Text: {
             painter.setFont(p.font);
             painter.setPen(colour(p));
-            const QString shown = QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.rect.width() + 1);
-            painter.drawText(p.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            const QSizeF natural = textSize(p.text, p.font);
+            const QString shown = natural.width() <= p.rect.width() + 1
+                ? p.text
+                : QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.rect.width() + 1);
+            const QStaticText& laid = staticText(shown, p.font);
+            painter.drawStaticText(QPointF(p.rect.left(), p.rect.center().y() - natural.height() / 2), laid);
             break;
         }
-        case Piece::Kind::Symbol:
-            Symbols::paint(painter, p.text, p.rect, colour(p));
+        case Piece::Kind::Symbol: {
+            const QColor c = colour(p);
+            paintCached(painter, QStringLiteral("symbol|") + p.text + QLatin1Char('|') + QString::number(c.rgba(), 16),
+                p.rect, [&](QPainter& q) { Symbols::paint(q, p.text, QRectF(QPointF(), p.rect.size()), c); });
             break;
+        }
         case Piece::Kind::IconTile:
             EventIconTile::paint(painter, p.text, EventIconTile::Size::Row, p.rect.topLeft(), widget);
             break;
-        case Piece::Kind::Chip:
+        case Piece::Kind::Chip: {
+            const std::optional<QString> id = p.target.isEmpty() ? std::nullopt : std::optional(p.target);
+            const QSizeF full = TagView::chipSize(p.text, id);
+            const QString appearance = widget && appearanceOf(widget->palette()) == Appearance::Dark
+                ? QStringLiteral("dark")
+                : QStringLiteral("light");
             painter.save();
             painter.setClipRect(p.rect, Qt::IntersectClip);
-            TagView::paintChip(
-                painter, p.text, p.target.isEmpty() ? std::nullopt : std::optional(p.target), p.rect.topLeft(), widget);
+            paintCached(painter,
+                QStringLiteral("chip|") + appearance + QLatin1Char('|') + p.target + QLatin1Char('|') + p.text,
+                QRectF(p.rect.topLeft(), full),
+                [&](QPainter& q) { TagView::paintChip(q, p.text, id, QPointF(), widget); });
             painter.restore();
             break;
+        }
         case Piece::Kind::Pill:
             CountPill::paint(painter, p.rect, p.text, CountPill::Tone::Muted, widget);
             break;

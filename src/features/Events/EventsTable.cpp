@@ -43,9 +43,10 @@ public:
             EventRowPainter::paint(*painter, m_table.cell(index, option.rect), m_table.viewport());
             return;
         }
-        // The row background (alternation, selection) without the text.
+        // The row background (alternation, selection) without any text: the
+        // view's option already says which, so the model's texts are not read.
         QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
+        opt.index = index;
         opt.text.clear();
         const QWidget* widget = m_table.viewport();
         QStyle* style = m_table.style();
@@ -122,6 +123,11 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     horizontalHeader()->setMinimumSectionSize(48);
 
     m_scroller = new TableScroller(this);
+    if (FeedSession* session = model.session()) {
+        for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
+                 &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged })
+            connect(session, signal, this, [this] { ++m_sessionGeneration; });
+    }
 
     EventsStore& store = model.store();
     connect(&store, &EventsStore::windowAboutToChange, this, [this] {
@@ -246,8 +252,20 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
     std::optional<ReceiptEdge> edge;
     if (const auto run = store.receiptRun(event.id))
         edge = run->edge(event.id);
-    const EventRowModel model = EventRowModel::make(event, m_model.session());
-    return EventRowPainter::tableCell(model, column, edge, rect, font(), m_model.session());
+    return EventRowPainter::tableCell(rowModel(event), column, edge, rect, font(), m_model.session());
+}
+
+const EventRowModel& EventsTable::rowModel(const EventDTO& event) const
+{
+    // The six cells of a row share one model, kept while the event and the
+    // session stay as they were.
+    const std::size_t hash = event.hash();
+    if (const RowModel* cached = m_rowModels.object(event.id);
+        cached && cached->hash == hash && cached->generation == m_sessionGeneration)
+        return cached->model;
+    auto* entry = new RowModel { hash, m_sessionGeneration, EventRowModel::make(event, m_model.session()) };
+    m_rowModels.insert(event.id, entry);
+    return entry->model;
 }
 
 EventRowPainter::DayHeader EventsTable::dayHeader(int section) const

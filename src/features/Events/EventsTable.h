@@ -85,6 +85,7 @@ private:
     void shapeRows(int first, int last);
     EventRowPainter::DayHeader dayHeader(int section) const;
     void photoArrived(const QString& eventID, const QString& attachmentID, const QImage& image);
+    const EventRowModel& rowModel(const EventDTO& event) const;
     const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
 
     EventsFeedModel& m_model;
@@ -94,6 +95,13 @@ private:
     /// Thumbnails by attachment id, scaled for the cell; a null image: asked, not arrived.
     mutable QCache<QString, QImage> m_photos { 400 };
     mutable QSet<QString> m_loading;
+    struct RowModel {
+        std::size_t hash;
+        quint64 generation;
+        EventRowModel model;
+    };
+    mutable QCache<QString, RowModel> m_rowModels { 256 };
+    quint64 m_sessionGeneration = 0;
     QSet<QString> m_selection;
     bool m_applying = false;
     bool m_changing = false; ///< the store is changing the rows
