@@ -12,6 +12,7 @@
 #include "features/Charts/ChartsView.h"
 #include "features/Events/EventsView.h"
 #include "features/Groups/GroupsView.h"
+#include "features/Hints/HintCardView.h"
 #include "features/Inventory/InventoryView.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
@@ -194,6 +195,8 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
     column->setSpacing(0);
     m_sidebar = new Sidebar(m_env, m_sidebarColumn);
     column->addWidget(m_sidebar, 1);
+    m_hintCard = new HintCardView(m_env, m_sidebarColumn);
+    column->addWidget(m_hintCard);
     auto* line = new QFrame(m_sidebarColumn);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
