@@ -12,6 +12,7 @@
 #include "support/Navigator.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,7 +65,6 @@ TokenLabel* wrapping(const QString& text, ThemeColor color, const QFont& font, Q
 {
     auto* label = new TokenLabel(text, std::move(color), font, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -84,18 +84,12 @@ HintCardView::HintCardView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_expanding->setEndValue(1.0);
     connect(m_expanding, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_reveal = value.toReal();
-        if (m_details)
-            m_details->setMaximumHeight(int(m_details->sizeHint().height() * m_reveal + 0.5));
-        updateGeometry();
-    });
-    connect(m_expanding, &QVariantAnimation::finished, this, [this] {
-        if (m_details)
-            m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (m_fade)
+            m_fade->setOpacity(m_reveal);
     });
     connect(m_store, &HintsStore::changed, this, &HintCardView::rebuild);
     if (env.appSession)
         connect(env.appSession, &Session::preferencesChanged, this, &HintCardView::reload);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     rebuild();
     reload();
 }
@@ -128,6 +122,7 @@ void HintCardView::rebuild()
     m_headline = nullptr;
     m_chevron = nullptr;
     m_details = nullptr;
+    m_fade = nullptr;
     m_dismiss = nullptr;
     m_cta = nullptr;
     delete layout();
@@ -177,7 +172,12 @@ void HintCardView::rebuild()
         m_chevron = new SymbolView(QStringLiteral("chevron.down"), Theme::quaternaryLabel(), 7, m_card);
         m_chevron->setObjectName(QStringLiteral("hintChevron"));
         headline->addSpacing(2);
-        headline->addWidget(m_chevron, 0, Qt::AlignTop);
+        // Level with the headline's first line.
+        auto* chevron = new QVBoxLayout;
+        chevron->setContentsMargins(0, 5, 0, 0);
+        chevron->addWidget(m_chevron);
+        chevron->addStretch(1);
+        headline->addLayout(chevron);
     }
     m_column->addLayout(headline);
 
@@ -197,19 +197,22 @@ void HintCardView::rebuild()
         whereText->setObjectName(QStringLiteral("hintWhere"));
         where->addWidget(whereText, 1);
         details->addLayout(where);
-        auto* cta = new ProminentButton(card->cta, accent, m_details);
+        // A call to action that leads somewhere ends in an arrow.
+        const bool leads = !card->destination.isEmpty() || card->opensSettings;
+        auto* cta = new ProminentButton(leads ? card->cta + QStringLiteral("  →") : card->cta, accent, m_details);
         cta->setObjectName(QStringLiteral("hintAction"));
+        cta->setAccessibleName(card->cta);
         cta->setFont(Typography::systemFont(11));
-        if (!card->destination.isEmpty() || card->opensSettings) {
-            cta->setIcon(Symbols::icon(QStringLiteral("arrow.right"), Theme::label()));
-            cta->setLayoutDirection(Qt::RightToLeft);
-        }
         connect(cta, &QPushButton::clicked, this, &HintCardView::takeCTA);
         m_cta = cta;
         details->addWidget(cta, 0, Qt::AlignLeft);
         m_column->addWidget(m_details);
-        if (m_reveal < 1)
-            m_details->setMaximumHeight(int(m_details->sizeHint().height() * m_reveal));
+        // The details fade in over 0.18 s the first time they show.
+        m_fade = new QGraphicsOpacityEffect(m_details);
+        m_fade->setOpacity(m_reveal);
+        m_details->setGraphicsEffect(m_fade);
+        if (m_reveal < 1 && m_expanding->state() != QAbstractAnimation::Running)
+            m_expanding->start();
     }
     updateGeometry();
     update();
@@ -248,22 +251,19 @@ void HintCardView::takeCTA()
 
 void HintCardView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_store->card() && !m_store->expanded() && rect().contains(event->position().toPoint())) {
-        m_reveal = 0;
+    if (m_store->card() && !m_store->expanded() && rect().contains(event->position().toPoint()))
         m_store->expand();
-        m_expanding->start();
-    }
     QWidget::mouseReleaseEvent(event);
 }
 
 QSize HintCardView::sizeHint() const
 {
-    return m_store->card() && layout() ? layout()->sizeHint() : QSize(0, 0);
+    return m_store->card() && layout() ? QWidget::sizeHint() : QSize(0, 0);
 }
 
 QSize HintCardView::minimumSizeHint() const
 {
-    return m_store->card() && layout() ? layout()->minimumSize() : QSize(0, 0);
+    return m_store->card() && layout() ? QWidget::minimumSizeHint() : QSize(0, 0);
 }
 
 void HintCardView::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace pennafor {
@@ -61,6 +62,7 @@ private:
     QPushButton* m_dismiss = nullptr;
     QPushButton* m_cta = nullptr;
     QVariantAnimation* m_expanding = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
     qreal m_reveal = 0; ///< 0 collapsed … 1 expanded
 };
 

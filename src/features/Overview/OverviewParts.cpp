@@ -50,6 +50,8 @@ ChartCard* scrollingCard(const QString& title, int spacing, QVBoxLayout*& rows, 
     rows->setSpacing(spacing);
     rows->setAlignment(Qt::AlignTop);
     scroll->setWidget(inner);
+    // The rows sit on the card's own surface.
+    inner->setAutoFillBackground(false);
     card->content()->addWidget(scroll, 1);
     // The body takes the card's whole height, so the rows scroll inside it.
     if (auto* outer = qobject_cast<QVBoxLayout*>(card->layout()))

@@ -54,6 +54,12 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
 };
 
+/// A button's text with "&" shown as itself rather than as a shortcut mark.
+QString buttonText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 QToolButton* stepButton(const QString& symbol, const QString& help, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -156,14 +162,16 @@ QWidget* OverviewView::buildFreshStart()
             Theme::secondaryLabel(), Typography::systemFont(12), page);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    description->setMaximumWidth(360);
+    description->setFixedWidth(360);
+    description->setMinimumHeight(description->heightForWidth(360));
     column->addWidget(description, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* events = new ProminentButton(tr("Go to Events"), Theme::accent(), page);
     events->setObjectName(QStringLiteral("goToEvents"));
     events->setIcon(Symbols::icon(QStringLiteral("list.bullet.rectangle")));
-    auto* setUp = new QPushButton(Symbols::icon(QStringLiteral("creditcard")), tr("Set up accounts & tags"), page);
+    auto* setUp
+        = new QPushButton(Symbols::icon(QStringLiteral("creditcard")), buttonText(tr("Set up accounts & tags")), page);
     setUp->setObjectName(QStringLiteral("setUpInventory"));
     buttons->addWidget(events);
     buttons->addWidget(setUp);
