@@ -119,6 +119,8 @@ public:
     }
     QCoro::Task<> remove(QString) override { co_return; }
     QCoro::Task<> write(QByteArray, QString, Json) override { co_return; }
+    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString) override { co_return {}; }
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString) override { co_return {}; }
 };
 
 /// A store holding `window` events (newest page first, then older pages).

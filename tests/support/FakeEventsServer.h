@@ -146,6 +146,36 @@ public:
             }
         }
     }
+    /// The events carrying the scan id; 404 for a scan without any.
+    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString scanID)
+    {
+        co_await gate(QStringLiteral("/receipt-scans/") + scanID + QStringLiteral("/events"));
+        ReceiptScanBatchDTO batch;
+        batch.scanId = scanID;
+        for (const EventDTO& e : events) {
+            if (e.receiptScanId == scanID) {
+                batch.groupId = e.groupId;
+                batch.events.append(e);
+            }
+        }
+        if (batch.events.isEmpty())
+            throw APIError(404, QStringLiteral("not_found"), QStringLiteral("No such receipt scan."));
+        co_return batch;
+    }
+
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString scanID)
+    {
+        co_await gate(QStringLiteral("DELETE /receipt-scans/") + scanID + QStringLiteral("/events"));
+        ReceiptScanBatchDeleteResultDTO result;
+        result.scanId = scanID;
+        for (const EventDTO& e : events) {
+            if (e.receiptScanId == scanID)
+                result.deletedEventIds.append(e.id);
+        }
+        events.removeIf([&](const EventDTO& e) { return e.receiptScanId == scanID; });
+        co_return result;
+    }
+
     struct Write {
         QByteArray method;
         QString path;
@@ -197,6 +227,14 @@ public:
     QCoro::Task<> write(QByteArray method, QString path, Json body) override
     {
         return m_server->write(std::move(method), std::move(path), std::move(body));
+    }
+    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString scanID) override
+    {
+        return m_server->receiptBatch(std::move(scanID));
+    }
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString scanID) override
+    {
+        return m_server->deleteReceiptBatch(std::move(scanID));
     }
 
 private:

@@ -91,6 +91,15 @@ QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
         return m_store.rowID(index.row());
     case DayRole:
         return m_store.sections()[std::size_t(row.section)].day;
+    case ReceiptFrameRole:
+    case Qt::AccessibleDescriptionRole:
+        if (const auto e = edge(index.row()))
+            return QString(QStringLiteral("receipt-frame-") + ReceiptEdges::rawValue(*e));
+        return {};
+    case ReceiptTotalRole:
+        if (row.kind == EventsStore::TableRow::Kind::ReceiptTotal && index.column() == Amount)
+            return totalText(index.row(), row.slot, Amount);
+        return {};
     case Qt::TextAlignmentRole:
         if (index.column() == Amount && row.kind != EventsStore::TableRow::Kind::Header)
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -106,7 +115,7 @@ QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
     case EventsStore::TableRow::Kind::Event:
         return cellText(m_store.eventAt(row.slot), index.column());
     case EventsStore::TableRow::Kind::ReceiptTotal:
-        return totalText(row.section, row.slot, index.column());
+        return totalText(index.row(), row.slot, index.column());
     }
     return {};
 }
@@ -154,25 +163,65 @@ QString EventsFeedModel::cellText(const EventDTO& event, int column) const
     return {};
 }
 
-QString EventsFeedModel::totalText(int section, int slot, int column) const
+QString EventsFeedModel::totalText(int row, int slot, int column) const
 {
     const auto run = m_store.receiptRun(m_store.eventAt(slot).id);
     if (!run)
         return {};
     if (column == Subject)
-        return QCoreApplication::translate(
-            "EventsView", "Receipt total · %n item(s)", nullptr, int(run->eventIDs.size()));
+        return QCoreApplication::translate("EventRow", "Receipt total");
     if (column != Amount)
         return {};
-    double sum = 0;
-    for (const auto& id : run->eventIDs) {
-        if (const EventDTO* e = m_store.event(id))
-            sum += e->amount;
+    // The main total as the total row draws it.
+    const ReceiptFooter f = receiptFooter(row);
+    if (f.total && f.currency)
+        return Format::amount(*f.total, f.currency);
+    if (f.baseTotal)
+        return (f.converted ? QStringLiteral("≈ ") : QString()) + Format::amount(*f.baseTotal, f.baseCurrency);
+    return QStringLiteral("—");
+}
+
+std::optional<ReceiptEdge> EventsFeedModel::edge(int row) const
+{
+    const EventsStore::TableRow r = m_store.tableRow(row);
+    if (r.kind == EventsStore::TableRow::Kind::Header)
+        return std::nullopt;
+    const QString id = m_store.eventAt(r.slot).id;
+    const auto run = m_store.receiptRun(id);
+    if (!run)
+        return std::nullopt;
+    return r.kind == EventsStore::TableRow::Kind::ReceiptTotal ? std::optional(ReceiptEdge::Footer) : run->edge(id);
+}
+
+ReceiptFooter EventsFeedModel::receiptFooter(int row) const
+{
+    const FeedSession* session = m_session.data();
+    const EventsStore::TableRow r = m_store.tableRow(row);
+    QList<ReceiptFooter::Item> items;
+    if (r.kind != EventsStore::TableRow::Kind::Header) {
+        if (const auto run = m_store.receiptRun(m_store.eventAt(r.slot).id)) {
+            for (const QString& id : run->eventIDs) {
+                if (const EventDTO* e = m_store.event(id))
+                    items.append(
+                        { e->amount, session ? session->currencyCode(e->transactionAccountId) : std::nullopt });
+            }
+        }
     }
-    const auto currency
-        = m_session ? m_session->currencyCode(m_store.eventAt(slot).transactionAccountId) : std::nullopt;
-    Q_UNUSED(section)
-    return Format::amount(sum, currency);
+    return ReceiptFooter::of(items, session ? session->baseCurrency() : std::nullopt,
+        [session](double amount, const std::optional<QString>& code) {
+            return session ? session->toBase(amount, code) : std::nullopt;
+        });
+}
+
+QHash<int, QByteArray> EventsFeedModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
+    names.insert(KindRole, "kind");
+    names.insert(RowIDRole, "rowID");
+    names.insert(DayRole, "day");
+    names.insert(ReceiptFrameRole, "receipt-frame");
+    names.insert(ReceiptTotalRole, "receipt-footer-total");
+    return names;
 }
 
 } // namespace pennafor

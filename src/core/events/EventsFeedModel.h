@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/EventsStore.h"
+#include "core/events/ReceiptFooter.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -20,6 +21,12 @@ public:
         KindRole = Qt::UserRole + 1, ///< an `EventsStore::TableRow::Kind` as int
         RowIDRole, ///< event id, total row id, or the header's day
         DayRole, ///< the row's wire day
+        /// "receipt-frame-" + the edge ("first", "inner", "last", "footer") on every
+        /// cell of a receipt run's rows; nothing outside a run.
+        ReceiptFrameRole,
+        /// On a run's total row, Amount cell: the main total as shown. Named
+        /// "receipt-footer-total" among the role names.
+        ReceiptTotalRole,
     };
 
     EventsFeedModel(EventsStore& store, FeedSession* session, QObject* parent = nullptr);
@@ -34,11 +41,15 @@ public:
     FeedSession* session() const { return m_session.data(); }
     EventsStore::TableRow::Kind kind(int row) const { return m_store.tableRow(row).kind; }
     QString rowID(int row) const { return m_store.rowID(row); }
+    /// The totals of the receipt run that a total row closes (or an event row belongs to).
+    ReceiptFooter receiptFooter(int row) const;
+    QHash<int, QByteArray> roleNames() const override;
 
 private:
     QString headerText(const EventsStore::DaySection& section) const;
     QString cellText(const EventDTO& event, int column) const;
-    QString totalText(int section, int slot, int column) const;
+    QString totalText(int row, int slot, int column) const;
+    std::optional<ReceiptEdge> edge(int row) const;
 
     EventsStore& m_store;
     QPointer<FeedSession> m_session;

@@ -28,4 +28,14 @@ QCoro::Task<> APIPageSource::write(QByteArray method, QString path, Json body)
         co_await m_api.post<APIClient::Empty, Json>(std::move(path), std::move(body));
 }
 
+QCoro::Task<ReceiptScanBatchDTO> APIPageSource::receiptBatch(QString scanID)
+{
+    co_return co_await m_api.receiptScanBatch(std::move(scanID));
+}
+
+QCoro::Task<ReceiptScanBatchDeleteResultDTO> APIPageSource::deleteReceiptBatch(QString scanID)
+{
+    co_return co_await m_api.deleteReceiptScanBatch(std::move(scanID));
+}
+
 } // namespace pennafor

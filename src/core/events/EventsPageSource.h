@@ -2,6 +2,7 @@
 
 #include "core/models/EventDTO.h"
 #include "core/models/JsonFields.h"
+#include "core/models/receipts/ReceiptBatchDTO.h"
 
 #include <QByteArray>
 
@@ -26,6 +27,9 @@ public:
     virtual QCoro::Task<> remove(QString path) = 0;
     /// A PUT or POST with a JSON body and no answer.
     virtual QCoro::Task<> write(QByteArray method, QString path, Json body) = 0;
+    /// GET and DELETE "/receipt-scans/<scan>/events": the events saved from one scan.
+    virtual QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString scanID) = 0;
+    virtual QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString scanID) = 0;
 };
 
 /// The app's source: typed requests through an API client.
@@ -38,6 +42,8 @@ public:
     QCoro::Task<QList<EventDTO>> page(QString path) override;
     QCoro::Task<> remove(QString path) override;
     QCoro::Task<> write(QByteArray method, QString path, Json body) override;
+    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString scanID) override;
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString scanID) override;
 
 private:
     APIClient& m_api;

@@ -593,6 +593,16 @@ QCoro::Task<> EventsStore::replaceEvent(Json request)
     co_await m_source->write("PUT", QStringLiteral("/transactions"), std::move(request));
 }
 
+QCoro::Task<ReceiptScanBatchDTO> EventsStore::receiptBatch(QString scanID)
+{
+    co_return co_await m_source->receiptBatch(std::move(scanID));
+}
+
+QCoro::Task<ReceiptScanBatchDeleteResultDTO> EventsStore::deleteReceiptBatch(QString scanID)
+{
+    co_return co_await m_source->deleteReceiptBatch(std::move(scanID));
+}
+
 QCoro::Task<> EventsStore::moveEvents(QString groupID, QStringList ids, QString accountID)
 {
     Json body = Json::object();

@@ -122,6 +122,11 @@ public:
     QCoro::Task<> replaceEvent(Json request);
     /// POST "/groups/<group>/transactions/bulkActions" moving events; throws its failure.
     QCoro::Task<> moveEvents(QString groupID, QStringList ids, QString accountID);
+    /// GET "/receipt-scans/<scan>/events"; throws its failure.
+    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString scanID);
+    /// DELETE "/receipt-scans/<scan>/events"; throws its failure. The feed is
+    /// not changed here: the caller removes the ids the answer lists.
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString scanID);
 
     // ---- Look-ups
     const EventDTO* event(const QString& id) const;

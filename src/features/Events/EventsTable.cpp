@@ -4,6 +4,7 @@
 #include "design/Theme.h"
 #include "support/TableScroller.h"
 
+#include "core/attachments/AttachmentImages.h"
 #include "core/events/EventRowModel.h"
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
@@ -12,9 +13,12 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <QCoro/QCoroTask>
 
 namespace pennafor {
 
@@ -59,7 +63,11 @@ public:
             if (column == EventRowPainter::Column::Subject && m_table.flashedEventID() == id)
                 paintFlash(*painter, option.rect);
         }
-        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget, selected);
+        const QString eventID = kind == Kind::Event ? index.data(EventsFeedModel::RowIDRole).toString() : QString();
+        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget, selected,
+            [this, &eventID](const EventRowPainter::Piece& p) {
+                return m_table.photo(eventID, AttachmentDTO { p.text, p.target });
+            });
     }
 
 private:
@@ -161,14 +169,57 @@ void EventsTable::shapeRows(int first, int last)
             setRowHeight(row, kTotalRowHeight);
             break;
         case Kind::Event: {
-            // Notes take a second line.
             const EventsStore& store = m_model.store();
-            const bool notes = !store.eventAt(store.tableRow(row).slot).notes.isEmpty();
-            setRowHeight(row, notes ? kNotesRowHeight : kEventRowHeight);
+            setRowHeight(row, eventRowHeight(store.eventAt(store.tableRow(row).slot)));
             break;
         }
         }
     }
+}
+
+int EventsTable::eventRowHeight(const EventDTO& event)
+{
+    // Notes take a second line, photos a strip under it.
+    int height = event.notes.isEmpty() ? kEventRowHeight : kNotesRowHeight;
+    if (event.attachments && !event.attachments->isEmpty())
+        height += int(EventRowPainter::kPhotoStripHeight);
+    return height;
+}
+
+void EventsTable::setAttachmentImages(AttachmentImages* images)
+{
+    m_images = images;
+    m_photos.clear();
+    m_loading.clear();
+    viewport()->update();
+}
+
+QImage EventsTable::photo(const QString& eventID, const AttachmentDTO& attachment) const
+{
+    if (const QImage* image = m_photos.object(attachment.id))
+        return *image;
+    if (m_loading.contains(attachment.id))
+        return {};
+    m_loading.insert(attachment.id);
+    AttachmentImages* images = m_images ? m_images : &AttachmentImages::shared();
+    QPointer<EventsTable> self(const_cast<EventsTable*>(this));
+    QCoro::connect(images->image(attachment), self.data(), [self, eventID, id = attachment.id](const QImage& image) {
+        if (self)
+            self->photoArrived(eventID, id, image);
+    });
+    return {};
+}
+
+void EventsTable::photoArrived(const QString& eventID, const QString& attachmentID, const QImage& image)
+{
+    m_loading.remove(attachmentID);
+    // Kept at twice the cell's side, so sharp on a high-density screen and small in memory.
+    const int side = 56;
+    QImage thumb
+        = image.isNull() ? image : image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_photos.insert(attachmentID, new QImage(std::move(thumb)));
+    if (const auto row = m_model.store().tableRowIndex(eventID))
+        viewport()->update(visualRect(m_model.index(*row, EventsFeedModel::Subject)));
 }
 
 EventRowPainter::Cell EventsTable::cell(const QModelIndex& index) const
@@ -187,7 +238,7 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
     case Kind::Header:
         return EventRowPainter::headerCell(dayHeader(row.section), rect, font());
     case Kind::ReceiptTotal:
-        return EventRowPainter::totalCell(column, receiptFooter(row.slot), rect);
+        return EventRowPainter::totalCell(column, m_model.receiptFooter(index.row()), rect);
     case Kind::Event:
         break;
     }
@@ -197,23 +248,6 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
         edge = run->edge(event.id);
     const EventRowModel model = EventRowModel::make(event, m_model.session());
     return EventRowPainter::tableCell(model, column, edge, rect, font(), m_model.session());
-}
-
-ReceiptFooter EventsTable::receiptFooter(int lastSlot) const
-{
-    const EventsStore& store = m_model.store();
-    const FeedSession* session = m_model.session();
-    QList<ReceiptFooter::Item> items;
-    if (const auto run = store.receiptRun(store.eventAt(lastSlot).id)) {
-        for (const QString& id : run->eventIDs) {
-            if (const EventDTO* e = store.event(id))
-                items.append({ e->amount, session ? session->currencyCode(e->transactionAccountId) : std::nullopt });
-        }
-    }
-    return ReceiptFooter::of(items, session ? session->baseCurrency() : std::nullopt,
-        [session](double amount, const std::optional<QString>& code) {
-            return session ? session->toBase(amount, code) : std::nullopt;
-        });
 }
 
 EventRowPainter::DayHeader EventsTable::dayHeader(int section) const

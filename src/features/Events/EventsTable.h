@@ -2,6 +2,8 @@
 
 #include "features/Events/EventRowPainter.h"
 
+#include <QCache>
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QTableView>
@@ -10,6 +12,7 @@
 
 namespace pennafor {
 
+class AttachmentImages;
 class EventsFeedModel;
 class EventsStore;
 class TableScroller;
@@ -29,6 +32,13 @@ public:
 
     explicit EventsTable(EventsFeedModel& model, QWidget* parent = nullptr);
 
+    /// An event row's height: one line, and more for notes and photos.
+    static int eventRowHeight(const EventDTO& event);
+    /// Where subject-cell photos come from; the app's shared cache by default.
+    void setAttachmentImages(AttachmentImages* images);
+    /// A photo's thumbnail once it has arrived (null before); asking starts its
+    /// load, and its row repaints when it arrives.
+    QImage photo(const QString& eventID, const AttachmentDTO& attachment) const;
     EventsFeedModel& feedModel() const { return m_model; }
     TableScroller* scroller() const { return m_scroller; }
 
@@ -74,12 +84,16 @@ private:
     void restorePlace();
     void shapeRows(int first, int last);
     EventRowPainter::DayHeader dayHeader(int section) const;
-    ReceiptFooter receiptFooter(int lastSlot) const;
+    void photoArrived(const QString& eventID, const QString& attachmentID, const QImage& image);
     const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
 
     EventsFeedModel& m_model;
     TableScroller* m_scroller = nullptr;
     std::optional<QString> m_flashed;
+    AttachmentImages* m_images = nullptr;
+    /// Thumbnails by attachment id, scaled for the cell; a null image: asked, not arrived.
+    mutable QCache<QString, QImage> m_photos { 400 };
+    mutable QSet<QString> m_loading;
     QSet<QString> m_selection;
     bool m_applying = false;
     bool m_changing = false; ///< the store is changing the rows

@@ -1039,7 +1039,77 @@ QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
         setSelection(idSet);
         confirmDelete();
     });
+    if (events.size() == 1 && events.first().receiptScanId) {
+        const QString scanID = *events.first().receiptScanId;
+        QAction* batch = add(tr("Delete Scanned Batch…"), QStringLiteral("doc.text.viewfinder"), mayChange);
+        batch->setObjectName(QStringLiteral("deleteScannedBatch"));
+        connect(batch, &QAction::triggered, this, [self, scanID] {
+            if (self)
+                self->requestBatchDeletion(scanID);
+        });
+    }
     return menu;
+}
+
+QCoro::Task<> EventsView::requestBatchDeletion(QString scanID)
+{
+    QPointer<EventsView> self(this);
+    QPointer<EventsStore> store(m_store.get());
+    std::optional<ReceiptScanBatchDTO> batch;
+    std::optional<QString> failure;
+    try {
+        batch = co_await m_store->receiptBatch(scanID);
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!self || !store)
+        co_return;
+    if (failure) {
+        store->setError(failure);
+        co_return;
+    }
+    confirmBatchDeletion(scanID, batch->events.size());
+}
+
+void EventsView::confirmBatchDeletion(const QString& scanID, qsizetype count)
+{
+    const QString title = tr("Delete this scanned batch?");
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("batchDeleteConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(tr("%1 events from this scanned batch will be deleted. This can't be undone.").arg(count));
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    box->setDefaultButton(cancel);
+    connect(remove, &QPushButton::clicked, this, [this, scanID] { deleteScannedBatch(scanID); });
+    presentMessage(box);
+}
+
+QCoro::Task<> EventsView::deleteScannedBatch(QString scanID)
+{
+    QPointer<EventsView> self(this);
+    QPointer<EventsStore> store(m_store.get());
+    std::optional<ReceiptScanBatchDeleteResultDTO> result;
+    std::optional<QString> failure;
+    try {
+        result = co_await m_store->deleteReceiptBatch(scanID);
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!self || !store)
+        co_return;
+    if (failure) {
+        store->setError(failure);
+        co_return;
+    }
+    // The service's list decides what leaves, not the count that was asked about.
+    const QSet<QString> gone(result->deletedEventIds.begin(), result->deletedEventIds.end());
+    if (!gone.isEmpty())
+        store->remove(gone);
+    setSelection(m_selection - gone);
 }
 
 InfoTarget EventsView::infoTarget(const EventDTO& e, bool canEditBatch) const

@@ -70,6 +70,13 @@ public:
     /// Moves the events to the account in one request, then reloads the feed.
     QCoro::Task<> moveEvents(QStringList ids, QString accountID);
 
+    /// Fetches the scanned batch and asks to confirm deleting its events; a
+    /// failed fetch shows its error and asks nothing.
+    QCoro::Task<> requestBatchDeletion(QString scanID);
+    /// Deletes every event of the batch; the rows the service lists as
+    /// deleted leave the feed and the selection.
+    QCoro::Task<> deleteScannedBatch(QString scanID);
+
     QString deleteTitle() const;
     QString deleteMessage() const;
     /// Deletes the selected events one after another; stops at a failure.
@@ -117,6 +124,7 @@ private:
     void onFocusEvent();
     void presentSheet(QDialog* sheet, const QString& id);
     void presentMessage(QMessageBox* box);
+    void confirmBatchDeletion(const QString& scanID, qsizetype count);
     void openEditor(const EventEditorTarget& target);
     void openTransferEditor(const TransferEditorTarget& target);
     void openReceiptScan(const ReceiptScanMode& mode);

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,8 @@ TEST(EventsContextMenu, ItemsAndEnabledStatesByRoleOwnerAndKind)
                 "(Move to Account)", "--", "(Delete…)" } },
         { "transfer", true, true, "leg", QStringList { "Edit…" } + tail },
         { "scanned hidden", true, true, "scanned",
-            QStringList { "Edit…", "Edit Scanned Batch…", "Duplicate", "Unhide" } + tail },
+            QStringList { "Edit…", "Edit Scanned Batch…", "Duplicate", "Unhide" } + tail
+                + QStringList { "Delete Scanned Batch…" } },
     };
     for (const Case& c : cases) {
         t.feed.editor = c.editor;
@@ -93,6 +96,18 @@ TEST(EventsContextMenu, ItemsAndEnabledStatesByRoleOwnerAndKind)
     QMenu* two = view->contextMenu({ "mine", "theirs", "receipt-total:x" });
     EXPECT_EQ(items(two), (QStringList { "Move to Account", "--", "Delete 2 Events…" }));
     delete two;
+    // Two events of one batch: no batch items.
+    QMenu* pair = view->contextMenu({ "scanned", "mine" });
+    EXPECT_EQ(item(pair, "Delete Scanned Batch…"), nullptr);
+    EXPECT_EQ(item(pair, "Edit Scanned Batch…"), nullptr);
+    delete pair;
+    // Someone else's scanned event, for a contributor.
+    t.feed.admin = false;
+    t.feed.me = "u-2";
+    QMenu* others = view->contextMenu({ "scanned" });
+    ASSERT_NE(item(others, "Delete Scanned Batch…"), nullptr);
+    EXPECT_FALSE(item(others, "Delete Scanned Batch…")->isEnabled());
+    delete others;
 }
 
 TEST(EventsContextMenu, HideSendsEveryFieldAndUpdatesTheRowInPlace)
@@ -137,4 +152,61 @@ TEST(EventsContextMenu, MoveSendsOneRequestThenReloadsOrShowsTheFailure)
     test::awaitVoid(view->moveEvents({ "leg" }, "acc-2"));
     EXPECT_TRUE(view->store().error());
     EXPECT_EQ(view->store().event("leg")->transactionAccountId, "acc-1");
+}
+
+TEST(EventsContextMenu, DeleteScannedBatchAsksAboutTheWholeBatchThenRemovesWhatTheServiceDeleted)
+{
+    EventsTestEnv t;
+    QList<EventDTO> list = events();
+    for (int i = 0; i < 3; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("line%1").arg(i), "2025-03-30", QStringLiteral("10:00:0%1").arg(i + 1),
+            -1.5, "acc-1", "u-1");
+        e.receiptScanId = "scan-1";
+        list.append(e);
+    }
+    t.server.events = list;
+    auto view = t.screen();
+    view->setSelection({ "line1", "mine" });
+
+    QMenu* menu = view->contextMenu({ "scanned" });
+    QAction* batch = item(menu, "Delete Scanned Batch…");
+    ASSERT_NE(batch, nullptr);
+    batch->trigger();
+    delete menu;
+    t.settle();
+    QMessageBox* box = view->messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete this scanned batch?");
+    EXPECT_EQ(box->informativeText(), "4 events from this scanned batch will be deleted. This can't be undone.");
+    EXPECT_TRUE(t.server.paths.contains("/receipt-scans/scan-1/events"));
+
+    // The service deletes one more line than was counted: its list decides.
+    EventDTO late = makeEvent("late", "2025-03-30", "10:00:09", -2, "acc-1", "u-1");
+    late.receiptScanId = "scan-1";
+    t.server.events.append(late);
+    box->findChild<QPushButton*>("confirmDelete")->click();
+    t.settle();
+    for (const QString id : { "scanned", "line0", "line1", "line2" })
+        EXPECT_EQ(view->store().event(id), nullptr) << id.toStdString();
+    EXPECT_NE(view->store().event("mine"), nullptr);
+    EXPECT_EQ(view->selection(), QSet<QString> { "mine" });
+    EXPECT_FALSE(view->store().error());
+}
+
+TEST(EventsContextMenu, AFailedBatchFetchShowsTheErrorAndAsksNothing)
+{
+    EventsTestEnv t;
+    t.server.events = events();
+    auto view = t.screen();
+    t.server.failing = { "/receipt-scans/" };
+    test::awaitVoid(view->requestBatchDeletion("scan-1"));
+    EXPECT_EQ(view->messageBox(), nullptr);
+    EXPECT_TRUE(view->store().error());
+    EXPECT_NE(view->store().event("scanned"), nullptr);
+
+    // A failed delete changes nothing but the error.
+    view->store().setError(std::nullopt);
+    test::awaitVoid(view->deleteScannedBatch("scan-1"));
+    EXPECT_TRUE(view->store().error());
+    EXPECT_NE(view->store().event("scanned"), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "EventsTestEnv.h"
+#include "TestPhotos.h"
 
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStyleFactory>
+#include <QTest>
 
 #include "support/Screenshots.h"
 
@@ -57,7 +59,7 @@ TEST(EventsScreenshots, ScreenAndEmptyStateInLightAndDark)
 }
 
 /// Saves the events table with a receipt block, a transfer, a hidden event,
-/// notes and a two-member partner line, in light and dark.
+/// notes, photos and a two-member partner line, in light and dark.
 TEST(EventsScreenshots, TableRowsInLightAndDark)
 {
     initDesignResources();
@@ -90,9 +92,18 @@ TEST(EventsScreenshots, TableRowsInLightAndDark)
         EventDTO notes = makeEvent("n1", "2025-03-30", "18:00:00", 1200, "acc-1", "u-1");
         notes.subject = "Salary";
         notes.notes = "March pay\nwith the bonus";
-        events += { leg, hidden, notes };
+        TestPhotos photos;
+        EventDTO pictured = makeEvent("p1", "2025-03-30", "13:00:00", -64.2, "acc-1", "u-2");
+        pictured.subject = "Hardware store";
+        pictured.tags = { "tag-b" };
+        pictured.attachments
+            = QList<AttachmentDTO> { photos.add("ph1", QColor(0x5b8def)), photos.add("ph2", QColor(0xe67e50)) };
+        events += { leg, hidden, notes, pictured };
         t.server.events = events;
-        auto view = t.screen({ 1100, 420 });
+        auto view = t.screen({ 1100, 520 });
+        view->table()->setAttachmentImages(&photos.images);
+        view->table()->grab();
+        QTRY_VERIFY(!view->table()->photo("p1", pictured.attachments->at(1)).isNull());
         view->setSelection({ "r1" });
         EXPECT_TRUE(view->table()->grab().toImage().save(dir.filePath("events-table-" + suffix + ".png")));
     }

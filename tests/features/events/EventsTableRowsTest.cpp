@@ -1,0 +1,104 @@
+#include "EventsTestEnv.h"
+#include "TestPhotos.h"
+
+#include "core/Format.h"
+#include "core/attachments/AttachmentImages.h"
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
+#include "features/Events/EventsTable.h"
+#include "support/AwaitTask.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using Piece = EventRowPainter::Piece;
+
+namespace {
+
+QList<EventDTO> receiptDay()
+{
+    QList<EventDTO> events;
+    for (int i = 0; i < 3; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("r%1").arg(i), "2025-03-31", QStringLiteral("12:00:0%1").arg(3 - i),
+            -(1 + i), "acc-1", "u-1");
+        e.receiptScanId = "scan-1";
+        events.append(e);
+    }
+    events.append(makeEvent("plain", "2025-03-31", "08:00:00", -4, "acc-2", "u-2"));
+    return events;
+}
+
+} // namespace
+
+TEST(EventsTableRows, ReceiptFrameAndFooterTotalAreDataRoles)
+{
+    EventsTestEnv t;
+    t.server.events = receiptDay();
+    auto view = t.screen();
+    const EventsFeedModel& model = view->model();
+    ASSERT_EQ(model.rowCount(), 6); // header, three lines, the total, the plain event
+    const QStringList expected { "", "receipt-frame-first", "receipt-frame-inner", "receipt-frame-last",
+        "receipt-frame-footer", "" };
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < EventsFeedModel::ColumnCount; ++column) {
+            EXPECT_EQ(model.index(row, column).data(EventsFeedModel::ReceiptFrameRole).toString(), expected[row])
+                << row << "/" << column;
+        }
+    }
+    // EUR lines in a EUR base: the plain sum, no second line.
+    const QModelIndex total = model.index(4, EventsFeedModel::Amount);
+    EXPECT_EQ(total.data(EventsFeedModel::ReceiptTotalRole).toString(), Format::amount(-6, QStringLiteral("EUR")));
+    EXPECT_EQ(total.data(Qt::DisplayRole), total.data(EventsFeedModel::ReceiptTotalRole));
+    EXPECT_FALSE(model.index(4, EventsFeedModel::Subject).data(EventsFeedModel::ReceiptTotalRole).isValid());
+    EXPECT_FALSE(model.index(3, EventsFeedModel::Amount).data(EventsFeedModel::ReceiptTotalRole).isValid());
+    EXPECT_EQ(model.roleNames().value(EventsFeedModel::ReceiptTotalRole), "receipt-footer-total");
+}
+
+TEST(EventsTableRows, SubjectPhotosLoadWhenShownAndRepaintTheirRow)
+{
+    EventsTestEnv t;
+    TestPhotos photos;
+    EventDTO e = makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1");
+    e.notes = QStringLiteral("receipt attached");
+    QList<AttachmentDTO> attachments;
+    for (const QString id : { "a1", "a2", "a3", "a4" })
+        attachments.append(photos.add(id, Qt::darkCyan));
+    e.attachments = attachments;
+    EventDTO plain = makeEvent("p2", "2025-03-31", "11:00:00", -5, "acc-1", "u-1");
+    t.server.events = { e, plain };
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    table->setAttachmentImages(&photos.images);
+
+    EXPECT_EQ(table->rowHeight(1), EventsTable::kNotesRowHeight + int(EventRowPainter::kPhotoStripHeight));
+    EXPECT_EQ(table->rowHeight(2), EventsTable::kEventRowHeight);
+    const auto cell = table->cell(view->model().index(1, EventsFeedModel::Subject));
+    QStringList shown;
+    for (const Piece& p : cell.pieces) {
+        if (p.kind == Piece::Kind::Photo)
+            shown.append(p.text);
+    }
+    EXPECT_EQ(shown, (QStringList { "a1", "a2", "a3" }));
+    EXPECT_TRUE(cell.texts().contains("+1"));
+    // Indented like the notes, under them.
+    const Piece* notes = cell.find(Piece::Kind::Text, "receipt attached");
+    const Piece* first = cell.find(Piece::Kind::Photo, "a1");
+    ASSERT_TRUE(notes && first);
+    EXPECT_EQ(first->rect.left(), notes->rect.left());
+    EXPECT_GE(first->rect.top(), notes->rect.bottom());
+
+    EXPECT_TRUE(table->photo("p1", attachments[0]).isNull()); // asked; arrives later
+    table->viewport()->repaint();
+    QTRY_VERIFY(!table->photo("p1", attachments[2]).isNull());
+    EXPECT_FALSE(table->photo("p1", attachments[0]).isNull());
+    QTest::qWait(10);
+    EXPECT_EQ(photos.requested.size(), 3); // once each, the fourth never
+    EXPECT_FALSE(photos.requested.contains("/photos/a4"));
+}
