@@ -383,7 +383,7 @@ void OverviewView::rebuildBoard()
         }
         third->addWidget(m_top, 1);
     }
-    m_recent = new RecentCard(dashboard.recentEvents, open, m_board);
+    m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_board);
     third->addWidget(m_recent, 1);
     cards->addLayout(third, 1);
     column->addLayout(cards, 1);

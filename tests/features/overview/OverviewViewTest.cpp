@@ -8,6 +8,7 @@
 #include "features/Charts/Placard.h"
 #include "features/Charts/StatTile.h"
 #include "features/Charts/TopEventsList.h"
+#include "features/Events/EventRowView.h"
 #include "features/Overview/AccountsCard.h"
 #include "features/Overview/BudgetsCard.h"
 #include "features/Overview/InvitationsBanner.h"
@@ -194,9 +195,11 @@ TEST_F(OverviewViewTest, RecentRowsOpenTheirOwnDayInTheFeed)
     auto view = open();
     const auto& rows = view->recentCard()->rows();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0]->detailText().contains("Card"));
-    EXPECT_TRUE(rows[0]->detailText().contains(QStringLiteral("3×")));
-    rows[1]->click(); // a day outside the month shown
+    EXPECT_EQ(rows[0]->model().accountText, "Card");
+    EXPECT_EQ(rows[0]->model().pieces, QStringLiteral("3×"));
+    EXPECT_TRUE(rows[0]->amountOpensConverter());
+    EXPECT_EQ(rows[0]->toolTip(), "Show in Events");
+    Q_EMIT rows[1]->clicked(); // a day outside the month shown
     ASSERT_TRUE(fixture.navigator.pendingFocus());
     EXPECT_EQ(fixture.navigator.pendingFocus()->eventID, "e2");
     EXPECT_EQ(fixture.navigator.pendingFocus()->forDate, "2026-10-31");
