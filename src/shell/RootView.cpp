@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 
 #include "core/api/APIClient.h"
+#include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Settings/SupportSheet.h"
@@ -12,7 +13,6 @@
 #include "features/Charts/ChartsView.h"
 #include "features/Events/EventsView.h"
 #include "features/Groups/GroupsView.h"
-#include "features/Hints/HintCardView.h"
 #include "features/Inventory/InventoryView.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
