@@ -49,11 +49,30 @@ test('the day follows the zone offset and bad queries, other users and other gro
   const me = demoUser(CLARA);
   const ok = await clara('GET', `/users/${me.id}/dashboard?groupId=${home.id}&year=2026&month=1&tzOffsetMinutes=-210`);
   assert.equal(ok.status, 200);
-  assert.equal(ok.body.period, '2026-01');
+  assert.equal(ok.body.period, 'January 2026');
 
   const bad = await clara('GET', `/users/${me.id}/dashboard?groupId=${home.id}&year=2026&month=13&tzOffsetMinutes=x`);
   assert.equal(bad.status, 400);
   assert.deepEqual(bad.body.map((f) => f.errorCode), ['invalid_month', 'invalid_tzOffsetMinutes']);
+  const q = (rest) => clara('GET', `/users/${me.id}/dashboard?${rest}`);
+  const refused = [
+    [`year=2026&month=1&tzOffsetMinutes=0`, 'invalid_groupId'],
+    [`groupId=${home.id}&year=1999&month=1&tzOffsetMinutes=0`, 'invalid_year'],
+    [`groupId=${home.id}&year=2101&month=1&tzOffsetMinutes=0`, 'invalid_year'],
+    [`groupId=${home.id}&year=2026&month=0&tzOffsetMinutes=0`, 'invalid_month'],
+    [`groupId=${home.id}&year=2026&month=1&tzOffsetMinutes=841`, 'invalid_tzOffsetMinutes'],
+    [`groupId=${home.id}&year=2026&month=1&tzOffsetMinutes=-841`, 'invalid_tzOffsetMinutes'],
+  ];
+  for (const [rest, code] of refused) {
+    const r = await q(rest);
+    assert.equal(r.status, 400, rest);
+    assert.deepEqual(r.body.map((f) => f.errorCode), [code], rest);
+  }
+  for (const edge of ['year=2000&month=12&tzOffsetMinutes=840', 'year=2100&month=1&tzOffsetMinutes=-840']) {
+    assert.equal((await q(`groupId=${home.id}&${edge}`)).status, 200, edge);
+  }
+  const anonymous = await fetch(`${server.origin}/users/${me.id}/dashboard?groupId=${home.id}&year=2026&month=1&tzOffsetMinutes=0`);
+  assert.equal(anonymous.status, 401);
   const other = await clara('GET', `/users/${demoUser(ANNA).id}/dashboard?groupId=${home.id}&year=2026&month=1&tzOffsetMinutes=0`);
   assert.equal(other.status, 403);
   const foreign = await clara('GET', `/users/${me.id}/dashboard?groupId=${personal.id}&year=2026&month=1&tzOffsetMinutes=0`);
@@ -84,4 +103,72 @@ test('subject suggestions rate each recent subject by its count and carry the la
 
   const clara = api(server.origin, (await signIn(server.origin, CLARA)).body.access_token);
   assert.equal((await clara('GET', `/groups/${personal.id}/subjectSuggestions`)).status, 403);
+});
+
+test("a seed month's figures match the seed: counts, spending, income, tags, accounts, recent events and budgets", async () => {
+  const own = await start();
+  try {
+    const anna = api(own.origin, (await signIn(own.origin, ANNA)).body.access_token);
+    const me = demoUser(ANNA);
+    const r = await anna('GET', `/users/${me.id}/dashboard?groupId=${home.id}&year=2026&month=11&tzOffsetMinutes=60`);
+    assert.equal(r.status, 200);
+    const d = r.body;
+
+    const base = seed.preferences[me.id].baseCurrency;
+    const rate = (code) => seed.rates.rates.find((x) => x.currencyCode === code)?.rateToUsd;
+    const codeOf = (e) => seed.currencies.find((c) => c.id === seed.accounts.find((a) => a.id === e.transactionAccountId && a.groupId === e.groupId)?.currencyId)?.code;
+    const toBase = (e) => (e.amount / (rate(codeOf(e)) ?? rate(base))) * rate(base);
+    const visible = seed.events.filter((e) => e.groupId === home.id && !e.transferId && !e.transferFromAccountId
+      && !e.transferToAccountId && (!e.isHidden || e.userId === me.id));
+    const november = visible.filter((e) => e.forDate.startsWith('2026-11-'));
+    const october = visible.filter((e) => e.forDate.startsWith('2026-10-'));
+    const spent = (list) => list.reduce((t, e) => t + Math.max(0, -toBase(e)), 0);
+    const earned = (list) => list.reduce((t, e) => t + Math.max(0, toBase(e)), 0);
+
+    assert.ok(november.length > 0, 'the seed has events in November 2026');
+    assert.equal(d.period, 'November 2026');
+    assert.equal(d.groupName, 'Household');
+    assert.equal(d.baseCurrency, base);
+    assert.equal(d.eventCount, november.length);
+    assert.equal(d.totalEventCount, visible.length);
+    assert.ok(Math.abs(d.spendingThisMonth - spent(november)) < 0.02);
+    assert.ok(Math.abs(d.totalSpending - spent(november)) < 0.02);
+    assert.ok(Math.abs(d.spendingLastMonth - spent(october)) < 0.02);
+    if (november.some((e) => e.amount > 0)) assert.ok(Math.abs(d.incomeThisMonth - earned(november)) < 0.02);
+    else assert.equal(d.incomeThisMonth, undefined);
+    assert.equal(d.spendingToday, 0, 'today lies outside November');
+    assert.equal(d.spendingThisWeek, 0);
+
+    const tagAmounts = d.spendingByTags.map((t) => Math.abs(t.amount));
+    assert.deepEqual(tagAmounts, [...tagAmounts].sort((a, b) => b - a), 'largest first');
+    assert.ok(d.spendingByTags.every((t) => t.amount <= 0));
+
+    const groupAccounts = seed.accounts.filter((a) => a.groupId === home.id);
+    assert.deepEqual(d.accounts.map((a) => a.id), groupAccounts.map((a) => a.id));
+    for (const summary of d.accounts) {
+      const outs = november.filter((e) => e.transactionAccountId === summary.id && e.amount < 0);
+      assert.equal(summary.spending === undefined, outs.length === 0, summary.name);
+    }
+
+    const newest = [...visible].sort((a, b) => b.forDate.localeCompare(a.forDate) || b.createdOn.localeCompare(a.createdOn));
+    assert.deepEqual(d.recentEvents.map((e) => e.id), newest.slice(0, 8).map((e) => e.id));
+
+    for (const measure of ['out', 'in', 'balance']) {
+      const list = d.topEvents[measure];
+      const proper = list.filter((e) => !e.isOther);
+      assert.ok(proper.length <= 10, measure);
+      assert.ok(list.filter((e) => e.isOther).length <= 1, measure);
+      const sizes = proper.map((e) => Math.abs(e.baseAmount));
+      assert.deepEqual(sizes, [...sizes].sort((a, b) => b - a), measure);
+    }
+    assert.ok(d.topEvents.out.every((e) => e.isOther || e.baseAmount < 0));
+
+    const limits = seed.limits.filter((l) => l.groupId === home.id);
+    assert.deepEqual(d.budgets.map((b) => b.id), limits.map((l) => l.id));
+    for (const b of d.budgets) {
+      assert.ok(Number.isFinite(b.currentPercentage) && /^\d{4}-\d{2}-\d{2}$/.test(b.periodEnd), b.name);
+    }
+  } finally {
+    await own.close();
+  }
 });

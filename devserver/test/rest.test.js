@@ -290,10 +290,10 @@ describe('frame records', () => {
     assert.deepEqual((await anna('GET', '/users/me/initial-setup')).body, { currencyCompleted: true, tagsCompleted: true, isCompleted: true });
     assert.equal((await anna('POST', '/users/me/initial-setup/currency', { currencyCode: 'XYZ' })).status, 400);
     const hints = (await anna('GET', '/users/me/hints')).body;
-    assert.ok(hints.showHints && hints.hints.length === 3);
+    assert.ok(hints.showHints && hints.hints.length === 7);
     assert.equal((await anna('POST', `/users/me/hints/${hints.hints[0].id}/dismiss`, {})).status, 204);
     assert.equal((await anna('POST', `/users/me/hints/${hints.hints[0].id}/wave`, {})).status, 400);
-    assert.equal((await anna('GET', '/users/me/hints')).body.hints.length, 2);
+    assert.equal((await anna('GET', '/users/me/hints')).body.hints.length, 6);
   });
 });
 

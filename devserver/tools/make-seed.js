@@ -347,7 +347,9 @@ const seed = {
   notifications,
   preferences: { [anna.id]: preferences('EUR'), [ben.id]: preferences('EUR', { showHints: false }), [clara.id]: preferences('EUR') },
   limits,
-  hints: [{ id: 'quick-add', priority: 3 }, { id: 'receipt-scan', priority: 2 }, { id: 'budgets', priority: 1 }],
+  // Keys the app knows ("insights" …) beside ones it does not, which it skips.
+  hints: [{ id: 'quick-add', priority: 3 }, { id: 'receipt-scan', priority: 2 }, { id: 'budgets', priority: 1 },
+    { id: 'insights', priority: 5 }, { id: 'calendar', priority: 5 }, { id: 'limits', priority: 3 }, { id: 'share_wallet', priority: 2 }],
   userState: Object.fromEntries(users.map((u) => [u.id, {
     acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: true, tagsCompleted: true, hintActions: {},
     receiptScanTermsAccepted: u.id === anna.id,

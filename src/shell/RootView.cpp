@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 
 #include "core/api/APIClient.h"
+#include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Settings/SupportSheet.h"
@@ -197,6 +198,8 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
     column->setSpacing(0);
     m_sidebar = new Sidebar(m_env, m_sidebarColumn);
     column->addWidget(m_sidebar, 1);
+    m_hintCard = new HintCardView(m_env, m_sidebarColumn);
+    column->addWidget(m_hintCard);
     auto* line = new QFrame(m_sidebarColumn);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);

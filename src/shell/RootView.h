@@ -3,8 +3,8 @@
 #include "shell/PartnerToast.h"
 #include "support/AppSection.h"
 #include "support/Navigator.h"
-#include "support/ShellEnvironment.h"
 #include "support/SheetRequest.h"
+#include "support/ShellEnvironment.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace pennafor {
 
 class AccountFooter;
+class HintCardView;
 class Sidebar;
 
 /// The signed-in main window: the sidebar with its account footer, the
@@ -43,6 +44,8 @@ public:
 
     Sidebar* sidebar() const { return m_sidebar; }
     AccountFooter* accountFooter() const { return m_footer; }
+    /// The "Did you know?" card above the account footer.
+    HintCardView* hintCard() const { return m_hintCard; }
     /// The detail's root content: the section screen or the no-group message.
     QWidget* detailScreen() const { return m_screen; }
     /// The insight page on top, when one is pushed.
@@ -77,6 +80,7 @@ private:
     QWidget* m_sidebarColumn = nullptr;
     Sidebar* m_sidebar = nullptr;
     AccountFooter* m_footer = nullptr;
+    HintCardView* m_hintCard = nullptr;
     QStackedWidget* m_detail = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_page = nullptr;

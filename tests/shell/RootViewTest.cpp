@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 #include "TestEnv.h"
 #include "core/AppNotices.h"
+#include "features/Hints/HintCardView.h"
 #include "features/Settings/SupportSheet.h"
 #include "shell/AccountFooter.h"
 #include "shell/ProfilePopover.h"
@@ -10,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +41,19 @@ TEST(RootView, SidebarRowsHaveNoGroupsRow)
     EXPECT_EQ(root.sidebar()->item(3)->text(), QStringLiteral("Manage"));
     EXPECT_EQ(root.sidebar()->item(3)->flags(), Qt::NoItemFlags);
     EXPECT_EQ(root.sidebar()->itemFor(AppSection::Groups), nullptr);
+}
+
+TEST(RootView, HintCardSitsAboveTheDividerAndTheAccountButton)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    ASSERT_TRUE(root.hintCard());
+    EXPECT_TRUE(root.hintCard()->isHidden()); // no card on show draws nothing
+    auto* column = root.hintCard()->parentWidget()->layout();
+    const int hint = column->indexOf(root.hintCard());
+    EXPECT_EQ(hint, column->indexOf(root.sidebar()) + 1);
+    EXPECT_EQ(column->indexOf(root.accountFooter()), hint + 2);
 }
 
 TEST(RootView, SidebarSelectsSectionsAndPopsInsightPages)

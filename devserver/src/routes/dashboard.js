@@ -1,11 +1,21 @@
-// The month dashboard's spending figures and the usual subjects, as the tray panel reads them.
+// The month dashboard of one group as the Overview and the tray panel read it.
+// Figures come from the events the caller may see (their own and
+// every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
+import { limitFigures } from '../limits.js';
+import { baseOf, round } from '../reporting.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
+const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+  'November', 'December'];
+const TOP_COUNT = 10;
+const RECENT_COUNT = 8;
+const isLeg = (e) => Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId);
+const money = (x) => Math.round(x * 100) / 100;
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsOf, inGroup, member, store } = h;
+  const { s, currencyOf, eventsOf, inGroup, member, store, tagsOf } = h;
 
   function query(ctx) {
     const q = ctx.query;
@@ -18,50 +28,127 @@ export default function register(route, h) {
     };
     const groupId = q.get('groupId') ?? '';
     if (!groupId) failures.push(['invalid_groupId', '"groupId" is required.']);
-    const year = int('year', (n) => n >= 1970 && n <= 9999);
+    const year = int('year', (n) => n >= 2000 && n <= 2100);
     const month = int('month', (n) => n >= 1 && n <= 12);
     const offset = int('tzOffsetMinutes', (n) => n >= -14 * 60 && n <= 14 * 60);
     if (failures.length) throw new ValidationError(failures.map(([errorCode, errorMessage]) => ({ errorCode, errorMessage })));
     return { groupId, year, month, offset };
   }
 
+  const monthPrefix = (year, month) => `${year}-${pad(month)}-`;
+  const previousMonth = (year, month) => (month === 1 ? [year - 1, 12] : [year, month - 1]);
+  const userName = (id) => { const u = h.user(id); return u ? (u.name || u.email) : ''; };
+  const tagName = (groupId, id) => tagsOf(groupId).find((t) => t.id === id)?.name ?? '';
+  const newestFirst = (a, b) => b.e.forDate.localeCompare(a.e.forDate) || (b.e.createdOn ?? '').localeCompare(a.e.createdOn ?? '');
+
+  function topEvent(groupId, x, base) {
+    const { e } = x;
+    return {
+      id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
+      currencyCode: base.currencyOf(e), amount: e.amount, baseAmount: x.base, isHidden: !!e.isHidden,
+      partnerName: userName(e.userId) || null, forDate: e.forDate,
+      tagNames: (e.tags ?? []).map((t) => tagName(groupId, t)).filter(Boolean), isOther: false, notes: e.notes || null,
+      quantity: e.measures?.quantity ?? null,
+    };
+  }
+  // The ten largest of a measure and, when more remain, one entry standing for the rest.
+  function topOf(groupId, list, keep, base) {
+    const ranked = list.filter((x) => keep(x.base)).sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
+    const top = ranked.slice(0, TOP_COUNT).map((x) => topEvent(groupId, x, base));
+    const rest = ranked.slice(TOP_COUNT);
+    if (rest.length) {
+      const total = round(rest.reduce((t, x) => t + x.base, 0));
+      top.push({
+        id: 'other', subject: `${rest.length} more`, accountName: '', currencyCode: base.code, amount: total, baseAmount: total,
+        isHidden: false, partnerName: null, forDate: rest[0].e.forDate, tagNames: [], isOther: true, notes: null, quantity: null,
+      });
+    }
+    return top;
+  }
+
   route('GET', '/users/:userId/dashboard', (ctx, p) => {
     if (p.userId !== ctx.me.id) throw forbidden('Only your own dashboard can be read.');
     const { groupId, year, month, offset } = query(ctx);
     member(ctx, groupId);
-    const base = s.preferences[ctx.me.id]?.baseCurrency || 'USD';
-    const rate = (code) => s.rates.rates.find((r) => r.currencyCode === code)?.rateToUsd;
-    const toBase = (e) => {
-      const code = currencyOf(inGroup(s.accounts, groupId, e.transactionAccountId))?.code;
-      if (code === base) return e.amount;
-      const from = rate(code);
-      const to = rate(base);
-      return from > 0 && to > 0 ? (e.amount / from) * to : 0;
-    };
-    // Days in the reader's zone; weeks start on Monday.
+    const base = baseOf(h, ctx.me.id);
+    const visible = eventsOf(groupId)
+      .filter((e) => !isLeg(e) && (!e.isHidden || e.userId === ctx.me.id))
+      .map((e) => ({ e, base: base.convert(e) }));
+    const thisPrefix = monthPrefix(year, month);
+    const lastPrefix = monthPrefix(...previousMonth(year, month));
+    const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
+    const inLastMonth = visible.filter((x) => x.e.forDate.startsWith(lastPrefix));
+    const spent = (list) => money(list.reduce((t, x) => t + (x.base < 0 ? -x.base : 0), 0));
+    const earned = (list) => (list.some((x) => x.base > 0) ? money(list.reduce((t, x) => t + (x.base > 0 ? x.base : 0), 0)) : undefined);
+
+    // Today and this week in the reader's zone, weeks starting on Monday; only for the current month.
     const local = new Date(Date.now() + offset * 60_000);
     const today = dayText(local);
-    const monday = new Date(local.getTime() - ((local.getUTCDay() + 6) % 7) * 86_400_000);
-    const weekStart = dayText(monday);
-    const monthPrefix = `${year}-${pad(month)}-`;
-    const spending = eventsOf(groupId).filter((e) => e.amount < 0 && !e.transferFromAccountId && !e.transferToAccountId);
-    const sum = (keep) => Math.round(spending.filter(keep).reduce((t, e) => t + Math.abs(toBase(e)), 0) * 100) / 100;
-    const inMonth = (e) => e.forDate.startsWith(monthPrefix);
-    return {
-      period: `${year}-${pad(month)}`,
+    const weekStart = dayText(new Date(local.getTime() - ((local.getUTCDay() + 6) % 7) * 86_400_000));
+    const isCurrent = today.startsWith(thisPrefix);
+    const spentToday = isCurrent ? spent(visible.filter((x) => x.e.forDate === today)) : 0;
+    const spentThisWeek = isCurrent ? spent(visible.filter((x) => x.e.forDate >= weekStart && x.e.forDate <= today)) : 0;
+
+    // Each tag's part of the month's spending; an event with several tags is split evenly.
+    const byTag = new Map();
+    for (const x of inMonth) {
+      if (!(x.base < 0) || !x.e.tags?.length) continue;
+      for (const t of x.e.tags) byTag.set(t, (byTag.get(t) ?? 0) + x.base / x.e.tags.length);
+    }
+    const spendingByTags = [...byTag]
+      .map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: money(amount) }))
+      .filter((t) => t.tagName)
+      .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
+
+    const accounts = s.accounts.filter((a) => a.groupId === groupId).map((a) => {
+      const own = inMonth.filter((x) => x.e.transactionAccountId === a.id);
+      const out = own.filter((x) => x.e.amount < 0);
+      const incoming = own.filter((x) => x.e.amount > 0);
+      const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: h.balance(a) };
+      if (out.length) summary.spending = money(out.reduce((t, x) => t - x.e.amount, 0));
+      if (incoming.length) summary.income = money(incoming.reduce((t, x) => t + x.e.amount, 0));
+      return summary;
+    });
+
+    const recentEvents = [...visible].sort(newestFirst).slice(0, RECENT_COUNT).map(({ e }) => ({
+      id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
+      currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
+      tagNames: (e.tags ?? []).map((t) => tagName(groupId, t)).filter(Boolean), quantity: e.measures?.quantity ?? null,
+    }));
+
+    const dashboard = {
+      period: `${MONTH_NAMES[month - 1]} ${year}`,
       groupName: store.group(groupId)?.name ?? '',
-      baseCurrency: base,
-      totalSpending: sum(inMonth),
-      eventCount: eventsOf(groupId).filter(inMonth).length,
-      totalEventCount: eventsOf(groupId).length,
-      accountCount: s.accounts.filter((a) => a.groupId === groupId).length,
-      spendingToday: sum((e) => e.forDate === today),
-      spendingThisWeek: sum((e) => e.forDate >= weekStart && e.forDate <= today),
-      spendingThisMonth: sum(inMonth),
-      spendingLastMonth: 0,
-      spendingByTags: [],
-      accounts: [],
-      recentEvents: [],
+      baseCurrency: base.code,
+      totalSpending: spent(inMonth),
+      eventCount: inMonth.length,
+      totalEventCount: visible.length,
+      accountCount: s.accounts.filter((a) => a.groupId === groupId && !a.archived).length,
+      spendingToday: spentToday,
+      spendingThisWeek: spentThisWeek,
+      spendingThisMonth: spent(inMonth),
+      spendingLastMonth: spent(inLastMonth),
+      spendingByTags,
+      accounts,
+      recentEvents,
+      topEvents: {
+        out: topOf(groupId, inMonth, (b) => b < 0, base),
+        in: topOf(groupId, inMonth, (b) => b > 0, base),
+        balance: topOf(groupId, inMonth, () => true, base),
+      },
     };
+    const income = earned(inMonth);
+    if (income !== undefined) { dashboard.totalIncome = income; dashboard.incomeThisMonth = income; }
+    const lastIncome = earned(inLastMonth);
+    if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
+    const limits = (s.limits ?? []).filter((l) => l.groupId === groupId);
+    dashboard.budgets = limits.map((l) => {
+      const f = limitFigures(s, l);
+      return {
+        id: l.id, name: l.name, amountLimit: l.amountLimit, currentSpending: f.currentSpending,
+        currentPercentage: f.currentPercentage, isTriggered: f.isTriggered, type: l.type, periodEnd: f.periodEnd,
+      };
+    });
+    return dashboard;
   });
 }

@@ -1,16 +1,112 @@
 #pragma once
 
+#include "core/overview/DashboardFigures.h"
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
+#include <QSet>
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
 namespace pennafor {
 
-/// The Overview section's screen.
-class OverviewView : public EmptySectionFrame {
+class APIClient;
+class AccountsCard;
+class BudgetsCard;
+class DashboardStore;
+class InvitationsBanner;
+class KpiStrip;
+class MembersRow;
+class OverviewHero;
+class OverviewModePicker;
+class PeriodInfoCard;
+class Placard;
+class RecentCard;
+class TagsCard;
+class TopEventsCard;
+
+/// The Overview section: one month's dashboard of the active group, stepping
+/// through months, switching between spending, income and balance, and
+/// reloading on live changes of events, accounts and budgets.
+class OverviewView : public SectionFrame {
+    Q_OBJECT
 public:
-    explicit OverviewView(const ShellEnvironment& env, QWidget* parent = nullptr)
-        : EmptySectionFrame(AppSections::title(AppSection::Overview), env, parent)
-    { }
+    enum class State { Blank, Loading, Failed, FreshStart, Populated };
+
+    /// `api` defaults to the app's client.
+    explicit OverviewView(const ShellEnvironment& env, QWidget* parent = nullptr, APIClient* api = nullptr);
+
+    DashboardStore& store() const { return *m_store; }
+    State state() const { return m_state; }
+    DashboardMode mode() const { return m_mode; }
+    void setMode(DashboardMode mode);
+    bool showInactiveAccounts() const { return m_showInactive; }
+
+    QToolButton* previousButton() const { return m_previous; }
+    QToolButton* nextButton() const { return m_next; }
+    QLabel* monthLabel() const { return m_monthLabel; }
+    Placard* failurePanel() const { return m_failure; }
+    QWidget* freshStartPanel() const { return m_fresh; }
+    /// "{year}-{month}-{mode}": a new key gives a fresh top-events list.
+    QString topEventsKey() const;
+
+    // The populated dashboard's pieces; null when not shown.
+    InvitationsBanner* invitationsBanner() const { return m_banner; }
+    OverviewModePicker* modePicker() const { return m_picker; }
+    MembersRow* membersRow() const { return m_members; }
+    OverviewHero* hero() const { return m_hero; }
+    KpiStrip* strip() const { return m_strip; }
+    BudgetsCard* budgetsCard() const { return m_budgets; }
+    AccountsCard* accountsCard() const { return m_accounts; }
+    PeriodInfoCard* periodCard() const { return m_period; }
+    TagsCard* tagsCard() const { return m_tags; }
+    TopEventsCard* topEventsCard() const { return m_top; }
+    RecentCard* recentCard() const { return m_recent; }
+
+private:
+    void buildToolbar();
+    QWidget* buildFreshStart();
+    void refresh();
+    void rebuildBoard();
+    void updateToolbar();
+    void openEvent(const QString& id, const QString& day);
+    void goTo(AppSection section);
+
+    ShellEnvironment m_env;
+    DashboardStore* m_store = nullptr;
+    DashboardMode m_mode = DashboardMode::Out;
+    bool m_showInactive = false;
+    State m_state = State::Blank;
+
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    QLabel* m_monthLabel = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_blank = nullptr;
+    QWidget* m_loading = nullptr;
+    Placard* m_failure = nullptr;
+    QWidget* m_fresh = nullptr;
+    QWidget* m_goToEvents = nullptr;
+    QWidget* m_board = nullptr;
+
+    InvitationsBanner* m_banner = nullptr;
+    OverviewModePicker* m_picker = nullptr;
+    MembersRow* m_members = nullptr;
+    OverviewHero* m_hero = nullptr;
+    KpiStrip* m_strip = nullptr;
+    BudgetsCard* m_budgets = nullptr;
+    AccountsCard* m_accounts = nullptr;
+    PeriodInfoCard* m_period = nullptr;
+    TagsCard* m_tags = nullptr;
+    TopEventsCard* m_top = nullptr;
+    RecentCard* m_recent = nullptr;
+    // What the top-events list had open, kept across reloads of one key.
+    QString m_topKey;
+    int m_topVisible = 0;
+    QSet<QString> m_topExpanded;
 };
 
 } // namespace pennafor

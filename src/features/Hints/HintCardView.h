@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/hints/HintsStore.h"
+#include "support/ShellEnvironment.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+namespace pennafor {
+
+class APIClient;
+class TokenLabel;
+
+/// The "Did you know?" card at the foot of the sidebar: the store's card on
+/// show, opening on a click to its explanation and call to action. Draws
+/// nothing while no card is on show.
+class HintCardView : public QWidget {
+    Q_OBJECT
+public:
+    /// `api` defaults to the app's client.
+    explicit HintCardView(const ShellEnvironment& env, QWidget* parent = nullptr, APIClient* api = nullptr);
+
+    HintsStore& store() const { return *m_store; }
+    /// The load task's key: the showHints preference, absent before preferences load.
+    std::optional<bool> preferenceKey() const;
+
+    QPushButton* dismissButton() const { return m_dismiss; }
+    QPushButton* ctaButton() const { return m_cta; }
+    bool chevronVisible() const;
+    QString headlineText() const;
+    /// Runs the call to action: settings, navigation, then the store's close.
+    void takeCTA();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void reload();
+    void rebuild();
+    QColor accentColor() const;
+
+    ShellEnvironment m_env;
+    HintsStore* m_store = nullptr;
+    std::optional<std::optional<bool>> m_lastKey;
+    quint64 m_loadGeneration = 0;
+    QWidget* m_card = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    TokenLabel* m_headline = nullptr;
+    QWidget* m_chevron = nullptr;
+    QWidget* m_details = nullptr;
+    QPushButton* m_dismiss = nullptr;
+    QPushButton* m_cta = nullptr;
+    QVariantAnimation* m_expanding = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
+    qreal m_reveal = 0; ///< 0 collapsed … 1 expanded
+};
+
+} // namespace pennafor

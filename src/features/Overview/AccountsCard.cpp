@@ -1,0 +1,107 @@
+#include "features/Overview/AccountsCard.h"
+
+#include "design/AmountButton.h"
+#include "design/PlainButton.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Overview/OverviewParts.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+using OverviewParts::toneColor;
+using OverviewParts::tr;
+
+AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWidget* parent)
+    : QPushButton(parent)
+    , m_row(row)
+{
+    setObjectName(QStringLiteral("accountRow"));
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tr("Account insights"));
+    setAccessibleName(row.account.name);
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* name = new TokenLabel(row.account.name, Theme::label(), Typography::systemFont(12), this);
+    name->setElided(true);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(name, 1);
+    m_amount = new AmountButton(
+        row.value, { row.account.currencyCode, Typography::systemFont(12), toneColor(row.tone), false, {} }, this);
+    line->addWidget(m_amount);
+}
+
+QSize AccountRowButton::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+AccountsCard::AccountsCard(
+    const QList<AccountSummaryDTO>& visible, DashboardMode mode, bool showInactive, OpenAccount open, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("overviewAccounts"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* rows = nullptr;
+    layout->addWidget(OverviewParts::scrollingCard(tr("Accounts"), 7, rows, this));
+    const QList<DashboardFigures::AccountRow> shown = DashboardFigures::accountRows(visible, mode, showInactive);
+    for (const DashboardFigures::AccountRow& row : shown) {
+        auto* button = new AccountRowButton(row, this);
+        connect(button, &QPushButton::clicked, this, [open, id = row.account.id] {
+            if (open)
+                open(id);
+        });
+        m_rows.append(button);
+        rows->addWidget(button);
+    }
+    if (shown.isEmpty()) {
+        m_emptyText = true;
+        auto* empty = new TokenLabel(
+            tr("No account activity this month."), Theme::tertiaryLabel(), Typography::systemFont(11), this);
+        empty->setObjectName(QStringLiteral("accountsEmpty"));
+        rows->addWidget(empty, 0, Qt::AlignHCenter);
+    }
+    if (shown.size() < visible.size() || showInactive) {
+        auto* toggle = new PlainButton(QIcon(), showInactive ? tr("Hide inactive") : tr("Show all"), this);
+        toggle->setObjectName(QStringLiteral("accountsToggle"));
+        toggle->setCursor(Qt::PointingHandCursor);
+        toggle->setFont(Typography::systemFont(10.5));
+        toggle->setTint(Theme::accent());
+        toggle->setPadding(QMargins(0, 0, 0, 0));
+        m_toggle = toggle;
+        connect(m_toggle, &QPushButton::clicked, this, &AccountsCard::toggleRequested);
+        rows->addWidget(m_toggle, 0, Qt::AlignHCenter);
+    }
+}
+
+PeriodInfoCard::PeriodInfoCard(const DashboardDTO& dashboard, QWidget* parent)
+    : QWidget(parent)
+    , m_title(dashboard.period.isEmpty() ? tr("This period") : dashboard.period)
+{
+    setObjectName(QStringLiteral("overviewPeriod"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new ChartCard(m_title, this);
+    layout->addWidget(card);
+    const auto addRow = [&](const QString& label, qint64 value) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new TokenLabel(label, Theme::secondaryLabel(), Typography::systemFont(12), card));
+        line->addStretch(1);
+        auto* number = new TokenLabel(QString::number(value), Theme::label(), Typography::systemFont(12), card);
+        number->setObjectName(
+            label == tr("Events") ? QStringLiteral("periodEvents") : QStringLiteral("periodAccounts"));
+        line->addWidget(number);
+        card->content()->addLayout(line);
+    };
+    card->content()->setSpacing(6);
+    addRow(tr("Events"), dashboard.eventCount);
+    addRow(tr("Accounts"), dashboard.accountCount);
+}
+
+} // namespace pennafor

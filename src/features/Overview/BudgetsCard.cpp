@@ -1,0 +1,131 @@
+#include "features/Overview/BudgetsCard.h"
+
+#include "core/overview/DashboardFigures.h"
+#include "design/AmountButton.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Overview/OverviewParts.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+using OverviewParts::toneColor;
+using OverviewParts::tr;
+
+ProgressTrack::ProgressTrack(double value, ThemeColor fill, QWidget* parent)
+    : QWidget(parent)
+    , m_value(DashboardFigures::budgetBarValue(value))
+    , m_fill(std::move(fill))
+{
+    setFixedHeight(5);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ProgressTrack::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    const qreal radius = r.height() / 2;
+    QPainterPath track;
+    track.addRoundedRect(r, radius, radius);
+    p.fillPath(track, Theme::subtleFill().resolve(this));
+    if (m_value <= 0)
+        return;
+    QPainterPath fill;
+    fill.addRoundedRect(
+        QRectF(r.left(), r.top(), std::max(r.height(), r.width() * m_value / 100), r.height()), radius, radius);
+    p.fillPath(fill, m_fill.resolve(this));
+}
+
+BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, const QDateTime& now, QWidget* parent)
+    : QPushButton(parent)
+    , m_budget(budget)
+{
+    setObjectName(QStringLiteral("budgetRow"));
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(budget.name);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+
+    auto* nameLine = new QHBoxLayout;
+    auto* name = new TokenLabel(budget.name, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
+    name->setElided(true);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameLine->addWidget(name, 1);
+    auto* percent = new TokenLabel(percentText(), percentColor(), Typography::systemFont(11), this);
+    percent->setObjectName(QStringLiteral("budgetPercent"));
+    percent->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameLine->addWidget(percent);
+    column->addLayout(nameLine);
+
+    m_track = new ProgressTrack(budget.currentPercentage, toneColor(DashboardFigures::budgetBarTone(budget)), this);
+    column->addWidget(m_track);
+
+    auto* amountLine = new QHBoxLayout;
+    amountLine->setSpacing(3);
+    const QFont amountFont = Typography::systemFont(11);
+    amountLine->addWidget(
+        new AmountButton(budget.currentSpending, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this));
+    auto* of = new TokenLabel(tr("of"), Theme::tertiaryLabel(), Typography::systemFont(10), this);
+    of->setAttribute(Qt::WA_TransparentForMouseEvents);
+    amountLine->addWidget(of);
+    amountLine->addWidget(
+        new AmountButton(budget.amountLimit, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this));
+    amountLine->addStretch(1);
+    if (const auto days = DashboardFigures::budgetResetDays(budget, now)) {
+        m_reset = QCoreApplication::translate("Overview", "resets in %n days", nullptr, *days);
+        auto* reset = new TokenLabel(m_reset, Theme::tertiaryLabel(), Typography::systemFont(10), this);
+        reset->setObjectName(QStringLiteral("budgetReset"));
+        reset->setAttribute(Qt::WA_TransparentForMouseEvents);
+        amountLine->addWidget(reset);
+    }
+    column->addLayout(amountLine);
+}
+
+QString BudgetRow::percentText() const
+{
+    return tr("%1%").arg(DashboardFigures::budgetPercentText(m_budget.currentPercentage));
+}
+
+ThemeColor BudgetRow::percentColor() const
+{
+    return m_budget.isTriggered ? Theme::amountNegative() : Theme::secondaryLabel();
+}
+
+QSize BudgetRow::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+}
+
+BudgetsCard::BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& currency, const QDateTime& now,
+    OpenBudget open, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("overviewBudgets"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* rows = nullptr;
+    layout->addWidget(OverviewParts::scrollingCard(tr("Budgets"), 12, rows, this));
+    for (const BudgetSummaryDTO& budget : budgets) {
+        auto* row = new BudgetRow(budget, currency, now, this);
+        connect(row, &QPushButton::clicked, this, [open, id = budget.id] {
+            if (open)
+                open(id);
+        });
+        m_rows.append(row);
+        rows->addWidget(row);
+    }
+}
+
+} // namespace pennafor

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/models/reports/DashboardDTO.h"
+#include "design/ThemeColor.h"
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+namespace pennafor {
+
+class ChartCard;
+class TokenLabel;
+
+/// A thin bar filled to a share of 100 in a colour token.
+class ProgressTrack : public QWidget {
+    Q_OBJECT
+public:
+    ProgressTrack(double value, ThemeColor fill, QWidget* parent = nullptr);
+    double value() const { return m_value; }
+    QSize sizeHint() const override { return { 120, 5 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_value;
+    ThemeColor m_fill;
+};
+
+/// One budget: name and percentage, its progress, spent of limit and when it resets.
+class BudgetRow : public QPushButton {
+    Q_OBJECT
+public:
+    BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, const QDateTime& now, QWidget* parent = nullptr);
+    const BudgetSummaryDTO& budget() const { return m_budget; }
+    QString percentText() const;
+    /// "resets in 21 days", empty without one.
+    QString resetText() const { return m_reset; }
+    ThemeColor percentColor() const;
+    ProgressTrack* track() const { return m_track; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return { 80, sizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+
+private:
+    BudgetSummaryDTO m_budget;
+    QString m_reset;
+    ProgressTrack* m_track = nullptr;
+};
+
+/// The group's budgets, each opening on the Budgets screen.
+class BudgetsCard : public QWidget {
+    Q_OBJECT
+public:
+    using OpenBudget = std::function<void(const QString& id)>;
+    BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& currency, const QDateTime& now, OpenBudget open,
+        QWidget* parent = nullptr);
+    const QList<BudgetRow*>& rows() const { return m_rows; }
+
+private:
+    QList<BudgetRow*> m_rows;
+};
+
+} // namespace pennafor

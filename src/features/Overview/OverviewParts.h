@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/overview/DashboardFigures.h"
+#include "design/ThemeColor.h"
+
+#include <QString>
+
+class QVBoxLayout;
+
+namespace pennafor {
+
+class ChartCard;
+
+/// What the Overview's cards share.
+namespace OverviewParts {
+
+QString tr(const char* text);
+/// The theme token of a figure's tone, resolved when painted.
+ThemeColor toneColor(FigureTone tone);
+/// A titled card whose content scrolls in whatever height it is given; rows go
+/// into the returned column, which `spacing` separates.
+ChartCard* scrollingCard(const QString& title, int spacing, QVBoxLayout*& rows, QWidget* parent);
+
+} // namespace OverviewParts
+} // namespace pennafor

@@ -1,0 +1,404 @@
+#include "features/Overview/OverviewView.h"
+
+#include "core/AppNotices.h"
+#include "core/api/APIClient.h"
+#include "core/overview/DashboardStore.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
+#include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/TopEventsList.h"
+#include "features/Overview/AccountsCard.h"
+#include "features/Overview/BudgetsCard.h"
+#include "features/Overview/InvitationsBanner.h"
+#include "features/Overview/OverviewHero.h"
+#include "features/Overview/OverviewParts.h"
+#include "features/Overview/RecentCard.h"
+#include "features/Overview/TagsCard.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+using OverviewParts::tr;
+
+namespace {
+
+template <class T>
+void detach(QCoro::Task<T>&& task)
+{
+    QCoro::Task<T> running = std::move(task);
+}
+
+/// A page on the window background, whatever the appearance.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
+};
+
+/// A button's text with "&" shown as itself rather than as a shortcut mark.
+QString buttonText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+QToolButton* stepButton(const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClient* api)
+    : SectionFrame(AppSections::title(AppSection::Overview), env, parent)
+    , m_env(env)
+{
+    setObjectName(QStringLiteral("overviewView"));
+    Session* session = env.appSession;
+    m_store = new DashboardStore(
+        session, api ? *api : APIClient::shared(), session ? &session->invitations() : nullptr, this);
+    buildToolbar();
+
+    auto* area = new Backdrop(this);
+    m_stack = new QStackedLayout(area);
+    m_blank = new Backdrop(area);
+    m_stack->addWidget(m_blank);
+    m_loading = new Backdrop(area);
+    auto* spin = new QVBoxLayout(m_loading);
+    auto* progress = new QProgressBar(m_loading);
+    progress->setObjectName(QStringLiteral("overviewSpinner"));
+    progress->setRange(0, 0);
+    progress->setFixedSize(80, 6);
+    progress->setTextVisible(false);
+    spin->addWidget(progress, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+    m_fresh = buildFreshStart();
+    m_stack->addWidget(m_fresh);
+    contentLayout()->addWidget(area, 1);
+
+    connect(m_store, &DashboardStore::changed, this, &OverviewView::refresh);
+    connect(m_store, &DashboardStore::monthChanged, this, [this] {
+        updateToolbar();
+        m_store->loadIfKeyChanged();
+    });
+    if (env.session) {
+        connect(env.session, &ShellSession::activeGroupIDChanged, this, [this] { m_store->loadIfKeyChanged(); });
+        connect(env.session, &ShellSession::userChanged, this, [this] { m_store->loadIfKeyChanged(); });
+        connect(env.session, &ShellSession::membersChanged, this, &OverviewView::refresh);
+    }
+    if (session) {
+        connect(&session->invitations(), &InvitationsStore::pendingChanged, this, &OverviewView::refresh);
+        connect(session, &Session::accountsChanged, this, &OverviewView::refresh);
+        connect(session, &Session::membersChanged, this, &OverviewView::refresh);
+        connect(session, &Session::preferencesChanged, this, &OverviewView::refresh);
+    }
+    connect(&AppNotices::instance(), &AppNotices::domain, m_store, &DashboardStore::apply);
+    updateToolbar();
+    refresh();
+    m_store->loadIfKeyChanged();
+}
+
+void OverviewView::buildToolbar()
+{
+    auto* stepper = new QWidget(this);
+    stepper->setObjectName(QStringLiteral("monthStepper"));
+    auto* row = new QHBoxLayout(stepper);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    m_previous = stepButton(QStringLiteral("chevron.left"), tr("Previous month"), stepper);
+    m_previous->setObjectName(QStringLiteral("previousMonth"));
+    m_monthLabel = new QLabel(stepper);
+    m_monthLabel->setObjectName(QStringLiteral("monthTitle"));
+    m_monthLabel->setFont(Typography::systemFont(12, QFont::Medium));
+    m_monthLabel->setAlignment(Qt::AlignCenter);
+    m_next = stepButton(QStringLiteral("chevron.right"), tr("Next month"), stepper);
+    m_next->setObjectName(QStringLiteral("nextMonth"));
+    row->addWidget(m_previous);
+    row->addWidget(m_monthLabel);
+    row->addWidget(m_next);
+    toolbarItems()->addWidget(stepper);
+    connect(m_previous, &QToolButton::clicked, this, [this] { m_store->step(-1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { m_store->step(1); });
+}
+
+QWidget* OverviewView::buildFreshStart()
+{
+    auto* page = new Backdrop(this);
+    page->setObjectName(QStringLiteral("freshStart"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(
+        new SymbolView(QStringLiteral("sparkles"), Theme::tertiaryLabel(), 28, page), 0, Qt::AlignHCenter);
+    auto* title
+        = new TokenLabel(tr("A fresh start"), Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
+    title->setObjectName(QStringLiteral("freshStartTitle"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto* description
+        = new TokenLabel(tr("This group has no events yet. Log the first one and the dashboard comes alive."),
+            Theme::secondaryLabel(), Typography::systemFont(12), page);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    description->setFixedWidth(360);
+    description->setMinimumHeight(description->heightForWidth(360));
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* events = new ProminentButton(tr("Go to Events"), Theme::accent(), page);
+    events->setObjectName(QStringLiteral("goToEvents"));
+    events->setIcon(Symbols::icon(QStringLiteral("list.bullet.rectangle")));
+    auto* setUp
+        = new QPushButton(Symbols::icon(QStringLiteral("creditcard")), buttonText(tr("Set up accounts & tags")), page);
+    setUp->setObjectName(QStringLiteral("setUpInventory"));
+    buttons->addWidget(events);
+    buttons->addWidget(setUp);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    m_goToEvents = events;
+    connect(events, &QPushButton::clicked, this, [this] { goTo(AppSection::Events); });
+    connect(setUp, &QPushButton::clicked, this, [this] { goTo(AppSection::Inventory); });
+    return page;
+}
+
+void OverviewView::goTo(AppSection section)
+{
+    if (m_env.navigator && m_env.navigator->section() != section)
+        m_env.navigator->setSection(section);
+}
+
+void OverviewView::setMode(DashboardMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    refresh();
+}
+
+QString OverviewView::topEventsKey() const
+{
+    const auto month = m_store->month();
+    return QString::number(month.year) + u'-' + QString::number(month.month) + u'-'
+        + DashboardFigures::rawValue(m_mode);
+}
+
+void OverviewView::updateToolbar()
+{
+    m_monthLabel->setText(m_store->monthTitle());
+    m_next->setEnabled(!m_store->isCurrentMonth());
+}
+
+void OverviewView::refresh()
+{
+    updateToolbar();
+    const auto& dashboard = m_store->dashboard();
+    setSubtitle(dashboard ? dashboard->groupName : QString());
+    if (dashboard) {
+        if (dashboard->totalEventCount == 0) {
+            m_state = State::FreshStart;
+            m_goToEvents->setVisible(m_env.appSession && m_env.appSession->canEdit());
+            m_stack->setCurrentWidget(m_fresh);
+        } else {
+            m_state = State::Populated;
+            rebuildBoard();
+            m_stack->setCurrentWidget(m_board);
+        }
+        return;
+    }
+    if (m_store->isLoading()) {
+        m_state = State::Loading;
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    if (m_store->error()) {
+        m_state = State::Failed;
+        if (m_failure)
+            m_failure->deleteLater();
+        m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load the overview"),
+                                    *m_store->error(), tr("Try Again"), QStringLiteral("arrow.clockwise") },
+            m_stack->parentWidget());
+        m_failure->setObjectName(QStringLiteral("overviewFailure"));
+        connect(m_failure, &Placard::actionTriggered, this, [this] { detach(m_store->load()); });
+        m_stack->addWidget(m_failure);
+        m_stack->setCurrentWidget(m_failure);
+        return;
+    }
+    m_state = State::Blank;
+    m_stack->setCurrentWidget(m_blank);
+}
+
+void OverviewView::rebuildBoard()
+{
+    const DashboardDTO dashboard = *m_store->dashboard();
+    Session* session = m_env.appSession;
+    Navigator* navigator = m_env.navigator;
+
+    // Keep what the top-events list had open while its key stays.
+    const QString topKey = topEventsKey();
+    if (m_top && m_topKey == topKey) {
+        m_topVisible = m_top->list()->visibleCount();
+        m_topExpanded.clear();
+        for (const auto& group : m_top->list()->groups()) {
+            if (m_top->list()->isExpanded(group.id))
+                m_topExpanded.insert(group.id);
+        }
+    } else {
+        m_topVisible = 0;
+        m_topExpanded.clear();
+    }
+
+    QWidget* old = m_board;
+    m_board = new Backdrop(m_stack->parentWidget());
+    m_board->setObjectName(QStringLiteral("overviewBoard"));
+    auto* column = new QVBoxLayout(m_board);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    m_banner = nullptr;
+    const QList<InvitationDTO> pending = session ? session->invitations().pending() : QList<InvitationDTO>();
+    if (!pending.isEmpty()) {
+        QPointer<Session> guard(session);
+        m_banner = new InvitationsBanner(
+            pending,
+            [guard](const InvitationDTO& invitation, bool accept, bool block, std::function<void()> done) {
+                if (!guard) {
+                    done();
+                    return;
+                }
+                detach([](QPointer<Session> session, InvitationDTO invitation, bool accept, bool block,
+                           std::function<void()> done) -> QCoro::Task<> {
+                    co_await session->invitations().respond(invitation, accept, block, *session);
+                    done();
+                }(guard, invitation, accept, block, std::move(done)));
+            },
+            m_board);
+        column->addWidget(m_banner);
+    }
+
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->setSpacing(12);
+    m_picker = new OverviewModePicker(m_mode, m_board);
+    connect(m_picker, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {
+        if (const auto mode = DashboardFigures::modeFromRaw(value.toString())) {
+            // Rebuilt after the click has been handled.
+            QMetaObject::invokeMethod(
+                this, [this, mode] { setMode(*mode); }, Qt::QueuedConnection);
+        }
+    });
+    pickerRow->addWidget(m_picker);
+    pickerRow->addStretch(1);
+    m_members = new MembersRow(session ? session->members() : QList<GroupUserDTO>(), m_board);
+    pickerRow->addWidget(m_members);
+    column->addLayout(pickerRow);
+
+    m_hero = new OverviewHero(dashboard, m_mode, m_board);
+    column->addWidget(m_hero);
+    m_strip = new KpiStrip(dashboard, m_mode, m_board);
+    column->addWidget(m_strip);
+
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(14);
+    auto* first = new QVBoxLayout;
+    first->setSpacing(14);
+    m_budgets = nullptr;
+    if (dashboard.budgets && !dashboard.budgets->isEmpty()) {
+        m_budgets = new BudgetsCard(
+            *dashboard.budgets, dashboard.baseCurrency, QDateTime::currentDateTime(),
+            [navigator](const QString& id) {
+                if (navigator)
+                    navigator->openBudget(id);
+            },
+            m_board);
+        first->addWidget(m_budgets, 1);
+    }
+    const QList<AccountSummaryDTO> visible = DashboardFigures::visibleAccounts(
+        dashboard.accounts, session ? session->accounts() : QList<TransactionAccountDTO>());
+    m_accounts = new AccountsCard(
+        visible, m_mode, m_showInactive,
+        [navigator](const QString& id) {
+            if (navigator)
+                navigator->openAccountInsights(id);
+        },
+        m_board);
+    connect(m_accounts, &AccountsCard::toggleRequested, this, [this] {
+        m_showInactive = !m_showInactive;
+        QMetaObject::invokeMethod(this, &OverviewView::refresh, Qt::QueuedConnection);
+    });
+    first->addWidget(m_accounts, 1);
+    m_period = new PeriodInfoCard(dashboard, m_board);
+    first->addWidget(m_period);
+    cards->addLayout(first, 1);
+
+    m_tags = nullptr;
+    if (!dashboard.spendingByTags.isEmpty()) {
+        QPointer<Session> guard(session);
+        m_tags = new TagsCard(
+            dashboard.spendingByTags, dashboard.baseCurrency,
+            [guard](const QString& tagID) { return guard ? guard->tagIcon(tagID) : std::nullopt; },
+            [navigator](const QString& id) {
+                if (navigator)
+                    navigator->openTagInsights(id);
+            },
+            m_board);
+        cards->addWidget(m_tags, 1);
+    }
+
+    auto* third = new QVBoxLayout;
+    third->setSpacing(14);
+    m_top = nullptr;
+    const auto top = DashboardFigures::topList(dashboard, m_mode);
+    const auto open = [this](const QString& id, const QString& day) { openEvent(id, day); };
+    if (top && !top->isEmpty()) {
+        m_top = new TopEventsCard(
+            *top, dashboard.baseCurrency, session ? session->members() : QList<GroupUserDTO>(), open, m_board);
+        m_topKey = topKey;
+        while (m_top->list()->visibleCount() < m_topVisible && !m_top->list()->loadMoreText().isEmpty())
+            m_top->list()->loadMore();
+        for (const QString& id : std::as_const(m_topExpanded)) {
+            if (!m_top->list()->isExpanded(id))
+                m_top->list()->toggle(id);
+        }
+        third->addWidget(m_top, 1);
+    }
+    m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_board);
+    third->addWidget(m_recent, 1);
+    cards->addLayout(third, 1);
+    column->addLayout(cards, 1);
+
+    m_stack->addWidget(m_board);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void OverviewView::openEvent(const QString& id, const QString& day)
+{
+    if (m_env.navigator)
+        m_env.navigator->openEvent(id, day);
+}
+
+} // namespace pennafor

@@ -1,0 +1,35 @@
+#include "features/Overview/RecentCard.h"
+
+#include "features/Charts/ChartCard.h"
+#include "features/Events/EventRowView.h"
+#include "features/Overview/OverviewParts.h"
+
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+using OverviewParts::tr;
+
+RecentCard::RecentCard(const QList<RecentEventDTO>& events, FeedSession* session, OpenEvent open, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("overviewRecent"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* rows = nullptr;
+    layout->addWidget(OverviewParts::scrollingCard(tr("Recent activity"), 5, rows, this));
+    for (const RecentEventDTO& event : events) {
+        auto* row = new EventRowView(event, EventRowView::Flavor::dash(true), session, this);
+        row->setObjectName(QStringLiteral("recentRow"));
+        row->setToolTip(tr("Show in Events"));
+        row->setCursor(Qt::PointingHandCursor);
+        connect(row, &EventRowView::clicked, this, [open, id = event.id, day = event.forDate] {
+            if (open)
+                open(id, day);
+        });
+        m_rows.append(row);
+        rows->addWidget(row);
+    }
+}
+
+} // namespace pennafor

@@ -1,0 +1,336 @@
+#include "features/Overview/OverviewView.h"
+#include "OverviewFixture.h"
+#include "core/AppNotices.h"
+#include "core/overview/DashboardStore.h"
+#include "design/AmountButton.h"
+#include "design/Theme.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/StatTile.h"
+#include "features/Charts/TopEventsList.h"
+#include "features/Events/EventRowView.h"
+#include "features/Overview/AccountsCard.h"
+#include "features/Overview/BudgetsCard.h"
+#include "features/Overview/InvitationsBanner.h"
+#include "features/Overview/OverviewHero.h"
+#include "features/Overview/RecentCard.h"
+#include "features/Overview/TagsCard.h"
+#include "support/FeatureEnv.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using test::waitUntil;
+
+namespace {
+
+CannedReply delayed(CannedReply reply, int ms)
+{
+    reply.delayMs = ms;
+    return reply;
+}
+
+QColor colourOf(const ThemeColor& token)
+{
+    return token.resolve(Appearance::Light, Theme::palette(Appearance::Light));
+}
+
+class OverviewViewTest : public ::testing::Test {
+protected:
+    explicit OverviewViewTest(const QString& role = QStringLiteral("admin"))
+        : fixture(role)
+    {
+        fixture.service.routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
+    }
+
+    std::unique_ptr<OverviewView> open()
+    {
+        auto view = std::make_unique<OverviewView>(fixture.env());
+        view->resize(1180, 760);
+        view->show();
+        EXPECT_TRUE(waitUntil([&] { return view->store().dashboard().has_value() && !view->store().isLoading(); }));
+        QCoreApplication::processEvents();
+        return view;
+    }
+    int dashboardRequests() const { return fixture.service.count("GET /users/u1/dashboard"); }
+
+    FeatureEnv fixture;
+};
+
+class ObserverOverviewTest : public OverviewViewTest {
+protected:
+    ObserverOverviewTest()
+        : OverviewViewTest(QStringLiteral("observer"))
+    { }
+};
+
+} // namespace
+
+TEST_F(OverviewViewTest, ShowsTheSpinnerThenTheDashboardWithTheGroupAsSubtitle)
+{
+    fixture.service.routes["GET /users/u1/dashboard"] = delayed(json(200, kHomeDashboard), 300);
+    OverviewView view(fixture.env());
+    EXPECT_EQ(view.state(), OverviewView::State::Loading);
+    EXPECT_EQ(view.subtitle(), "");
+    ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::Populated; }));
+    EXPECT_EQ(view.subtitle(), "Home");
+    EXPECT_EQ(view.title(), "Overview");
+}
+
+TEST_F(OverviewViewTest, HeroAndStripFollowTheModeWithoutARequest)
+{
+    auto view = open();
+    ASSERT_EQ(view->state(), OverviewView::State::Populated);
+    EXPECT_DOUBLE_EQ(view->hero()->amount()->amount(), -812.4);
+    EXPECT_EQ(view->hero()->caption(), "12 events across 3 accounts");
+    ASSERT_EQ(view->strip()->tiles().size(), 4);
+    EXPECT_EQ(view->strip()->tiles()[3]->deltaShown(), "+19%");
+    const int requests = dashboardRequests();
+
+    view->setMode(DashboardMode::In);
+    ASSERT_EQ(view->strip()->tiles().size(), 2);
+    EXPECT_DOUBLE_EQ(view->hero()->amount()->amount(), 2400);
+    EXPECT_EQ(view->strip()->tiles()[1]->data().caption, std::optional<QString>("no prior month"));
+    view->setMode(DashboardMode::Balance);
+    EXPECT_NEAR(view->hero()->amount()->amount(), 2400 - 812.4, 1e-9);
+    EXPECT_EQ(dashboardRequests(), requests);
+}
+
+TEST_F(OverviewViewTest, BudgetRowsShowTheServicePercentageAndOpenTheBudget)
+{
+    auto view = open();
+    ASSERT_TRUE(view->budgetsCard());
+    const auto& rows = view->budgetsCard()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->percentText(), "153%");
+    EXPECT_DOUBLE_EQ(rows[0]->track()->value(), 100);
+    EXPECT_EQ(colourOf(rows[0]->percentColor()), colourOf(Theme::secondaryLabel()));
+    EXPECT_EQ(rows[1]->percentText(), "45%");
+    EXPECT_EQ(colourOf(rows[1]->percentColor()), colourOf(Theme::amountNegative()));
+    EXPECT_TRUE(rows[1]->resetText().isEmpty()); // a fixed budget never resets
+    EXPECT_EQ(rows[2]->percentText(), "59%");
+
+    rows[1]->click();
+    EXPECT_EQ(fixture.navigator.section(), AppSection::Limits);
+    EXPECT_EQ(fixture.navigator.pendingBudgetFocus(), std::optional<QString>("b2"));
+}
+
+TEST_F(OverviewViewTest, AccountsHideArchivedAndInactiveUntilShowAll)
+{
+    auto view = open();
+    AccountsCard* card = view->accountsCard();
+    ASSERT_EQ(card->rows().size(), 1);
+    EXPECT_EQ(card->rows()[0]->row().account.id, "a1");
+    EXPECT_DOUBLE_EQ(card->rows()[0]->amount()->amount(), -12.5);
+    ASSERT_TRUE(card->toggle());
+    EXPECT_EQ(card->toggle()->text(), "Show all");
+
+    card->toggle()->click();
+    ASSERT_TRUE(waitUntil([&] { return view->accountsCard() != card; }));
+    card = view->accountsCard();
+    ASSERT_EQ(card->rows().size(), 3); // "Old" is archived in the session; "Savings" is not known there
+    EXPECT_EQ(card->rows()[2]->row().account.id, "a4");
+    EXPECT_EQ(card->toggle()->text(), "Hide inactive");
+
+    // The choice outlives a mode switch.
+    view->setMode(DashboardMode::Balance);
+    EXPECT_TRUE(view->showInactiveAccounts());
+    card = view->accountsCard();
+    card->rows()[0]->click();
+    EXPECT_EQ(fixture.navigator.insightPath().size(), 1);
+    EXPECT_EQ(fixture.navigator.insightPath().first().id, "a1");
+}
+
+TEST_F(OverviewViewTest, TagBarsScaleToTheLargestAndOpenTheTag)
+{
+    auto view = open();
+    ASSERT_TRUE(view->tagsCard());
+    const auto& bars = view->tagsCard()->bars();
+    ASSERT_EQ(bars.size(), 3);
+    EXPECT_DOUBLE_EQ(bars[0]->fillWidth(200), 200);
+    EXPECT_DOUBLE_EQ(bars[1]->fillWidth(200), 50);
+    EXPECT_DOUBLE_EQ(bars[2]->fillWidth(200), 25);
+    EXPECT_TRUE(bars[0]->data().formatted.startsWith(QChar(0x2212)));
+    EXPECT_FALSE(bars[2]->data().formatted.startsWith(QChar(0x2212)));
+    EXPECT_EQ(colourOf(bars[0]->data().color),
+        colourOf(Theme::seriesSlots().at(int(Theme::fnv1a(QStringLiteral("t1")) % 8))));
+    Q_EMIT bars[1]->clicked();
+    ASSERT_EQ(fixture.navigator.insightPath().size(), 1);
+    EXPECT_EQ(fixture.navigator.insightPath().first().id, "t2");
+}
+
+TEST_F(OverviewViewTest, TopEventsPerModeWithAFreshListPerKey)
+{
+    auto view = open();
+    ASSERT_TRUE(view->topEventsCard());
+    EXPECT_EQ(view->topEventsKey().section(u'-', 2), "out");
+    EXPECT_EQ(view->topEventsCard()->list()->groups().size(), 2);
+
+    view->setMode(DashboardMode::In); // only the "other" entry: no card
+    EXPECT_FALSE(view->topEventsCard());
+    view->setMode(DashboardMode::Balance);
+    ASSERT_TRUE(view->topEventsCard());
+    const QString id = view->topEventsCard()->list()->groups().first().id;
+    view->topEventsCard()->list()->toggle(id);
+    EXPECT_TRUE(view->topEventsCard()->list()->isExpanded(id));
+
+    // A reload of the same month and mode keeps what was open; a mode switch starts afresh.
+    const int before = dashboardRequests();
+    AppNotices::instance().postDomain(DomainBroadcast::resync());
+    ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->topEventsCard()->list()->isExpanded(id));
+    view->setMode(DashboardMode::Out);
+    view->setMode(DashboardMode::Balance);
+    EXPECT_FALSE(view->topEventsCard()->list()->isExpanded(id));
+}
+
+TEST_F(OverviewViewTest, RecentRowsOpenTheirOwnDayInTheFeed)
+{
+    auto view = open();
+    const auto& rows = view->recentCard()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->model().accountText, "Card");
+    EXPECT_EQ(rows[0]->model().pieces, QStringLiteral("3×"));
+    EXPECT_TRUE(rows[0]->amountOpensConverter());
+    EXPECT_EQ(rows[0]->toolTip(), "Show in Events");
+    Q_EMIT rows[1]->clicked(); // a day outside the month shown
+    ASSERT_TRUE(fixture.navigator.pendingFocus());
+    EXPECT_EQ(fixture.navigator.pendingFocus()->eventID, "e2");
+    EXPECT_EQ(fixture.navigator.pendingFocus()->forDate, "2026-10-31");
+    EXPECT_EQ(fixture.navigator.section(), AppSection::Events);
+}
+
+TEST_F(OverviewViewTest, InvitationButtonsAreDisabledWhileTheAnswerRuns)
+{
+    fixture.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
+    fixture.service.routes["POST /invitations/i1/respond"] = delayed(json(204, ""), 400);
+    auto view = open();
+    ASSERT_TRUE(waitUntil([&] { return view->invitationsBanner() != nullptr; }));
+    ASSERT_EQ(view->invitationsBanner()->items().size(), 1);
+    const auto item = view->invitationsBanner()->items().first();
+    EXPECT_EQ(item.sentence, QStringLiteral("Bea invited you to “Trip”"));
+    EXPECT_EQ(item.block->toolTip(), "Decline and stop this person from inviting you again");
+
+    item.decline->click();
+    EXPECT_FALSE(item.accept->isEnabled());
+    EXPECT_FALSE(item.decline->isEnabled());
+    EXPECT_FALSE(item.block->isEnabled());
+    item.decline->click();
+    fixture.service.routes["GET /invitations/pending"] = json(200, "[]");
+    ASSERT_TRUE(waitUntil([&] { return view->invitationsBanner() == nullptr; }));
+    EXPECT_EQ(fixture.service.count("POST /invitations/i1/respond"), 1);
+    const auto sent = fixture.service.last("POST /invitations/i1/respond");
+    EXPECT_EQ(sent->body, R"({"accept":false,"block":false})");
+}
+
+TEST(OverviewParts, InviterNamesInTheSentence)
+{
+    InvitationDTO invitation;
+    invitation.groupName = QStringLiteral("Trip");
+    EXPECT_EQ(InvitationsBanner::sentence(invitation), QStringLiteral("Someone invited you to “Trip”"));
+    invitation.invitedByUser = UserDTO {};
+    EXPECT_EQ(InvitationsBanner::sentence(invitation), QStringLiteral("invited you to “Trip”"));
+}
+
+TEST(OverviewParts, SevenMembersShowFiveCircles)
+{
+    QList<GroupUserDTO> members;
+    for (int i = 0; i < 7; ++i) {
+        GroupUserDTO member;
+        member.id = QStringLiteral("m%1").arg(i);
+        member.userId = QStringLiteral("u%1").arg(i);
+        member.role = QStringLiteral("contributor");
+        member.user.name = i == 0 ? QStringLiteral("ada") : QString();
+        member.user.email = QStringLiteral("p%1@example.com").arg(i);
+        members.append(member);
+    }
+    MembersRow row(members);
+    ASSERT_EQ(row.circles().size(), 5);
+    EXPECT_EQ(row.circles()[0]->toolTip(), QStringLiteral("ada · contributor"));
+    EXPECT_EQ(row.circles()[1]->toolTip(), QStringLiteral("p1@example.com · contributor"));
+    EXPECT_TRUE(MembersRow(QList<GroupUserDTO>()).circles().isEmpty());
+}
+
+TEST_F(OverviewViewTest, StepsMonthsAndDisablesNextInTheCurrentMonth)
+{
+    auto view = open();
+    EXPECT_FALSE(view->nextButton()->isEnabled());
+    EXPECT_EQ(view->previousButton()->toolTip(), "Previous month");
+    const int before = dashboardRequests();
+    const auto month = view->store().month();
+    view->previousButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1; }));
+    EXPECT_TRUE(view->nextButton()->isEnabled());
+    const QDate previous = QDate(month.year, month.month, 1).addMonths(-1);
+    EXPECT_TRUE(fixture.service.last("GET /users/u1/dashboard")
+                    ->target.contains(
+                        QStringLiteral("&year=%1&month=%2&").arg(previous.year()).arg(previous.month()).toUtf8()));
+    EXPECT_EQ(view->monthLabel()->text(), view->store().monthTitle());
+    // The dashboard shown stays while the new month loads.
+    EXPECT_EQ(view->state(), OverviewView::State::Populated);
+}
+
+TEST_F(OverviewViewTest, LiveChangesOfEventsReloadTagChangesDoNot)
+{
+    auto view = open();
+    const int before = dashboardRequests();
+    DomainBroadcast change;
+    change.type = DomainEventType::TagChanged;
+    AppNotices::instance().postDomain(change);
+    change.type = DomainEventType::LimitChanged;
+    change.groupId = QStringLiteral("g2");
+    AppNotices::instance().postDomain(change);
+    ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(dashboardRequests(), before + 1);
+}
+
+TEST_F(OverviewViewTest, FailedFirstLoadOffersTryAgain)
+{
+    fixture.service.routes["GET /users/u1/dashboard"] = json(500, R"({"error":"x","message":"Overview is down"})");
+    OverviewView view(fixture.env());
+    ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::Failed; }));
+    ASSERT_TRUE(view.failurePanel());
+    EXPECT_EQ(view.failurePanel()->content().label, "Couldn't load the overview");
+    EXPECT_EQ(view.failurePanel()->content().description, "Overview is down");
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
+    auto* retry = view.failurePanel()->findChild<QPushButton*>(QStringLiteral("placardAction"));
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::Populated; }));
+
+    // A later failure keeps the dashboard on screen.
+    fixture.service.routes["GET /users/u1/dashboard"] = json(500, R"({"error":"x","message":"down"})");
+    AppNotices::instance().postDomain(DomainBroadcast::resync());
+    ASSERT_TRUE(waitUntil([&] { return view.store().error().has_value(); }));
+    EXPECT_EQ(view.state(), OverviewView::State::Populated);
+}
+
+TEST_F(OverviewViewTest, AFreshGroupOffersBothWaysIn)
+{
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, kFreshDashboard);
+    OverviewView view(fixture.env());
+    ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::FreshStart; }));
+    auto* events = view.freshStartPanel()->findChild<QPushButton*>(QStringLiteral("goToEvents"));
+    auto* setUp = view.freshStartPanel()->findChild<QPushButton*>(QStringLiteral("setUpInventory"));
+    ASSERT_TRUE(events && setUp);
+    EXPECT_FALSE(events->isHidden());
+    setUp->click();
+    EXPECT_EQ(fixture.navigator.section(), AppSection::Inventory);
+    events->click();
+    EXPECT_EQ(fixture.navigator.section(), AppSection::Events);
+}
+
+TEST_F(ObserverOverviewTest, AnObserverSeesOnlyTheSetUpButton)
+{
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, kFreshDashboard);
+    OverviewView view(fixture.env());
+    ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::FreshStart; }));
+    EXPECT_TRUE(view.freshStartPanel()->findChild<QPushButton*>(QStringLiteral("goToEvents"))->isHidden());
+}

@@ -1,0 +1,41 @@
+#include "OverviewFixture.h"
+#include "core/overview/DashboardStore.h"
+#include "features/Overview/OverviewView.h"
+#include "support/FeatureEnv.h"
+#include "support/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using test::waitUntil;
+
+/// Saves the dashboard, populated and fresh, in light and dark under <build>/tests/screenshots.
+TEST(OverviewScreenshots, PopulatedAndFreshStart)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    FeatureEnv fixture;
+    fixture.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
+    const struct {
+        const char* name;
+        QByteArray body;
+        OverviewView::State state;
+    } screens[] = {
+        { "overview", kHomeDashboard, OverviewView::State::Populated },
+        { "overview-fresh", kFreshDashboard, OverviewView::State::FreshStart },
+    };
+    for (const auto& screen : screens) {
+        fixture.service.routes["GET /users/u1/dashboard"] = json(200, screen.body);
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            OverviewView view(fixture.env());
+            view.resize(1180, 780);
+            view.show();
+            ASSERT_TRUE(waitUntil([&] { return view.state() == screen.state && !view.store().isLoading(); }));
+            waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(view.grab().toImage().save(
+                shots.dir().filePath(QString::fromLatin1(screen.name) + u'-' + suffix + QStringLiteral(".png"))));
+        }
+    }
+}
