@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QScrollArea>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pennafor::OverviewParts {
 
@@ -35,10 +37,30 @@ ThemeColor toneColor(FigureTone tone)
     return Theme::label();
 }
 
+namespace {
+
+// Asks for the height of its first few rows, so a card with a couple of rows shows them without a scroll bar;
+// longer lists scroll.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize base = QScrollArea::minimumSizeHint();
+        if (!widget())
+            return base;
+        constexpr int kMostRowsHeight = 220;
+        return { base.width(), std::max(base.height(), std::min(widget()->sizeHint().height(), kMostRowsHeight)) };
+    }
+};
+
+} // namespace
+
 ChartCard* scrollingCard(const QString& title, int spacing, QVBoxLayout*& rows, QWidget* parent)
 {
     auto* card = new ChartCard(title, parent);
-    auto* scroll = new QScrollArea(card);
+    auto* scroll = new FittingScrollArea(card);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
