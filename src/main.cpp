@@ -13,6 +13,7 @@
 #include "design/DesignResources.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/InspectorSheets.h"
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
@@ -113,6 +114,7 @@ int main(int argc, char* argv[])
     sheets.eventEditor
         = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
               QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
+    installInspectorAndCalendar(sheets, session, &Navigator::shared());
     EventsSheets::install(std::move(sheets));
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);
