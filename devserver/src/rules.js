@@ -20,7 +20,6 @@ export const A = {
 
 // Paths of features that come later: answered 501.
 export const NOT_YET = [
-  /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/transactions\/predictions\/today$/,
   /^\/receipt-scans(\/.*)?$/,
 ];
 

@@ -80,7 +80,7 @@ describe('access', () => {
   });
 
   test('later features answer 501', async () => {
-    for (const path of [`/groups/${home.id}/calendar`]) {
+    for (const path of ['/receipt-scans']) {
       const r = await anna('GET', path);
       assert.equal(r.status, 501, path);
       assertObjectError(r.body);

@@ -163,7 +163,10 @@ std::optional<QString> EventOverviewModel::path() const
     const auto [from, to] = range();
     return QStringLiteral("/groups/") + PathEncoding::id(*group)
         + QStringLiteral("/reporting/events/grouped/items?from=") + from + QStringLiteral("&to=") + to
-        + QStringLiteral("&subject=") + PathEncoding::queryValue(m_subject);
+        + QStringLiteral("&subject=")
+        + PathEncoding::queryValue(m_subject)
+        // The service's reports count spending only unless asked for the balance.
+        + QStringLiteral("&measure=balance");
 }
 
 QString EventOverviewModel::loadKey() const

@@ -83,7 +83,8 @@ TEST(EventOverviewModel, SubjectIsEncodedWhole)
     f.model.setSubject(QStringLiteral("Tea & cake=+?#"));
     ASSERT_EQ(f.replies.count(), 1u);
     EXPECT_EQ(f.replies.path(0),
-        "/groups/g1/reporting/events/grouped/items?from=2024-02-01&to=2024-02-29&subject=Tea%20%26%20cake%3D%2B%3F%23");
+        "/groups/g1/reporting/events/grouped/"
+        "items?from=2024-02-01&to=2024-02-29&subject=Tea%20%26%20cake%3D%2B%3F%23&measure=balance");
 }
 
 TEST(EventOverviewModel, StoredModeIsRestoredAndWritten)
