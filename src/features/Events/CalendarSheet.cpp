@@ -5,6 +5,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/AmountButton.h"
+#include "design/IconSegmentedPicker.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -111,20 +112,11 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     column->addLayout(header);
 
     // View picker
-    auto* picker = new QHBoxLayout;
-    picker->setSpacing(0);
-    m_monthButton = new QPushButton(tr("Month"), this);
-    m_yearButton = new QPushButton(tr("Year"), this);
-    auto* group = new QButtonGroup(this);
-    for (QPushButton* b : { m_monthButton, m_yearButton }) {
-        b->setCheckable(true);
-        b->setAutoDefault(false);
-        group->addButton(b);
-        picker->addWidget(b, 1);
-    }
-    m_monthButton->setObjectName(QStringLiteral("calendarMonthView"));
-    m_yearButton->setObjectName(QStringLiteral("calendarYearView"));
-    column->addLayout(picker);
+    m_viewPicker = new IconSegmentedPicker(
+        { { tr("Month"), QString(), QStringLiteral("month") }, { tr("Year"), QString(), QStringLiteral("year") } },
+        this);
+    m_viewPicker->setObjectName(QStringLiteral("calendarView"));
+    column->addWidget(m_viewPicker);
 
     // Totals
     column->addWidget(divider(this));
@@ -174,8 +166,8 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     connect(previous, &QToolButton::clicked, this, [this] { m_store->shift(-1); });
     connect(next, &QToolButton::clicked, this, [this] { m_store->shift(1); });
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(m_monthButton, &QPushButton::clicked, this, [this] { m_store->setView(QStringLiteral("month")); });
-    connect(m_yearButton, &QPushButton::clicked, this, [this] { m_store->setView(QStringLiteral("year")); });
+    connect(m_viewPicker, &IconSegmentedPicker::valueChanged, this,
+        [this](const QVariant& value) { m_store->setView(value.toString()); });
     connect(retry, &QPushButton::clicked, this, [this] { m_store->load(true); });
     auto* left = new QShortcut(QKeySequence(Qt::Key_Left), this);
     connect(left, &QShortcut::activated, this, [this] { m_store->shift(-1); });
@@ -207,9 +199,7 @@ QString CalendarSheet::title() const
 void CalendarSheet::refresh()
 {
     m_title->setText(title());
-    const bool month = m_store->view() == QStringLiteral("month");
-    m_monthButton->setChecked(month);
-    m_yearButton->setChecked(!month);
+    m_viewPicker->setValue(m_store->view());
     m_spinner->setVisible(m_store->loading() && !m_store->current());
     m_failure->setVisible(m_store->failed());
     rebuildTotals();

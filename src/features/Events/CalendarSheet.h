@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace pennafor {
 
+class IconSegmentedPicker;
 class CalendarGridView;
 class CalendarStore;
 struct DomainBroadcast;
@@ -63,8 +64,7 @@ private:
 
     QLabel* m_title = nullptr;
     QProgressBar* m_spinner = nullptr;
-    QPushButton* m_monthButton = nullptr;
-    QPushButton* m_yearButton = nullptr;
+    IconSegmentedPicker* m_viewPicker = nullptr;
     QHBoxLayout* m_totals = nullptr;
     QList<QWidget*> m_totalValues;
     QWidget* m_failure = nullptr;

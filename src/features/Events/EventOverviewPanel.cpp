@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/IconSegmentedPicker.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -120,20 +121,12 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
     QVBoxLayout* rows = nullptr;
     column->addWidget(InspectorParts::section(QString(), &rows, this));
 
-    auto* picker = new QHBoxLayout;
-    picker->setSpacing(0);
-    m_modes = new QButtonGroup(this);
-    const auto modes = EventOverviewModel::modes();
-    for (int i = 0; i < modes.size(); ++i) {
-        auto* button = new QPushButton(EventOverviewModel::title(modes.at(i)), this);
-        button->setObjectName(QStringLiteral("overviewMode-") + EventOverviewModel::raw(modes.at(i)));
-        button->setCheckable(true);
-        button->setFont(Typography::systemFont(11));
-        button->setMinimumWidth(20);
-        m_modes->addButton(button, i);
-        picker->addWidget(button, 1);
-    }
-    rows->addLayout(picker);
+    QList<IconSegmentedPicker::Segment> segments;
+    for (EventOverviewModel::Mode mode : EventOverviewModel::modes())
+        segments.append({ EventOverviewModel::title(mode), QString(), EventOverviewModel::raw(mode) });
+    m_modes = new IconSegmentedPicker(segments, this);
+    m_modes->setObjectName(QStringLiteral("overviewModes"));
+    rows->addWidget(m_modes);
 
     m_customRow = new QWidget(this);
     auto* custom = new QHBoxLayout(m_customRow);
@@ -154,8 +147,9 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
     m_body->setSpacing(6);
     rows->addLayout(m_body);
 
-    connect(m_modes, &QButtonGroup::idClicked, this,
-        [this](int id) { m_model->setMode(EventOverviewModel::modes().value(id)); });
+    connect(m_modes, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {
+        m_model->setMode(EventOverviewModel::fromRaw(value.toString()).value_or(EventOverviewModel::Mode::Month));
+    });
     auto pushCustom = [this] { m_model->setCustomRange(m_from->date(), m_to->date()); };
     connect(m_from, &QDateEdit::dateChanged, this, pushCustom);
     connect(m_to, &QDateEdit::dateChanged, this, pushCustom);
@@ -181,9 +175,7 @@ std::optional<QString> EventOverviewPanel::baseCurrency() const
 
 void EventOverviewPanel::rebuild()
 {
-    const auto modes = EventOverviewModel::modes();
-    if (QAbstractButton* b = m_modes->button(int(modes.indexOf(m_model->mode()))))
-        b->setChecked(true);
+    m_modes->setValue(EventOverviewModel::raw(m_model->mode()));
     const bool custom = m_model->mode() == EventOverviewModel::Mode::Custom;
     m_customRow->setVisible(custom);
     {
@@ -194,18 +186,7 @@ void EventOverviewPanel::rebuild()
         m_to->setMinimumDate(m_model->customFrom());
     }
 
-    while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget())
-                    w->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    InspectorParts::clear(m_body);
     m_chart = nullptr;
 
     if (m_model->loading() && m_model->items().isEmpty()) {

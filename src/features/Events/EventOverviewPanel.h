@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
-class QButtonGroup;
 class QDateEdit;
 class QGridLayout;
 class QVBoxLayout;
 
 namespace pennafor {
 
+class IconSegmentedPicker;
 class Session;
 
 /// The subject's history under the single event's details: a range picker,
@@ -37,7 +37,7 @@ private:
     Session& m_session;
     EventDTO m_event;
     EventOverviewModel* m_model;
-    QButtonGroup* m_modes = nullptr;
+    IconSegmentedPicker* m_modes = nullptr;
     QWidget* m_customRow = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;

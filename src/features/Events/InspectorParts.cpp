@@ -76,4 +76,17 @@ QLabel* note(const QString& text, const ThemeColor& color, qreal size, QWidget* 
     return label;
 }
 
+void clear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clear(inner);
+        }
+        delete item;
+    }
+}
+
 } // namespace pennafor::InspectorParts

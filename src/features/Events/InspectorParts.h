@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFrame;
+class QLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -18,5 +19,7 @@ QFrame* section(const QString& header, QVBoxLayout** rows, QWidget* parent);
 QWidget* row(const QString& label, QWidget* value, QWidget* parent);
 /// A wrapping text in a token colour.
 QLabel* note(const QString& text, const ThemeColor& color, qreal size, QWidget* parent);
+/// Empties a layout, nested layouts included; its widgets hide at once and go later.
+void clear(QLayout* layout);
 
 } // namespace pennafor::InspectorParts

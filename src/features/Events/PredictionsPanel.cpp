@@ -136,11 +136,7 @@ void PredictionsPanel::pick(int index)
 
 void PredictionsPanel::rebuild()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    InspectorParts::clear(m_rows);
     QWidget* host = m_body;
     using Face = PredictionsModel::Face;
     const Face face = m_model->face();

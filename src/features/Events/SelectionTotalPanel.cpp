@@ -61,11 +61,7 @@ void SelectionTotalPanel::showEvent(QShowEvent* event)
 
 void SelectionTotalPanel::rebuild()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    InspectorParts::clear(m_rows);
     const SelectionTotal total = SelectionTotal::compute(m_events, m_feed);
     m_pill->setLabel(QString::number(total.count));
 

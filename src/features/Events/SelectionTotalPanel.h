@@ -8,6 +8,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class CountPill;
 class FeedSession;
 class Session;
 struct SelectionTotal;
@@ -35,7 +36,7 @@ private:
     FeedSession& m_feed;
     QList<EventDTO> m_events;
     QVBoxLayout* m_rows = nullptr;
-    class CountPill* m_pill = nullptr;
+    CountPill* m_pill = nullptr;
 };
 
 } // namespace pennafor

@@ -36,19 +36,6 @@ namespace {
 
 constexpr const char* kAckKey = "pennafor2.attachmentDisclaimerAck";
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 /// A plain button showing one tag's chip.
 class TagButton : public QAbstractButton {
 public:
@@ -156,7 +143,7 @@ void SingleEventDetails::setEvent(const EventDTO& event)
 
 void SingleEventDetails::rebuild()
 {
-    clearLayout(m_dynamic);
+    InspectorParts::clear(m_dynamic);
     const EventDTO& e = m_event;
     const bool transfer = e.transferFromAccountId || e.transferToAccountId;
 
@@ -252,7 +239,7 @@ void SingleEventDetails::rebuild()
 
 void SingleEventDetails::refreshAttachments()
 {
-    clearLayout(m_attachmentRows);
+    InspectorParts::clear(m_attachmentRows);
     for (const AttachmentDTO& a : m_event.attachments.value_or(QList<AttachmentDTO> {})) {
         const EventDTO event = m_event;
         auto* row = new AttachmentRow(
@@ -276,7 +263,7 @@ QStringList SingleEventDetails::rowTexts() const
     // Rows are a name label followed by its value (a label or the amount).
     for (QLabel* label : labels) {
         QWidget* line = label->parentWidget();
-        if (!line || line == m_eventSection || line->layout()->count() < 3)
+        if (!line || !qobject_cast<QHBoxLayout*>(line->layout()) || line->layout()->count() < 3)
             continue;
         if (line->layout()->itemAt(0)->widget() != label)
             continue;
