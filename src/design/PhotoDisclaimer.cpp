@@ -1,0 +1,99 @@
+#include "design/PhotoDisclaimer.h"
+
+#include "design/Symbols.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+
+#include <memory>
+
+namespace pennafor {
+
+namespace {
+
+PhotoDisclaimer::Ask& scriptedAsk()
+{
+    static PhotoDisclaimer::Ask ask;
+    return ask;
+}
+
+} // namespace
+
+QString PhotoDisclaimer::title()
+{
+    return QCoreApplication::translate("PhotoDisclaimer", "Photos attach to this event for everyone in the group.");
+}
+
+QString PhotoDisclaimer::message()
+{
+    return QCoreApplication::translate("PhotoDisclaimer",
+        "Images are stored encrypted and visible to all group members. Faces, documents and card numbers are yours to "
+        "blur before adding.");
+}
+
+bool PhotoDisclaimer::isAcknowledged()
+{
+    return QSettings().value(QString::fromLatin1(ackKey), false).toBool();
+}
+
+void PhotoDisclaimer::setAcknowledged(bool acknowledged)
+{
+    QSettings().setValue(QString::fromLatin1(ackKey), acknowledged);
+}
+
+void PhotoDisclaimer::setAsk(Ask ask)
+{
+    scriptedAsk() = std::move(ask);
+}
+
+void PhotoDisclaimer::request(QWidget* parent, std::function<void()> proceed)
+{
+    if (isAcknowledged()) {
+        if (proceed)
+            proceed();
+        return;
+    }
+    auto answer = [proceed = std::move(proceed)](bool understood) {
+        if (!understood)
+            return;
+        setAcknowledged(true);
+        if (proceed)
+            proceed();
+    };
+    if (scriptedAsk())
+        scriptedAsk()(parent, std::move(answer));
+    else
+        present(parent, std::move(answer));
+}
+
+QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool understood)> answer)
+{
+    auto* box = new QMessageBox(parent ? parent->window() : nullptr);
+    box->setObjectName(QStringLiteral("photoDisclaimer"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Information);
+    box->setWindowTitle(title());
+    box->setText(title());
+    box->setInformativeText(message());
+    QPushButton* understood
+        = box->addButton(QCoreApplication::translate("PhotoDisclaimer", "I understand"), QMessageBox::AcceptRole);
+    understood->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    QPushButton* cancel
+        = box->addButton(QCoreApplication::translate("PhotoDisclaimer", "Cancel"), QMessageBox::RejectRole);
+    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    box->setDefaultButton(understood);
+    box->setEscapeButton(cancel);
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    QObject::connect(box, &QMessageBox::finished, box, [box, understood, once] {
+        const bool accepted = box->clickedButton() == understood;
+        if (*once)
+            std::exchange(*once, nullptr)(accepted);
+    });
+    box->open();
+    return box;
+}
+
+} // namespace pennafor

@@ -1,0 +1,69 @@
+#include "design/PhotoPicker.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace pennafor {
+
+namespace {
+
+PhotoPicker::Pick& scriptedPick()
+{
+    static PhotoPicker::Pick pick;
+    return pick;
+}
+
+} // namespace
+
+void PhotoPicker::setPick(Pick pick)
+{
+    scriptedPick() = std::move(pick);
+}
+
+QString PhotoPicker::nameFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    // HEIC and HEIF read through our own reader where Qt has none.
+    for (const char* heif : { "heic", "heif" }) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(heif);
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    }
+    patterns.removeDuplicates();
+    return QCoreApplication::translate("PhotoPicker", "Images") + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+        + QLatin1Char(')');
+}
+
+void PhotoPicker::pick(QWidget* parent, Answer answer)
+{
+    if (scriptedPick()) {
+        scriptedPick()(parent, std::move(answer));
+        return;
+    }
+    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("photoPicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilter());
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    auto once = std::make_shared<Answer>(std::move(answer));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [once](const QString& path) {
+        if (*once)
+            std::exchange(*once, nullptr)(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [once] {
+        if (*once)
+            std::exchange(*once, nullptr)(std::nullopt);
+    });
+    dialog->open();
+}
+
+} // namespace pennafor

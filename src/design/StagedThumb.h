@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/models/EventDTO.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+
+namespace pennafor {
+
+class AttachmentImages;
+
+/// One photo of a form as a 44 × 44 rounded square: a photo held in memory
+/// (staged, not sent yet) or one stored on the service, loaded when first
+/// shown. While the pointer is over it, a remove button shows at its
+/// top-trailing corner. Until a stored photo arrives (and for good when it
+/// cannot be loaded) the square shows a small progress indicator.
+class StagedThumb : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int side = 44;
+
+    /// Pass either `image` or `attachment`. `images` defaults to the app's shared cache.
+    StagedThumb(std::optional<QImage> image, std::optional<AttachmentDTO> attachment, std::function<void()> remove,
+        QWidget* parent = nullptr, AttachmentImages* images = nullptr);
+
+    /// The image shown: the staged one, else the loaded one (null while loading).
+    QImage shownImage() const;
+    const std::optional<AttachmentDTO>& attachment() const { return m_attachment; }
+    bool isHovering() const { return m_hovering; }
+    void setHovering(bool hovering);
+    QAbstractButton* removeButton() const;
+    /// The square the photo fills, in the widget (the remove button reaches past it).
+    static QRect square();
+
+Q_SIGNALS:
+    /// The stored photo's load ended, with or without an image.
+    void loadFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void load();
+
+    std::optional<QImage> m_image;
+    std::optional<AttachmentDTO> m_attachment;
+    std::function<void()> m_remove;
+    AttachmentImages* m_images;
+    QImage m_loaded;
+    bool m_hovering = false;
+    bool m_loadStarted = false;
+    bool m_loadEnded = false;
+    int m_spinTimer = 0;
+    int m_spinStep = 0;
+    QAbstractButton* m_removeButton;
+};
+
+} // namespace pennafor
