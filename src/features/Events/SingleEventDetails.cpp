@@ -7,6 +7,8 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/FlowLayout.h"
+#include "design/PhotoDisclaimer.h"
+#include "design/PhotoPicker.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -19,22 +21,17 @@
 
 #include <QDialog>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pennafor {
 
 namespace {
-
-constexpr const char* kAckKey = "pennafor2.attachmentDisclaimerAck";
 
 /// A plain button showing one tag's chip.
 class TagButton : public QAbstractButton {
@@ -60,24 +57,7 @@ private:
 
 PhotoGate SingleEventDetails::standardPhotoGate()
 {
-    return [](QWidget* parent, std::function<void()> proceed) {
-        if (QSettings().value(QLatin1String(kAckKey)).toBool()) {
-            proceed();
-            return;
-        }
-        QMessageBox box(QMessageBox::Information, tr("Photos attach to this event for everyone in the group."),
-            tr("Images are stored encrypted and visible to all group members. Faces, documents and card numbers "
-               "are yours to blur before adding."),
-            QMessageBox::NoButton, parent);
-        box.setObjectName(QStringLiteral("photoDisclaimer"));
-        QPushButton* ok = box.addButton(tr("I understand"), QMessageBox::AcceptRole);
-        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        box.exec();
-        if (box.clickedButton() != ok)
-            return;
-        QSettings().setValue(QLatin1String(kAckKey), true);
-        proceed();
-    };
+    return [](QWidget* parent, std::function<void()> proceed) { PhotoDisclaimer::request(parent, std::move(proceed)); };
 }
 
 SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, InspectorAttachments& attachments,
@@ -281,13 +261,14 @@ QStringList SingleEventDetails::rowTexts() const
 void SingleEventDetails::chooseImage()
 {
     QPointer<SingleEventDetails> self(this);
-    m_photoGate(this, [self] {
+    const EventDTO event = m_event;
+    m_photoGate(this, [self, event] {
         if (!self)
             return;
-        const QString file = QFileDialog::getOpenFileName(self, tr("Add Image"), QString(),
-            tr("Images (*.png *.jpg *.jpeg *.heic *.heif *.gif *.bmp *.webp *.tif *.tiff)"));
-        if (self && !file.isEmpty())
-            self->m_attachments.upload(self->m_event, file);
+        PhotoPicker::pick(self, [self, event](std::optional<QString> path) {
+            if (self && path)
+                self->m_attachments.upload(event, *path);
+        });
     });
 }
 

@@ -48,7 +48,7 @@ public:
     /// Opens the preview of the photo.
     void preview(const AttachmentDTO& attachment);
 
-    /// The default gate: a confirmation stored under "pennafor2.attachmentDisclaimerAck".
+    /// The default gate: the one-time photo acknowledgement.
     static PhotoGate standardPhotoGate();
 
 protected:

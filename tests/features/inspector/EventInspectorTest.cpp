@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,38 @@ TEST(EventInspector, SelectionTotalShowsItsRows)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->countText(), "3");
     EXPECT_EQ(panel->rowTexts(), (QStringList { "In: €10.00", "Out: −€3.00", "Balance: €7.00" }));
+}
+
+TEST(EventInspector, PhotosGoToTheirOwnEvent)
+{
+    InspectorEnv t;
+    t.env.service.routes.insert(
+        "POST /groups/g1/transactions/e1/attachments", json(200, R"({"id":"p9","url":"/att/p9"})"));
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    QTemporaryDir dir;
+    const QString png = dir.filePath("photo.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    const QString text = dir.filePath("notes.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    t.select({ "e1" });
+    t.inspector().details()->addImage(png);
+    EXPECT_EQ(t.inspector().details()->addImageButton()->text(), "Uploading…");
+    t.select({ "e2" });
+    EXPECT_EQ(t.inspector().details()->addImageButton()->text(), "Add Image…");
+    EXPECT_TRUE(t.inspector().details()->addImageButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return t.store->event("e1")->attachments.has_value(); }));
+    EXPECT_EQ(t.store->event("e1")->attachments->first().id, "p9");
+    EXPECT_FALSE(t.store->event("e2")->attachments.has_value());
+
+    t.inspector().details()->addImage(text);
+    t.settle();
+    EXPECT_EQ(t.inspector().details()->uploadErrorLabel()->text(), "That file couldn't be read as an image.");
+    EXPECT_FALSE(t.inspector().details()->uploadErrorLabel()->isHidden());
+    EXPECT_EQ(t.env.service.count("POST /groups/g1/transactions/e2/attachments"), 0);
 }
