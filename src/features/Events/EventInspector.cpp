@@ -1,5 +1,6 @@
 #include "features/Events/EventInspector.h"
 
+#include "core/api/APIClient.h"
 #include "core/events/EventsStore.h"
 #include "core/events/InspectorAttachments.h"
 #include "core/events/SessionFeedAdapter.h"
@@ -21,8 +22,19 @@ EventInspector::EventInspector(Session& session, EventsStore& store, Selection s
     , m_selection(std::move(selection))
     , m_hooks(std::move(hooks))
     , m_feed(std::make_unique<SessionFeedAdapter>(session))
-    , m_attachments(new InspectorAttachments(&store, {}, {}, {}, this))
+    , m_attachments(new InspectorAttachments(
+          &store,
+          [api = &session.api()](QString g, QString e, QByteArray jpeg) {
+              return api->uploadAttachment(std::move(g), std::move(e), std::move(jpeg));
+          },
+          [api = &session.api()](QString g, QString e, QString a) {
+              return api->deleteAttachment(std::move(g), std::move(e), std::move(a));
+          },
+          {}, this))
 {
+    if (!m_hooks.historyFetch)
+        m_hooks.historyFetch
+            = [api = &session.api()](QString path) { return api->get<QList<TagTransactionItem>>(std::move(path)); };
     setObjectName(QStringLiteral("eventInspector"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

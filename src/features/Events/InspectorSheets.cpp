@@ -1,6 +1,8 @@
 #include "features/Events/InspectorSheets.h"
 
+#include "core/api/APIClient.h"
 #include "core/events/CalendarStore.h"
+#include "core/session/Session.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventInspector.h"
 
@@ -18,10 +20,11 @@ void installInspectorAndCalendar(EventsSheets& sheets, Session& session, Navigat
         return new EventInspector(session, store, std::move(selection), std::move(hooks), parent);
     };
     sheets.calendar
-        = [](const QString& groupID, std::optional<QString> anchoredDay, std::function<void(const QString&)> onPick,
-              std::function<void()> onToday, QWidget* parent) -> QDialog* {
+        = [&session](const QString& groupID, std::optional<QString> anchoredDay,
+              std::function<void(const QString&)> onPick, std::function<void()> onToday, QWidget* parent) -> QDialog* {
+        auto fetch = [api = &session.api()](QString path) { return api->get<CalendarDTO>(std::move(path)); };
         return new CalendarSheet(
-            new CalendarStore(groupID, std::move(anchoredDay)), std::move(onPick), std::move(onToday), parent);
+            new CalendarStore(groupID, std::move(anchoredDay), fetch), std::move(onPick), std::move(onToday), parent);
     };
 }
 
