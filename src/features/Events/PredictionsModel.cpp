@@ -7,10 +7,13 @@
 
 namespace pennafor {
 
-PredictionsModel::PredictionsModel(Session& session, QObject* parent)
+PredictionsModel::PredictionsModel(Session& session, Fetch fetch, QObject* parent)
     : QObject(parent)
     , m_session(session)
+    , m_fetch(std::move(fetch))
 {
+    if (!m_fetch)
+        m_fetch = [api = &session.api()](QString groupID) { return api->todaysPredictions(std::move(groupID)); };
     connect(&session, &Session::activeGroupIDChanged, this, &PredictionsModel::sync);
     connect(&session, &Session::preferencesChanged, this, &PredictionsModel::sync);
 }
@@ -112,7 +115,7 @@ QCoro::Task<> PredictionsModel::load()
     std::optional<TodayPredictionsResponseDTO> reply;
     std::optional<QString> failure;
     try {
-        auto request = m_session.api().todaysPredictions(*group);
+        auto request = m_fetch(*group);
         reply = co_await request;
     } catch (const std::exception& e) {
         failure = Session::describe(e);

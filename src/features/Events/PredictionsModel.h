@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 namespace pennafor {
@@ -22,7 +23,10 @@ class PredictionsModel : public QObject {
 public:
     enum class Face { PreferencesLoading, Disabled, Analyzing, Failed, Nothing, Cards, CaughtUp, Collecting };
 
-    explicit PredictionsModel(Session& session, QObject* parent = nullptr);
+    using Fetch = std::function<QCoro::Task<TodayPredictionsResponseDTO>(QString groupID)>;
+
+    /// `fetch`: the session's API client when unset.
+    explicit PredictionsModel(Session& session, Fetch fetch = {}, QObject* parent = nullptr);
 
     Face face() const;
     const std::optional<TodayPredictionsResponseDTO>& response() const { return m_response; }
@@ -49,6 +53,7 @@ private:
     QString reloadKey() const;
 
     Session& m_session;
+    Fetch m_fetch;
     std::optional<TodayPredictionsResponseDTO> m_response;
     bool m_loading = false;
     std::optional<QString> m_loadError;

@@ -93,7 +93,7 @@ PredictionsPanel::PredictionsPanel(
     : QWidget(parent)
     , m_session(session)
     , m_onPick(std::move(onPick))
-    , m_model(new PredictionsModel(session, this))
+    , m_model(new PredictionsModel(session, {}, this))
 {
     setObjectName(QStringLiteral("predictionsPanel"));
     auto* column = new QVBoxLayout(this);
