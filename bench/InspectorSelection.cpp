@@ -96,6 +96,26 @@ void LayoutAndTotal(benchmark::State& state)
 }
 BENCHMARK(LayoutAndTotal)->Unit(benchmark::kMicrosecond);
 
+void LayoutOnly(benchmark::State& state)
+{
+    Loaded& d = loaded();
+    const InspectorLayout::Lookup lookup = [&d](const QString& id) -> const EventDTO* {
+        const auto found = d.index.constFind(id);
+        return found == d.index.constEnd() ? nullptr : &d.events[*found];
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InspectorLayout::choose(d.selection, lookup).events.size());
+}
+BENCHMARK(LayoutOnly)->Unit(benchmark::kMicrosecond);
+
+void TotalOnly(benchmark::State& state)
+{
+    Loaded& d = loaded();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SelectionTotal::compute(d.events, d.session).balance);
+}
+BENCHMARK(TotalOnly)->Unit(benchmark::kMicrosecond);
+
 void BareSum(benchmark::State& state)
 {
     Loaded& d = loaded();
