@@ -14,6 +14,7 @@
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/InspectorSheets.h"
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/SystemNotifier.h"
@@ -128,6 +129,7 @@ int main(int argc, char* argv[])
     sheets.receiptTerms = [&session](std::function<void()> onAccepted, QWidget* parent) -> QDialog* {
         return new ReceiptScanTermsSheet(session, std::move(onAccepted), parent);
     };
+    installInspectorAndCalendar(sheets, session, &Navigator::shared());
     EventsSheets::install(std::move(sheets));
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);

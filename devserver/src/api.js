@@ -5,7 +5,7 @@ import {
   HttpError, ValidationError, badRequest, forbidden, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
 } from './http.js';
 import { eventDTO } from './records.js';
-import { ROLES, NOT_YET, now } from './rules.js';
+import { ROLES, now } from './rules.js';
 import userRoutes from './routes/users.js';
 import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
@@ -20,6 +20,7 @@ import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
 import chartReportRoutes from './routes/chartReports.js';
 import dashboardRoutes from './routes/dashboard.js';
+import inspectorRoutes from './routes/inspector.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
@@ -129,7 +130,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
-    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, receiptScanRoutes,
+    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, receiptScanRoutes, inspectorRoutes,
   ];
   for (const register of areas) register(route, h);
 
@@ -145,7 +146,6 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
       const candidates = routes.map((r) => ({ r, m: r.re.exec(path) })).filter((x) => x.m);
       const hit = candidates.find((x) => x.r.method === req.method);
       if (!hit) {
-        if (NOT_YET.some((re) => re.test(path))) throw new HttpError(501, 'not_implemented', 'This part of the service is not available yet.');
         if (candidates.length) throw new HttpError(405, 'method_not_allowed', 'This path does not take that method.');
         throw notFound('No such endpoint.');
       }

@@ -18,11 +18,6 @@ export const A = {
   notificationDismissed: 600, notificationSeen: 602, notificationsWithdrawn: 603,
 };
 
-// Paths of features that come later: answered 501.
-export const NOT_YET = [
-  /^\/groups\/[^/]+\/calendar$/, /^\/groups\/[^/]+\/transactions\/predictions\/today$/,
-];
-
 export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');
 // Oldest first; the sort is stable, so records of the same moment keep the order they were made in.
 export const byDate = (a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn);

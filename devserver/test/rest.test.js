@@ -78,14 +78,6 @@ describe('access', () => {
     assert.equal((await ben('PUT', `/groups/${home.id}/users/${seed.users[2].id}/role`, { role: 'admin' })).status, 403);
     assert.equal((await ben('DELETE', `/transactions/${own.id}`)).status, 204);
   });
-
-  test('later features answer 501', async () => {
-    for (const path of [`/groups/${home.id}/calendar`]) {
-      const r = await anna('GET', path);
-      assert.equal(r.status, 501, path);
-      assertObjectError(r.body);
-    }
-  });
 });
 
 describe('bad bodies', () => {

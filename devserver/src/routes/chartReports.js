@@ -250,10 +250,10 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/reporting/events/grouped/items', (ctx, p) => {
     const { base, list } = grouped(ctx, p.groupId);
     const subject = ctx.query.get('subject');
-    if (subject === null) throw badRequest('invalid_subject', 'The query value "subject" is required.');
+    if (!subject) throw badRequest('invalid_subject', 'The query value "subject" is required.');
     return list.filter((x) => x.e.subject === subject).sort((a, b) => b.e.forDate.localeCompare(a.e.forDate)).map((x) => ({
       id: x.e.id, subject: x.e.subject, forDate: x.e.forDate, amount: x.e.amount, currencyCode: base.currencyOf(x.e),
-      accountId: x.e.transactionAccountId, amountBase: x.base, notes: x.e.notes || null, tagIds: [...x.e.tags], quantity: x.e.measures?.quantity ?? null,
+      accountId: x.e.transactionAccountId, amountBase: Math.abs(x.base), notes: x.e.notes || null, tagIds: [...x.e.tags], quantity: x.e.measures?.quantity ?? null,
     }));
   });
 }

@@ -12,6 +12,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "features/Events/EventInspector.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/FilterPillsRow.h"
@@ -231,7 +232,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     m_inspector->setMaximumWidth(360);
     m_split->addWidget(m_inspector);
     m_split->setStretchFactor(0, 1);
-    m_split->setSizes({ 800, 280 });
+    m_split->setSizes({ 800, 288 });
     contentLayout()->addWidget(m_split, 1);
 
     // ---- Toolbar
@@ -685,6 +686,8 @@ EventsActions EventsView::actions()
 void EventsView::publish()
 {
     FocusedValues::instance().publishEventsActions(this, actions(), m_table);
+    if (auto* inspector = qobject_cast<EventInspector*>(m_inspector))
+        inspector->refresh();
 }
 
 void EventsView::refresh()

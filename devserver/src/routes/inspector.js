@@ -1,0 +1,103 @@
+// The events screen's calendar (a month or a year of money, in the caller's base currency) and
+// today's predicted events, both over the events the caller may see.
+import { badRequest } from '../http.js';
+import { intParam } from '../rules.js';
+import { round } from '../reporting.js';
+
+const SYMBOLS = { EUR: '€', USD: '$', GBP: '£', JPY: '¥', CHF: 'CHF' };
+const DAY_MS = 86_400_000;
+const dayOf = (ms) => new Date(ms).toISOString().slice(0, 10);
+const isLeg = (e) => Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId);
+
+export default function register(route, h) {
+  const { member, eventsOf, accountsOf, currencyOf, inGroup, s } = h;
+
+  // Transfer legs never count; other members' hidden events stay theirs.
+  const visible = (ctx, groupId) => eventsOf(groupId).filter((e) => !isLeg(e) && (!e.isHidden || e.userId === ctx.me.id));
+  const codeOf = (e) => currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code;
+
+  // The caller's base currency, else the group's first account's.
+  function baseCode(ctx, groupId) {
+    return s.preferences?.[ctx.me.id]?.baseCurrency || currencyOf(accountsOf(groupId)[0])?.code || 'EUR';
+  }
+  const rate = (code) => s.rates.rates.find((r) => r.currencyCode === code)?.rateToUsd;
+
+  route('GET', '/groups/:groupId/calendar', (ctx, p) => {
+    member(ctx, p.groupId);
+    const view = ctx.query.get('view');
+    if (view !== 'month' && view !== 'year') throw badRequest('invalid_view', 'The query value "view" must be month or year.');
+    const year = intParam(ctx.query, 'year', { min: 1, max: 9999 });
+    const month = view === 'month' ? intParam(ctx.query, 'month', { min: 1, max: 12 }) : undefined;
+    const prefix = view === 'month'
+      ? `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}-`
+      : `${String(year).padStart(4, '0')}-`;
+    const code = baseCode(ctx, p.groupId);
+    const baseRate = rate(code) ?? 1;
+    const cells = new Map();
+    const total = { income: 0, outgo: 0, count: 0, converted: false };
+    for (const e of visible(ctx, p.groupId)) {
+      if (!e.forDate.startsWith(prefix)) continue;
+      const own = codeOf(e) ?? code;
+      const converted = own !== code;
+      const amount = converted ? (e.amount / (rate(own) ?? baseRate)) * baseRate : e.amount;
+      const key = view === 'month' ? e.forDate : e.forDate.slice(0, 7);
+      const cell = cells.get(key) ?? { key, income: 0, outgo: 0, count: 0, converted: false };
+      for (const t of [cell, total]) {
+        if (amount >= 0) t.income += amount; else t.outgo -= amount;
+        t.count += 1;
+        t.converted ||= converted;
+      }
+      cells.set(key, cell);
+    }
+    const out = (t) => ({ income: round(t.income), outgo: round(t.outgo), balance: round(t.income - t.outgo), count: t.count, converted: t.converted });
+    return {
+      view, year, ...(view === 'month' ? { month } : {}), ...out(total),
+      cells: [...cells.values()].sort((a, b) => a.key.localeCompare(b.key)).map((c) => ({ key: c.key, ...out(c) })),
+      currencySymbol: SYMBOLS[code] ?? code, baseCurrencyCode: code,
+    };
+  });
+
+  route('GET', '/groups/:groupId/transactions/predictions/today', (ctx, p) => {
+    member(ctx, p.groupId);
+    const events = visible(ctx, p.groupId);
+    if (events.length < 50) {
+      return { eligibility: { eligible: false, reason: 'needs_events', totalEvents: events.length }, predictions: [] };
+    }
+    const now = Date.now();
+    const today = dayOf(now);
+    const since = dayOf(now - 90 * DAY_MS);
+    const fortnight = dayOf(now - 14 * DAY_MS);
+    const weekday = new Date(now).getUTCDay();
+    const dayOfMonth = today.slice(8);
+    const bySubject = new Map();
+    for (const e of events) {
+      if (e.forDate < since || e.forDate > today) continue;
+      const list = bySubject.get(e.subject) ?? [];
+      list.push(e);
+      bySubject.set(e.subject, list);
+    }
+    const predictions = [];
+    for (const [subject, list] of bySubject) {
+      if (list.some((e) => e.forDate === today)) continue;
+      const days = new Set(list.map((e) => e.forDate));
+      const recent = [...days].filter((d) => d >= fortnight).length;
+      const weeks = [...days].filter((d) => new Date(`${d}T00:00:00Z`).getUTCDay() === weekday).length;
+      const months = [...days].filter((d) => d.slice(8) === dayOfMonth).length;
+      let pattern = null; let confidence = 0;
+      if (recent > 7) { pattern = 'daily'; confidence = recent / 14; }
+      else if (weeks >= 3) { pattern = 'weekly'; confidence = Math.min(1, weeks / 12); }
+      else if (months >= 3) { pattern = 'monthly'; confidence = Math.min(1, months / 3); }
+      if (!pattern) continue;
+      const amounts = list.map((e) => e.amount).sort((a, b) => a - b);
+      const mid = Math.floor(amounts.length / 2);
+      const median = amounts.length % 2 ? amounts[mid] : (amounts[mid - 1] + amounts[mid]) / 2;
+      const latest = [...list].sort((a, b) => b.forDate.localeCompare(a.forDate) || b.createdOn.localeCompare(a.createdOn))[0];
+      predictions.push({
+        subject, expectedAmount: round(median), patternType: pattern, confidence: round(confidence),
+        accountId: latest.transactionAccountId, currencyCode: codeOf(latest) ?? null, sampleEventId: latest.id,
+      });
+    }
+    predictions.sort((a, b) => b.confidence - a.confidence || a.subject.localeCompare(b.subject));
+    return { eligibility: { eligible: true, reason: null, totalEvents: events.length }, predictions };
+  });
+}

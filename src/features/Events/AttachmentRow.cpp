@@ -1,0 +1,107 @@
+#include "features/Events/AttachmentRow.h"
+
+#include "core/attachments/AttachmentImages.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+
+namespace pennafor {
+
+namespace {
+
+/// The 64 × 48 thumbnail: the photo filling a rounded frame, or a grey
+/// placeholder while it loads.
+class Thumb : public QAbstractButton {
+public:
+    const QImage* image = nullptr;
+    explicit Thumb(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(64, 48);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 5, 5);
+        p.setClipPath(clip);
+        if (image && !image->isNull()) {
+            const QSize scaled = image->size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+            const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+            p.drawImage(target, *image);
+        } else {
+            p.fillPath(clip, Theme::subtleFill().resolve(this));
+            p.setPen(Theme::tertiaryLabel().resolve(this));
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("…"));
+        }
+    }
+};
+
+} // namespace
+
+AttachmentRow::AttachmentRow(
+    const AttachmentDTO& attachment, std::function<void()> onPreview, std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent)
+    , m_attachment(attachment)
+{
+    setObjectName(QStringLiteral("attachmentRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* thumb = new Thumb(this);
+    thumb->image = &m_image;
+    thumb->setObjectName(QStringLiteral("attachmentThumb"));
+    thumb->setToolTip(tr("Quick Look"));
+    m_thumb = thumb;
+    row->addWidget(thumb);
+    row->addStretch(1);
+    m_remove = new QToolButton(this);
+    m_remove->setObjectName(QStringLiteral("removeAttachment"));
+    m_remove->setAutoRaise(true);
+    m_remove->setIcon(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()));
+    m_remove->setToolTip(tr("Remove attachment"));
+    m_remove->setVisible(false);
+    row->addWidget(m_remove);
+    connect(thumb, &QAbstractButton::clicked, this, [onPreview] {
+        if (onPreview)
+            onPreview();
+    });
+    connect(m_remove, &QToolButton::clicked, this, [onDelete] {
+        if (onDelete)
+            onDelete();
+    });
+
+    QPointer<AttachmentRow> self(this);
+    [](QPointer<AttachmentRow> self, AttachmentDTO attachment) -> QCoro::Task<> {
+        auto loading = AttachmentImages::shared().image(attachment);
+        const QImage image = co_await loading;
+        if (!self || image.isNull())
+            co_return;
+        self->m_image = image;
+        self->m_thumb->update();
+    }(self, attachment);
+}
+
+void AttachmentRow::enterEvent(QEnterEvent* event)
+{
+    m_remove->setVisible(true);
+    QWidget::enterEvent(event);
+}
+
+void AttachmentRow::leaveEvent(QEvent* event)
+{
+    m_remove->setVisible(false);
+    QWidget::leaveEvent(event);
+}
+
+} // namespace pennafor

@@ -1,0 +1,187 @@
+#include "features/Events/CalendarGridView.h"
+
+#include "core/events/CalendarStore.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pennafor {
+
+namespace {
+
+QColor rgb(quint32 value)
+{
+    return QColor::fromRgb(value);
+}
+
+} // namespace
+
+CalendarGridView::CalendarGridView(const CalendarStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_today([] { return QDate::currentDate(); })
+{
+    setObjectName(QStringLiteral("calendarGrid"));
+    setMouseTracking(false);
+}
+
+bool CalendarGridView::monthView() const
+{
+    return m_store.view() == QStringLiteral("month");
+}
+
+int CalendarGridView::headerHeight() const
+{
+    return monthView() ? 18 : 0;
+}
+
+QList<CalendarGrid::Row> CalendarGridView::grid() const
+{
+    const bool dark = appearanceOf(palette()) == Appearance::Dark;
+    const auto scale = dark ? CalendarScale::ScalePalette::dark() : CalendarScale::ScalePalette::light();
+    const auto answer = m_store.current();
+    if (monthView())
+        return CalendarGrid::month(m_store.year(), m_store.month(), answer, scale, m_today(), QLocale());
+    return CalendarGrid::year(m_store.year(), answer, scale, m_today(), QLocale());
+}
+
+QList<std::pair<QRect, CalendarGrid::Cell>> CalendarGridView::layout(const QList<CalendarGrid::Row>& grid) const
+{
+    const bool month = monthView();
+    const int columns = month ? 7 : 3;
+    const int w = CalendarGrid::cellWidth(columns);
+    const int h = month ? 70 : 96;
+    QList<std::pair<QRect, CalendarGrid::Cell>> out;
+    int y = month ? headerHeight() + 4 : 0;
+    for (const auto& row : grid) {
+        int x = 0;
+        for (const auto& cell : row) {
+            if (cell)
+                out.append({ QRect(x, y, w, h), *cell });
+            x += w + 4;
+        }
+        y += h + 4;
+    }
+    return out;
+}
+
+QRect CalendarGridView::cellRect(const QString& key) const
+{
+    for (const auto& [rect, cell] : layout(grid())) {
+        if (cell.key == key)
+            return rect;
+    }
+    return {};
+}
+
+void CalendarGridView::setSlide(qreal slide)
+{
+    m_slide = slide;
+    update();
+}
+
+void CalendarGridView::setContentOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
+void CalendarGridView::setPressScale(qreal scale)
+{
+    m_pressScale = scale;
+    update();
+}
+
+void CalendarGridView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_opacity);
+    p.translate(m_slide, 0);
+    const bool month = monthView();
+    const QColor label = Theme::label().resolve(this);
+    const QColor plain = Theme::contentBackground().resolve(this);
+
+    if (month) {
+        const QStringList names = CalendarGrid::weekdayLabels(QLocale());
+        const int w = CalendarGrid::cellWidth(7);
+        p.setFont(Typography::systemFont(10, QFont::DemiBold));
+        for (int i = 0; i < 7; ++i) {
+            p.setPen((i < 5 ? Theme::secondaryLabel() : Theme::tertiaryLabel()).resolve(this));
+            p.drawText(QRect(i * (w + 4), 0, w, headerHeight()), Qt::AlignCenter, names.at(i));
+        }
+    }
+
+    for (const auto& [rect, cell] : layout(grid())) {
+        p.save();
+        if (m_pressedKey == cell.key) {
+            const QPointF c = QRectF(rect).center();
+            p.translate(c);
+            p.scale(m_pressScale, m_pressScale);
+            p.translate(-c);
+        }
+        const QColor background = cell.shade ? rgb(cell.shade->background) : plain;
+        const QColor ink = cell.shade ? rgb(cell.shade->ink) : label;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.fillPath(shape, background);
+        if (cell.today)
+            p.strokePath(shape, QPen(Theme::accent().resolve(this), 1.5));
+        else
+            p.strokePath(shape, QPen(Theme::separator().resolve(this), 0.5));
+        if (m_pressedKey == cell.key) {
+            QColor wash = ink;
+            wash.setAlphaF(0.18f);
+            p.fillPath(shape, wash);
+        }
+
+        const QRect inner = rect.adjusted(4, 3, -4, -4);
+        QColor labelInk = ink;
+        labelInk.setAlphaF(cell.future ? 0.45f : 0.9f);
+        p.setPen(labelInk);
+        p.setFont(Typography::systemFont(month ? 10 : 11, QFont::DemiBold));
+        p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, cell.label);
+
+        if (cell.amount) {
+            QFont font = Typography::systemFont(cell.amount->fontSize, QFont::DemiBold);
+            // Shrink further (to 80 %) when the estimate was too kind.
+            const QFontMetricsF metrics(font);
+            const double needed = metrics.horizontalAdvance(cell.amount->text);
+            if (needed > inner.width())
+                font.setPixelSize(std::max(1, int(cell.amount->fontSize * std::max(0.8, inner.width() / needed))));
+            p.setFont(font);
+            p.setPen(ink);
+            p.drawText(inner, Qt::AlignCenter, cell.amount->text);
+        }
+
+        if (cell.dots > 0) {
+            QColor dotInk = ink;
+            dotInk.setAlphaF(0.6f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(dotInk);
+            const double width = cell.dots * 4 + (cell.dots - 1) * 3;
+            double x = inner.center().x() - width / 2.0;
+            const double y = inner.bottom() - 4;
+            for (int i = 0; i < cell.dots; ++i, x += 7)
+                p.drawEllipse(QRectF(x, y, 4, 4));
+        }
+        p.restore();
+    }
+}
+
+void CalendarGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint() - QPoint(int(m_slide), 0);
+    for (const auto& [rect, cell] : layout(grid())) {
+        if (rect.contains(at)) {
+            Q_EMIT pressed(cell.key);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace pennafor

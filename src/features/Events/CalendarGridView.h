@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/events/CalendarGrid.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace pennafor {
+
+class CalendarStore;
+
+/// The calendar's cells, painted: a weekday header in the month view, cells
+/// shaded by balance with their amount and busy dots. Colours and shades are
+/// worked out when painted, so an appearance switch repaints it right.
+class CalendarGridView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal slide READ slide WRITE setSlide)
+    Q_PROPERTY(qreal contentOpacity READ contentOpacity WRITE setContentOpacity)
+    Q_PROPERTY(qreal pressScale READ pressScale WRITE setPressScale)
+public:
+    explicit CalendarGridView(const CalendarStore& store, QWidget* parent = nullptr);
+
+    /// The cells as drawn now (palette of the current appearance).
+    QList<CalendarGrid::Row> grid() const;
+    /// The cell rectangle of a key, for tests; empty when not shown.
+    QRect cellRect(const QString& key) const;
+
+    qreal slide() const { return m_slide; }
+    void setSlide(qreal slide);
+    qreal contentOpacity() const { return m_opacity; }
+    void setContentOpacity(qreal opacity);
+    qreal pressScale() const { return m_pressScale; }
+    void setPressScale(qreal scale);
+    void setPressedKey(const std::optional<QString>& key)
+    {
+        m_pressedKey = key;
+        update();
+    }
+    /// Tests pin the day that counts as today.
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
+    QSize sizeHint() const override { return { 536, 470 }; }
+
+Q_SIGNALS:
+    void pressed(const QString& key);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool monthView() const;
+    int headerHeight() const;
+    QList<std::pair<QRect, CalendarGrid::Cell>> layout(const QList<CalendarGrid::Row>& grid) const;
+
+    const CalendarStore& m_store;
+    qreal m_slide = 0;
+    qreal m_opacity = 1;
+    qreal m_pressScale = 1;
+    std::optional<QString> m_pressedKey;
+    std::function<QDate()> m_today;
+};
+
+} // namespace pennafor

@@ -1,0 +1,366 @@
+#include "features/Events/CalendarSheet.h"
+
+#include "core/AppNotices.h"
+#include "core/IcuSupport.h"
+#include "core/events/CalendarStore.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "design/AmountButton.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Events/CalendarGridView.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace pennafor {
+
+namespace {
+
+QToolButton* chevron(const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol, Theme::secondaryLabel()));
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QString&)> onPick,
+    std::function<void()> onToday, QWidget* parent, Delay delay)
+    : QDialog(parent)
+    , m_store(store)
+    , m_onPick(std::move(onPick))
+    , m_onToday(std::move(onToday))
+    , m_delay(std::move(delay))
+{
+    setObjectName(QStringLiteral("calendarSheet"));
+    setWindowTitle(tr("Calendar"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(560, 640);
+    store->setParent(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+
+    // Header
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* todayBox = new QWidget(this);
+    todayBox->setFixedWidth(72);
+    auto* todayRow = new QHBoxLayout(todayBox);
+    todayRow->setContentsMargins(0, 0, 0, 0);
+    auto* today = new QPushButton(tr("Today"), todayBox);
+    today->setObjectName(QStringLiteral("calendarToday"));
+    today->setAutoDefault(false);
+    todayRow->addWidget(today, 0, Qt::AlignLeft);
+    header->addWidget(todayBox);
+    header->addStretch(1);
+    auto* previous = chevron(QStringLiteral("chevron.left"), tr("Previous"), this);
+    previous->setObjectName(QStringLiteral("calendarPrevious"));
+    header->addWidget(previous);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("calendarTitle"));
+    m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
+    m_title->setMinimumWidth(150);
+    m_title->setAlignment(Qt::AlignCenter);
+    header->addWidget(m_title);
+    auto* next = chevron(QStringLiteral("chevron.right"), tr("Next"), this);
+    next->setObjectName(QStringLiteral("calendarNext"));
+    header->addWidget(next);
+    header->addStretch(1);
+    auto* closeBox = new QWidget(this);
+    closeBox->setFixedWidth(72);
+    auto* closeRow = new QHBoxLayout(closeBox);
+    closeRow->setContentsMargins(0, 0, 0, 0);
+    closeRow->setSpacing(10);
+    closeRow->addStretch(1);
+    m_spinner = new QProgressBar(closeBox);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(24, 6);
+    closeRow->addWidget(m_spinner);
+    auto* close = chevron(QStringLiteral("xmark"), tr("Close"), closeBox);
+    close->setObjectName(QStringLiteral("calendarClose"));
+    closeRow->addWidget(close);
+    header->addWidget(closeBox);
+    column->addLayout(header);
+
+    // View picker
+    m_viewPicker = new IconSegmentedPicker(
+        { { tr("Month"), QString(), QStringLiteral("month") }, { tr("Year"), QString(), QStringLiteral("year") } },
+        this);
+    m_viewPicker->setObjectName(QStringLiteral("calendarView"));
+    column->addWidget(m_viewPicker);
+
+    // Totals
+    column->addWidget(divider(this));
+    m_totals = new QHBoxLayout;
+    m_totals->setSpacing(0);
+    m_totals->setContentsMargins(0, 8, 0, 8);
+    const QStringList labels { tr("Income"), tr("Spending"), tr("Balance") };
+    for (const QString& text : labels) {
+        auto* cell = new QWidget(this);
+        auto* pair = new QVBoxLayout(cell);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(2);
+        QFont font = Typography::systemFont(10);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        auto* label = new TokenLabel(text.toUpper(), Theme::secondaryLabel(), font, cell);
+        label->setAlignment(Qt::AlignCenter);
+        pair->addWidget(label, 0, Qt::AlignHCenter);
+        m_totals->addWidget(cell, 1);
+    }
+    column->addLayout(m_totals);
+    column->addWidget(divider(this));
+
+    // Failure row
+    m_failure = new QWidget(this);
+    m_failure->setObjectName(QStringLiteral("calendarFailure"));
+    auto* failureRow = new QHBoxLayout(m_failure);
+    failureRow->setContentsMargins(0, 0, 0, 0);
+    failureRow->setSpacing(12);
+    failureRow->addWidget(new TokenLabel(
+        tr("Couldn't load the calendar"), Theme::amountNegative(), Typography::systemFont(12), m_failure));
+    auto* retry = new QPushButton(tr("Try Again"), m_failure);
+    retry->setObjectName(QStringLiteral("calendarRetry"));
+    retry->setAutoDefault(false);
+    failureRow->addWidget(retry);
+    failureRow->addStretch(1);
+    column->addWidget(m_failure);
+
+    m_grid = new CalendarGridView(*m_store, this);
+    column->addWidget(m_grid);
+    column->addStretch(1);
+
+    connect(today, &QPushButton::clicked, this, [this] {
+        if (m_onToday)
+            m_onToday();
+        accept();
+    });
+    connect(previous, &QToolButton::clicked, this, [this] { m_store->shift(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { m_store->shift(1); });
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_viewPicker, &IconSegmentedPicker::valueChanged, this,
+        [this](const QVariant& value) { m_store->setView(value.toString()); });
+    connect(retry, &QPushButton::clicked, this, [this] { m_store->load(true); });
+    auto* left = new QShortcut(QKeySequence(Qt::Key_Left), this);
+    connect(left, &QShortcut::activated, this, [this] { m_store->shift(-1); });
+    auto* right = new QShortcut(QKeySequence(Qt::Key_Right), this);
+    connect(right, &QShortcut::activated, this, [this] { m_store->shift(1); });
+    connect(m_store, &CalendarStore::changed, this, &CalendarSheet::refresh);
+    connect(m_store, &CalendarStore::shifted, this, &CalendarSheet::animateSlide);
+    connect(m_grid, &CalendarGridView::pressed, this, &CalendarSheet::press);
+    connect(&AppNotices::instance(), &AppNotices::domain, this, &CalendarSheet::onDomain);
+    refresh();
+}
+
+QString CalendarSheet::title() const
+{
+    if (m_store->view() != QStringLiteral("month"))
+        return QString::number(m_store->year());
+    QDate first(m_store->year(), m_store->month(), 1);
+    if (!first.isValid())
+        first = QDate::currentDate();
+    QString text = IcuSupport::formatSkeleton(
+        QDateTime(first, QTime(12, 0), QTimeZone::utc()), QStringLiteral("yMMMM"), QLocale(), QTimeZone::utc());
+    if (text.isEmpty())
+        text = QLocale().toString(first, QStringLiteral("MMMM yyyy"));
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+void CalendarSheet::refresh()
+{
+    m_title->setText(title());
+    m_viewPicker->setValue(m_store->view());
+    m_spinner->setVisible(m_store->loading() && !m_store->current());
+    m_failure->setVisible(m_store->failed());
+    rebuildTotals();
+    m_grid->update();
+}
+
+void CalendarSheet::rebuildTotals()
+{
+    qDeleteAll(m_totalValues);
+    m_totalValues.clear();
+    const auto current = m_store->current();
+    for (int i = 0; i < 3; ++i) {
+        QWidget* cell = m_totals->itemAt(i)->widget();
+        auto* pair = static_cast<QVBoxLayout*>(cell->layout());
+        QFont font = Typography::systemFont(14, QFont::DemiBold);
+        font.setStyleHint(QFont::Monospace);
+        QWidget* value = nullptr;
+        if (!current) {
+            value = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), font, cell);
+        } else {
+            const QString prefix = current->converted ? QString(QChar(0x2248)) + QLatin1Char(' ') : QString();
+            AmountButton::Options options;
+            options.currency = current->baseCurrencyCode;
+            options.font = font;
+            options.prefix = prefix;
+            double amount = 0;
+            if (i == 0) {
+                amount = current->income;
+                options.tone = Theme::amountPositive();
+                options.magnitude = true;
+            } else if (i == 1) {
+                amount = current->outgo;
+                options.tone = Theme::amountNegative();
+                options.magnitude = true;
+            } else {
+                amount = current->balance;
+                options.tone = amount >= 0 ? Theme::amountPositive() : Theme::amountNegative();
+            }
+            value = new AmountButton(amount, options, cell);
+        }
+        value->setObjectName(QStringLiteral("calendarTotal%1").arg(i));
+        pair->addWidget(value, 0, Qt::AlignHCenter);
+        m_totalValues.append(value);
+    }
+}
+
+QStringList CalendarSheet::totalsTexts() const
+{
+    QStringList texts;
+    for (QWidget* w : m_totalValues) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+    }
+    return texts;
+}
+
+bool CalendarSheet::failureShown() const
+{
+    return !m_failure->isHidden();
+}
+
+void CalendarSheet::press(const QString& key)
+{
+    // A second press while the first is being picked would pick twice.
+    if (m_pressedKey)
+        return;
+    m_pressedKey = key;
+    m_grid->setPressedKey(key);
+    auto* spring = new QPropertyAnimation(m_grid, "pressScale", m_grid);
+    spring->setDuration(180);
+    spring->setStartValue(1.0);
+    spring->setEndValue(0.86);
+    spring->setEasingCurve(QEasingCurve::OutBack);
+    spring->start(QAbstractAnimation::DeleteWhenStopped);
+    const QString day = CalendarGrid::pickedDay(key);
+    QPointer<CalendarSheet> self(this);
+    m_delay(std::chrono::milliseconds(180), this, [self, day] {
+        if (!self)
+            return;
+        self->m_grid->setPressedKey(std::nullopt);
+        self->m_grid->setPressScale(1);
+        if (self->m_onPick)
+            self->m_onPick(day);
+        self->accept();
+    });
+}
+
+void CalendarSheet::animateSlide()
+{
+    m_grid->setSlide(m_store->lastShiftDirection() * 32);
+    m_grid->setContentOpacity(0.35);
+    auto* group = new QParallelAnimationGroup(m_grid);
+    auto* slide = new QPropertyAnimation(m_grid, "slide", group);
+    slide->setDuration(240);
+    slide->setEndValue(0.0);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    auto* fade = new QPropertyAnimation(m_grid, "contentOpacity", group);
+    fade->setDuration(240);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    group->addAnimation(slide);
+    group->addAnimation(fade);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CalendarSheet::onDomain(const DomainBroadcast& broadcast)
+{
+    if (broadcast.groupId && *broadcast.groupId != m_store->groupID())
+        return;
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+    case DomainEventType::TagChanged:
+    case DomainEventType::AccountChanged:
+    case DomainEventType::Resync:
+        m_store->realtimeTick();
+        break;
+    default:
+        break;
+    }
+}
+
+void CalendarSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_loadedOnce) {
+        m_loadedOnce = true;
+        m_store->load(false);
+    }
+    if (!m_monitoring) {
+        qApp->installEventFilter(this);
+        m_monitoring = true;
+    }
+}
+
+void CalendarSheet::hideEvent(QHideEvent* event)
+{
+    if (m_monitoring) {
+        qApp->removeEventFilter(this);
+        m_monitoring = false;
+    }
+    QDialog::hideEvent(event);
+}
+
+bool CalendarSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            // Precise deltas when the device gives them; a wheel notch (120) is one 40-point step.
+            const QPointF delta
+                = !wheel->pixelDelta().isNull() ? QPointF(wheel->pixelDelta()) : QPointF(wheel->angleDelta()) / 3.0;
+            if (m_store->handleScroll(delta.x(), delta.y()))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace pennafor

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "support/Delay.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace pennafor {
+
+class IconSegmentedPicker;
+class CalendarGridView;
+class CalendarStore;
+struct DomainBroadcast;
+
+/// The calendar sheet: the active group's money of a month (days) or a year
+/// (months) as cells shaded by balance, with the period's totals above.
+/// Picking a cell hands its day back and closes; Previous, Next, the arrow
+/// keys and horizontal scrolling move between periods. Follows live changes
+/// of its group.
+class CalendarSheet : public QDialog {
+    Q_OBJECT
+public:
+    /// Takes ownership of `store`.
+    CalendarSheet(CalendarStore* store, std::function<void(const QString& day)> onPick, std::function<void()> onToday,
+        QWidget* parent = nullptr, Delay delay = realDelay());
+
+    CalendarStore& store() const { return *m_store; }
+    CalendarGridView* grid() const { return m_grid; }
+    QString title() const;
+    /// Picks a cell by key; a second press while one is being picked is ignored.
+    void press(const QString& key);
+    /// The three totals as shown ("—" without an answer).
+    QStringList totalsTexts() const;
+    bool failureShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildTotals();
+    void animateSlide();
+    void onDomain(const DomainBroadcast& broadcast);
+
+    CalendarStore* m_store;
+    std::function<void(const QString&)> m_onPick;
+    std::function<void()> m_onToday;
+    Delay m_delay;
+    std::optional<QString> m_pressedKey;
+    bool m_loadedOnce = false;
+    bool m_monitoring = false;
+
+    QLabel* m_title = nullptr;
+    QProgressBar* m_spinner = nullptr;
+    IconSegmentedPicker* m_viewPicker = nullptr;
+    QHBoxLayout* m_totals = nullptr;
+    QList<QWidget*> m_totalValues;
+    QWidget* m_failure = nullptr;
+    CalendarGridView* m_grid = nullptr;
+};
+
+} // namespace pennafor

@@ -1,0 +1,280 @@
+#include "features/Events/EventOverviewPanel.h"
+
+#include "core/Format.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Events/InspectorParts.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+/// The running balance as a line over a soft area, points spread evenly.
+class CumulativeChart : public QWidget {
+public:
+    CumulativeChart(QList<EventOverviewModel::Point> points, bool negative, QWidget* parent)
+        : QWidget(parent)
+        , m_points(std::move(points))
+        , m_negative(negative)
+    {
+        setObjectName(QStringLiteral("cumulativeChart"));
+        setFixedHeight(90);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_points.size() < 2)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        double low = 0, high = 0;
+        for (const auto& point : m_points) {
+            low = std::min(low, point.running);
+            high = std::max(high, point.running);
+        }
+        if (high == low)
+            high = low + 1;
+        const QRectF area = QRectF(rect()).adjusted(2, 4, -2, -4);
+        auto at = [&](int i) {
+            const double x = area.left() + area.width() * i / double(m_points.size() - 1);
+            const double y = area.bottom() - (m_points.at(i).running - low) / (high - low) * area.height();
+            return QPointF(x, y);
+        };
+        const double zeroY = area.bottom() - (0 - low) / (high - low) * area.height();
+        QPainterPath line;
+        line.moveTo(at(0));
+        for (int i = 1; i < m_points.size(); ++i)
+            line.lineTo(at(i));
+        QPainterPath fill = line;
+        fill.lineTo(at(int(m_points.size()) - 1).x(), zeroY);
+        fill.lineTo(at(0).x(), zeroY);
+        fill.closeSubpath();
+        QColor color = (m_negative ? Theme::amountNegative() : Theme::amountPositive()).resolve(this);
+        QColor soft = color;
+        soft.setAlphaF(0.12f);
+        p.fillPath(fill, soft);
+        p.strokePath(line, QPen(color, 1.5));
+    }
+
+private:
+    QList<EventOverviewModel::Point> m_points;
+    bool m_negative;
+};
+
+/// A metric cell on a soft rounded box.
+class MetricCell : public QWidget {
+public:
+    MetricCell(QWidget* value, const QString& label, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(8, 8, 8, 8);
+        column->setSpacing(1);
+        value->setParent(this);
+        column->addWidget(value, 0, Qt::AlignLeft);
+        QFont font = Typography::systemFont(8.5, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        auto* name = new TokenLabel(label.toUpper(), Theme::quaternaryLabel(), font, this);
+        name->setObjectName(QStringLiteral("metricLabel"));
+        column->addWidget(name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Theme::subtleFill().resolve(this);
+        fill.setAlphaF(fill.alphaF() * 0.6f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 7, 7);
+        p.fillPath(path, fill);
+    }
+};
+
+} // namespace
+
+EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fetch fetch, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_model(new EventOverviewModel([&session] { return session.activeGroupID(); }, std::move(fetch), {}, this))
+{
+    setObjectName(QStringLiteral("eventOverview"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* rows = nullptr;
+    column->addWidget(InspectorParts::section(QString(), &rows, this));
+
+    QList<IconSegmentedPicker::Segment> segments;
+    for (EventOverviewModel::Mode mode : EventOverviewModel::modes())
+        segments.append({ EventOverviewModel::title(mode), QString(), EventOverviewModel::raw(mode) });
+    m_modes = new IconSegmentedPicker(segments, this);
+    m_modes->setObjectName(QStringLiteral("overviewModes"));
+    rows->addWidget(m_modes);
+
+    m_customRow = new QWidget(this);
+    auto* custom = new QHBoxLayout(m_customRow);
+    custom->setContentsMargins(0, 0, 0, 0);
+    m_from = new QDateEdit(m_customRow);
+    m_to = new QDateEdit(m_customRow);
+    for (QDateEdit* edit : { m_from, m_to }) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    }
+    custom->addWidget(new QLabel(tr("From"), m_customRow));
+    custom->addWidget(m_from, 1);
+    custom->addWidget(new QLabel(tr("To"), m_customRow));
+    custom->addWidget(m_to, 1);
+    rows->addWidget(m_customRow);
+
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(6);
+    rows->addLayout(m_body);
+
+    connect(m_modes, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {
+        m_model->setMode(EventOverviewModel::fromRaw(value.toString()).value_or(EventOverviewModel::Mode::Month));
+    });
+    auto pushCustom = [this] { m_model->setCustomRange(m_from->date(), m_to->date()); };
+    connect(m_from, &QDateEdit::dateChanged, this, pushCustom);
+    connect(m_to, &QDateEdit::dateChanged, this, pushCustom);
+    connect(m_model, &EventOverviewModel::changed, this, &EventOverviewPanel::rebuild);
+    m_model->restoreMode();
+    rebuild();
+}
+
+void EventOverviewPanel::setEvent(const EventDTO& event)
+{
+    m_event = event;
+    m_model->setSubject(event.subject);
+    rebuild();
+}
+
+std::optional<QString> EventOverviewPanel::baseCurrency() const
+{
+    const auto& prefs = m_session.preferences();
+    if (prefs && prefs->baseCurrency)
+        return prefs->baseCurrency;
+    return m_session.currencyCode(m_event.transactionAccountId);
+}
+
+void EventOverviewPanel::rebuild()
+{
+    m_modes->setValue(EventOverviewModel::raw(m_model->mode()));
+    const bool custom = m_model->mode() == EventOverviewModel::Mode::Custom;
+    m_customRow->setVisible(custom);
+    {
+        const QSignalBlocker a(m_from), b(m_to);
+        m_from->setDate(m_model->customFrom());
+        m_to->setDate(m_model->customTo());
+        m_from->setMaximumDate(m_model->customTo());
+        m_to->setMinimumDate(m_model->customFrom());
+    }
+
+    InspectorParts::clear(m_body);
+    m_chart = nullptr;
+
+    if (m_model->loading() && m_model->items().isEmpty()) {
+        auto* line = new QWidget(this);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* spinner = new QProgressBar(line);
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(24, 6);
+        row->addWidget(spinner);
+        row->addWidget(InspectorParts::note(tr("Loading…"), Theme::secondaryLabel(), 11, line), 1);
+        line->setObjectName(QStringLiteral("overviewLoading"));
+        m_body->addWidget(line);
+        return;
+    }
+
+    const auto metrics = m_model->metrics();
+    const auto base = baseCurrency();
+    QFont valueFont = Typography::systemFont(13, QFont::DemiBold);
+    auto amount = [&](double value, ThemeColor tone) -> QWidget* {
+        AmountButton::Options options;
+        options.currency = base;
+        options.font = valueFont;
+        options.tone = std::move(tone);
+        auto* button = new AmountButton(value, options);
+        button->setToolTip(tr("Open in the currency converter"));
+        return button;
+    };
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    auto* count = new TokenLabel(QString::number(metrics.count), Theme::label(), valueFont);
+    grid->addWidget(new MetricCell(count, tr("Events"), this), 0, 0);
+    grid->addWidget(new MetricCell(amount(metrics.totalIn, Theme::amountPositive()), tr("In"), this), 0, 1);
+    grid->addWidget(new MetricCell(amount(metrics.totalOut, Theme::amountNegative()), tr("Out"), this), 1, 0);
+    grid->addWidget(
+        new MetricCell(amount(metrics.net, metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive()),
+            tr("Balance"), this),
+        1, 1);
+    m_body->addLayout(grid);
+
+    if (metrics.points.size() >= 2) {
+        auto* block = new QWidget(this);
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        const QString caption = tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper();
+        column->addWidget(
+            new TokenLabel(caption, Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), block));
+        m_chart = new CumulativeChart(metrics.points, metrics.net < 0, block);
+        column->addWidget(m_chart);
+        auto* days = new QHBoxLayout;
+        days->addWidget(
+            new TokenLabel(metrics.points.first().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
+        days->addStretch(1);
+        days->addWidget(
+            new TokenLabel(metrics.points.last().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
+        column->addLayout(days);
+        m_body->addWidget(block);
+    }
+}
+
+QStringList EventOverviewPanel::metricTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_body->count(); ++i) {
+        auto* grid = qobject_cast<QGridLayout*>(m_body->itemAt(i)->layout());
+        if (!grid)
+            continue;
+        for (int c = 0; c < grid->count(); ++c) {
+            QWidget* cell = grid->itemAt(c)->widget();
+            const auto name = cell->findChild<QLabel*>(QStringLiteral("metricLabel"));
+            QString value;
+            if (auto* b = cell->findChild<QAbstractButton*>())
+                value = b->text();
+            else
+                for (auto* l : cell->findChildren<QLabel*>())
+                    if (l != name)
+                        value = l->text();
+            texts << (name ? name->text() : QString()) + QStringLiteral(": ") + value;
+        }
+    }
+    return texts;
+}
+
+bool EventOverviewPanel::chartShown() const
+{
+    return m_chart != nullptr;
+}
+
+} // namespace pennafor

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/events/EventOverviewModel.h"
+#include "core/models/EventDTO.h"
+
+#include <QWidget>
+
+class QDateEdit;
+class QGridLayout;
+class QVBoxLayout;
+
+namespace pennafor {
+
+class IconSegmentedPicker;
+class Session;
+
+/// The subject's history under the single event's details: a range picker,
+/// count, money in, out and balance in the base currency, and a cumulative
+/// chart when there are two items or more.
+class EventOverviewPanel : public QWidget {
+    Q_OBJECT
+public:
+    /// `fetch`: the shared API client when unset.
+    EventOverviewPanel(Session& session, EventOverviewModel::Fetch fetch = {}, QWidget* parent = nullptr);
+
+    void setEvent(const EventDTO& event);
+    EventOverviewModel& model() const { return *m_model; }
+    /// The base currency, else the event account's currency.
+    std::optional<QString> baseCurrency() const;
+    /// "label: value" of the four metric cells (tests).
+    QStringList metricTexts() const;
+    bool chartShown() const;
+
+private:
+    void rebuild();
+
+    Session& m_session;
+    EventDTO m_event;
+    EventOverviewModel* m_model;
+    IconSegmentedPicker* m_modes = nullptr;
+    QWidget* m_customRow = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    QWidget* m_chart = nullptr;
+};
+
+} // namespace pennafor

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QString>
+
+class QFrame;
+class QLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace pennafor::InspectorParts {
+
+/// A grouped section of the inspector's form: a rounded box whose rows are
+/// added to the returned layout, under an optional header.
+QFrame* section(const QString& header, QVBoxLayout** rows, QWidget* parent);
+/// A label and a value side by side.
+QWidget* row(const QString& label, QWidget* value, QWidget* parent);
+/// A wrapping text in a token colour.
+QLabel* note(const QString& text, const ThemeColor& color, qreal size, QWidget* parent);
+/// Empties a layout, nested layouts included; its widgets hide at once and go later.
+void clear(QLayout* layout);
+
+} // namespace pennafor::InspectorParts

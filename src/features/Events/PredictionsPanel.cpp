@@ -1,0 +1,246 @@
+#include "features/Events/PredictionsPanel.h"
+
+#include "design/AmountButton.h"
+#include "design/StatusBadge.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Events/InspectorParts.h"
+#include "features/Events/PredictionsModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+/// A prediction card: the whole box takes the click.
+class PredictionCard : public QWidget {
+public:
+    std::function<void()> onClick;
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Theme::subtleFill().resolve(this);
+        fill.setAlphaF(fill.alphaF() * 0.6f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(path, fill);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+    }
+};
+
+/// The pattern capsule.
+class PatternBadge : public QLabel {
+public:
+    PatternBadge(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setFont(Typography::systemFont(9, QFont::Medium));
+        setContentsMargins(5, 1, 5, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.fillPath(path, Theme::subtleFill().resolve(this));
+        p.setPen(Theme::tertiaryLabel().resolve(this));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+QWidget* busyRow(const QString& text, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar(line);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(24, 6);
+    row->addWidget(spinner);
+    row->addWidget(InspectorParts::note(text, Theme::secondaryLabel(), 11, line), 1);
+    return line;
+}
+
+} // namespace
+
+PredictionsPanel::PredictionsPanel(
+    Session& session, std::function<void(const EventEditorSeed&)> onPick, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_onPick(std::move(onPick))
+    , m_model(new PredictionsModel(session, {}, this))
+{
+    setObjectName(QStringLiteral("predictionsPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Symbols::icon(QStringLiteral("bolt"), Theme::secondaryLabel()).pixmap(12, 12));
+    header->addWidget(icon);
+    header->addWidget(
+        new TokenLabel(tr("Predictions"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), this));
+    header->addWidget(new StatusBadge(tr("BETA"), this));
+    header->addStretch(1);
+    column->addLayout(header);
+    QVBoxLayout* rows = nullptr;
+    m_body = InspectorParts::section(QString(), &rows, this);
+    m_rows = rows;
+    column->addWidget(m_body);
+    connect(m_model, &PredictionsModel::changed, this, &PredictionsPanel::rebuild);
+    rebuild();
+    m_model->sync();
+}
+
+void PredictionsPanel::pick(int index)
+{
+    const auto cards = m_model->visible();
+    if (index < 0 || index >= cards.size())
+        return;
+    QPointer<PredictionsPanel> self(this);
+    auto onPick = m_onPick;
+    [](QPointer<PredictionsPanel> self, PredictionsModel* model, PredictionDTO p,
+        std::function<void(const EventEditorSeed&)> onPick) -> QCoro::Task<> {
+        auto seeding = model->seed(std::move(p));
+        const EventEditorSeed seed = co_await seeding;
+        if (self && onPick)
+            onPick(seed);
+    }(self, m_model, cards.at(index), onPick);
+}
+
+void PredictionsPanel::rebuild()
+{
+    InspectorParts::clear(m_rows);
+    QWidget* host = m_body;
+    using Face = PredictionsModel::Face;
+    const Face face = m_model->face();
+    m_body->setVisible(face != Face::Nothing);
+    switch (face) {
+    case Face::PreferencesLoading:
+        m_rows->addWidget(busyRow(tr("Loading…"), host));
+        break;
+    case Face::Disabled: {
+        m_rows->addWidget(InspectorParts::note(
+            tr("Pennafor² can suggest today's likely events from your history."), Theme::secondaryLabel(), 11, host));
+        auto* enable = new QPushButton(Symbols::icon(QStringLiteral("bolt")), tr("Enable Predictions"), host);
+        enable->setObjectName(QStringLiteral("enablePredictions"));
+        connect(enable, &QPushButton::clicked, this, [this] { m_model->enable(); });
+        m_rows->addWidget(enable, 0, Qt::AlignLeft);
+        break;
+    }
+    case Face::Analyzing:
+        m_rows->addWidget(busyRow(tr("Analyzing…"), host));
+        break;
+    case Face::Failed: {
+        auto* line = InspectorParts::note(tr("Couldn't load predictions"), Theme::secondaryLabel(), 11, host);
+        line->setObjectName(QStringLiteral("predictionsFailed"));
+        line->setToolTip(m_model->loadError().value_or(QString()));
+        m_rows->addWidget(line);
+        auto* retry = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), host);
+        retry->setObjectName(QStringLiteral("predictionsRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { m_model->load(); });
+        m_rows->addWidget(retry, 0, Qt::AlignLeft);
+        break;
+    }
+    case Face::Nothing:
+        break;
+    case Face::Cards: {
+        const auto cards = m_model->visible();
+        for (int i = 0; i < cards.size(); ++i) {
+            const PredictionDTO& p = cards.at(i);
+            auto* card = new PredictionCard(host);
+            card->setObjectName(QStringLiteral("predictionCard"));
+            card->setCursor(Qt::PointingHandCursor);
+            card->onClick = [this, i] { pick(i); };
+            auto* column = new QVBoxLayout(card);
+            column->setContentsMargins(8, 8, 8, 8);
+            column->setSpacing(3);
+            auto* top = new QHBoxLayout;
+            top->setSpacing(6);
+            auto* subject = new TokenLabel(p.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), card);
+            subject->setElided(true);
+            top->addWidget(subject, 1);
+            top->addSpacing(4);
+            auto* dismiss = new QToolButton(card);
+            dismiss->setObjectName(QStringLiteral("dismissPrediction"));
+            dismiss->setAutoRaise(true);
+            dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
+            dismiss->setIconSize(QSize(8, 8));
+            dismiss->setToolTip(tr("Dismiss for now"));
+            connect(dismiss, &QToolButton::clicked, this, [this, p] { m_model->dismiss(p); });
+            top->addWidget(dismiss);
+            column->addLayout(top);
+            auto* bottom = new QHBoxLayout;
+            AmountButton::Options options;
+            options.currency = p.currencyCode;
+            QFont font = Typography::systemFont(12, QFont::DemiBold);
+            options.font = font;
+            options.tone = p.expectedAmount < 0 ? Theme::amountNegative() : Theme::amountPositive();
+            bottom->addWidget(new AmountButton(p.expectedAmount, options, card));
+            bottom->addStretch(1);
+            bottom->addWidget(new PatternBadge(PredictionsModel::patternLabel(p.patternType), card));
+            column->addLayout(bottom);
+            m_rows->addWidget(card);
+        }
+        m_rows->addWidget(
+            InspectorParts::note(tr("Click a card to prefill a new event."), Theme::quaternaryLabel(), 10, host));
+        break;
+    }
+    case Face::CaughtUp: {
+        auto* line = InspectorParts::note(
+            tr("No suggestions right now — you're all caught up."), Theme::secondaryLabel(), 11, host);
+        line->setObjectName(QStringLiteral("predictionsCaughtUp"));
+        m_rows->addWidget(line);
+        break;
+    }
+    case Face::Collecting: {
+        auto* title = new TokenLabel(
+            tr("Still collecting data"), Theme::label(), Typography::systemFont(11, QFont::Medium), host);
+        title->setObjectName(QStringLiteral("predictionsCollecting"));
+        m_rows->addWidget(title);
+        const auto& eligibility = m_model->response()->eligibility;
+        if (eligibility.reason == QStringLiteral("needs_events")) {
+            auto* bar = new QProgressBar(host);
+            bar->setObjectName(QStringLiteral("predictionsProgress"));
+            bar->setRange(0, 50);
+            bar->setValue(int(std::min<qint64>(eligibility.totalEvents, 50)));
+            bar->setTextVisible(false);
+            bar->setFixedHeight(6);
+            m_rows->addWidget(bar);
+            auto* caption = InspectorParts::note(
+                tr("%1 / %2 events").arg(eligibility.totalEvents).arg(50), Theme::tertiaryLabel(), 10, host);
+            caption->setObjectName(QStringLiteral("predictionsCaption"));
+            m_rows->addWidget(caption);
+        }
+        break;
+    }
+    }
+}
+
+} // namespace pennafor

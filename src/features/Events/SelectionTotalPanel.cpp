@@ -1,0 +1,124 @@
+#include "features/Events/SelectionTotalPanel.h"
+
+#include "core/Format.h"
+#include "core/events/FeedSession.h"
+#include "core/events/SelectionTotal.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Events/InspectorParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+SelectionTotalPanel::SelectionTotalPanel(Session& session, FeedSession& feed, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_feed(feed)
+{
+    setObjectName(QStringLiteral("selectionTotal"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* rows = nullptr;
+    column->addWidget(InspectorParts::section(QString(), &rows, this));
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Symbols::icon(QStringLiteral("checkmark.square"), Theme::label()).pixmap(12, 12));
+    header->addWidget(icon);
+    header->addWidget(
+        new TokenLabel(tr("Selection total"), Theme::label(), Typography::systemFont(12, QFont::DemiBold), this));
+    header->addStretch(1);
+    m_pill = new CountPill(QStringLiteral("0"), CountPill::Tone::Accent, this);
+    m_pill->setObjectName(QStringLiteral("selectionCount"));
+    header->addWidget(m_pill);
+    rows->addLayout(header);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(4);
+    rows->addLayout(m_rows);
+    for (auto signal : { &FeedSession::ratesChanged, &FeedSession::accountsChanged, &FeedSession::currenciesChanged,
+             &FeedSession::preferencesChanged })
+        connect(&m_feed, signal, this, &SelectionTotalPanel::rebuild);
+    rebuild();
+}
+
+void SelectionTotalPanel::setEvents(const QList<EventDTO>& events)
+{
+    m_events = events;
+    rebuild();
+}
+
+void SelectionTotalPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_session.loadRates();
+}
+
+void SelectionTotalPanel::rebuild()
+{
+    InspectorParts::clear(m_rows);
+    const SelectionTotal total = SelectionTotal::compute(m_events, m_feed);
+    m_pill->setLabel(QString::number(total.count));
+
+    auto amountRow = [this, &total](const QString& label, double amount, ThemeColor tone, bool strong) {
+        QWidget* value = nullptr;
+        QFont font = Typography::systemFont(strong ? 13 : 12, strong ? QFont::DemiBold : QFont::Normal);
+        if (total.summed) {
+            AmountButton::Options options;
+            options.currency = total.currency;
+            options.font = font;
+            options.tone = std::move(tone);
+            value = new AmountButton(amount, options);
+        } else {
+            value = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), font);
+        }
+        QWidget* line = InspectorParts::row(label, value, this);
+        if (strong) {
+            if (auto* name = line->findChild<TokenLabel*>())
+                name->setFont(Typography::systemFont(12, QFont::DemiBold));
+        }
+        m_rows->addWidget(line);
+    };
+    amountRow(tr("In"), total.totalIn, Theme::amountPositive(), false);
+    amountRow(tr("Out"), total.totalOut, Theme::amountNegative(), false);
+    amountRow(
+        tr("Balance"), total.balance, total.balance < 0 ? Theme::amountNegative() : Theme::amountPositive(), true);
+    for (const auto& apart : total.unconverted) {
+        AmountButton::Options options;
+        options.currency = apart.currency;
+        options.font = Typography::systemFont(12);
+        options.tone = Theme::secondaryLabel();
+        auto* line = InspectorParts::row(tr("Not converted"), new AmountButton(apart.sum, options), this);
+        line->setObjectName(QStringLiteral("notConverted"));
+        m_rows->addWidget(line);
+    }
+}
+
+QStringList SelectionTotalPanel::rowTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* line = m_rows->itemAt(i)->widget();
+        if (!line)
+            continue;
+        const auto labels = line->findChildren<QLabel*>();
+        const auto buttons = line->findChildren<QAbstractButton*>();
+        QString name = labels.isEmpty() ? QString() : labels.first()->text();
+        QString value
+            = !buttons.isEmpty() ? buttons.first()->text() : (labels.size() > 1 ? labels.at(1)->text() : QString());
+        texts << name + QStringLiteral(": ") + value;
+    }
+    return texts;
+}
+
+QString SelectionTotalPanel::countText() const
+{
+    return m_pill->label();
+}
+
+} // namespace pennafor

@@ -1,0 +1,330 @@
+#include "features/Events/SingleEventDetails.h"
+
+#include "core/Format.h"
+#include "core/attachments/AttachmentImages.h"
+#include "core/events/EventsStore.h"
+#include "core/events/InspectorAttachments.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/FlowLayout.h"
+#include "design/PhotoDisclaimer.h"
+#include "design/PhotoPicker.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Events/AttachmentRow.h"
+#include "features/Events/EventOverviewPanel.h"
+#include "features/Events/InspectorParts.h"
+#include "features/Events/TagChips.h"
+#include "support/Navigator.h"
+
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+/// A plain button showing one tag's chip.
+class TagButton : public QAbstractButton {
+public:
+    TagButton(const QString& name, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_chips(new TagChips({ name }, 1, this))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(tr("Tag insights"));
+        m_chips->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(m_chips->sizeHint());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+
+private:
+    TagChips* m_chips;
+};
+
+} // namespace
+
+PhotoGate SingleEventDetails::standardPhotoGate()
+{
+    return [](QWidget* parent, std::function<void()> proceed) { PhotoDisclaimer::request(parent, std::move(proceed)); };
+}
+
+SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, InspectorAttachments& attachments,
+    Navigator* navigator, std::function<void(const EventDTO&)> onEdit, PhotoGate photoGate,
+    EventOverviewModel::Fetch historyFetch, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_store(&store)
+    , m_attachments(attachments)
+    , m_navigator(navigator)
+    , m_onEdit(std::move(onEdit))
+    , m_photoGate(photoGate ? std::move(photoGate) : standardPhotoGate())
+{
+    setObjectName(QStringLiteral("singleEventDetails"));
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_dynamic = new QVBoxLayout;
+    m_dynamic->setSpacing(12);
+    column->addLayout(m_dynamic);
+
+    // Attachments
+    QVBoxLayout* rows = nullptr;
+    column->addWidget(InspectorParts::section(tr("Attachments"), &rows, this));
+    m_attachmentRows = new QVBoxLayout;
+    m_attachmentRows->setSpacing(6);
+    rows->addLayout(m_attachmentRows);
+    m_addImage = new QPushButton(Symbols::icon(QStringLiteral("paperclip")), tr("Add Image…"), this);
+    m_addImage->setObjectName(QStringLiteral("addImage"));
+    rows->addWidget(m_addImage, 0, Qt::AlignLeft);
+    m_uploadError = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this);
+    m_uploadError->setObjectName(QStringLiteral("uploadError"));
+    m_uploadError->setWordWrap(true);
+    rows->addWidget(m_uploadError);
+
+    // Edit
+    QVBoxLayout* editRows = nullptr;
+    column->addWidget(InspectorParts::section(QString(), &editRows, this));
+    m_edit = new QPushButton(Symbols::icon(QStringLiteral("pencil")), tr("Edit Event…"), this);
+    m_edit->setObjectName(QStringLiteral("editEvent"));
+    editRows->addWidget(m_edit, 0, Qt::AlignLeft);
+
+    m_overview = new EventOverviewPanel(session, std::move(historyFetch), this);
+    column->addWidget(m_overview);
+
+    connect(m_addImage, &QPushButton::clicked, this, &SingleEventDetails::chooseImage);
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (m_onEdit)
+            m_onEdit(m_event);
+    });
+    connect(&m_attachments, &InspectorAttachments::changed, this, &SingleEventDetails::refreshAttachments);
+    for (auto signal : { &Session::accountsChanged, &Session::tagsChanged, &Session::membersChanged })
+        connect(&session, signal, this, &SingleEventDetails::rebuild);
+}
+
+void SingleEventDetails::setEvent(const EventDTO& event)
+{
+    m_event = event;
+    rebuild();
+    m_overview->setEvent(event);
+}
+
+void SingleEventDetails::rebuild()
+{
+    InspectorParts::clear(m_dynamic);
+    const EventDTO& e = m_event;
+    const bool transfer = e.transferFromAccountId || e.transferToAccountId;
+
+    // Event section, under the event's title.
+    QVBoxLayout* rows = nullptr;
+    m_eventSection = InspectorParts::section(QString(), &rows, this);
+    auto* title
+        = new TokenLabel(e.subject, Theme::label(), Typography::systemFont(14, QFont::DemiBold), m_eventSection);
+    title->setObjectName(QStringLiteral("detailsTitle"));
+    title->setWordWrap(true);
+    rows->addWidget(title);
+
+    AmountButton::Options options;
+    options.currency = m_session.currencyCode(e.transactionAccountId);
+    options.font = Typography::systemFont(15, QFont::DemiBold);
+    options.tone = transfer ? Theme::brandBlue() : (e.amount < 0 ? Theme::amountNegative() : Theme::amountPositive());
+    auto* amount = new AmountButton(e.amount, options);
+    amount->setObjectName(QStringLiteral("detailsAmount"));
+    amount->setToolTip(tr("Open in the currency converter"));
+    rows->addWidget(InspectorParts::row(tr("Amount"), amount, m_eventSection));
+
+    auto value = [](const QString& text) {
+        auto* label = new TokenLabel(text, Theme::secondaryLabel(), Typography::systemFont(12));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignRight);
+        return label;
+    };
+    auto accountName = [this](const std::optional<QString>& id) {
+        const auto account = m_session.account(id);
+        return account ? account->name : QStringLiteral("—");
+    };
+    rows->addWidget(InspectorParts::row(tr("Date"), value(Format::dayLabel(e.forDate)), m_eventSection));
+    if (transfer) {
+        rows->addWidget(InspectorParts::row(
+            tr("From"), value(accountName(e.transferFromAccountId.value_or(e.transactionAccountId))), m_eventSection));
+        rows->addWidget(InspectorParts::row(
+            tr("To"), value(accountName(e.transferToAccountId.value_or(e.transactionAccountId))), m_eventSection));
+    } else {
+        rows->addWidget(InspectorParts::row(tr("Account"), value(accountName(e.transactionAccountId)), m_eventSection));
+    }
+    rows->addWidget(InspectorParts::row(tr("By"), value(m_session.memberName(e.userId)), m_eventSection));
+    if (e.isHidden) {
+        auto* hidden = new QWidget(m_eventSection);
+        auto* line = new QHBoxLayout(hidden);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new QLabel(hidden);
+        icon->setPixmap(Symbols::icon(QStringLiteral("eye.slash"), Theme::secondaryLabel()).pixmap(12, 12));
+        line->addWidget(icon);
+        auto* text = InspectorParts::note(tr("Hidden from shared totals"), Theme::secondaryLabel(), 11, hidden);
+        text->setObjectName(QStringLiteral("hiddenNote"));
+        line->addWidget(text, 1);
+        rows->addWidget(hidden);
+    }
+    m_dynamic->addWidget(m_eventSection);
+
+    if (!e.tags.isEmpty()) {
+        QVBoxLayout* tagRows = nullptr;
+        QFrame* tags = InspectorParts::section(tr("Tags"), &tagRows, this);
+        tags->setObjectName(QStringLiteral("tagsSection"));
+        auto* holder = new QWidget(tags);
+        auto* flow = new FlowLayout(6, holder);
+        for (const QString& id : e.tags) {
+            const auto tag = m_session.tag(id);
+            if (!tag)
+                continue;
+            auto* button = new TagButton(tag->name, holder);
+            button->setObjectName(QStringLiteral("tagButton"));
+            connect(button, &QAbstractButton::clicked, this, [this, id] {
+                if (m_navigator)
+                    m_navigator->openTagInsights(id);
+            });
+            flow->addWidget(button);
+        }
+        tagRows->addWidget(holder);
+        m_dynamic->addWidget(tags);
+    }
+
+    if (!e.notes.isEmpty()) {
+        QVBoxLayout* noteRows = nullptr;
+        QFrame* notes = InspectorParts::section(tr("Notes"), &noteRows, this);
+        notes->setObjectName(QStringLiteral("notesSection"));
+        auto* text = InspectorParts::note(e.notes, Theme::secondaryLabel(), 12, notes);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        noteRows->addWidget(text);
+        m_dynamic->addWidget(notes);
+    }
+
+    const bool may = m_session.canModify(e.userId);
+    m_edit->setEnabled(may);
+    m_edit->setToolTip(may ? QString() : m_session.roleExplanation(e.userId));
+    refreshAttachments();
+}
+
+void SingleEventDetails::refreshAttachments()
+{
+    InspectorParts::clear(m_attachmentRows);
+    for (const AttachmentDTO& a : m_event.attachments.value_or(QList<AttachmentDTO> {})) {
+        const EventDTO event = m_event;
+        auto* row = new AttachmentRow(
+            a, [this, a] { preview(a); }, [this, event, a] { m_attachments.remove(event, a); }, this);
+        m_attachmentRows->addWidget(row);
+    }
+    const bool uploading = m_attachments.uploading(m_event.id);
+    m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
+    m_addImage->setEnabled(!uploading);
+    const auto error = m_attachments.error(m_event.id);
+    m_uploadError->setText(error.value_or(QString()));
+    m_uploadError->setVisible(error.has_value());
+}
+
+QStringList SingleEventDetails::rowTexts() const
+{
+    QStringList texts;
+    if (!m_eventSection)
+        return texts;
+    const auto labels = m_eventSection->findChildren<QLabel*>();
+    // Rows are a name label followed by its value (a label or the amount).
+    for (QLabel* label : labels) {
+        QWidget* line = label->parentWidget();
+        if (!line || !qobject_cast<QHBoxLayout*>(line->layout()) || line->layout()->count() < 3)
+            continue;
+        if (line->layout()->itemAt(0)->widget() != label)
+            continue;
+        QWidget* valueWidget = line->layout()->itemAt(2)->widget();
+        QString value;
+        if (auto* b = qobject_cast<QAbstractButton*>(valueWidget))
+            value = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(valueWidget))
+            value = l->text();
+        texts << label->text() + QStringLiteral(": ") + value;
+    }
+    return texts;
+}
+
+void SingleEventDetails::chooseImage()
+{
+    QPointer<SingleEventDetails> self(this);
+    const EventDTO event = m_event;
+    m_photoGate(this, [self, event] {
+        if (!self)
+            return;
+        PhotoPicker::pick(self, [self, event](std::optional<QString> path) {
+            if (self && path)
+                self->m_attachments.upload(event, *path);
+        });
+    });
+}
+
+void SingleEventDetails::addImage(const QString& filePath)
+{
+    QPointer<SingleEventDetails> self(this);
+    const EventDTO event = m_event;
+    m_photoGate(this, [self, event, filePath] {
+        if (self)
+            self->m_attachments.upload(event, filePath);
+    });
+}
+
+void SingleEventDetails::preview(const AttachmentDTO& attachment)
+{
+    QPointer<SingleEventDetails> self(this);
+    [](QPointer<SingleEventDetails> self, AttachmentDTO attachment) -> QCoro::Task<> {
+        auto copying = AttachmentImages::shared().temporaryFile(attachment);
+        const std::optional<QString> file = co_await copying;
+        if (!self || !file)
+            co_return;
+        const QImage image(*file);
+        if (image.isNull())
+            co_return;
+        auto* dialog = new QDialog(self);
+        dialog->setObjectName(QStringLiteral("photoPreview"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(tr("Photo"));
+        auto* column = new QVBoxLayout(dialog);
+        auto* label = new QLabel(dialog);
+        QSize room(900, 700);
+        if (const QScreen* screen = self->screen())
+            room = room.boundedTo(screen->availableSize() * 0.8);
+        label->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        column->addWidget(label);
+        dialog->show();
+    }(self, attachment);
+}
+
+void SingleEventDetails::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void SingleEventDetails::dropEvent(QDropEvent* event)
+{
+    // Local files only; the first one is uploaded.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            addImage(url.toLocalFile());
+            return;
+        }
+    }
+    event->ignore();
+}
+
+} // namespace pennafor

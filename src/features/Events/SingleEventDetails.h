@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/events/EventOverviewModel.h"
+#include "core/models/EventDTO.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace pennafor {
+
+class EventOverviewPanel;
+class EventsStore;
+class InspectorAttachments;
+class Navigator;
+class Session;
+
+/// Asks for the one-time photo acknowledgement when it was never given and
+/// then runs `proceed`; cancelling runs nothing.
+using PhotoGate = std::function<void(QWidget* parent, std::function<void()> proceed)>;
+
+/// One event's details in the inspector: amount, day, accounts, author,
+/// tags, notes, photos (added, previewed and removed at once), the edit
+/// button and the subject's history.
+class SingleEventDetails : public QWidget {
+    Q_OBJECT
+public:
+    SingleEventDetails(Session& session, EventsStore& store, InspectorAttachments& attachments, Navigator* navigator,
+        std::function<void(const EventDTO&)> onEdit, PhotoGate photoGate, EventOverviewModel::Fetch historyFetch = {},
+        QWidget* parent = nullptr);
+
+    void setEvent(const EventDTO& event);
+    const EventDTO& event() const { return m_event; }
+    EventOverviewPanel* overview() const { return m_overview; }
+    QPushButton* editButton() const { return m_edit; }
+    QPushButton* addImageButton() const { return m_addImage; }
+    QLabel* uploadErrorLabel() const { return m_uploadError; }
+    /// The labelled rows of the event section as "label: value" (tests).
+    QStringList rowTexts() const;
+
+    /// Uploads the image file to the shown event (after the photo gate).
+    void addImage(const QString& filePath);
+    /// Opens the preview of the photo.
+    void preview(const AttachmentDTO& attachment);
+
+    /// The default gate: the one-time photo acknowledgement.
+    static PhotoGate standardPhotoGate();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void rebuild();
+    void refreshAttachments();
+    void chooseImage();
+
+    Session& m_session;
+    QPointer<EventsStore> m_store;
+    InspectorAttachments& m_attachments;
+    QPointer<Navigator> m_navigator;
+    std::function<void(const EventDTO&)> m_onEdit;
+    PhotoGate m_photoGate;
+    EventDTO m_event;
+
+    QVBoxLayout* m_dynamic = nullptr;
+    QWidget* m_eventSection = nullptr;
+    QVBoxLayout* m_attachmentRows = nullptr;
+    QPushButton* m_addImage = nullptr;
+    QLabel* m_uploadError = nullptr;
+    QPushButton* m_edit = nullptr;
+    EventOverviewPanel* m_overview = nullptr;
+};
+
+} // namespace pennafor

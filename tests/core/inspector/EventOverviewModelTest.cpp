@@ -1,0 +1,143 @@
+#include "core/events/EventOverviewModel.h"
+
+#include "support/PendingReplies.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using pennafor::testing::PendingReplies;
+using Mode = EventOverviewModel::Mode;
+
+namespace {
+
+TagTransactionItem item(const QString& day, double amount, double base)
+{
+    TagTransactionItem i;
+    i.forDate = day;
+    i.amount = amount;
+    i.amountBase = base;
+    return i;
+}
+
+struct Fixture {
+    PendingReplies<QList<TagTransactionItem>> replies;
+    std::optional<QString> group = QStringLiteral("g1");
+    QDateTime now = QDateTime(QDate(2024, 2, 10), QTime(9, 0));
+    EventOverviewModel model;
+    Fixture()
+        : model([this] { return group; }, replies.fetch(), [this] { return now; })
+    {
+        QSettings().remove(QLatin1String(EventOverviewModel::kModeKey));
+    }
+};
+
+} // namespace
+
+TEST(EventOverviewModel, RangesByMode)
+{
+    const QDate from(2024, 1, 10);
+    const QDate to(2024, 2, 10);
+    struct Case {
+        Mode mode;
+        QDate today;
+        QString from;
+        QString to;
+    };
+    const Case cases[] = {
+        { Mode::Day, QDate(2024, 2, 10), "2024-02-10", "2024-02-10" },
+        { Mode::Month, QDate(2024, 2, 10), "2024-02-01", "2024-02-29" },
+        { Mode::Month, QDate(2023, 2, 10), "2023-02-01", "2023-02-28" },
+        { Mode::Year, QDate(2024, 2, 10), "2024-01-01", "2024-12-31" },
+        { Mode::Custom, QDate(2024, 2, 10), "2024-01-10", "2024-02-10" },
+        { Mode::All, QDate(2024, 2, 10), "2000-01-01", "2024-02-10" },
+    };
+    for (const Case& c : cases) {
+        const auto [f, t] = EventOverviewModel::range(c.mode, c.today, from, to);
+        EXPECT_EQ(f, c.from) << EventOverviewModel::raw(c.mode).toStdString();
+        EXPECT_EQ(t, c.to);
+    }
+}
+
+TEST(EventOverviewModel, MetricsInDayOrder)
+{
+    const auto m = EventOverviewModel::metrics({ item("2024-02-02", -40, 40), item("2024-02-01", 100, 100) });
+    EXPECT_EQ(m.count, 2);
+    EXPECT_DOUBLE_EQ(m.totalIn, 100);
+    EXPECT_DOUBLE_EQ(m.totalOut, -40);
+    EXPECT_DOUBLE_EQ(m.net, 60);
+    EXPECT_EQ(m.points, (QList<EventOverviewModel::Point> { { "2024-02-01", 100 }, { "2024-02-02", 60 } }));
+    const auto zero = EventOverviewModel::metrics({ item("2024-02-09", 0, 0) });
+    EXPECT_DOUBLE_EQ(zero.totalIn, 0);
+    EXPECT_EQ(zero.points.size(), 1);
+    const auto sameDay = EventOverviewModel::metrics(
+        { item("2024-02-09", -1, 1), item("2024-02-02", -2, 2), item("2024-02-09", -3, 3) });
+    EXPECT_EQ(sameDay.points,
+        (QList<EventOverviewModel::Point> { { "2024-02-02", -2 }, { "2024-02-09", -3 }, { "2024-02-09", -6 } }));
+}
+
+TEST(EventOverviewModel, SubjectIsEncodedWhole)
+{
+    Fixture f;
+    f.model.setSubject(QStringLiteral("Tea & cake=+?#"));
+    ASSERT_EQ(f.replies.count(), 1u);
+    EXPECT_EQ(f.replies.path(0),
+        "/groups/g1/reporting/events/grouped/"
+        "items?from=2024-02-01&to=2024-02-29&subject=Tea%20%26%20cake%3D%2B%3F%23&measure=balance");
+}
+
+TEST(EventOverviewModel, StoredModeIsRestoredAndWritten)
+{
+    Fixture f;
+    QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), "year");
+    f.model.restoreMode();
+    EXPECT_EQ(f.model.mode(), Mode::Year);
+    f.model.setSubject("Rent");
+    EXPECT_TRUE(f.replies.path(0).contains("from=2024-01-01&to=2024-12-31"));
+    f.model.setMode(Mode::Day);
+    EXPECT_EQ(QSettings().value(QLatin1String(EventOverviewModel::kModeKey)).toString(), "day");
+    EXPECT_TRUE(f.replies.path(1).contains("from=2024-02-10&to=2024-02-10"));
+    QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), "weekly");
+    f.model.restoreMode();
+    EXPECT_EQ(f.model.mode(), Mode::Month);
+}
+
+TEST(EventOverviewModel, OvertakenAnswerIsDropped)
+{
+    Fixture f;
+    f.model.setSubject("Rent");
+    f.model.setMode(Mode::Year);
+    f.replies.answer(0, { item("2024-02-01", -5, 5) });
+    EXPECT_TRUE(f.model.items().isEmpty());
+    EXPECT_TRUE(f.model.loading());
+    f.replies.answer(1, { item("2024-01-01", -7, 7), item("2024-02-01", -5, 5) });
+    EXPECT_EQ(f.model.items().size(), 2);
+    EXPECT_FALSE(f.model.loading());
+}
+
+TEST(EventOverviewModel, FailureEmptiesAndNoGroupSendsNothing)
+{
+    Fixture f;
+    f.model.setSubject("Rent");
+    f.replies.answer(0, { item("2024-02-01", -5, 5) });
+    f.model.setMode(Mode::Year);
+    EXPECT_EQ(f.model.items().size(), 1); // kept during the reload
+    f.replies.fail(1);
+    EXPECT_TRUE(f.model.items().isEmpty());
+    EXPECT_FALSE(f.model.loading());
+    f.group.reset();
+    f.model.setMode(Mode::Day);
+    EXPECT_EQ(f.replies.count(), 2u);
+    f.group = QStringLiteral("g1");
+    f.model.setSubject(QString());
+    EXPECT_EQ(f.replies.count(), 2u);
+}
+
+TEST(EventOverviewModel, SameKeyDoesNotReload)
+{
+    Fixture f;
+    f.model.setSubject("Rent");
+    f.model.setSubject("Rent");
+    EXPECT_EQ(f.replies.count(), 1u);
+}

@@ -1,0 +1,128 @@
+// The inspector column and the calendar sheet against the stand-in service,
+// as Anna: the calendar's totals, a photo added and removed through the
+// inspector, and today's predictions once turned on.
+
+#include "support/e2e/SignedIn.h"
+
+#include "core/events/CalendarStore.h"
+#include "core/events/EventsStore.h"
+#include "core/events/InspectorAttachments.h"
+#include "design/AmountButton.h"
+#include "design/PhotoDisclaimer.h"
+#include "features/Events/CalendarSheet.h"
+#include "features/Events/EventInspector.h"
+#include "features/Events/PredictionsModel.h"
+#include "features/Events/PredictionsPanel.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pennafor {
+namespace {
+
+class InspectorEndToEnd : public e2e::SignedInTest {
+protected:
+    std::unique_ptr<EventsStore> loadedStore()
+    {
+        auto store = std::make_unique<EventsStore>(std::make_unique<APIPageSource>(*api));
+        e2e::finish([](EventsStore& s, QString group) -> QCoro::Task<bool> {
+            co_await s.load(group);
+            co_return true;
+        }(*store, household));
+        return store;
+    }
+};
+
+TEST_F(InspectorEndToEnd, CalendarShowsTheServiceTotals)
+{
+    if (stopped())
+        return;
+    const QString path
+        = QStringLiteral("/groups/") + household + QStringLiteral("/calendar?view=month&year=2026&month=11");
+    const CalendarDTO answer = e2e::finish(api->get<CalendarDTO>(path));
+    ASSERT_GT(answer.count, 0);
+
+    auto fetch = [this](QString p) { return api->get<CalendarDTO>(std::move(p)); };
+    auto* sheet = new CalendarSheet(new CalendarStore(household, QStringLiteral("2026-11-15"), fetch), {}, {});
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->store().current().has_value(); }, 10000));
+    const QString prefix = answer.converted ? QString(QChar(0x2248)) + QLatin1Char(' ') : QString();
+    EXPECT_EQ(sheet->totalsTexts(),
+        (QStringList { AmountButton::labelText(answer.income, answer.baseCurrencyCode, true, prefix),
+            AmountButton::labelText(answer.outgo, answer.baseCurrencyCode, true, prefix),
+            AmountButton::labelText(answer.balance, answer.baseCurrencyCode, false, prefix) }));
+    EXPECT_FALSE(sheet->failureShown());
+    delete sheet;
+}
+
+TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
+{
+    if (stopped())
+        return;
+    PhotoDisclaimer::setAcknowledged(true);
+    auto store = loadedStore();
+    const QList<EventDTO> loaded = store->loadedEvents();
+    ASSERT_FALSE(loaded.isEmpty());
+    QString id;
+    for (const EventDTO& e : loaded) {
+        if (!e.isTransfer() && e.userId == session->user()->id) {
+            id = e.id;
+            break;
+        }
+    }
+    ASSERT_FALSE(id.isEmpty());
+
+    QSet<QString> selection { id };
+    EventInspector inspector(
+        *session, *store, [&selection] { return selection; }, EventInspector::Hooks {});
+    ASSERT_TRUE(inspector.details());
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath("receipt.png");
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 60));
+    ASSERT_TRUE(image.save(png));
+    inspector.details()->addImage(png);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store->event(id)->attachments && !store->event(id)->attachments->isEmpty(); }, 15000));
+    const AttachmentDTO added = store->event(id)->attachments->last();
+
+    const EventDTO onService = e2e::finish(api->event(id));
+    ASSERT_TRUE(onService.attachments);
+    EXPECT_TRUE(std::any_of(onService.attachments->begin(), onService.attachments->end(),
+        [&](const AttachmentDTO& a) { return a.id == added.id; }));
+
+    e2e::finish([](InspectorAttachments& attachments, EventDTO e, AttachmentDTO a) -> QCoro::Task<bool> {
+        co_await attachments.remove(e, a);
+        co_return true;
+    }(inspector.attachments(), *store->event(id), added));
+    EXPECT_FALSE(inspector.attachments().error(id));
+    const EventDTO after = e2e::finish(api->event(id));
+    EXPECT_FALSE(after.attachments
+        && std::any_of(after.attachments->begin(), after.attachments->end(),
+            [&](const AttachmentDTO& a) { return a.id == added.id; }));
+    PhotoDisclaimer::setAcknowledged(false);
+}
+
+TEST_F(InspectorEndToEnd, PredictionsShowCardsOrAllCaughtUp)
+{
+    if (stopped())
+        return;
+    auto store = loadedStore();
+    EventInspector inspector(
+        *session, *store, [] { return QSet<QString> {}; }, EventInspector::Hooks {});
+    PredictionsModel& model = inspector.predictions()->model();
+    EXPECT_EQ(model.face(), PredictionsModel::Face::Disabled);
+    model.enable();
+    using Face = PredictionsModel::Face;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.face() == Face::Cards || model.face() == Face::CaughtUp || model.face() == Face::Failed; },
+        15000));
+    EXPECT_NE(model.face(), Face::Failed) << model.loadError().value_or(QString()).toStdString();
+    EXPECT_TRUE(model.response()->eligibility.eligible);
+}
+
+} // namespace
+} // namespace pennafor

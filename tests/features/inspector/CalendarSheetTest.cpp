@@ -1,0 +1,176 @@
+#include "features/Events/CalendarSheet.h"
+#include "core/AppNotices.h"
+#include "core/events/CalendarStore.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "features/Events/CalendarGridView.h"
+#include "support/FakeClock.h"
+#include "support/PendingReplies.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+CalendarDTO march()
+{
+    CalendarDTO d;
+    d.view = "month";
+    d.year = 2024;
+    d.month = 3;
+    d.income = 2400;
+    d.outgo = 1234.5;
+    d.balance = 1165.5;
+    d.converted = true;
+    d.baseCurrencyCode = "EUR";
+    const double balances[] = { -42.5, -120, 2400, -8.2, -15, -61.4, -3.5, -230, -12, -540, -19.9, -77 };
+    const int days[] = { 1, 2, 4, 5, 7, 8, 11, 12, 15, 18, 21, 26 };
+    for (int i = 0; i < 12; ++i) {
+        CalendarCellDTO c;
+        c.key = QStringLiteral("2024-03-%1").arg(days[i], 2, 10, QLatin1Char('0'));
+        c.balance = balances[i];
+        c.count = 1 + (i * 5) % 9;
+        c.converted = i == 4;
+        d.cells.append(c);
+    }
+    return d;
+}
+
+CalendarDTO year2024()
+{
+    CalendarDTO d;
+    d.view = "year";
+    d.year = 2024;
+    d.income = 28800;
+    d.outgo = 23111.4;
+    d.balance = 5688.6;
+    d.baseCurrencyCode = "EUR";
+    const double balances[] = { 640, -310.5, 1165.5, -1250, 420, 90, -2100, 780, -45, 300, 1500, -12800 };
+    for (int m = 1; m <= 12; ++m) {
+        CalendarCellDTO c;
+        c.key = QStringLiteral("2024-%1").arg(m, 2, 10, QLatin1Char('0'));
+        c.balance = balances[m - 1];
+        c.count = 20 + m * 3;
+        d.cells.append(c);
+    }
+    return d;
+}
+
+struct SheetEnv {
+    PendingReplies<CalendarDTO> replies;
+    FakeClock clock;
+    QStringList picked;
+    int todays = 0;
+    CalendarSheet* sheet = nullptr;
+
+    explicit SheetEnv(QString group = "g1")
+    {
+        auto* store = new CalendarStore(group, QStringLiteral("2024-03-15"), replies.fetch(),
+            [] { return QDateTime(QDate(2024, 3, 20), QTime(12, 0)); });
+        sheet = new CalendarSheet(
+            store, [this](const QString& day) { picked << day; }, [this] { ++todays; }, nullptr, clock.delay());
+        sheet->grid()->setToday([] { return QDate(2024, 3, 20); });
+    }
+    ~SheetEnv() { delete sheet; }
+};
+
+} // namespace
+
+TEST(CalendarSheet, ShowsTheAnswerTotals)
+{
+    SheetEnv t;
+    t.sheet->show();
+    ASSERT_EQ(t.replies.count(), 1u);
+    EXPECT_EQ(t.replies.path(0), "/groups/g1/calendar?view=month&year=2024&month=3");
+    EXPECT_EQ(t.sheet->totalsTexts(), (QStringList { "—", "—", "—" }));
+    t.replies.answer(0, march());
+    const QString approx = QString(QChar(0x2248)) + " ";
+    EXPECT_EQ(
+        t.sheet->totalsTexts(), (QStringList { approx + "€2,400.00", approx + "€1,234.50", approx + "€1,165.50" }));
+    EXPECT_EQ(t.sheet->title(), "March 2024");
+}
+
+TEST(CalendarSheet, PickingADayOrAMonthHandsItBackOnce)
+{
+    struct Case {
+        QString view;
+        QString key;
+        QString day;
+    };
+    const Case cases[] = { { "month", "2024-03-15", "2024-03-15" }, { "year", "2024-03", "2024-03-01" } };
+    for (const Case& c : cases) {
+        SheetEnv t;
+        t.sheet->show();
+        t.sheet->store().setView(c.view);
+        const QRect cell = t.sheet->grid()->cellRect(c.key);
+        ASSERT_FALSE(cell.isEmpty()) << c.key.toStdString();
+        QTest::mouseClick(t.sheet->grid(), Qt::LeftButton, {}, cell.center());
+        t.sheet->press(c.key); // a second press while the first is picked
+        EXPECT_TRUE(t.picked.isEmpty());
+        t.clock.advance(std::chrono::milliseconds(180));
+        EXPECT_EQ(t.picked, QStringList { c.day });
+        EXPECT_FALSE(t.sheet->isVisible());
+    }
+}
+
+TEST(CalendarSheet, TodayFailureAndLiveChanges)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.replies.fail(0);
+    EXPECT_TRUE(t.sheet->failureShown());
+    t.sheet->store().load(true);
+    EXPECT_FALSE(t.sheet->failureShown());
+    t.replies.answer(1, march());
+    const auto before = t.replies.count();
+    AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("other")));
+    EXPECT_EQ(t.replies.count(), before);
+    AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+    EXPECT_EQ(t.replies.count(), before + 1);
+    DomainBroadcast limit = DomainBroadcast::resync(QStringLiteral("g1"));
+    limit.type = DomainEventType::LimitChanged;
+    AppNotices::instance().postDomain(limit);
+    EXPECT_EQ(t.replies.count(), before + 1);
+    QTest::mouseClick(t.sheet->findChild<QWidget*>("calendarToday"), Qt::LeftButton);
+    EXPECT_EQ(t.todays, 1);
+    EXPECT_TRUE(t.picked.isEmpty());
+}
+
+TEST(CalendarSheet, HorizontalWheelMovesThePeriod)
+{
+    SheetEnv t;
+    t.sheet->show();
+    QWheelEvent wheel(QPointF(100, 100), QPointF(100, 100), QPoint(-45, 0), QPoint(), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.sheet->grid(), &wheel);
+    EXPECT_EQ(t.sheet->store().month(), 4);
+    QWheelEvent vertical(QPointF(100, 100), QPointF(100, 100), QPoint(0, -45), QPoint(), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.sheet->grid(), &vertical);
+    EXPECT_EQ(t.sheet->store().month(), 4);
+}
+
+TEST(CalendarScreenshots, MonthAndYearInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        SheetEnv t;
+        t.sheet->show();
+        t.replies.answer(0, march());
+        QApplication::processEvents();
+        EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-month-" + suffix + ".png")));
+        t.sheet->store().setView("year");
+        t.replies.answer(1, year2024());
+        QApplication::processEvents();
+        EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-year-" + suffix + ".png")));
+    }
+    QLocale::setDefault(QLocale::system());
+}

@@ -1,0 +1,267 @@
+#include "InspectorTestEnv.h"
+
+#include "features/Events/EventOverviewPanel.h"
+#include "features/Events/PredictionsModel.h"
+#include "features/Events/SelectionTotalPanel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// GET "/transactions/<id>" of an event in the account "Card" with one tag.
+QByteArray fullEvent(const QByteArray& id, const QByteArray& subject, double amount, const QByteArray& tag)
+{
+    return R"({"id":")" + id + R"(","user":{"id":"u1"},"group":{"id":"g1"},"transactionAccount":{"id":"a2"},)"
+        + R"("forDate":"2026-03-01","createdOn":"x","subject":")" + subject + R"(","amount":)"
+        + QByteArray::number(amount) + R"(,"notes":"","tags":[{"id":")" + tag + R"(","name":"Tag"}],"isHidden":false})";
+}
+
+} // namespace
+
+TEST(EventInspector, FacesFollowTheSelection)
+{
+    InspectorEnv t;
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    struct Case {
+        const char* what;
+        QSet<QString> selection;
+        QStringList order;
+        int total;
+    };
+    const Case cases[] = {
+        { "nothing", {}, { "predictions", "hint" }, -1 },
+        { "one not loaded", { "zz" }, { "predictions", "hint" }, -1 },
+        { "one", { "e1" }, { "details", "predictions" }, -1 },
+        { "two, one loaded", { "e1", "zz" }, { "selection", "predictions" }, 1 },
+        { "two, none loaded", { "yy", "zz" }, { "selection", "predictions" }, 0 },
+    };
+    for (const Case& c : cases) {
+        t.select(c.selection);
+        EXPECT_EQ(t.inspector().order(), c.order) << c.what;
+        if (c.total >= 0)
+            EXPECT_EQ(t.inspector().selectionPanel()->countText(), QString::number(c.total)) << c.what;
+    }
+    t.select({});
+    EXPECT_EQ(t.inspector().hint()->text(), "Select an event to see its details and its subject's history.");
+}
+
+TEST(EventInspector, DetailsRowsByCase)
+{
+    InspectorEnv t;
+    EventDTO plain = homeEvent("plain", "Bread", -12.5);
+    EventDTO leg = homeEvent("leg", "Transfer", -50, "a1");
+    leg.transferFromAccountId = "a1";
+    leg.transferToAccountId = "a2";
+    EventDTO half = homeEvent("half", "Transfer", 50, "a2");
+    half.transferFromAccountId = "a1";
+    EventDTO zero = homeEvent("zero", "Nothing", 0, "a2", "u2");
+    zero.isHidden = true;
+    zero.notes = " ";
+    zero.tags = { "nope" };
+    t.load({ plain, leg, half, zero });
+    struct Case {
+        QString id;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        { "plain", { "Amount: −€12.50", "Date: 10 March 2026", "Account: Cash", "By: Ada" } },
+        { "leg", { "Amount: −€50.00", "Date: 10 March 2026", "From: Cash", "To: Card", "By: Ada" } },
+        { "half", { "Amount: €50.00", "Date: 10 March 2026", "From: Cash", "To: Card", "By: Ada" } },
+        { "zero", { "Amount: €0.00", "Date: 10 March 2026", "Account: Card", "By: Ann" } },
+    };
+    for (const Case& c : cases) {
+        t.select({ c.id });
+        SingleEventDetails* details = t.inspector().details();
+        ASSERT_TRUE(details);
+        QStringList rows = details->rowTexts();
+        // The day label depends on today; compare the rest.
+        for (QString& r : rows)
+            if (r.startsWith("Date: "))
+                r = "Date: 10 March 2026";
+        EXPECT_EQ(rows, c.rows) << c.id.toStdString();
+    }
+    SingleEventDetails* details = t.inspector().details();
+    EXPECT_TRUE(details->findChild<QLabel*>("hiddenNote"));
+    EXPECT_TRUE(details->findChild<QWidget*>("notesSection"));
+    ASSERT_TRUE(details->findChild<QWidget*>("tagsSection"));
+    EXPECT_FALSE(details->findChild<QWidget*>("tagButton"));
+}
+
+TEST(EventInspector, EditFollowsTheRole)
+{
+    struct Case {
+        QString role;
+        QString owner;
+        bool enabled;
+        QString help;
+    };
+    const Case cases[] = {
+        { "admin", "u2", true, "" },
+        { "contributor", "u1", true, "" },
+        { "contributor", "u2", false, "Only its creator or a group admin can change this." },
+        { "observer", "u1", false,
+            "You're an observer in this group — viewing only. Ask a group admin to raise your role." },
+    };
+    for (const Case& c : cases) {
+        InspectorEnv t(c.role);
+        t.load({ homeEvent("e1", "Bread", -3, "a1", c.owner) });
+        t.select({ "e1" });
+        QPushButton* edit = t.inspector().details()->editButton();
+        EXPECT_EQ(edit->isEnabled(), c.enabled) << c.role.toStdString();
+        EXPECT_EQ(edit->toolTip(), c.help) << c.role.toStdString();
+        if (c.enabled) {
+            edit->click();
+            EXPECT_EQ(t.edited, QStringList { "e1" });
+        }
+    }
+}
+
+TEST(EventInspector, SubjectHistoryShowsMetricsAndChart)
+{
+    InspectorEnv t;
+    QSettings().setValue("pennafor2.overviewRange.mode", "month");
+    t.env.service.routes.insert("GET /groups/g1/reporting/events/grouped/items",
+        json(200,
+            R"([{"id":"h2","forDate":"2026-03-02","amount":-40,"amountBase":40},)"
+            R"({"id":"h1","forDate":"2026-03-01","amount":100,"amountBase":100}])"));
+    t.load({ homeEvent("e1", "Tea & cake", -3) });
+    t.select({ "e1" });
+    EventOverviewPanel* overview = t.inspector().details()->overview();
+    ASSERT_TRUE(test::waitUntil([&] { return overview->model().items().size() == 2; }))
+        << t.env.service.sent().join(" | ").toStdString();
+    t.settle();
+    EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: 2", "IN: €100.00", "OUT: −€40.00", "BALANCE: €60.00" }));
+    EXPECT_TRUE(overview->chartShown());
+    const auto sent = t.env.service.last("GET /groups/g1/reporting/events/grouped/items");
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->target.contains("subject=Tea%20%26%20cake")) << sent->target.toStdString();
+    // Another event with the same subject asks nothing new.
+    const int asked = t.env.service.count("GET /groups/g1/reporting/events/grouped/items");
+    t.store->upsert(homeEvent("e2", "Tea & cake", -4));
+    t.select({ "e2" });
+    EXPECT_EQ(t.env.service.count("GET /groups/g1/reporting/events/grouped/items"), asked);
+}
+
+TEST(EventInspector, PredictionFaces)
+{
+    struct Case {
+        const char* what;
+        bool enabled;
+        QByteArray answer;
+        const char* shown;
+        int progress;
+        QString caption;
+    };
+    const Case cases[] = {
+        { "off", false, "{}", "enablePredictions", -1, "" },
+        { "needs events at 12", true,
+            R"({"eligibility":{"eligible":false,"reason":"needs_events","totalEvents":12},"predictions":[]})",
+            "predictionsCollecting", 12, "12 / 50 events" },
+        { "needs events at 80", true,
+            R"({"eligibility":{"eligible":false,"reason":"needs_events","totalEvents":80},"predictions":[]})",
+            "predictionsCollecting", 50, "80 / 50 events" },
+        { "other reason", true,
+            R"({"eligibility":{"eligible":false,"reason":"later","totalEvents":3},"predictions":[]})",
+            "predictionsCollecting", -1, "" },
+        { "caught up", true, R"({"eligibility":{"eligible":true,"totalEvents":90},"predictions":[]})",
+            "predictionsCaughtUp", -1, "" },
+        { "failed", true, "", "predictionsFailed", -1, "" },
+    };
+    for (const Case& c : cases) {
+        InspectorEnv t;
+
+        t.env.service.routes.insert("GET /groups/g1/transactions/predictions/today",
+            c.answer.isEmpty() ? json(500, R"({"error":"x","message":"Broken"})") : json(200, c.answer));
+        if (c.enabled)
+            t.enablePredictions();
+        t.load({});
+        t.select({});
+        PredictionsPanel* panel = t.inspector().predictions();
+        ASSERT_TRUE(test::waitUntil([&] { return panel->findChild<QWidget*>(c.shown) != nullptr; }))
+            << c.what << int(panel->model().face()) << t.env.service.sent().join(" | ").toStdString();
+        auto* bar = panel->findChild<QProgressBar*>("predictionsProgress");
+        EXPECT_EQ(bar ? bar->value() : -1, c.progress) << c.what;
+        auto* caption = panel->findChild<QLabel*>("predictionsCaption");
+        EXPECT_EQ(caption ? caption->text() : QString(), c.caption) << c.what;
+    }
+}
+
+TEST(EventInspector, PickingACardSeedsTheEditor)
+{
+    InspectorEnv t;
+    t.env.service.routes.insert("GET /groups/g1/transactions/predictions/today",
+        json(200,
+            R"({"eligibility":{"eligible":true,"totalEvents":90},"predictions":[)"
+            R"({"subject":"Rent","expectedAmount":-800,"patternType":"monthly","accountId":"a1","currencyCode":"EUR","sampleEventId":"s1"},)"
+            R"({"subject":"Coffee","expectedAmount":-3,"patternType":"daily","sampleEventId":"s2"}]})"));
+    t.env.service.routes.insert("GET /transactions/s1", json(200, fullEvent("s1", "Rent", -800, "t1")));
+    t.env.service.routes.insert("GET /transactions/s2", json(200, fullEvent("s2", "Coffee", -3, "t2")));
+    t.enablePredictions();
+    t.load({});
+    t.select({});
+    PredictionsPanel* panel = t.inspector().predictions();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->findChildren<QWidget*>("predictionCard").size() == 2; }));
+    panel->pick(0);
+    panel->pick(1);
+    ASSERT_TRUE(test::waitUntil([&] { return t.created.size() == 2; }));
+    EXPECT_EQ(t.created[0], (EventEditorSeed { "Rent", -800, QString("a1"), std::nullopt, { "t1" } }));
+    EXPECT_EQ(t.created[1], (EventEditorSeed { "Coffee", -3, QString("a2"), std::nullopt, { "t2" } }));
+    panel->model().dismiss(panel->model().visible().first());
+    EXPECT_EQ(panel->model().visible().size(), 1);
+}
+
+TEST(EventInspector, SelectionTotalShowsItsRows)
+{
+    InspectorEnv t;
+    EventDTO leg = homeEvent("leg", "Transfer", -5);
+    leg.transferToAccountId = "a2";
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Pay", 10, "a2"), leg });
+    t.select({ "e1", "e2", "leg" });
+    SelectionTotalPanel* panel = t.inspector().selectionPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->countText(), "3");
+    EXPECT_EQ(panel->rowTexts(), (QStringList { "In: €10.00", "Out: −€3.00", "Balance: €7.00" }));
+}
+
+TEST(EventInspector, PhotosGoToTheirOwnEvent)
+{
+    InspectorEnv t;
+    t.env.service.routes.insert(
+        "POST /groups/g1/transactions/e1/attachments", json(200, R"({"id":"p9","url":"/att/p9"})"));
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    QTemporaryDir dir;
+    const QString png = dir.filePath("photo.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    const QString text = dir.filePath("notes.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    t.select({ "e1" });
+    t.inspector().details()->addImage(png);
+    EXPECT_EQ(t.inspector().details()->addImageButton()->text(), "Uploading…");
+    t.select({ "e2" });
+    EXPECT_EQ(t.inspector().details()->addImageButton()->text(), "Add Image…");
+    EXPECT_TRUE(t.inspector().details()->addImageButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return t.store->event("e1")->attachments.has_value(); }));
+    EXPECT_EQ(t.store->event("e1")->attachments->first().id, "p9");
+    EXPECT_FALSE(t.store->event("e2")->attachments.has_value());
+
+    t.inspector().details()->addImage(text);
+    t.settle();
+    EXPECT_EQ(t.inspector().details()->uploadErrorLabel()->text(), "That file couldn't be read as an image.");
+    EXPECT_FALSE(t.inspector().details()->uploadErrorLabel()->isHidden());
+    EXPECT_EQ(t.env.service.count("POST /groups/g1/transactions/e2/attachments"), 0);
+}
