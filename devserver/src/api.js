@@ -18,6 +18,7 @@ import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
 import chartReportRoutes from './routes/chartReports.js';
 import dashboardRoutes from './routes/dashboard.js';
+import infoRoutes from './routes/info.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
@@ -127,7 +128,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
-    receiptRoutes, supportRoutes, dashboardRoutes,
+    receiptRoutes, supportRoutes, dashboardRoutes, infoRoutes,
   ];
   for (const register of areas) register(route, h);
 

@@ -3,8 +3,8 @@
 #include "shell/PartnerToast.h"
 #include "support/AppSection.h"
 #include "support/Navigator.h"
-#include "support/ShellEnvironment.h"
 #include "support/SheetRequest.h"
+#include "support/ShellEnvironment.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -80,6 +80,8 @@ private:
     QStackedWidget* m_detail = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_page = nullptr;
+    QList<QPointer<QWidget>> m_pages; ///< one per insight path entry, built when first on top
+    QList<Navigator::InsightPage> m_pageEntries;
     std::optional<AppSection> m_screenSection;
     bool m_screenHasGroup = false;
     QPointer<QDialog> m_sheet;
