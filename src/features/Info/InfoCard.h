@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QFrame>
 
 namespace pennafor {
@@ -17,6 +18,27 @@ protected:
 
 private:
     Style m_style;
+};
+
+/// A one-point separator line in the theme's separator colour.
+class InfoRule : public QWidget {
+    Q_OBJECT
+public:
+    InfoRule(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// Text that reads as a link: accent-coloured, underlined, the pointing hand.
+class InfoLink : public QAbstractButton {
+    Q_OBJECT
+public:
+    InfoLink(const QString& text, const QFont& font, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace pennafor

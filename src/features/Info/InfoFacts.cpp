@@ -82,6 +82,7 @@ InfoFacts::InfoFacts(
     lines->setContentsMargins(14, 14, 14, 14);
     lines->setSpacing(3);
     m_caption = caption(QString(), 10, headline);
+    m_caption->setObjectName(QStringLiteral("info-headline-caption"));
     lines->addWidget(m_caption);
     m_figure
         = new AmountButton(0, { std::nullopt, figureFont(22, QFont::DemiBold), Theme::label(), false, {} }, headline);
@@ -134,10 +135,7 @@ InfoFacts::InfoFacts(
     m_empty->setMinimumHeight(76);
     stack->addWidget(m_empty);
     stack->addSpacing(8);
-    auto* rule = new QFrame(dynamics);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFixedHeight(1);
-    stack->addWidget(rule);
+    stack->addWidget(new InfoRule(Qt::Horizontal, dynamics));
     stack->addSpacing(8);
     auto* kpis = new QHBoxLayout;
     kpis->setSpacing(0);
@@ -151,10 +149,9 @@ InfoFacts::InfoFacts(
     m_total = new AmountButton(0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {} }, dynamics);
     m_total->setObjectName(QStringLiteral("info-total"));
     kpi(tr("Total"), m_total);
-    auto* bar = new QFrame(dynamics);
-    bar->setFrameShape(QFrame::VLine);
+    auto* bar = new InfoRule(Qt::Vertical, dynamics);
     bar->setFixedHeight(26);
-    kpis->addWidget(bar);
+    kpis->addWidget(bar, 0, Qt::AlignVCenter);
     m_periodCount = new QLabel(dynamics);
     m_periodCount->setObjectName(QStringLiteral("info-period-count"));
     m_periodCount->setFont(figureFont(14, QFont::Medium));
@@ -219,7 +216,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
             link->setStyleSheet(
                 QStringLiteral("QPushButton { border: none; padding: 0; text-decoration: underline; }"));
             link->setObjectName(QStringLiteral("info-edit-batch"));
-            connect(link, &QPushButton::clicked, this, [this] {
+            connect(link, &InfoLink::clicked, this, [this] {
                 const InfoTarget& t = m_store.target();
                 if (m_navigator)
                     m_navigator->openReceiptBatch(*t.receiptScanId, *t.groupID);
@@ -316,6 +313,7 @@ AmountButton* InfoFacts::reshaped(AmountButton* button, bool magnitude)
     auto* fresh = new AmountButton(button->amount(), options, button->parentWidget());
     fresh->setObjectName(button->objectName());
     delete button->parentWidget()->layout()->replaceWidget(button, fresh);
+    button->setObjectName(QString());
     button->deleteLater();
     button->hide();
     return fresh;

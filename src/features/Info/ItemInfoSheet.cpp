@@ -11,6 +11,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "features/Info/InfoCard.h"
 #include "features/Info/InfoEventList.h"
 #include "features/Info/InfoFacts.h"
 #include "support/ShellSession.h"
@@ -105,10 +106,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    column->addWidget(new InfoRule(Qt::Horizontal, this));
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
@@ -131,10 +129,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     }
     body->addWidget(scroll, target.kind == InfoTarget::Kind::Event ? 1 : 0);
     if (target.kind != InfoTarget::Kind::Event) {
-        auto* rule = new QFrame(this);
-        rule->setFrameShape(QFrame::VLine);
-        rule->setFixedWidth(1);
-        body->addWidget(rule);
+        body->addWidget(new InfoRule(Qt::Vertical, this));
         m_list = new InfoEventList(*m_store, env.appSession, env.navigator, dismiss, this);
         body->addWidget(m_list, 1);
     }
