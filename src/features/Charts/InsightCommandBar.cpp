@@ -2,6 +2,9 @@
 
 #include "features/Charts/ChartsChoices.h"
 
+#include <QLayout>
+#include <QPushButton>
+
 namespace pennafor {
 
 namespace {
@@ -23,6 +26,16 @@ InsightCommandBar::InsightCommandBar(ChartsChoices& choices, ChartsStore& store,
     : ChartsCommandBar(choices, store, session, appSession, navigator, insightParts(accountPicker), parent)
 {
     setObjectName(QStringLiteral("insightCommandBar"));
+    // The page's column already insets it.
+    layout()->setContentsMargins(0, 7, 0, 7);
+    layout()->setSpacing(8);
+    // Segments as wide as their titles: the style's 80-pt minimum would push the
+    // page wider than the detail area.
+    for (auto* preset : findChildren<QPushButton*>()) {
+        if (!preset->objectName().startsWith(QStringLiteral("preset-")))
+            continue;
+        preset->setFixedWidth(preset->fontMetrics().horizontalAdvance(preset->text()) + 18);
+    }
 }
 
 QString InsightPages::taskKey(

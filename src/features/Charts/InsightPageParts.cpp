@@ -45,6 +45,7 @@ Frame frame(SectionFrame& page)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new Backdrop;
     auto* blocks = new QVBoxLayout(column);
     blocks->setContentsMargins(14, 14, 14, 14);

@@ -209,12 +209,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
             auto* row = new QHBoxLayout;
             row->setSpacing(0);
             row->addWidget(secondary(before));
-            auto* link = new QPushButton(tr("edit the whole batch"), block);
-            link->setFlat(true);
-            link->setCursor(Qt::PointingHandCursor);
-            link->setFont(Typography::systemFont(11));
-            link->setStyleSheet(
-                QStringLiteral("QPushButton { border: none; padding: 0; text-decoration: underline; }"));
+            auto* link = new InfoLink(tr("edit the whole batch"), Typography::systemFont(11), block);
             link->setObjectName(QStringLiteral("info-edit-batch"));
             connect(link, &InfoLink::clicked, this, [this] {
                 const InfoTarget& t = m_store.target();
