@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,20 @@ QString tr(const char* text)
 QString trN(const char* text, qint64 n)
 {
     return QCoreApplication::translate("Info", text, nullptr, int(n));
+}
+
+QString amountText(const EventDTO& e, const Session* session)
+{
+    return Format::amount(e.amount, session ? session->currencyCode(e.transactionAccountId) : std::nullopt);
+}
+
+/// Where a row draws its amount: at the trailing edge, vertically centred.
+QRect amountRect(const QRect& row, const QString& amount)
+{
+    const QFontMetrics metrics(Typography::systemFont(13, QFont::Medium));
+    const QRect inset = row.adjusted(14, 0, -14, 0);
+    const int width = metrics.horizontalAdvance(amount);
+    return { inset.right() - width, inset.center().y() - metrics.height() / 2, width + 1, metrics.height() };
 }
 
 /// Day headers, event rows (subject, day and account, amount at the trailing
@@ -81,8 +96,7 @@ public:
                     QColor hover = Theme::subtleFill().resolve(w);
                     p->fillRect(option.rect, hover);
                 }
-                const auto currency = m_session ? m_session->currencyCode(e.transactionAccountId) : std::nullopt;
-                const QString amount = Format::amount(e.amount, currency);
+                const QString amount = amountText(e, m_session);
                 const QFont amountFont = Typography::systemFont(13, QFont::Medium);
                 const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
                 p->setFont(amountFont);
@@ -198,7 +212,7 @@ InfoEventList::InfoEventList(
     m_model = new QStandardItemModel(this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new RowDelegate(m_store, m_session, m_view));
-    connect(m_view, &QTreeView::clicked, this, &InfoEventList::activate);
+    m_view->viewport()->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &InfoEventList::loadWhenTrailingShows);
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InfoEventList::loadWhenTrailingShows);
     m_stack->addWidget(m_view);
@@ -306,6 +320,40 @@ void InfoEventList::loadWhenTrailingShows()
         return;
     if (m_view->visualRect(last).intersects(m_view->viewport()->rect()))
         m_store.loadMore();
+}
+
+bool InfoEventList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+            if (index.isValid())
+                clickRow(index, mouse->position().toPoint());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InfoEventList::clickRow(const QModelIndex& index, const QPoint& at)
+{
+    if (RowKind(index.data(KindRole).toInt()) != RowKind::Event)
+        return;
+    const qsizetype row = index.data(RowRole).toLongLong();
+    if (row < 0 || row >= m_store.events().size())
+        return;
+    const EventDTO& e = m_store.events()[row];
+    // The amount opens the converter with it; the rest of the row opens the event.
+    if (amountRect(m_view->visualRect(index), amountText(e, m_session)).contains(at)) {
+        if (!m_navigator)
+            return;
+        m_navigator->setConverterSeed(Navigator::ConverterSeed {
+            e.amount, m_session ? m_session->currencyCode(e.transactionAccountId) : std::nullopt });
+        if (m_navigator->openConverterWindow())
+            m_navigator->openConverterWindow()();
+        return;
+    }
+    activate(index);
 }
 
 void InfoEventList::activate(const QModelIndex& index)

@@ -39,7 +39,11 @@ public:
     /// Opens the event of a list row: the sheet closes and the feed shows it.
     void activate(const QModelIndex& index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void clickRow(const QModelIndex& index, const QPoint& at);
     void rebuild();
     void loadWhenTrailingShows();
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <QUrlQuery>
 
@@ -170,9 +171,16 @@ TEST_F(ItemInfoSheetTest, AccountSheetLoadsTheMonthAndItsEvents)
     EXPECT_EQ(amount->amount(), -2480.4);
     EXPECT_TRUE(amount->options().magnitude);
 
-    // Clicking a row closes the sheet and shows the event in the feed.
+    // The amount opens the converter with it; the sheet stays.
     const QSignalSpy closed(sheet.get(), &QDialog::finished);
-    list->activate(list->model()->index(1, 0));
+    const QRect row = list->view()->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+    ASSERT_TRUE(f.navigator.converterSeed().has_value());
+    EXPECT_EQ(f.navigator.converterSeed()->amount, -32.5);
+    EXPECT_EQ(closed.count(), 0);
+
+    // Clicking the rest of a row closes the sheet and shows the event in the feed.
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 40, row.center().y()));
     EXPECT_EQ(closed.count(), 1);
     ASSERT_TRUE(f.navigator.pendingFocus().has_value());
     EXPECT_EQ(f.navigator.pendingFocus()->eventID, "e29");
