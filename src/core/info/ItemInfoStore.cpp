@@ -397,26 +397,94 @@ QCoro::Task<> ItemInfoStore::runSearch(quint64 generation, QString groupID, QStr
 
 // ---- Sections
 
-QList<ItemInfoStore::Section> ItemInfoStore::sections(const QList<EventDTO>& events, bool searching)
+namespace {
+
+/// A wire day as yyyymmdd, or -1 for any other text (those are keyed by their text).
+int dayCode(const QString& day)
 {
-    QList<Section> out;
-    QHash<QString, qsizetype> index;
+    if (day.size() != 10 || day[4] != u'-' || day[7] != u'-')
+        return -1;
+    int code = 0;
+    for (qsizetype i : { 0, 1, 2, 3, 5, 6, 8, 9 }) {
+        const char16_t c = day[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        code = code * 10 + (c - u'0');
+    }
+    return code;
+}
+
+/// Day to section position, by code for wire days and by text for the rest.
+struct DayIndex {
+    QHash<int, qsizetype> byCode;
+    QHash<QString, qsizetype> byText;
+
+    qsizetype find(int code, const QString& day) const
+    {
+        return code >= 0 ? byCode.value(code, -1) : byText.value(day, -1);
+    }
+    void insert(int code, const QString& day, qsizetype section)
+    {
+        if (code >= 0)
+            byCode.insert(code, section);
+        else
+            byText.insert(day, section);
+    }
+    void clear()
+    {
+        byCode.clear();
+        byText.clear();
+    }
+};
+
+} // namespace
+
+ItemInfoStore::DaySections ItemInfoStore::sections(const QList<EventDTO>& events, bool searching)
+{
+    // One pass gives each event its section, a second lays the rows out section by section.
+    DaySections out;
     const qsizetype count = events.size();
+    QList<qsizetype> sectionOf(count);
+    DayIndex index;
+    qsizetype previous = -1; // the section of the event before, for runs of one day
+    int previousCode = -1;
     for (qsizetype p = 0; p < count; ++p) {
         const QString& day = events[p].forDate;
+        const int code = dayCode(day);
         if (searching && p % kPageSize == 0) {
+            // A new block of results: only the last section built can continue.
             index.clear();
-            if (!out.isEmpty())
-                index.insert(out.last().day, out.size() - 1);
+            previous = out.sections.isEmpty() ? -1 : out.sections.size() - 1;
+            if (previous >= 0) {
+                previousCode = dayCode(out.sections[previous].day);
+                index.insert(previousCode, out.sections[previous].day, previous);
+            }
         }
-        const auto found = index.constFind(day);
-        if (found != index.cend()) {
-            out[*found].rows.append(p);
-            continue;
+        qsizetype section = -1;
+        if (previous >= 0 && code == previousCode && (code >= 0 || out.sections[previous].day == day))
+            section = previous;
+        else
+            section = index.find(code, day);
+        if (section < 0) {
+            section = out.sections.size();
+            index.insert(code, day, section);
+            out.sections.append(Section { day, searching ? p / kPageSize : 0, 0, 0 });
         }
-        index.insert(day, out.size());
-        const qsizetype block = searching ? p / kPageSize : 0;
-        out.append(Section { QString::number(block) + u':' + day, day, { p } });
+        sectionOf[p] = section;
+        ++out.sections[section].count;
+        previous = section;
+        previousCode = code;
+    }
+    qsizetype at = 0;
+    for (Section& section : out.sections) {
+        section.begin = at;
+        at += section.count;
+        section.count = 0;
+    }
+    out.rows.resize(count);
+    for (qsizetype p = 0; p < count; ++p) {
+        Section& section = out.sections[sectionOf[p]];
+        out.rows[section.begin + section.count++] = p;
     }
     return out;
 }

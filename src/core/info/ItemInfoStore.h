@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace pennafor {
 
@@ -37,10 +38,21 @@ public:
     using Merge = std::function<QList<EventDTO>(const QList<EventDTO>& fresh, const QList<EventDTO>& existing)>;
 
     struct Section {
-        QString key; ///< "<block>:<day>"
         QString day; ///< wire day
-        QList<qsizetype> rows; ///< positions in `events()`
-        bool operator==(const Section&) const = default;
+        qsizetype block = 0; ///< the block of 50 results it began in; 0 outside a search
+        qsizetype begin = 0; ///< where its rows start in `DaySections::rows`
+        qsizetype count = 0;
+        /// "<block>:<day>", the section's identity in the list.
+        QString key() const { return QString::number(block) + u':' + day; }
+    };
+    /// Sections in order, their rows (positions in the event list) side by side in one list.
+    struct DaySections {
+        QList<Section> sections;
+        QList<qsizetype> rows;
+        std::span<const qsizetype> rowsOf(const Section& section) const
+        {
+            return std::span<const qsizetype>(rows.constData() + section.begin, std::size_t(section.count));
+        }
     };
     struct Parked {
         QList<EventDTO> events;
@@ -105,11 +117,11 @@ public:
     /// The sheet leaves the screen: the pending search and the running page stop.
     void cancelPending();
 
-    QList<Section> sections() const { return sections(m_events, m_searching); }
+    DaySections sections() const { return sections(m_events, m_searching); }
     /// Day sections of a list in one pass. Outside a search each day is one
     /// section; in a search days merge only within blocks of 50 results, where
     /// only the block's last section can continue into the next block.
-    static QList<Section> sections(const QList<EventDTO>& events, bool searching);
+    static DaySections sections(const QList<EventDTO>& events, bool searching);
     /// The events of `fresh` whose ids are neither in `existing` nor earlier in `fresh`.
     static QList<EventDTO> freshRows(const QList<EventDTO>& fresh, const QList<EventDTO>& existing);
 

@@ -268,14 +268,14 @@ void InfoEventList::rebuild()
     const int scrolled = m_view->verticalScrollBar()->value();
     m_model->clear();
     const auto sections = m_store.sections();
-    for (const auto& section : sections) {
+    for (const auto& section : sections.sections) {
         auto* header = new QStandardItem(Format::dayLabel(section.day));
         header->setData(int(RowKind::Header), KindRole);
-        header->setData(section.key, Qt::UserRole);
+        header->setData(section.key(), Qt::UserRole);
         header->setFlags(Qt::ItemIsEnabled);
         header->setAccessibleText(Format::dayLabel(section.day));
         m_model->appendRow(header);
-        for (const qsizetype row : section.rows) {
+        for (const qsizetype row : sections.rowsOf(section)) {
             auto* item = new QStandardItem(m_store.events()[row].subject);
             item->setData(int(RowKind::Event), KindRole);
             item->setData(qlonglong(row), RowRole);

@@ -391,10 +391,16 @@ TEST(InfoSectionsTest, DaysAndSearchBlocks)
         return events;
     };
     // Outside a search a day is one section, in the order of its first event.
-    const auto list = ItemInfoStore::sections(at({ "2024-03-05", "2024-03-04", "2024-03-05" }), false);
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].key, "0:2024-03-05");
-    EXPECT_EQ(list[0].rows, QList<qsizetype>({ 0, 2 }));
+    auto rows = [](const ItemInfoStore::DaySections& s, qsizetype i) {
+        const auto span = s.rowsOf(s.sections[i]);
+        return QList<qsizetype>(span.begin(), span.end());
+    };
+    const auto list = ItemInfoStore::sections(at({ "2024-03-05", "2024-03-04", "2024-03-05", "odd", "odd" }), false);
+    ASSERT_EQ(list.sections.size(), 3);
+    EXPECT_EQ(list.sections[0].key(), "0:2024-03-05");
+    EXPECT_EQ(rows(list, 0), QList<qsizetype>({ 0, 2 }));
+    EXPECT_EQ(rows(list, 1), QList<qsizetype>({ 1 }));
+    EXPECT_EQ(rows(list, 2), QList<qsizetype>({ 3, 4 }));
 
     // In a search, one day at 10 and 60 splits, unless it is block 0's last section.
     QList<QString> days(70, "2024-01-01");
@@ -403,10 +409,10 @@ TEST(InfoSectionsTest, DaysAndSearchBlocks)
     for (int i = 11; i < 50; ++i)
         days[i] = "2024-02-0" + QString::number(1 + i % 5);
     days[49] = "2024-02-28";
-    auto keys = [](const QList<ItemInfoStore::Section>& sections) {
+    auto keys = [](const ItemInfoStore::DaySections& sections) {
         QStringList out;
-        for (const auto& s : sections)
-            out << s.key;
+        for (const auto& s : sections.sections)
+            out << s.key();
         return out;
     };
     const auto split = ItemInfoStore::sections(at(days), true);
@@ -421,10 +427,14 @@ TEST(InfoSectionsTest, DaysAndSearchBlocks)
     tail[60] = "2024-03-05";
     const auto joined = ItemInfoStore::sections(at(tail), true);
     EXPECT_FALSE(keys(joined).contains("1:2024-03-05"));
-    const auto last = std::find_if(joined.begin(), joined.end(), [](const auto& s) { return s.rows.contains(60); });
-    ASSERT_NE(last, joined.end());
-    EXPECT_EQ(last->key, "0:2024-03-05");
-    EXPECT_EQ(last->rows.first(), 10);
+    qsizetype holding = -1;
+    for (qsizetype i = 0; i < joined.sections.size(); ++i) {
+        if (rows(joined, i).contains(60))
+            holding = i;
+    }
+    ASSERT_GE(holding, 0);
+    EXPECT_EQ(joined.sections[holding].key(), "0:2024-03-05");
+    EXPECT_EQ(rows(joined, holding).first(), 10);
 }
 
 TEST(InfoSectionsTest, FreshRowsSkipListedAndRepeatedIds)
