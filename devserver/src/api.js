@@ -14,6 +14,7 @@ import notificationRoutes from './routes/notifications.js';
 import reportRoutes from './routes/reports.js';
 import exportRoutes from './routes/exports.js';
 import receiptRoutes from './routes/receipts.js';
+import receiptBatchRoutes from './routes/receiptBatches.js';
 import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
 import chartReportRoutes from './routes/chartReports.js';
@@ -128,7 +129,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
-    receiptRoutes, supportRoutes, dashboardRoutes, infoRoutes,
+    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, infoRoutes,
   ];
   for (const register of areas) register(route, h);
 

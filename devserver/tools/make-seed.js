@@ -2,6 +2,7 @@
 // Deterministic (fixed pseudo-random seed), so re-running it gives the same file.
 // Run: node tools/make-seed.js
 import { writeFileSync } from 'node:fs';
+import { deflateSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { limitFigures } from '../src/limits.js';
@@ -183,7 +184,8 @@ for (let d = new Date(first); d <= last; d = new Date(d.getTime() + 86400000)) {
 // A receipt run: one scanned receipt saved as several events of the same day.
 const receiptDay = new Date('2026-11-21T00:00:00Z');
 const receiptScanId = uuid();
-for (const [subject, amount, weightGrams] of [['Apples', -3.49, 1500], ['Milk', -1.29, null], ['Bread', -2.9, null], ['Coffee beans', -11.99, 1000], ['Dish soap', -2.49, null]]) {
+const receiptLines = [['Apples', -3.49, 1500], ['Milk', -1.29, null], ['Bread', -2.9, null], ['Coffee beans', -11.99, 1000], ['Dish soap', -2.49, null]];
+for (const [subject, amount, weightGrams] of receiptLines) {
   addEvent(receiptDay, {
     subject, amount, account: checking.id, userId: anna.id, receiptScanId,
     tags: subject === 'Dish soap' ? [tag['Household goods'], tag.FreshMart] : [tag.Groceries, tag.FreshMart],
@@ -370,6 +372,65 @@ seed.preferences[doraUser.id] = noBase;
 seed.preferences[emil.id] = preferences('CHF');
 seed.userState[doraUser.id] = { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: false, tagsCompleted: false, hintActions: {} };
 seed.userState[emil.id] = { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true, currencyCompleted: true, tagsCompleted: false, hintActions: {} };
+
+// The receipt run is saved by one commit, so its events were made one right after the
+// other (no other event falls between them). Done after every draw above.
+const lineOrder = receiptLines.map(([subject]) => subject);
+const runEvents = seed.events.filter((e) => e.receiptScanId === receiptScanId)
+  .sort((a, b) => lineOrder.indexOf(a.subject) - lineOrder.indexOf(b.subject));
+const runStart = Date.parse(runEvents.map((e) => e.createdOn).sort()[0]);
+runEvents.forEach((e, i) => { e.createdOn = new Date(runStart + i * 1000).toISOString().replace(/\.\d{3}Z$/, 'Z'); });
+seed.events.sort((a, b) => (a.forDate === b.forDate ? a.createdOn.localeCompare(b.createdOn) : a.forDate.localeCompare(b.forDate)));
+
+// Small generated photos (PNG) on a few recent shopping and restaurant events, drawn last.
+function crc32(bytes) {
+  let c = ~0;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; k += 1) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+  }
+  return ~c >>> 0;
+}
+function png(width, height, pixel) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'ascii');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) rows.set(pixel(x, y), y * (width * 3 + 1) + 1 + x * 3);
+  }
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+// A receipt-like picture: paper with printed lines on a coloured background.
+function photo(hue) {
+  const [r, g, b] = hue;
+  return png(64, 48, (x, y) => {
+    const paper = x > 18 && x < 46 && y > 4 && y < 44;
+    if (!paper) return [r, g, b];
+    const line = y % 5 === 0 && x > 21 && x < (y % 10 === 0 ? 36 : 43);
+    return line ? [70, 70, 78] : [246, 244, 238];
+  });
+}
+const photoEvents = seed.events.filter((e) => e.groupId === home.id && !e.receiptScanId && !e.transferId && e.forDate >= '2026-12-03'
+  && (e.tags.includes(tag.FreshMart) || e.tags.includes(tag.Restaurants)));
+const hues = [[91, 141, 239], [230, 126, 80], [96, 178, 120], [186, 104, 200]];
+for (const [i, e] of photoEvents.slice(-4).entries()) {
+  const count = i === 0 ? 2 : 1;
+  for (let k = 0; k < count; k += 1) {
+    seed.attachments.push({
+      id: uuid(), eventId: e.id, groupId: e.groupId, contentType: 'image/png', data: photo(hues[(i + k + Math.floor(rand() * 4)) % 4]).toString('base64'),
+    });
+  }
+}
 
 const out = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'data', 'seed.json');
 writeFileSync(out, `${JSON.stringify(seed, null, 1)}\n`);

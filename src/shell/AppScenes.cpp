@@ -6,6 +6,7 @@
 #include "features/MenuBar/SystemTrayHost.h"
 #include "features/MenuBar/TerminationGuard.h"
 #include "features/Notifications/SystemNotifier.h"
+#include "features/Search/UniversalSuggestions.h"
 #include "features/Settings/SettingsView.h"
 
 #include "core/api/APIClient.h"
@@ -20,6 +21,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
+#include "support/WindowSearchField.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,11 +87,13 @@ AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, G
     m_env.setAppearance = [this](const QString& value) { m_appearance->setPreference(value); };
     m_env.syncTray = [this] { syncTray(); };
     m_services.openMainWindow = [this] { openWindow(QStringLiteral("main")); };
+    UniversalSuggestions::install([this] { return m_env; });
     syncTray();
 }
 
 AppScenes::~AppScenes()
 {
+    WindowSearchField::setSuggestionsFactory({});
     delete m_panel.data();
     for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
         delete window.data();

@@ -18,6 +18,7 @@
 #include "features/Inventory/InventoryView.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
+#include "features/Search/GlobalSearchView.h"
 #include "shell/AccountFooter.h"
 #include "shell/Sidebar.h"
 #include "support/SearchModel.h"
@@ -114,6 +115,8 @@ QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironm
         return new SupportSheet(env.appSession, APIClient::shared(), parent);
     if (request.kind == RootView::SheetRequest::Kind::Info && request.info)
         return new ItemInfoSheet(*request.info, env, nullptr, parent);
+    if (request.kind == RootView::SheetRequest::Kind::Search)
+        return new GlobalSearchView(env, request.windowSize, parent);
     auto* dialog = new QDialog(parent);
     QString title;
     switch (request.kind) {

@@ -17,6 +17,8 @@ SessionBridge::SessionBridge(Session& session, QObject* parent)
     connect(&session, &Session::isAuthenticatingChanged, this, &ShellSession::isAuthenticatingChanged);
     connect(&session, &Session::authErrorChanged, this, &ShellSession::authErrorChanged);
     connect(&session, &Session::termsAcceptedChanged, this, &ShellSession::termsAcceptedChanged);
+    connect(&session, &Session::accountsChanged, this, &ShellSession::accountsChanged);
+    connect(&session, &Session::tagsChanged, this, &ShellSession::tagsChanged);
     // Whether set-up is needed follows from several fields of the session.
     for (auto signal : { &Session::stateChanged, &Session::groupsChanged, &Session::identityLoadErrorChanged,
              &Session::setupProgressChanged, &Session::setupFinishedChanged })

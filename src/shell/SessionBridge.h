@@ -27,6 +27,8 @@ public:
     std::optional<QString> authError() const override { return m_session->authError(); }
     bool termsAccepted() const override { return m_session->termsAccepted(); }
     bool needsSetup() const override { return m_session->needsSetup(); }
+    QList<TransactionAccountDTO> accounts() const override { return m_session->accounts(); }
+    QList<TagDTO> tags() const override { return m_session->tags(); }
     QString memberName(const QString& userID) const override { return m_session->memberName(userID); }
 
     QCoro::Task<> restore() override { return m_session->restore(); }

@@ -2,6 +2,8 @@
 
 #include "core/api/Config.h"
 #include "core/models/GroupDTO.h"
+#include "core/models/TagDTO.h"
+#include "core/models/TransactionAccountDTO.h"
 #include "core/models/UserDTO.h"
 
 #include <QCoro/QCoroTask>
@@ -38,6 +40,11 @@ public:
     virtual bool termsAccepted() const = 0;
     virtual bool needsSetup() const = 0;
 
+    /// The active group's accounts (archived ones included) and tags; none
+    /// unless the session behind this holds them.
+    virtual QList<TransactionAccountDTO> accounts() const { return {}; }
+    virtual QList<TagDTO> tags() const { return {}; }
+
     /// A member's name, else their e-mail, else "—" for someone not in the group.
     virtual QString memberName(const QString& userID) const;
 
@@ -63,6 +70,8 @@ Q_SIGNALS:
     void authErrorChanged();
     void termsAcceptedChanged();
     void needsSetupChanged();
+    void accountsChanged();
+    void tagsChanged();
 };
 
 } // namespace pennafor

@@ -32,6 +32,8 @@ public:
     std::optional<QString> authError() const override { return m_authError; }
     bool termsAccepted() const override { return m_terms; }
     bool needsSetup() const override { return m_setup; }
+    QList<TransactionAccountDTO> accounts() const override { return m_accounts; }
+    QList<TagDTO> tags() const override { return m_tags; }
 
     void setState(State v) { set(m_state, v, &ShellSession::stateChanged); }
     void setUser(std::optional<UserDTO> v) { set(m_user, v, &ShellSession::userChanged); }
@@ -43,6 +45,8 @@ public:
     void setAuthError(std::optional<QString> v) { set(m_authError, v, &ShellSession::authErrorChanged); }
     void setTermsAccepted(bool v) { set(m_terms, v, &ShellSession::termsAcceptedChanged); }
     void setNeedsSetup(bool v) { set(m_setup, v, &ShellSession::needsSetupChanged); }
+    void setAccounts(QList<TransactionAccountDTO> v) { set(m_accounts, v, &ShellSession::accountsChanged); }
+    void setTags(QList<TagDTO> v) { set(m_tags, v, &ShellSession::tagsChanged); }
 
     QCoro::Task<> restore() override { return op(QStringLiteral("restore")); }
     QCoro::Task<> retryIdentity() override { return op(QStringLiteral("retryIdentity")); }
@@ -96,6 +100,8 @@ private:
     std::optional<QString> m_authError;
     bool m_terms = true;
     bool m_setup = false;
+    QList<TransactionAccountDTO> m_accounts;
+    QList<TagDTO> m_tags;
 };
 
 /// A notification store with a settable count and list; records operations.

@@ -39,14 +39,16 @@ export default function register(route, h) {
     if (index < 0) index = Math.max(0, list.length - 1);
     return Math.floor(index / pageSize);
   });
+  // Case and accents fold away on both sides: "cafe" finds "Café".
+  const fold = (text) => text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
   route('GET', '/groups/:groupId/transactions/search', (ctx, p) => {
     member(ctx, p.groupId);
-    const text = (ctx.query.get('query') ?? '').trim().toLowerCase();
+    const text = fold((ctx.query.get('query') ?? '').trim());
     const limit = intParam(ctx.query, 'limit', { min: 1, max: 200, fallback: 30 });
     const pageIndex = intParam(ctx.query, 'pageIndex', { fallback: 0 });
     if (!text) return [];
     const hits = filtered(p.groupId, ctx.query)
-      .filter((e) => e.subject.toLowerCase().includes(text) || e.notes.toLowerCase().includes(text))
+      .filter((e) => fold(e.subject).includes(text) || fold(e.notes).includes(text))
       .reverse();
     return hits.slice(pageIndex * limit, (pageIndex + 1) * limit).map(eventOut);
   });

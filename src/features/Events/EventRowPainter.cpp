@@ -63,6 +63,16 @@ public:
         return out;
     }
 
+    qreal height() const
+    {
+        qreal h = 0;
+        for (const Piece& p : m_pieces)
+            h = std::max(h, p.rect.height());
+        return h;
+    }
+
+    bool isEmpty() const { return m_pieces.isEmpty(); }
+
     qreal width() const
     {
         qreal w = 0;
@@ -247,6 +257,36 @@ QPainterPath cornerPath(const QRectF& r, const std::array<bool, 4>& round, qreal
         path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
     path.closeSubpath();
     return path;
+}
+
+/// A square thumbnail: the photo filling it, or the photo symbol until it arrives.
+void paintPhoto(QPainter& painter, const QRectF& square, const QImage& image, const QWidget* widget)
+{
+    constexpr qreal radius = 5;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(square, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.fillRect(square, Theme::subtleFill().resolve(widget));
+    if (!image.isNull()) {
+        const QSizeF fitted = QSizeF(image.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
+        QRectF target(QPointF(), fitted);
+        target.moveCenter(square.center());
+        painter.drawImage(target, image);
+    } else {
+        QRectF glyph(0, 0, square.width() * 0.38, square.width() * 0.38);
+        glyph.moveCenter(square.center());
+        Symbols::paint(painter, QStringLiteral("photo"), glyph, Theme::quaternaryLabel().resolve(widget));
+    }
+    painter.restore();
+    QColor border = Theme::separator().resolve(widget);
+    border.setAlphaF(border.alphaF() * 0.5);
+    painter.save();
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.restore();
 }
 
 } // namespace
@@ -441,7 +481,243 @@ Cell headerCell(const DayHeader& h, const QRectF& cellRect, const QFont& font)
     return cell;
 }
 
-void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected)
+namespace {
+
+constexpr qreal kListSpacing = 8;
+constexpr qreal kFactsSpacing = 6;
+constexpr qreal kPhotoSide = 26;
+constexpr int kPhotoLimit = 3;
+
+/// The subject line's pieces, shared by the list rows and the title.
+void subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, bool transferArrow)
+{
+    if (m.iconID) {
+        Piece tile;
+        tile.kind = Piece::Kind::IconTile;
+        tile.text = *m.iconID;
+        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+        line.add(tile, QSizeF(side, side));
+    }
+    if (transferArrow && m.isTransfer)
+        line.add(symbol(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue()), QSizeF(9, 9));
+    if (!m.pieces.isEmpty()) {
+        Piece pill;
+        pill.kind = Piece::Kind::Pill;
+        pill.text = m.pieces;
+        line.add(pill, CountPill::pillSize(m.pieces));
+    }
+    const QString subject = m.subject.isEmpty() ? tr("Untitled") : m.subject;
+    line.add(text(subject, subjectFont, Theme::label()), textSize(subject, subjectFont));
+    if (m.isHidden) {
+        Piece eye = symbol(QStringLiteral("eye.slash"), Theme::tertiaryLabel());
+        eye.help = tr("Hidden from shared totals");
+        line.add(eye, QSizeF(10, 10));
+    }
+}
+
+/// Places a line from `left`, keeping a trailing hidden mark in view by
+/// shortening the subject when the line is too long.
+QList<Piece> placeSubjectLine(Line& line, qreal spacing, qreal left, qreal right, qreal middle)
+{
+    QList<Piece> pieces = line.place(left, right, middle);
+    if (pieces.size() >= 2 && pieces.last().kind == Piece::Kind::Symbol && pieces.last().text == "eye.slash"
+        && pieces.last().rect.right() > right) {
+        Piece& subject = pieces[pieces.size() - 2];
+        const qreal over = pieces.last().rect.left() + 10 - right;
+        subject.rect.setWidth(std::max(0.0, subject.rect.width() - over));
+        pieces.last().rect.moveLeft(subject.rect.right() + spacing);
+        pieces.last().rect.setWidth(10);
+    }
+    return pieces;
+}
+
+/// The amount and, with a base amount and currency, "≈ " and the base amount under it.
+QList<Piece> listAmounts(const EventRowModel& m, QFont::Weight weight, bool act)
+{
+    const QFont main = digitsFont(12, weight);
+    Piece amount = text(Format::amount(m.amount, m.currency), main, amountColor(m));
+    amount.rect.setSize(textSize(amount.text, main));
+    if (act) {
+        amount.action = Piece::Action::Converter;
+        amount.seed = { m.amount, m.currency };
+    }
+    QList<Piece> pieces { amount };
+    if (m.baseAmount && m.baseCurrency) {
+        const QFont small = digitsFont(9.5, QFont::Normal);
+        Piece base = text(
+            QStringLiteral("≈ ") + Format::amount(*m.baseAmount, m.baseCurrency), small, Theme::quaternaryLabel());
+        base.rect.setSize(textSize(base.text, small));
+        if (act) {
+            base.action = Piece::Action::Converter;
+            base.seed = { *m.baseAmount, m.baseCurrency };
+        }
+        pieces.append(base);
+    }
+    return pieces;
+}
+
+} // namespace
+
+ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF& origin, qreal width, bool amountsAct,
+    const FeedSession* session)
+{
+    Q_UNUSED(session)
+    ListRow row;
+    using Kind = ListFlavor::Kind;
+    if (flavor.kind == Kind::Title) {
+        Line line(6);
+        subjectLine(line, m, Typography::systemFont(13, QFont::DemiBold), false);
+        row.height = line.height();
+        row.idealWidth = line.width();
+        row.cell.pieces = placeSubjectLine(line, 6, origin.x(), origin.x() + width, origin.y() + row.height / 2);
+        return row;
+    }
+
+    const bool top = flavor.kind == Kind::Top;
+    const bool medium = flavor.kind != Kind::Dash;
+    const bool showDate = flavor.kind == Kind::Search || (flavor.kind == Kind::Dash && flavor.showDate);
+    const bool mayWrap = flavor.kind == Kind::Search;
+    const qreal padX = top ? 8 : 0;
+    const qreal padY = top ? 6 : 0;
+
+    const QList<Piece> amounts = listAmounts(m, medium ? QFont::DemiBold : QFont::Normal, amountsAct);
+    qreal amountsWidth = 0;
+    qreal amountsHeight = 0;
+    for (const Piece& p : amounts) {
+        amountsWidth = std::max(amountsWidth, p.rect.width());
+        amountsHeight += p.rect.height();
+    }
+    const qreal left = origin.x() + padX;
+    const qreal right = origin.x() + width - padX;
+    const qreal textRight = std::max(left, right - amountsWidth - kListSpacing);
+
+    // Left column, top to bottom.
+    Line subject(5);
+    subjectLine(subject, m, Typography::systemFont(12, medium ? QFont::Medium : QFont::Normal), true);
+
+    const QFont factsFont = Typography::systemFont(10.5);
+    Line dayAccount(kFactsSpacing);
+    if (showDate) {
+        const QString day = Format::eventDayLabel(m.forDate);
+        dayAccount.add(text(day, factsFont, Theme::tertiaryLabel()), textSize(day, factsFont));
+        const QString dot = tr("·");
+        dayAccount.add(text(dot, factsFont, Theme::quaternaryLabel()), textSize(dot, factsFont));
+    }
+    dayAccount.add(text(m.accountText, factsFont, Theme::tertiaryLabel()), textSize(m.accountText, factsFont));
+
+    Line partnerTags(kFactsSpacing);
+    if (m.partnerName && !m.partnerName->isEmpty()) {
+        Piece dot;
+        dot.kind = Piece::Kind::Dot;
+        dot.color = m.userID && m.partnerColorMembers ? &Theme::partnerColor(*m.userID, *m.partnerColorMembers)
+                                                      : &Theme::tertiaryLabel();
+        partnerTags.add(dot, QSizeF(6, 6));
+        partnerTags.add(text(*m.partnerName, factsFont, Theme::tertiaryLabel()), textSize(*m.partnerName, factsFont));
+    }
+    QStringList names;
+    for (const EventRowModel::Tag& tag : m.tags)
+        names.append(tag.name);
+    for (const QString& name : names.mid(0, 3)) {
+        Piece chip;
+        chip.kind = Piece::Kind::Chip;
+        chip.text = name;
+        partnerTags.add(chip, TagView::chipSize(name, std::nullopt));
+    }
+    if (names.size() > 3) {
+        const QString more = QStringLiteral("+%1").arg(names.size() - 3);
+        partnerTags.add(text(more, Typography::chip(), Theme::tertiaryLabel()), textSize(more, Typography::chip()));
+    }
+
+    const qreal oneLineWidth = dayAccount.width() + (partnerTags.isEmpty() ? 0 : kFactsSpacing + partnerTags.width());
+    const bool wrap = mayWrap && !partnerTags.isEmpty() && left + oneLineWidth > textRight;
+
+    QList<Piece> pieces;
+    qreal y = origin.y() + padY;
+    const qreal subjectHeight = std::max(subject.height(), textSize(QStringLiteral("M"), factsFont).height());
+    pieces += placeSubjectLine(subject, 5, left, textRight, y + subjectHeight / 2);
+    y += subjectHeight;
+    if (m.notes && !m.notes->isEmpty()) {
+        QString notes = *m.notes;
+        notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QFont italic = factsFont;
+        italic.setItalic(true);
+        const QString quoted = tr("“%1”").arg(notes);
+        Piece p = text(quoted, italic, Theme::quaternaryLabel());
+        const QSizeF size = textSize(quoted, italic);
+        y += 2;
+        p.rect = QRectF(left, y, std::min(size.width(), textRight - left), size.height());
+        pieces.append(p);
+        y += size.height();
+    }
+    y += 2;
+    if (wrap) {
+        pieces += dayAccount.place(left, textRight, y + dayAccount.height() / 2);
+        y += dayAccount.height() + 2;
+        pieces += partnerTags.place(left, textRight, y + partnerTags.height() / 2);
+        y += partnerTags.height();
+    } else {
+        const qreal height = std::max(dayAccount.height(), partnerTags.height());
+        QList<Piece> placed = dayAccount.place(left, textRight, y + height / 2);
+        qreal x = placed.isEmpty() ? left : placed.last().rect.right() + kFactsSpacing;
+        if (!partnerTags.isEmpty())
+            placed += partnerTags.place(x, textRight, y + height / 2);
+        pieces += placed;
+        y += height;
+    }
+    const qsizetype photoCount = m.attachments.size();
+    if (photoCount > 0) {
+        y += 2;
+        qreal x = left;
+        for (qsizetype i = 0; i < std::min<qsizetype>(kPhotoLimit, photoCount); ++i) {
+            Piece photo;
+            photo.kind = Piece::Kind::Photo;
+            photo.text = m.attachments[i].id;
+            photo.target = m.attachments[i].url;
+            photo.rect = QRectF(x, y, kPhotoSide, kPhotoSide);
+            pieces.append(photo);
+            x += kPhotoSide + 4;
+        }
+        if (photoCount > kPhotoLimit) {
+            const QString more = QStringLiteral("+%1").arg(photoCount - kPhotoLimit);
+            const QFont font = Typography::systemFont(9, QFont::DemiBold);
+            Piece p = text(more, font, Theme::tertiaryLabel());
+            const QSizeF size = textSize(more, font);
+            p.rect = QRectF(x, y + (kPhotoSide - size.height()) / 2, size.width(), size.height());
+            pieces.append(p);
+        }
+        y += kPhotoSide;
+    }
+    const qreal leftHeight = y - (origin.y() + padY);
+    const qreal contentHeight = std::max(leftHeight, amountsHeight);
+    // The left column and the amounts are centred on each other.
+    const qreal shift = (contentHeight - leftHeight) / 2;
+    if (shift > 0) {
+        for (Piece& p : pieces)
+            p.rect.translate(0, shift);
+    }
+    qreal ay = origin.y() + padY + (contentHeight - amountsHeight) / 2;
+    for (Piece p : amounts) {
+        const qreal w = std::min(p.rect.width(), right - left);
+        p.rect = QRectF(right - w, ay, w, p.rect.height());
+        ay += p.rect.height();
+        pieces.append(p);
+    }
+    row.height = contentHeight + 2 * padY;
+    const qreal leftIdeal = std::max({ subject.width(), oneLineWidth, qreal(photoCount > 0 ? kPhotoSide : 0) });
+    row.idealWidth = 2 * padX + leftIdeal + kListSpacing + amountsWidth;
+    if (top) {
+        Piece bar;
+        bar.kind = Piece::Kind::Bar;
+        bar.color = m.amount < 0 ? &Theme::amountNegative() : &Theme::amountPositive();
+        const qreal share = std::clamp(flavor.share, 0.0, 1.0);
+        bar.rect = QRectF(origin.x(), origin.y(), width * share, row.height);
+        pieces.prepend(bar);
+    }
+    row.cell.pieces = pieces;
+    return row;
+}
+
+void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected, const PhotoSource& photos)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -478,6 +754,22 @@ void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool sele
             break;
         case Piece::Kind::Pill:
             CountPill::paint(painter, p.rect, p.text, CountPill::Tone::Muted, widget);
+            break;
+        case Piece::Kind::Dot:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour(p));
+            painter.drawEllipse(p.rect);
+            break;
+        case Piece::Kind::Bar: {
+            QColor fill = p.color ? p.color->resolve(widget) : QColor();
+            fill.setAlphaF(fill.alphaF() * 0.1);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(p.rect, 8, 8);
+            break;
+        }
+        case Piece::Kind::Photo:
+            paintPhoto(painter, p.rect, photos ? photos(p) : QImage(), widget);
             break;
         }
     }

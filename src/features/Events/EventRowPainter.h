@@ -7,10 +7,12 @@
 #include "design/ConverterHandoff.h"
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -30,7 +32,9 @@ namespace EventRowPainter {
 enum class Column { Subject, Tags, Account, Person, Amount, Time };
 
 struct Piece {
-    enum class Kind { Text, Symbol, IconTile, Chip, Pill };
+    /// Dot: a filled circle; Bar: a translucent rounded bar behind a row;
+    /// Photo: an attachment's thumbnail (`text` its id, `target` its url).
+    enum class Kind { Text, Symbol, IconTile, Chip, Pill, Dot, Bar, Photo };
     enum class Action { None, Converter, TagInsights, AccountInsights, AddForDay, ExportDay };
 
     Kind kind = Kind::Text;
@@ -74,8 +78,39 @@ struct DayHeader {
 };
 Cell headerCell(const DayHeader& header, const QRectF& rect, const QFont& font);
 
+/// How an event shows outside the table: a list row (dash, top, search) or
+/// a one-line title.
+struct ListFlavor {
+    enum class Kind { Dash, Top, Search, Title };
+    Kind kind = Kind::Dash;
+    bool showDate = true; ///< dash: the day leads the facts
+    double share = 0; ///< top: the bar's part of the row's width, clamped to 0...1
+
+    static ListFlavor dash(bool showDate) { return { Kind::Dash, showDate, 0 }; }
+    static ListFlavor top(double share) { return { Kind::Top, false, share }; }
+    static ListFlavor search() { return { Kind::Search, true, 0 }; }
+    static ListFlavor title() { return { Kind::Title, false, 0 }; }
+};
+
+/// A list row laid out for a width, and the height it needs.
+struct ListRow {
+    Cell cell;
+    qreal height = 0;
+    /// The width the row takes without wrapping or eliding anything.
+    qreal idealWidth = 0;
+};
+
+/// An event as a list row with its top-left corner at `origin`, `width` wide.
+/// With `amountsAct` its amounts hand over to the converter.
+ListRow listRow(const EventRowModel& model, const ListFlavor& flavor, const QPointF& origin, qreal width,
+    bool amountsAct, const FeedSession* session);
+
+/// The image of a photo piece, or a null image while it has not arrived.
+using PhotoSource = std::function<QImage(const Piece& photo)>;
+
 /// `selected`: texts and symbols take the selection's text colour.
-void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected = false);
+void paint(
+    QPainter& painter, const Cell& cell, const QWidget* widget, bool selected = false, const PhotoSource& photos = {});
 
 /// The piece of the receipt frame that falls on one cell.
 void paintReceiptPiece(

@@ -1,0 +1,63 @@
+// The events saved from one scanned receipt, read back and deleted together. A batch is
+// the set of events carrying the scan's id; it lives in one group.
+import { forbidden, notFound } from '../http.js';
+import { A } from '../rules.js';
+
+export default function register(route, h) {
+  const {
+    s, changed, currencyOf, eventOut, inGroup, mayModify, member, removeEvents,
+  } = h;
+
+  const round2 = (v) => Math.round(v * 100) / 100;
+
+  // The batch's events in the service's order, and its group. An unknown scan is 404; a
+  // caller outside the batch's group gets 403.
+  function batch(ctx, scanId) {
+    const events = s.events.filter((e) => e.receiptScanId === scanId);
+    if (!events.length) throw notFound('No such receipt scan.');
+    const { groupId } = events[0];
+    // Every event of one scan was saved into one group; anything else is not shown.
+    if (events.some((e) => e.groupId !== groupId)) throw forbidden('You are not a member of this group.');
+    member(ctx, groupId);
+    return { groupId, events };
+  }
+
+  // The receipt's currency: the one stored with the scan, else the one currency its events'
+  // accounts share. Per-event receipt amounts are the stored ones, else the event's own
+  // amount (as a positive price) when its account is in the receipt's currency.
+  function receipt(events) {
+    const codeOf = (e) => currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code;
+    const stored = events.find((e) => typeof e.receiptCurrencyCode === 'string')?.receiptCurrencyCode;
+    const codes = new Set(events.map(codeOf));
+    const currencyCode = stored ?? (codes.size === 1 ? [...codes][0] : undefined);
+    const receiptAmounts = {};
+    for (const e of events) {
+      if (typeof e.receiptAmount === 'number') receiptAmounts[e.id] = e.receiptAmount;
+      else if (currencyCode && codeOf(e) === currencyCode) receiptAmounts[e.id] = round2(Math.abs(e.amount));
+    }
+    const storedTotal = events.find((e) => typeof e.receiptTotal === 'number')?.receiptTotal;
+    const amounts = Object.values(receiptAmounts);
+    const receiptTotal = storedTotal
+      ?? (amounts.length === events.length ? round2(amounts.reduce((sum, v) => sum + v, 0)) : undefined);
+    return { currencyCode, receiptTotal, receiptAmounts };
+  }
+
+  route('GET', '/receipt-scans/:scanId/events', (ctx, p) => {
+    const { groupId, events } = batch(ctx, p.scanId);
+    const { currencyCode, receiptTotal, receiptAmounts } = receipt(events);
+    const out = { scanId: p.scanId, groupId, events: events.map(eventOut) };
+    if (currencyCode !== undefined) out.currencyCode = currencyCode;
+    if (receiptTotal !== undefined) out.receiptTotal = receiptTotal;
+    out.receiptAmounts = receiptAmounts;
+    return out;
+  });
+
+  // All or nothing: one event the caller may not change keeps the whole batch.
+  route('DELETE', '/receipt-scans/:scanId/events', (ctx, p) => {
+    const { groupId, events } = batch(ctx, p.scanId);
+    for (const e of events) mayModify(ctx, groupId, e.userId);
+    removeEvents(events);
+    changed(ctx, groupId, A.eventsDeleted, groupId, { count: events.length });
+    return { scanId: p.scanId, deletedEventIds: events.map((e) => e.id) };
+  });
+}

@@ -1,0 +1,231 @@
+// The full search sheet's result actions: opening an event, its menu and
+// editors, the delete confirmation, the tag and account menus and the alert.
+#include "features/Search/GlobalSearchView.h"
+
+#include "core/api/APIClient.h"
+#include "core/session/Session.h"
+#include "design/Symbols.h"
+#include "features/Events/EventsSheets.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/DeleteFlows.h"
+#include "features/Inventory/InventoryActionsMenu.h"
+#include "features/Inventory/TagEditor.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pennafor {
+
+void GlobalSearchView::showEventInFeed(const EventDTO& event)
+{
+    if (m_env.navigator)
+        m_env.navigator->openEvent(event.id, event.forDate);
+    close();
+}
+
+APIClient& GlobalSearchView::api() const
+{
+    return m_env.appSession ? m_env.appSession->api() : APIClient::shared();
+}
+
+bool GlobalSearchView::mayChange(const EventDTO& event) const
+{
+    return m_env.appSession && m_env.appSession->canModify(event.userId);
+}
+
+InfoTarget GlobalSearchView::eventInfo(const EventDTO& e, const Session* session, bool canEditBatch)
+{
+    InfoTarget t;
+    t.kind = InfoTarget::Kind::Event;
+    t.id = e.subject;
+    t.title = e.subject;
+    t.createdOn = e.createdOn.isEmpty() ? std::nullopt : std::optional(e.createdOn);
+    t.createdByUserID = e.userId;
+    for (const QString& tagID : e.tags) {
+        if (const auto tag = session ? session->tag(tagID) : std::nullopt)
+            t.tagNames.append(tag->name);
+    }
+    t.quantity = e.measures ? e.measures->quantity : std::nullopt;
+    t.amount = e.amount;
+    t.currencyCode = session ? session->currencyCode(e.transactionAccountId) : std::nullopt;
+    t.isTransfer = e.isTransfer();
+    t.isHidden = e.isHidden;
+    t.receiptScanId = e.receiptScanId;
+    t.canEditBatch = canEditBatch;
+    t.groupID = e.groupId;
+    t.notes = e.notes.isEmpty() ? std::nullopt : std::optional(e.notes);
+    t.measures = e.measures;
+    t.location = e.location;
+    t.discountPercent = e.discountPercent;
+    return t;
+}
+
+QMenu* GlobalSearchView::eventMenu(const EventDTO& event, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("eventMenu"));
+    const bool canChange = mayChange(event);
+    QPointer<Navigator> navigator(m_env.navigator);
+    menu->addAction(Symbols::icon(QStringLiteral("list.bullet.rectangle")), tr("Show in Events"), this,
+        [this, event] { showEventInFeed(event); });
+    if (canChange) {
+        menu->addAction(
+            Symbols::icon(QStringLiteral("pencil")), tr("Edit…"), this, [this, event] { editEvent(event); });
+    }
+    if (event.receiptScanId) {
+        QAction* batch = menu->addAction(Symbols::icon(QStringLiteral("doc.text.viewfinder")),
+            tr("Edit Scanned Batch…"), this, [this, navigator, event] {
+                if (navigator)
+                    navigator->openReceiptBatch(*event.receiptScanId, event.groupId);
+                close();
+            });
+        batch->setEnabled(canChange);
+    }
+    menu->addAction(
+        Symbols::icon(QStringLiteral("square.and.arrow.up")), tr("Export Day as PDF…"), this, [this, navigator, event] {
+            if (navigator)
+                navigator->setExportSheet(Navigator::ExportSheet::forDay(event.forDate));
+            close();
+        });
+    menu->addAction(
+        Symbols::icon(QStringLiteral("info.circle")), tr("Details…"), this, [this, navigator, event, canChange] {
+            if (navigator)
+                navigator->setInfoSheet(eventInfo(event, m_env.appSession, canChange));
+            close();
+        });
+    if (canChange) {
+        menu->addSeparator();
+        QAction* remove = menu->addAction(
+            Symbols::icon(QStringLiteral("trash")), tr("Delete…"), this, [this, event] { confirmDelete(event); });
+        remove->setProperty("destructive", true);
+    }
+    return menu;
+}
+
+void GlobalSearchView::editEvent(const EventDTO& event)
+{
+    const EventsSheets& sheets = EventsSheets::installed();
+    QPointer<SearchModel> search(m_search);
+    if (event.isTransfer()) {
+        if (!sheets.transferEditor)
+            return;
+        present(sheets.transferEditor(
+            TransferEditorTarget::edit(event), std::nullopt,
+            [search] {
+                if (search)
+                    search->refresh();
+            },
+            this));
+        return;
+    }
+    if (!sheets.eventEditor)
+        return;
+    present(sheets.eventEditor(
+        EventEditorTarget::edit(event),
+        [search](const EventDTO& saved) {
+            if (search)
+                search->replaceEvent(saved);
+        },
+        this));
+}
+
+void GlobalSearchView::present(QWidget* sheet)
+{
+    if (!sheet)
+        return;
+    if (m_sheet)
+        m_sheet->close();
+    m_sheet = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    if (auto* dialog = qobject_cast<QDialog*>(sheet))
+        dialog->open();
+    else
+        sheet->show();
+}
+
+void GlobalSearchView::confirmDelete(const EventDTO& event)
+{
+    const QString subject = event.subject.isEmpty() ? tr("Untitled") : event.subject;
+    auto* box = new QMessageBox(
+        QMessageBox::NoIcon, tr("Delete “%1”?").arg(subject), tr("This can't be undone."), QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
+    connect(remove, &QPushButton::clicked, this, [this, event] { deleteEvent(event); });
+    present(box);
+}
+
+QCoro::Task<> GlobalSearchView::deleteEvent(EventDTO event)
+{
+    QPointer<GlobalSearchView> self(this);
+    std::optional<QString> failure;
+    try {
+        co_await api().deleteEvent(event.id);
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!self)
+        co_return;
+    // A failure is said before the refresh brings the event back.
+    if (failure)
+        showError(*failure);
+    m_search->refresh();
+}
+
+void GlobalSearchView::showError(const QString& message)
+{
+    auto* alert
+        = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
+    alert->setObjectName(QStringLiteral("searchError"));
+    alert->setTextFormat(Qt::PlainText);
+    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    alert->setEscapeButton(ok);
+    present(alert);
+}
+
+QMenu* GlobalSearchView::tagMenu(const TagDTO& tag, QWidget* parent)
+{
+    if (!m_env.appSession || !m_env.navigator)
+        return new QMenu(parent);
+    InventoryMenuCallbacks callbacks;
+    callbacks.leave = [this] { close(); };
+    callbacks.edit = [this, tag] { present(new TagEditor(TagEditorTarget::edit(tag), m_env.appSession, this)); };
+    callbacks.remove = [this, tag] { present(new TagDeleteFlow(tag, m_env.appSession, this)); };
+    return new TagActionsMenu(tag, *m_env.appSession, *m_env.navigator, std::move(callbacks), parent);
+}
+
+QMenu* GlobalSearchView::accountMenu(const TransactionAccountDTO& account, QWidget* parent)
+{
+    if (!m_env.appSession || !m_env.navigator)
+        return new QMenu(parent);
+    InventoryMenuCallbacks callbacks;
+    callbacks.leave = [this] { close(); };
+    callbacks.edit = [this, account] {
+        present(new AccountEditor(AccountEditorTarget::edit(account), m_env.appSession, std::nullopt, {}, this));
+    };
+    callbacks.toggleArchived = [this, account] { toggleArchived(account); };
+    callbacks.remove = [this, account] { present(new AccountDeleteFlow(account, m_env.appSession, this)); };
+    return new AccountActionsMenu(account, *m_env.appSession, *m_env.navigator, std::move(callbacks), parent);
+}
+
+QCoro::Task<> GlobalSearchView::toggleArchived(TransactionAccountDTO account)
+{
+    QPointer<GlobalSearchView> self(this);
+    QPointer<Session> session(m_env.appSession);
+    if (!session)
+        co_return;
+    try {
+        co_await AccountActionsMenu::toggleArchived(std::move(account), *session);
+    } catch (const std::exception& error) {
+        if (self)
+            self->showError(Session::describe(error));
+    }
+}
+
+} // namespace pennafor

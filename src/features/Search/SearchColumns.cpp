@@ -1,0 +1,353 @@
+#include "features/Search/SearchColumns.h"
+
+#include "design/LoadMoreFailed.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "support/SearchModel.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pennafor {
+
+SearchColumns::SearchColumns(
+    SearchModel* search, RowBuilders rows, std::function<void(int height)> reportHeight, QWidget* parent)
+    : QWidget(parent)
+    , m_search(search)
+    , m_builders(std::move(rows))
+    , m_reportHeight(std::move(reportHeight))
+{
+    setObjectName(QStringLiteral("searchColumns"));
+    const char* names[] = { "eventsColumn", "budgetsColumn", "tagsColumn", "accountsColumn" };
+    for (int i = 0; i < 4; ++i) {
+        ColumnParts& parts = m_columns[i];
+        parts.scroll = new QScrollArea(this);
+        parts.scroll->setObjectName(QLatin1String(names[i]));
+        parts.scroll->setFrameShape(QFrame::NoFrame);
+        parts.scroll->setWidgetResizable(true);
+        parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        parts.scroll->viewport()->setAutoFillBackground(false);
+        parts.content = new QWidget;
+        parts.content->setAutoFillBackground(false);
+        parts.content->installEventFilter(this);
+        parts.layout = new QVBoxLayout(parts.content);
+        parts.layout->setContentsMargins(0, 0, 0, 0);
+        parts.layout->setSpacing(kRowSpacing);
+        parts.title = new TokenLabel(
+            QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), parts.content);
+        parts.title->setObjectName(QStringLiteral("columnTitle"));
+        parts.layout->addWidget(parts.title);
+        parts.empty
+            = new TokenLabel(tr("No matches"), Theme::tertiaryLabel(), Typography::systemFont(11), parts.content);
+        parts.empty->setObjectName(QStringLiteral("noMatches"));
+        parts.layout->addWidget(parts.empty);
+        parts.layout->addStretch(1);
+        parts.scroll->setWidget(parts.content);
+    }
+
+    // The events column's footer: a busy row or the failure row with its retry.
+    ColumnParts& events = m_columns[index(Column::Events)];
+    m_loading = new QWidget(events.content);
+    m_loading->setObjectName(QStringLiteral("loadingMore"));
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->setContentsMargins(0, 6, 0, 6);
+    auto* spinner = new QProgressBar(m_loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumSize(80, 6);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_loading->hide();
+    m_failure = new LoadMoreFailed(events.content);
+    m_failure->hide();
+    events.layout->insertWidget(events.layout->count() - 1, m_loading);
+    events.layout->insertWidget(events.layout->count() - 1, m_failure);
+    connect(m_failure, &LoadMoreFailed::retry, this, [this] {
+        if (m_search)
+            m_search->loadMoreEvents();
+    });
+
+    connect(events.scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchColumns::checkLastEvent);
+    connect(events.scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SearchColumns::checkLastEvent);
+    if (m_search) {
+        connect(m_search, &SearchModel::resultsChanged, this, &SearchColumns::searchChanged);
+        connect(m_search, &SearchModel::hasMoreEventsChanged, this, &SearchColumns::syncTitles);
+        connect(m_search, &SearchModel::isLoadingMoreEventsChanged, this, &SearchColumns::syncFooter);
+        connect(m_search, &SearchModel::moreEventsFailedChanged, this, &SearchColumns::syncFooter);
+        m_builtQuery = m_search->results().query;
+    }
+    rebuildAll();
+}
+
+int SearchColumns::unitWidth(int width)
+{
+    return std::max(width - 3 * kGap, 0) / 5;
+}
+
+void SearchColumns::setLists(QList<LimitDTO> budgets, QList<TagDTO> tags, QList<TransactionAccountDTO> accounts)
+{
+    if (budgets != m_budgets) {
+        m_budgets = std::move(budgets);
+        rebuildPlain(Column::Budgets);
+    }
+    if (tags != m_tags) {
+        m_tags = std::move(tags);
+        rebuildPlain(Column::Tags);
+    }
+    if (accounts != m_accounts) {
+        m_accounts = std::move(accounts);
+        rebuildPlain(Column::Accounts);
+    }
+    syncTitles();
+}
+
+QString SearchColumns::title(Column column) const
+{
+    return m_columns[index(column)].title->text();
+}
+
+bool SearchColumns::showsNoMatches(Column column) const
+{
+    return !m_columns[index(column)].empty->isHidden();
+}
+
+bool SearchColumns::showsLoadingRow() const
+{
+    return !m_loading->isHidden();
+}
+
+int SearchColumns::tallestHeight() const
+{
+    int tallest = 0;
+    for (int h : m_heights)
+        tallest = std::max(tallest, h);
+    return tallest;
+}
+
+void SearchColumns::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+bool SearchColumns::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        for (int i = 0; i < 4; ++i) {
+            if (watched == m_columns[i].content) {
+                // Measured once the layout has settled.
+                QTimer::singleShot(0, this, [this, i] {
+                    measure(Column(i));
+                    if (i == index(Column::Events))
+                        checkLastEvent();
+                });
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchColumns::place()
+{
+    const int w = unitWidth(width());
+    int x = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int columnWidth = i == 0 ? 2 * w : w;
+        m_columns[i].scroll->setGeometry(x, 0, columnWidth, height());
+        x += columnWidth + kGap;
+    }
+    // New widths can change how tall wrapping rows are.
+    QTimer::singleShot(0, this, &SearchColumns::measureAll);
+}
+
+void SearchColumns::searchChanged()
+{
+    if (!m_search)
+        return;
+    const SearchModel::Results& results = m_search->results();
+    if (results.query != m_builtQuery) {
+        // A new query starts every column afresh, back at the top.
+        m_builtQuery = results.query;
+        rebuildAll();
+        return;
+    }
+    // The same query: a further page adds rows, an edit swaps one; the others stay.
+    const qsizetype held = m_builtEvents.size();
+    bool prefix = results.events.size() >= held;
+    for (qsizetype i = 0; prefix && i < held; ++i)
+        prefix = results.events[i].id == m_builtEvents[i].id;
+    if (!prefix) {
+        rebuildEvents();
+        return;
+    }
+    ColumnParts& events = m_columns[index(Column::Events)];
+    for (qsizetype i = 0; i < held; ++i) {
+        if (results.events[i] == m_builtEvents[i])
+            continue;
+        QWidget* old = events.rows[i];
+        QWidget* row = m_builders.event ? m_builders.event(results.events[i], events.content) : new QWidget;
+        events.layout->replaceWidget(old, row);
+        events.rows[i] = row;
+        old->deleteLater();
+    }
+    m_builtEvents = results.events.mid(0, held);
+    appendEvents(held);
+    syncTitles();
+}
+
+void SearchColumns::rebuildAll()
+{
+    rebuildEvents();
+    rebuildPlain(Column::Budgets);
+    rebuildPlain(Column::Tags);
+    rebuildPlain(Column::Accounts);
+    for (ColumnParts& parts : m_columns)
+        parts.scroll->verticalScrollBar()->setValue(0);
+    syncTitles();
+    syncFooter();
+}
+
+void SearchColumns::clearRows(ColumnParts& parts)
+{
+    for (QWidget* row : std::as_const(parts.rows)) {
+        parts.layout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    parts.rows.clear();
+}
+
+void SearchColumns::addRow(ColumnParts& parts, QWidget* row)
+{
+    // Rows go after the title and before the empty text and the footer.
+    parts.layout->insertWidget(int(1 + parts.rows.size()), row);
+    parts.rows.append(row);
+}
+
+void SearchColumns::rebuildEvents()
+{
+    ColumnParts& events = m_columns[index(Column::Events)];
+    clearRows(events);
+    m_builtEvents.clear();
+    m_lastEventVisible = false;
+    appendEvents(0);
+    syncTitles();
+}
+
+void SearchColumns::appendEvents(qsizetype from)
+{
+    if (!m_search)
+        return;
+    ColumnParts& events = m_columns[index(Column::Events)];
+    const QList<EventDTO>& list = m_search->results().events;
+    for (qsizetype i = from; i < list.size(); ++i) {
+        QWidget* row = m_builders.event ? m_builders.event(list[i], events.content) : new QWidget;
+        addRow(events, row);
+        m_builtEvents.append(list[i]);
+    }
+    if (list.size() > from)
+        m_lastEventVisible = false;
+    events.empty->setVisible(list.isEmpty());
+}
+
+void SearchColumns::rebuildPlain(Column column)
+{
+    ColumnParts& parts = m_columns[index(column)];
+    clearRows(parts);
+    qsizetype count = 0;
+    switch (column) {
+    case Column::Budgets:
+        for (const LimitDTO& budget : std::as_const(m_budgets))
+            addRow(parts, m_builders.budget ? m_builders.budget(budget, parts.content) : new QWidget);
+        count = m_budgets.size();
+        break;
+    case Column::Tags:
+        for (const TagDTO& tag : std::as_const(m_tags))
+            addRow(parts, m_builders.tag ? m_builders.tag(tag, parts.content) : new QWidget);
+        count = m_tags.size();
+        break;
+    case Column::Accounts:
+        for (const TransactionAccountDTO& account : std::as_const(m_accounts))
+            addRow(parts, m_builders.account ? m_builders.account(account, parts.content) : new QWidget);
+        count = m_accounts.size();
+        break;
+    case Column::Events:
+        return;
+    }
+    parts.empty->setVisible(count == 0);
+}
+
+void SearchColumns::syncTitles()
+{
+    const qsizetype events = m_search ? m_search->results().events.size() : 0;
+    const bool more = m_search && m_search->hasMoreEvents();
+    m_columns[index(Column::Events)].title->setText(
+        more ? tr("Events (%1+)").arg(events) : tr("Events (%1)").arg(events));
+    m_columns[index(Column::Budgets)].title->setText(tr("Budgets (%1)").arg(m_budgets.size()));
+    m_columns[index(Column::Tags)].title->setText(tr("Tags (%1)").arg(m_tags.size()));
+    m_columns[index(Column::Accounts)].title->setText(tr("Accounts (%1)").arg(m_accounts.size()));
+}
+
+void SearchColumns::syncFooter()
+{
+    const bool loading = m_search && m_search->isLoadingMoreEvents();
+    const bool failed = m_search && !loading && m_search->moreEventsFailed();
+    m_loading->setVisible(loading);
+    m_failure->setVisible(failed);
+}
+
+void SearchColumns::measure(Column column)
+{
+    ColumnParts& parts = m_columns[index(column)];
+    // Rows that wrap are measured at the width they are laid out in.
+    const int width = parts.scroll->viewport()->width();
+    int height = 0;
+    int shown = 0;
+    for (int i = 0; i < parts.layout->count(); ++i) {
+        QLayoutItem* item = parts.layout->itemAt(i);
+        // Hidden rows and the closing stretch take no room.
+        if (item->isEmpty() || !item->widget())
+            continue;
+        height += item->hasHeightForWidth() && width > 0 ? item->heightForWidth(width) : item->sizeHint().height();
+        ++shown;
+    }
+    height += std::max(0, shown - 1) * parts.layout->spacing();
+    if (m_heights.value(index(column), -1) == height)
+        return;
+    m_heights.insert(index(column), height);
+    if (m_reportHeight)
+        m_reportHeight(tallestHeight());
+}
+
+void SearchColumns::measureAll()
+{
+    for (int i = 0; i < 4; ++i)
+        measure(Column(i));
+}
+
+void SearchColumns::checkLastEvent()
+{
+    const ColumnParts& events = m_columns[index(Column::Events)];
+    if (!m_search || events.rows.isEmpty() || !isVisible()) {
+        m_lastEventVisible = false;
+        return;
+    }
+    QWidget* last = events.rows.last();
+    const QRect inViewport(last->mapTo(events.scroll->viewport(), QPoint(0, 0)), last->size());
+    const bool visible = last->isVisible() && events.scroll->viewport()->rect().intersects(inViewport);
+    const bool appeared = visible && !m_lastEventVisible;
+    m_lastEventVisible = visible;
+    // Coming into view asks for more; after a failure only the retry does.
+    if (appeared && !m_search->moreEventsFailed())
+        m_search->loadMoreEvents();
+}
+
+} // namespace pennafor

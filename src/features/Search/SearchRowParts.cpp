@@ -1,0 +1,74 @@
+#include "features/Search/SearchRowParts.h"
+
+#include "design/SymbolView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace pennafor {
+
+namespace {
+class Dot : public QWidget {
+public:
+    Dot(ThemeColor color, int side, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color.resolve(this));
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    ThemeColor m_color;
+};
+} // namespace
+
+TokenLabel* SearchRowParts::text(const QString& text, const ThemeColor& color, const QFont& font, QWidget* parent)
+{
+    auto* label = new TokenLabel(QString(), color, font, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setElided(true);
+    return label;
+}
+
+QWidget* SearchRowParts::symbolTitle(const QString& symbol, const QString& title, const ThemeColor& symbolColor,
+    const QFont& font, QWidget* parent, int symbolFrame)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new SymbolView(symbol, symbolColor, std::max<qreal>(12, font.pixelSize()), row);
+    if (symbolFrame > 0)
+        icon->setFixedWidth(symbolFrame);
+    layout->addWidget(icon);
+    layout->addWidget(text(title, Theme::label(), font, row), 1);
+    return row;
+}
+
+QWidget* SearchRowParts::dot(const ThemeColor& color, int side, QWidget* parent)
+{
+    return new Dot(color, side, parent);
+}
+
+QFont SearchRowParts::digits(qreal size, QFont::Weight weight)
+{
+    QFont font = Typography::systemFont(size, weight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace pennafor

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "design/ThemeColor.h"
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace pennafor {
+
+class TokenLabel;
+
+/// Small pieces both search hosts build their rows from.
+namespace SearchRowParts {
+
+/// A one-line plain-text label in a colour token (never read as markup).
+TokenLabel* text(const QString& text, const ThemeColor& color, const QFont& font, QWidget* parent);
+/// A symbol followed by a plain-text title, as a labelled icon.
+QWidget* symbolTitle(const QString& symbol, const QString& title, const ThemeColor& symbolColor, const QFont& font,
+    QWidget* parent, int symbolFrame = 0);
+/// A filled circle in a colour token.
+QWidget* dot(const ThemeColor& color, int side, QWidget* parent);
+/// Digits that line up: the system font with a fixed-width-digit hint.
+QFont digits(qreal size, QFont::Weight weight = QFont::Normal);
+
+} // namespace SearchRowParts
+
+} // namespace pennafor
