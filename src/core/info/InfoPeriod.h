@@ -14,7 +14,7 @@ enum class InfoPeriod { Day, Month, Year };
 
 namespace InfoPeriods {
 
-constexpr std::array all { InfoPeriod::Day, InfoPeriod::Month, InfoPeriod::Year };
+inline constexpr std::array all { InfoPeriod::Day, InfoPeriod::Month, InfoPeriod::Year };
 
 struct Range {
     QString from; ///< wire day, inclusive

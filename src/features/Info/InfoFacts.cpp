@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/PurchaseLocationMap.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -269,6 +270,12 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(14, 14, 14, 14);
     lines->setSpacing(8);
+    if (target.location) {
+        auto* map
+            = new PurchaseLocationMap(target.location->latitude, target.location->longitude, std::nullopt, 150, card);
+        markElement(map, QStringLiteral("info-location"));
+        lines->addWidget(map);
+    }
     if (note) {
         auto* notes = new QWidget(card);
         markElement(notes, QStringLiteral("info-detail-notes"));

@@ -14,6 +14,7 @@
 #include "features/Info/InfoCard.h"
 #include "features/Info/InfoEventList.h"
 #include "features/Info/InfoFacts.h"
+#include "support/SearchModel.h"
 #include "support/ShellSession.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,8 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
         [session]() -> std::optional<QString> { return session ? session->activeGroupID() : std::nullopt; }, this);
     if (env.delay)
         m_store->setDelay(env.delay);
+    // Search pages merge as the global search's do.
+    m_store->setMerge(&SearchModel::rows);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

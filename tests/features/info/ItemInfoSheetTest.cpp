@@ -226,7 +226,7 @@ TEST_F(ItemInfoSheetTest, SubjectSheetShowsTheEventAndHasNoList)
     ASSERT_NE(sheet->findChild<CountPill*>("info-discounted"), nullptr);
     for (const char* id :
         { "info-event-amount", "info-event-details", "info-detail-notes", "info-detail-quantity", "info-detail-weight",
-            "info-detail-discount", "info-detail-location", "info-receipt-scan", "info-edit-batch" })
+            "info-detail-discount", "info-detail-location", "info-location", "info-receipt-scan", "info-edit-batch" })
         EXPECT_NE(sheet->findChild<QWidget*>(id), nullptr) << id;
     EXPECT_EQ(sheet->findChild<QWidget*>("info-detail-location")->findChild<QLabel*>("value")->text(),
         "52.520000, 13.405000");
