@@ -21,6 +21,7 @@ import supportRoutes from './routes/support.js';
 import chartReportRoutes from './routes/chartReports.js';
 import dashboardRoutes from './routes/dashboard.js';
 import inspectorRoutes from './routes/inspector.js';
+import infoRoutes from './routes/info.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
   const s = store.state;
@@ -130,7 +131,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
-    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, receiptScanRoutes, inspectorRoutes,
+    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, receiptScanRoutes, inspectorRoutes, infoRoutes,
   ];
   for (const register of areas) register(route, h);
 

@@ -10,9 +10,12 @@
 #include "design/SymbolView.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitsView.h"
+#include "features/Charts/AccountInsightsPage.h"
 #include "features/Charts/ChartsView.h"
+#include "features/Charts/TagInsightsPage.h"
 #include "features/Events/EventsView.h"
 #include "features/Groups/GroupsView.h"
+#include "features/Info/ItemInfoSheet.h"
 #include "features/Inventory/InventoryView.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/OverviewView.h"
@@ -93,29 +96,12 @@ QWidget* noGroupScreen(QWidget* parent)
     return screen;
 }
 
-/// An insight page until the insight pages are built: its kind and a way back.
+/// The insight page of a path entry, built from the id alone.
 QWidget* defaultPage(const Navigator::InsightPage& page, const ShellEnvironment& env, QWidget* parent)
 {
-    auto* screen = new QWidget(parent);
-    screen->setObjectName(QStringLiteral("insightPage"));
-    auto* column = new QVBoxLayout(screen);
-    auto* back = new QPushButton(QStringLiteral("‹ ") + QCoreApplication::translate("RootView", "Back"), screen);
-    back->setObjectName(QStringLiteral("insightBack"));
-    back->setFlat(true);
-    QPointer<Navigator> navigator(env.navigator);
-    QObject::connect(back, &QPushButton::clicked, screen, [navigator] {
-        if (navigator && !navigator->insightPath().isEmpty())
-            navigator->setInsightPath(navigator->insightPath().mid(0, navigator->insightPath().size() - 1));
-    });
-    const QString title = page.kind == Navigator::InsightPage::Kind::Tag
-        ? QCoreApplication::translate("RootView", "Tag Insights")
-        : QCoreApplication::translate("RootView", "Account Insights");
-    auto* label = new QLabel(title, screen);
-    label->setFont(Typography::systemFont(20, QFont::DemiBold));
-    label->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(back, 0, Qt::AlignLeft);
-    column->addWidget(label, 1, Qt::AlignCenter);
-    return screen;
+    if (page.kind == Navigator::InsightPage::Kind::Tag)
+        return new TagInsightsPage(page.id, env, parent);
+    return new AccountInsightsPage(page.id, env, parent);
 }
 
 /// A sheet until its feature is built: its title and Close.
@@ -128,6 +114,8 @@ QDialog* defaultSheet(const RootView::SheetRequest& request, const ShellEnvironm
     }
     if (request.kind == RootView::SheetRequest::Kind::Support)
         return new SupportSheet(env.appSession, APIClient::shared(), parent);
+    if (request.kind == RootView::SheetRequest::Kind::Info && request.info)
+        return new ItemInfoSheet(*request.info, env, nullptr, parent);
     if (request.kind == RootView::SheetRequest::Kind::Search)
         return new GlobalSearchView(env, request.windowSize, parent);
     auto* dialog = new QDialog(parent);
@@ -310,21 +298,35 @@ void RootView::rebuildScreen()
 
 void RootView::rebuildPage()
 {
+    // One page per path entry: going back shows the page below as it was left.
     const QList<Navigator::InsightPage>& path = m_env.navigator->insightPath();
-    QWidget* old = m_page;
+    qsizetype kept = 0;
+    while (kept < path.size() && kept < m_pageEntries.size() && path[kept] == m_pageEntries[kept])
+        ++kept;
+    while (m_pages.size() > kept) {
+        QPointer<QWidget> gone = m_pages.takeLast();
+        m_pageEntries.removeLast();
+        if (gone) {
+            m_detail->removeWidget(gone);
+            gone->deleteLater();
+        }
+    }
+    while (m_pages.size() < path.size()) {
+        m_pageEntries.append(path[m_pages.size()]);
+        m_pages.append(nullptr);
+    }
     m_page = nullptr;
     if (!path.isEmpty()) {
-        // Every push shows a fresh page.
-        const PageFactory& factory = pageFactory();
-        m_page = factory ? factory(path.last(), m_env, m_detail) : defaultPage(path.last(), m_env, m_detail);
-        m_detail->addWidget(m_page);
+        if (!m_pages.last()) {
+            const PageFactory& factory = pageFactory();
+            QWidget* page = factory ? factory(path.last(), m_env, m_detail) : defaultPage(path.last(), m_env, m_detail);
+            m_detail->addWidget(page);
+            m_pages.last() = page;
+        }
+        m_page = m_pages.last();
         m_detail->setCurrentWidget(m_page);
     } else {
         m_detail->setCurrentWidget(m_screen);
-    }
-    if (old) {
-        m_detail->removeWidget(old);
-        old->deleteLater();
     }
 }
 

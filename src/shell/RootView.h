@@ -84,6 +84,8 @@ private:
     QStackedWidget* m_detail = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_page = nullptr;
+    QList<QPointer<QWidget>> m_pages; ///< one per insight path entry, built when first on top
+    QList<Navigator::InsightPage> m_pageEntries;
     std::optional<AppSection> m_screenSection;
     bool m_screenHasGroup = false;
     QPointer<QDialog> m_sheet;

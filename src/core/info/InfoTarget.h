@@ -9,6 +9,8 @@
 
 namespace pennafor {
 
+class Session;
+
 /// What the item information sheet is about: an account, a tag, or an event
 /// subject with the details of the event it was opened from. A plain value;
 /// two targets are equal only when every field is.
@@ -36,6 +38,9 @@ struct InfoTarget {
 
     /// "account", "tag" or "event".
     static QString kindText(Kind kind);
+    /// The subject target of an event: its subject, its creation, the tag
+    /// names the session knows (sorted) and the event's own details.
+    static InfoTarget event(const EventDTO& e, const Session& session, bool canEditBatch);
 
     bool operator==(const InfoTarget&) const = default;
 };

@@ -260,7 +260,7 @@ QString ChartsCommandBar::memberLabel() const
     const auto& ids = m_choices.memberIDs();
     if (ids.isEmpty())
         return tr("All partners");
-    if (ids.size() == 1)
+    if (ids.size() == 1 && !m_parts.countedMembers)
         return m_session ? m_session->memberName(*ids.cbegin()) : QStringLiteral("—");
     return tr("%1 partners").arg(ids.size());
 }
@@ -281,6 +281,16 @@ void ChartsCommandBar::refreshMenus()
     if (m_appSession) {
         for (const auto& account : m_appSession->activeAccounts())
             m_account->addItem(account.name, account.id);
+    }
+    switch (m_parts.accountPicker) {
+    case AccountPicker::Always:
+        break;
+    case AccountPicker::WithTwoAccounts:
+        m_account->setVisible(m_appSession && m_appSession->accounts().size() >= 2);
+        break;
+    case AccountPicker::Never:
+        m_account->setVisible(false);
+        break;
     }
     QMenu* menu = m_members->menu();
     menu->clear();

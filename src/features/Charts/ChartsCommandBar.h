@@ -27,10 +27,15 @@ class ShellSession;
 class ChartsCommandBar : public QWidget {
     Q_OBJECT
 public:
+    enum class AccountPicker { Always, WithTwoAccounts, Never };
     struct Parts {
         bool refreshIndicator = true;
         bool jumpTo = true;
         bool exportMenu = true;
+        /// `WithTwoAccounts` counts archived accounts too.
+        AccountPicker accountPicker = AccountPicker::Always;
+        /// One chosen member reads as "1 partners" rather than by name.
+        bool countedMembers = false;
     };
     enum class Anchor { Pulse, Cashflow, Categories, Events, Partners, Patterns };
     static QString anchorTitle(Anchor anchor);

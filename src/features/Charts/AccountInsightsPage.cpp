@@ -1,0 +1,237 @@
+#include "features/Charts/AccountInsightsPage.h"
+
+#include "core/api/APIClient.h"
+#include "core/charts/ChartsStore.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "features/Charts/CashflowSection.h"
+#include "features/Charts/CategoriesSection.h"
+#include "features/Charts/ChartsChoices.h"
+#include "features/Charts/EventsSection.h"
+#include "features/Charts/InsightCommandBar.h"
+#include "features/Charts/InsightPageParts.h"
+#include "features/Charts/LowerSections.h"
+#include "features/Charts/MonthsSection.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/PulseSection.h"
+#include "features/Charts/TagDrilldown.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+} // namespace
+
+AccountInsightsPage::AccountInsightsPage(
+    QString accountID, const ShellEnvironment& env, QWidget* parent, APIClient* api)
+    : SectionFrame(tr("Account insights"), env, parent)
+    , m_env(env)
+    , m_accountID(std::move(accountID))
+{
+    setObjectName(QStringLiteral("accountInsightsPage"));
+    setSubtitle(tr("Account insights"));
+    m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
+    m_choices = new ChartsChoices(this);
+    InsightPageParts::addBackButton(*this, env.navigator);
+    auto parts = InsightPageParts::frame(*this);
+    m_stack = parts.stack;
+    m_blocks = parts.blocks;
+    QWidget* content = m_blocks->parentWidget();
+
+    m_header = new QWidget(content);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(10);
+    m_bar = new InsightCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, false, m_header);
+    header->addWidget(m_bar, 1);
+    auto* lifetime = new QVBoxLayout;
+    lifetime->setSpacing(1);
+    lifetime->addWidget(new TokenLabel(tr("Lifetime balance").toUpper(), Theme::tertiaryLabel(),
+                            Typography::systemFont(9, QFont::DemiBold), m_header),
+        0, Qt::AlignRight);
+    QFont figure = Typography::systemFont(15, QFont::DemiBold);
+    m_balance = new AmountButton(0, { std::nullopt, figure, Theme::amountPositive(), false, {} }, m_header);
+    m_balance->setObjectName(QStringLiteral("lifetimeBalance"));
+    lifetime->addWidget(m_balance, 0, Qt::AlignRight);
+    header->addLayout(lifetime);
+    m_blocks->addWidget(m_header);
+
+    m_events = new EventsSection(
+        *m_store,
+        [this](const QString& id, const QString& day) {
+            if (m_env.navigator)
+                m_env.navigator->openEvent(id, day);
+        },
+        content);
+    m_events->setProperty("keep", true);
+    m_events->hide();
+
+    connect(m_choices, &ChartsChoices::changed, this, &AccountInsightsPage::applyParams);
+    for (auto signal :
+        { &ChartsStore::reportsChanged, &ChartsStore::tagReportChanged, &ChartsStore::selectedTagIDChanged,
+            &ChartsStore::firstLoadChanged, &ChartsStore::refreshingChanged, &ChartsStore::tagLoadingChanged })
+        connect(m_store, signal, this, &AccountInsightsPage::rebuild);
+    if (env.session) {
+        connect(env.session, &ShellSession::activeGroupIDChanged, this, &AccountInsightsPage::applyParams);
+        connect(env.session, &ShellSession::membersChanged, this, &AccountInsightsPage::rebuild);
+    }
+    if (env.appSession)
+        connect(env.appSession, &Session::accountsChanged, this, &AccountInsightsPage::rebuild);
+    rebuild();
+    applyParams();
+}
+
+QString AccountInsightsPage::taskKey() const
+{
+    return InsightPages::taskKey(
+        m_env.session ? m_env.session->activeGroupID() : std::nullopt, m_accountID, *m_choices, false);
+}
+
+void AccountInsightsPage::applyParams()
+{
+    const QString key = taskKey();
+    if (key == m_lastKey)
+        return;
+    m_lastKey = key;
+    const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
+    if (!group)
+        return;
+    const auto range = m_choices->period().range();
+    ChartsStore::Params params;
+    params.groupID = *group;
+    params.from = range.from;
+    params.to = range.to;
+    params.accountID = m_accountID;
+    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
+    params.mode = ChartsStore::Params::Mode::Full;
+    params.measure = m_choices->measure();
+    m_store->setParams(params);
+}
+
+void AccountInsightsPage::showWholeYear()
+{
+    ChartsPeriod period = m_choices->period();
+    period.preset = ChartsPeriod::Preset::Year;
+    m_choices->setPeriod(period);
+}
+
+void AccountInsightsPage::selectTag(const QString& tagID)
+{
+    // A second click on the chosen category closes its drill-down.
+    m_store->setSelectedTagID(m_store->selectedTagID() == tagID ? std::nullopt : std::optional<QString>(tagID));
+}
+
+void AccountInsightsPage::syncBalance()
+{
+    const Session* session = m_env.appSession;
+    const auto account = session ? session->account(m_accountID) : std::nullopt;
+    const double balance = account ? account->lifetimeBalance : 0;
+    m_balance->setAmount(balance, session ? session->currencyCode(m_accountID) : std::nullopt);
+    m_balance->setTone(balance < 0 ? Theme::amountNegative() : Theme::amountPositive());
+}
+
+void AccountInsightsPage::rebuild()
+{
+    const Session* session = m_env.appSession;
+    const auto account = session ? session->account(m_accountID) : std::nullopt;
+    if (account) {
+        m_state = State::Page;
+        setTitle(account->name);
+    } else {
+        m_state = session && !session->accounts().isEmpty() ? State::NotFound : State::Loading;
+    }
+    InsightPageParts::showState(*m_stack,
+        m_state == State::Loading        ? 0
+            : m_state == State::NotFound ? 1
+                                         : 2,
+        { QStringLiteral("creditcard"), tr("Account not found"),
+            tr("It may have been deleted, or belongs to another group.") });
+    syncBalance();
+
+    InsightPageParts::clearAfter(*m_blocks, m_header);
+    QWidget* content = m_blocks->parentWidget();
+    const ChartsStore& s = *m_store;
+    const bool busy = s.refreshing();
+    m_events->hide();
+    if (s.firstLoad()) {
+        m_body = Body::Loading;
+        m_blocks->addWidget(InsightPageParts::spinner(200, content));
+    } else if (s.overview() && s.overview()->eventCount == 0) {
+        m_body = Body::Empty;
+        auto* empty = new Placard({ QStringLiteral("creditcard"), tr("Nothing in this period"),
+                                      tr("This account has no events in the selected period."),
+                                      tr("Show the whole year"), QStringLiteral("calendar") },
+            content);
+        empty->setObjectName(QStringLiteral("insightEmpty"));
+        empty->setMinimumHeight(240);
+        connect(empty, &Placard::actionTriggered, this, &AccountInsightsPage::showWholeYear);
+        m_blocks->addWidget(empty);
+    } else {
+        m_body = Body::Sections;
+        m_blocks->addWidget(new PulseSection(s.overview(), s.income(), s.patterns(), busy, content));
+        m_blocks->addWidget(new CashflowSection(s.flow(), busy, content));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(14);
+        auto* categories = new CategoriesSection(
+            { s.overview(), busy, s.selectedTagID(), {}, CategoriesSection::Mode::Bars, session },
+            [this](const QString& id) { selectTag(id); }, [](CategoriesSection::Mode) {}, [] {}, content);
+        row->addWidget(categories, 1, Qt::AlignTop);
+        auto* months = new MonthsSection(
+            s.flow(), busy,
+            [this](int index, int count) {
+                ChartsPeriod period = m_choices->period();
+                period.zoomToMonth(index, count);
+                m_choices->setPeriod(period);
+            },
+            content);
+        months->setFixedWidth(300);
+        row->addWidget(months, 0, Qt::AlignTop);
+        m_blocks->addLayout(row);
+        if (s.selectedTagID()) {
+            const auto params = s.params();
+            const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
+            auto* drilldown
+                = new TagDrilldown({ s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members,
+                                       params ? params->from : QString(), params ? params->to : QString(), session },
+                    { [this] { m_store->setSelectedTagID(std::nullopt); },
+                        [this](const QString& id, const QString& day) {
+                            if (m_env.navigator)
+                                m_env.navigator->openEvent(id, day);
+                        },
+                        [this](const QString& id, const QString& name) {
+                            if (m_env.navigator)
+                                m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
+                        },
+                        [this](const QString& id) {
+                            if (m_env.navigator)
+                                m_env.navigator->openTagInsights(id);
+                        } },
+                    content);
+            drilldown->setObjectName(QStringLiteral("tagDrilldown"));
+            m_blocks->addWidget(drilldown);
+        }
+        if (s.income() && s.income()->totalIncome > 0)
+            m_blocks->addWidget(new IncomeSection(*s.income(), busy, content));
+        m_events->refresh();
+        m_events->show();
+        m_blocks->addWidget(m_events);
+        if (s.patterns())
+            m_blocks->addWidget(new PatternsSection(*s.patterns(), busy, content));
+    }
+    m_blocks->addStretch(1);
+}
+
+} // namespace pennafor

@@ -1,0 +1,52 @@
+#include "features/Charts/InsightCommandBar.h"
+
+#include "features/Charts/ChartsChoices.h"
+
+#include <QLayout>
+#include <QPushButton>
+
+namespace pennafor {
+
+namespace {
+ChartsCommandBar::Parts insightParts(bool accountPicker)
+{
+    ChartsCommandBar::Parts parts;
+    parts.refreshIndicator = false;
+    parts.jumpTo = false;
+    parts.exportMenu = false;
+    parts.accountPicker
+        = accountPicker ? ChartsCommandBar::AccountPicker::WithTwoAccounts : ChartsCommandBar::AccountPicker::Never;
+    parts.countedMembers = true;
+    return parts;
+}
+} // namespace
+
+InsightCommandBar::InsightCommandBar(ChartsChoices& choices, ChartsStore& store, ShellSession* session,
+    Session* appSession, Navigator* navigator, bool accountPicker, QWidget* parent)
+    : ChartsCommandBar(choices, store, session, appSession, navigator, insightParts(accountPicker), parent)
+{
+    setObjectName(QStringLiteral("insightCommandBar"));
+    // The page's column already insets it.
+    layout()->setContentsMargins(0, 7, 0, 7);
+    layout()->setSpacing(8);
+    // Segments as wide as their titles: the style's 80-pt minimum would push the
+    // page wider than the detail area.
+    for (auto* preset : findChildren<QPushButton*>()) {
+        if (!preset->objectName().startsWith(QStringLiteral("preset-")))
+            continue;
+        preset->setFixedWidth(preset->fontMetrics().horizontalAdvance(preset->text()) + 18);
+    }
+}
+
+QString InsightPages::taskKey(
+    const std::optional<QString>& groupID, const QString& id, const ChartsChoices& choices, bool withAccount)
+{
+    const auto range = choices.period().range();
+    QStringList parts { groupID.value_or(QString()), id, range.from, range.to };
+    if (withAccount)
+        parts << choices.accountID().value_or(QStringLiteral("all"));
+    parts << choices.sortedMemberIDs().join(u',') << enumRawText(choices.measure());
+    return parts.join(u'|');
+}
+
+} // namespace pennafor

@@ -1,0 +1,124 @@
+#include "features/Charts/InsightPageParts.h"
+
+#include "design/Theme.h"
+#include "support/Navigator.h"
+#include "support/SectionFrame.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace pennafor::InsightPageParts {
+
+namespace {
+
+/// A page drawn on the window background, whatever the appearance.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
+};
+
+} // namespace
+
+Frame frame(SectionFrame& page)
+{
+    auto* canvas = new Backdrop(&page);
+    auto* stack = new QStackedLayout(canvas);
+    auto* loading = new Backdrop(canvas);
+    auto* centred = new QVBoxLayout(loading);
+    centred->addWidget(spinner(0, loading), 0, Qt::AlignCenter);
+    stack->addWidget(loading);
+    auto* missing = new Backdrop(canvas);
+    missing->setObjectName(QStringLiteral("insightNotFound"));
+    new QVBoxLayout(missing);
+    stack->addWidget(missing);
+    auto* scroll = new QScrollArea(canvas);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new Backdrop;
+    auto* blocks = new QVBoxLayout(column);
+    blocks->setContentsMargins(14, 14, 14, 14);
+    blocks->setSpacing(14);
+    scroll->setWidget(column);
+    stack->addWidget(scroll);
+    page.contentLayout()->addWidget(canvas, 1);
+    return { stack, blocks };
+}
+
+void addBackButton(SectionFrame& page, Navigator* navigator)
+{
+    auto* back = new QPushButton(QStringLiteral("‹ ") + QCoreApplication::translate("Charts", "Back"), &page);
+    back->setObjectName(QStringLiteral("insightBack"));
+    back->setFlat(true);
+    QPointer<Navigator> nav(navigator);
+    QObject::connect(back, &QPushButton::clicked, &page, [nav] {
+        if (nav && !nav->insightPath().isEmpty())
+            nav->setInsightPath(nav->insightPath().mid(0, nav->insightPath().size() - 1));
+    });
+    page.toolbarItems()->insertWidget(0, back);
+}
+
+void showState(QStackedLayout& stack, int index, const Placard::Content& missing)
+{
+    if (index == 1) {
+        QWidget* page = stack.widget(1);
+        if (!page->findChild<Placard*>()) {
+            auto* placard = new Placard(missing, page);
+            page->layout()->addWidget(placard);
+        }
+    }
+    stack.setCurrentIndex(index);
+}
+
+QWidget* spinner(int height, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setMinimumHeight(height);
+    auto* column = new QVBoxLayout(box);
+    auto* bar = new QProgressBar(box);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(80, 6);
+    column->addWidget(bar, 0, Qt::AlignCenter);
+    return box;
+}
+
+void clearAfter(QVBoxLayout& blocks, QWidget* keep)
+{
+    for (int i = blocks.count() - 1; i >= 0; --i) {
+        QLayoutItem* item = blocks.itemAt(i);
+        if (item->widget() == keep)
+            break;
+        blocks.takeAt(i);
+        if (QWidget* gone = item->widget()) {
+            if (!gone->property("keep").toBool()) {
+                gone->hide();
+                gone->deleteLater();
+            }
+        } else if (QLayout* layout = item->layout()) {
+            while (QLayoutItem* inner = layout->takeAt(0)) {
+                if (QWidget* w = inner->widget()) {
+                    if (!w->property("keep").toBool()) {
+                        w->hide();
+                        w->deleteLater();
+                    }
+                }
+                delete inner;
+            }
+        }
+        delete item;
+    }
+}
+
+} // namespace pennafor::InsightPageParts

@@ -1,0 +1,234 @@
+#include "features/Charts/TagInsightsPage.h"
+
+#include "core/Format.h"
+#include "core/api/APIClient.h"
+#include "core/charts/ChartsStore.h"
+#include "core/session/Session.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartsChoices.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/InsightCommandBar.h"
+#include "features/Charts/InsightPageParts.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/TagDrilldown.h"
+#include "support/Navigator.h"
+#include "support/ShellSession.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pennafor {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+} // namespace
+
+TagInsightsPage::TagInsightsPage(QString tagID, const ShellEnvironment& env, QWidget* parent, APIClient* api)
+    : SectionFrame(tr("Tag insights"), env, parent)
+    , m_env(env)
+    , m_tagID(std::move(tagID))
+{
+    setObjectName(QStringLiteral("tagInsightsPage"));
+    setSubtitle(tr("Tag insights"));
+    m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
+    m_choices = new ChartsChoices(this);
+    InsightPageParts::addBackButton(*this, env.navigator);
+    auto* exporting = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), tr("Export PDF"), this);
+    exporting->setObjectName(QStringLiteral("insightExport"));
+    connect(exporting, &QPushButton::clicked, this, [this] {
+        const auto tag = m_env.appSession ? m_env.appSession->tag(m_tagID) : std::nullopt;
+        if (m_env.navigator && tag)
+            m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(tag->id, tag->name));
+    });
+    toolbarItems()->addWidget(exporting);
+
+    auto parts = InsightPageParts::frame(*this);
+    m_stack = parts.stack;
+    m_blocks = parts.blocks;
+    m_bar = new InsightCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, true, this);
+    m_blocks->addWidget(m_bar);
+
+    connect(m_choices, &ChartsChoices::changed, this, &TagInsightsPage::applyParams);
+    connect(m_store, &ChartsStore::tagReportChanged, this, &TagInsightsPage::rebuild);
+    connect(m_store, &ChartsStore::tagLoadingChanged, this, &TagInsightsPage::rebuild);
+    if (env.session) {
+        connect(env.session, &ShellSession::activeGroupIDChanged, this, &TagInsightsPage::applyParams);
+        connect(env.session, &ShellSession::membersChanged, this, &TagInsightsPage::rebuild);
+    }
+    if (env.appSession) {
+        connect(env.appSession, &Session::tagsChanged, this, &TagInsightsPage::rebuild);
+        connect(env.appSession, &Session::accountsChanged, this, &TagInsightsPage::rebuild);
+    }
+    rebuild();
+    applyParams();
+}
+
+QString TagInsightsPage::taskKey() const
+{
+    return InsightPages::taskKey(
+        m_env.session ? m_env.session->activeGroupID() : std::nullopt, m_tagID, *m_choices, true);
+}
+
+void TagInsightsPage::applyParams()
+{
+    const QString key = taskKey();
+    if (key == m_lastKey)
+        return;
+    m_lastKey = key;
+    const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
+    if (!group)
+        return;
+    const auto range = m_choices->period().range();
+    ChartsStore::Params params;
+    params.groupID = *group;
+    params.from = range.from;
+    params.to = range.to;
+    params.accountID = m_choices->accountID();
+    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
+    params.mode = ChartsStore::Params::Mode::Tag;
+    params.measure = m_choices->measure();
+    m_store->setParams(params);
+    m_store->setSelectedTagID(m_tagID);
+    QCoro::Task<> reloading = m_store->reloadTagIfNeeded();
+    Q_UNUSED(reloading);
+}
+
+std::optional<QList<TagInsightsPage::AccountRow>> TagInsightsPage::accountSplit(
+    const TagsReportDTO& report, const QList<TransactionAccountDTO>& accounts)
+{
+    if (report.topEvents.isEmpty())
+        return std::nullopt;
+    QList<AccountRow> rows;
+    for (const TopEventDTO& e : report.topEvents) {
+        if (e.isOther)
+            continue;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const AccountRow& r) { return r.name == e.accountName; });
+        if (row == rows.end()) {
+            rows.append({ std::nullopt, e.accountName, 0 });
+            row = rows.end() - 1;
+        }
+        row->total += e.baseAmount;
+    }
+    for (AccountRow& row : rows) {
+        const auto account = std::find_if(
+            accounts.begin(), accounts.end(), [&](const TransactionAccountDTO& a) { return a.name == row.name; });
+        if (account != accounts.end())
+            row.id = account->id;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const AccountRow& a, const AccountRow& b) { return std::fabs(a.total) > std::fabs(b.total); });
+    return rows;
+}
+
+void TagInsightsPage::rebuild()
+{
+    const Session* session = m_env.appSession;
+    const auto tag = session ? session->tag(m_tagID) : std::nullopt;
+    if (tag) {
+        m_state = State::Page;
+        setTitle(tag->name);
+    } else {
+        m_state = session && !session->tags().isEmpty() ? State::NotFound : State::Loading;
+    }
+    InsightPageParts::showState(*m_stack,
+        m_state == State::Loading        ? 0
+            : m_state == State::NotFound ? 1
+                                         : 2,
+        { QStringLiteral("tag"), tr("Tag not found"), tr("It may have been deleted, or belongs to another group.") });
+
+    InsightPageParts::clearAfter(*m_blocks, m_bar);
+    m_accounts = nullptr;
+    QWidget* content = m_blocks->parentWidget();
+    const ChartsStore& s = *m_store;
+    if (!s.tagsReport()) {
+        if (s.tagLoading()) {
+            m_blocks->addWidget(InsightPageParts::spinner(200, content));
+        } else {
+            auto* empty = new Placard({ QStringLiteral("tag"), tr("Nothing in this period"),
+                                          tr("Try a longer period or a different account."), {}, {} },
+                content);
+            empty->setObjectName(QStringLiteral("insightEmpty"));
+            empty->setMinimumHeight(240);
+            m_blocks->addWidget(empty);
+        }
+    } else {
+        const auto params = s.params();
+        const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
+        auto* drilldown
+            = new TagDrilldown({ s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members,
+                                   params ? params->from : QString(), params ? params->to : QString(), session },
+                { [this] { close(); },
+                    [this](const QString& id, const QString& day) {
+                        if (m_env.navigator)
+                            m_env.navigator->openEvent(id, day);
+                    },
+                    [this](const QString& id, const QString& name) {
+                        if (m_env.navigator)
+                            m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
+                    },
+                    [this](const QString& id) {
+                        if (m_env.navigator)
+                            m_env.navigator->openTagInsights(id);
+                    } },
+                content);
+        drilldown->setObjectName(QStringLiteral("tagDrilldown"));
+        m_blocks->addWidget(drilldown);
+
+        const auto accounts = session ? session->accounts() : QList<TransactionAccountDTO> {};
+        const auto split = accountSplit(*s.tagsReport(), accounts);
+        if (split && !split->isEmpty()) {
+            m_accounts = new ChartCard(tr("By accounts"), content);
+            m_accounts->setObjectName(QStringLiteral("byAccounts"));
+            m_accounts->setBusy(s.tagLoading());
+            m_accounts->content()->setSpacing(8);
+            double most = 0;
+            for (const AccountRow& row : *split)
+                most = std::max(most, std::fabs(row.total));
+            for (const AccountRow& row : *split) {
+                auto* bar = new HBarRow({ row.name, std::fabs(row.total), split->isEmpty() ? 1 : most,
+                                            Format::amount(row.total, s.tagsReport()->baseCurrencyCode),
+                                            Theme::accent(), true, std::nullopt },
+                    m_accounts);
+                bar->setObjectName(QStringLiteral("account-") + row.name);
+                if (row.id) {
+                    bar->setCursor(Qt::PointingHandCursor);
+                    bar->setToolTip(tr("Account insights"));
+                    connect(bar, &HBarRow::clicked, this, [this, id = *row.id] { openAccount(id); });
+                }
+                m_accounts->content()->addWidget(bar);
+            }
+            m_blocks->addWidget(m_accounts);
+        }
+    }
+    m_blocks->addStretch(1);
+}
+
+void TagInsightsPage::openAccount(const QString& id)
+{
+    if (m_env.navigator)
+        m_env.navigator->openAccountInsights(id);
+}
+
+void TagInsightsPage::close()
+{
+    if (!m_env.navigator)
+        return;
+    QList<Navigator::InsightPage> path = m_env.navigator->insightPath();
+    path.removeIf([this](const Navigator::InsightPage& page) {
+        return page.kind == Navigator::InsightPage::Kind::Tag && page.id == m_tagID;
+    });
+    m_env.navigator->setInsightPath(path);
+}
+
+} // namespace pennafor

@@ -1,0 +1,69 @@
+#include "features/Info/InfoCard.h"
+
+#include "design/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pennafor {
+
+InfoCard::InfoCard(Style style, QWidget* parent)
+    : QFrame(parent)
+    , m_style(style)
+{ }
+
+void InfoCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = m_style == Style::Outlined ? 12 : 10;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(path, Theme::contentBackground().resolve(this));
+    if (m_style == Style::Outlined) {
+        QColor line = Theme::separator().resolve(this);
+        line.setAlphaF(line.alphaF() * 0.6);
+        p.setPen(QPen(line, 1));
+        p.drawPath(path);
+    }
+}
+
+InfoRule::InfoRule(Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent)
+{
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(1);
+    else
+        setFixedWidth(1);
+}
+
+void InfoRule::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Theme::separator().resolve(this));
+}
+
+InfoLink::InfoLink(const QString& text, const QFont& font, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    QFont underlined = font;
+    underlined.setUnderline(true);
+    setFont(underlined);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize InfoLink::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { metrics.horizontalAdvance(text()) + 1, metrics.height() };
+}
+
+void InfoLink::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(Theme::accent().resolve(this));
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace pennafor

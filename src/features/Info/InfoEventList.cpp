@@ -1,0 +1,373 @@
+#include "features/Info/InfoEventList.h"
+
+#include "core/Format.h"
+#include "core/info/ItemInfoStore.h"
+#include "core/session/Session.h"
+#include "design/LoadMoreFailed.h"
+#include "design/SymbolView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "support/Navigator.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Info", text);
+}
+
+QString trN(const char* text, qint64 n)
+{
+    return QCoreApplication::translate("Info", text, nullptr, int(n));
+}
+
+QString amountText(const EventDTO& e, const Session* session)
+{
+    return Format::amount(e.amount, session ? session->currencyCode(e.transactionAccountId) : std::nullopt);
+}
+
+/// Where a row draws its amount: at the trailing edge, vertically centred.
+QRect amountRect(const QRect& row, const QString& amount)
+{
+    const QFontMetrics metrics(Typography::systemFont(13, QFont::Medium));
+    const QRect inset = row.adjusted(14, 0, -14, 0);
+    const int width = metrics.horizontalAdvance(amount);
+    return { inset.right() - width, inset.center().y() - metrics.height() / 2, width + 1, metrics.height() };
+}
+
+/// Day headers, event rows (subject, day and account, amount at the trailing
+/// edge) and the spinner row at the end, drawn with the theme's colours.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(const ItemInfoStore& store, Session* session, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_store(store)
+        , m_session(session)
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        switch (InfoEventList::RowKind(index.data(InfoEventList::KindRole).toInt())) {
+        case InfoEventList::RowKind::Header:
+            return { option.rect.width(), 30 };
+        case InfoEventList::RowKind::Event:
+            return { option.rect.width(), 44 };
+        case InfoEventList::RowKind::Trailing:
+            break;
+        }
+        return { option.rect.width(), 48 };
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* w = option.widget;
+        const QRect r = option.rect.adjusted(14, 0, -14, 0);
+        p->save();
+        const auto kind = InfoEventList::RowKind(index.data(InfoEventList::KindRole).toInt());
+        if (kind == InfoEventList::RowKind::Header) {
+            p->setFont(Typography::systemFont(13, QFont::DemiBold));
+            p->setPen(Theme::secondaryLabel().resolve(w));
+            p->drawText(
+                r.adjusted(0, 6, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+        } else if (kind == InfoEventList::RowKind::Event) {
+            const qsizetype row = index.data(InfoEventList::RowRole).toLongLong();
+            if (row >= 0 && row < m_store.events().size()) {
+                const EventDTO& e = m_store.events()[row];
+                if (option.state & QStyle::State_MouseOver) {
+                    QColor hover = Theme::subtleFill().resolve(w);
+                    p->fillRect(option.rect, hover);
+                }
+                const QString amount = amountText(e, m_session);
+                const QFont amountFont = Typography::systemFont(13, QFont::Medium);
+                const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+                p->setFont(amountFont);
+                p->setPen((e.isTransfer() ? Theme::brandBlue()
+                        : e.amount < 0    ? Theme::amountNegative()
+                                          : Theme::amountPositive())
+                              .resolve(w));
+                p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, amount);
+                const QRect text = r.adjusted(0, 5, -amountWidth - 12, -5);
+                const QFont subjectFont = Typography::systemFont(13, QFont::Medium);
+                p->setFont(subjectFont);
+                p->setPen(Theme::label().resolve(w));
+                const QString subject = e.subject.isEmpty() ? tr("Untitled") : e.subject;
+                p->drawText(text, Qt::AlignLeft | Qt::AlignTop,
+                    QFontMetrics(subjectFont).elidedText(subject, Qt::ElideRight, text.width()));
+                QString facts = Format::eventDayLabel(e.forDate);
+                if (m_session) {
+                    if (const auto account = m_session->account(e.transactionAccountId))
+                        facts += QStringLiteral(" · ") + account->name;
+                    const QStringList tags = m_session->tagNames(e.tags);
+                    if (!tags.isEmpty())
+                        facts += QStringLiteral(" · ") + tags.join(QStringLiteral(", "));
+                }
+                const QFont factsFont = Typography::systemFont(11);
+                p->setFont(factsFont);
+                p->setPen(Theme::secondaryLabel().resolve(w));
+                p->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
+                    QFontMetrics(factsFont).elidedText(facts, Qt::ElideRight, text.width()));
+            }
+        }
+        p->restore();
+    }
+
+private:
+    const ItemInfoStore& m_store;
+    Session* m_session;
+};
+
+/// A small busy bar, centred.
+QWidget* spinner(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    auto* bar = new QProgressBar(page);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(60, 6);
+    column->addStretch(1);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+InfoEventList::InfoEventList(
+    ItemInfoStore& store, Session* session, Navigator* navigator, std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_session(session)
+    , m_navigator(navigator)
+    , m_dismiss(std::move(dismiss))
+{
+    setMinimumWidth(360);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(14, 12, 14, 8);
+    header->setSpacing(6);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("info-search"));
+    m_search->setPlaceholderText(tr("Search events…"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_store.setQuery(text); });
+    header->addWidget(m_search);
+    m_caption = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(9, QFont::Medium), this);
+    m_caption->setObjectName(QStringLiteral("info-list-caption"));
+    header->addWidget(m_caption);
+    column->addLayout(header);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(spinner(m_stack));
+
+    auto* failed = new QWidget(m_stack);
+    failed->setObjectName(QStringLiteral("info-list-failed"));
+    auto* failure = new QVBoxLayout(failed);
+    failure->addStretch(1);
+    failure->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 26, failed),
+        0, Qt::AlignHCenter);
+    failure->addWidget(new TokenLabel(tr("Couldn't load these events"), Theme::label(),
+                           Typography::systemFont(13, QFont::DemiBold), failed),
+        0, Qt::AlignHCenter);
+    auto* retry = new QPushButton(tr("Try Again"), failed);
+    retry->setObjectName(QStringLiteral("info-list-retry"));
+    connect(retry, &QPushButton::clicked, this, [this] { m_store.retryList(); });
+    failure->addWidget(retry, 0, Qt::AlignHCenter);
+    failure->addStretch(1);
+    m_stack->addWidget(failed);
+
+    m_view = new QTreeView(m_stack);
+    m_view->setObjectName(QStringLiteral("info-events"));
+    m_view->setHeaderHidden(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setIndentation(0);
+    m_view->setUniformRowHeights(false);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setMouseTracking(true);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_model = new QStandardItemModel(this);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new RowDelegate(m_store, m_session, m_view));
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &InfoEventList::loadWhenTrailingShows);
+    connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InfoEventList::loadWhenTrailingShows);
+    m_stack->addWidget(m_view);
+
+    auto* empty = new QWidget(m_stack);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    m_emptyIcon = new SymbolView(QStringLiteral("tray"), Theme::secondaryLabel(), 26, empty);
+    emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    m_emptyTitle = new TokenLabel(QString(), Theme::label(), Typography::systemFont(13, QFont::DemiBold), empty);
+    m_emptyTitle->setObjectName(QStringLiteral("info-list-empty"));
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(empty);
+    column->addWidget(m_stack, 1);
+
+    connect(&m_store, &ItemInfoStore::listChanged, this, &InfoEventList::rebuild);
+    rebuild();
+}
+
+QString InfoEventList::captionText() const
+{
+    return m_caption->text();
+}
+
+QString InfoEventList::emptyTitle() const
+{
+    return m_emptyTitle->text();
+}
+
+void InfoEventList::rebuild()
+{
+    m_caption->setText((m_store.searching() ? tr("Search results") : trN("%n events", m_store.total())).toUpper());
+    if (m_store.listLoading() && m_store.events().isEmpty())
+        m_body = Body::Loading;
+    else if (m_store.listFailed())
+        m_body = Body::Failed;
+    else if (!m_store.events().isEmpty())
+        m_body = Body::List;
+    else
+        m_body = Body::Empty;
+    m_stack->setCurrentIndex(int(m_body));
+    if (m_body == Body::Empty) {
+        const bool searching = m_store.searching();
+        m_emptyTitle->setText(searching ? tr("No matches") : tr("No events yet"));
+        delete m_emptyIcon;
+        m_emptyIcon = new SymbolView(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("tray"),
+            Theme::secondaryLabel(), 26, m_emptyTitle->parentWidget());
+        static_cast<QVBoxLayout*>(m_emptyTitle->parentWidget()->layout())
+            ->insertWidget(1, m_emptyIcon, 0, Qt::AlignHCenter);
+    }
+
+    const int scrolled = m_view->verticalScrollBar()->value();
+    m_model->clear();
+    const auto sections = m_store.sections();
+    for (const auto& section : sections.sections) {
+        auto* header = new QStandardItem(Format::dayLabel(section.day));
+        header->setData(int(RowKind::Header), KindRole);
+        header->setData(section.key(), Qt::UserRole);
+        header->setFlags(Qt::ItemIsEnabled);
+        header->setAccessibleText(Format::dayLabel(section.day));
+        m_model->appendRow(header);
+        for (const qsizetype row : sections.rowsOf(section)) {
+            auto* item = new QStandardItem(m_store.events()[row].subject);
+            item->setData(int(RowKind::Event), KindRole);
+            item->setData(qlonglong(row), RowRole);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            m_model->appendRow(item);
+        }
+    }
+    if (m_store.hasMore() || m_store.loadingMore() || m_store.moreFailed()) {
+        auto* trailing = new QStandardItem;
+        trailing->setData(int(RowKind::Trailing), KindRole);
+        trailing->setFlags(Qt::ItemIsEnabled);
+        m_model->appendRow(trailing);
+        const QModelIndex index = m_model->indexFromItem(trailing);
+        if (m_store.hasMore() || m_store.loadingMore()) {
+            m_view->setIndexWidget(index, spinner(m_view));
+        } else {
+            auto* failed = new LoadMoreFailed(m_view);
+            failed->setObjectName(QStringLiteral("info-more-failed"));
+            connect(failed, &LoadMoreFailed::retry, this, [this] { m_store.loadMore(); });
+            m_view->setIndexWidget(index, failed);
+        }
+    }
+    // A new run of the list starts at its top; more of the same list keeps its place.
+    if (m_store.listRun() != m_shownRun) {
+        m_shownRun = m_store.listRun();
+        m_view->scrollToTop();
+    } else {
+        m_view->verticalScrollBar()->setValue(scrolled);
+    }
+    QTimer::singleShot(0, this, &InfoEventList::loadWhenTrailingShows);
+}
+
+void InfoEventList::loadWhenTrailingShows()
+{
+    if (!m_store.hasMore() || m_store.loadingMore() || m_body != Body::List || !m_view->isVisible())
+        return;
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndex last = m_model->index(rows - 1, 0);
+    if (RowKind(last.data(KindRole).toInt()) != RowKind::Trailing)
+        return;
+    if (m_view->visualRect(last).intersects(m_view->viewport()->rect()))
+        m_store.loadMore();
+}
+
+bool InfoEventList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+            if (index.isValid())
+                clickRow(index, mouse->position().toPoint());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InfoEventList::clickRow(const QModelIndex& index, const QPoint& at)
+{
+    if (RowKind(index.data(KindRole).toInt()) != RowKind::Event)
+        return;
+    const qsizetype row = index.data(RowRole).toLongLong();
+    if (row < 0 || row >= m_store.events().size())
+        return;
+    const EventDTO& e = m_store.events()[row];
+    // The amount opens the converter with it; the rest of the row opens the event.
+    if (amountRect(m_view->visualRect(index), amountText(e, m_session)).contains(at)) {
+        if (!m_navigator)
+            return;
+        m_navigator->setConverterSeed(Navigator::ConverterSeed {
+            e.amount, m_session ? m_session->currencyCode(e.transactionAccountId) : std::nullopt });
+        if (m_navigator->openConverterWindow())
+            m_navigator->openConverterWindow()();
+        return;
+    }
+    activate(index);
+}
+
+void InfoEventList::activate(const QModelIndex& index)
+{
+    if (RowKind(index.data(KindRole).toInt()) != RowKind::Event)
+        return;
+    const qsizetype row = index.data(RowRole).toLongLong();
+    if (row < 0 || row >= m_store.events().size())
+        return;
+    const EventDTO e = m_store.events()[row];
+    if (m_dismiss)
+        m_dismiss();
+    if (m_navigator)
+        m_navigator->openEvent(e.id, e.forDate);
+}
+
+} // namespace pennafor

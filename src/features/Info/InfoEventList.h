@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QStackedWidget;
+class QStandardItemModel;
+class QTreeView;
+
+namespace pennafor {
+
+class ItemInfoStore;
+class Navigator;
+class Session;
+
+/// The information sheet's right column for an account or a tag: a search
+/// field, the count, and the events grouped under day headers, newest first,
+/// with the next page loaded as the end of the list comes into view.
+class InfoEventList : public QWidget {
+    Q_OBJECT
+public:
+    enum class Body { Loading, Failed, List, Empty };
+    enum Role { KindRole = Qt::UserRole + 1, RowRole };
+    enum class RowKind { Header, Event, Trailing };
+
+    InfoEventList(ItemInfoStore& store, Session* session, Navigator* navigator, std::function<void()> dismiss,
+        QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return m_search; }
+    QTreeView* view() const { return m_view; }
+    QStandardItemModel* model() const { return m_model; }
+    Body body() const { return m_body; }
+    QString captionText() const;
+    QString emptyTitle() const;
+    /// Opens the event of a list row: the sheet closes and the feed shows it.
+    void activate(const QModelIndex& index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void clickRow(const QModelIndex& index, const QPoint& at);
+    void rebuild();
+    void loadWhenTrailingShows();
+
+    ItemInfoStore& m_store;
+    Session* m_session;
+    Navigator* m_navigator;
+    std::function<void()> m_dismiss;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_caption = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QTreeView* m_view = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QWidget* m_emptyIcon = nullptr;
+    Body m_body = Body::Empty;
+    int m_shownRun = -1;
+};
+
+} // namespace pennafor

@@ -1,0 +1,203 @@
+#include "features/Info/ItemInfoSheet.h"
+
+#include "core/Discount.h"
+#include "core/api/APIClient.h"
+#include "core/events/EventRowModel.h"
+#include "core/info/ItemInfoStore.h"
+#include "core/session/Session.h"
+#include "design/AmountButton.h"
+#include "design/EventIconTile.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/Typography.h"
+#include "features/Info/InfoCard.h"
+#include "features/Info/InfoEventList.h"
+#include "features/Info/InfoFacts.h"
+#include "support/SearchModel.h"
+#include "support/ShellSession.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Info", text);
+}
+} // namespace
+
+QSize ItemInfoSheet::sheetSize(InfoTarget::Kind kind)
+{
+    return kind == InfoTarget::Kind::Event ? QSize(460, 620) : QSize(860, 620);
+}
+
+ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, APIClient* api, QWidget* parent)
+    : QDialog(parent)
+    , m_env(env)
+{
+    setObjectName(QStringLiteral("itemInfoSheet"));
+    setWindowTitle(target.title.isEmpty() ? tr("Untitled") : target.title);
+    setFixedSize(sheetSize(target.kind));
+    QPointer<ShellSession> session(env.session);
+    m_store = new ItemInfoStore(
+        api ? *api : APIClient::shared(), target,
+        [session]() -> std::optional<QString> { return session ? session->activeGroupID() : std::nullopt; }, this);
+    if (env.delay)
+        m_store->setDelay(env.delay);
+    // Search pages merge as the global search's do.
+    m_store->setMerge(&SearchModel::rows);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: icon, pieces, title, discount, progress, close.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(10);
+    if (const auto icon = headerTagIcon()) {
+        header->addWidget(new EventIconTile(*icon, EventIconTile::Size::Card, this));
+    } else {
+        const QString symbol = target.kind == InfoTarget::Kind::Account ? QStringLiteral("creditcard")
+            : target.kind == InfoTarget::Kind::Tag                      ? QStringLiteral("tag")
+                                                                        : QStringLiteral("list.bullet.rectangle");
+        auto* view = new SymbolView(symbol, Theme::secondaryLabel(), 20, this);
+        view->setObjectName(QStringLiteral("info-symbol"));
+        header->addWidget(view);
+    }
+    if (target.kind == InfoTarget::Kind::Event) {
+        const QString pieces = EventRowModel::piecesLabel(target.quantity);
+        if (!pieces.isEmpty()) {
+            auto* pill = new CountPill(pieces, CountPill::Tone::Accent, this);
+            pill->setObjectName(QStringLiteral("info-pieces"));
+            header->addWidget(pill);
+        }
+    }
+    m_title = new QLabel(target.title.isEmpty() ? tr("Untitled") : target.title, this);
+    m_title->setObjectName(QStringLiteral("info-title"));
+    m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
+    m_title->setTextFormat(Qt::PlainText);
+    header->addWidget(m_title, 0);
+    if (target.kind == InfoTarget::Kind::Event && target.discountPercent && *target.discountPercent > 0) {
+        auto* pill = new CountPill(
+            tr("discounted ") + Discount::formatPercent(*target.discountPercent), CountPill::Tone::Accent, this);
+        pill->setObjectName(QStringLiteral("info-discounted"));
+        pill->setAccessibleName(QStringLiteral("info-discounted"));
+        header->addWidget(pill);
+    }
+    header->addStretch(1);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(40, 6);
+    m_progress->setObjectName(QStringLiteral("info-progress"));
+    header->addWidget(m_progress);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("info-close"));
+    close->setAutoRaise(true);
+    close->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    close->setToolTip(tr("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(new InfoRule(Qt::Horizontal, this));
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    QPointer<ItemInfoSheet> self(this);
+    auto dismiss = [self] {
+        if (self)
+            self->reject();
+    };
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_facts = new InfoFacts(*m_store, env.appSession, env.navigator, dismiss, scroll);
+    scroll->setWidget(m_facts);
+    scroll->setMinimumWidth(300);
+    if (target.kind != InfoTarget::Kind::Event) {
+        scroll->setMaximumWidth(380);
+        scroll->setFixedWidth(340);
+    }
+    body->addWidget(scroll, target.kind == InfoTarget::Kind::Event ? 1 : 0);
+    if (target.kind != InfoTarget::Kind::Event) {
+        body->addWidget(new InfoRule(Qt::Vertical, this));
+        m_list = new InfoEventList(*m_store, env.appSession, env.navigator, dismiss, this);
+        body->addWidget(m_list, 1);
+    }
+    column->addLayout(body, 1);
+
+    connect(m_store, &ItemInfoStore::infoChanged, this, &ItemInfoSheet::syncHeader);
+    syncHeader();
+}
+
+ItemInfoSheet::~ItemInfoSheet()
+{
+    m_store->cancelPending();
+}
+
+QString ItemInfoSheet::titleText() const
+{
+    return m_title->text();
+}
+
+std::optional<QString> ItemInfoSheet::headerTagIcon() const
+{
+    const InfoTarget& target = m_store->target();
+    const Session* session = m_env.appSession;
+    if (!session)
+        return std::nullopt;
+    switch (target.kind) {
+    case InfoTarget::Kind::Account:
+        return std::nullopt;
+    case InfoTarget::Kind::Tag: {
+        // The tag's own icon, whatever the tag-icon preference.
+        const auto tag = session->tag(target.id);
+        if (tag && tag->icon && !tag->icon->isEmpty())
+            return *tag->icon;
+        return std::nullopt;
+    }
+    case InfoTarget::Kind::Event:
+        break;
+    }
+    return session->eventIconForTagNames(target.tagNames);
+}
+
+bool ItemInfoSheet::showsProgress() const
+{
+    return m_progress->isVisibleTo(this);
+}
+
+void ItemInfoSheet::syncHeader()
+{
+    m_progress->setVisible(m_store->loading());
+}
+
+void ItemInfoSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    m_store->loadInfo();
+    m_store->loadList();
+}
+
+void ItemInfoSheet::done(int result)
+{
+    m_store->cancelPending();
+    QDialog::done(result);
+}
+
+} // namespace pennafor

@@ -1,0 +1,117 @@
+// The information sheet and a tag's insight page end to end against the
+// stand-in service, as Anna in "Household": an account with more than one page
+// of events counts them and pages down to the oldest, and a tag's page loads
+// its report.
+
+#include "support/e2e/SignedIn.h"
+
+#include "core/charts/ChartsStore.h"
+#include "core/info/ItemInfoStore.h"
+#include "features/Charts/TagInsightsPage.h"
+#include "features/Info/InfoEventList.h"
+#include "features/Info/ItemInfoSheet.h"
+#include "shell/SessionBridge.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pennafor {
+namespace {
+
+class InfoEndToEnd : public e2e::SignedInTest {
+protected:
+    ShellEnvironment env()
+    {
+        bridge = std::make_unique<SessionBridge>(*session);
+        ShellEnvironment e;
+        e.session = bridge.get();
+        e.navigator = &navigator;
+        e.search = &search;
+        e.appSession = session.get();
+        return e;
+    }
+    std::unique_ptr<SessionBridge> bridge;
+    Navigator navigator;
+    SearchModel search;
+};
+
+TEST_F(InfoEndToEnd, AnAccountSheetCountsItsEventsAndPagesToTheOldest)
+{
+    // The busiest account of the group, and its events as the seed holds them.
+    const Json seed = e2e::seedJson();
+    QHash<QString, qint64> perAccount;
+    QString oldest;
+    for (const auto& event : seed.at("events")) {
+        if (QString::fromStdString(event.at("groupId").get<std::string>()) != household)
+            continue;
+        ++perAccount[QString::fromStdString(event.at("transactionAccountId").get<std::string>())];
+    }
+    QString accountID;
+    for (auto it = perAccount.cbegin(); it != perAccount.cend(); ++it) {
+        if (accountID.isEmpty() || it.value() > perAccount.value(accountID))
+            accountID = it.key();
+    }
+    const qint64 expected = perAccount.value(accountID);
+    ASSERT_GT(expected, 50);
+    for (const auto& event : seed.at("events")) {
+        if (QString::fromStdString(event.at("transactionAccountId").get<std::string>()) == accountID) {
+            const QString day = QString::fromStdString(event.at("forDate").get<std::string>());
+            if (oldest.isEmpty() || day < oldest)
+                oldest = day;
+        }
+    }
+
+    const auto account = session->account(accountID);
+    ASSERT_TRUE(account.has_value());
+    InfoTarget target;
+    target.kind = InfoTarget::Kind::Account;
+    target.id = accountID;
+    target.title = account->name;
+    ItemInfoSheet sheet(target, env(), api.get());
+    sheet.show();
+    ItemInfoStore& store = sheet.store();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.listLoading() && store.info().has_value(); }, 10000));
+    EXPECT_EQ(store.total(), expected);
+    EXPECT_EQ(sheet.list()->captionText(), QStringLiteral("%1 EVENTS").arg(expected));
+    EXPECT_EQ(store.info()->title, account->name);
+    while (store.hasMore()) {
+        store.loadMore();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.loadingMore(); }, 10000));
+        ASSERT_FALSE(store.moreFailed());
+    }
+    EXPECT_EQ(store.lowestPage(), 0);
+    EXPECT_EQ(store.events().size(), expected);
+    QSet<QString> ids;
+    for (const EventDTO& e : store.events())
+        ids.insert(e.id);
+    EXPECT_EQ(ids.size(), expected);
+    EXPECT_EQ(store.events().last().forDate, oldest);
+
+    // A search within the account, then back to the list as it was.
+    const QString word = store.events().first().subject.left(4);
+    store.setQuery(word);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.searching() && !store.listLoading(); }, 10000));
+    EXPECT_FALSE(store.events().isEmpty());
+    for (const EventDTO& e : store.events())
+        EXPECT_EQ(e.transactionAccountId, accountID);
+    store.setQuery(QString());
+    EXPECT_EQ(store.events().size(), expected);
+}
+
+TEST_F(InfoEndToEnd, ATagPageLoadsItsReport)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !session->tags().isEmpty(); }, 10000));
+    const TagDTO tag = session->tags().first();
+    TagInsightsPage page(tag.id, env(), nullptr, api.get());
+    EXPECT_EQ(page.state(), TagInsightsPage::State::Page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.store().tagsReport() && !page.store().tagLoading(); }, 10000));
+    EXPECT_EQ(page.store().tagsReport()->tagName, tag.name);
+    EXPECT_EQ(page.title(), tag.name);
+}
+
+} // namespace
+} // namespace pennafor

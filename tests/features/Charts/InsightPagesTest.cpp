@@ -1,0 +1,190 @@
+#include "ChartsFixtures.h"
+#include "core/charts/ChartsStore.h"
+#include "design/AmountButton.h"
+#include "features/Charts/AccountInsightsPage.h"
+#include "features/Charts/ChartCard.h"
+#include "features/Charts/ChartsChoices.h"
+#include "features/Charts/HBarRow.h"
+#include "features/Charts/InsightCommandBar.h"
+#include "features/Charts/Placard.h"
+#include "features/Charts/TagInsightsPage.h"
+#include "support/FeatureEnv.h"
+#include "support/Screenshots.h"
+
+#include <QComboBox>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using pennafor::test::waitUntil;
+
+namespace {
+
+TopEventDTO top(const QString& account, double base, bool other = false)
+{
+    TopEventDTO e;
+    e.accountName = account;
+    e.baseAmount = base;
+    e.isOther = other;
+    return e;
+}
+
+TransactionAccountDTO account(const QString& id, const QString& name)
+{
+    TransactionAccountDTO a;
+    a.id = id;
+    a.name = name;
+    return a;
+}
+
+TEST(TagInsightsSplit, AccountRowsByName)
+{
+    const QList<TransactionAccountDTO> accounts { account("a1", "Cash"), account("a2", "Card"), account("a9", "Cash") };
+    using Row = TagInsightsPage::AccountRow;
+    struct Case {
+        const char* name;
+        QList<TopEventDTO> events;
+        std::optional<QList<Row>> rows;
+    };
+    const QList<Case> cases {
+        { "no top events", {}, std::nullopt },
+        { "all other", { top("Cash", -5, true) }, QList<Row> {} },
+        { "duplicate names take the first id; unknown has none; largest spending first",
+            { top("Cash", -10), top("Gone", -40), top("Cash", -20), top("Card", 5), top("Card", -1, true) },
+            QList<Row> { { std::nullopt, "Gone", -40 }, { "a1", "Cash", -30 }, { "a2", "Card", 5 } } },
+    };
+    for (const Case& c : cases) {
+        TagsReportDTO report;
+        report.topEvents = c.events;
+        EXPECT_EQ(TagInsightsPage::accountSplit(report, accounts), c.rows) << c.name;
+    }
+}
+
+class InsightPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* report :
+            { "overview", "flow", "patterns", "partners", "income", "currencies", "tags", "events/grouped" })
+            f.service.routes.insert(QByteArray("GET /groups/g1/reporting/") + report,
+                json(200, chartsFixture(QString::fromLatin1(report), 42)));
+    }
+    QStringList fromDays(const QByteArray& key) const
+    {
+        QStringList days;
+        for (const auto& r : f.service.server.requests) {
+            if (r.method + ' ' + r.path() == key)
+                days << QUrlQuery(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1))).queryItemValue("to");
+        }
+        return days;
+    }
+    FeatureEnv f;
+};
+
+TEST_F(InsightPagesTest, TagPageLoadsTheTagReportAndSplitsByAccount)
+{
+    TagInsightsPage page("t1", f.env());
+    EXPECT_EQ(page.state(), TagInsightsPage::State::Page);
+    EXPECT_EQ(page.title(), "Food");
+    EXPECT_EQ(page.subtitle(), "Tag insights");
+    ASSERT_TRUE(waitUntil([&] { return page.store().tagsReport().has_value() && !page.store().tagLoading(); }));
+    EXPECT_EQ(page.store().params()->mode, ChartsStore::Params::Mode::Tag);
+    EXPECT_EQ(f.service.count("GET /groups/g1/reporting/overview"), 0); // tag mode only
+    EXPECT_GE(f.service.count("GET /groups/g1/reporting/tags"), 1);
+    ASSERT_NE(page.accountsCard(), nullptr);
+    auto* joint = page.accountsCard()->findChild<HBarRow*>("account-Joint");
+    auto* cash = page.accountsCard()->findChild<HBarRow*>("account-Cash");
+    ASSERT_NE(joint, nullptr);
+    ASSERT_NE(cash, nullptr);
+    EXPECT_EQ(joint->data().formatted, "−€111.70");
+    EXPECT_TRUE(joint->toolTip().isEmpty()); // no account of that name: not clickable
+    Q_EMIT cash->clicked();
+    ASSERT_EQ(f.navigator.insightPath().size(), 1);
+    EXPECT_EQ(f.navigator.insightPath().last().kind, Navigator::InsightPage::Kind::Account);
+    EXPECT_EQ(f.navigator.insightPath().last().id, "a1");
+    // Two active accounts and an archived one: the picker shows, listing the active ones.
+    EXPECT_TRUE(page.commandBar()->accountPicker()->isVisibleTo(&page));
+    EXPECT_EQ(page.commandBar()->accountPicker()->count(), 3);
+}
+
+TEST_F(InsightPagesTest, TaskKeyIgnoresMemberOrderAndNotFoundOrLoading)
+{
+    TagInsightsPage page("t1", f.env());
+    page.choices().setMemberIDs({ "u2", "u1" });
+    const QString key = page.taskKey();
+    page.choices().setMemberIDs({ "u1", "u2" });
+    EXPECT_EQ(page.taskKey(), key);
+    EXPECT_TRUE(key.startsWith("g1|t1|"));
+    EXPECT_TRUE(key.endsWith("|all|u1,u2|outgo"));
+    EXPECT_EQ(page.commandBar()->memberMenuButton()->text(), "2 partners");
+    page.choices().setMemberIDs({ "u2" });
+    EXPECT_EQ(page.commandBar()->memberMenuButton()->text(), "1 partners");
+
+    TagInsightsPage missing("zz", f.env());
+    EXPECT_EQ(missing.state(), TagInsightsPage::State::NotFound);
+    ShellEnvironment bare = f.env();
+    bare.appSession = nullptr;
+    TagInsightsPage loading("t1", bare);
+    EXPECT_EQ(loading.state(), TagInsightsPage::State::Loading);
+}
+
+TEST_F(InsightPagesTest, CloseRemovesEveryEntryOfThatTag)
+{
+    using Page = Navigator::InsightPage;
+    f.navigator.setInsightPath({ { Page::Kind::Tag, "t1" }, { Page::Kind::Account, "a1" }, { Page::Kind::Tag, "t1" },
+        { Page::Kind::Tag, "t2" } });
+    TagInsightsPage page("t1", f.env());
+    page.close();
+    EXPECT_EQ(f.navigator.insightPath(), (QList<Page> { { Page::Kind::Account, "a1" }, { Page::Kind::Tag, "t2" } }));
+}
+
+TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
+{
+    f.service.routes.insert("GET /groups/g1/reporting/overview", json(200, chartsFixture("overview", 0)));
+    AccountInsightsPage page("a1", f.env());
+    EXPECT_EQ(page.title(), "Cash");
+    EXPECT_FALSE(page.commandBar()->accountPicker()->isVisibleTo(&page));
+    ASSERT_TRUE(waitUntil([&] { return !page.store().firstLoad(); }));
+    EXPECT_EQ(page.body(), AccountInsightsPage::Body::Empty);
+    EXPECT_EQ(page.store().params()->accountID, "a1");
+    EXPECT_EQ(page.lifetimeBalance()->amount(), 0);
+    auto* empty = page.findChild<Placard*>("insightEmpty");
+    ASSERT_NE(empty, nullptr);
+    Q_EMIT empty->actionTriggered();
+    EXPECT_EQ(page.choices().period().preset, ChartsPeriod::Preset::Year);
+    ASSERT_TRUE(waitUntil([&] { return fromDays("GET /groups/g1/reporting/overview").size() == 2; }));
+    EXPECT_TRUE(fromDays("GET /groups/g1/reporting/overview").last().endsWith("-12-31"));
+
+    AccountInsightsPage archived("a3", f.env()); // archived accounts still open
+    EXPECT_EQ(archived.state(), AccountInsightsPage::State::Page);
+    AccountInsightsPage missing("zz", f.env());
+    EXPECT_EQ(missing.state(), AccountInsightsPage::State::NotFound);
+}
+
+TEST_F(InsightPagesTest, ScreenshotsInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    TagInsightsPage tag("t1", f.env());
+    AccountInsightsPage account("a1", f.env());
+    tag.resize(1100, 900);
+    account.resize(1100, 1400);
+    tag.show();
+    account.show();
+    ASSERT_TRUE(waitUntil([&] {
+        return tag.store().tagsReport() && !tag.store().tagLoading() && !account.store().firstLoad()
+            && !account.store().refreshing();
+    }));
+    EXPECT_EQ(account.body(), AccountInsightsPage::Body::Sections);
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(tag.grab().save(shots.dir().filePath("insights-tag-" + suffix + ".png")));
+        EXPECT_TRUE(account.grab().save(shots.dir().filePath("insights-account-" + suffix + ".png")));
+    }
+}
+
+} // namespace

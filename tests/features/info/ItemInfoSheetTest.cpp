@@ -1,0 +1,272 @@
+#include "features/Info/ItemInfoSheet.h"
+
+#include "core/info/ItemInfoStore.h"
+#include "design/AmountButton.h"
+#include "design/IconSegmentedPicker.h"
+#include "features/Info/InfoEventList.h"
+#include "features/Info/InfoFacts.h"
+#include "features/Info/InfoSpendChart.h"
+#include "support/FeatureEnv.h"
+#include "support/Screenshots.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+using pennafor::test::waitUntil;
+
+namespace {
+
+QByteArray eventsJson(int from, int count, const QString& day = QStringLiteral("2026-11-%1"))
+{
+    QByteArray out = "[";
+    for (int i = from; i < from + count; ++i) {
+        out += (i > from ? "," : "")
+            + QStringLiteral(R"({"id":"e%1","userId":"u1","groupId":"g1","transactionAccountId":"a1",)"
+                             R"("forDate":"%2","subject":"Corner Bakery %1","amount":-%3,"tags":["t1"]})")
+                  .arg(i)
+                  .arg(day.arg(10 + i / 3, 2, 10, QChar(u'0')))
+                  .arg(3.5 + i)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+QByteArray infoJson()
+{
+    QByteArray days;
+    for (int d = 1; d <= 30; ++d)
+        days += (d > 1 ? "," : "")
+            + QStringLiteral(R"({"date":"2026-11-%1","amount":%2})")
+                  .arg(d, 2, 10, QChar(u'0'))
+                  .arg(d % 4 ? 12 + d % 7 * 3 : 0)
+                  .toUtf8();
+    return R"({"kind":"account","title":"Cash","lifetimeBalance":-12.5,"lifetimeBalanceCurrencyCode":"EUR",)"
+           R"("lifetimeTotal":-2480.4,"lifetimeTotalBase":-2480.4,"lifetimeEventCount":151,"periodTotalBase":-320.75,)"
+           R"("periodEventCount":23,"baseCurrencyCode":"EUR","measure":"outgo","dailySpend":[)"
+        + days + "]}";
+}
+
+InfoTarget accountTarget()
+{
+    InfoTarget t;
+    t.kind = InfoTarget::Kind::Account;
+    t.id = "a1";
+    t.title = "Cash";
+    t.createdOn = "2025-03-03T09:00:00Z";
+    t.createdByUserID = "u1";
+    return t;
+}
+
+InfoTarget subjectTarget()
+{
+    InfoTarget t;
+    t.kind = InfoTarget::Kind::Event;
+    t.id = t.title = "Corner Bakery";
+    t.createdOn = "2026-11-20T08:30:00Z";
+    t.createdByUserID = "u2";
+    t.tagNames = { "Food", "Travel" };
+    t.quantity = 3;
+    t.amount = -14.8;
+    t.currencyCode = "EUR";
+    t.receiptScanId = "scan1";
+    t.canEditBatch = true;
+    t.groupID = "g1";
+    t.notes = "\n  Sourdough and two croissants \n";
+    t.measures = EventMeasuresDTO { 3, 850, std::nullopt };
+    t.location = GeoPointDTO { 52.52, 13.405 };
+    t.discountPercent = 10;
+    return t;
+}
+
+class ItemInfoSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& routes = f.service.routes;
+        routes.insert("GET /groups/g1/reporting/accounts/a1/info", json(200, infoJson()));
+        routes.insert("GET /groups/g1/reporting/tags/t1/info", json(200, infoJson()));
+        routes.insert("GET /groups/g1/reporting/events/info", json(200, infoJson()));
+        routes.insert("GET /groups/g1/transactions/count", json(200, "30"));
+        routes.insert("GET /groups/g1/transactions/paged",
+            json(200, R"({"page":0,"size":50,"items":)" + eventsJson(0, 30) + "}"));
+    }
+    std::unique_ptr<ItemInfoSheet> open(const InfoTarget& target)
+    {
+        auto sheet = std::make_unique<ItemInfoSheet>(target, f.env());
+        sheet->show();
+        return sheet;
+    }
+    FeatureEnv f;
+};
+
+TEST_F(ItemInfoSheetTest, SubjectTargetFromAnEvent)
+{
+    EventDTO e;
+    e.subject = "  Tea & cake ";
+    e.createdOn = "2026-01-02T03:04:05Z";
+    e.userId = "u2";
+    e.groupId = "g1";
+    e.transactionAccountId = "a1";
+    e.amount = -4.5;
+    e.tags = { "t2", "zz", "t1" };
+    e.measures = EventMeasuresDTO { std::nullopt, 200, std::nullopt };
+    e.transferToAccountId = "a2";
+    const InfoTarget t = InfoTarget::event(e, f.session(), true);
+    EXPECT_EQ(t.kind, InfoTarget::Kind::Event);
+    EXPECT_EQ(t.id, "  Tea & cake ");
+    EXPECT_EQ(t.title, t.id);
+    EXPECT_EQ(t.tagNames, QStringList({ "Food", "Travel" })); // sorted, unknown left out
+    EXPECT_FALSE(t.quantity.has_value());
+    EXPECT_TRUE(t.measures.has_value());
+    EXPECT_TRUE(t.isTransfer);
+    EXPECT_EQ(t.currencyCode, "EUR");
+    EXPECT_TRUE(t.canEditBatch);
+    EXPECT_EQ(t.groupID, "g1");
+
+    EventDTO other = e;
+    other.amount = -9;
+    const InfoTarget u = InfoTarget::event(other, f.session(), true);
+    EXPECT_EQ(u.id, t.id);
+    EXPECT_NE(u, t);
+}
+
+TEST_F(ItemInfoSheetTest, AccountSheetLoadsTheMonthAndItsEvents)
+{
+    auto sheet = open(accountTarget());
+    EXPECT_EQ(sheet->size(), QSize(860, 620));
+    EXPECT_EQ(sheet->titleText(), "Cash");
+    ASSERT_TRUE(waitUntil([&] { return sheet->store().info().has_value() && !sheet->store().events().isEmpty(); }));
+    const auto info = f.service.last("GET /groups/g1/reporting/accounts/a1/info");
+    ASSERT_TRUE(info.has_value());
+    const QUrlQuery query(QString::fromUtf8(info->target.mid(info->target.indexOf('?') + 1)));
+    const auto month = InfoPeriods::range(InfoPeriod::Month);
+    EXPECT_EQ(query.queryItemValue("from"), month.from);
+    EXPECT_EQ(query.queryItemValue("to"), month.to);
+    EXPECT_EQ(query.queryItemValue("measure"), "outgo");
+    EXPECT_EQ(
+        f.service.last("GET /groups/g1/transactions/count")->target, "/groups/g1/transactions/count?accountIds=a1");
+
+    InfoEventList* list = sheet->list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->body(), InfoEventList::Body::List);
+    EXPECT_EQ(list->captionText(), "30 EVENTS");
+    EXPECT_EQ(list->model()->item(0)->data(InfoEventList::KindRole).toInt(), int(InfoEventList::RowKind::Header));
+    EXPECT_EQ(list->model()->item(1)->data(Qt::DisplayRole).toString(), "Corner Bakery 29"); // newest first
+
+    auto* caption = sheet->facts()->findChild<QLabel*>("info-created");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().endsWith("by Ada"));
+    auto* amount = sheet->facts()->findChild<AmountButton*>("info-headline-amount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->amount(), -2480.4);
+    EXPECT_TRUE(amount->options().magnitude);
+
+    // The amount opens the converter with it; the sheet stays.
+    const QSignalSpy closed(sheet.get(), &QDialog::finished);
+    const QRect row = list->view()->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+    ASSERT_TRUE(f.navigator.converterSeed().has_value());
+    EXPECT_EQ(f.navigator.converterSeed()->amount, -32.5);
+    EXPECT_EQ(closed.count(), 0);
+
+    // Clicking the rest of a row closes the sheet and shows the event in the feed.
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 40, row.center().y()));
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_TRUE(f.navigator.pendingFocus().has_value());
+    EXPECT_EQ(f.navigator.pendingFocus()->eventID, "e29");
+    EXPECT_EQ(f.navigator.section(), AppSection::Events);
+}
+
+TEST_F(ItemInfoSheetTest, BalanceShowsTheSignedCurrentBalanceAndAFailureOffersARetry)
+{
+    auto sheet = open(accountTarget());
+    ASSERT_TRUE(waitUntil([&] { return sheet->store().info().has_value(); }));
+    sheet->store().setMeasure(ReportMeasure::Balance);
+    EXPECT_TRUE(sheet->showsProgress());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->store().loading(); }));
+    auto* amount = sheet->facts()->findChild<AmountButton*>("info-headline-amount");
+    EXPECT_EQ(amount->amount(), -12.5);
+    EXPECT_FALSE(amount->options().magnitude);
+    EXPECT_EQ(sheet->facts()->findChild<QLabel*>("info-headline-caption")->text(), "CURRENT BALANCE");
+
+    f.service.routes.insert("GET /groups/g1/reporting/accounts/a1/info", json(500, R"({"error":"x","message":"y"})"));
+    sheet->store().setPeriod(InfoPeriod::Year);
+    ASSERT_TRUE(waitUntil([&] { return sheet->store().loadFailed(); }));
+    auto* failure = sheet->facts()->findChild<QWidget*>("info-failed");
+    EXPECT_TRUE(failure->isVisibleTo(sheet->facts()));
+    EXPECT_EQ(sheet->store().info()->periodEventCount, 23); // the old figures stay
+    f.service.routes.insert("GET /groups/g1/reporting/accounts/a1/info", json(200, infoJson()));
+    sheet->facts()->findChild<QPushButton*>("info-retry")->click();
+    EXPECT_FALSE(failure->isVisibleTo(sheet->facts()));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->store().loading(); }));
+    EXPECT_FALSE(sheet->store().loadFailed());
+}
+
+TEST_F(ItemInfoSheetTest, SubjectSheetShowsTheEventAndHasNoList)
+{
+    auto sheet = open(subjectTarget());
+    EXPECT_EQ(sheet->size(), QSize(460, 620));
+    EXPECT_EQ(sheet->list(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->store().info().has_value(); }));
+    EXPECT_EQ(f.service.count("GET /groups/g1/transactions/count"), 0);
+    EXPECT_TRUE(f.service.last("GET /groups/g1/reporting/events/info")->target.contains("subject=Corner%20Bakery&"));
+    auto* pieces = sheet->findChild<CountPill*>("info-pieces");
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(pieces->label(), "3×");
+    ASSERT_NE(sheet->findChild<CountPill*>("info-discounted"), nullptr);
+    for (const char* id :
+        { "info-event-amount", "info-event-details", "info-detail-notes", "info-detail-quantity", "info-detail-weight",
+            "info-detail-discount", "info-detail-location", "info-location", "info-receipt-scan", "info-edit-batch" })
+        EXPECT_NE(sheet->findChild<QWidget*>(id), nullptr) << id;
+    EXPECT_EQ(sheet->findChild<QWidget*>("info-detail-location")->findChild<QLabel*>("value")->text(),
+        "52.520000, 13.405000");
+    EXPECT_EQ(sheet->findChild<QLabel*>("info-headline-count")->text(), "23");
+
+    // The batch link hands the batch to the feed and closes the sheet.
+    const QSignalSpy closed(sheet.get(), &QDialog::finished);
+    sheet->findChild<QAbstractButton*>("info-edit-batch")->click();
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_TRUE(f.navigator.pendingReceiptBatch().has_value());
+    EXPECT_EQ(f.navigator.pendingReceiptBatch()->scanID, "scan1");
+
+    InfoTarget plain;
+    plain.kind = InfoTarget::Kind::Event;
+    plain.quantity = 1;
+    plain.discountPercent = 0;
+    auto bare = open(plain);
+    EXPECT_EQ(bare->titleText(), "Untitled");
+    EXPECT_EQ(bare->findChild<CountPill*>("info-pieces"), nullptr);
+    EXPECT_EQ(bare->findChild<CountPill*>("info-discounted"), nullptr);
+    EXPECT_EQ(bare->findChild<QWidget*>("info-event-details"), nullptr);
+}
+
+TEST_F(ItemInfoSheetTest, ScreenshotsInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    f.service.routes.insert("GET /groups/g1/transactions/count", json(200, "151"));
+    f.service.routes.insert(
+        "GET /groups/g1/transactions/paged", json(200, R"({"page":3,"size":50,"items":)" + eventsJson(0, 30) + "}"));
+    auto account = open(accountTarget());
+    auto subject = open(subjectTarget());
+    ASSERT_TRUE(waitUntil(
+        [&] { return account->store().info() && !account->store().events().isEmpty() && subject->store().info(); }));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(account->grab().save(shots.dir().filePath("info-account-" + suffix + ".png")));
+        EXPECT_TRUE(subject->grab().save(shots.dir().filePath("info-event-" + suffix + ".png")));
+    }
+}
+
+} // namespace
