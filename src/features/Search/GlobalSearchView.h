@@ -44,7 +44,6 @@ public:
     /// max(width − 48, 800) by max(height − 64, 480).
     static QSize frameSize(QSize windowSize);
     /// The item information of an event, with the session's names and currency.
-    static InfoTarget eventInfo(const EventDTO& event, const Session* session, bool canEditBatch);
 
     SearchModel& search() const { return *m_search; }
     QLineEdit* field() const { return m_field; }

@@ -3,6 +3,7 @@
 #include "features/Search/GlobalSearchView.h"
 
 #include "core/api/APIClient.h"
+#include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
 #include "design/Symbols.h"
 #include "features/Events/EventsSheets.h"
@@ -36,33 +37,6 @@ bool GlobalSearchView::mayChange(const EventDTO& event) const
     return m_env.appSession && m_env.appSession->canModify(event.userId);
 }
 
-InfoTarget GlobalSearchView::eventInfo(const EventDTO& e, const Session* session, bool canEditBatch)
-{
-    InfoTarget t;
-    t.kind = InfoTarget::Kind::Event;
-    t.id = e.subject;
-    t.title = e.subject;
-    t.createdOn = e.createdOn.isEmpty() ? std::nullopt : std::optional(e.createdOn);
-    t.createdByUserID = e.userId;
-    for (const QString& tagID : e.tags) {
-        if (const auto tag = session ? session->tag(tagID) : std::nullopt)
-            t.tagNames.append(tag->name);
-    }
-    t.quantity = e.measures ? e.measures->quantity : std::nullopt;
-    t.amount = e.amount;
-    t.currencyCode = session ? session->currencyCode(e.transactionAccountId) : std::nullopt;
-    t.isTransfer = e.isTransfer();
-    t.isHidden = e.isHidden;
-    t.receiptScanId = e.receiptScanId;
-    t.canEditBatch = canEditBatch;
-    t.groupID = e.groupId;
-    t.notes = e.notes.isEmpty() ? std::nullopt : std::optional(e.notes);
-    t.measures = e.measures;
-    t.location = e.location;
-    t.discountPercent = e.discountPercent;
-    return t;
-}
-
 QMenu* GlobalSearchView::eventMenu(const EventDTO& event, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
@@ -92,8 +66,8 @@ QMenu* GlobalSearchView::eventMenu(const EventDTO& event, QWidget* parent)
         });
     menu->addAction(
         Symbols::icon(QStringLiteral("info.circle")), tr("Details…"), this, [this, navigator, event, canChange] {
-            if (navigator)
-                navigator->setInfoSheet(eventInfo(event, m_env.appSession, canChange));
+            if (navigator && m_env.appSession)
+                navigator->setInfoSheet(InfoTarget::event(event, *m_env.appSession, canChange));
             close();
         });
     if (canChange) {
