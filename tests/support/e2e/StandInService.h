@@ -30,8 +30,9 @@ public:
     ~StandInService() { stop(); }
 
     /// Starts the service and waits (bounded) for the address it prints.
-    /// Gives the reason when it did not come up.
-    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = std::chrono::seconds(15))
+    /// Gives the reason when it did not come up. The bound is generous: node
+    /// loads the identity provider slowly when parallel tests share the cores.
+    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = std::chrono::seconds(90))
     {
         const QDir root(QStringLiteral(PENNAFOR_SOURCE_DIR));
         m_process.setWorkingDirectory(root.absolutePath());
@@ -39,7 +40,7 @@ public:
         m_process.setArguments(
             { root.filePath(QStringLiteral("devserver/server.js")), QStringLiteral("--port"), QStringLiteral("0") });
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(30000))
             return QStringLiteral("node did not start: ") + m_process.errorString();
 
         static const QRegularExpression address(
