@@ -178,7 +178,10 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
     EXPECT_EQ(server->notified.size(), 1);
     EXPECT_EQ(server->notified.first().body, sentence.toHtmlEscaped());
 
-    // Clicking the banner brings Anna to the event.
+    // Clicking the banner brings Anna to the event. The server has the banner
+    // before the app has read its id from the reply; a click is only ever on
+    // a banner the app knows.
+    ASSERT_TRUE(waitUntil([&] { return awaitTask(center->delivered()).size() == 1; }));
     server->invoke(1);
     ASSERT_TRUE(waitUntil([&] { return navigator.pendingFocus().has_value(); }));
     EXPECT_EQ(navigator.pendingFocus()->eventID, event.id);
