@@ -58,8 +58,13 @@ public:
             }
         }
         const QString errors = QString::fromUtf8(m_process.readAllStandardError()).left(2000);
+        const bool running = m_process.state() == QProcess::Running;
         stop();
-        return QStringLiteral("the stand-in service did not come up (run scripts/setup for its packages): ") + errors;
+        // What it printed and whether it was still running tell a slow start from a failed one.
+        return QStringLiteral("the stand-in service did not come up (run scripts/setup for its packages): ") + errors
+            + QStringLiteral("\n%1; it printed: ")
+                  .arg(running ? QStringLiteral("still running") : QStringLiteral("exited"))
+            + QString::fromUtf8(printed).left(2000);
     }
 
     void stop()
