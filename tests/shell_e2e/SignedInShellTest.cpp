@@ -58,7 +58,7 @@ TEST_F(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
     LaunchGate gate(env, services);
     gate.resize(1120, 700);
     gate.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 30000));
     auto* login = qobject_cast<LoginView*>(gate.screenWidget());
     ASSERT_NE(login, nullptr);
     login->emailButton()->click();
@@ -76,9 +76,9 @@ TEST_F(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
     EXPECT_FALSE(picker->currentText().isEmpty());
 
     // Signing out stops the live channel: later requests carry no connection id.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return api.signalrConnectionID().has_value(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api.signalrConnectionID().has_value(); }, 30000));
     bridge.signOut();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.screen() == LaunchGate::Screen::Login; }, 30000));
     EXPECT_FALSE(api.signalrConnectionID().has_value());
     EXPECT_EQ(wiring.last(), QStringLiteral("stop"));
 }

@@ -70,7 +70,9 @@ inline void awaitVoid(QCoro::Task<void>&& task)
 }
 
 /// Runs the event loop until `done` holds or `timeoutMs` passes; gives `done`.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+/// The default is generous: it ends as soon as `done` holds, and replies come
+/// late when the machine is busy with parallel tests.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())

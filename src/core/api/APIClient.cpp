@@ -209,8 +209,13 @@ QCoro::Task<QString> APIClient::forceRefresh()
             std::rethrow_exception(error);
         } catch (const AuthFailure& failure) {
             if (failure.isTerminal()) {
+                // A 401 that comes back after the session already ended finds
+                // nothing stored: the end is announced once.
+                const bool hadSession = Keychain::get(Keychain::Key::AccessToken).has_value()
+                    || Keychain::get(Keychain::Key::RefreshToken).has_value();
                 Keychain::clearAll();
-                AppNotices::instance().postSessionExpired();
+                if (hadSession)
+                    AppNotices::instance().postSessionExpired();
             }
         } catch (...) { }
     }

@@ -226,6 +226,27 @@ TEST_F(TokenRefresh, ARejectedRefreshAfter401SendsNoSecondRequestAndOneNotice)
     EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
 }
 
+TEST_F(TokenRefresh, Late401sAfterARejectedRefreshAnnounceTheEndOnce)
+{
+    // The first 401 ends the session; the others come back after that.
+    int refused = 0;
+    onApi = [&refused](const RecordedRequest&) {
+        CannedReply reply = json(401, "");
+        reply.delayMs = refused++ == 0 ? 0 : 300;
+        return reply;
+    };
+    onToken = [](const RecordedRequest&) { return json(400, R"({"error":"invalid_grant"})"); };
+    std::vector<QCoro::Task<>> tasks;
+    for (int i = 0; i < 3; ++i)
+        tasks.push_back(client->del(QStringLiteral("/transactions/e%1").arg(i)));
+    for (auto& task : tasks)
+        EXPECT_TRUE(run(std::move(task)).errorAs<AuthFailure>());
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(grants(), 1);
+    EXPECT_EQ(expiredNotices, 1);
+    EXPECT_FALSE(Keychain::get(Keychain::Key::AccessToken));
+}
+
 TEST_F(TokenRefresh, AMalformedGrantReplyPassesTheReadersErrorAndKeepsTokens)
 {
     storeTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"), -10);

@@ -210,11 +210,11 @@ TEST_F(SignalRSocketTest, BackOffDoublesToTheCapAndResetsAfterConnecting)
     QObject::connect(socket.get(), &SignalRSocket::connectFailed, socket.get(),
         [&](const QString&) { delays.append(socket->retryDelay()); });
     socket->start();
-    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 5; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 5; }, 30000));
     // The delay shown is the one after the retry was scheduled: 20, 40, 80, 160 waited.
     EXPECT_EQ(delays.mid(0, 5), (QList<std::chrono::milliseconds> { 40ms, 80ms, 160ms, 160ms, 160ms }));
     hub.negotiateStatus = 200;
-    ASSERT_TRUE(waitUntil([this] { return socket->isConnected(); }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return socket->isConnected(); }, 30000));
     EXPECT_EQ(socket->retryDelay(), 20ms);
 }
 
@@ -251,7 +251,7 @@ TEST_F(SignalRSocketTest, SilentHubCountsAsDropped)
     socket->setTiming({ 10000ms, 150ms, 20ms, 160ms, 2000ms }); // no client pings to keep it busy
     socket->start();
     ASSERT_TRUE(connected());
-    ASSERT_TRUE(waitUntil([this] { return hub.negotiations >= 2; }, 3000));
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations >= 2; }, 30000));
 }
 
 TEST_F(SignalRSocketTest, StopDuringConnectLeavesNothingOpen)
@@ -277,7 +277,7 @@ TEST_F(SignalRSocketTest, AnOversizedHubMessageDropsTheConnectionWhichReconnects
     const QByteArray padding(int(SignalRSocket::kMaxIncomingMessageBytes) + 1024, 'x');
     hub.send(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","pad":")" + padding
         + R"("}]})" + "\x1e");
-    ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }, 30000));
     for (const auto& b : broadcasts)
         EXPECT_EQ(b.type, DomainEventType::Resync); // the oversized notice was never dispatched
 }

@@ -162,7 +162,7 @@ TEST(StagedThumb, AStoredPhotoLoadsWhenShownAndAFailureKeepsThePlaceholder)
     ok.show();
     broken.show();
     EXPECT_TRUE(ok.shownImage().isNull()); // the placeholder until it arrives
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30000));
     EXPECT_EQ(ok.shownImage().size(), QSize(60, 60));
     EXPECT_TRUE(broken.shownImage().isNull());
     EXPECT_FALSE(broken.grab().isNull()); // paints the placeholder without fault

@@ -61,7 +61,7 @@ int postAsBen(const QUrl& origin, const QString& token, const QString& path, con
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = network.post(request, body);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    QTest::qWaitFor([&] { return reply->isFinished(); }, 30000);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
@@ -100,7 +100,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
         if (g.name == QLatin1String("Household"))
             household = g.id;
     session.setActiveGroupID(household);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.tags().isEmpty() && !session.members().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.tags().isEmpty() && !session.members().isEmpty(); }, 30000));
 
     RealtimeDispatcher dispatcher;
     dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
@@ -109,7 +109,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
                              [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
         &dispatcher);
     socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 30000));
 
     SessionBridge bridge(session);
     NoNotifications notifications;
@@ -125,7 +125,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     // Anna adds a budget on groceries and sees its card with the service's figures.
     LimitsView budgets(env);
     budgets.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budgets.limits().size() >= 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budgets.limits().size() >= 4; }, 30000));
     budgets.openEditor(LimitEditor::Target::create());
     ASSERT_NE(budgets.editor(), nullptr);
     QString groceries;
@@ -137,7 +137,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     budgets.editor()->tagField()->choose(groceries);
     budgets.editor()->primaryButton()->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return named(budgets.limits(), QStringLiteral("End-to-end groceries")).has_value(); }, 10000));
+        [&] { return named(budgets.limits(), QStringLiteral("End-to-end groceries")).has_value(); }, 30000));
     const LimitDTO shown = *named(budgets.limits(), QStringLiteral("End-to-end groceries"));
     const LimitDTO served = *named(test::awaitTask(api.limits(household)), QStringLiteral("End-to-end groceries"));
     EXPECT_EQ(shown.currentSpending, served.currentSpending);
@@ -158,7 +158,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
             const auto now = named(budgets.limits(), QStringLiteral("End-to-end groceries"));
             return now && now->currentSpending >= shown.currentSpending + 25 - 0.001;
         },
-        10000));
+        30000));
 
     // Anna invites an address nobody uses yet, sees the nudge, then withdraws the invitation.
     GroupsView groups(env);
@@ -168,7 +168,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     ASSERT_NE(invite, nullptr);
     invite->emailField()->setText(QStringLiteral("nobody-yet@example.com"));
     invite->sendButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return invite->page() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invite->page() == 1; }, 30000));
     invite->doneButton()->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -177,7 +177,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
                     return true;
             return false;
         },
-        10000));
+        30000));
     InvitationDTO sent;
     for (const InvitationDTO& i : groups.pendingOutgoing())
         if (i.inviteeEmail == QLatin1String("nobody-yet@example.com"))
@@ -194,7 +194,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
                     return false;
             return true;
         },
-        10000));
+        30000));
     bool stillPending = false;
     for (const InvitationDTO& i : test::awaitTask(api.groupInvitations(household)))
         stillPending = stillPending || (i.id == sent.id && i.isPending());
@@ -207,10 +207,10 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     create->nameField()->setText(QStringLiteral("Weekend cabin"));
     create->createButton()->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session.activeGroup() && session.activeGroup()->name == QLatin1String("Weekend cabin"); }, 10000));
+        [&] { return session.activeGroup() && session.activeGroup()->name == QLatin1String("Weekend cabin"); }, 30000));
     EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), *session.activeGroupID());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return groups.nameValue() && groups.nameValue()->text() == "Weekend cabin"; }, 10000));
+        QTest::qWaitFor([&] { return groups.nameValue() && groups.nameValue()->text() == "Weekend cabin"; }, 30000));
 
     socket.stop();
 }

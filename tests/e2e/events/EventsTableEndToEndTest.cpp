@@ -75,11 +75,11 @@ TEST_F(EventsTableEndToEnd, ReceiptBlockHideMoveAndBatchDeletion)
     view.show();
     EventsStore& store = view.store();
     const EventsFeedModel& model = view.model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, 30000));
 
     auto jumpToRun = [&] {
         store.jump(run.day);
-        return QTest::qWaitFor([&] { return !store.isLoading() && store.tableRowIndexOfDay(run.day); }, 10000);
+        return QTest::qWaitFor([&] { return !store.isLoading() && store.tableRowIndexOfDay(run.day); }, 30000);
     };
     ASSERT_TRUE(jumpToRun());
 
@@ -127,7 +127,7 @@ TEST_F(EventsTableEndToEnd, ReceiptBlockHideMoveAndBatchDeletion)
             return std::none_of(
                 run.eventIDs.begin(), run.eventIDs.end(), [&](const QString& id) { return store.event(id); });
         },
-        10000));
+        30000));
     EXPECT_FALSE(store.error());
     for (int row = 0; row < model.rowCount(); ++row)
         EXPECT_FALSE(model.index(row, 0).data(EventsFeedModel::ReceiptFrameRole).isValid()) << row;

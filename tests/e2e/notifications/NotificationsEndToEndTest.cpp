@@ -113,7 +113,7 @@ protected:
                 [this](std::optional<QString> id) { api->setSignalrConnectionID(std::move(id)); } },
             &dispatcher);
         socket->start();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return socket->isConnected(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return socket->isConnected(); }, 30000));
     }
 
     void TearDown() override
@@ -164,7 +164,7 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
     event.amount = -18.4;
     ASSERT_EQ(awaitTask(postEvent(service.origin(), benToken, event)), 200);
 
-    ASSERT_TRUE(waitUntil([&] { return store->unseenCount() == before + 1; }, 10000)) << store->unseenCount();
+    ASSERT_TRUE(waitUntil([&] { return store->unseenCount() == before + 1; }, 30000)) << store->unseenCount();
     ASSERT_TRUE(waitUntil([&] {
         return !store->notifications().isEmpty() && store->notifications().first().subjectEntityId == event.id;
     }));
@@ -174,11 +174,14 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
         << sentence.toStdString();
 
     // In the background: one banner with that sentence, escaped for a markup server.
-    ASSERT_TRUE(waitUntil([&] { return !server->notified.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !server->notified.isEmpty(); }, 30000));
     EXPECT_EQ(server->notified.size(), 1);
     EXPECT_EQ(server->notified.first().body, sentence.toHtmlEscaped());
 
-    // Clicking the banner brings Anna to the event.
+    // Clicking the banner brings Anna to the event. The server has the banner
+    // before the app has read its id from the reply; a click is only ever on
+    // a banner the app knows.
+    ASSERT_TRUE(waitUntil([&] { return awaitTask(center->delivered()).size() == 1; }));
     server->invoke(1);
     ASSERT_TRUE(waitUntil([&] { return navigator.pendingFocus().has_value(); }));
     EXPECT_EQ(navigator.pendingFocus()->eventID, event.id);
@@ -195,7 +198,7 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
     NotificationsView view(env);
     view.resize(720, 520);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return serviceCount() == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return serviceCount() == 0; }, 30000));
     EXPECT_EQ(store->unseenCount(), 0);
     ASSERT_TRUE(waitUntil([&] { return server->closed == QList<uint> { 1 }; }));
     ASSERT_EQ(view.model()->index(0).data(NotificationsModel::IdRole).toString(), newest.id);

@@ -158,7 +158,20 @@ TEST_F(ReceiptScanEndToEnd, ClosingTheSummaryDiscardsTheReadScan)
     const QString scanID = flow->attempt().scanID;
     flow->close();
     // The discard goes out in the background; once it has landed the scan cannot be committed.
-    QTest::qWait(1000);
+    // Until then a commit without a list of events is refused as invalid and changes nothing.
+    const QString commitPath = QStringLiteral("/receipt-scans/%1/commit").arg(scanID);
+    bool probeCommitted = false;
+    const auto discarded = [&] {
+        try {
+            e2e::finish(api->post<ReceiptScanCommitResultDTO>(commitPath, Json { { "events", "none" } }));
+            probeCommitted = true;
+        } catch (const APIError& error) {
+            return error.status() == 409;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(discarded, 30000));
+    ASSERT_FALSE(probeCommitted);
     const auto request = flow->draft()->commitRequest(flow->lookup());
     ASSERT_TRUE(request);
     try {

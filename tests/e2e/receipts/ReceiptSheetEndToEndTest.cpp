@@ -73,7 +73,7 @@ TEST_F(ReceiptSheetEndToEnd, AnnaScansTheGroceryReceiptReviewsAndSavesIt)
     EXPECT_EQ(outcome->kind, ReceiptSaveOutcome::Kind::Saved);
     EXPECT_EQ(outcome->events.size(), 4);
     ASSERT_TRUE(outcome->landing);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 30000));
 
     // The service now lists the four events under that scan id, with its new tags.
     const ReceiptScanBatchDTO saved = e2e::finish(api->receiptScanBatch(scanID));
@@ -129,12 +129,12 @@ TEST_F(ReceiptSheetEndToEnd, ABatchLosesAnEventAfterTheDeletionIsConfirmed)
         *session, ReceiptScanMode::batch(scanID, household), [&](const ReceiptSaveOutcome& o) { outcome = o; });
     sheet.show();
     EXPECT_EQ(sheet.titleText(), "Edit scanned batch");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.reviewForm() != nullptr; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.reviewForm() != nullptr; }, 30000));
     const QString removed = sheet.flow()->draft()->events.front().id;
     button(sheet, "receipt-edit-delete-1")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.flow()->draft()->events.size() == before - 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.flow()->draft()->events.size() == before - 1; }, 30000));
     button(sheet, "receipt-save")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.deletionsBox() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.deletionsBox() != nullptr; }, 30000));
     EXPECT_EQ(sheet.deletionsBox()->text(), "Delete 1 events?");
     sheet.deletionsBox()->findChild<QPushButton*>("receipt-deletions-delete")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000))

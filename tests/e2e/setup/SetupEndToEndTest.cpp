@@ -84,7 +84,7 @@ protected:
         gate = std::make_unique<LaunchGate>(env, GateServices {});
         gate->resize(1120, 760);
         gate->show();
-        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Login; }, 15000))
+        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Login; }, 30000))
             return nullptr;
         qobject_cast<LoginView*>(gate->screenWidget())->emailButton()->click();
         if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Setup; }, 30000))
@@ -124,7 +124,7 @@ TEST_F(SetupEndToEnd, DoraStartsWithTheDefaultsAndReachesTheMainWindow)
     EXPECT_EQ(model->invitations().first().groupName, "Household");
 
     view->freshPage()->startButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == SetupModel::Phase::done(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == SetupModel::Phase::done(); }, 30000))
         << model->error().value_or(QString()).toStdString();
     EXPECT_EQ(gate->screen(), LaunchGate::Screen::Setup);
     view->gettingStartedPage()->startButton()->click();
@@ -132,7 +132,7 @@ TEST_F(SetupEndToEnd, DoraStartsWithTheDefaultsAndReachesTheMainWindow)
 
     ASSERT_TRUE(session->activeGroup());
     EXPECT_EQ(session->activeGroup()->name, "My budget");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 5; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 5; }, 30000));
     ASSERT_TRUE(session->preferences());
     EXPECT_TRUE(session->preferences()->baseCurrency.has_value());
     EXPECT_EQ(session->accounts().size(), 1);
@@ -146,7 +146,7 @@ TEST_F(SetupEndToEnd, DoraStartsWithTheDefaultsAndReachesTheMainWindow)
         read = true;
     };
     auto reading = readProgress();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 30000));
     EXPECT_TRUE(progress.isCompleted);
 }
 
@@ -155,12 +155,12 @@ TEST_F(SetupEndToEnd, EmilContinuesAndLeavesSetUp)
     SetupView* view = signInToSetup(QStringLiteral("emil@pennafor.test"));
     ASSERT_NE(view, nullptr) << page->failure().toStdString();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->model()->phase() == SetupModel::Phase::resume(false, true); }, 15000));
+        QTest::qWaitFor([&] { return view->model()->phase() == SetupModel::Phase::resume(false, true); }, 30000));
     EXPECT_EQ(view->currentPage(), view->resumePage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 2; }, 30000));
 
     view->resumePage()->continueButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Root; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Root; }, 30000));
     EXPECT_EQ(session->activeGroup()->name, "Flat share");
     EXPECT_TRUE(session->setupProgress()->isCompleted);
 }

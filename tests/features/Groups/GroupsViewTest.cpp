@@ -32,9 +32,25 @@ const QByteArray kOutgoing = R"([{"id":"i1","groupId":"g1","groupName":"","invit
                              R"({"id":"i3","groupId":"g1","inviteeEmail":"old@example.com","role":"admin",)"
                              R"("status":"accepted"}])";
 
+// Only for checking that something did NOT happen, after waiting for what did.
 void settle()
 {
     test::waitUntil([] { return false; }, 50);
+}
+
+// Generous: the loopback replies come late on a loaded machine.
+constexpr int kReplyTimeoutMs = 30000;
+
+// The view's first invitations load has ended: admins fetch the group's
+// outgoing invitations after the user's pending ones.
+bool waitForFirstLoad(FeatureEnv& f, int pendingBefore, bool admin)
+{
+    return test::waitUntil(
+        [&] {
+            return f.service.count("GET /invitations/pending") > pendingBefore
+                && (!admin || f.service.count("GET /groups/g1/invitations") > 0);
+        },
+        kReplyTimeoutMs);
 }
 
 QPushButton* confirmButton(QMessageBox* box)
@@ -68,9 +84,14 @@ TEST(GroupsView, WhatEachRoleSees)
     for (const Case& c : cases) {
         FeatureEnv f(c.role, c.creator);
         f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+        const int pendingBefore = f.service.count("GET /invitations/pending");
         GroupsView view(f.env());
-        settle();
         const std::string name = c.role.toStdString() + (c.creator ? " creator" : "");
+        ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, c.outgoing)) << name;
+        if (c.outgoing)
+            ASSERT_TRUE(test::waitUntil([&] { return view.outgoingSection() != nullptr; }, kReplyTimeoutMs)) << name;
+        else
+            settle();
         EXPECT_EQ(view.observerNotice() != nullptr, c.notice) << name;
         EXPECT_EQ(view.renameButton()->isEnabled(), c.renameEnabled) << name;
         EXPECT_EQ(view.renameButton()->toolTip(), c.renameTip) << name;
@@ -95,7 +116,9 @@ TEST(GroupsView, AUserMissingFromTheMembersIsNoAdmin)
     FeatureEnv f("admin");
     f.service.routes["GET /groups/g1/users"] = json(200, "[]");
     test::awaitVoid(f.session().loadGroupContext());
+    const int pendingBefore = f.service.count("GET /invitations/pending");
     GroupsView view(f.env());
+    ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, false));
     settle();
     EXPECT_EQ(view.myRole(), "—");
     EXPECT_EQ(view.roleValue()->text(), "—");
@@ -110,7 +133,7 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     FeatureEnv f("admin");
     f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
     GroupsView view(f.env());
-    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return view.copyButton("i1") != nullptr; }, kReplyTimeoutMs));
     ASSERT_EQ(view.pendingOutgoing().size(), 2);
     EXPECT_EQ(view.outgoingLines("i1")[1], "hasn't registered yet — attaches at sign-up");
     EXPECT_EQ(view.outgoingLines("i2")[1], "invited as observer");
@@ -123,11 +146,11 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
                                    "new@example.com and my invitation will be waiting for you.\nWeb: "));
     EXPECT_TRUE(message.contains("\niPhone: "));
     EXPECT_FALSE(message.endsWith("\n"));
-    settle();
-    EXPECT_EQ(view.copyButton("i1")->property("symbol").toString(), "checkmark");
+    const auto copySymbol
+        = [&] { return view.copyButton("i1") ? view.copyButton("i1")->property("symbol").toString() : QString(); };
+    EXPECT_TRUE(test::waitUntil([&] { return copySymbol() == "checkmark"; }));
     f.clock.advance(std::chrono::seconds(2));
-    settle();
-    EXPECT_EQ(view.copyButton("i1")->property("symbol").toString(), "doc.on.doc");
+    EXPECT_TRUE(test::waitUntil([&] { return copySymbol() == "doc.on.doc"; }));
 
     f.service.routes["DELETE /groups/g1/invitations/i1"] = json(204, "");
     view.withdrawButton("i1")->click();
@@ -135,24 +158,24 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     EXPECT_EQ(view.confirmation()->text(), "Withdraw the invitation to new@example.com?");
     const int loads = f.service.count("GET /groups/g1/invitations");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.pendingOutgoing().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.pendingOutgoing().size() == 1; }, kReplyTimeoutMs));
     EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), loads) << "nothing reloaded";
 
     f.service.routes["DELETE /groups/g1/invitations/i2"] = json(404, R"({"error":"x","message":"Gone already"})");
-    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return view.withdrawButton("i1") == nullptr && view.withdrawButton("i2"); }));
     view.withdrawButton("i2")->click();
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }));
-    settle();
-    EXPECT_EQ(view.failure()->text(), "Gone already");
+    ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view.failure() && view.failure()->text() == "Gone already"; }));
     EXPECT_EQ(view.pendingOutgoing().size(), 1);
 }
 
 TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
 {
     FeatureEnv f("admin");
+    const int pendingBefore = f.service.count("GET /invitations/pending");
     GroupsView view(f.env());
-    settle();
+    ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, true));
     const GroupUserDTO ann = f.session().members()[1];
     view.pickRole(ann, "contributor");
     EXPECT_EQ(view.confirmation(), nullptr) << "the same role asks nothing";
@@ -160,17 +183,17 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
     ASSERT_NE(view.confirmation(), nullptr);
     EXPECT_EQ(view.confirmation()->text(), "Change Ann from Contributor to Observer?");
     EXPECT_EQ(view.confirmation()->informativeText(), "As an Observer they see everything but can change nothing.");
-    settle();
-    EXPECT_EQ(view.rolePicker("m2")->currentData().toString(), "observer");
+    const auto pickedForAnn
+        = [&] { return view.rolePicker("m2") ? view.rolePicker("m2")->currentData().toString() : QString(); };
+    EXPECT_TRUE(test::waitUntil([&] { return pickedForAnn() == "observer"; }));
     view.confirmation()->reject();
-    settle();
+    EXPECT_TRUE(test::waitUntil([&] { return pickedForAnn() == "contributor"; }));
     EXPECT_FALSE(view.roleChange());
-    EXPECT_EQ(view.rolePicker("m2")->currentData().toString(), "contributor");
 
     f.service.routes["PUT /groups/g1/users/u2/role"] = json(403, R"({"error":"x","message":"Refused"})");
     view.pickRole(ann, "admin");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.error() == QStringLiteral("Refused"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.error() == QStringLiteral("Refused"); }, kReplyTimeoutMs));
     const auto sent = f.service.last("PUT /groups/g1/users/u2/role");
     ASSERT_TRUE(sent);
     EXPECT_EQ(QJsonDocument::fromJson(sent->body).object()["role"].toString(), "admin");
@@ -180,7 +203,8 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
     view.confirmRemove(ann);
     EXPECT_EQ(view.confirmation()->text(), "Remove Ann?");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/users") == contextLoads + 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return f.service.count("GET /groups/g1/users") == contextLoads + 1; }, kReplyTimeoutMs));
     settle();
     EXPECT_EQ(view.failure()->text(), "Refused") << "an old failure stays after a success";
     EXPECT_EQ(GroupTexts::roleConsequence("owner"), GroupTexts::roleConsequence("observer"));
@@ -190,16 +214,18 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
 TEST(GroupsView, LeaveReloadsTheGroupsAndTheFirstBecomesActive)
 {
     FeatureEnv f("contributor", false);
+    const int pendingBefore = f.service.count("GET /invitations/pending");
     GroupsView view(f.env());
-    settle();
+    ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, false));
     f.service.routes["POST /groups/g1/leave"] = json(204, "");
     f.service.routes["GET /groups/my"] = json(200, R"([{"id":"g2","name":"Trip","createdOn":""}])");
     view.confirmLeave();
     EXPECT_EQ(view.confirmation()->text(), "Leave “Home”?");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return f.session().activeGroupID() == QStringLiteral("g2"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.session().activeGroupID() == QStringLiteral("g2"); }, kReplyTimeoutMs));
     EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g2");
-    ASSERT_TRUE(test::waitUntil([&] { return view.nameValue() && view.nameValue()->text() == "Trip"; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return view.nameValue() && view.nameValue()->text() == "Trip"; }, kReplyTimeoutMs));
     EXPECT_EQ(view.createdValue(), nullptr) << "no creation day for an empty createdOn";
 }
 
@@ -207,15 +233,21 @@ TEST(GroupsView, GroupChangesAndResyncReloadMembersAndInvitations)
 {
     FeatureEnv f("admin");
     f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+    const int pendingBefore = f.service.count("GET /invitations/pending");
     GroupsView view(f.env());
-    settle();
+    ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, true));
     for (DomainEventType type :
         { DomainEventType::GroupChanged, DomainEventType::Resync, DomainEventType::LimitChanged }) {
         const int users = f.service.count("GET /groups/g1/users");
         const int invitations = f.service.count("GET /groups/g1/invitations");
         AppNotices::instance().postDomain(DomainBroadcast { type, {}, {}, {}, {} });
-        settle();
         const bool reloads = type != DomainEventType::LimitChanged;
+        if (reloads) {
+            // The invitations load follows the members' reply.
+            EXPECT_TRUE(test::waitUntil(
+                [&] { return f.service.count("GET /groups/g1/invitations") > invitations; }, kReplyTimeoutMs));
+        }
+        settle();
         EXPECT_EQ(f.service.count("GET /groups/g1/users"), users + (reloads ? 1 : 0));
         EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), invitations + (reloads ? 1 : 0));
     }

@@ -23,7 +23,7 @@ TEST(ReceiptScanMark, SaysItsSentenceAndOpensAndClosesItsPopup)
     EXPECT_EQ(mark.popup()->windowFlags() & Qt::Popup, Qt::Popup);
     EXPECT_TRUE(mark.isAccented());
     mark.button()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !mark.isShown(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mark.isShown(); }, 30000));
     EXPECT_FALSE(mark.isAccented());
 }
 

@@ -118,7 +118,11 @@ protected:
         auto view = std::make_unique<NotificationsView>(env());
         view->resize(720, 520);
         view->show();
-        EXPECT_TRUE(waitUntil([&] { return !store.isLoading() && server.to("/invitations/pending").size() > 0; }));
+        // The invitations reply comes over a socket: wait for it, not a time.
+        EXPECT_TRUE(waitUntil([&] {
+            return !store.isLoading() && server.to("/invitations/pending").size() > 0
+                && (pendingInvitations == "[]" || !invitations->pending().isEmpty());
+        }));
         QTest::qWait(20);
         return view;
     }

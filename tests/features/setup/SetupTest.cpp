@@ -70,6 +70,9 @@ nlohmann::json body(const RecordedRequest& r)
     return nlohmann::json::parse(r.body.toStdString());
 }
 
+// Generous: the loopback replies come late on a loaded machine.
+constexpr int kReplyTimeoutMs = 30000;
+
 const QByteArray kCurrencies = R"([{"id":"c-eur","code":"EUR","description":"Euro"},)"
                                R"({"id":"c-usd","code":"USD","description":"US Dollar"},)"
                                R"({"id":"c-chf","code":"CHF","description":"Swiss Franc"}])";
@@ -135,12 +138,24 @@ protected:
         bool restored = false;
         auto restoring = session->restore();
         restoring.then([&] { restored = true; });
-        ASSERT_TRUE(waitUntil([&] { return restored; }));
+        ASSERT_TRUE(waitUntil([&] { return restored; }, kReplyTimeoutMs));
         view = std::make_unique<SetupView>(*session, *api);
+        // The model first tells of a change when its start-up task has ended.
+        bool started = false;
+        const QMetaObject::Connection startWatch
+            = QObject::connect(model(), &SetupModel::changed, view.get(), [&started] { started = true; });
         view->resize(480, 660);
         view->show();
-        ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == 1; }));
-        QTest::qWait(20);
+        // The active group's context (members last) lands too, so that none
+        // of its requests is counted as the test's own.
+        const bool ready = waitUntil(
+            [&] {
+                return started && server.to("/invitations/pending").size() == 1
+                    && (session->groups().isEmpty() || !session->members().isEmpty());
+            },
+            kReplyTimeoutMs);
+        QObject::disconnect(startWatch);
+        ASSERT_TRUE(ready);
         QCoreApplication::processEvents();
         server.requests.clear();
     }
@@ -148,7 +163,8 @@ protected:
     void press(QPushButton* button)
     {
         button->click();
-        ASSERT_TRUE(waitUntil([&] { return !model()->isWorking(); }));
+        ASSERT_TRUE(waitUntil([&] { return !model()->isWorking(); }, kReplyTimeoutMs));
+        // Nothing more may follow the run.
         QTest::qWait(20);
     }
     /// "METHOD path" of every request since the screen opened, skipping the
@@ -574,8 +590,10 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
         nlohmann::json::parse(R"({"id":"t-fun","groupId":"g1","orphanStrategy":"delete"})"));
     click("t-bills");
     click("t-apple");
-    ASSERT_TRUE(waitUntil([&] { return handedOff.size() == 2; }));
-    EXPECT_EQ(handedOff, (QStringList { "t-bills", "t-apple" }));
+    ASSERT_TRUE(waitUntil([&] { return handedOff.size() == 2; }, kReplyTimeoutMs));
+    // Both checks run at once: their replies may come back in either order.
+    handedOff.sort();
+    EXPECT_EQ(handedOff, (QStringList { "t-apple", "t-bills" }));
     EXPECT_EQ(count("DELETE", "/groups/g1/tags/t-bills") + count("DELETE", "/groups/g1/tags/t-apple"), 0);
 
     // The resume row creates a tag at once, with its kind and the catalogue's icon (none here).

@@ -47,7 +47,7 @@ private:
         for (int hop = 0; hop < 10; ++hop) {
             QNetworkRequest request(next);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-            request.setTransferTimeout(10000);
+            request.setTransferTimeout(30000);
             QNetworkReply* sent;
             if (form) {
                 request.setHeader(

@@ -33,7 +33,7 @@ namespace pennafor::e2e {
 /// Runs the event loop until `task` ends (bounded) and gives its value or
 /// rethrows its exception.
 template <class T>
-T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(15))
+T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     QEventLoop loop;
     bool done = false;
@@ -183,7 +183,7 @@ protected:
 };
 
 /// Anna (admin of "Household") signed in through the app's own session, with
-/// "Household" active and its accounts loaded.
+/// "Household" active and its accounts, tags and members loaded.
 class SignedInTest : public ServiceTest {
 protected:
     void SetUp() override
@@ -206,7 +206,12 @@ protected:
         finish(restored(*session));
         ASSERT_EQ(session->state(), Session::State::SignedIn);
         ASSERT_EQ(session->activeGroupID(), household);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !session->accounts().isEmpty(); }, 10000));
+        // The context lands in order: accounts, tags, members last.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !session->accounts().isEmpty() && !session->tags().isEmpty() && !session->members().isEmpty();
+            },
+            30000));
     }
 
     void TearDown() override

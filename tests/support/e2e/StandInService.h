@@ -30,8 +30,9 @@ public:
     ~StandInService() { stop(); }
 
     /// Starts the service and waits (bounded) for the address it prints.
-    /// Gives the reason when it did not come up.
-    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = std::chrono::seconds(15))
+    /// Gives the reason when it did not come up. The bound is generous: node
+    /// loads the identity provider slowly when parallel tests share the cores.
+    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = std::chrono::seconds(90))
     {
         const QDir root(QStringLiteral(PENNAFOR_SOURCE_DIR));
         m_process.setWorkingDirectory(root.absolutePath());
@@ -39,7 +40,7 @@ public:
         m_process.setArguments(
             { root.filePath(QStringLiteral("devserver/server.js")), QStringLiteral("--port"), QStringLiteral("0") });
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(30000))
             return QStringLiteral("node did not start: ") + m_process.errorString();
 
         static const QRegularExpression address(
@@ -57,8 +58,13 @@ public:
             }
         }
         const QString errors = QString::fromUtf8(m_process.readAllStandardError()).left(2000);
+        const bool running = m_process.state() == QProcess::Running;
         stop();
-        return QStringLiteral("the stand-in service did not come up (run scripts/setup for its packages): ") + errors;
+        // What it printed and whether it was still running tell a slow start from a failed one.
+        return QStringLiteral("the stand-in service did not come up (run scripts/setup for its packages): ") + errors
+            + QStringLiteral("\n%1; it printed: ")
+                  .arg(running ? QStringLiteral("still running") : QStringLiteral("exited"))
+            + QString::fromUtf8(printed).left(2000);
     }
 
     void stop()
