@@ -132,15 +132,7 @@ void ChartsView::applyParams()
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (!group)
         return;
-    const auto range = m_choices->period().range();
-    ChartsStore::Params params;
-    params.groupID = *group;
-    params.from = range.from;
-    params.to = range.to;
-    params.accountID = m_choices->accountID();
-    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
-    params.measure = m_choices->measure();
-    m_store->setParams(params);
+    m_store->setParams(m_choices->storeParams(*group));
 }
 
 void ChartsView::onGroupChanged()
