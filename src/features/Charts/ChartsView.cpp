@@ -151,18 +151,8 @@ void ChartsView::onGroupChanged()
 
 void ChartsView::apply(const DomainBroadcast& broadcast)
 {
-    switch (broadcast.type) {
-    case DomainEventType::EventCreated:
-    case DomainEventType::EventUpdated:
-    case DomainEventType::EventDeleted:
-    case DomainEventType::TagChanged:
-    case DomainEventType::AccountChanged:
-    case DomainEventType::Resync:
+    if (DomainEvents::staleReports(broadcast.type))
         m_store->realtimeTick();
-        break;
-    default:
-        break;
-    }
 }
 
 void ChartsView::selectTag(const QString& tagID)
