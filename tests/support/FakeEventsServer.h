@@ -7,6 +7,7 @@
 
 #include "core/api/APIError.h"
 #include "core/events/EventsPageSource.h"
+#include "support/HeldRequests.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -62,17 +63,11 @@ public:
         return out;
     }
 
-    int held() const { return int(m_waiting.size()); }
+    int held() const { return m_held.count(); }
     /// Lets the oldest held request go on.
     void release(int count = 1)
     {
-        for (int i = 0; i < count && !m_waiting.empty(); ++i) {
-            const int id = m_waiting.front();
-            m_waiting.erase(m_waiting.begin());
-            m_released.insert(id);
-            if (auto h = m_handles.take(id))
-                h.resume();
-        }
+        m_held.release(count);
         QCoreApplication::processEvents();
     }
     void releaseAll() { release(held()); }
@@ -190,30 +185,15 @@ private:
     QCoro::Task<> gate(QString path)
     {
         paths.append(path);
-        if (hold) {
-            const int id = m_next++;
-            m_waiting.push_back(id);
-            co_await Wait { this, id };
-        }
+        if (hold)
+            co_await m_held.hold();
         for (const auto& f : failing) {
             if (path.contains(f))
                 throw APIError(500, std::nullopt, QStringLiteral("Server trouble on ") + f);
         }
     }
 
-    /// Suspends a held request until `release` resumes it.
-    struct Wait {
-        FakeEventsServer* server;
-        int id;
-        bool await_ready() const { return server->m_released.contains(id); }
-        void await_suspend(std::coroutine_handle<> h) { server->m_handles.insert(id, h); }
-        void await_resume() const { }
-    };
-
-    QHash<int, std::coroutine_handle<>> m_handles;
-    int m_next = 0;
-    std::vector<int> m_waiting;
-    QSet<int> m_released;
+    HeldRequests m_held;
 };
 
 class FakeEventsSource : public EventsPageSource {

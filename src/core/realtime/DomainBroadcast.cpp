@@ -30,4 +30,19 @@ std::optional<DomainEventType> fromAction(qint64 action)
     return std::nullopt;
 }
 
+bool staleReports(DomainEventType type)
+{
+    switch (type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+    case DomainEventType::TagChanged:
+    case DomainEventType::AccountChanged:
+    case DomainEventType::Resync:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace pennafor::DomainEvents

@@ -46,6 +46,8 @@ struct EnumText<DomainEventType> {
 namespace DomainEvents {
 /// Maps a hub action code to its kind; none for codes the client ignores.
 std::optional<DomainEventType> fromAction(qint64 action);
+/// Whether a report over the group's events, tags and accounts goes stale.
+bool staleReports(DomainEventType type);
 } // namespace DomainEvents
 
 /// One app-wide change notice: what changed, where, by whom, and for created

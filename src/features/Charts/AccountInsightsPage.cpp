@@ -109,15 +109,8 @@ void AccountInsightsPage::applyParams()
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (!group)
         return;
-    const auto range = m_choices->period().range();
-    ChartsStore::Params params;
-    params.groupID = *group;
-    params.from = range.from;
-    params.to = range.to;
+    ChartsStore::Params params = m_choices->storeParams(*group);
     params.accountID = m_accountID;
-    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
-    params.mode = ChartsStore::Params::Mode::Full;
-    params.measure = m_choices->measure();
     m_store->setParams(params);
 }
 

@@ -43,4 +43,18 @@ QStringList ChartsChoices::sortedMemberIDs() const
     return ids;
 }
 
+ChartsStore::Params ChartsChoices::storeParams(const QString& groupID, ChartsStore::Params::Mode mode) const
+{
+    const auto range = m_period.range();
+    ChartsStore::Params params;
+    params.groupID = groupID;
+    params.from = range.from;
+    params.to = range.to;
+    params.accountID = m_accountID;
+    params.memberIDs = QStringList(m_memberIDs.cbegin(), m_memberIDs.cend());
+    params.mode = mode;
+    params.measure = m_measure;
+    return params;
+}
+
 } // namespace pennafor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/charts/ChartsPeriod.h"
+#include "core/charts/ChartsStore.h"
 #include "core/models/reports/ReportMeasure.h"
 
 #include <QObject>
@@ -28,6 +29,9 @@ public:
     void setMemberIDs(const QSet<QString>& ids);
     /// Member ids in ascending order.
     QStringList sortedMemberIDs() const;
+    /// The store's load of `groupID` for these choices, in `mode`.
+    ChartsStore::Params storeParams(
+        const QString& groupID, ChartsStore::Params::Mode mode = ChartsStore::Params::Mode::Full) const;
 
 Q_SIGNALS:
     void changed();

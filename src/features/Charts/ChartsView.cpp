@@ -132,15 +132,7 @@ void ChartsView::applyParams()
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (!group)
         return;
-    const auto range = m_choices->period().range();
-    ChartsStore::Params params;
-    params.groupID = *group;
-    params.from = range.from;
-    params.to = range.to;
-    params.accountID = m_choices->accountID();
-    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
-    params.measure = m_choices->measure();
-    m_store->setParams(params);
+    m_store->setParams(m_choices->storeParams(*group));
 }
 
 void ChartsView::onGroupChanged()
@@ -159,18 +151,8 @@ void ChartsView::onGroupChanged()
 
 void ChartsView::apply(const DomainBroadcast& broadcast)
 {
-    switch (broadcast.type) {
-    case DomainEventType::EventCreated:
-    case DomainEventType::EventUpdated:
-    case DomainEventType::EventDeleted:
-    case DomainEventType::TagChanged:
-    case DomainEventType::AccountChanged:
-    case DomainEventType::Resync:
+    if (DomainEvents::staleReports(broadcast.type))
         m_store->realtimeTick();
-        break;
-    default:
-        break;
-    }
 }
 
 void ChartsView::selectTag(const QString& tagID)

@@ -1,5 +1,6 @@
 #include "features/Charts/Sparkline.h"
 
+#include "design/MonotoneTangents.h"
 #include "design/Theme.h"
 
 #include <QPainter>
@@ -15,31 +16,7 @@ QList<QPointF> monotoneCurve(const QList<QPointF>& points, int samplesPerSegment
     const qsizetype n = points.size();
     if (n < 3)
         return points;
-    // Fritsch–Carlson tangents.
-    QList<double> slope(n - 1);
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const double dx = points[i + 1].x() - points[i].x();
-        slope[i] = dx != 0 ? (points[i + 1].y() - points[i].y()) / dx : 0;
-    }
-    QList<double> tangent(n);
-    tangent[0] = slope[0];
-    tangent[n - 1] = slope[n - 2];
-    for (qsizetype i = 1; i + 1 < n; ++i)
-        tangent[i] = slope[i - 1] * slope[i] <= 0 ? 0 : (slope[i - 1] + slope[i]) / 2;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (slope[i] == 0) {
-            tangent[i] = tangent[i + 1] = 0;
-            continue;
-        }
-        const double a = tangent[i] / slope[i];
-        const double b = tangent[i + 1] / slope[i];
-        const double h = a * a + b * b;
-        if (h > 9) {
-            const double t = 3 / std::sqrt(h);
-            tangent[i] = t * a * slope[i];
-            tangent[i + 1] = t * b * slope[i];
-        }
-    }
+    const QList<double> tangent = monotoneTangents(points);
     QList<QPointF> out;
     out.reserve((n - 1) * samplesPerSegment + 1);
     for (qsizetype i = 0; i + 1 < n; ++i) {

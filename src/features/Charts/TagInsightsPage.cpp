@@ -89,16 +89,7 @@ void TagInsightsPage::applyParams()
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (!group)
         return;
-    const auto range = m_choices->period().range();
-    ChartsStore::Params params;
-    params.groupID = *group;
-    params.from = range.from;
-    params.to = range.to;
-    params.accountID = m_choices->accountID();
-    params.memberIDs = QStringList(m_choices->memberIDs().cbegin(), m_choices->memberIDs().cend());
-    params.mode = ChartsStore::Params::Mode::Tag;
-    params.measure = m_choices->measure();
-    m_store->setParams(params);
+    m_store->setParams(m_choices->storeParams(*group, ChartsStore::Params::Mode::Tag));
     m_store->setSelectedTagID(m_tagID);
     QCoro::Task<> reloading = m_store->reloadTagIfNeeded();
     Q_UNUSED(reloading);

@@ -12,6 +12,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/EventEditor/EditorSheetFrame.h"
 #include "features/EventEditor/EventDetailsFields.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventPhotosRow.h"
@@ -27,7 +28,6 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSettings>
 #include <QToolButton>
 #include <QUrl>
@@ -83,24 +82,10 @@ EventEditorView::EventEditorView(
 void EventEditorView::build()
 {
     const bool edit = m_model->target().kind == EventEditorTarget::Kind::Edit;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget(page);
-    pageColumn->addWidget(host);
-    pageColumn->addStretch(1); // rows keep their height when the form is short
-    auto* form = new QFormLayout(host);
-    form->setContentsMargins(20, 16, 20, 12);
-    form->setVerticalSpacing(8);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const EditorSheetFrame::Frame frame = EditorSheetFrame::build(*this);
+    QVBoxLayout* outer = frame.outer;
+    QWidget* host = frame.host;
+    QFormLayout* form = frame.form;
 
     if (edit && m_model->target().event.receiptScanId) {
         auto* mark = new ReceiptScanMark(host);
@@ -210,13 +195,6 @@ void EventEditorView::build()
 
     m_error = new InlineFailure(host);
     form->addRow(m_error);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    outer->addWidget(divider);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 12);

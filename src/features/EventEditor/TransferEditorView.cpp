@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/EventEditor/EditorSheetFrame.h"
 #include "features/EventEditor/HiddenToggle.h"
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorModel.h"
@@ -16,12 +17,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -80,24 +79,10 @@ void TransferEditorView::showEvent(QShowEvent* event)
 void TransferEditorView::build()
 {
     const bool edit = m_model->target().kind == TransferEditorTarget::Kind::Edit;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget(page);
-    pageColumn->addWidget(host);
-    pageColumn->addStretch(1);
-    auto* form = new QFormLayout(host);
-    form->setContentsMargins(20, 16, 20, 12);
-    form->setVerticalSpacing(8);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const EditorSheetFrame::Frame frame = EditorSheetFrame::build(*this);
+    QVBoxLayout* outer = frame.outer;
+    QWidget* host = frame.host;
+    QFormLayout* form = frame.form;
 
     m_source = new QComboBox(host);
     m_source->setObjectName(QStringLiteral("transferFrom"));
@@ -165,13 +150,6 @@ void TransferEditorView::build()
 
     m_error = new InlineFailure(host);
     form->addRow(m_error);
-    scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    outer->addWidget(divider);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 12);

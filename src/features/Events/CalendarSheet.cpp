@@ -311,18 +311,8 @@ void CalendarSheet::onDomain(const DomainBroadcast& broadcast)
 {
     if (broadcast.groupId && *broadcast.groupId != m_store->groupID())
         return;
-    switch (broadcast.type) {
-    case DomainEventType::EventCreated:
-    case DomainEventType::EventUpdated:
-    case DomainEventType::EventDeleted:
-    case DomainEventType::TagChanged:
-    case DomainEventType::AccountChanged:
-    case DomainEventType::Resync:
+    if (DomainEvents::staleReports(broadcast.type))
         m_store->realtimeTick();
-        break;
-    default:
-        break;
-    }
 }
 
 void CalendarSheet::showEvent(QShowEvent* event)

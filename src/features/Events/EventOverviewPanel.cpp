@@ -96,16 +96,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Theme::subtleFill().resolve(this);
-        fill.setAlphaF(fill.alphaF() * 0.6f);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 7, 7);
-        p.fillPath(path, fill);
-    }
+    void paintEvent(QPaintEvent*) override { InspectorParts::paintTile(*this, 7); }
 };
 
 } // namespace

@@ -38,6 +38,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace pennafor {
 
@@ -45,6 +47,35 @@ namespace {
 
 constexpr std::chrono::milliseconds kFlashTime { 3500 };
 constexpr std::chrono::milliseconds kTermsToScan { 350 };
+
+template <class T>
+using StoreReply = std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>>;
+
+/// Awaits a store call. A failure becomes the store's error; the reply is empty
+/// when the call failed or when `view` or `store` went away meanwhile.
+template <class T>
+QCoro::Task<StoreReply<T>> storeReply(QCoro::Task<T> call, QPointer<QObject> view, QPointer<EventsStore> store)
+{
+    StoreReply<T> reply;
+    std::optional<QString> failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            reply.emplace();
+        } else {
+            reply = co_await std::move(call);
+        }
+    } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (!view || !store)
+        co_return std::nullopt;
+    if (failure) {
+        store->setError(failure);
+        co_return std::nullopt;
+    }
+    co_return reply;
+}
 
 QToolButton* toolButton(
     const QString& name, const QString& title, const QString& symbol, const QString& help, QWidget* parent)
@@ -1056,21 +1087,9 @@ QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
 
 QCoro::Task<> EventsView::requestBatchDeletion(QString scanID)
 {
-    QPointer<EventsView> self(this);
-    QPointer<EventsStore> store(m_store.get());
-    std::optional<ReceiptScanBatchDTO> batch;
-    std::optional<QString> failure;
-    try {
-        batch = co_await m_store->receiptBatch(scanID);
-    } catch (const std::exception& error) {
-        failure = Session::describe(error);
-    }
-    if (!self || !store)
+    const auto batch = co_await storeReply(m_store->receiptBatch(scanID), this, m_store.get());
+    if (!batch)
         co_return;
-    if (failure) {
-        store->setError(failure);
-        co_return;
-    }
     confirmBatchDeletion(scanID, batch->events.size());
 }
 
@@ -1093,21 +1112,10 @@ void EventsView::confirmBatchDeletion(const QString& scanID, qsizetype count)
 
 QCoro::Task<> EventsView::deleteScannedBatch(QString scanID)
 {
-    QPointer<EventsView> self(this);
     QPointer<EventsStore> store(m_store.get());
-    std::optional<ReceiptScanBatchDeleteResultDTO> result;
-    std::optional<QString> failure;
-    try {
-        result = co_await m_store->deleteReceiptBatch(scanID);
-    } catch (const std::exception& error) {
-        failure = Session::describe(error);
-    }
-    if (!self || !store)
+    const auto result = co_await storeReply(m_store->deleteReceiptBatch(scanID), this, store);
+    if (!result)
         co_return;
-    if (failure) {
-        store->setError(failure);
-        co_return;
-    }
     // The service's list decides what leaves, not the count that was asked about.
     const QSet<QString> gone(result->deletedEventIds.begin(), result->deletedEventIds.end());
     if (!gone.isEmpty())
@@ -1144,20 +1152,9 @@ InfoTarget EventsView::infoTarget(const EventDTO& e, bool canEditBatch) const
 
 QCoro::Task<> EventsView::toggleHidden(EventDTO event)
 {
-    QPointer<EventsView> self(this);
     QPointer<EventsStore> store(m_store.get());
-    std::optional<QString> failure;
-    try {
-        co_await m_store->replaceEvent(CreateEventRequest::hideToggle(event).toJson());
-    } catch (const std::exception& error) {
-        failure = Session::describe(error);
-    }
-    if (!self || !store)
+    if (!co_await storeReply(m_store->replaceEvent(CreateEventRequest::hideToggle(event).toJson()), this, store))
         co_return;
-    if (failure) {
-        store->setError(failure);
-        co_return;
-    }
     event.isHidden = !event.isHidden;
     store->upsert(event);
 }
@@ -1167,20 +1164,9 @@ QCoro::Task<> EventsView::moveEvents(QStringList ids, QString accountID)
     const auto group = activeGroupID();
     if (!group)
         co_return;
-    QPointer<EventsView> self(this);
     QPointer<EventsStore> store(m_store.get());
-    std::optional<QString> failure;
-    try {
-        co_await m_store->moveEvents(*group, ids, accountID);
-    } catch (const std::exception& error) {
-        failure = Session::describe(error);
-    }
-    if (!self || !store)
+    if (!co_await storeReply(m_store->moveEvents(*group, ids, accountID), this, store))
         co_return;
-    if (failure) {
-        store->setError(failure);
-        co_return;
-    }
     co_await store->load(*group);
 }
 

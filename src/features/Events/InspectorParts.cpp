@@ -89,4 +89,15 @@ void clear(QLayout* layout)
     }
 }
 
+void paintTile(QWidget& card, qreal radius)
+{
+    QPainter p(&card);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = Theme::subtleFill().resolve(&card);
+    fill.setAlphaF(fill.alphaF() * 0.6f);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card.rect()), radius, radius);
+    p.fillPath(path, fill);
+}
+
 } // namespace pennafor::InspectorParts

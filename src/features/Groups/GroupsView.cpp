@@ -8,6 +8,7 @@
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SectionCard.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -45,7 +46,7 @@ public:
         column->setSpacing(6);
         if (header)
             column->addWidget(header);
-        m_box = new Box(this);
+        m_box = new SectionCard(this);
         m_rows = new QVBoxLayout(m_box);
         m_rows->setContentsMargins(12, 8, 12, 8);
         m_rows->setSpacing(8);
@@ -54,20 +55,6 @@ public:
     QVBoxLayout* rows() const { return m_rows; }
 
 private:
-    class Box : public QWidget {
-    public:
-        using QWidget::QWidget;
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(Theme::separator().resolve(this), 1));
-            p.setBrush(Theme::contentBackground().resolve(this));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        }
-    };
     QWidget* m_box;
     QVBoxLayout* m_rows;
 };

@@ -1,5 +1,6 @@
 #include "features/Info/InfoSpendChart.h"
 
+#include "design/MonotoneTangents.h"
 #include "design/Theme.h"
 
 #include <QPainter>
@@ -33,31 +34,7 @@ QPainterPath InfoSpendChart::monotonePath(const QList<QPointF>& pts)
     path.moveTo(pts[0]);
     if (n == 1)
         return path;
-    // Fritsch–Carlson tangents.
-    QList<double> slope(n - 1);
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const double dx = pts[i + 1].x() - pts[i].x();
-        slope[i] = dx == 0 ? 0 : (pts[i + 1].y() - pts[i].y()) / dx;
-    }
-    QList<double> tangent(n);
-    tangent[0] = slope[0];
-    tangent[n - 1] = slope[n - 2];
-    for (qsizetype i = 1; i + 1 < n; ++i)
-        tangent[i] = slope[i - 1] * slope[i] <= 0 ? 0 : (slope[i - 1] + slope[i]) / 2;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (slope[i] == 0) {
-            tangent[i] = tangent[i + 1] = 0;
-            continue;
-        }
-        const double a = tangent[i] / slope[i];
-        const double b = tangent[i + 1] / slope[i];
-        const double s = a * a + b * b;
-        if (s > 9) {
-            const double t = 3 / std::sqrt(s);
-            tangent[i] = t * a * slope[i];
-            tangent[i + 1] = t * b * slope[i];
-        }
-    }
+    const QList<double> tangent = monotoneTangents(pts);
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const double h = (pts[i + 1].x() - pts[i].x()) / 3;
         path.cubicTo(QPointF(pts[i].x() + h, pts[i].y() + tangent[i] * h),

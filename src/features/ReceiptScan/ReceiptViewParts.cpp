@@ -1,6 +1,7 @@
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include "design/ProminentButton.h"
+#include "design/SectionCard.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -16,22 +17,6 @@
 namespace pennafor {
 
 namespace {
-
-/// The card behind a grouped section's rows.
-class SectionCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::separator().resolve(this), 1));
-        p.setBrush(Theme::contentBackground().resolve(this));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
 
 /// A thin rule in the separator colour, resolved when painted.
 class Rule : public QWidget {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::test::pause;
 using pennafor::testing::CannedReply;
 using pennafor::testing::LoopbackServer;
 using pennafor::testing::RecordedRequest;
@@ -19,13 +20,6 @@ using pennafor::testing::reply;
 using pennafor::testing::waitUntil;
 
 namespace {
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 ChartsStore::Params params(QString from = "2025-01-01", QString to = "2025-01-31")
 {

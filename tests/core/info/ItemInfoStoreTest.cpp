@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::test::pause;
 using pennafor::testing::CannedReply;
 using pennafor::testing::LoopbackServer;
 using pennafor::testing::RecordedRequest;
@@ -20,13 +21,6 @@ using pennafor::testing::reply;
 using pennafor::testing::waitUntil;
 
 namespace {
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 QByteArray eventJson(const QString& id, const QString& day)
 {

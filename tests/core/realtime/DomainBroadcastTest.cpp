@@ -38,6 +38,24 @@ TEST(DomainEvents, ActionCodeTable)
         EXPECT_EQ(DomainEvents::fromAction(action), expected) << action;
 }
 
+TEST(DomainEvents, ReportsGoStaleOnEventTagAndAccountChanges)
+{
+    const std::pair<DomainEventType, bool> table[] = {
+        { DomainEventType::EventCreated, true },
+        { DomainEventType::EventUpdated, true },
+        { DomainEventType::EventDeleted, true },
+        { DomainEventType::TagChanged, true },
+        { DomainEventType::AccountChanged, true },
+        { DomainEventType::Resync, true },
+        { DomainEventType::GroupChanged, false },
+        { DomainEventType::LimitChanged, false },
+        { DomainEventType::Notification, false },
+        { DomainEventType::NotificationSeen, false },
+    };
+    for (const auto& [type, stale] : table)
+        EXPECT_EQ(DomainEvents::staleReports(type), stale) << enumRawText(type).toStdString();
+}
+
 TEST(DomainEvents, RawTextIsExact)
 {
     EXPECT_EQ(enumFromRaw<DomainEventType>(std::string_view("resync")), DomainEventType::Resync);

@@ -1,20 +1,14 @@
 #include "features/Budgets/AccountsPicker.h"
+#include "support/NamedRecords.h"
 
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::account;
 
 namespace {
-
-TransactionAccountDTO account(const QString& id, const QString& name)
-{
-    TransactionAccountDTO a;
-    a.id = id;
-    a.name = name;
-    return a;
-}
 
 TEST(AccountsPicker, TogglingWritesTheWholeSetAndLeavesUnshownIdsAlone)
 {

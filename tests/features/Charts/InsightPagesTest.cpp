@@ -9,6 +9,7 @@
 #include "features/Charts/Placard.h"
 #include "features/Charts/TagInsightsPage.h"
 #include "support/FeatureEnv.h"
+#include "support/NamedRecords.h"
 #include "support/Screenshots.h"
 
 #include <QComboBox>
@@ -30,14 +31,6 @@ TopEventDTO top(const QString& account, double base, bool other = false)
     e.baseAmount = base;
     e.isOther = other;
     return e;
-}
-
-TransactionAccountDTO account(const QString& id, const QString& name)
-{
-    TransactionAccountDTO a;
-    a.id = id;
-    a.name = name;
-    return a;
 }
 
 TEST(TagInsightsSplit, AccountRowsByName)

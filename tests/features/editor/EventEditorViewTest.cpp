@@ -5,6 +5,7 @@
 #include "design/Theme.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
+#include "support/Screenshots.h"
 #include "support/SignedInService.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 
 using namespace pennafor;
 using pennafor::testing::json;
+using pennafor::testing::kLightAndDark;
+using pennafor::testing::Screenshots;
 using pennafor::testing::SignedInService;
 
 namespace {
@@ -103,15 +106,10 @@ TEST(EventEditorView, AnEditShowsSaveAndClosesWithoutAskingWhenUntouched)
 /// The editor in light and dark, for a look by eye.
 TEST(Screenshots, EventEditorInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         SignedInService s;
         s.routes.insert("GET /groups/g1/subjectSuggestions",
             json(200,
@@ -128,13 +126,13 @@ TEST(Screenshots, EventEditorInLightAndDark)
             QTest::keyClicks(view.subjectField(), "Groc");
             EXPECT_TRUE(view.suggestionsList()->isVisible());
             test::waitUntil([] { return false; }, 50);
-            EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-create-" + suffix + ".png")));
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-create-" + suffix + ".png")));
             // The tag search with its results and the create row open under it.
             view.tagField()->searchField()->setFocus();
             QTest::keyClicks(view.tagField()->searchField(), "F");
             EXPECT_TRUE(view.tagField()->resultsShown());
             test::waitUntil([] { return false; }, 50);
-            EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-tags-" + suffix + ".png")));
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-tags-" + suffix + ".png")));
         }
         {
             QSettings().setValue(EventEditorView::detailsOpenKey, true);
@@ -145,10 +143,9 @@ TEST(Screenshots, EventEditorInLightAndDark)
             view.model().addPendingImage(jpeg(QColor(0x4B, 0x8A, 0xC8)));
             view.show();
             test::waitUntil([] { return false; }, 300);
-            EXPECT_TRUE(view.grab().toImage().save(dir.filePath("event-editor-edit-" + suffix + ".png")));
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-edit-" + suffix + ".png")));
         }
     }
-    QApplication::setPalette(original);
 }
 
 TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)

@@ -8,6 +8,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorModel.h"
 #include "features/EventEditor/TransferEditorView.h"
+#include "support/Screenshots.h"
 #include "support/SignedInService.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 
 using namespace pennafor;
 using pennafor::testing::json;
+using pennafor::testing::kLightAndDark;
+using pennafor::testing::Screenshots;
 using pennafor::testing::SignedInService;
 
 namespace {
@@ -439,15 +442,10 @@ TEST(TransferEditorView, AnUntouchedEditClosesWithoutAsking)
 /// The transfer editor in light and dark, across two currencies.
 TEST(Screenshots, TransferEditorInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         SignedInService s;
         twoCurrencies(s);
         TransferEditorView view(*s.session, TransferEditorTarget::create("g1"), std::nullopt, [] {});
@@ -458,7 +456,6 @@ TEST(Screenshots, TransferEditorInLightAndDark)
         view.marketRateButton()->click();
         test::waitUntil([&] { return !view.destinationAmountField()->text().isEmpty(); });
         test::waitUntil([] { return false; }, 50);
-        EXPECT_TRUE(view.grab().toImage().save(dir.filePath("transfer-editor-" + suffix + ".png")));
+        EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("transfer-editor-" + suffix + ".png")));
     }
-    QApplication::setPalette(original);
 }

@@ -62,15 +62,11 @@ TEST(EventsScreenshots, ScreenAndEmptyStateInLightAndDark)
 /// notes, photos and a two-member partner line, in light and dark.
 TEST(EventsScreenshots, TableRowsInLightAndDark)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    ASSERT_TRUE(QDir().mkpath(dir.path()));
-    const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
-        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
-        QApplication::setPalette(Theme::palette(appearance));
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
         EventsTestEnv t;
         QList<EventDTO> events;
         for (int i = 0; i < 3; ++i) {
@@ -107,5 +103,4 @@ TEST(EventsScreenshots, TableRowsInLightAndDark)
         view->setSelection({ "r1" });
         EXPECT_TRUE(view->table()->grab().toImage().save(dir.filePath("events-table-" + suffix + ".png")));
     }
-    QApplication::setPalette(original);
 }

@@ -1,6 +1,7 @@
 #include "ReportsTestSupport.h"
 #include "core/Format.h"
 #include "features/Reports/ReportExportSheet.h"
+#include "support/NamedRecords.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -23,14 +24,6 @@ TransactionAccountDTO account(const QString& id, bool archived = false)
     a.name = id.toUpper();
     a.archived = archived;
     return a;
-}
-
-TagDTO tag(const QString& id, const QString& name)
-{
-    TagDTO t;
-    t.id = id;
-    t.name = name;
-    return t;
 }
 
 ReportContext context()

@@ -5,6 +5,7 @@
 // and fail the ones whose path contains a given text.
 
 #include "core/api/APIError.h"
+#include "support/HeldRequests.h"
 #include "support/SearchSource.h"
 
 #include <QHash>
@@ -54,17 +55,8 @@ public:
         return group + QLatin1Char('/') + query + QLatin1Char('#') + QString::number(page);
     }
 
-    int held() const { return int(m_waiting.size()); }
-    void release(int count = 1)
-    {
-        for (int i = 0; i < count && !m_waiting.empty(); ++i) {
-            const int id = m_waiting.front();
-            m_waiting.erase(m_waiting.begin());
-            m_released.insert(id);
-            if (auto h = m_handles.take(id))
-                h.resume();
-        }
-    }
+    int held() const { return m_held.count(); }
+    void release(int count = 1) { m_held.release(count); }
     void releaseAll() { release(held()); }
 
     QCoro::Task<QList<EventDTO>> events(QString path)
@@ -88,29 +80,15 @@ private:
     QCoro::Task<> gate(QString path)
     {
         paths.append(path);
-        if (hold) {
-            const int id = m_next++;
-            m_waiting.push_back(id);
-            co_await Wait { this, id };
-        }
+        if (hold)
+            co_await m_held.hold();
         for (const QString& f : failing) {
             if (path.contains(f))
                 throw APIError(500, std::nullopt, QStringLiteral("Server trouble"));
         }
     }
 
-    struct Wait {
-        FakeSearchService* service;
-        int id;
-        bool await_ready() const { return service->m_released.contains(id); }
-        void await_suspend(std::coroutine_handle<> h) { service->m_handles.insert(id, h); }
-        void await_resume() const { }
-    };
-
-    QHash<int, std::coroutine_handle<>> m_handles;
-    int m_next = 0;
-    std::vector<int> m_waiting;
-    QSet<int> m_released;
+    HeldRequests m_held;
 };
 
 class FakeSearchSource : public SearchSource {

@@ -3,6 +3,7 @@
 #include "FakeSearchSource.h"
 #include "ListsSession.h"
 #include "support/FakeClock.h"
+#include "support/NamedRecords.h"
 
 #include <QSignalSpy>
 
@@ -13,22 +14,6 @@ using namespace pennafor::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-TransactionAccountDTO account(const QString& id, const QString& name)
-{
-    TransactionAccountDTO a;
-    a.id = id;
-    a.name = name;
-    return a;
-}
-
-TagDTO tag(const QString& id, const QString& name)
-{
-    TagDTO t;
-    t.id = id;
-    t.name = name;
-    return t;
-}
 
 LimitDTO budget(const QString& id, const QString& name)
 {

@@ -1,0 +1,40 @@
+#include "features/EventEditor/EditorSheetFrame.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+EditorSheetFrame::Frame EditorSheetFrame::build(QWidget& sheet)
+{
+    auto* outer = new QVBoxLayout(&sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* scroll = new QScrollArea(&sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(page);
+    pageColumn->addWidget(host);
+    pageColumn->addStretch(1);
+    auto* form = new QFormLayout(host);
+    form->setContentsMargins(20, 16, 20, 12);
+    form->setVerticalSpacing(8);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    auto* divider = new QFrame(&sheet);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    outer->addWidget(divider);
+    return { outer, host, form };
+}
+
+} // namespace pennafor
