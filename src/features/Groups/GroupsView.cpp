@@ -340,22 +340,30 @@ QCoro::Task<> GroupsView::changeRole(RoleChange change)
     }
 }
 
-QCoro::Task<> GroupsView::remove(GroupUserDTO member)
+// Runs one request; a failure shows on the screen. True when the request went through.
+QCoro::Task<bool> GroupsView::shownFailure(QCoro::Task<> request)
 {
-    const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
-    if (!group)
-        co_return;
     QPointer<GroupsView> self(this);
-    QPointer<Session> session(m_session);
     try {
-        co_await APIClient::shared().removeMember(*group, member.userId);
+        co_await std::move(request);
     } catch (const std::exception& e) {
         if (self) {
             m_error = Session::describe(e);
             scheduleRender();
         }
-        co_return;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<> GroupsView::remove(GroupUserDTO member)
+{
+    const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
+    if (!group)
+        co_return;
+    QPointer<Session> session(m_session);
+    if (!co_await shownFailure(APIClient::shared().removeMember(*group, member.userId)))
+        co_return;
     if (session)
         co_await session->loadGroupContext();
 }
@@ -367,15 +375,8 @@ QCoro::Task<> GroupsView::cancel(InvitationDTO invitation)
     if (!group || m_invitationsGroup != group || (!invitation.groupId.isEmpty() && invitation.groupId != *group))
         co_return;
     QPointer<GroupsView> self(this);
-    try {
-        co_await APIClient::shared().cancelInvitation(*group, invitation.id);
-    } catch (const std::exception& e) {
-        if (self) {
-            m_error = Session::describe(e);
-            scheduleRender();
-        }
+    if (!co_await shownFailure(APIClient::shared().cancelInvitation(*group, invitation.id)))
         co_return;
-    }
     if (!self)
         co_return;
     m_invitations.removeIf([&](const InvitationDTO& i) { return i.id == invitation.id; });
@@ -387,17 +388,9 @@ QCoro::Task<> GroupsView::leave()
     const std::optional<QString> group = m_session ? m_session->activeGroupID() : std::nullopt;
     if (!group)
         co_return;
-    QPointer<GroupsView> self(this);
     QPointer<Session> session(m_session);
-    try {
-        co_await APIClient::shared().leaveGroup(*group);
-    } catch (const std::exception& e) {
-        if (self) {
-            m_error = Session::describe(e);
-            scheduleRender();
-        }
+    if (!co_await shownFailure(APIClient::shared().leaveGroup(*group)))
         co_return;
-    }
     if (session)
         co_await session->reloadGroups();
 }

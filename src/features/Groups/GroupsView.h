@@ -98,6 +98,7 @@ private:
         bool destructive, std::function<void()> onConfirm, std::function<void()> onClose);
     void presentSheet(QDialog* sheet);
     QCoro::Task<> changeRole(RoleChange change);
+    QCoro::Task<bool> shownFailure(QCoro::Task<> request);
     QCoro::Task<> remove(GroupUserDTO member);
     QCoro::Task<> cancel(InvitationDTO invitation);
     QCoro::Task<> leave();
