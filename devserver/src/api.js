@@ -20,7 +20,7 @@ import limitRoutes from './routes/limits.js';
 import supportRoutes from './routes/support.js';
 import chartReportRoutes from './routes/chartReports.js';
 import dashboardRoutes from './routes/dashboard.js';
-import inspectorRoutes from './routes/inspector.js';
+import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 
 export function createApi({ store, hub, authenticate, log = () => {}, options = {} }) {
@@ -131,7 +131,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
-    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, receiptScanRoutes, inspectorRoutes, infoRoutes,
+    receiptRoutes, supportRoutes, dashboardRoutes, receiptBatchRoutes, receiptScanRoutes, calendarRoutes, infoRoutes,
   ];
   for (const register of areas) register(route, h);
 

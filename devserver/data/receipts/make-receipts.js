@@ -38,7 +38,7 @@ const receipts = {
   },
 };
 
-for (const [name, spec] of Object.entries(receipts)) {
-  const image = drawReceipt(spec);
+for (const [name, receipt] of Object.entries(receipts)) {
+  const image = drawReceipt(receipt);
   writeFileSync(path.join(here, `${name}.jpg`), encode(image, 90));
 }

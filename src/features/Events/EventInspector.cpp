@@ -1,8 +1,8 @@
 #include "features/Events/EventInspector.h"
 
 #include "core/api/APIClient.h"
+#include "core/events/EventAttachmentChanges.h"
 #include "core/events/EventsStore.h"
-#include "core/events/InspectorAttachments.h"
 #include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
 #include "design/Theme.h"
@@ -22,7 +22,7 @@ EventInspector::EventInspector(Session& session, EventsStore& store, Selection s
     , m_selection(std::move(selection))
     , m_hooks(std::move(hooks))
     , m_feed(std::make_unique<SessionFeedAdapter>(session))
-    , m_attachments(new InspectorAttachments(
+    , m_attachments(new EventAttachmentChanges(
           &store,
           [api = &session.api()](QString g, QString e, QByteArray jpeg) {
               return api->uploadAttachment(std::move(g), std::move(e), std::move(jpeg));

@@ -21,7 +21,7 @@ namespace pennafor {
 
 class EventsStore;
 class FeedSession;
-class InspectorAttachments;
+class EventAttachmentChanges;
 class Navigator;
 class Session;
 
@@ -49,7 +49,7 @@ public:
     SelectionTotalPanel* selectionPanel() const { return m_selectionPanel; }
     PredictionsPanel* predictions() const { return m_predictions; }
     QLabel* hint() const { return m_hint; }
-    InspectorAttachments& attachments() const { return *m_attachments; }
+    EventAttachmentChanges& attachments() const { return *m_attachments; }
     /// The panels from top to bottom (tests): "predictions", "hint", "details", "selection".
     QStringList order() const;
 
@@ -66,7 +66,7 @@ private:
     Selection m_selection;
     Hooks m_hooks;
     std::unique_ptr<FeedSession> m_feed;
-    InspectorAttachments* m_attachments;
+    EventAttachmentChanges* m_attachments;
     QVBoxLayout* m_column = nullptr;
     std::optional<InspectorLayout::Kind> m_built;
     InspectorLayout::Kind m_kind = InspectorLayout::Kind::Hint;

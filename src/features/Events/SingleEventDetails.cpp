@@ -2,8 +2,8 @@
 
 #include "core/Format.h"
 #include "core/attachments/AttachmentImages.h"
+#include "core/events/EventAttachmentChanges.h"
 #include "core/events/EventsStore.h"
-#include "core/events/InspectorAttachments.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/FlowLayout.h"
@@ -60,7 +60,7 @@ PhotoGate SingleEventDetails::standardPhotoGate()
     return [](QWidget* parent, std::function<void()> proceed) { PhotoDisclaimer::request(parent, std::move(proceed)); };
 }
 
-SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, InspectorAttachments& attachments,
+SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, EventAttachmentChanges& attachments,
     Navigator* navigator, std::function<void(const EventDTO&)> onEdit, PhotoGate photoGate,
     EventOverviewModel::Fetch historyFetch, QWidget* parent)
     : QWidget(parent)
@@ -109,7 +109,7 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Ins
         if (m_onEdit)
             m_onEdit(m_event);
     });
-    connect(&m_attachments, &InspectorAttachments::changed, this, &SingleEventDetails::refreshAttachments);
+    connect(&m_attachments, &EventAttachmentChanges::changed, this, &SingleEventDetails::refreshAttachments);
     for (auto signal : { &Session::accountsChanged, &Session::tagsChanged, &Session::membersChanged })
         connect(&session, signal, this, &SingleEventDetails::rebuild);
 }

@@ -16,7 +16,7 @@ namespace pennafor {
 
 class EventOverviewPanel;
 class EventsStore;
-class InspectorAttachments;
+class EventAttachmentChanges;
 class Navigator;
 class Session;
 
@@ -30,7 +30,7 @@ using PhotoGate = std::function<void(QWidget* parent, std::function<void()> proc
 class SingleEventDetails : public QWidget {
     Q_OBJECT
 public:
-    SingleEventDetails(Session& session, EventsStore& store, InspectorAttachments& attachments, Navigator* navigator,
+    SingleEventDetails(Session& session, EventsStore& store, EventAttachmentChanges& attachments, Navigator* navigator,
         std::function<void(const EventDTO&)> onEdit, PhotoGate photoGate, EventOverviewModel::Fetch historyFetch = {},
         QWidget* parent = nullptr);
 
@@ -62,7 +62,7 @@ private:
 
     Session& m_session;
     QPointer<EventsStore> m_store;
-    InspectorAttachments& m_attachments;
+    EventAttachmentChanges& m_attachments;
     QPointer<Navigator> m_navigator;
     std::function<void(const EventDTO&)> m_onEdit;
     PhotoGate m_photoGate;

@@ -5,8 +5,8 @@
 #include "support/e2e/SignedIn.h"
 
 #include "core/events/CalendarStore.h"
+#include "core/events/EventAttachmentChanges.h"
 #include "core/events/EventsStore.h"
-#include "core/events/InspectorAttachments.h"
 #include "design/AmountButton.h"
 #include "design/PhotoDisclaimer.h"
 #include "features/Events/CalendarSheet.h"
@@ -94,7 +94,7 @@ TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
     EXPECT_TRUE(std::any_of(onService.attachments->begin(), onService.attachments->end(),
         [&](const AttachmentDTO& a) { return a.id == added.id; }));
 
-    e2e::finish([](InspectorAttachments& attachments, EventDTO e, AttachmentDTO a) -> QCoro::Task<bool> {
+    e2e::finish([](EventAttachmentChanges& attachments, EventDTO e, AttachmentDTO a) -> QCoro::Task<bool> {
         co_await attachments.remove(e, a);
         co_return true;
     }(inspector.attachments(), *store->event(id), added));

@@ -1,4 +1,4 @@
-#include "core/events/InspectorAttachments.h"
+#include "core/events/EventAttachmentChanges.h"
 
 #include "core/api/APIClient.h"
 #include "core/attachments/AttachmentImages.h"
@@ -9,7 +9,7 @@
 
 namespace pennafor {
 
-InspectorAttachments::InspectorAttachments(
+EventAttachmentChanges::EventAttachmentChanges(
     EventsStore* store, Upload upload, Remove remove, Prepare prepare, QObject* parent)
     : QObject(parent)
     , m_store(store)
@@ -29,12 +29,12 @@ InspectorAttachments::InspectorAttachments(
         m_prepare = [](const QString& path) { return AttachmentImages::preparedJPEG(path, 2000); };
 }
 
-QString InspectorAttachments::unreadableImageText()
+QString EventAttachmentChanges::unreadableImageText()
 {
-    return QCoreApplication::translate("InspectorAttachments", "That file couldn't be read as an image.");
+    return QCoreApplication::translate("EventAttachmentChanges", "That file couldn't be read as an image.");
 }
 
-std::optional<QString> InspectorAttachments::error(const QString& eventID) const
+std::optional<QString> EventAttachmentChanges::error(const QString& eventID) const
 {
     const auto found = m_errors.constFind(eventID);
     if (found == m_errors.constEnd())
@@ -42,7 +42,7 @@ std::optional<QString> InspectorAttachments::error(const QString& eventID) const
     return *found;
 }
 
-void InspectorAttachments::apply(const QString& eventID, const std::function<void(QList<AttachmentDTO>&)>& change)
+void EventAttachmentChanges::apply(const QString& eventID, const std::function<void(QList<AttachmentDTO>&)>& change)
 {
     if (!m_store)
         return;
@@ -56,13 +56,13 @@ void InspectorAttachments::apply(const QString& eventID, const std::function<voi
     m_store->upsert(copy);
 }
 
-QCoro::Task<> InspectorAttachments::upload(EventDTO event, QString filePath)
+QCoro::Task<> EventAttachmentChanges::upload(EventDTO event, QString filePath)
 {
     const QString id = event.id;
     m_inFlight[id] += 1;
     m_errors.remove(id);
     Q_EMIT changed();
-    QPointer<InspectorAttachments> self(this);
+    QPointer<EventAttachmentChanges> self(this);
     const std::optional<QByteArray> jpeg = m_prepare(filePath);
     std::optional<AttachmentDTO> added;
     std::optional<QString> failure;
@@ -87,9 +87,9 @@ QCoro::Task<> InspectorAttachments::upload(EventDTO event, QString filePath)
     Q_EMIT changed();
 }
 
-QCoro::Task<> InspectorAttachments::remove(EventDTO event, AttachmentDTO attachment)
+QCoro::Task<> EventAttachmentChanges::remove(EventDTO event, AttachmentDTO attachment)
 {
-    QPointer<InspectorAttachments> self(this);
+    QPointer<EventAttachmentChanges> self(this);
     std::optional<QString> failure;
     try {
         auto request = m_remove(event.groupId, event.id, attachment.id);

@@ -20,7 +20,7 @@ class EventsStore;
 /// change is applied to the store's current copy of the event, so two
 /// overlapping changes keep each other's photos; an event the store no
 /// longer holds is left alone.
-class InspectorAttachments : public QObject {
+class EventAttachmentChanges : public QObject {
     Q_OBJECT
 public:
     using Upload = std::function<QCoro::Task<AttachmentDTO>(QString groupID, QString eventID, QByteArray jpeg)>;
@@ -29,7 +29,7 @@ public:
     using Prepare = std::function<std::optional<QByteArray>(const QString& path)>;
 
     /// Unset functions use the shared API client and `AttachmentImages`.
-    InspectorAttachments(
+    EventAttachmentChanges(
         EventsStore* store, Upload upload = {}, Remove remove = {}, Prepare prepare = {}, QObject* parent = nullptr);
 
     static QString unreadableImageText();

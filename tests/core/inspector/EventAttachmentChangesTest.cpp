@@ -1,4 +1,4 @@
-#include "core/events/InspectorAttachments.h"
+#include "core/events/EventAttachmentChanges.h"
 
 #include "core/api/APIError.h"
 #include "core/events/EventsStore.h"
@@ -27,7 +27,7 @@ struct Fixture {
     PendingReplies<bool> removals;
     QStringList refusedRemovals;
     int prepared = 0;
-    std::unique_ptr<InspectorAttachments> attachments;
+    std::unique_ptr<EventAttachmentChanges> attachments;
 
     Fixture()
     {
@@ -39,7 +39,7 @@ struct Fixture {
         store = std::make_unique<EventsStore>(server.source(), nullptr, 50);
         store->setToday([] { return QDate(2025, 3, 31); });
         test::awaitVoid(store->load(QStringLiteral("g-1")));
-        attachments = std::make_unique<InspectorAttachments>(
+        attachments = std::make_unique<EventAttachmentChanges>(
             store.get(), [this](QString, QString eventID, QByteArray) { return uploads.fetch()(eventID); },
             [this](QString, QString, QString attachmentID) -> QCoro::Task<> {
                 if (refusedRemovals.contains(attachmentID))
@@ -67,7 +67,7 @@ struct Fixture {
 
 } // namespace
 
-TEST(InspectorAttachments, UploadToAnAbsentListMakesAListOfOne)
+TEST(EventAttachmentChanges, UploadToAnAbsentListMakesAListOfOne)
 {
     Fixture f;
     ASSERT_FALSE(f.store->event("a")->attachments);
@@ -78,7 +78,7 @@ TEST(InspectorAttachments, UploadToAnAbsentListMakesAListOfOne)
     EXPECT_FALSE(f.attachments->uploading("a"));
 }
 
-TEST(InspectorAttachments, UploadStateBelongsToItsEvent)
+TEST(EventAttachmentChanges, UploadStateBelongsToItsEvent)
 {
     Fixture f;
     f.attachments->upload(*f.store->event("a"), "/tmp/photo.jpg");
@@ -90,7 +90,7 @@ TEST(InspectorAttachments, UploadStateBelongsToItsEvent)
     EXPECT_TRUE(f.photos("a").isEmpty());
 }
 
-TEST(InspectorAttachments, TwoUploadsAreCountedAndBothKept)
+TEST(EventAttachmentChanges, TwoUploadsAreCountedAndBothKept)
 {
     Fixture f;
     f.attachments->upload(*f.store->event("a"), "/tmp/one.jpg");
@@ -102,7 +102,7 @@ TEST(InspectorAttachments, TwoUploadsAreCountedAndBothKept)
     EXPECT_EQ(f.photos("a"), (QStringList { "one", "two" }));
 }
 
-TEST(InspectorAttachments, OverlappingUploadAndRemovalKeepBothChanges)
+TEST(EventAttachmentChanges, OverlappingUploadAndRemovalKeepBothChanges)
 {
     Fixture f;
     const EventDTO before = *f.store->event("three");
@@ -113,7 +113,7 @@ TEST(InspectorAttachments, OverlappingUploadAndRemovalKeepBothChanges)
     EXPECT_EQ(f.photos("three"), (QStringList { "p2", "p3", "p4" }));
 }
 
-TEST(InspectorAttachments, RemovingTheMiddleKeepsTheOrder)
+TEST(EventAttachmentChanges, RemovingTheMiddleKeepsTheOrder)
 {
     Fixture f;
     f.attachments->remove(*f.store->event("three"), photo("p2"));
@@ -121,7 +121,7 @@ TEST(InspectorAttachments, RemovingTheMiddleKeepsTheOrder)
     EXPECT_EQ(f.photos("three"), (QStringList { "p1", "p3" }));
 }
 
-TEST(InspectorAttachments, RefusedRemovalShowsTheMessageAndKeepsTheRow)
+TEST(EventAttachmentChanges, RefusedRemovalShowsTheMessageAndKeepsTheRow)
 {
     Fixture f;
     f.refusedRemovals << "p2";
@@ -134,7 +134,7 @@ TEST(InspectorAttachments, RefusedRemovalShowsTheMessageAndKeepsTheRow)
     EXPECT_EQ(f.attachments->error("three"), "Not yours to remove");
 }
 
-TEST(InspectorAttachments, TextFileIsRefusedWithoutARequest)
+TEST(EventAttachmentChanges, TextFileIsRefusedWithoutARequest)
 {
     Fixture f;
     test::awaitVoid(f.attachments->upload(*f.store->event("a"), "/tmp/notes.txt"));
@@ -143,7 +143,7 @@ TEST(InspectorAttachments, TextFileIsRefusedWithoutARequest)
     EXPECT_FALSE(f.attachments->uploading("a"));
 }
 
-TEST(InspectorAttachments, EventGoneFromTheStoreIsNotUpserted)
+TEST(EventAttachmentChanges, EventGoneFromTheStoreIsNotUpserted)
 {
     Fixture f;
     const qint64 before = f.store->totalCount();
