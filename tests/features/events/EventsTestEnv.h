@@ -10,7 +10,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellEnvironment.h"
-#include "support/ShellSession.h"
+#include "support/StubShellSession.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,28 +22,10 @@
 namespace pennafor::testing {
 
 /// The shell's session as the section frame reads it: signed in, one group.
-class QuietShellSession : public ShellSession {
+class QuietShellSession : public StubShellSession {
 public:
-    State state() const override { return State::SignedIn; }
-    std::optional<UserDTO> user() const override { return std::nullopt; }
+    QuietShellSession() { setActiveGroupID(QStringLiteral("g-1")); }
     QList<GroupDTO> groups() const override { return { GroupDTO { "g-1", "Home", {} } }; }
-    std::optional<QString> activeGroupID() const override { return QStringLiteral("g-1"); }
-    void setActiveGroupID(std::optional<QString>) override { }
-    QList<GroupUserDTO> members() const override { return {}; }
-    std::optional<QString> identityLoadError() const override { return std::nullopt; }
-    bool isRetryingIdentity() const override { return false; }
-    bool isAuthenticating() const override { return false; }
-    std::optional<QString> authError() const override { return std::nullopt; }
-    bool termsAccepted() const override { return true; }
-    bool needsSetup() const override { return false; }
-    QCoro::Task<> restore() override { co_return; }
-    QCoro::Task<> retryIdentity() override { co_return; }
-    QCoro::Task<> signIn(std::optional<Config::IdentityProvider>) override { co_return; }
-    void cancelSignIn() override { }
-    QCoro::Task<> signOut() override { co_return; }
-    QCoro::Task<> acceptTerms() override { co_return; }
-    QCoro::Task<> reloadGroups() override { co_return; }
-    QCoro::Task<> loadGroupContext() override { co_return; }
 };
 
 struct TimedAction {
