@@ -183,13 +183,7 @@ void AccountInsightsPage::rebuild()
             [this](const QString& id) { selectTag(id); }, [](CategoriesSection::Mode) {}, [] {}, content);
         row->addWidget(categories, 1, Qt::AlignTop);
         auto* months = new MonthsSection(
-            s.flow(), busy,
-            [this](int index, int count) {
-                ChartsPeriod period = m_choices->period();
-                period.zoomToMonth(index, count);
-                m_choices->setPeriod(period);
-            },
-            content);
+            s.flow(), busy, [this](int index, int count) { m_choices->zoomToMonth(index, count); }, content);
         months->setFixedWidth(300);
         row->addWidget(months, 0, Qt::AlignTop);
         m_blocks->addLayout(row);

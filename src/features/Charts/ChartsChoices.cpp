@@ -12,6 +12,13 @@ void ChartsChoices::setPeriod(const ChartsPeriod& period)
     Q_EMIT changed();
 }
 
+void ChartsChoices::zoomToMonth(int index, int count)
+{
+    ChartsPeriod zoomed = m_period;
+    zoomed.zoomToMonth(index, count);
+    setPeriod(zoomed);
+}
+
 void ChartsChoices::setMeasure(ReportMeasure measure)
 {
     if (m_measure == measure)

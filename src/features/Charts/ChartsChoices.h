@@ -21,6 +21,8 @@ public:
 
     const ChartsPeriod& period() const { return m_period; }
     void setPeriod(const ChartsPeriod& period);
+    /// Narrows the period to the month at index of count, as a click on the months chart asks.
+    void zoomToMonth(int index, int count);
     ReportMeasure measure() const { return m_measure; }
     void setMeasure(ReportMeasure measure);
     const std::optional<QString>& accountID() const { return m_accountID; }

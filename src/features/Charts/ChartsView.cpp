@@ -284,13 +284,7 @@ void ChartsView::rebuild()
         categoriesRow);
     row->addWidget(categories, 1, Qt::AlignTop);
     auto* months = new MonthsSection(
-        s.flow(), busy,
-        [this](int index, int count) {
-            ChartsPeriod period = m_choices->period();
-            period.zoomToMonth(index, count);
-            m_choices->setPeriod(period);
-        },
-        categoriesRow);
+        s.flow(), busy, [this](int index, int count) { m_choices->zoomToMonth(index, count); }, categoriesRow);
     months->setFixedWidth(300);
     row->addWidget(months, 0, Qt::AlignTop);
     m_rows->addWidget(categoriesRow);
