@@ -5,7 +5,7 @@ import {
   HttpError, ValidationError, badRequest, forbidden, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
 } from './http.js';
 import { eventDTO } from './records.js';
-import { ROLES, now } from './rules.js';
+import { A, ROLES, now, visibleTo } from './rules.js';
 import userRoutes from './routes/users.js';
 import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
@@ -40,6 +40,8 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   const accountsOf = (g) => s.accounts.filter((a) => a.groupId === g);
   const tagsOf = (g) => s.tags.filter((t) => t.groupId === g);
   const eventsOf = (g) => s.events.filter((e) => e.groupId === g);
+  // Every route that shows, counts or sums events takes them from here.
+  const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
   const eventsOnAccount = (a) => s.events.filter((e) => e.groupId === a.groupId && e.transactionAccountId === a.id);
   const attachmentsOf = (e) => s.attachments.filter((a) => a.eventId === e.id && a.groupId === e.groupId);
   const eventOut = (e) => eventDTO(e, attachmentsOf(e));
@@ -80,7 +82,9 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
     if (!ownerId || ownerId !== ctx.me.id) throw forbidden(ownerId ? 'Only its creator or a group admin can change this.' : 'Only a group admin can do this.');
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
-  const balance = (account) => Math.round(eventsOnAccount(account).reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
+  // The balance as this member sees it: other members' hidden events are not in it.
+  const balance = (account, userId) => Math.round(eventsOnAccount(account).filter(visibleTo(userId))
+    .reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
@@ -123,11 +127,32 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   const eventPayload = (e) => ({
     subject: e.subject, amount: e.amount, currency: currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code ?? '', forDate: e.forDate,
   });
+  // The change of one event, told only to those who may see it. An edit that hides an event
+  // reaches the others as its deletion, so that their lists drop it; nothing is notified.
+  function eventChanged(ctx, e, action, { wasHidden = e.isHidden, notify = true } = {}) {
+    if (!e.isHidden) {
+      changed(ctx, e.groupId, action, e.id, eventPayload(e), { notify });
+      return;
+    }
+    const notice = { action, subjectEntityId: e.id, actorUserId: ctx.me.id };
+    hub.publishChange(e.groupId, notice, ctx.connectionId, [e.userId]);
+    if (!wasHidden) {
+      const others = store.memberIds(e.groupId).filter((id) => id !== e.userId);
+      hub.publishChange(e.groupId, { ...notice, action: A.eventDeleted }, undefined, others);
+    }
+  }
+  // A change of several events at once: the others hear of as many as they can see; of
+  // hidden ones only, just the actor hears.
+  function eventsChanged(ctx, groupId, action, events, payload) {
+    const shared = events.filter((e) => !e.isHidden).length;
+    if (shared) changed(ctx, groupId, action, groupId, payload(shared));
+    else hub.publishChange(groupId, { action, subjectEntityId: groupId, actorUserId: ctx.me.id }, ctx.connectionId, [ctx.me.id]);
+  }
 
   const h = {
-    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
-    eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
-    options,
+    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventChanged, eventsChanged, eventOut,
+    eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
+    removeEvents, role, tagsOf, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,

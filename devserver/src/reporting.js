@@ -3,6 +3,7 @@
 // base currency at the service's rates.
 import { badRequest } from './http.js';
 import { isDay } from './check.js';
+import { isTransferLeg } from './rules.js';
 
 export const MEASURES = ['outgo', 'income', 'balance'];
 const DAY_MS = 86400000;
@@ -18,8 +19,9 @@ function addYears(day, years) {
 }
 
 // The query of a report: from, to (at most ten years apart), accountId (of the group), userIds
-// (members), measure (default outgo). Throws a 400 naming the first bad value.
-export function readPeriod(h, groupId, query) {
+// (members), measure (default outgo). Throws a 400 naming the first bad value. The report is
+// made for `viewerId`, over the events that member may see.
+export function readPeriod(h, groupId, query, viewerId) {
   const from = query.get('from');
   const to = query.get('to');
   if (!from || !isDay(from)) throw badRequest('invalid_from', 'The query value "from" must be a day written yyyy-MM-dd.');
@@ -35,7 +37,7 @@ export function readPeriod(h, groupId, query) {
   if (!MEASURES.includes(measure)) throw badRequest('invalid_measure', 'The query value "measure" must be outgo, income or balance.');
   const days = dayNumber(to) - dayNumber(from) + 1;
   return {
-    groupId, from, to, accountId, userIds, measure, days,
+    groupId, viewerId, from, to, accountId, userIds, measure, days,
     previous: { from: dayText(dayNumber(from) - days), to: dayText(dayNumber(from) - 1) },
   };
 }
@@ -55,11 +57,11 @@ export function baseOf(h, userId) {
   };
 }
 
-// The period's events (or those of [from, to] when given) without transfer legs, each with
-// `base`, its amount in the base currency.
+// The period's events (or those of [from, to] when given) that the viewer may see, without
+// transfer legs, each with `base`, its amount in the base currency.
 export function eventsIn(h, period, base, range = period) {
-  return h.eventsOf(period.groupId)
-    .filter((e) => !e.transferId && e.forDate >= range.from && e.forDate <= range.to
+  return h.eventsSeenBy(period.viewerId, period.groupId)
+    .filter((e) => !isTransferLeg(e) && e.forDate >= range.from && e.forDate <= range.to
       && (!period.accountId || e.transactionAccountId === period.accountId)
       && (!period.userIds.length || period.userIds.includes(e.userId)))
     .map((e) => ({ e, base: base.convert(e) }));
@@ -81,3 +83,6 @@ export function totals(list) {
 }
 
 export const percent = (part, whole) => (whole ? (part / whole) * 100 : 0);
+
+// An event's part in one of its tags: an event with several tags is split evenly between them.
+export const tagShare = (e) => 1 / Math.max(1, e.tags.length);

@@ -39,7 +39,9 @@ test('state survives a restart with --data', async (t) => {
     const again = await call('GET', `/transactions/${body.id}`);
     assert.equal(again.status, 200);
     assert.equal(again.body.subject, 'Kept across restarts');
-    assert.equal((await call('GET', `/groups/${home.id}/transactions/count`)).body, seed.events.filter((e) => e.groupId === home.id).length + 1);
+    const annaId = seed.users.find((u) => u.email === ANNA).id;
+    const seen = seed.events.filter((e) => e.groupId === home.id && (!e.isHidden || e.userId === annaId));
+    assert.equal((await call('GET', `/groups/${home.id}/transactions/count`)).body, seen.length + 1);
   } finally {
     await stopChild(second.child);
   }

@@ -87,7 +87,7 @@ export default function register(route, h) {
 
   route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     member(ctx, p.groupId);
-    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a)));
+    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a, ctx.me.id)));
   });
   function accountRequest(ctx, groupId) {
     const c = new Check(ctx.body);

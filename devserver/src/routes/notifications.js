@@ -1,12 +1,20 @@
 // The signed-in user's notifications.
 import { notFound } from '../http.js';
 import { notificationDTO } from '../records.js';
-import { MAX_PAGE_SIZE, A, intParam } from '../rules.js';
+import {
+  MAX_PAGE_SIZE, A, intParam, visibleTo,
+} from '../rules.js';
 
 export default function register(route, h) {
   const { hub, s } = h;
 
-  const myNotifications = (ctx) => s.notifications.filter((n) => n.userId === ctx.me.id);
+  // The user's notifications, less those about an event the user may not see (another
+  // member's event that was hidden after the notice was made).
+  function myNotifications(ctx) {
+    const seen = visibleTo(ctx.me.id);
+    const hidden = new Set(s.events.filter((e) => !seen(e)).map((e) => `${e.groupId}/${e.id}`));
+    return s.notifications.filter((n) => n.userId === ctx.me.id && !hidden.has(`${n.groupId}/${n.subjectEntityId}`));
+  }
   const newestFirst = (list) => [...list].reverse().sort((a, b) => b.createdOn.localeCompare(a.createdOn));
   route('GET', '/notifications/paged', (ctx) => {
     const pageIndex = intParam(ctx.query, 'pageIndex');

@@ -48,7 +48,9 @@ export function recognise(image) {
 }
 
 export default function register(route, h) {
-  const { s, store, editor, changed, eventPayload, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf } = h;
+  const {
+    s, store, editor, changed, eventChanged, eventsSeenBy, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf,
+  } = h;
 
   // Scans read and not yet saved live an hour; committed ones keep what the batch needs.
   const scans = () => {
@@ -124,7 +126,7 @@ export default function register(route, h) {
       sendJSON(ctx.res, 422, [{ errorCode: 'receipt_unreadable', errorMessage: UNREADABLE }]);
       return ctx.answered;
     }
-    const reading = readingOf(demo.script, scanId, groupId);
+    const reading = readingOf(ctx, demo.script, scanId, groupId);
     const scan = existing ?? { id: scanId, userId: ctx.me.id, groupId };
     Object.assign(scan, {
       groupId, readOn: now(), outcome: reading.outcome, currencyCode: demo.script.currency ?? null,
@@ -136,9 +138,9 @@ export default function register(route, h) {
   }, { rawBody: true });
 
   // The scripted reading in the service's answer form, with names turned into the group's ids.
-  function readingOf(script, scanId, groupId) {
+  function readingOf(ctx, script, scanId, groupId) {
     const byName = (list, name) => list.find((x) => x.name.trim().toLowerCase() === String(name).trim().toLowerCase());
-    const subjects = new Set(s.events.filter((e) => e.groupId === groupId).map((e) => e.subject.toLowerCase()));
+    const subjects = new Set(eventsSeenBy(ctx.me.id, groupId).map((e) => e.subject.toLowerCase()));
     const events = (script.events ?? []).map((e, i) => ({
       candidateId: `c${i + 1}`,
       subject: { text: e.subject, isExisting: subjects.has(e.subject.toLowerCase()), confidence: 'high', needsReview: false },
@@ -281,7 +283,7 @@ export default function register(route, h) {
       return e;
     });
     s.events.push(...saved);
-    for (const e of saved) changed(ctx, e.groupId, A.eventCreated, e.id, eventPayload(e));
+    for (const e of saved) eventChanged(ctx, e, A.eventCreated);
     alerts();
     Object.assign(scan, {
       committed: true, committedOn: created, currencyCode: currencyCode ?? scan.currencyCode ?? null, chargedAmount: charged ?? null,
@@ -289,12 +291,14 @@ export default function register(route, h) {
     return { scanId: scan.id, eventIds: ids, tagIds: newTags.map((t) => t.id), accountIds: [] };
   });
 
-  // The saved events of a scan in a group the caller belongs to.
+  // The saved events of a scan in a group the caller belongs to, those the caller may see.
   function batchEvents(ctx, scanId) {
     const events = s.events.filter((e) => e.receiptScanId === scanId);
     if (!events.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
     member(ctx, events[0].groupId);
-    return events.filter((e) => e.groupId === events[0].groupId);
+    const seen = eventsSeenBy(ctx.me.id, events[0].groupId).filter((e) => e.receiptScanId === scanId);
+    if (!seen.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
+    return seen;
   }
 
   route('PUT', '/receipt-scans/:scanId/events', (ctx, p) => {
@@ -320,6 +324,7 @@ export default function register(route, h) {
     const alerts = h.watchLimits(ctx, groupId);
     for (const r of events) {
       const e = byId.get(r.id);
+      const wasHidden = e.isHidden;
       Object.assign(e, {
         transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
         tags: [...r.tags], isHidden: r.isHidden,
@@ -328,11 +333,11 @@ export default function register(route, h) {
       if (currencyCode) e.receiptCurrencyCode = currencyCode;
       applyMeasures(e, r.measures);
       if (r.discountPercent != null) e.discountPercent = r.discountPercent;
-      changed(ctx, groupId, A.eventUpdated, e.id, eventPayload(e));
+      eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     }
     const gone = deleted.map((id) => byId.get(id));
     h.removeEvents([...new Set(gone)]);
-    for (const e of new Set(gone)) changed(ctx, groupId, A.eventDeleted, e.id, eventPayload(e));
+    for (const e of new Set(gone)) eventChanged(ctx, e, A.eventDeleted);
     alerts();
     const scan = scans().find((x) => x.id === p.scanId);
     if (scan) {
