@@ -154,6 +154,35 @@ describe('reading photos', () => {
     }
   });
 
+  test('a photo whose header states more pixels than the app sends is refused at once, without decoding it', async () => {
+    // A valid small JPEG with the size in its frame header (SOF0) edited.
+    const small = encode(drawReceipt({ width: 16, height: 16, margin: 2, top: 0, lines: [] }), 85);
+    const stating = (width, height) => {
+      const data = Buffer.from(small);
+      const sof = data.indexOf(Buffer.from([0xff, 0xc0]));
+      data.writeUInt16BE(height, sof + 5);
+      data.writeUInt16BE(width, sof + 7);
+      return data;
+    };
+    assert.equal(small.length < 1000 && decode(stating(16, 16)).width, 16, 'the edit keeps a readable JPEG');
+    await scan(anna); // the demo receipts' prints are ready
+    const cases = [
+      ['one of 6000 x 6000', [stating(6000, 6000)]],
+      ['eight of 6000 x 6000', Array.from({ length: 8 }, () => stating(6000, 6000))],
+      ['an edge one pixel longer than the app makes', [stating(2577, 100)]],
+      ['more than the pixels of a request in all', Array.from({ length: 3 }, () => stating(2576, 2576))],
+      ['no frame header', [Buffer.concat([small.subarray(0, 2), Buffer.from([0xff, 0xd9])])]],
+    ];
+    for (const [what, segments] of cases) {
+      const started = performance.now();
+      const r = await scan(anna, { segments });
+      const ms = performance.now() - started;
+      assert.equal(r.status, 422, what);
+      assert.equal(r.body[0].errorCode, 'receipt_unreadable', what);
+      assert.ok(ms < 100, `${what}: ${ms.toFixed(0)} ms`);
+    }
+  });
+
   test('requests are checked: form, ids, photos, sizes and roles', async () => {
     const cases = [
       [{ scanId: randomUUID().toUpperCase() }, 400],

@@ -6,7 +6,9 @@ import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { HttpError, badRequest, forbidden, readBody, parseMultipart, sendJSON } from '../http.js';
 import { Check, isDay } from '../check.js';
-import { decode, fingerprint, distance } from '../receiptPhotos.js';
+import {
+  decode, fingerprint, distance, statedSize, fitsApp, MAX_SCAN_PIXELS,
+} from '../receiptPhotos.js';
 import { A, now } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -114,9 +116,12 @@ export default function register(route, h) {
       throw new HttpError(409, 'scan_exists', 'This scan id is already used.');
     }
 
-    // Photos are only looked at, never stored.
+    // Photos are only looked at, never stored. Their sizes are read from the headers first:
+    // what the app would never send, or more pixels in all than one scan may cost, is not decoded.
+    const sizes = segments.map((p) => statedSize(p.data));
+    const affordable = sizes.every(fitsApp) && sizes.reduce((t, z) => t + z.width * z.height, 0) <= MAX_SCAN_PIXELS;
     let demo;
-    for (const p of segments) {
+    for (const p of affordable ? segments : []) {
       let image;
       try { image = decode(p.data); } catch { image = undefined; }
       demo = image && recognise(image);
