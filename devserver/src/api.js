@@ -109,9 +109,12 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   }
 
   // ---- change notices and notifications ----
+  // What the hub is to send about a change goes out once the change is saved: a change that
+  // could not be saved is never told.
+  const tell = (ctx, send) => { if (ctx.told) ctx.told.push(send); else send(); };
   function changed(ctx, groupId, action, subjectEntityId, payload, { notify = true, recipients } = {}) {
     const actorUserId = ctx.me.id;
-    hub.publishChange(groupId, { action, subjectEntityId, actorUserId }, ctx.connectionId);
+    tell(ctx, () => hub.publishChange(groupId, { action, subjectEntityId, actorUserId }, ctx.connectionId));
     if (!notify) return;
     const to = recipients ?? store.memberIds(groupId).filter((id) => id !== actorUserId);
     for (const userId of to) notifyUser(ctx, userId, groupId, action, subjectEntityId, payload);
@@ -122,7 +125,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
       payload: JSON.stringify({ actorName: ctx.me.name, ...payload }), isDismissed: false, seen: false, createdOn: now(),
     };
     s.notifications.push(n);
-    hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id });
+    tell(ctx, () => hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id }));
   }
   const eventPayload = (e) => ({
     subject: e.subject, amount: e.amount, currency: currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code ?? '', forDate: e.forDate,
@@ -135,10 +138,10 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
       return;
     }
     const notice = { action, subjectEntityId: e.id, actorUserId: ctx.me.id };
-    hub.publishChange(e.groupId, notice, ctx.connectionId, [e.userId]);
+    tell(ctx, () => hub.publishChange(e.groupId, notice, ctx.connectionId, [e.userId]));
     if (!wasHidden) {
       const others = store.memberIds(e.groupId).filter((id) => id !== e.userId);
-      hub.publishChange(e.groupId, { ...notice, action: A.eventDeleted }, undefined, others);
+      tell(ctx, () => hub.publishChange(e.groupId, { ...notice, action: A.eventDeleted }, undefined, others));
     }
   }
   // A change of several events at once: the others hear of as many as they can see; of
@@ -146,13 +149,13 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   function eventsChanged(ctx, groupId, action, events, payload) {
     const shared = events.filter((e) => !e.isHidden).length;
     if (shared) changed(ctx, groupId, action, groupId, payload(shared));
-    else hub.publishChange(groupId, { action, subjectEntityId: groupId, actorUserId: ctx.me.id }, ctx.connectionId, [ctx.me.id]);
+    else tell(ctx, () => hub.publishChange(groupId, { action, subjectEntityId: groupId, actorUserId: ctx.me.id }, ctx.connectionId, [ctx.me.id]));
   }
 
   const h = {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventChanged, eventsChanged, eventOut,
     eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
-    removeEvents, role, tagsOf, user, options,
+    removeEvents, role, tagsOf, tell, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
@@ -161,6 +164,18 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   for (const register of areas) register(route, h);
 
   // ---- dispatch ----
+  // A change that cannot be written is taken back: memory stays as the file is, and the
+  // caller is told that nothing changed.
+  function saveOrUndo() {
+    try {
+      store.save();
+    } catch (err) {
+      log(`the state could not be saved: ${err?.message || err}`);
+      store.restore();
+      throw new HttpError(503, 'not_saved', 'The service could not store this change, so nothing was changed. Try again later.');
+    }
+  }
+
   const answered = Symbol('answered');
   return async function handle(req, res) {
     try {
@@ -180,7 +195,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
         try { params[n] = decodeURIComponent(hit.m[i + 1]); } catch { throw badRequest('invalid_path', 'The path is not well encoded.'); }
       });
       const ctx = {
-        req, res, me, query: url.searchParams, answered,
+        req, res, me, query: url.searchParams, answered, told: [],
         connectionId: typeof req.headers['x-signalr-connection-id'] === 'string' ? req.headers['x-signalr-connection-id'] : undefined,
       };
       const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
@@ -189,7 +204,8 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
         ctx.body = hasBody ? await readJSON(req) : undefined;
       }
       const result = await hit.r.handler(ctx, params);
-      if (req.method !== 'GET') store.save();
+      if (req.method !== 'GET') saveOrUndo();
+      for (const send of ctx.told) send();
       if (result === answered) return;
       if (result === undefined) sendEmpty(res, 204);
       else sendJSON(res, 200, result);

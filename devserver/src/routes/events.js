@@ -1,6 +1,8 @@
 // Events, transfers and their photo attachments.
 import { randomUUID } from 'node:crypto';
-import { badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES } from '../http.js';
+import {
+  HttpError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
+} from '../http.js';
 import { Check, isDay } from '../check.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
@@ -326,7 +328,14 @@ export default function register(route, h) {
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
     const contentType = String(file.contentType || '').toLowerCase();
     if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
-    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, data: file.data.toString('base64') };
+    // A guard of the service, not a rule of the app: a group's photos stay within what the
+    // stand-in keeps.
+    const cap = h.store.photoBytesPerGroup;
+    if (h.store.photoBytes(e.groupId) + file.data.length > cap) {
+      throw new HttpError(413, 'too_large', `This group's photos have reached the ${Math.round(cap / 1024 / 1024)} MB this service keeps per group.`);
+    }
+    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType };
+    h.store.putPhoto(a, file.data);
     s.attachments.push(a);
     eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return attachmentDTO(a);
@@ -339,7 +348,7 @@ export default function register(route, h) {
   }
   route('GET', '/groups/:groupId/transactions/:eventId/attachments/:attachmentId', (ctx, p) => {
     const { a } = attachment(ctx, p);
-    const data = Buffer.from(a.data, 'base64');
+    const data = h.store.photo(a);
     ctx.res.writeHead(200, {
       'Content-Type': a.contentType, 'Content-Length': data.length, 'Cache-Control': 'private, max-age=3600', 'X-Content-Type-Options': 'nosniff',
     });

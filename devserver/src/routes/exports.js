@@ -54,7 +54,7 @@ export default function register(route, h) {
   function attachmentEntries(events, folder) {
     return events.flatMap((e) => attachmentsOf(e).map((a) => ({
       name: `${folder}attachments/${e.id}/${a.id}.${(a.contentType.split('/')[1] || 'bin').replace('jpeg', 'jpg')}`,
-      bytes: Buffer.from(a.data, 'base64'),
+      bytes: store.photo(a),
     })));
   }
 
@@ -68,7 +68,9 @@ export default function register(route, h) {
         return { userId: m.userId, role: m.role, name: u?.name ?? '', email: u?.email ?? '' };
       }),
       accounts: accountsOf(groupId), tags: tagsOf(groupId), events,
-      attachments: includeAttachments ? events.flatMap((e) => attachmentsOf(e)) : [],
+      attachments: includeAttachments ? events.flatMap((e) => attachmentsOf(e)).map((a) => ({
+        id: a.id, eventId: a.eventId, groupId: a.groupId, contentType: a.contentType, data: store.photo(a).toString('base64'),
+      })) : [],
     };
   }
 

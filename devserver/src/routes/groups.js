@@ -6,7 +6,7 @@ import { groupDTO, groupUserDTO, invitationDTO } from '../records.js';
 import { ROLES, A, now } from '../rules.js';
 
 export default function register(route, h) {
-  const { admin, changed, hub, member, notifyUser, role, s, store, user } = h;
+  const { admin, changed, hub, member, notifyUser, role, s, store, tell, user } = h;
 
   route('GET', '/groups/my', (ctx) => s.groups.filter((g) => ROLES.includes(role(g.id, ctx.me.id))).map(groupDTO));
   function groupName(c) {
@@ -109,7 +109,8 @@ export default function register(route, h) {
     const invitee = store.userByEmail(inv.inviteeEmail);
     if (invitee) {
       for (const n of s.notifications) if (n.userId === invitee.id && n.subjectEntityId === inv.id) n.isDismissed = true;
-      hub.publishToUser(invitee.id, 'change', { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: p.groupId, actorUserId: ctx.me.id });
+      const notice = { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: p.groupId, actorUserId: ctx.me.id };
+      tell(ctx, () => hub.publishToUser(invitee.id, 'change', notice));
     }
     return undefined;
   });

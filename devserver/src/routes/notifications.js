@@ -6,7 +6,7 @@ import {
 } from '../rules.js';
 
 export default function register(route, h) {
-  const { hub, s } = h;
+  const { hub, s, tell } = h;
 
   // The user's notifications, less those about an event the user may not see (another
   // member's event that was hidden after the notice was made).
@@ -32,18 +32,21 @@ export default function register(route, h) {
     const upto = ownNotification(ctx, p.id);
     const ordered = newestFirst(myNotifications(ctx));
     for (const n of ordered.slice(ordered.indexOf(upto))) n.seen = true;
-    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationSeen, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    const notice = { action: A.notificationSeen, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishToUser(ctx.me.id, 'change', notice, ctx.connectionId));
     return undefined;
   });
   route('POST', '/notifications/:id/dismiss', (ctx, p) => {
     const n = ownNotification(ctx, p.id);
     n.isDismissed = true;
-    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id }, ctx.connectionId);
+    const notice = { action: A.notificationDismissed, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishToUser(ctx.me.id, 'change', notice, ctx.connectionId));
     return undefined;
   });
   route('POST', '/notifications/dismissAll', (ctx) => {
     for (const n of myNotifications(ctx)) n.isDismissed = true;
-    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    const notice = { action: A.notificationDismissed, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishToUser(ctx.me.id, 'change', notice, ctx.connectionId));
     return undefined;
   });
 }
