@@ -13,9 +13,14 @@ export const dayText = (n) => new Date(n * DAY_MS).toISOString().slice(0, 10);
 export const round = (x) => Math.round(x * 1e6) / 1e6;
 export const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
-function addYears(day, years) {
+// The day number of the same day `years` later (the month's last day when it is shorter);
+// years past 9999 are counted like any other.
+function yearsLater(day, years) {
   const [y, m, d] = day.split('-').map(Number);
-  return `${String(y + years).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+  const date = new Date(0);
+  date.setUTCFullYear(y + years, m, 0); // the last day of that month
+  date.setUTCDate(Math.min(d, date.getUTCDate()));
+  return date.getTime() / DAY_MS;
 }
 
 // The query of a report: from, to (at most ten years apart), accountId (of the group), userIds
@@ -27,7 +32,7 @@ export function readPeriod(h, groupId, query, viewerId) {
   if (!from || !isDay(from)) throw badRequest('invalid_from', 'The query value "from" must be a day written yyyy-MM-dd.');
   if (!to || !isDay(to)) throw badRequest('invalid_to', 'The query value "to" must be a day written yyyy-MM-dd.');
   if (to < from) throw badRequest('invalid_to', 'The query value "to" must not be before "from".');
-  if (to > addYears(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
+  if (dayNumber(to) > yearsLater(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
   const accountId = query.get('accountId');
   if (accountId !== null) h.groupAccount(groupId, accountId, 'accountId');
   const userIds = query.getAll('userIds');

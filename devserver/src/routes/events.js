@@ -3,7 +3,7 @@ import { randomUUID } from 'node:crypto';
 import {
   HttpError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
 } from '../http.js';
-import { Check, isDay } from '../check.js';
+import { Check, isDay, isMoney } from '../check.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
   MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
@@ -136,7 +136,7 @@ export default function register(route, h) {
     if (d !== undefined) {
       const pct = d.percent; const amt = d.amount;
       const okP = pct === undefined || pct === null || (typeof pct === 'number' && pct > 0 && pct < 100);
-      const okA = amt === undefined || amt === null || (typeof amt === 'number' && Number.isFinite(amt) && amt > 0);
+      const okA = amt === undefined || amt === null || (isMoney(amt) && amt > 0);
       if (!okP || !okA) c.fail('discount', '"discount" holds a value out of range.');
       else if (pct != null) out.discountPercent = Math.round(pct * 1e4) / 1e4;
       else if (amt != null) {
@@ -167,7 +167,7 @@ export default function register(route, h) {
       transactionAccountId: c.text('transactionAccountId', { max: 64 }),
       forDate: c.day('forDate'),
       subject: c.text('subject', { max: 500 }),
-      amount: c.number('amount'),
+      amount: c.money('amount'),
       notes: c.text('notes', { max: 5000 }),
       isHidden: c.bool('isHidden'),
       tags: c.textList('tags'),
@@ -259,8 +259,8 @@ export default function register(route, h) {
       groupId: c.text('groupId', { max: 64 }),
       sourceAccountId: c.text('sourceAccountId', { max: 64 }),
       destinationAccountId: c.text('destinationAccountId', { max: 64 }),
-      amount: c.number('amount', { positive: true }),
-      destinationAmount: c.number('destinationAmount', { optional: true, positive: true }),
+      amount: c.money('amount', { positive: true }),
+      destinationAmount: c.money('destinationAmount', { optional: true, positive: true }),
       forDate: c.day('forDate'),
       notes: c.text('notes', { max: 5000 }),
       isHidden: c.bool('isHidden'),

@@ -17,7 +17,7 @@ export default function register(route, h) {
       id: c.text('id', { max: 64 }),
       groupId: c.text('groupId', { max: 64 }),
       name: c.text('name', { nonEmpty: true, max: 1000 }),
-      amountLimit: c.number('amountLimit', { positive: true }),
+      amountLimit: c.money('amountLimit', { positive: true }),
       triggerPercentage: c.number('triggerPercentage'),
       startDate: c.day('startDate'),
       endDate: c.day('endDate'),

@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { HttpError, badRequest, forbidden, readBody, parseMultipart, sendJSON } from '../http.js';
-import { Check, isDay } from '../check.js';
+import { Check, isDay, isMoney } from '../check.js';
 import {
   decode, fingerprint, distance, statedSize, fitsApp, MAX_SCAN_PIXELS,
 } from '../receiptPhotos.js';
@@ -215,13 +215,13 @@ export default function register(route, h) {
       const failures = [];
       if (typeof e.id !== 'string' || !ID.test(e.id)) failures.push('an id');
       if (typeof e.subject !== 'string' || e.subject.length > 500) failures.push('a subject');
-      if (!finite(e.amount)) failures.push('a finite amount');
+      if (!isMoney(e.amount)) failures.push('an amount below 1,000,000,000,000,000 in magnitude');
       if (typeof e.forDate !== 'string' || !isDay(e.forDate)) failures.push('a day written yyyy-MM-dd');
       if (typeof e.notes !== 'string' || e.notes.length > 5000) failures.push('notes');
       if (typeof e.transactionAccountId !== 'string' || !inGroup(s.accounts, groupId, e.transactionAccountId)) failures.push('an account of this group');
       if (!Array.isArray(e.tags) || !e.tags.every((t) => typeof t === 'string' && tagIds.has(t))) failures.push('tags of this group');
       if (typeof e.isHidden !== 'boolean') failures.push('a hidden flag');
-      if (e.receiptAmount != null && !finite(e.receiptAmount)) failures.push('a finite receipt amount');
+      if (e.receiptAmount != null && !isMoney(e.receiptAmount)) failures.push('a receipt amount below 1,000,000,000,000,000 in magnitude');
       if (e.discountPercent != null && !(finite(e.discountPercent) && e.discountPercent > 0 && e.discountPercent < 100)) failures.push('a discount between 0 and 100');
       const m = e.measures;
       const okQ = (q) => q == null || (Number.isSafeInteger(q) && q >= 1 && q <= 1_000_000);
@@ -263,7 +263,7 @@ export default function register(route, h) {
     const events = eventsOf(c, scan.groupId, newTags.map((t) => t.id));
     if (accounts && events.length === 0 && !c.failures.length) c.fail('events', '"events" must list at least one event.');
     const currencyCode = optionalCurrency(c);
-    const charged = c.number('chargedAmount', { optional: true });
+    const charged = c.money('chargedAmount', { optional: true });
     c.done();
     editor(ctx, scan.groupId);
     const ids = events.map((e) => h.freshId(e.id));
@@ -316,7 +316,7 @@ export default function register(route, h) {
     const events = eventsOf(c, groupId, newTags.map((t) => t.id));
     const deleted = c.textList('deletedEventIds') ?? [];
     const currencyCode = optionalCurrency(c);
-    const charged = c.number('chargedAmount', { optional: true });
+    const charged = c.money('chargedAmount', { optional: true });
     c.done();
     editor(ctx, groupId);
     const byId = new Map(saved.map((e) => [e.id, e]));
