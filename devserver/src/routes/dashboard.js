@@ -2,7 +2,7 @@
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
-import { limitFigures } from '../limits.js';
+import { limitFiguresOfGroup } from '../limits.js';
 import { baseOf, round, tagShare } from '../reporting.js';
 import { isTransferLeg } from '../rules.js';
 
@@ -140,8 +140,9 @@ export default function register(route, h) {
     const lastIncome = earned(inLastMonth);
     if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId);
+    const figures = limitFiguresOfGroup(s, limits);
     dashboard.budgets = limits.map((l) => {
-      const f = limitFigures(s, l);
+      const f = figures.get(l.id);
       return {
         id: l.id, name: l.name, amountLimit: l.amountLimit, currentSpending: f.currentSpending,
         currentPercentage: f.currentPercentage, isTriggered: f.isTriggered, type: l.type, periodEnd: f.periodEnd,
