@@ -108,6 +108,14 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
     return stored;
   }
 
+  // The ids of the records one request makes, all checked before any is made: none stored
+  // yet (409) and no two alike (400).
+  function freshIds(ids, key) {
+    const stored = ids.map((id) => freshId(id, key));
+    if (new Set(stored).size !== stored.length) throw badRequest(`invalid_${key}`, 'Every new record needs its own id.');
+    return stored;
+  }
+
   // ---- change notices and notifications ----
   // What the hub is to send about a change goes out once the change is saved: a change that
   // could not be saved is never told.
@@ -154,7 +162,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
 
   const h = {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventChanged, eventsChanged, eventOut,
-    eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
+    eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
     removeEvents, role, tagsOf, tell, user, options,
   };
   const areas = [

@@ -311,3 +311,52 @@ describe('editing a saved batch', () => {
     assert.equal((await anna('PUT', `/receipt-scans/${randomUUID()}/events`, update)).status, 404);
   });
 });
+
+describe('new ids of a save are all checked before anything is made', () => {
+  const storedTag = seed.tags.find((t) => t.groupId === home.id);
+  const tagsNamed = async (name) => (await anna('GET', `/groups/${home.id}/tags`)).body.filter((t) => t.name === name);
+  // [what is wrong, the change to a commit with two new tags, status]
+  const cases = [
+    ['the last new tag has a stored id', (b) => { b.newTags.at(-1).id = storedTag.id; }, 409],
+    ['the last new tag has an event id of the request', (b) => { b.newTags.at(-1).id = b.events[0].id; }, 400],
+    ['two new tags share an id', (b) => { b.newTags.at(-1).id = b.newTags.at(-2).id.toUpperCase(); }, 400],
+    ['an event has a stored id', (b) => { b.events[1].id = storedTag.id; }, 409],
+  ];
+  for (const [what, change, status] of cases) {
+    test(`a commit where ${what}: ${status}, nothing is made, and the corrected retry is saved`, async () => {
+      const r = await scan(anna);
+      const body = commitOf(r.body);
+      const names = [`Fresh ${randomUUID().slice(0, 6)}`, `Other ${randomUUID().slice(0, 6)}`];
+      body.newTags.push(...names.map((name) => ({ id: randomUUID(), name, iconId: null })));
+      const good = structuredClone(body);
+      change(body);
+      const refused = await anna('POST', `/receipt-scans/${r.scanId}/commit`, body);
+      assert.equal(refused.status, status, JSON.stringify(refused.body));
+      for (const name of names) assert.deepEqual(await tagsNamed(name), [], `no tag "${name}" was made`);
+      assert.equal((await listed(anna, r.scanId)).length, 0, 'no event was made');
+      const retried = await anna('POST', `/receipt-scans/${r.scanId}/commit`, good);
+      assert.equal(retried.status, 200, JSON.stringify(retried.body));
+      for (const name of names) assert.equal((await tagsNamed(name)).length, 1);
+    });
+  }
+
+  test('a batch edit with a new tag of a stored id makes no tag; its retry works', async () => {
+    const r = await scan(anna);
+    const body = commitOf(r.body);
+    assert.equal((await anna('POST', `/receipt-scans/${r.scanId}/commit`, body)).status, 200);
+    const names = [`Kept ${randomUUID().slice(0, 6)}`, `Clash ${randomUUID().slice(0, 6)}`];
+    const update = {
+      groupId: home.id, newTags: names.map((name) => ({ id: randomUUID(), name, iconId: null })), events: [body.events[0]], deletedEventIds: [],
+    };
+    const good = structuredClone(update);
+    for (const [id, status] of [[storedTag.id, 409], [body.events[1].id, 409], [update.newTags[0].id, 400]]) {
+      const bad = structuredClone(update);
+      bad.newTags[1].id = id;
+      const refused = await anna('PUT', `/receipt-scans/${r.scanId}/events`, bad);
+      assert.equal(refused.status, status, JSON.stringify(refused.body));
+      for (const name of names) assert.deepEqual(await tagsNamed(name), [], `no tag "${name}" was made`);
+    }
+    assert.equal((await anna('PUT', `/receipt-scans/${r.scanId}/events`, good)).status, 200);
+    for (const name of names) assert.equal((await tagsNamed(name)).length, 1);
+  });
+});

@@ -245,9 +245,10 @@ export default function register(route, h) {
     else e.measures = { quantity: m.quantity ?? null, weightGrams: m.weightGrams ?? null, volumeMl: m.volumeMl ?? null };
   }
 
+  // Makes the new tags, whose ids were checked with the request's other new ids.
   function createTags(ctx, groupId, tags) {
     for (const t of tags) {
-      const tag = { id: h.freshId(t.id), groupId, name: t.name, createdOn: now(), createdByUserId: ctx.me.id, isPriorityIcon: false, kind: t.kind };
+      const tag = { id: t.id, groupId, name: t.name, createdOn: now(), createdByUserId: ctx.me.id, isPriorityIcon: false, kind: t.kind };
       s.tags.push(tag);
       changed(ctx, groupId, A.tagCreated, tag.id, { tagName: tag.name }, { notify: false });
     }
@@ -266,8 +267,8 @@ export default function register(route, h) {
     const charged = c.money('chargedAmount', { optional: true });
     c.done();
     editor(ctx, scan.groupId);
-    const ids = events.map((e) => h.freshId(e.id));
-    if (new Set(ids).size !== ids.length) throw badRequest('invalid_events', 'Every event needs its own id.');
+    // Every new id, of the tags and of the events, is checked before anything is made.
+    const ids = h.freshIds([...newTags.map((t) => t.id), ...events.map((e) => e.id)], 'events').slice(newTags.length);
 
     createTags(ctx, scan.groupId, newTags);
     const alerts = h.watchLimits(ctx, scan.groupId);
@@ -324,6 +325,7 @@ export default function register(route, h) {
     for (const id of deleted) if (!byId.has(id)) throw badRequest('invalid_deletedEventIds', `"deletedEventIds" names an event that is not part of this scan: ${id}.`);
     if (events.some((r) => deleted.includes(r.id))) throw badRequest('invalid_deletedEventIds', 'An event cannot be both changed and deleted.');
     for (const id of new Set([...events.map((r) => r.id), ...deleted])) mayModify(ctx, groupId, byId.get(id).userId);
+    h.freshIds(newTags.map((t) => t.id), 'newTags');
 
     createTags(ctx, groupId, newTags);
     const alerts = h.watchLimits(ctx, groupId);
