@@ -1,6 +1,6 @@
 // Groups, members, roles and invitations.
 import { randomUUID } from 'node:crypto';
-import { badRequest, notFound } from '../http.js';
+import { badRequest, forbidden, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { groupDTO, groupUserDTO, invitationDTO } from '../records.js';
 import { ROLES, A, now } from '../rules.js';
@@ -90,7 +90,12 @@ export default function register(route, h) {
     if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(address)) throw badRequest('invalid_email', 'Enter a valid e-mail address.');
     const invitee = store.userByEmail(address);
     if (invitee && store.membership(p.groupId, invitee.id)) throw badRequest('already_member', 'This person is already a member of the group.');
-    if (s.invitations.some((i) => i.groupId === p.groupId && i.status === 'pending' && i.inviteeEmail.toLowerCase() === address.toLowerCase())) {
+    const toThem = s.invitations.filter((i) => i.inviteeEmail.toLowerCase() === address.toLowerCase());
+    // "Block" stops the inviter from inviting that person again, to any group.
+    if (toThem.some((i) => i.status === 'blocked' && i.invitedByUserId === ctx.me.id)) {
+      throw forbidden('This person does not accept invitations from you.');
+    }
+    if (toThem.some((i) => i.groupId === p.groupId && i.status === 'pending')) {
       throw badRequest('already_invited', 'This person already has a pending invitation.');
     }
     const inv = { id: randomUUID(), groupId: p.groupId, invitedByUserId: ctx.me.id, inviteeEmail: address, role: newRole, status: 'pending', createdOn: now() };
