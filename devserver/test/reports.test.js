@@ -167,3 +167,32 @@ describe('data export', () => {
     assert.equal(pkg.events.length, annasHomeEvents.length);
   });
 });
+
+describe('CSV cells that a spreadsheet would run', () => {
+  test('texts beginning with =, +, -, @, a tab or a carriage return get an apostrophe; the amounts stay numbers', async () => {
+    const account = { id: crypto.randomUUID(), groupId: personal.id, name: '=Evil account', description: '' };
+    assert.equal((await anna('POST', `/groups/${personal.id}/transactionAccounts`, account)).status, 200);
+    const tag = { id: crypto.randomUUID(), groupId: personal.id, name: '+Tag', kind: 'category' };
+    assert.equal((await anna('POST', `/groups/${personal.id}/tags`, tag)).status, 200);
+    const subjects = ['=HYPERLINK("http://127.0.0.1/x","click")', '@SUM(A1:A9)', '+1+2', '-2 apples', '\tTabbed', '\rReturned', 'Plain = fine'];
+    for (const [i, subject] of subjects.entries()) {
+      const r = await anna('POST', '/transactions', {
+        id: crypto.randomUUID(), groupId: personal.id, transactionAccountId: account.id, forDate: '2031-01-01', subject, amount: -(i + 1.5),
+        notes: i ? '' : '=1+1', isHidden: false, tags: [tag.id],
+      });
+      assert.equal(r.status, 200);
+    }
+    const r = await anna('POST', '/users/me/export', { groupIds: [personal.id], format: 'csv', includeAttachments: false, includeHidden: false });
+    const zip = await entries(r.bytes);
+    const rows = parse(await Object.values(zip.out)[0].text(), { columns: true }).filter((row) => row.day === '2031-01-01');
+    await zip.close();
+    assert.deepEqual(rows.map((row) => row.subject).sort(), subjects.map((x) => (/^[=+\-@\t\r]/.test(x) ? `'${x}` : x)).sort());
+    assert.deepEqual(rows.map((row) => Number(row.amount)).sort((a, b) => b - a), subjects.map((_, i) => -(i + 1.5)));
+    for (const row of rows) {
+      assert.equal(row.account, "'=Evil account");
+      assert.equal(row.tags, "'+Tag");
+      assert.match(row.amount, /^-\d/, 'a number the export writes is not prefixed');
+    }
+    assert.equal(rows.find((row) => row.notes).notes, "'=1+1");
+  });
+});

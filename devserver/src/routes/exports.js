@@ -12,6 +12,10 @@ configure({ useWebWorkers: false });
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
 const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
 const graphemes = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].length;
+// A text cell that a spreadsheet would take for a formula is written with an apostrophe in
+// front; the numbers the export writes itself stay numbers.
+const FORMULA_START = /^[=+\-@\t\r]/;
+const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 const fileSafe = (name) => name.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-+|-+$/g, '') || 'group';
 
 export default function register(route, h) {
@@ -108,7 +112,7 @@ export default function register(route, h) {
         continue;
       }
       const rows = rowsOf(events, groupId);
-      if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS })) });
+      if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS, cast: { string: csvText } })) });
       else entries.push({ name: `${base}.xlsx`, bytes: await workbook(rows) });
       if (includeAttachments) entries.push(...attachmentEntries(events, `${base}/`));
     }
