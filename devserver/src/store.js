@@ -6,6 +6,7 @@ import {
   readFileSync, writeFileSync, renameSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync,
 } from 'node:fs';
 import path from 'node:path';
+import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
 
 export const DEFAULT_PHOTO_BYTES_PER_GROUP = 256 * 1024 * 1024;
 const LISTS = ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits'];
@@ -54,9 +55,12 @@ export class Store {
     }
   }
 
-  static load({ seedFile, dataFile, ...options }) {
+  // Starts from the data file when there is one, else from the seed; `seedEndsYesterday` moves
+  // the seed's days so that its last event falls on yesterday (a saved state stays as it is).
+  static load({ seedFile, dataFile, seedEndsYesterday = false, ...options }) {
     const fromData = Boolean(dataFile && existsSync(dataFile));
-    const state = JSON.parse(readFileSync(fromData ? dataFile : seedFile, 'utf8'));
+    let state = JSON.parse(readFileSync(fromData ? dataFile : seedFile, 'utf8'));
+    if (!fromData && seedEndsYesterday) state = shiftDays(state, daysUntil(state, localYesterday()));
     const store = new Store(state, dataFile, options);
     if (dataFile) store.save();
     return store;
