@@ -156,8 +156,12 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   // hidden ones only, just the actor hears.
   function eventsChanged(ctx, groupId, action, events, payload) {
     const shared = events.filter((e) => !e.isHidden).length;
-    if (shared) changed(ctx, groupId, action, groupId, payload(shared));
-    else tell(ctx, () => hub.publishChange(groupId, { action, subjectEntityId: groupId, actorUserId: ctx.me.id }, ctx.connectionId, [ctx.me.id]));
+    if (shared) {
+      changed(ctx, groupId, action, groupId, payload(shared));
+      return;
+    }
+    const notice = { action, subjectEntityId: groupId, actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishChange(groupId, notice, ctx.connectionId, [ctx.me.id]));
   }
 
   const h = {
