@@ -1,13 +1,15 @@
 #!/usr/bin/env node
 // Stand-in Pennafor service for running the app and its end-to-end tests.
-//   node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS]
+//   node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS] [--seed-ends-yesterday]
 // --port 0 picks a free port. The chosen address is printed as "listening on http://127.0.0.1:N".
+// --seed-ends-yesterday moves the demo data (when the service starts from it rather than from a
+// saved state) so that its last event falls on yesterday.
 import path from 'node:path';
 import { startServer, readDeployment } from './src/app.js';
 
 function usage(message) {
   if (message) process.stderr.write(`${message}\n`);
-  process.stderr.write('usage: node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS]\n');
+  process.stderr.write('usage: node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS] [--seed-ends-yesterday]\n');
   process.exit(2);
 }
 
@@ -29,6 +31,7 @@ function parse(argv) {
       case '--data': opts.dataFile = path.resolve(value()); break;
       case '--seed': opts.seedFile = path.resolve(value()); break;
       case '--token-ttl': opts.accessTokenTtl = Math.max(1, whole(value(), 86400)); break;
+      case '--seed-ends-yesterday': opts.seedEndsYesterday = true; break;
       case '-h': case '--help': usage(); break;
       default: usage(`unknown argument ${arg}`);
     }

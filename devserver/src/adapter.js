@@ -9,7 +9,7 @@ const epoch = () => Math.floor(Date.now() / 1000);
 const hash = (id) => createHash('sha256').update(String(id)).digest('base64url');
 const SECRET_IDS = new Set(['AccessToken', 'RefreshToken', 'AuthorizationCode', 'ClientCredentials']);
 
-export function createAdapter(store) {
+export function createAdapter(store, log = () => {}) {
   const state = store.state;
   if (!state.identity || typeof state.identity !== 'object') state.identity = {};
   const records = state.identity;
@@ -18,11 +18,16 @@ export function createAdapter(store) {
   const now = epoch();
   for (const [key, r] of Object.entries(records)) if (r.expiresAt && r.expiresAt <= now) delete records[key];
 
+  // Saved together once the provider's current step is done. A failed save is logged: the
+  // records stay in memory, and the next save writes them.
   let pending = false;
   const saveSoon = () => {
     if (pending) return;
     pending = true;
-    setImmediate(() => { pending = false; store.save(); });
+    setImmediate(() => {
+      pending = false;
+      try { store.save(); } catch (err) { log(`the identity records could not be saved: ${err?.message || err}`); }
+    });
   };
 
   return class Adapter {

@@ -5,7 +5,7 @@ import {
   HttpError, ValidationError, badRequest, forbidden, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
 } from './http.js';
 import { eventDTO } from './records.js';
-import { ROLES, now } from './rules.js';
+import { A, ROLES, now, visibleTo } from './rules.js';
 import userRoutes from './routes/users.js';
 import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
@@ -40,6 +40,8 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   const accountsOf = (g) => s.accounts.filter((a) => a.groupId === g);
   const tagsOf = (g) => s.tags.filter((t) => t.groupId === g);
   const eventsOf = (g) => s.events.filter((e) => e.groupId === g);
+  // Every route that shows, counts or sums events takes them from here.
+  const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
   const eventsOnAccount = (a) => s.events.filter((e) => e.groupId === a.groupId && e.transactionAccountId === a.id);
   const attachmentsOf = (e) => s.attachments.filter((a) => a.eventId === e.id && a.groupId === e.groupId);
   const eventOut = (e) => eventDTO(e, attachmentsOf(e));
@@ -80,7 +82,9 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
     if (!ownerId || ownerId !== ctx.me.id) throw forbidden(ownerId ? 'Only its creator or a group admin can change this.' : 'Only a group admin can do this.');
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
-  const balance = (account) => Math.round(eventsOnAccount(account).reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
+  // The balance as this member sees it: other members' hidden events are not in it.
+  const balance = (account, userId) => Math.round(eventsOnAccount(account).filter(visibleTo(userId))
+    .reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
@@ -104,10 +108,21 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
     return stored;
   }
 
+  // The ids of the records one request makes, all checked before any is made: none stored
+  // yet (409) and no two alike (400).
+  function freshIds(ids, key) {
+    const stored = ids.map((id) => freshId(id, key));
+    if (new Set(stored).size !== stored.length) throw badRequest(`invalid_${key}`, 'Every new record needs its own id.');
+    return stored;
+  }
+
   // ---- change notices and notifications ----
+  // What the hub is to send about a change goes out once the change is saved: a change that
+  // could not be saved is never told.
+  const tell = (ctx, send) => { if (ctx.told) ctx.told.push(send); else send(); };
   function changed(ctx, groupId, action, subjectEntityId, payload, { notify = true, recipients } = {}) {
     const actorUserId = ctx.me.id;
-    hub.publishChange(groupId, { action, subjectEntityId, actorUserId }, ctx.connectionId);
+    tell(ctx, () => hub.publishChange(groupId, { action, subjectEntityId, actorUserId }, ctx.connectionId));
     if (!notify) return;
     const to = recipients ?? store.memberIds(groupId).filter((id) => id !== actorUserId);
     for (const userId of to) notifyUser(ctx, userId, groupId, action, subjectEntityId, payload);
@@ -118,16 +133,41 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
       payload: JSON.stringify({ actorName: ctx.me.name, ...payload }), isDismissed: false, seen: false, createdOn: now(),
     };
     s.notifications.push(n);
-    hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id });
+    tell(ctx, () => hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id }));
   }
   const eventPayload = (e) => ({
     subject: e.subject, amount: e.amount, currency: currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code ?? '', forDate: e.forDate,
   });
+  // The change of one event, told only to those who may see it. An edit that hides an event
+  // reaches the others as its deletion, so that their lists drop it; nothing is notified.
+  function eventChanged(ctx, e, action, { wasHidden = e.isHidden, notify = true } = {}) {
+    if (!e.isHidden) {
+      changed(ctx, e.groupId, action, e.id, eventPayload(e), { notify });
+      return;
+    }
+    const notice = { action, subjectEntityId: e.id, actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishChange(e.groupId, notice, ctx.connectionId, [e.userId]));
+    if (!wasHidden) {
+      const others = store.memberIds(e.groupId).filter((id) => id !== e.userId);
+      tell(ctx, () => hub.publishChange(e.groupId, { ...notice, action: A.eventDeleted }, undefined, others));
+    }
+  }
+  // A change of several events at once: the others hear of as many as they can see; of
+  // hidden ones only, just the actor hears.
+  function eventsChanged(ctx, groupId, action, events, payload) {
+    const shared = events.filter((e) => !e.isHidden).length;
+    if (shared) {
+      changed(ctx, groupId, action, groupId, payload(shared));
+      return;
+    }
+    const notice = { action, subjectEntityId: groupId, actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishChange(groupId, notice, ctx.connectionId, [ctx.me.id]));
+  }
 
   const h = {
-    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventOut, eventPayload, eventsOf,
-    eventsOnAccount, freshId, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, removeEvents, role, tagsOf, user,
-    options,
+    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventChanged, eventsChanged, eventOut,
+    eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
+    removeEvents, role, tagsOf, tell, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
@@ -136,6 +176,18 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
   for (const register of areas) register(route, h);
 
   // ---- dispatch ----
+  // A change that cannot be written is taken back: memory stays as the file is, and the
+  // caller is told that nothing changed.
+  function saveOrUndo() {
+    try {
+      store.save();
+    } catch (err) {
+      log(`the state could not be saved: ${err?.message || err}`);
+      store.restore();
+      throw new HttpError(503, 'not_saved', 'The service could not store this change, so nothing was changed. Try again later.');
+    }
+  }
+
   const answered = Symbol('answered');
   return async function handle(req, res) {
     try {
@@ -155,7 +207,7 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
         try { params[n] = decodeURIComponent(hit.m[i + 1]); } catch { throw badRequest('invalid_path', 'The path is not well encoded.'); }
       });
       const ctx = {
-        req, res, me, query: url.searchParams, answered,
+        req, res, me, query: url.searchParams, answered, told: [],
         connectionId: typeof req.headers['x-signalr-connection-id'] === 'string' ? req.headers['x-signalr-connection-id'] : undefined,
       };
       const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
@@ -164,7 +216,8 @@ export function createApi({ store, hub, authenticate, log = () => {}, options = 
         ctx.body = hasBody ? await readJSON(req) : undefined;
       }
       const result = await hit.r.handler(ctx, params);
-      if (req.method !== 'GET') store.save();
+      if (req.method !== 'GET') saveOrUndo();
+      for (const send of ctx.told) send();
       if (result === answered) return;
       if (result === undefined) sendEmpty(res, 204);
       else sendJSON(res, 200, result);

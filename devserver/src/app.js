@@ -38,10 +38,10 @@ function listen(server, port) {
 // Starts the service. port 0 picks a free port; the answer carries the chosen one.
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
-  accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs,
+  accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesPerGroup, seedEndsYesterday = false,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
-  const store = Store.load({ seedFile, dataFile });
+  const store = Store.load({ seedFile, dataFile, photoBytesPerGroup, seedEndsYesterday });
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 
   const server = http.createServer();
@@ -50,7 +50,7 @@ export async function startServer({
   const origin = `http://127.0.0.1:${actualPort}`;
   const issuer = `${origin}${realmPath}`;
 
-  const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl });
+  const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl, log });
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
   const realm = createRealmRoutes({ provider, realmPath, deployment, store, log });
@@ -114,7 +114,7 @@ export async function startServer({
     hub,
     provider,
     async close() {
-      store.save();
+      try { store.save(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }
       hub.close();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(() => resolve()));

@@ -11,6 +11,9 @@ export function isDay(text) {
   return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
 }
 
+export const MONEY_LIMIT = 1e15;
+export const isMoney = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < MONEY_LIMIT;
+
 export class Check {
   constructor(body) {
     if (body === null || typeof body !== 'object' || Array.isArray(body)) {
@@ -45,6 +48,14 @@ export class Check {
 
   number(key, { optional = false, positive = false } = {}) {
     const v = this.value(key, optional, (x) => typeof x === 'number' && Number.isFinite(x), 'a number');
+    if (v !== undefined && positive && !(v > 0)) return this.fail(key, `"${key}" must be above zero.`);
+    return v;
+  }
+
+  // An amount of money as the app enters it: below 10^15 in magnitude (larger ones overflow the
+  // reports' arithmetic); `positive` ones above zero.
+  money(key, { optional = false, positive = false } = {}) {
+    const v = this.value(key, optional, isMoney, 'an amount below 1,000,000,000,000,000 in magnitude');
     if (v !== undefined && positive && !(v > 0)) return this.fail(key, `"${key}" must be above zero.`);
     return v;
   }

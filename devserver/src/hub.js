@@ -123,10 +123,11 @@ export class Hub {
     if (conn.ready && conn.socket.readyState === conn.socket.OPEN) conn.socket.send(frame(message));
   }
 
-  // A change in a group goes to every connection of the group's members except the
-  // connection that made it (only the actor's own connection can be named for that).
-  publishChange(groupId, { action, subjectEntityId, actorUserId }, skipConnectionId) {
-    const members = new Set(this.membersOf(groupId));
+  // A change in a group goes to every connection of the group's members (or of those of them
+  // in `only`) except the connection that made it (only the actor's own connection can be
+  // named for that).
+  publishChange(groupId, { action, subjectEntityId, actorUserId }, skipConnectionId, only) {
+    const members = new Set(this.membersOf(groupId).filter((id) => !only || only.includes(id)));
     const argument = { action, subjectEntityId: subjectEntityId ?? '', groupId, actorUserId: actorUserId ?? '' };
     for (const conn of this.connections) {
       if (!members.has(conn.userId)) continue;

@@ -33,37 +33,55 @@ export function limitWindow(limit, on = today()) {
   return { start, end };
 }
 
-// The figures of one budget in the state `s`, in its creator's base currency.
-export function limitFigures(s, limit, on = today()) {
-  const { start, end } = limitWindow(limit, on);
-  const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
+// A group's budgets are capped: every event change recomputes all of them.
+export const MAX_LIMITS_PER_GROUP = 100;
+
+// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
+// creator's base currency, from one pass over the events: a map from budget id to figures.
+export function limitFiguresOfGroup(s, limits, on = today()) {
+  if (!limits.length) return new Map();
+  const { groupId } = limits[0];
   const rate = (code) => s.rates?.rates?.find((r) => r.currencyCode === code)?.rateToUsd;
-  const accounts = new Map(s.accounts.filter((a) => a.groupId === limit.groupId).map((a) => [a.id, a]));
-  const codeOf = (account) => s.currencies.find((c) => c.id === account?.currencyId)?.code;
-  const individual = limit.scope === 'individual';
-  const accountFilter = new Set(limit.transactionAccountIds ?? []);
-  const tagFilter = new Set(limit.tagIds ?? []);
-  let spent = 0;
+  const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
+    .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
+  const budgets = limits.map((limit) => {
+    const { start, end } = limitWindow(limit, on);
+    const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
+    return {
+      limit, start, end, base, spent: 0, individual: limit.scope === 'individual',
+      accounts: new Set(limit.transactionAccountIds ?? []), tags: new Set(limit.tagIds ?? []),
+    };
+  });
   for (const e of s.events) {
-    if (e.groupId !== limit.groupId || !(e.amount < 0) || e.forDate < start || e.forDate > end) continue;
+    if (e.groupId !== groupId || !(e.amount < 0)) continue;
     // Transfers move money between accounts; they spend nothing.
     if (e.transferId || e.transferFromAccountId || e.transferToAccountId) continue;
-    if (individual && e.userId !== limit.createdByUserId) continue;
-    // Hidden events count only in their owner's individual budgets.
-    if (e.isHidden && !(individual && e.userId === limit.createdByUserId)) continue;
-    if (accountFilter.size && !accountFilter.has(e.transactionAccountId)) continue;
-    if (tagFilter.size && !(e.tags ?? []).some((t) => tagFilter.has(t))) continue;
-    const code = codeOf(accounts.get(e.transactionAccountId));
-    const from = rate(code);
-    const to = rate(base);
-    spent += from && to && code !== base ? (-e.amount / from) * to : -e.amount;
+    const code = codes.get(e.transactionAccountId);
+    for (const b of budgets) {
+      if (e.forDate < b.start || e.forDate > b.end) continue;
+      if (b.individual && e.userId !== b.limit.createdByUserId) continue;
+      // Hidden events count only in their owner's individual budgets.
+      if (e.isHidden && !(b.individual && e.userId === b.limit.createdByUserId)) continue;
+      if (b.accounts.size && !b.accounts.has(e.transactionAccountId)) continue;
+      if (b.tags.size && !(e.tags ?? []).some((t) => b.tags.has(t))) continue;
+      const from = rate(code);
+      const to = rate(b.base);
+      b.spent += from && to && code !== b.base ? (-e.amount / from) * to : -e.amount;
+    }
   }
-  const currentSpending = Math.round(spent * 100) / 100;
-  const currentPercentage = limit.amountLimit > 0 ? Math.round((currentSpending / limit.amountLimit) * 100 * 100) / 100 : 0;
-  return {
-    periodStart: start, periodEnd: end, currentSpending, currentPercentage,
-    isTriggered: currentPercentage >= limit.triggerPercentage, currency: base ?? '',
-  };
+  return new Map(budgets.map((b) => {
+    const currentSpending = Math.round(b.spent * 100) / 100;
+    const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
+    return [b.limit.id, {
+      periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,
+      isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: b.base ?? '',
+    }];
+  }));
+}
+
+// The figures of one budget.
+export function limitFigures(s, limit, on = today()) {
+  return limitFiguresOfGroup(s, [limit], on).get(limit.id);
 }
 
 export function limitDTO(limit, figures) {

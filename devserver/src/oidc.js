@@ -28,11 +28,11 @@ function samePassword(given, expected) {
   return timingSafeEqual(a, b);
 }
 
-export function createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl }) {
+export function createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl, log = () => {} }) {
   const allScopes = ['openid', 'profile', 'email', 'offline_access', deployment.apiScope];
 
   const provider = new Provider(issuer, {
-    adapter: createAdapter(store),
+    adapter: createAdapter(store, log),
     clients: [{
       client_id: deployment.clientID,
       application_type: 'native',

@@ -2,12 +2,41 @@
 // fingerprint that survives scaling and re-encoding, and drawing the demo receipts.
 import jpeg from 'jpeg-js';
 
+// The app scales every receipt photo to at most this many pixels on the longer edge; one
+// scan may cost the decoding of at most two such photos in all.
+export const MAX_EDGE = 2576;
+export const MAX_SCAN_PIXELS = 2 * MAX_EDGE * MAX_EDGE;
 export const DECODE_LIMITS = { maxResolutionInMP: 60, maxMemoryUsageInMB: 512, tolerantDecoding: true };
 const GRID_W = 12;
 const GRID_H = 28;
 
-// Decodes a JPEG; throws on anything jpeg-js cannot read within the limits.
+// The width and height a JPEG states in its frame header (SOF), read without decoding;
+// undefined when no frame header comes before the scan data.
+export function statedSize(data) {
+  let i = 2;
+  while (i + 4 <= data.length) {
+    if (data[i] !== 0xff) return undefined;
+    const marker = data[i + 1];
+    if (marker === 0xff) { i += 1; continue; } // a fill byte
+    if (marker === 0x01 || (marker >= 0xd0 && marker <= 0xd8)) { i += 2; continue; } // markers without a length
+    if (marker === 0xd9 || marker === 0xda) return undefined; // the end or the scan data, and no frame yet
+    const frame = marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
+    if (frame) return i + 9 <= data.length ? { height: data.readUInt16BE(i + 5), width: data.readUInt16BE(i + 7) } : undefined;
+    const length = data.readUInt16BE(i + 2);
+    if (length < 2) return undefined;
+    i += 2 + length;
+  }
+  return undefined;
+}
+
+// Whether a stated size is one the app could have sent.
+export const fitsApp = (size) => Boolean(size) && size.width > 0 && size.height > 0 && Math.max(size.width, size.height) <= MAX_EDGE;
+
+// Decodes a JPEG; throws on anything jpeg-js cannot read within the limits. A photo whose
+// header states more than the app ever sends is refused before decoding: jpeg-js would
+// spend seconds on it.
 export function decode(data) {
+  if (!fitsApp(statedSize(data))) throw new Error('the photo is larger than the app sends');
   return jpeg.decode(data, { ...DECODE_LIMITS, useTArray: true, formatAsRGBA: true });
 }
 

@@ -3,6 +3,7 @@
 // base currency at the service's rates.
 import { badRequest } from './http.js';
 import { isDay } from './check.js';
+import { isTransferLeg } from './rules.js';
 
 export const MEASURES = ['outgo', 'income', 'balance'];
 const DAY_MS = 86400000;
@@ -12,20 +13,26 @@ export const dayText = (n) => new Date(n * DAY_MS).toISOString().slice(0, 10);
 export const round = (x) => Math.round(x * 1e6) / 1e6;
 export const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
-function addYears(day, years) {
+// The day number of the same day `years` later (the month's last day when it is shorter);
+// years past 9999 are counted like any other.
+function yearsLater(day, years) {
   const [y, m, d] = day.split('-').map(Number);
-  return `${String(y + years).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+  const date = new Date(0);
+  date.setUTCFullYear(y + years, m, 0); // the last day of that month
+  date.setUTCDate(Math.min(d, date.getUTCDate()));
+  return date.getTime() / DAY_MS;
 }
 
 // The query of a report: from, to (at most ten years apart), accountId (of the group), userIds
-// (members), measure (default outgo). Throws a 400 naming the first bad value.
-export function readPeriod(h, groupId, query) {
+// (members), measure (default outgo). Throws a 400 naming the first bad value. The report is
+// made for `viewerId`, over the events that member may see.
+export function readPeriod(h, groupId, query, viewerId) {
   const from = query.get('from');
   const to = query.get('to');
   if (!from || !isDay(from)) throw badRequest('invalid_from', 'The query value "from" must be a day written yyyy-MM-dd.');
   if (!to || !isDay(to)) throw badRequest('invalid_to', 'The query value "to" must be a day written yyyy-MM-dd.');
   if (to < from) throw badRequest('invalid_to', 'The query value "to" must not be before "from".');
-  if (to > addYears(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
+  if (dayNumber(to) > yearsLater(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
   const accountId = query.get('accountId');
   if (accountId !== null) h.groupAccount(groupId, accountId, 'accountId');
   const userIds = query.getAll('userIds');
@@ -35,7 +42,7 @@ export function readPeriod(h, groupId, query) {
   if (!MEASURES.includes(measure)) throw badRequest('invalid_measure', 'The query value "measure" must be outgo, income or balance.');
   const days = dayNumber(to) - dayNumber(from) + 1;
   return {
-    groupId, from, to, accountId, userIds, measure, days,
+    groupId, viewerId, from, to, accountId, userIds, measure, days,
     previous: { from: dayText(dayNumber(from) - days), to: dayText(dayNumber(from) - 1) },
   };
 }
@@ -55,11 +62,11 @@ export function baseOf(h, userId) {
   };
 }
 
-// The period's events (or those of [from, to] when given) without transfer legs, each with
-// `base`, its amount in the base currency.
+// The period's events (or those of [from, to] when given) that the viewer may see, without
+// transfer legs, each with `base`, its amount in the base currency.
 export function eventsIn(h, period, base, range = period) {
-  return h.eventsOf(period.groupId)
-    .filter((e) => !e.transferId && e.forDate >= range.from && e.forDate <= range.to
+  return h.eventsSeenBy(period.viewerId, period.groupId)
+    .filter((e) => !isTransferLeg(e) && e.forDate >= range.from && e.forDate <= range.to
       && (!period.accountId || e.transactionAccountId === period.accountId)
       && (!period.userIds.length || period.userIds.includes(e.userId)))
     .map((e) => ({ e, base: base.convert(e) }));
@@ -81,3 +88,6 @@ export function totals(list) {
 }
 
 export const percent = (part, whole) => (whole ? (part / whole) * 100 : 0);
+
+// An event's part in one of its tags: an event with several tags is split evenly between them.
+export const tagShare = (e) => 1 / Math.max(1, e.tags.length);

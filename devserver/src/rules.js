@@ -18,6 +18,12 @@ export const A = {
   notificationDismissed: 600, notificationSeen: 602, notificationsWithdrawn: 603,
 };
 
+// A transfer leg moves money between two accounts of the group: totals leave it out.
+export const isTransferLeg = (e) => Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId);
+// The one visibility rule: a group's members see its events, except that a hidden event is
+// seen by its owner alone.
+export const visibleTo = (userId) => (e) => !e.isHidden || e.userId === userId;
+
 export const now = () => new Date().toISOString().replace(/\.\d{3}Z$/, 'Z');
 // Oldest first; the sort is stable, so records of the same moment keep the order they were made in.
 export const byDate = (a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn);

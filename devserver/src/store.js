@@ -1,13 +1,42 @@
-// In-memory state of the service, started from the seed file or from a data file
-// that keeps it across restarts (written atomically after every change).
-import { readFileSync, writeFileSync, renameSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync } from 'node:fs';
+// In-memory state of the service, started from the seed file or from a data file that keeps
+// it across restarts (written atomically after every change). Photo bytes are kept apart from
+// the state: as files in a folder beside the data file, or in memory without one; the state
+// holds what describes them (id, event, group, type, size).
+import {
+  readFileSync, writeFileSync, renameSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync,
+} from 'node:fs';
 import path from 'node:path';
+import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
+
+export const DEFAULT_PHOTO_BYTES_PER_GROUP = 256 * 1024 * 1024;
+const LISTS = ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits'];
+const PHOTO_ID = /^[0-9A-Za-z-]{1,64}$/;
+
+// Where a data file is written before it is renamed over the old one.
+export const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
+
+// Writes a file whole or not at all: a temporary file beside it, flushed, renamed over it.
+function writeAtomically(file, data) {
+  const tmp = tempFileOf(file);
+  try {
+    writeFileSync(tmp, data, { mode: 0o600 });
+    const fd = openSync(tmp, 'r');
+    try { fsyncSync(fd); } finally { closeSync(fd); }
+    renameSync(tmp, file);
+  } catch (err) {
+    try { unlinkSync(tmp); } catch { /* there was none */ }
+    throw err;
+  }
+}
 
 export class Store {
-  constructor(state, dataFile) {
+  constructor(state, dataFile, { photoBytesPerGroup = DEFAULT_PHOTO_BYTES_PER_GROUP } = {}) {
     this.state = state;
     this.dataFile = dataFile;
-    for (const key of ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits']) {
+    this.photoBytesPerGroup = photoBytesPerGroup;
+    this.photoFolder = dataFile ? `${dataFile}.photos` : undefined;
+    this.photosInMemory = new Map(); // attachment id -> bytes, without a data file
+    for (const key of LISTS) {
       if (!Array.isArray(state[key])) state[key] = [];
     }
     for (const key of ['preferences', 'userState']) {
@@ -17,27 +46,85 @@ export class Store {
     if (typeof state.demoPassword !== 'string' || !state.demoPassword) {
       throw new Error('the data has no demoPassword for the demo users');
     }
+    // Photos of the seed (and of data files from before photos were files) move out of the state.
+    state.attachments = state.attachments.filter((a) => PHOTO_ID.test(String(a.id)));
+    for (const a of state.attachments) {
+      if (typeof a.data !== 'string') continue;
+      this.putPhoto(a, Buffer.from(a.data, 'base64'));
+      delete a.data;
+    }
   }
 
-  static load({ seedFile, dataFile }) {
-    const source = dataFile && existsSync(dataFile) ? dataFile : seedFile;
-    const state = JSON.parse(readFileSync(source, 'utf8'));
-    const store = new Store(state, dataFile);
-    if (dataFile && source !== dataFile) store.save();
+  // Starts from the data file when there is one, else from the seed; `seedEndsYesterday` moves
+  // the seed's days so that its last event falls on yesterday (a saved state stays as it is).
+  static load({ seedFile, dataFile, seedEndsYesterday = false, ...options }) {
+    const fromData = Boolean(dataFile && existsSync(dataFile));
+    let state = JSON.parse(readFileSync(fromData ? dataFile : seedFile, 'utf8'));
+    if (!fromData && seedEndsYesterday) state = shiftDays(state, daysUntil(state, localYesterday()));
+    const store = new Store(state, dataFile, options);
+    if (dataFile) store.save();
     return store;
   }
 
   get demoPassword() { return this.state.demoPassword; }
 
-  // Writes the whole state to a temporary file beside the data file, then renames it over.
+  // Writes the whole state to a temporary file beside the data file, then renames it over;
+  // then drops the photo files that the state no longer names. Throws when the state
+  // cannot be written (memory is then as it was made; `restore` takes it back).
   save() {
     if (!this.dataFile) return;
     mkdirSync(path.dirname(this.dataFile), { recursive: true });
-    const tmp = `${this.dataFile}.${process.pid}.tmp`;
-    writeFileSync(tmp, JSON.stringify(this.state), { mode: 0o600 });
-    const fd = openSync(tmp, 'r');
-    try { fsyncSync(fd); } finally { closeSync(fd); }
-    renameSync(tmp, this.dataFile);
+    const text = JSON.stringify(this.state);
+    writeAtomically(this.dataFile, text);
+    this.savedText = text;
+    this.dropUnnamedPhotos();
+  }
+
+  // Takes the state back to what was last written (the identity provider's records, which it
+  // keeps itself, stay as they are), after a request whose change could not be saved.
+  restore() {
+    if (this.savedText === undefined) return;
+    const saved = JSON.parse(this.savedText);
+    for (const key of Object.keys(this.state)) if (key !== 'identity') delete this.state[key];
+    for (const [key, value] of Object.entries(saved)) if (key !== 'identity') this.state[key] = value;
+    this.dropUnnamedPhotos();
+  }
+
+  // ---- photo bytes ----
+
+  photoBytes(groupId) {
+    return this.state.attachments.filter((a) => a.groupId === groupId).reduce((t, a) => t + (a.size ?? 0), 0);
+  }
+
+  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it.
+  putPhoto(a, bytes) {
+    a.size = bytes.length;
+    if (!this.photoFolder) {
+      this.photosInMemory.set(a.id, bytes);
+      return;
+    }
+    mkdirSync(this.photoFolder, { recursive: true, mode: 0o700 });
+    writeAtomically(path.join(this.photoFolder, a.id), bytes);
+  }
+
+  photo(a) {
+    if (!this.photoFolder) return this.photosInMemory.get(a.id) ?? Buffer.alloc(0);
+    try { return readFileSync(path.join(this.photoFolder, a.id)); } catch { return Buffer.alloc(0); }
+  }
+
+  // Photos whose attachment is gone (deleted, or its change never saved) are let go.
+  dropUnnamedPhotos() {
+    const named = new Set(this.state.attachments.map((a) => a.id));
+    if (!this.photoFolder) {
+      for (const id of this.photosInMemory.keys()) if (!named.has(id)) this.photosInMemory.delete(id);
+      return;
+    }
+    if (!existsSync(this.photoFolder)) return;
+    for (const name of readdirSync(this.photoFolder)) {
+      if (!named.has(name)) {
+        try { unlinkSync(path.join(this.photoFolder, name)); } catch { /* gone already */ }
+      }
+    }
   }
 
   userById(id) { return this.state.users.find((u) => u.id === id); }

@@ -4,11 +4,12 @@ import { start, signIn, api, ANNA, BEN, seed } from './helpers.js';
 import { assertEventPage, assertObjectError } from './records.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
-const homeEvents = seed.events.filter((e) => e.groupId === home.id)
-  .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn));
 const [accountA, accountB] = seed.accounts.filter((a) => a.groupId === home.id);
 const annaId = seed.users.find((u) => u.email === ANNA).id;
 const benId = seed.users.find((u) => u.email === BEN).id;
+// The Household events Anna sees (Ben's hidden ones are his), oldest first.
+const homeEvents = seed.events.filter((e) => e.groupId === home.id && (!e.isHidden || e.userId === annaId))
+  .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn));
 
 let server;
 let anna; let ben;

@@ -177,3 +177,48 @@ describe('inventory deletes', () => {
     assert.deepEqual((await anna('GET', `/transactions/${shared}`)).body.tags.map((t) => t.id), [annasTag.id]);
   });
 });
+
+describe('tag deletes and roles', () => {
+  // [who deletes, whose events carry only the tag, strategy, status]. A contributor's own tag
+  // may take its own events with it, but only an admin decides for other members' events.
+  const cases = [
+    ['ben', 'anna', 'delete', 403],
+    ['ben', 'anna', 'move', 403],
+    ['ben', 'ben', 'delete', 204],
+    ['ben', 'ben', 'move', 204],
+    ['anna', 'ben', 'delete', 204],
+    ['anna', 'ben', 'move', 204],
+  ];
+  for (const [who, owner, strategy, status] of cases) {
+    test(`${who} deletes Ben's tag that only ${owner}'s event carries, with "${strategy}": ${status}`, async () => {
+      const callers = { anna, ben };
+      const tag = tagBody({ name: `Ben's ${newId().slice(0, 8)}` });
+      assert.equal((await ben('POST', tagsPath, tag)).status, 200);
+      const orphan = await event(callers[owner], checking.id, [tag.id]);
+      const body = { id: tag.id, groupId: home.id, orphanStrategy: strategy, ...(strategy === 'move' ? { moveToTagId: annasTag.id } : {}) };
+      const r = await callers[who]('DELETE', `${tagsPath}/${tag.id}`, body);
+      assert.equal(r.status, status);
+      const after = await anna('GET', `/transactions/${orphan}`);
+      if (status === 403) {
+        assertObjectError(r.body);
+        assert.match(r.body.message, /admin/);
+        assert.deepEqual(after.body.tags.map((t) => t.id), [tag.id], 'the event keeps its tag');
+        assert.ok((await anna('GET', tagsPath)).body.some((t) => t.id === tag.id), 'the tag stays');
+        // The pre-check's record is unchanged: the client reads it as before.
+        assert.deepEqual((await ben('GET', `${tagsPath}/${tag.id}/deletePreCheck`)).body, { orphanedEventCount: 1, hasOrphanedEvents: true });
+      } else if (strategy === 'delete') {
+        assert.equal(after.status, 404);
+      } else {
+        assert.deepEqual(after.body.tags.map((t) => t.id), [annasTag.id]);
+      }
+    });
+  }
+
+  test("a contributor's tag that other members' events carry beside other tags may go", async () => {
+    const tag = tagBody({ name: `Extra ${newId().slice(0, 8)}` });
+    assert.equal((await ben('POST', tagsPath, tag)).status, 200);
+    const annas = await event(anna, checking.id, [tag.id, annasTag.id]);
+    assert.equal((await ben('DELETE', `${tagsPath}/${tag.id}`, { id: tag.id, groupId: home.id, orphanStrategy: 'delete' })).status, 204);
+    assert.deepEqual((await anna('GET', `/transactions/${annas}`)).body.tags.map((t) => t.id), [annasTag.id]);
+  });
+});

@@ -2,7 +2,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, signIn, api, ANNA, BEN, CLARA, seed, newId } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
-import { limitFigures, limitWindow } from '../src/limits.js';
+import { limitFigures, limitFiguresOfGroup, limitWindow, MAX_LIMITS_PER_GROUP } from '../src/limits.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const trip = seed.groups.find((g) => g.name === 'Lake trip 2027');
@@ -10,6 +10,7 @@ const [annaUser, benUser] = seed.users;
 const homeAccounts = seed.accounts.filter((a) => a.groupId === home.id);
 const homeTags = seed.tags.filter((t) => t.groupId === home.id);
 const tripAccount = seed.accounts.find((a) => a.groupId === trip.id);
+const personal = seed.groups.find((g) => g.name === 'Anna personal');
 
 let server;
 let anna; let ben; let clara;
@@ -190,5 +191,53 @@ describe('budget figures', () => {
     const dollars = limitFigures(state, limit({ transactionAccountIds: ['a2'] }), '2026-02-15');
     assert.equal(dollars.currentSpending, 4);
     assert.equal(dollars.isTriggered, false);
+  });
+});
+
+describe('budgets per group', () => {
+  test('a group holds at most 100 budgets; one more is refused with 400 and the others still work', async () => {
+    assert.equal(MAX_LIMITS_PER_GROUP, 100);
+    const existing = (await anna('GET', `/groups/${personal.id}/limits`)).body.length;
+    for (let i = existing; i < MAX_LIMITS_PER_GROUP; i += 1) {
+      const r = await anna('POST', `/groups/${personal.id}/limits`, body({ groupId: personal.id, name: `Budget ${i}` }));
+      assert.equal(r.status, 200, `budget ${i}`);
+    }
+    const over = await anna('POST', `/groups/${personal.id}/limits`, body({ groupId: personal.id, name: 'One too many' }));
+    assert.equal(over.status, 400);
+    assertListError(over.body);
+    assert.equal(over.body[0].errorCode, 'too_many_limits');
+    const listed = (await anna('GET', `/groups/${personal.id}/limits`)).body;
+    assert.equal(listed.length, MAX_LIMITS_PER_GROUP);
+    // Changing one and saving an event still work at the cap.
+    assert.equal((await anna('PUT', `/groups/${personal.id}/limits`, { ...body({ groupId: personal.id, name: 'Renamed' }), id: listed[0].id })).status, 204);
+    const savings = seed.accounts.find((a) => a.groupId === personal.id);
+    assert.equal((await anna('POST', '/transactions', {
+      id: newId(), groupId: personal.id, transactionAccountId: savings.id, forDate: '2026-12-11', subject: 'At the cap', amount: -1,
+      notes: '', isHidden: false, tags: [],
+    })).status, 200);
+  });
+
+  test("every budget's figures come from one pass over the events, and agree with each budget's own", () => {
+    const state = {
+      currencies: [{ id: 'eur', code: 'EUR' }], rates: { rates: [{ currencyCode: 'EUR', rateToUsd: 1 }] }, preferences: {},
+      accounts: [{ id: 'a', groupId: 'g', currencyId: 'eur' }],
+      events: Array.from({ length: 500 }, (_, i) => ({
+        groupId: i % 5 ? 'g' : 'other', userId: i % 2 ? 'ann' : 'bob', transactionAccountId: 'a', forDate: `2026-0${1 + (i % 9)}-1${i % 10}`,
+        amount: -(i % 37), tags: [`t${i % 7}`], isHidden: i % 11 === 0,
+      })),
+    };
+    const limits = Array.from({ length: MAX_LIMITS_PER_GROUP }, (_, i) => ({
+      id: `l${i}`, groupId: 'g', createdByUserId: 'ann', amountLimit: 50 + i, triggerPercentage: 80, startDate: `2026-0${1 + (i % 9)}-0${1 + (i % 9)}`,
+      endDate: `2026-0${1 + (i % 9)}-2${i % 9}`, scope: i % 3 ? 'group' : 'individual', type: i % 2 ? 'monthly' : 'fixed',
+      transactionAccountIds: [], tagIds: i % 4 ? [`t${i % 7}`] : [],
+    }));
+    let reads = 0;
+    const counted = {
+      ...state,
+      events: new Proxy(state.events, { get(target, key) { if (typeof key === 'string' && /^\d+$/.test(key)) reads += 1; return target[key]; } }),
+    };
+    const figures = limitFiguresOfGroup(counted, limits, '2026-05-15');
+    assert.ok(reads <= state.events.length, `${reads} reads of ${state.events.length} events`);
+    for (const l of limits) assert.deepEqual(figures.get(l.id), limitFigures(state, l, '2026-05-15'), l.id);
   });
 });

@@ -26,7 +26,9 @@ test('state survives a restart with --data', async (t) => {
     await stopChild(first.child);
   }
   assert.equal(statSync(file).mode & 0o777, 0o600, 'the state file is private');
-  assert.deepEqual(readdirSync(dir), ['state.json'], 'no temporary file is left behind');
+  // The state file and the folder of the seed's photos beside it, and no temporary file.
+  assert.deepEqual(readdirSync(dir).sort(), ['state.json', 'state.json.photos']);
+  assert.deepEqual(readdirSync(path.join(dir, 'state.json.photos')).sort(), seed.attachments.map((a) => a.id).sort());
   const saved = readFileSync(file, 'utf8');
   assert.ok(!saved.includes(tokens.refresh_token) && !saved.includes(tokens.access_token), 'no token is saved in the clear');
 
@@ -39,7 +41,9 @@ test('state survives a restart with --data', async (t) => {
     const again = await call('GET', `/transactions/${body.id}`);
     assert.equal(again.status, 200);
     assert.equal(again.body.subject, 'Kept across restarts');
-    assert.equal((await call('GET', `/groups/${home.id}/transactions/count`)).body, seed.events.filter((e) => e.groupId === home.id).length + 1);
+    const annaId = seed.users.find((u) => u.email === ANNA).id;
+    const seen = seed.events.filter((e) => e.groupId === home.id && (!e.isHidden || e.userId === annaId));
+    assert.equal((await call('GET', `/groups/${home.id}/transactions/count`)).body, seen.length + 1);
   } finally {
     await stopChild(second.child);
   }

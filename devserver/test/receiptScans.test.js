@@ -154,6 +154,35 @@ describe('reading photos', () => {
     }
   });
 
+  test('a photo whose header states more pixels than the app sends is refused at once, without decoding it', async () => {
+    // A valid small JPEG with the size in its frame header (SOF0) edited.
+    const small = encode(drawReceipt({ width: 16, height: 16, margin: 2, top: 0, lines: [] }), 85);
+    const stating = (width, height) => {
+      const data = Buffer.from(small);
+      const sof = data.indexOf(Buffer.from([0xff, 0xc0]));
+      data.writeUInt16BE(height, sof + 5);
+      data.writeUInt16BE(width, sof + 7);
+      return data;
+    };
+    assert.equal(small.length < 1000 && decode(stating(16, 16)).width, 16, 'the edit keeps a readable JPEG');
+    await scan(anna); // the demo receipts' prints are ready
+    const cases = [
+      ['one of 6000 x 6000', [stating(6000, 6000)]],
+      ['eight of 6000 x 6000', Array.from({ length: 8 }, () => stating(6000, 6000))],
+      ['an edge one pixel longer than the app makes', [stating(2577, 100)]],
+      ['more than the pixels of a request in all', Array.from({ length: 3 }, () => stating(2576, 2576))],
+      ['no frame header', [Buffer.concat([small.subarray(0, 2), Buffer.from([0xff, 0xd9])])]],
+    ];
+    for (const [what, segments] of cases) {
+      const started = performance.now();
+      const r = await scan(anna, { segments });
+      const ms = performance.now() - started;
+      assert.equal(r.status, 422, what);
+      assert.equal(r.body[0].errorCode, 'receipt_unreadable', what);
+      assert.ok(ms < 100, `${what}: ${ms.toFixed(0)} ms`);
+    }
+  });
+
   test('requests are checked: form, ids, photos, sizes and roles', async () => {
     const cases = [
       [{ scanId: randomUUID().toUpperCase() }, 400],
@@ -280,5 +309,54 @@ describe('editing a saved batch', () => {
     assert.equal(byId[milk.id].measures, undefined);
     assert.equal(byId[soap.id], undefined);
     assert.equal((await anna('PUT', `/receipt-scans/${randomUUID()}/events`, update)).status, 404);
+  });
+});
+
+describe('new ids of a save are all checked before anything is made', () => {
+  const storedTag = seed.tags.find((t) => t.groupId === home.id);
+  const tagsNamed = async (name) => (await anna('GET', `/groups/${home.id}/tags`)).body.filter((t) => t.name === name);
+  // [what is wrong, the change to a commit with two new tags, status]
+  const cases = [
+    ['the last new tag has a stored id', (b) => { b.newTags.at(-1).id = storedTag.id; }, 409],
+    ['the last new tag has an event id of the request', (b) => { b.newTags.at(-1).id = b.events[0].id; }, 400],
+    ['two new tags share an id', (b) => { b.newTags.at(-1).id = b.newTags.at(-2).id.toUpperCase(); }, 400],
+    ['an event has a stored id', (b) => { b.events[1].id = storedTag.id; }, 409],
+  ];
+  for (const [what, change, status] of cases) {
+    test(`a commit where ${what}: ${status}, nothing is made, and the corrected retry is saved`, async () => {
+      const r = await scan(anna);
+      const body = commitOf(r.body);
+      const names = [`Fresh ${randomUUID().slice(0, 6)}`, `Other ${randomUUID().slice(0, 6)}`];
+      body.newTags.push(...names.map((name) => ({ id: randomUUID(), name, iconId: null })));
+      const good = structuredClone(body);
+      change(body);
+      const refused = await anna('POST', `/receipt-scans/${r.scanId}/commit`, body);
+      assert.equal(refused.status, status, JSON.stringify(refused.body));
+      for (const name of names) assert.deepEqual(await tagsNamed(name), [], `no tag "${name}" was made`);
+      assert.equal((await listed(anna, r.scanId)).length, 0, 'no event was made');
+      const retried = await anna('POST', `/receipt-scans/${r.scanId}/commit`, good);
+      assert.equal(retried.status, 200, JSON.stringify(retried.body));
+      for (const name of names) assert.equal((await tagsNamed(name)).length, 1);
+    });
+  }
+
+  test('a batch edit with a new tag of a stored id makes no tag; its retry works', async () => {
+    const r = await scan(anna);
+    const body = commitOf(r.body);
+    assert.equal((await anna('POST', `/receipt-scans/${r.scanId}/commit`, body)).status, 200);
+    const names = [`Kept ${randomUUID().slice(0, 6)}`, `Clash ${randomUUID().slice(0, 6)}`];
+    const update = {
+      groupId: home.id, newTags: names.map((name) => ({ id: randomUUID(), name, iconId: null })), events: [body.events[0]], deletedEventIds: [],
+    };
+    const good = structuredClone(update);
+    for (const [id, status] of [[storedTag.id, 409], [body.events[1].id, 409], [update.newTags[0].id, 400]]) {
+      const bad = structuredClone(update);
+      bad.newTags[1].id = id;
+      const refused = await anna('PUT', `/receipt-scans/${r.scanId}/events`, bad);
+      assert.equal(refused.status, status, JSON.stringify(refused.body));
+      for (const name of names) assert.deepEqual(await tagsNamed(name), [], `no tag "${name}" was made`);
+    }
+    assert.equal((await anna('PUT', `/receipt-scans/${r.scanId}/events`, good)).status, 200);
+    for (const name of names) assert.equal((await tagsNamed(name)).length, 1);
   });
 });

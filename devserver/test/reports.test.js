@@ -16,6 +16,9 @@ const homeAccount = seed.accounts.find((a) => a.groupId === home.id);
 const personalAccount = seed.accounts.find((a) => a.groupId === personal.id);
 const days = seed.events.filter((e) => e.groupId === home.id).map((e) => e.forDate).sort();
 const range = `from=${days[0]}&to=${days[days.length - 1]}`;
+const annaId = seed.users.find((u) => u.email === ANNA).id;
+// What Anna exports of Household: everything but the other members' hidden events.
+const annasHomeEvents = seed.events.filter((e) => e.groupId === home.id && (!e.isHidden || e.userId === annaId));
 
 let server;
 let anna; let clara;
@@ -83,7 +86,7 @@ describe('data export', () => {
     assert.equal(a.status, 200);
     const household = a.body.find((g) => g.id === home.id);
     assert.deepEqual(household, {
-      id: home.id, name: 'Household', role: 'admin', canExport: true, events: seed.events.filter((e) => e.groupId === home.id).length,
+      id: home.id, name: 'Household', role: 'admin', canExport: true, events: annasHomeEvents.length,
     });
     assert.ok(a.body.some((g) => g.id === personal.id));
     const c = await clara('GET', '/users/me/export/groups');
@@ -91,8 +94,8 @@ describe('data export', () => {
   });
 
   test('CSV rows are the group events, hidden ones only when asked', async () => {
-    const hiddenCount = seed.events.filter((e) => e.groupId === home.id && e.isHidden).length;
-    const all = seed.events.filter((e) => e.groupId === home.id).length;
+    const hiddenCount = annasHomeEvents.filter((e) => e.isHidden).length;
+    const all = annasHomeEvents.length;
     for (const includeHidden of [false, true]) {
       const r = await anna('POST', '/users/me/export', { groupIds: [home.id], format: 'csv', includeAttachments: false, includeHidden });
       assert.equal(r.status, 200);
@@ -104,7 +107,7 @@ describe('data export', () => {
       await zip.close();
       assert.equal(rows.length, includeHidden ? all : all - hiddenCount);
       assert.deepEqual(Object.keys(rows[0]), ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member']);
-      const subjects = seed.events.filter((e) => e.groupId === home.id && (includeHidden || !e.isHidden)).map((e) => e.subject).sort();
+      const subjects = annasHomeEvents.filter((e) => includeHidden || !e.isHidden).map((e) => e.subject).sort();
       assert.deepEqual(rows.map((row) => row.subject).sort(), subjects);
     }
   });
@@ -161,6 +164,35 @@ describe('data export', () => {
     const pkg = JSON.parse(await zip.out['group.json'].text());
     await zip.close();
     assert.equal(pkg.group.name, 'Household');
-    assert.equal(pkg.events.length, seed.events.filter((e) => e.groupId === home.id).length);
+    assert.equal(pkg.events.length, annasHomeEvents.length);
+  });
+});
+
+describe('CSV cells that a spreadsheet would run', () => {
+  test('texts beginning with =, +, -, @, a tab or a carriage return get an apostrophe; the amounts stay numbers', async () => {
+    const account = { id: crypto.randomUUID(), groupId: personal.id, name: '=Evil account', description: '' };
+    assert.equal((await anna('POST', `/groups/${personal.id}/transactionAccounts`, account)).status, 200);
+    const tag = { id: crypto.randomUUID(), groupId: personal.id, name: '+Tag', kind: 'category' };
+    assert.equal((await anna('POST', `/groups/${personal.id}/tags`, tag)).status, 200);
+    const subjects = ['=HYPERLINK("http://127.0.0.1/x","click")', '@SUM(A1:A9)', '+1+2', '-2 apples', '\tTabbed', '\rReturned', 'Plain = fine'];
+    for (const [i, subject] of subjects.entries()) {
+      const r = await anna('POST', '/transactions', {
+        id: crypto.randomUUID(), groupId: personal.id, transactionAccountId: account.id, forDate: '2031-01-01', subject, amount: -(i + 1.5),
+        notes: i ? '' : '=1+1', isHidden: false, tags: [tag.id],
+      });
+      assert.equal(r.status, 200);
+    }
+    const r = await anna('POST', '/users/me/export', { groupIds: [personal.id], format: 'csv', includeAttachments: false, includeHidden: false });
+    const zip = await entries(r.bytes);
+    const rows = parse(await Object.values(zip.out)[0].text(), { columns: true }).filter((row) => row.day === '2031-01-01');
+    await zip.close();
+    assert.deepEqual(rows.map((row) => row.subject).sort(), subjects.map((x) => (/^[=+\-@\t\r]/.test(x) ? `'${x}` : x)).sort());
+    assert.deepEqual(rows.map((row) => Number(row.amount)).sort((a, b) => b - a), subjects.map((_, i) => -(i + 1.5)));
+    for (const row of rows) {
+      assert.equal(row.account, "'=Evil account");
+      assert.equal(row.tags, "'+Tag");
+      assert.match(row.amount, /^-\d/, 'a number the export writes is not prefixed');
+    }
+    assert.equal(rows.find((row) => row.notes).notes, "'=1+1");
   });
 });

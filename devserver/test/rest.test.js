@@ -12,7 +12,9 @@ const home = seed.groups.find((g) => g.name === 'Household');
 const personal = seed.groups.find((g) => g.name === 'Anna personal');
 const homeAccounts = seed.accounts.filter((a) => a.groupId === home.id);
 const homeTags = seed.tags.filter((t) => t.groupId === home.id);
-const homeEventCount = seed.events.filter((e) => e.groupId === home.id).length;
+// The Household events a member sees: another member's hidden events are not among them.
+const homeEventsSeenBy = (email) => seed.events.filter((e) => e.groupId === home.id
+  && (!e.isHidden || e.userId === seed.users.find((u) => u.email === email).id)).length;
 
 let server;
 let anna; let ben; let clara;
@@ -63,7 +65,7 @@ describe('access', () => {
       assert.equal(r.status, 403, `${method} ${path}`);
       assertObjectError(r.body);
     }
-    assert.equal((await clara('GET', `/groups/${home.id}/transactions/count`)).body, homeEventCount);
+    assert.equal((await clara('GET', `/groups/${home.id}/transactions/count`)).body, homeEventsSeenBy(CLARA));
   });
 
   test('a contributor changes only what it created; admin-only paths refuse it', async () => {
@@ -110,7 +112,7 @@ describe('bad bodies', () => {
 describe('events', () => {
   test('the paged list and search answers follow the event records', async () => {
     const count = await anna('GET', `/groups/${home.id}/transactions/count`);
-    assert.equal(count.body, homeEventCount);
+    assert.equal(count.body, homeEventsSeenBy(ANNA));
     const lastPage = Math.ceil(count.body / 50) - 1;
     const page = await anna('GET', `/groups/${home.id}/transactions/paged?pageIndex=${lastPage}&pageSize=50`);
     assert.equal(page.status, 200);

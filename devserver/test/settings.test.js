@@ -50,7 +50,8 @@ test('deleting an account removes its events and lone groups and passes its grou
     const call = api(own.origin, tokens.access_token);
     const benCall = api(own.origin, (await signIn(own.origin, BEN)).body.access_token);
     const before = (await benCall('GET', `/groups/${home.id}/transactions/count`)).body;
-    const annasInHome = seed.events.filter((e) => e.groupId === home.id && e.userId === anna.id).length;
+    // The ones Ben saw: her hidden events were never in his count.
+    const annasInHome = seed.events.filter((e) => e.groupId === home.id && e.userId === anna.id && !e.isHidden).length;
     assert.ok(annasInHome > 0);
 
     assert.equal((await call('DELETE', '/users/me')).status, 204);

@@ -434,6 +434,11 @@ for (const [i, e] of photoEvents.slice(-4).entries()) {
   }
 }
 
+// Nobody is told of another member's hidden event. Left out after every draw, so nothing
+// else changes.
+seed.notifications = seed.notifications.filter((n) => !seed.events.some((e) => e.id === n.subjectEntityId && e.groupId === n.groupId
+  && e.isHidden && e.userId !== n.userId));
+
 const out = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'data', 'seed.json');
 writeFileSync(out, `${JSON.stringify(seed, null, 1)}\n`);
-console.log(`wrote ${out}: ${events.length} events, ${tags.length} tags, ${notifications.length} notifications`);
+console.log(`wrote ${out}: ${events.length} events, ${tags.length} tags, ${seed.notifications.length} notifications`);

@@ -1,19 +1,18 @@
 // The events screen's calendar (a month or a year of money, in the caller's base currency) and
 // today's predicted events, both over the events the caller may see.
 import { badRequest } from '../http.js';
-import { intParam } from '../rules.js';
+import { intParam, isTransferLeg } from '../rules.js';
 import { round } from '../reporting.js';
 
 const SYMBOLS = { EUR: '€', USD: '$', GBP: '£', JPY: '¥', CHF: 'CHF' };
 const DAY_MS = 86_400_000;
 const dayOf = (ms) => new Date(ms).toISOString().slice(0, 10);
-const isLeg = (e) => Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId);
 
 export default function register(route, h) {
-  const { member, eventsOf, accountsOf, currencyOf, inGroup, s } = h;
+  const { member, eventsSeenBy, accountsOf, currencyOf, inGroup, s } = h;
 
   // Transfer legs never count; other members' hidden events stay theirs.
-  const visible = (ctx, groupId) => eventsOf(groupId).filter((e) => !isLeg(e) && (!e.isHidden || e.userId === ctx.me.id));
+  const visible = (ctx, groupId) => eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e));
   const codeOf = (e) => currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code;
 
   // The caller's base currency, else the group's first account's.

@@ -3,7 +3,7 @@
 import { badRequest, notFound } from '../http.js';
 import { intParam, MAX_PAGE_SIZE } from '../rules.js';
 import {
-  readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS,
+  readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare,
 } from '../reporting.js';
 
 const WEEKDAYS = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
@@ -14,7 +14,7 @@ export default function register(route, h) {
 
   function report(ctx, groupId) {
     member(ctx, groupId);
-    const period = readPeriod(h, groupId, ctx.query);
+    const period = readPeriod(h, groupId, ctx.query, ctx.me.id);
     const base = baseOf(h, ctx.me.id);
     return { period, base, list: eventsIn(h, period, base), prev: eventsIn(h, period, base, period.previous) };
   }
@@ -27,7 +27,7 @@ export default function register(route, h) {
     const byTag = new Map();
     for (const { e, base: b } of list) {
       if (!e.tags.length) continue;
-      const share = measured(measure, b) / e.tags.length;
+      const share = measured(measure, b) * tagShare(e);
       for (const t of e.tags) byTag.set(t, (byTag.get(t) ?? 0) + share);
     }
     return [...byTag].map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: round(amount), percentage: percent(amount, total) }))
@@ -190,7 +190,7 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/reporting/tags', (ctx, p) => {
     const { period, base, list, prev } = report(ctx, p.groupId);
     const tagId = requiredTag(ctx, p.groupId);
-    const share = (x) => measured(period.measure, x.base) / x.e.tags.length;
+    const share = (x) => measured(period.measure, x.base) * tagShare(x.e);
     const tagged = list.filter((x) => x.e.tags.includes(tagId) && counts(period.measure, x.base));
     const prevTagged = prev.filter((x) => x.e.tags.includes(tagId) && counts(period.measure, x.base));
     const total = round(tagged.reduce((t, x) => t + share(x), 0));
@@ -221,11 +221,15 @@ export default function register(route, h) {
     const tagId = ctx.query.get('tagId');
     if (tagId !== null && !tagsOf(groupId).some((t) => t.id === tagId)) throw badRequest('invalid_tagId', '"tagId" names no tag of this group.');
     r.list = r.list.filter((x) => counts(r.period.measure, x.base) && (tagId === null || x.e.tags.includes(tagId)));
+    r.tagId = tagId;
     return r;
   }
 
   route('GET', '/groups/:groupId/reporting/events/grouped', (ctx, p) => {
-    const { period, base, list } = grouped(ctx, p.groupId);
+    const r = grouped(ctx, p.groupId);
+    const { period, base } = r;
+    // A tag's groups add up the tag's part of each event, as the tag report does.
+    const list = r.tagId === null ? r.list : r.list.map((x) => ({ e: x.e, base: x.base * tagShare(x.e) }));
     const pageIndex = intParam(ctx.query, 'pageIndex');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
     const groups = new Map();

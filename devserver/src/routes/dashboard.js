@@ -2,8 +2,9 @@
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
-import { limitFigures } from '../limits.js';
-import { baseOf, round } from '../reporting.js';
+import { limitFiguresOfGroup } from '../limits.js';
+import { baseOf, round, tagShare } from '../reporting.js';
+import { isTransferLeg } from '../rules.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
@@ -11,11 +12,10 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
-const isLeg = (e) => Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId);
 const money = (x) => Math.round(x * 100) / 100;
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsOf, inGroup, member, store, tagsOf } = h;
+  const { s, currencyOf, eventsSeenBy, inGroup, member, store, tagsOf } = h;
 
   function query(ctx) {
     const q = ctx.query;
@@ -71,9 +71,7 @@ export default function register(route, h) {
     const { groupId, year, month, offset } = query(ctx);
     member(ctx, groupId);
     const base = baseOf(h, ctx.me.id);
-    const visible = eventsOf(groupId)
-      .filter((e) => !isLeg(e) && (!e.isHidden || e.userId === ctx.me.id))
-      .map((e) => ({ e, base: base.convert(e) }));
+    const visible = eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
     const thisPrefix = monthPrefix(year, month);
     const lastPrefix = monthPrefix(...previousMonth(year, month));
     const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
@@ -93,7 +91,7 @@ export default function register(route, h) {
     const byTag = new Map();
     for (const x of inMonth) {
       if (!(x.base < 0) || !x.e.tags?.length) continue;
-      for (const t of x.e.tags) byTag.set(t, (byTag.get(t) ?? 0) + x.base / x.e.tags.length);
+      for (const t of x.e.tags) byTag.set(t, (byTag.get(t) ?? 0) + x.base * tagShare(x.e));
     }
     const spendingByTags = [...byTag]
       .map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: money(amount) }))
@@ -104,7 +102,7 @@ export default function register(route, h) {
       const own = inMonth.filter((x) => x.e.transactionAccountId === a.id);
       const out = own.filter((x) => x.e.amount < 0);
       const incoming = own.filter((x) => x.e.amount > 0);
-      const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: h.balance(a) };
+      const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: h.balance(a, ctx.me.id) };
       if (out.length) summary.spending = money(out.reduce((t, x) => t - x.e.amount, 0));
       if (incoming.length) summary.income = money(incoming.reduce((t, x) => t + x.e.amount, 0));
       return summary;
@@ -142,8 +140,9 @@ export default function register(route, h) {
     const lastIncome = earned(inLastMonth);
     if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId);
+    const figures = limitFiguresOfGroup(s, limits);
     dashboard.budgets = limits.map((l) => {
-      const f = limitFigures(s, l);
+      const f = figures.get(l.id);
       return {
         id: l.id, name: l.name, amountLimit: l.amountLimit, currentSpending: f.currentSpending,
         currentPercentage: f.currentPercentage, isTriggered: f.isTriggered, type: l.type, periodEnd: f.periodEnd,

@@ -1,20 +1,28 @@
 // Events, transfers and their photo attachments.
 import { randomUUID } from 'node:crypto';
-import { badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES } from '../http.js';
-import { Check, isDay } from '../check.js';
+import {
+  HttpError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
+} from '../http.js';
+import { Check, isDay, isMoney } from '../check.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
-import { MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam } from '../rules.js';
+import {
+  MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
+} from '../rules.js';
 
 export default function register(route, h) {
   const {
-    attachmentsOf, changed, checkTags, editor, eventOut, eventPayload, eventsOf, freshId, groupAccount, inGroup, mayModify, member, removeEvents, role, s,
+    attachmentsOf, changed, checkTags, editor, eventChanged, eventOut, eventsOf, eventsSeenBy, freshId, groupAccount, inGroup, mayModify, member,
+    removeEvents, role, s,
   } = h;
+  // One event of the group that the caller may see.
+  const seenEvent = (ctx, groupId, id) => eventsSeenBy(ctx.me.id, groupId).find((e) => e.id === id);
 
-  function filtered(groupId, query) {
+  function filtered(ctx, groupId) {
+    const { query } = ctx;
     const accountIds = query.getAll('accountIds');
     const userIds = query.getAll('userIds');
     const tagIds = query.getAll('tagIds');
-    return eventsOf(groupId).filter((e) => (!accountIds.length || accountIds.includes(e.transactionAccountId))
+    return eventsSeenBy(ctx.me.id, groupId).filter((e) => (!accountIds.length || accountIds.includes(e.transactionAccountId))
       && (!userIds.length || userIds.includes(e.userId))
       && (!tagIds.length || e.tags.some((t) => tagIds.includes(t)))).sort(byDate);
   }
@@ -22,19 +30,19 @@ export default function register(route, h) {
     member(ctx, p.groupId);
     const pageIndex = intParam(ctx.query, 'pageIndex');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
-    const items = filtered(p.groupId, ctx.query).slice(pageIndex * pageSize, (pageIndex + 1) * pageSize);
+    const items = filtered(ctx, p.groupId).slice(pageIndex * pageSize, (pageIndex + 1) * pageSize);
     return { items: items.map(eventOut), page: pageIndex, size: pageSize };
   });
   route('GET', '/groups/:groupId/transactions/count', (ctx, p) => {
     member(ctx, p.groupId);
-    return filtered(p.groupId, ctx.query).length;
+    return filtered(ctx, p.groupId).length;
   });
   route('GET', '/groups/:groupId/transactions/page-index-by-date', (ctx, p) => {
     member(ctx, p.groupId);
     const date = ctx.query.get('date');
     if (!date || !isDay(date)) throw badRequest('invalid_date', 'The query value "date" must be a day written yyyy-MM-dd.');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
-    const list = filtered(p.groupId, ctx.query);
+    const list = filtered(ctx, p.groupId);
     let index = list.findIndex((e) => e.forDate >= date);
     if (index < 0) index = Math.max(0, list.length - 1);
     return Math.floor(index / pageSize);
@@ -47,7 +55,7 @@ export default function register(route, h) {
     const limit = intParam(ctx.query, 'limit', { min: 1, max: 200, fallback: 30 });
     const pageIndex = intParam(ctx.query, 'pageIndex', { fallback: 0 });
     if (!text) return [];
-    const hits = filtered(p.groupId, ctx.query)
+    const hits = filtered(ctx, p.groupId)
       .filter((e) => fold(e.subject).includes(text) || fold(e.notes).includes(text))
       .reverse();
     return hits.slice(pageIndex * limit, (pageIndex + 1) * limit).map(eventOut);
@@ -55,15 +63,13 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
     member(ctx, p.groupId);
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
-    const index = filtered(p.groupId, ctx.query).findIndex((e) => e.id === p.eventId);
+    const index = filtered(ctx, p.groupId).findIndex((e) => e.id === p.eventId);
     if (index < 0) throw notFound('No such event in this list.');
     return Math.floor(index / pageSize);
   });
   // What the editor learns from: the caller's visible events that are not transfer legs, newest first.
   function history(ctx, groupId) {
-    return eventsOf(groupId)
-      .filter((e) => !e.transferFromAccountId && !e.transferToAccountId && (!e.isHidden || e.userId === ctx.me.id))
-      .sort(byDate).reverse();
+    return eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e)).sort(byDate).reverse();
   }
   route('GET', '/groups/:groupId/subjectSuggestions', (ctx, p) => {
     member(ctx, p.groupId);
@@ -101,8 +107,9 @@ export default function register(route, h) {
   });
 
   // The paths without a group name the event by id alone: the caller's own groups come first.
+  // Another member's hidden event is not there for the caller.
   function eventOr404(ctx, id) {
-    const all = s.events.filter((x) => x.id === id);
+    const all = s.events.filter((x) => x.id === id && visibleTo(ctx.me.id)(x));
     const e = all.find((x) => ROLES.includes(role(x.groupId, ctx.me.id))) ?? all[0];
     if (!e) throw notFound('No such event.');
     member(ctx, e.groupId);
@@ -129,7 +136,7 @@ export default function register(route, h) {
     if (d !== undefined) {
       const pct = d.percent; const amt = d.amount;
       const okP = pct === undefined || pct === null || (typeof pct === 'number' && pct > 0 && pct < 100);
-      const okA = amt === undefined || amt === null || (typeof amt === 'number' && Number.isFinite(amt) && amt > 0);
+      const okA = amt === undefined || amt === null || (isMoney(amt) && amt > 0);
       if (!okP || !okA) c.fail('discount', '"discount" holds a value out of range.');
       else if (pct != null) out.discountPercent = Math.round(pct * 1e4) / 1e4;
       else if (amt != null) {
@@ -160,7 +167,7 @@ export default function register(route, h) {
       transactionAccountId: c.text('transactionAccountId', { max: 64 }),
       forDate: c.day('forDate'),
       subject: c.text('subject', { max: 500 }),
-      amount: c.number('amount'),
+      amount: c.money('amount'),
       notes: c.text('notes', { max: 5000 }),
       isHidden: c.bool('isHidden'),
       tags: c.textList('tags'),
@@ -187,17 +194,18 @@ export default function register(route, h) {
     applyExtras(e, r.extras);
     const alerts = h.watchLimits(ctx, e.groupId);
     s.events.push(e);
-    changed(ctx, e.groupId, A.eventCreated, e.id, eventPayload(e));
+    eventChanged(ctx, e, A.eventCreated);
     alerts();
     return e.id;
   });
   route('PUT', '/transactions', (ctx) => {
     const id = ctx.body && typeof ctx.body === 'object' ? ctx.body.id : undefined;
     const r = eventRequest(ctx);
-    const e = inGroup(s.events, r.groupId, id) ?? eventOr404(ctx, id);
+    const e = seenEvent(ctx, r.groupId, id) ?? eventOr404(ctx, id);
     if (e.groupId !== r.groupId) throw badRequest('invalid_groupId', 'An event cannot move to another group.');
     mayModify(ctx, e.groupId, e.userId);
     const alerts = h.watchLimits(ctx, e.groupId);
+    const wasHidden = e.isHidden;
     Object.assign(e, {
       transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
       notes: r.notes, tags: r.tags, isHidden: r.isHidden,
@@ -207,7 +215,7 @@ export default function register(route, h) {
       if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
     }
     applyExtras(e, r.extras);
-    changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e));
+    eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     alerts();
     return undefined;
   });
@@ -223,14 +231,14 @@ export default function register(route, h) {
     if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name 1 to 500 events.');
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
-    const events = ids.map((id) => inGroup(s.events, p.groupId, id));
+    const events = ids.map((id) => seenEvent(ctx, p.groupId, id));
     if (events.some((e) => !e)) throw badRequest('invalid_transactionIds', '"transactionIds" names events that are not in this group.');
     if (events.some((e) => e.transferId || e.transferFromAccountId || e.transferToAccountId)) {
       throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');
     }
     for (const e of events) mayModify(ctx, e.groupId, e.userId);
     for (const e of events) e.transactionAccountId = target.id;
-    changed(ctx, p.groupId, A.eventsMoved, p.groupId, { count: events.length, accountName: target.name });
+    h.eventsChanged(ctx, p.groupId, A.eventsMoved, events, (count) => ({ count, accountName: target.name }));
     return undefined;
   });
   route('DELETE', '/transactions/:id', (ctx, p) => {
@@ -239,7 +247,7 @@ export default function register(route, h) {
     // Both legs of a transfer go together.
     const gone = e.transferId ? eventsOf(e.groupId).filter((x) => x.transferId === e.transferId) : [e];
     removeEvents(gone);
-    for (const x of gone) changed(ctx, x.groupId, A.eventDeleted, x.id, eventPayload(x));
+    for (const x of gone) eventChanged(ctx, x, A.eventDeleted);
     return undefined;
   });
 
@@ -251,8 +259,8 @@ export default function register(route, h) {
       groupId: c.text('groupId', { max: 64 }),
       sourceAccountId: c.text('sourceAccountId', { max: 64 }),
       destinationAccountId: c.text('destinationAccountId', { max: 64 }),
-      amount: c.number('amount', { positive: true }),
-      destinationAmount: c.number('destinationAmount', { optional: true, positive: true }),
+      amount: c.money('amount', { positive: true }),
+      destinationAmount: c.money('destinationAmount', { optional: true, positive: true }),
       forDate: c.day('forDate'),
       notes: c.text('notes', { max: 5000 }),
       isHidden: c.bool('isHidden'),
@@ -288,26 +296,27 @@ export default function register(route, h) {
       { id: creditId, userId: ctx.me.id, createdOn: created, transferId, ...credit },
     ];
     s.events.push(...pair);
-    for (const e of pair) changed(ctx, r.groupId, A.eventCreated, e.id, eventPayload(e));
+    for (const e of pair) eventChanged(ctx, e, A.eventCreated);
     return { debitId, creditId };
   });
   route('PUT', '/transactions/transfer', (ctx) => {
     const r = transferRequest(ctx, 'debitId');
-    const leg = inGroup(s.events, r.groupId, r.id) ?? eventOr404(ctx, r.id);
+    const leg = seenEvent(ctx, r.groupId, r.id) ?? eventOr404(ctx, r.id);
     if (!leg.transferId || leg.groupId !== r.groupId) throw badRequest('invalid_debitId', '"debitId" names no transfer of this group.');
     mayModify(ctx, leg.groupId, leg.userId);
     const pair = eventsOf(leg.groupId).filter((e) => e.transferId === leg.transferId).sort((a, b) => a.amount - b.amount);
     const [debit, credit] = legs(r);
+    const wasHidden = leg.isHidden;
     Object.assign(pair[0], debit);
     if (pair[1]) Object.assign(pair[1], credit);
-    for (const e of pair) changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e));
+    for (const e of pair) eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     return undefined;
   });
 
 
   function groupEvent(ctx, groupId, eventId) {
     member(ctx, groupId);
-    const e = inGroup(s.events, groupId, eventId);
+    const e = seenEvent(ctx, groupId, eventId);
     if (!e) throw notFound('No such event.');
     return e;
   }
@@ -319,9 +328,16 @@ export default function register(route, h) {
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
     const contentType = String(file.contentType || '').toLowerCase();
     if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
-    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, data: file.data.toString('base64') };
+    // A guard of the service, not a rule of the app: a group's photos stay within what the
+    // stand-in keeps.
+    const cap = h.store.photoBytesPerGroup;
+    if (h.store.photoBytes(e.groupId) + file.data.length > cap) {
+      throw new HttpError(413, 'too_large', `This group's photos have reached the ${Math.round(cap / 1024 / 1024)} MB this service keeps per group.`);
+    }
+    const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType };
+    h.store.putPhoto(a, file.data);
     s.attachments.push(a);
-    changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e), { notify: false });
+    eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return attachmentDTO(a);
   }, { rawBody: true });
   function attachment(ctx, p) {
@@ -332,7 +348,7 @@ export default function register(route, h) {
   }
   route('GET', '/groups/:groupId/transactions/:eventId/attachments/:attachmentId', (ctx, p) => {
     const { a } = attachment(ctx, p);
-    const data = Buffer.from(a.data, 'base64');
+    const data = h.store.photo(a);
     ctx.res.writeHead(200, {
       'Content-Type': a.contentType, 'Content-Length': data.length, 'Cache-Control': 'private, max-age=3600', 'X-Content-Type-Options': 'nosniff',
     });
@@ -343,7 +359,7 @@ export default function register(route, h) {
     const { e, a } = attachment(ctx, p);
     mayModify(ctx, e.groupId, e.userId);
     s.attachments = s.attachments.filter((x) => x !== a);
-    changed(ctx, e.groupId, A.eventUpdated, e.id, eventPayload(e), { notify: false });
+    eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return undefined;
   });
 }

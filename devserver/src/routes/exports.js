@@ -12,21 +12,26 @@ configure({ useWebWorkers: false });
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
 const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
 const graphemes = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].length;
+// A text cell that a spreadsheet would take for a formula is written with an apostrophe in
+// front; the numbers the export writes itself stay numbers.
+const FORMULA_START = /^[=+\-@\t\r]/;
+const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 const fileSafe = (name) => name.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-+|-+$/g, '') || 'group';
 
 export default function register(route, h) {
-  const { s, store, attachmentsOf, currencyOf, eventsOf, inGroup, accountsOf, tagsOf } = h;
+  const { s, store, attachmentsOf, currencyOf, eventsSeenBy, inGroup, accountsOf, tagsOf } = h;
+  // The group's events the user may see; with includeHidden its own hidden ones among them.
+  const exported = (ctx, groupId, includeHidden) => eventsSeenBy(ctx.me.id, groupId).filter((e) => includeHidden || !e.isHidden);
 
   const myGroups = (ctx) => s.memberships.filter((m) => m.userId === ctx.me.id && store.group(m.groupId));
 
   route('GET', '/users/me/export/groups', (ctx) => myGroups(ctx).map((m) => {
     const group = store.group(m.groupId);
-    return { id: group.id, name: group.name, role: m.role, canExport: m.role !== 'observer', events: eventsOf(group.id).length };
+    return { id: group.id, name: group.name, role: m.role, canExport: m.role !== 'observer', events: eventsSeenBy(ctx.me.id, group.id).length };
   }));
 
-  function rowsOf(groupId, includeHidden) {
-    return eventsOf(groupId)
-      .filter((e) => includeHidden || !e.isHidden)
+  function rowsOf(events, groupId) {
+    return [...events]
       .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn))
       .map((e) => {
         const account = inGroup(s.accounts, groupId, e.transactionAccountId);
@@ -50,16 +55,15 @@ export default function register(route, h) {
     return writeExcelFile(data).toBuffer();
   }
 
-  function attachmentEntries(groupId, includeHidden, folder) {
-    return eventsOf(groupId).filter((e) => includeHidden || !e.isHidden).flatMap((e) => attachmentsOf(e).map((a) => ({
+  function attachmentEntries(events, folder) {
+    return events.flatMap((e) => attachmentsOf(e).map((a) => ({
       name: `${folder}attachments/${e.id}/${a.id}.${(a.contentType.split('/')[1] || 'bin').replace('jpeg', 'jpg')}`,
-      bytes: Buffer.from(a.data, 'base64'),
+      bytes: store.photo(a),
     })));
   }
 
-  function packageOf(groupId, includeHidden, includeAttachments) {
+  function packageOf(groupId, events, includeAttachments) {
     const group = store.group(groupId);
-    const events = eventsOf(groupId).filter((e) => includeHidden || !e.isHidden);
     return {
       format: 'kvpk', version: 1, exportedOn: new Date().toISOString(),
       group: { id: group.id, name: group.name, createdOn: group.createdOn },
@@ -68,7 +72,9 @@ export default function register(route, h) {
         return { userId: m.userId, role: m.role, name: u?.name ?? '', email: u?.email ?? '' };
       }),
       accounts: accountsOf(groupId), tags: tagsOf(groupId), events,
-      attachments: includeAttachments ? events.flatMap((e) => attachmentsOf(e)) : [],
+      attachments: includeAttachments ? events.flatMap((e) => attachmentsOf(e)).map((a) => ({
+        id: a.id, eventId: a.eventId, groupId: a.groupId, contentType: a.contentType, data: store.photo(a).toString('base64'),
+      })) : [],
     };
   }
 
@@ -100,14 +106,15 @@ export default function register(route, h) {
     for (const groupId of groupIds) {
       const group = store.group(groupId);
       const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
+      const events = exported(ctx, groupId, includeHidden);
       if (format === 'kvpk') {
-        entries.push({ name: 'group.json', bytes: Buffer.from(JSON.stringify(packageOf(groupId, includeHidden, includeAttachments), null, 2)) });
+        entries.push({ name: 'group.json', bytes: Buffer.from(JSON.stringify(packageOf(groupId, events, includeAttachments), null, 2)) });
         continue;
       }
-      const rows = rowsOf(groupId, includeHidden);
-      if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS })) });
+      const rows = rowsOf(events, groupId);
+      if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS, cast: { string: csvText } })) });
       else entries.push({ name: `${base}.xlsx`, bytes: await workbook(rows) });
-      if (includeAttachments) entries.push(...attachmentEntries(groupId, includeHidden, `${base}/`));
+      if (includeAttachments) entries.push(...attachmentEntries(events, `${base}/`));
     }
     const bytes = await zip(entries, password || undefined);
     ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });

@@ -1,12 +1,12 @@
 // Groups, members, roles and invitations.
 import { randomUUID } from 'node:crypto';
-import { badRequest, notFound } from '../http.js';
+import { badRequest, forbidden, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { groupDTO, groupUserDTO, invitationDTO } from '../records.js';
 import { ROLES, A, now } from '../rules.js';
 
 export default function register(route, h) {
-  const { admin, changed, hub, member, notifyUser, role, s, store, user } = h;
+  const { admin, changed, hub, member, notifyUser, role, s, store, tell, user } = h;
 
   route('GET', '/groups/my', (ctx) => s.groups.filter((g) => ROLES.includes(role(g.id, ctx.me.id))).map(groupDTO));
   function groupName(c) {
@@ -90,7 +90,12 @@ export default function register(route, h) {
     if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(address)) throw badRequest('invalid_email', 'Enter a valid e-mail address.');
     const invitee = store.userByEmail(address);
     if (invitee && store.membership(p.groupId, invitee.id)) throw badRequest('already_member', 'This person is already a member of the group.');
-    if (s.invitations.some((i) => i.groupId === p.groupId && i.status === 'pending' && i.inviteeEmail.toLowerCase() === address.toLowerCase())) {
+    const toThem = s.invitations.filter((i) => i.inviteeEmail.toLowerCase() === address.toLowerCase());
+    // "Block" stops the inviter from inviting that person again, to any group.
+    if (toThem.some((i) => i.status === 'blocked' && i.invitedByUserId === ctx.me.id)) {
+      throw forbidden('This person does not accept invitations from you.');
+    }
+    if (toThem.some((i) => i.groupId === p.groupId && i.status === 'pending')) {
       throw badRequest('already_invited', 'This person already has a pending invitation.');
     }
     const inv = { id: randomUUID(), groupId: p.groupId, invitedByUserId: ctx.me.id, inviteeEmail: address, role: newRole, status: 'pending', createdOn: now() };
@@ -109,7 +114,8 @@ export default function register(route, h) {
     const invitee = store.userByEmail(inv.inviteeEmail);
     if (invitee) {
       for (const n of s.notifications) if (n.userId === invitee.id && n.subjectEntityId === inv.id) n.isDismissed = true;
-      hub.publishToUser(invitee.id, 'change', { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: p.groupId, actorUserId: ctx.me.id });
+      const notice = { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: p.groupId, actorUserId: ctx.me.id };
+      tell(ctx, () => hub.publishToUser(invitee.id, 'change', notice));
     }
     return undefined;
   });

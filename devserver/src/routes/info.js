@@ -1,7 +1,10 @@
 // The item information reports: one account, one tag or one event subject over a window and over
 // its whole life, in the caller's base currency (an account's lifetime figures also in its own).
 import { badRequest, notFound } from '../http.js';
-import { readPeriod, baseOf, measured, counts, round, dayNumber, dayText } from '../reporting.js';
+import {
+  readPeriod, baseOf, measured, counts, round, dayNumber, dayText, tagShare,
+} from '../reporting.js';
+import { isTransferLeg } from '../rules.js';
 
 export default function register(route, h) {
   const { member, inGroup, tagsOf, s, balance, currencyOf } = h;
@@ -12,12 +15,15 @@ export default function register(route, h) {
     for (const key of ['from', 'to', 'measure']) {
       if (ctx.query.get(key) === null) throw badRequest(`invalid_${key}`, `The query value "${key}" is required.`);
     }
-    return readPeriod(h, groupId, ctx.query);
+    return readPeriod(h, groupId, ctx.query, ctx.me.id);
   }
 
-  function report(ctx, groupId, period, kind, title, keep) {
+  // The item's events that the caller may see; `part` is the share of an event's amount that
+  // belongs to the item (a tag's is split between the event's tags, as in the tag report).
+  function report(ctx, groupId, period, kind, title, keep, part = () => 1) {
     const base = baseOf(h, ctx.me.id);
-    const all = h.eventsOf(groupId).filter((e) => !e.transferId && keep(e)).map((e) => ({ e, base: base.convert(e) }));
+    const all = h.eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e) && keep(e))
+      .map((e) => ({ e, base: base.convert(e) * part(e) }));
     const inWindow = all.filter((x) => x.e.forDate >= period.from && x.e.forDate <= period.to && counts(period.measure, x.base));
     const days = new Map();
     for (let n = dayNumber(period.from); n <= dayNumber(period.to); n += 1) days.set(dayText(n), 0);
@@ -43,7 +49,7 @@ export default function register(route, h) {
     const account = inGroup(s.accounts, p.groupId, p.accountId);
     if (!account) throw notFound('No such account in this group.');
     const r = report(ctx, p.groupId, period, 'account', account.name, (e) => e.transactionAccountId === account.id);
-    r.lifetimeBalance = balance(account);
+    r.lifetimeBalance = balance(account, ctx.me.id);
     r.lifetimeBalanceCurrencyCode = currencyOf(account)?.code ?? null;
     r.lifetimeTotal = round(r._all.filter((x) => counts(period.measure, x.e.amount))
       .reduce((t, x) => t + measured(period.measure, x.e.amount), 0));
@@ -54,7 +60,7 @@ export default function register(route, h) {
     const period = windowOf(ctx, p.groupId);
     const tag = tagsOf(p.groupId).find((t) => t.id === p.tagId);
     if (!tag) throw notFound('No such tag in this group.');
-    return done(report(ctx, p.groupId, period, 'tag', tag.name, (e) => e.tags.includes(tag.id)));
+    return done(report(ctx, p.groupId, period, 'tag', tag.name, (e) => e.tags.includes(tag.id), tagShare));
   });
 
   route('GET', '/groups/:groupId/reporting/events/info', (ctx, p) => {

@@ -59,7 +59,7 @@ export default function register(route, h) {
     return { orphanedEventCount: n, hasOrphanedEvents: n > 0 };
   });
   route('DELETE', '/groups/:groupId/tags/:tagId', (ctx, p) => {
-    member(ctx, p.groupId);
+    const r = member(ctx, p.groupId);
     const tag = groupTag(p.groupId, p.tagId);
     mayModify(ctx, p.groupId, tag.createdByUserId);
     const c = new Check(ctx.body);
@@ -70,6 +70,10 @@ export default function register(route, h) {
     c.done();
     if (id !== tag.id || bodyGroup !== p.groupId) throw badRequest('invalid_id', '"id" and "groupId" must match the path.');
     const orphans = orphansOf(tag);
+    // Deleting or re-tagging other members' events is an admin's decision, as for accounts.
+    if (r !== 'admin' && orphans.some((e) => e.userId !== ctx.me.id)) {
+      throw forbidden('Only a group admin can delete a tag that is the only tag of other members\u2019 events.');
+    }
     if (orphans.length && strategy === 'move') {
       if (!target || target === tag.id || !tagsOf(p.groupId).some((t) => t.id === target)) {
         throw badRequest('invalid_moveToTagId', '"moveToTagId" must name another tag of this group.');
@@ -87,7 +91,7 @@ export default function register(route, h) {
 
   route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     member(ctx, p.groupId);
-    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a)));
+    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a, ctx.me.id)));
   });
   function accountRequest(ctx, groupId) {
     const c = new Check(ctx.body);

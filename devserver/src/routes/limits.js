@@ -4,12 +4,11 @@
 import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
-import { limitDTO, limitFigures } from '../limits.js';
+import { limitDTO, limitFiguresOfGroup, MAX_LIMITS_PER_GROUP } from '../limits.js';
 
 export default function register(route, h) {
   const { s, changed, checkTags, editor, freshId, inGroup, mayModify, member, store } = h;
   const limitsOf = (g) => s.limits.filter((l) => l.groupId === g);
-  const out = (l) => limitDTO(l, limitFigures(s, l));
 
   function limitRequest(ctx, groupId) {
     const c = new Check(ctx.body);
@@ -17,7 +16,7 @@ export default function register(route, h) {
       id: c.text('id', { max: 64 }),
       groupId: c.text('groupId', { max: 64 }),
       name: c.text('name', { nonEmpty: true, max: 1000 }),
-      amountLimit: c.number('amountLimit', { positive: true }),
+      amountLimit: c.money('amountLimit', { positive: true }),
       triggerPercentage: c.number('triggerPercentage'),
       startDate: c.day('startDate'),
       endDate: c.day('endDate'),
@@ -52,10 +51,18 @@ export default function register(route, h) {
     scope: r.scope, type: r.type, transactionAccountIds: r.transactionAccountIds, tagIds: r.tagIds,
   });
 
-  route('GET', '/groups/:groupId/limits', (ctx, p) => { member(ctx, p.groupId); return limitsOf(p.groupId).map(out); });
+  route('GET', '/groups/:groupId/limits', (ctx, p) => {
+    member(ctx, p.groupId);
+    const limits = limitsOf(p.groupId);
+    const figures = limitFiguresOfGroup(s, limits);
+    return limits.map((l) => limitDTO(l, figures.get(l.id)));
+  });
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
     editor(ctx, p.groupId);
     const r = limitRequest(ctx, p.groupId);
+    if (limitsOf(p.groupId).length >= MAX_LIMITS_PER_GROUP) {
+      throw badRequest('too_many_limits', `A group can have at most ${MAX_LIMITS_PER_GROUP} budgets.`);
+    }
     const id = freshId(r.id);
     if (s.limits.some((l) => String(l.id).toLowerCase() === id)) throw new HttpError(409, 'conflict', 'A record with this id already exists.');
     const limit = { id, groupId: p.groupId, createdByUserId: ctx.me.id, createdOn: now(), ...fields(r) };
@@ -85,11 +92,13 @@ export default function register(route, h) {
 
   // Called around an event change: a budget that crosses its warning level notifies every member.
   h.watchLimits = (ctx, groupId) => {
-    const before = new Map(limitsOf(groupId).map((l) => [l.id, limitFigures(s, l)]));
+    const before = limitFiguresOfGroup(s, limitsOf(groupId));
     return () => {
-      for (const l of limitsOf(groupId)) {
+      const limits = limitsOf(groupId);
+      const after = limitFiguresOfGroup(s, limits);
+      for (const l of limits) {
         const was = before.get(l.id);
-        const is = limitFigures(s, l);
+        const is = after.get(l.id);
         if (!is.isTriggered || (was && was.isTriggered && (was.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
         const reached = is.currentPercentage >= 100;
         changed(ctx, groupId, reached ? A.limitReached : A.limitWarning, l.id, {

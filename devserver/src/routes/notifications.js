@@ -1,12 +1,20 @@
 // The signed-in user's notifications.
 import { notFound } from '../http.js';
 import { notificationDTO } from '../records.js';
-import { MAX_PAGE_SIZE, A, intParam } from '../rules.js';
+import {
+  MAX_PAGE_SIZE, A, intParam, visibleTo,
+} from '../rules.js';
 
 export default function register(route, h) {
-  const { hub, s } = h;
+  const { hub, s, tell } = h;
 
-  const myNotifications = (ctx) => s.notifications.filter((n) => n.userId === ctx.me.id);
+  // The user's notifications, less those about an event the user may not see (another
+  // member's event that was hidden after the notice was made).
+  function myNotifications(ctx) {
+    const seen = visibleTo(ctx.me.id);
+    const hidden = new Set(s.events.filter((e) => !seen(e)).map((e) => `${e.groupId}/${e.id}`));
+    return s.notifications.filter((n) => n.userId === ctx.me.id && !hidden.has(`${n.groupId}/${n.subjectEntityId}`));
+  }
   const newestFirst = (list) => [...list].reverse().sort((a, b) => b.createdOn.localeCompare(a.createdOn));
   route('GET', '/notifications/paged', (ctx) => {
     const pageIndex = intParam(ctx.query, 'pageIndex');
@@ -24,18 +32,21 @@ export default function register(route, h) {
     const upto = ownNotification(ctx, p.id);
     const ordered = newestFirst(myNotifications(ctx));
     for (const n of ordered.slice(ordered.indexOf(upto))) n.seen = true;
-    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationSeen, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    const notice = { action: A.notificationSeen, subjectEntityId: upto.id, groupId: '', actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishToUser(ctx.me.id, 'change', notice, ctx.connectionId));
     return undefined;
   });
   route('POST', '/notifications/:id/dismiss', (ctx, p) => {
     const n = ownNotification(ctx, p.id);
     n.isDismissed = true;
-    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id }, ctx.connectionId);
+    const notice = { action: A.notificationDismissed, subjectEntityId: n.id, groupId: n.groupId, actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishToUser(ctx.me.id, 'change', notice, ctx.connectionId));
     return undefined;
   });
   route('POST', '/notifications/dismissAll', (ctx) => {
     for (const n of myNotifications(ctx)) n.isDismissed = true;
-    hub.publishToUser(ctx.me.id, 'change', { action: A.notificationDismissed, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id }, ctx.connectionId);
+    const notice = { action: A.notificationDismissed, subjectEntityId: '', groupId: '', actorUserId: ctx.me.id };
+    tell(ctx, () => hub.publishToUser(ctx.me.id, 'change', notice, ctx.connectionId));
     return undefined;
   });
 }

@@ -5,20 +5,22 @@ import { A } from '../rules.js';
 
 export default function register(route, h) {
   const {
-    s, changed, currencyOf, eventOut, inGroup, mayModify, member, removeEvents,
+    s, currencyOf, eventOut, eventsChanged, eventsSeenBy, inGroup, mayModify, member, removeEvents,
   } = h;
 
   const round2 = (v) => Math.round(v * 100) / 100;
 
-  // The batch's events in the service's order, and its group. An unknown scan is 404; a
-  // caller outside the batch's group gets 403.
+  // The batch's events that the caller may see, in the service's order, and its group. An
+  // unknown scan is 404; a caller outside the batch's group gets 403.
   function batch(ctx, scanId) {
-    const events = s.events.filter((e) => e.receiptScanId === scanId);
-    if (!events.length) throw notFound('No such receipt scan.');
-    const { groupId } = events[0];
+    const all = s.events.filter((e) => e.receiptScanId === scanId);
+    if (!all.length) throw notFound('No such receipt scan.');
+    const { groupId } = all[0];
     // Every event of one scan was saved into one group; anything else is not shown.
-    if (events.some((e) => e.groupId !== groupId)) throw forbidden('You are not a member of this group.');
+    if (all.some((e) => e.groupId !== groupId)) throw forbidden('You are not a member of this group.');
     member(ctx, groupId);
+    const events = eventsSeenBy(ctx.me.id, groupId).filter((e) => e.receiptScanId === scanId);
+    if (!events.length) throw notFound('No such receipt scan.');
     return { groupId, events };
   }
 
@@ -57,7 +59,7 @@ export default function register(route, h) {
     const { groupId, events } = batch(ctx, p.scanId);
     for (const e of events) mayModify(ctx, groupId, e.userId);
     removeEvents(events);
-    changed(ctx, groupId, A.eventsDeleted, groupId, { count: events.length });
+    eventsChanged(ctx, groupId, A.eventsDeleted, events, (count) => ({ count }));
     return { scanId: p.scanId, deletedEventIds: events.map((e) => e.id) };
   });
 }

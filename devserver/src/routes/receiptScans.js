@@ -5,8 +5,10 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { HttpError, badRequest, forbidden, readBody, parseMultipart, sendJSON } from '../http.js';
-import { Check, isDay } from '../check.js';
-import { decode, fingerprint, distance } from '../receiptPhotos.js';
+import { Check, isDay, isMoney } from '../check.js';
+import {
+  decode, fingerprint, distance, statedSize, fitsApp, MAX_SCAN_PIXELS,
+} from '../receiptPhotos.js';
 import { A, now } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -48,7 +50,9 @@ export function recognise(image) {
 }
 
 export default function register(route, h) {
-  const { s, store, editor, changed, eventPayload, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf } = h;
+  const {
+    s, store, editor, changed, eventChanged, eventsSeenBy, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf,
+  } = h;
 
   // Scans read and not yet saved live an hour; committed ones keep what the batch needs.
   const scans = () => {
@@ -112,9 +116,12 @@ export default function register(route, h) {
       throw new HttpError(409, 'scan_exists', 'This scan id is already used.');
     }
 
-    // Photos are only looked at, never stored.
+    // Photos are only looked at, never stored. Their sizes are read from the headers first:
+    // what the app would never send, or more pixels in all than one scan may cost, is not decoded.
+    const sizes = segments.map((p) => statedSize(p.data));
+    const affordable = sizes.every(fitsApp) && sizes.reduce((t, z) => t + z.width * z.height, 0) <= MAX_SCAN_PIXELS;
     let demo;
-    for (const p of segments) {
+    for (const p of affordable ? segments : []) {
       let image;
       try { image = decode(p.data); } catch { image = undefined; }
       demo = image && recognise(image);
@@ -124,7 +131,7 @@ export default function register(route, h) {
       sendJSON(ctx.res, 422, [{ errorCode: 'receipt_unreadable', errorMessage: UNREADABLE }]);
       return ctx.answered;
     }
-    const reading = readingOf(demo.script, scanId, groupId);
+    const reading = readingOf(ctx, demo.script, scanId, groupId);
     const scan = existing ?? { id: scanId, userId: ctx.me.id, groupId };
     Object.assign(scan, {
       groupId, readOn: now(), outcome: reading.outcome, currencyCode: demo.script.currency ?? null,
@@ -136,9 +143,9 @@ export default function register(route, h) {
   }, { rawBody: true });
 
   // The scripted reading in the service's answer form, with names turned into the group's ids.
-  function readingOf(script, scanId, groupId) {
+  function readingOf(ctx, script, scanId, groupId) {
     const byName = (list, name) => list.find((x) => x.name.trim().toLowerCase() === String(name).trim().toLowerCase());
-    const subjects = new Set(s.events.filter((e) => e.groupId === groupId).map((e) => e.subject.toLowerCase()));
+    const subjects = new Set(eventsSeenBy(ctx.me.id, groupId).map((e) => e.subject.toLowerCase()));
     const events = (script.events ?? []).map((e, i) => ({
       candidateId: `c${i + 1}`,
       subject: { text: e.subject, isExisting: subjects.has(e.subject.toLowerCase()), confidence: 'high', needsReview: false },
@@ -208,13 +215,13 @@ export default function register(route, h) {
       const failures = [];
       if (typeof e.id !== 'string' || !ID.test(e.id)) failures.push('an id');
       if (typeof e.subject !== 'string' || e.subject.length > 500) failures.push('a subject');
-      if (!finite(e.amount)) failures.push('a finite amount');
+      if (!isMoney(e.amount)) failures.push('an amount below 1,000,000,000,000,000 in magnitude');
       if (typeof e.forDate !== 'string' || !isDay(e.forDate)) failures.push('a day written yyyy-MM-dd');
       if (typeof e.notes !== 'string' || e.notes.length > 5000) failures.push('notes');
       if (typeof e.transactionAccountId !== 'string' || !inGroup(s.accounts, groupId, e.transactionAccountId)) failures.push('an account of this group');
       if (!Array.isArray(e.tags) || !e.tags.every((t) => typeof t === 'string' && tagIds.has(t))) failures.push('tags of this group');
       if (typeof e.isHidden !== 'boolean') failures.push('a hidden flag');
-      if (e.receiptAmount != null && !finite(e.receiptAmount)) failures.push('a finite receipt amount');
+      if (e.receiptAmount != null && !isMoney(e.receiptAmount)) failures.push('a receipt amount below 1,000,000,000,000,000 in magnitude');
       if (e.discountPercent != null && !(finite(e.discountPercent) && e.discountPercent > 0 && e.discountPercent < 100)) failures.push('a discount between 0 and 100');
       const m = e.measures;
       const okQ = (q) => q == null || (Number.isSafeInteger(q) && q >= 1 && q <= 1_000_000);
@@ -238,9 +245,10 @@ export default function register(route, h) {
     else e.measures = { quantity: m.quantity ?? null, weightGrams: m.weightGrams ?? null, volumeMl: m.volumeMl ?? null };
   }
 
+  // Makes the new tags, whose ids were checked with the request's other new ids.
   function createTags(ctx, groupId, tags) {
     for (const t of tags) {
-      const tag = { id: h.freshId(t.id), groupId, name: t.name, createdOn: now(), createdByUserId: ctx.me.id, isPriorityIcon: false, kind: t.kind };
+      const tag = { id: t.id, groupId, name: t.name, createdOn: now(), createdByUserId: ctx.me.id, isPriorityIcon: false, kind: t.kind };
       s.tags.push(tag);
       changed(ctx, groupId, A.tagCreated, tag.id, { tagName: tag.name }, { notify: false });
     }
@@ -256,11 +264,11 @@ export default function register(route, h) {
     const events = eventsOf(c, scan.groupId, newTags.map((t) => t.id));
     if (accounts && events.length === 0 && !c.failures.length) c.fail('events', '"events" must list at least one event.');
     const currencyCode = optionalCurrency(c);
-    const charged = c.number('chargedAmount', { optional: true });
+    const charged = c.money('chargedAmount', { optional: true });
     c.done();
     editor(ctx, scan.groupId);
-    const ids = events.map((e) => h.freshId(e.id));
-    if (new Set(ids).size !== ids.length) throw badRequest('invalid_events', 'Every event needs its own id.');
+    // Every new id, of the tags and of the events, is checked before anything is made.
+    const ids = h.freshIds([...newTags.map((t) => t.id), ...events.map((e) => e.id)], 'events').slice(newTags.length);
 
     createTags(ctx, scan.groupId, newTags);
     const alerts = h.watchLimits(ctx, scan.groupId);
@@ -281,7 +289,7 @@ export default function register(route, h) {
       return e;
     });
     s.events.push(...saved);
-    for (const e of saved) changed(ctx, e.groupId, A.eventCreated, e.id, eventPayload(e));
+    for (const e of saved) eventChanged(ctx, e, A.eventCreated);
     alerts();
     Object.assign(scan, {
       committed: true, committedOn: created, currencyCode: currencyCode ?? scan.currencyCode ?? null, chargedAmount: charged ?? null,
@@ -289,12 +297,14 @@ export default function register(route, h) {
     return { scanId: scan.id, eventIds: ids, tagIds: newTags.map((t) => t.id), accountIds: [] };
   });
 
-  // The saved events of a scan in a group the caller belongs to.
+  // The saved events of a scan in a group the caller belongs to, those the caller may see.
   function batchEvents(ctx, scanId) {
     const events = s.events.filter((e) => e.receiptScanId === scanId);
     if (!events.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
     member(ctx, events[0].groupId);
-    return events.filter((e) => e.groupId === events[0].groupId);
+    const seen = eventsSeenBy(ctx.me.id, events[0].groupId).filter((e) => e.receiptScanId === scanId);
+    if (!seen.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
+    return seen;
   }
 
   route('PUT', '/receipt-scans/:scanId/events', (ctx, p) => {
@@ -307,7 +317,7 @@ export default function register(route, h) {
     const events = eventsOf(c, groupId, newTags.map((t) => t.id));
     const deleted = c.textList('deletedEventIds') ?? [];
     const currencyCode = optionalCurrency(c);
-    const charged = c.number('chargedAmount', { optional: true });
+    const charged = c.money('chargedAmount', { optional: true });
     c.done();
     editor(ctx, groupId);
     const byId = new Map(saved.map((e) => [e.id, e]));
@@ -315,11 +325,13 @@ export default function register(route, h) {
     for (const id of deleted) if (!byId.has(id)) throw badRequest('invalid_deletedEventIds', `"deletedEventIds" names an event that is not part of this scan: ${id}.`);
     if (events.some((r) => deleted.includes(r.id))) throw badRequest('invalid_deletedEventIds', 'An event cannot be both changed and deleted.');
     for (const id of new Set([...events.map((r) => r.id), ...deleted])) mayModify(ctx, groupId, byId.get(id).userId);
+    h.freshIds(newTags.map((t) => t.id), 'newTags');
 
     createTags(ctx, groupId, newTags);
     const alerts = h.watchLimits(ctx, groupId);
     for (const r of events) {
       const e = byId.get(r.id);
+      const wasHidden = e.isHidden;
       Object.assign(e, {
         transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
         tags: [...r.tags], isHidden: r.isHidden,
@@ -328,11 +340,11 @@ export default function register(route, h) {
       if (currencyCode) e.receiptCurrencyCode = currencyCode;
       applyMeasures(e, r.measures);
       if (r.discountPercent != null) e.discountPercent = r.discountPercent;
-      changed(ctx, groupId, A.eventUpdated, e.id, eventPayload(e));
+      eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     }
     const gone = deleted.map((id) => byId.get(id));
     h.removeEvents([...new Set(gone)]);
-    for (const e of new Set(gone)) changed(ctx, groupId, A.eventDeleted, e.id, eventPayload(e));
+    for (const e of new Set(gone)) eventChanged(ctx, e, A.eventDeleted);
     alerts();
     const scan = scans().find((x) => x.id === p.scanId);
     if (scan) {

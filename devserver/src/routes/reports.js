@@ -2,9 +2,10 @@
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
 import { Formats, renderPdf, reportLocale } from '../pdf.js';
+import { tagShare } from '../reporting.js';
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsOf, inGroup, member, store } = h;
+  const { s, currencyOf, eventsSeenBy, inGroup, member, store } = h;
 
   // The range, the hidden switch, the locale and the account filter, checked; failures listed.
   function reportQuery(ctx, groupId, { accountKey }) {
@@ -23,8 +24,9 @@ export default function register(route, h) {
     return { from, to, includeHidden: hidden === 'true', accountIds, locale: reportLocale(q.get('locale')) };
   }
 
-  function eventsIn(groupId, { from, to, includeHidden, accountIds }) {
-    return eventsOf(groupId)
+  // The range's events that the reader may see; hidden ones (the reader's own) only when asked.
+  function eventsIn(ctx, groupId, { from, to, includeHidden, accountIds }) {
+    return eventsSeenBy(ctx.me.id, groupId)
       .filter((e) => e.forDate >= from && e.forDate <= to && (includeHidden || !e.isHidden))
       .filter((e) => !accountIds.length || accountIds.includes(e.transactionAccountId))
       .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn));
@@ -48,13 +50,15 @@ export default function register(route, h) {
     };
   }
 
-  function total(events, money) {
+  // `part` is the share of an event's amount that the total takes (a tag's: split between the
+  // event's tags, as in the tag report).
+  function total(events, money, part = () => 1) {
     let sum = 0;
     let partial = false;
     for (const e of events) {
       const v = money.toBase(e);
       if (v === undefined) partial = true;
-      else sum += v;
+      else sum += v * part(e);
     }
     return { sum, partial };
   }
@@ -79,7 +83,7 @@ export default function register(route, h) {
     const group = store.group(p.groupId);
     const f = new Formats(q.locale);
     const money = converter(ctx, p.groupId);
-    const events = eventsIn(p.groupId, q);
+    const events = eventsIn(ctx, p.groupId, q);
     const bytes = await renderPdf({ title: `Events report — ${group.name}`, subtitle: rangeText(f, q) }, (page) => {
       if (!events.length) { page.heading('No events'); return; }
       const days = [...new Set(events.map((e) => e.forDate))];
@@ -110,20 +114,20 @@ export default function register(route, h) {
     const group = store.group(p.groupId);
     const f = new Formats(q.locale);
     const money = converter(ctx, p.groupId);
-    const events = eventsIn(p.groupId, q);
+    const events = eventsIn(ctx, p.groupId, q);
     const bytes = await renderPdf({ title: `Insights report — ${group.name}`, subtitle: rangeText(f, q) }, (page) => {
       if (!events.length) { page.heading('No events'); return; }
       const sums = [];
-      const section = (title, keyOf, nameOf) => {
+      const section = (title, keyOf, nameOf, part) => {
         page.heading(title);
         const keys = [...new Set(events.flatMap(keyOf))];
         for (const key of keys) {
-          const t = total(events.filter((e) => keyOf(e).includes(key)), money);
+          const t = total(events.filter((e) => keyOf(e).includes(key)), money, part);
           sums.push(t);
           page.line(nameOf(key), totalText(f, t, money.base));
         }
       };
-      section('By tag', (e) => (e.tags.length ? e.tags : ['']), (id) => inGroup(s.tags, p.groupId, id)?.name || 'Untagged');
+      section('By tag', (e) => (e.tags.length ? e.tags : ['']), (id) => inGroup(s.tags, p.groupId, id)?.name || 'Untagged', tagShare);
       section('By week', (e) => [weekStart(e.forDate)], (day) => `Week of ${f.day(day)}`);
       section('By account', (e) => [e.transactionAccountId], (id) => accountName(p.groupId, id));
       partialNote(page, sums);
@@ -139,19 +143,19 @@ export default function register(route, h) {
     const group = store.group(p.groupId);
     const f = new Formats(q.locale);
     const money = converter(ctx, p.groupId);
-    const events = eventsIn(p.groupId, q).filter((e) => e.tags.includes(tag.id));
+    const events = eventsIn(ctx, p.groupId, q).filter((e) => e.tags.includes(tag.id));
     const bytes = await renderPdf({ title: `Tag report — ${tag.name} — ${group.name}`, subtitle: rangeText(f, q) }, (page) => {
       if (!events.length) { page.heading('No events'); return; }
-      const all = total(events, money);
+      const all = total(events, money, tagShare);
       page.heading('Total');
       page.line(tag.name, totalText(f, all, money.base));
       const spending = events.filter((e) => e.amount < 0);
       const days = Math.round((Date.parse(q.to) - Date.parse(q.from)) / 86400000) + 1;
-      const spent = total(spending, money);
+      const spent = total(spending, money, tagShare);
       page.line('Daily spend', totalText(f, { sum: spent.sum / days, partial: spent.partial }, money.base));
       page.heading("Members' shares");
       for (const userId of [...new Set(spending.map((e) => e.userId))]) {
-        const t = total(spending.filter((e) => e.userId === userId), money);
+        const t = total(spending.filter((e) => e.userId === userId), money, tagShare);
         page.line(memberName(userId), `${totalText(f, t, money.base)} · ${f.percent(spent.sum ? t.sum / spent.sum : 0)}`);
       }
       page.heading('Top events');

@@ -5,7 +5,7 @@ import { userDTO, preferencesDTO, PREFERENCE_FIELDS } from '../records.js';
 import { HINT_ACTIONS, now } from '../rules.js';
 
 export default function register(route, h) {
-  const { hub, s, store } = h;
+  const { hub, s, store, tell } = h;
 
   route('GET', '/users/me', (ctx) => userDTO(ctx.me));
   // The account goes with its events; a group it leaves empty goes too, and a group it
@@ -28,7 +28,7 @@ export default function register(route, h) {
     s.users = s.users.filter((u) => u.id !== id);
     delete s.preferences[id];
     delete s.userState[id];
-    hub.drop(id);
+    tell(ctx, () => hub.drop(id));
     return undefined;
   });
   function removeGroup(groupId) {

@@ -1,0 +1,135 @@
+// The kept state: photos as files beside the state file, a cap on each group's photo bytes,
+// and a request whose save fails leaves the service as it was, and running.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, statSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import {
+  start, signIn, api, ANNA, seed, newId,
+} from './helpers.js';
+import { assertObjectError } from './records.js';
+import { tempFileOf } from '../src/store.js';
+
+const home = seed.groups.find((g) => g.name === 'Household');
+const account = seed.accounts.find((a) => a.groupId === home.id);
+
+const eventBody = (overrides = {}) => ({
+  id: newId(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'Kept', amount: -2, notes: '',
+  isHidden: false, tags: [], ...overrides,
+});
+
+function upload(call, eventId, bytes) {
+  const boundary = `pennafor2-${newId()}`;
+  const body = Buffer.concat([
+    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),
+    bytes, Buffer.from(`\r\n--${boundary}--\r\n`),
+  ]);
+  return call('POST', `/groups/${home.id}/transactions/${eventId}/attachments`, body, { 'content-type': `multipart/form-data; boundary=${boundary}` });
+}
+const photoOf = (size, fill) => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(size - 4, fill)]);
+
+// A service keeping its state in a fresh folder; `run` gets it, Anna's client and the folder.
+async function withService(options, run) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-store-'));
+  const dataFile = path.join(dir, 'state.json');
+  const logged = [];
+  let service = await start({ dataFile, log: (line) => logged.push(String(line)), ...options });
+  try {
+    const anna = api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
+    await run({
+      service, anna, dir, dataFile, logged,
+      restart: async () => {
+        await service.close();
+        service = await start({ dataFile, ...options });
+        return api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
+      },
+    });
+  } finally {
+    await service.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('photos are files beside the state file, which holds only what describes them', async () => {
+  await withService({}, async ({ anna, dataFile, restart }) => {
+    const photos = `${dataFile}.photos`;
+    // The seed's photos moved out of the state into files.
+    assert.equal(readdirSync(photos).length, seed.attachments.length);
+    const state = JSON.parse(readFileSync(dataFile, 'utf8'));
+    assert.ok(state.attachments.every((a) => a.data === undefined && a.size > 0));
+
+    const e = eventBody();
+    assert.equal((await anna('POST', '/transactions', e)).status, 200);
+    const bytes = photoOf(300_000, 7);
+    const up = await upload(anna, e.id, bytes);
+    assert.equal(up.status, 200);
+    assert.equal(statSync(path.join(photos, up.body.id)).size, bytes.length);
+    assert.ok(statSync(dataFile).size < 2 * statSync(path.join(photos, up.body.id)).size + 2_000_000, 'the bytes are not in the state');
+    assert.deepEqual((await anna('GET', up.body.url)).bytes, bytes);
+    assert.ok(!readdirSync(photos).some((name) => name.endsWith('.tmp')), 'no temporary file is left behind');
+
+    const again = await restart();
+    assert.deepEqual((await again('GET', up.body.url)).bytes, bytes, 'a restart keeps the photo');
+    assert.equal((await again('DELETE', up.body.url)).status, 204);
+    assert.ok(!readdirSync(photos).includes(up.body.id), 'a deleted photo leaves no file');
+  });
+});
+
+test("a group's photos are capped; the cap leaves other groups and the event alone", async () => {
+  await withService({ photoBytesPerGroup: 100_000 }, async ({ anna }) => {
+    const e = eventBody();
+    assert.equal((await anna('POST', '/transactions', e)).status, 200);
+    const seeded = seed.attachments.filter((a) => a.groupId === home.id).reduce((t, a) => t + Buffer.from(a.data, 'base64').length, 0);
+    assert.equal((await upload(anna, e.id, photoOf(90_000 - seeded, 1))).status, 200);
+    const over = await upload(anna, e.id, photoOf(20_000, 2));
+    assert.equal(over.status, 413);
+    assertObjectError(over.body);
+    assert.match(over.body.message, /photos/);
+    assert.equal((await anna('GET', `/transactions/${e.id}`)).body.attachments.length, 1);
+    assert.equal((await upload(anna, e.id, photoOf(9_000, 3))).status, 200, 'what still fits is kept');
+  });
+});
+
+test('a request whose save fails changes nothing and the service stays up', async () => {
+  await withService({}, async ({ service, anna, dataFile, logged }) => {
+    const e = eventBody();
+    assert.equal((await anna('POST', '/transactions', e)).status, 200);
+    const before = JSON.stringify({ ...service.store.state, identity: undefined });
+    const onDisk = readFileSync(dataFile, 'utf8');
+    const photos = readdirSync(`${dataFile}.photos`).sort();
+
+    // A directory where the temporary file goes: every write of the state fails.
+    mkdirSync(tempFileOf(dataFile));
+    const refused = [
+      ['POST', '/transactions', eventBody()],
+      ['PUT', '/transactions', { ...e, subject: 'Changed' }],
+      ['DELETE', `/transactions/${e.id}`],
+      ['POST', `/groups/${home.id}/tags`, { id: newId(), groupId: home.id, name: 'Unsaved', kind: 'category' }],
+    ];
+    for (const [method, where, body] of refused) {
+      const r = await anna(method, where, body);
+      assert.equal(r.status, 503, `${method} ${where}`);
+      assertObjectError(r.body);
+    }
+    const failedUpload = await upload(anna, e.id, photoOf(5_000, 9));
+    assert.equal(failedUpload.status, 503);
+    assert.equal(JSON.stringify({ ...service.store.state, identity: undefined }), before, 'memory is as it was');
+    assert.equal(readFileSync(dataFile, 'utf8'), onDisk, 'the file is as it was');
+    assert.deepEqual(readdirSync(`${dataFile}.photos`).sort(), photos, 'the photo of the failed upload is gone');
+    assert.equal((await anna('GET', `/transactions/${e.id}`)).body.subject, 'Kept');
+
+    // The identity provider's own saves fail too: a sign-in still works and nothing stops.
+    const other = await signIn(service.origin, ANNA);
+    assert.equal(other.status, 200);
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.ok(logged.some((line) => /could not be saved/.test(line)), 'the failure is logged');
+
+    rmSync(tempFileOf(dataFile), { recursive: true });
+    const later = eventBody();
+    assert.equal((await api(service.origin, other.body.access_token)('POST', '/transactions', later)).status, 200);
+    assert.ok(readFileSync(dataFile, 'utf8').includes(later.id), 'saving works again');
+  });
+});
