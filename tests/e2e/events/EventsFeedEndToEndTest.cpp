@@ -48,8 +48,11 @@ SeedFacts readSeed()
     facts.password = e2e::demoPassword(seed);
     facts.householdId = e2e::householdID(seed);
     facts.accountId = e2e::seedID(seed, "accounts", "groupId", facts.householdId.toStdString());
+    // Anna sees every Household event but the ones another member hid.
+    const std::string annaID = e2e::seedID(seed, "users", "email", "anna@pennafor.test").toStdString();
     for (const auto& event : seed.at("events")) {
-        if (event.at("groupId") == facts.householdId.toStdString()) {
+        const bool hiddenFromAnna = event.value("isHidden", false) && event.value("userId", std::string()) != annaID;
+        if (event.at("groupId") == facts.householdId.toStdString() && !hiddenFromAnna) {
             ++facts.householdEvents;
             facts.newestDay = std::max(facts.newestDay, QString::fromStdString(event.at("forDate").get<std::string>()));
         }
