@@ -203,7 +203,8 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
 
     QSignalSpy tags(&table, &EventsTable::tagInsightsRequested);
     QSignalSpy accounts(&table, &EventsTable::accountInsightsRequested);
-    const Piece* apple = cell(Column::Tags).find(Piece::Kind::Chip, "Banana");
+    const EventRowPainter::Cell tagsCell = cell(Column::Tags);
+    const Piece* apple = tagsCell.find(Piece::Kind::Chip, "Banana");
     ASSERT_NE(apple, nullptr);
     EXPECT_TRUE(table.actAt(apple->rect.center().toPoint()));
     EXPECT_TRUE(table.actAt(cell(Column::Account).pieces.first().rect.center().toPoint()));
