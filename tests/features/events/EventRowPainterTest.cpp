@@ -216,7 +216,7 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
 
     // The day header: count, buttons, totals in the base currency.
     const auto header = table.cell(model.index(0, 0));
-    EXPECT_TRUE(header.texts().contains("1 events"));
+    EXPECT_TRUE(header.texts().contains("1 event"));
     const Piece* add = nullptr;
     const Piece* download = nullptr;
     for (const Piece& p : header.pieces) {

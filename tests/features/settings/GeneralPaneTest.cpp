@@ -197,6 +197,28 @@ TEST_F(GeneralPaneTest, LanguageReadsTheStoredListOrTheSystemList)
     }
 }
 
+TEST_F(GeneralPaneTest, TheDesktopsEnglishShowsAsEnglish)
+{
+    struct Case {
+        QLocale locale;
+        const char* shown;
+    };
+    // The C locale is what a desktop without a chosen language runs in.
+    const Case cases[] = {
+        { QLocale::c(), "English" },
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), "English" },
+        { QLocale(QLocale::German, QLocale::Switzerland), "Deutsch" },
+    };
+    signIn();
+    for (const Case& c : cases) {
+        QSettings().remove(InterfaceLanguage::key());
+        const QLocale locale = c.locale;
+        GeneralPane shown(*session, env, InterfaceLanguage([locale] { return InterfaceLanguage::desktopLanguages(locale); }));
+        shown.show();
+        EXPECT_EQ(shown.languagePicker()->currentText(), QString::fromUtf8(c.shown)) << c.shown;
+    }
+}
+
 TEST_F(GeneralPaneTest, ChoosingALanguageStoresItAndOffersARelaunch)
 {
     signIn();
