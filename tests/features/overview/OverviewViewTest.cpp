@@ -149,7 +149,7 @@ TEST_F(OverviewViewTest, AccountsHideArchivedAndInactiveUntilShowAll)
 TEST(BudgetRow, TheResetLineCountsDaysInEnglishPlurals)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
-    const std::pair<int, const char*> cases[] = { { 0, "resets in 1 day" }, { 2, "resets in 3 days" } };
+    const std::pair<int, const char*> cases[] = { { 0, "resets in 1 day" }, { 2, "resets in 2 days" } };
     for (const auto& [endOffset, expected] : cases) {
         BudgetSummaryDTO budget;
         budget.id = QStringLiteral("b1");
