@@ -1,6 +1,6 @@
+#include "core/PluralForms.h"
 #include "core/api/APIClient.h"
 #include "core/attachments/AttachmentImages.h"
-#include "core/PluralForms.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/auth/SecretServiceKeychainStore.h"

@@ -232,7 +232,8 @@ TEST_F(GeneralPaneTest, TheDesktopsEnglishShowsAsEnglish)
     for (const Case& c : cases) {
         QSettings().remove(InterfaceLanguage::key());
         const QLocale locale = c.locale;
-        GeneralPane shown(*session, env, InterfaceLanguage([locale] { return InterfaceLanguage::desktopLanguages(locale); }));
+        GeneralPane shown(
+            *session, env, InterfaceLanguage([locale] { return InterfaceLanguage::desktopLanguages(locale); }));
         shown.show();
         EXPECT_EQ(shown.languagePicker()->currentText(), QString::fromUtf8(c.shown)) << c.shown;
     }
