@@ -1,3 +1,4 @@
+#include "core/PluralForms.h"
 #include "core/api/APIClient.h"
 #include "core/attachments/AttachmentImages.h"
 #include "core/auth/AuthService.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
 
     // The interface language chosen in the settings takes effect here, at start.
     InterfaceLanguage::applyStored();
+    installPluralForms();
     initDesignResources();
     // Tokens live in the desktop keychain, read once before the restore.
     SecretServiceKeychainStore keychain;

@@ -8,6 +8,7 @@
 #include "shell/RootView.h"
 #include "shell/TermsView.h"
 #include "support/Navigator.h"
+#include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
 
 #include <QGuiApplication>
@@ -48,6 +49,12 @@ LaunchGate::LaunchGate(ShellEnvironment env, GateServices services, QWidget* par
         connect(session, signal, this, &LaunchGate::updateScreen);
     connect(session, &ShellSession::stateChanged, this, &LaunchGate::handleState);
     connect(&AppNotices::instance(), &AppNotices::domain, this, &LaunchGate::handleBroadcast);
+    m_eventReload.setSingleShot(true);
+    m_eventReload.setInterval(kEventReloadDelayMs);
+    connect(&m_eventReload, &QTimer::timeout, this, [this] {
+        if (m_env.session->state() == ShellSession::State::SignedIn)
+            reloadContext(false);
+    });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_env.session->state() == ShellSession::State::SignedIn)
             m_env.notifications->refreshCount();
@@ -166,8 +173,14 @@ void LaunchGate::handleState()
         if (m_services.setNotifierSession)
             m_services.setNotifierSession(m_env.session);
         signedInSequence();
-    } else if (m_services.stopSocket) {
+        return;
+    }
+    if (m_services.stopSocket)
         m_services.stopSocket();
+    // The next user starts with an empty search field and no old results.
+    if (m_env.search) {
+        m_env.search->configure(std::nullopt, false);
+        m_env.search->setText(QString());
     }
 }
 
@@ -196,6 +209,13 @@ void LaunchGate::handleBroadcast(const DomainBroadcast& broadcast)
         break;
     case DomainEventType::GroupChanged:
         reloadContext(true);
+        break;
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+        // Another group's events leave the active group's balances as they are.
+        if (!broadcast.groupId || broadcast.groupId == m_env.session->activeGroupID())
+            m_eventReload.start();
         break;
     default:
         break;

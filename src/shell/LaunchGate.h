@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <functional>
 
@@ -44,6 +45,9 @@ public:
     /// The screen the session's fields choose, first match wins.
     static Screen choose(ShellSession::State state, bool hasLoadError, bool termsAccepted, bool needsSetup);
 
+    /// How long a run of event notices waits before the group context reloads.
+    static constexpr int kEventReloadDelayMs = 400;
+
     Screen screen() const { return m_screen; }
     QWidget* screenWidget() const { return currentWidget(); }
 
@@ -68,6 +72,8 @@ private:
     ScreenFactory m_factory;
     Screen m_screen = Screen::Loading;
     bool m_started = false;
+    /// Events change account balances: one reload after a run of event notices.
+    QTimer m_eventReload;
 };
 
 } // namespace pennafor

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaEnum>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -159,6 +160,59 @@ TEST(LaunchGate, ChangeNoticesReachTheStoresAndReloadGroupData)
         EXPECT_TRUE(r.log.contains(QStringLiteral("invitations.apply")));
         EXPECT_EQ(t.session.calls, c.sessionCalls) << int(c.type);
     }
+}
+
+TEST(LaunchGate, EventNoticesOfTheActiveGroupReloadTheContextOnceAfterAPause)
+{
+    TestEnv t;
+    Recorder r;
+    t.signIn();
+    LaunchGate gate(t.env(), r.services());
+    gate.setScreenFactory(labelled);
+    const auto post = [](DomainEventType type, const char* group) {
+        AppNotices::instance().postDomain(DomainBroadcast { type, QString::fromUtf8(group), {}, {}, {} });
+    };
+    const auto reloads = [&t] { return t.session.calls.count(QStringLiteral("loadGroupContext done")); };
+    t.session.calls.clear();
+
+    // Balances follow events: a run of notices gives one reload, not one each.
+    post(DomainEventType::EventCreated, "g1");
+    post(DomainEventType::EventUpdated, "g1");
+    post(DomainEventType::EventDeleted, "g1");
+    EXPECT_EQ(reloads(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloads() == 1; }, 3000));
+    QTest::qWait(LaunchGate::kEventReloadDelayMs + 100);
+    EXPECT_EQ(reloads(), 1);
+
+    // Another group's events leave this one's context alone.
+    post(DomainEventType::EventCreated, "g2");
+    QTest::qWait(LaunchGate::kEventReloadDelayMs + 100);
+    EXPECT_EQ(reloads(), 1);
+
+    // Signed out before the pause ends: nothing to reload.
+    post(DomainEventType::EventCreated, "g1");
+    t.session.setState(State::SignedOut);
+    QTest::qWait(LaunchGate::kEventReloadDelayMs + 100);
+    EXPECT_EQ(reloads(), 1);
+}
+
+TEST(LaunchGate, SignOutEmptiesTheSharedSearchText)
+{
+    TestEnv t;
+    Recorder r;
+    t.signIn();
+    LaunchGate gate(t.env(), r.services());
+    gate.setScreenFactory(labelled);
+    t.search.configure(QStringLiteral("g1"), false);
+    t.search.setText(QStringLiteral("rent for march"));
+
+    t.session.setState(State::SignedOut);
+    EXPECT_TRUE(t.search.text().isEmpty());
+    EXPECT_FALSE(t.search.groupID());
+
+    // Signing in again starts from the empty text too.
+    t.signIn();
+    EXPECT_TRUE(t.search.text().isEmpty());
 }
 
 TEST(LaunchGate, ActivationRefreshesTheCountOnlyWhileSignedIn)

@@ -3,6 +3,8 @@
 // Replies a test answers by hand: each request waits until the test gives
 // its value or fails it, so replies can arrive in any order.
 
+#include "support/ReplyGate.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -15,12 +17,6 @@
 #include <vector>
 
 namespace pennafor::testing {
-
-/// Opens by changing its name (a signal every QObject has, so no moc is needed).
-class ReplyGate : public QObject {
-public:
-    void open() { setObjectName(QStringLiteral("open")); }
-};
 
 template <class T>
 class PendingReplies {
@@ -45,7 +41,7 @@ public:
                 request->answered = true;
             }
             if (!request->answered)
-                co_await qCoro(request->gate.get(), &QObject::objectNameChanged);
+                co_await qCoro(request->gate.get(), &ReplyGate::opened);
             if (request->failed)
                 throw std::runtime_error("refused");
             co_return *request->value;

@@ -1,3 +1,5 @@
+#include "core/PluralForms.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@ int main(int argc, char* argv[])
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    pennafor::installPluralForms();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -121,7 +121,14 @@ APIClient::Endpoints APIClient::deploymentEndpoints()
 
 APIClient& APIClient::shared()
 {
-    static APIClient* client = new APIClient(deploymentEndpoints(), QCoreApplication::instance());
+    // The network managers keep a thread of their own that must stop while the
+    // application object still exists, so the client is deleted at the very
+    // start of the application's teardown rather than among its children.
+    static APIClient* client = [] {
+        auto* made = new APIClient(deploymentEndpoints());
+        qAddPostRoutine([] { delete &APIClient::shared(); });
+        return made;
+    }();
     return *client;
 }
 

@@ -26,9 +26,8 @@ QCoro::Task<void> SecretServiceKeychainStore::load()
         const auto result = co_await m_backend->read(account);
         if (!self)
             co_return;
-        if (result.status != SecretBackend::Status::Unavailable)
-            m_serviceAnswered = true;
         if (result.status == SecretBackend::Status::Ok) {
+            m_held.insert(account);
             // A write made while loading is newer than what the service had.
             if (!m_mirror.contains(account) && !result.value.isEmpty())
                 m_mirror.insert(account, result.value);
@@ -103,9 +102,9 @@ QCoro::Task<void> SecretServiceKeychainStore::drain()
                 markUnavailable();
                 continue;
             }
-            m_serviceAnswered = true;
             updateFlags([&] {
                 if (status == SecretBackend::Status::Ok) {
+                    m_held.insert(op.account);
                     m_failedWrites.remove(op.account);
                     m_unerased.remove(op.account);
                 } else {
@@ -116,15 +115,14 @@ QCoro::Task<void> SecretServiceKeychainStore::drain()
             const auto status = co_await m_backend->erase(op.account);
             if (!self)
                 co_return;
-            if (status != SecretBackend::Status::Unavailable)
-                m_serviceAnswered = true;
             updateFlags([&] {
                 if (status == SecretBackend::Status::Ok || status == SecretBackend::Status::NotFound) {
+                    m_held.remove(op.account);
                     m_unerased.remove(op.account);
                     m_failedWrites.remove(op.account);
-                } else if (status == SecretBackend::Status::Failed || m_serviceAnswered) {
-                    // A service that never answered this run holds nothing of
-                    // it; one that did may still hold the item.
+                } else if (m_held.contains(op.account)) {
+                    // Only an item the service was seen to hold can be left
+                    // behind; one it never held needs no erasing.
                     m_unerased.insert(op.account);
                 }
             });

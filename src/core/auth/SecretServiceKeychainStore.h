@@ -70,10 +70,10 @@ private:
     QList<Pending> m_queue;
     QSet<QString> m_failedWrites;
     QSet<QString> m_unerased;
+    QSet<QString> m_held; ///< items the service was seen to hold (read or written) this run
     bool m_loaded = false;
     bool m_loading = false;
     bool m_available = true;
-    bool m_serviceAnswered = false; ///< the service answered at least once this run
     bool m_draining = false;
 };
 

@@ -30,6 +30,13 @@ QCoro::Task<> ConverterModel::load()
 {
     const quint64 generation = ++m_loadGeneration;
     QPointer<ConverterModel> self(this);
+    // The default source comes from the preferences, so they are in before
+    // it is chosen; USD is only for preferences that cannot be had.
+    if (m_session && !m_session->preferences()) {
+        co_await m_session->loadPreferences();
+        if (!self || generation != m_loadGeneration)
+            co_return;
+    }
     try {
         auto request = m_api.get<CurrencyRatesResponseDTO>(QStringLiteral("/currencies/currentRates"));
         const CurrencyRatesResponseDTO rates = co_await request;

@@ -235,7 +235,7 @@ void ReceiptPhotosStep::setPhotos(const QList<QImage>& photos)
         m_thumbs.append(thumb);
     }
     m_add->setVisible(photos.size() < kMaxPhotos);
-    m_count->setText(tr("%1 photos").arg(photos.size()));
+    m_count->setText(tr("%n photos", nullptr, int(photos.size())));
 }
 
 QAbstractButton* ReceiptPhotosStep::removeButton(int index) const

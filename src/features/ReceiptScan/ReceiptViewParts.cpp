@@ -72,7 +72,8 @@ void SymbolLabel::setContent(const QString& symbol, const QString& text, const T
     {
         auto* row = static_cast<QHBoxLayout*>(layout());
         auto* replacement = new SymbolView(symbol, color, m_side, this);
-        row->replaceWidget(m_symbol, replacement);
+        // The layout hands back the item that held the old symbol; it is ours to delete.
+        delete row->replaceWidget(m_symbol, replacement);
         delete m_symbol;
         m_symbol = replacement;
         m_symbolName = symbol;

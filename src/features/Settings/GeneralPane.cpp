@@ -11,6 +11,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Settings/SettingsForm.h"
+#include "features/Settings/SettingsPicker.h"
 #include "support/AppRelauncher.h"
 #include "support/MenuBarExtraSetting.h"
 
@@ -62,7 +63,7 @@ GeneralPane::GeneralPane(Session& session, const ShellEnvironment& env, Interfac
     // Language: stored for the next start.
     auto* languageBox = section(QString(), this);
     auto* languageColumn = new QVBoxLayout(languageBox);
-    m_languagePicker = new QComboBox(languageBox);
+    m_languagePicker = new SettingsPicker(languageBox);
     m_languagePicker->setObjectName(QStringLiteral("language"));
     for (const InterfaceLanguage::Option& option : InterfaceLanguage::options())
         m_languagePicker->addItem(option.label, option.code);
@@ -200,7 +201,7 @@ void GeneralPane::buildPreferenceSections()
     auto* unitsColumn = new QVBoxLayout(units);
     unitsColumn->setContentsMargins(0, 0, 0, 0);
     unitsColumn->setSpacing(2);
-    m_units = new QComboBox;
+    m_units = new SettingsPicker;
     m_units->setObjectName(QStringLiteral("units"));
     for (MeasurementSystem system : kSystems)
         m_units->addItem(titleWithUnits(system), enumRawText(system));
@@ -240,7 +241,7 @@ void GeneralPane::buildPreferenceSections()
     auto* receiptLanguageColumn = new QVBoxLayout(receiptLanguage);
     receiptLanguageColumn->setContentsMargins(0, 0, 0, 0);
     receiptLanguageColumn->setSpacing(2);
-    m_receiptLanguage = new QComboBox;
+    m_receiptLanguage = new SettingsPicker;
     m_receiptLanguage->setObjectName(QStringLiteral("receiptLanguage"));
     for (const ReceiptLanguage& language : ReceiptLanguages::all())
         m_receiptLanguage->addItem(language.name, language.code);

@@ -29,7 +29,14 @@ InterfaceLanguage::InterfaceLanguage(std::function<QStringList()> systemLanguage
     : m_systemLanguages(std::move(systemLanguages))
 {
     if (!m_systemLanguages)
-        m_systemLanguages = [] { return QLocale::system().uiLanguages(); };
+        m_systemLanguages = [] { return desktopLanguages(QLocale::system()); };
+}
+
+QStringList InterfaceLanguage::desktopLanguages(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return { QStringLiteral("en") };
+    return locale.uiLanguages();
 }
 
 const QList<InterfaceLanguage::Option>& InterfaceLanguage::options()

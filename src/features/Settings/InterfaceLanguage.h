@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ public:
     explicit InterfaceLanguage(std::function<QStringList()> systemLanguages = {});
 
     static QString key() { return QStringLiteral("AppleLanguages"); }
+    /// The desktop's preferred languages for `locale`: its UI languages, where
+    /// the C (POSIX) locale, the desktop's untranslated English, counts as "en".
+    static QStringList desktopLanguages(const QLocale& locale);
     /// "System" and the six languages, each but "System" named in its own language.
     static const QList<Option>& options();
 

@@ -80,6 +80,14 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
     m_permission->addWidget(m_statePage);
     row->addWidget(m_permission);
     permissionColumn->addLayout(row);
+    // Here "off" means no notification service answers on the session bus:
+    // there is no switch to turn on, so say why.
+    m_offReason = SettingsForm::caption(tr("There is no notification service on this desktop, so Pennafor² can't show "
+                                           "notifications here."),
+        11, permissionBox);
+    m_offReason->setObjectName(QStringLiteral("permissionOffReason"));
+    m_offReason->hide();
+    permissionColumn->addWidget(m_offReason);
     permissionColumn->addWidget(SettingsForm::caption(tr("A desktop notification when someone in your group changes "
                                                          "something while Pennafor² is in the background."),
         11, permissionBox));
@@ -161,6 +169,7 @@ void NotificationsPane::syncPermission()
         m_permission->setCurrentWidget(m_statePage);
         break;
     }
+    m_offReason->setVisible(state == Authorization::Denied);
 }
 
 void NotificationsPane::syncSwitches()

@@ -27,6 +27,8 @@ public:
     /// The permission control's page: "spinner", "allow" or "state".
     QString permissionPage() const;
     QLabel* permissionState() const { return m_state; }
+    /// Why notifications are off, shown under an "Off" state.
+    QLabel* permissionOffReason() const { return m_offReason; }
     QPushButton* allowButton() const { return m_allow; }
 
 protected:
@@ -44,6 +46,7 @@ private:
     QPushButton* m_allow;
     QWidget* m_statePage;
     QLabel* m_state;
+    QLabel* m_offReason = nullptr;
     QWidget* m_section;
     QWidget* m_spinner;
     QList<QCheckBox*> m_switches;

@@ -19,6 +19,7 @@ public:
         QHash<QString, QString> items;
         QStringList calls; ///< "read:<account>", "write:<account>=<value>", "erase:<account>"
         bool unavailable = false;
+        QHash<QString, Status> failRead;
         QHash<QString, Status> failWrite;
         QHash<QString, Status> failErase;
     };
@@ -33,6 +34,8 @@ public:
         m_shared->calls << QStringLiteral("read:") + account;
         if (m_shared->unavailable)
             co_return ReadResult { Status::Unavailable, {} };
+        if (m_shared->failRead.contains(account))
+            co_return ReadResult { m_shared->failRead.value(account), {} };
         if (!m_shared->items.contains(account))
             co_return ReadResult { Status::NotFound, {} };
         co_return ReadResult { Status::Ok, m_shared->items.value(account) };

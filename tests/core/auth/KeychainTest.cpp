@@ -174,6 +174,39 @@ TEST(SecretServiceKeychainStore, WithoutAKeychainServiceTokensLiveInMemoryOnly)
     EXPECT_FALSE(k.store.eraseFailed()); // a service that never answered holds nothing of this run
 }
 
+TEST(SecretServiceKeychainStore, AFailedSignOutEraseIsReportedOnlyForWhatTheServiceHeld)
+{
+    struct Case {
+        const char* name;
+        QHash<QString, QString> stored;
+        bool refusesAtStart;
+        bool eraseFailed;
+    };
+    const Case cases[] = {
+        // Told at sign-in that the keychain is not there: nothing of this run went in.
+        { "refused from the start", {}, true, false },
+        { "held the refresh token", { { kRefresh, QStringLiteral("r") } }, false, true },
+    };
+    for (const Case& c : cases) {
+        FakeSecretBackend::Shared service;
+        service.items = c.stored;
+        if (c.refusesAtStart)
+            service.failRead.insert(kAccess, Status::Failed);
+        SecretServiceKeychainStore store(std::make_unique<FakeSecretBackend>(&service));
+        QCoro::waitFor(store.load());
+        StoreGuard guard(&store);
+        EXPECT_EQ(store.remembersSignIn(), !c.refusesAtStart) << c.name;
+        Keychain::set(QStringLiteral("acc"), Keychain::Key::AccessToken);
+        QCoro::waitFor(store.settled());
+
+        for (Keychain::Key key : Keychain::allKeys())
+            service.failErase.insert(Keychain::accountName(key), Status::Failed);
+        Keychain::clearAll(); // sign-out
+        QCoro::waitFor(store.settled());
+        EXPECT_EQ(store.eraseFailed(), c.eraseFailed) << c.name;
+    }
+}
+
 TEST(SecretServiceKeychainStore, ServiceLostOrRefusingWritesMeansNotRemembered)
 {
     const Status failures[] = { Status::Unavailable, Status::Failed };

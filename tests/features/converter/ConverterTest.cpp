@@ -162,6 +162,25 @@ TEST_F(ConverterTest, OpeningChoosesTheSourceFromThePreferences)
     }
 }
 
+TEST_F(ConverterTest, PreferencesMissedAtSignInAreLoadedBeforeTheSourceIsChosen)
+{
+    routes["GET /users/u1/preferences"] = reply(500, R"({"message":"down"})");
+    bool restored = false;
+    auto restoring = session->restore();
+    restoring.then([&] { restored = true; });
+    ASSERT_TRUE(waitUntil([&] { return restored; }));
+    ASSERT_FALSE(session->preferences());
+
+    routes["GET /users/u1/preferences"] = reply(200, R"({"preferredCurrencies":[],"baseCurrency":"EUR"})");
+    view = std::make_unique<ConverterView>(session.get(), &navigator, *api);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return model()->phase() != ConverterModel::Phase::Loading; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model()->sourceCode(), "EUR");
+    EXPECT_EQ(model()->displayCodes(), QStringList { "EUR" });
+    EXPECT_EQ(shown("EUR"), "1.00");
+}
+
 TEST_F(ConverterTest, SeedsBecomeTheSourceOnceAndEndAnEdit)
 {
     navigator.setConverterSeed(Navigator::ConverterSeed { -12.5, QStringLiteral("CHF") });

@@ -203,7 +203,8 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
 
     QSignalSpy tags(&table, &EventsTable::tagInsightsRequested);
     QSignalSpy accounts(&table, &EventsTable::accountInsightsRequested);
-    const Piece* apple = cell(Column::Tags).find(Piece::Kind::Chip, "Banana");
+    const EventRowPainter::Cell tagsCell = cell(Column::Tags);
+    const Piece* apple = tagsCell.find(Piece::Kind::Chip, "Banana");
     ASSERT_NE(apple, nullptr);
     EXPECT_TRUE(table.actAt(apple->rect.center().toPoint()));
     EXPECT_TRUE(table.actAt(cell(Column::Account).pieces.first().rect.center().toPoint()));
@@ -215,7 +216,7 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
 
     // The day header: count, buttons, totals in the base currency.
     const auto header = table.cell(model.index(0, 0));
-    EXPECT_TRUE(header.texts().contains("1 events"));
+    EXPECT_TRUE(header.texts().contains("1 event"));
     const Piece* add = nullptr;
     const Piece* download = nullptr;
     for (const Piece& p : header.pieces) {

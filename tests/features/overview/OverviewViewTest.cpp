@@ -146,6 +146,20 @@ TEST_F(OverviewViewTest, AccountsHideArchivedAndInactiveUntilShowAll)
     EXPECT_EQ(fixture.navigator.insightPath().first().id, "a1");
 }
 
+TEST(BudgetRow, TheResetLineCountsDaysInEnglishPlurals)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    const std::pair<int, const char*> cases[] = { { 0, "resets in 1 day" }, { 2, "resets in 2 days" } };
+    for (const auto& [endOffset, expected] : cases) {
+        BudgetSummaryDTO budget;
+        budget.id = QStringLiteral("b1");
+        budget.type = QStringLiteral("monthly");
+        budget.periodEnd = now.date().addDays(endOffset).toString(Qt::ISODate);
+        const BudgetRow row(budget, QStringLiteral("EUR"), now);
+        EXPECT_EQ(row.resetText(), QString::fromUtf8(expected));
+    }
+}
+
 TEST_F(OverviewViewTest, TagBarsScaleToTheLargestAndOpenTheTag)
 {
     auto view = open();

@@ -197,6 +197,8 @@ TEST(ReceiptPhotosStep, TheAddControlGoesAtEightAndRemovingBringsItBack)
     EXPECT_EQ(text(step, "receipt-send-group-count"), "0 photos");
     EXPECT_TRUE(step.addButton()->isVisible());
     EXPECT_EQ(step.addButton()->toolTip(), "Choose from photos");
+    step.setPhotos(QList<QImage>(1, photo()));
+    EXPECT_EQ(text(step, "receipt-send-group-count"), "1 photo");
     step.setPhotos(QList<QImage>(7, photo()));
     EXPECT_TRUE(step.addButton()->isVisible());
     step.setPhotos(QList<QImage>(8, photo()));

@@ -139,7 +139,7 @@ TEST(DataExportNames, SlugsAndFileNames)
 TEST_F(DataExportTest, RequestBodyAndSavedFile)
 {
     routes["POST /users/me/export"]
-        = CannedReply { 200, QByteArray("PK\x03\x04zipped\x00bytes", 18), "application/zip", {} };
+        = CannedReply { 200, QByteArray("PK\x03\x04zipped\0bytes", 16), "application/zip", {} };
     location.answer = dir.filePath("export.zip");
     auto sheet = open();
     sheet->model()->setChosen("B", false);
@@ -153,7 +153,7 @@ TEST_F(DataExportTest, RequestBodyAndSavedFile)
     EXPECT_EQ(location.lastName, DataExport::archiveFileName());
     QFile file(dir.filePath("export.zip"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("PK\x03\x04zipped\x00bytes", 18));
+    EXPECT_EQ(file.readAll(), QByteArray("PK\x03\x04zipped\0bytes", 16));
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
 }
 

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -78,6 +79,24 @@ TEST_F(GeneralPaneTest, AbsentFieldsShowTheirDefaultsAndOpeningWritesNothing)
     EXPECT_FALSE(shown->receiptDetailsRow()->isEnabled());
     EXPECT_EQ(shown->unitsPicker()->currentData().toString(), QStringLiteral("metric"));
     EXPECT_EQ(shown->currencyPicker()->faceTitle(), QStringLiteral("Not set"));
+    EXPECT_TRUE(sent("PUT").isEmpty());
+}
+
+TEST_F(GeneralPaneTest, AWheelPassingOverThePickersScrollsWithoutChangingThem)
+{
+    signIn();
+    auto shown = pane();
+    for (QComboBox* picker : { shown->unitsPicker(), shown->receiptLanguagePicker(), shown->languagePicker() }) {
+        const int before = picker->currentIndex();
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(picker, &wheel);
+        }
+        EXPECT_EQ(picker->currentIndex(), before) << picker->objectName().toStdString();
+    }
+    EXPECT_EQ(shown->unitsPicker()->currentData().toString(), QStringLiteral("metric"));
+    QTest::qWait(50);
     EXPECT_TRUE(sent("PUT").isEmpty());
 }
 
@@ -194,6 +213,29 @@ TEST_F(GeneralPaneTest, LanguageReadsTheStoredListOrTheSystemList)
         settings.sync();
         const QStringList system = c.system;
         EXPECT_EQ(InterfaceLanguage([system] { return system; }).current(), QString::fromUtf8(c.current)) << c.current;
+    }
+}
+
+TEST_F(GeneralPaneTest, TheDesktopsEnglishShowsAsEnglish)
+{
+    struct Case {
+        QLocale locale;
+        const char* shown;
+    };
+    // The C locale is what a desktop without a chosen language runs in.
+    const Case cases[] = {
+        { QLocale::c(), "English" },
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), "English" },
+        { QLocale(QLocale::German, QLocale::Switzerland), "Deutsch" },
+    };
+    signIn();
+    for (const Case& c : cases) {
+        QSettings().remove(InterfaceLanguage::key());
+        const QLocale locale = c.locale;
+        GeneralPane shown(
+            *session, env, InterfaceLanguage([locale] { return InterfaceLanguage::desktopLanguages(locale); }));
+        shown.show();
+        EXPECT_EQ(shown.languagePicker()->currentText(), QString::fromUtf8(c.shown)) << c.shown;
     }
 }
 

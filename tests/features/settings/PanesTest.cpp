@@ -74,6 +74,33 @@ TEST_F(PanesTest, PermissionMapsToItsControl)
     ASSERT_TRUE(waitUntil([&] { return pane.permissionState()->text() == QLatin1String("On"); }));
 }
 
+TEST_F(PanesTest, OffSaysThereIsNoNotificationService)
+{
+    const std::vector<std::pair<Status, bool>> cases {
+        { Status::Denied, true },
+        { Status::Authorized, false },
+        { Status::NotDetermined, false },
+    };
+    signIn();
+    NotificationsPane pane(*session, notifier.get());
+    for (const auto& [status, explained] : cases) {
+        center.status = status;
+        pane.hide();
+        pane.show();
+        ASSERT_TRUE(waitUntil([&, status = status] {
+            return pane.permissionPage() != QLatin1String("spinner")
+                && (status == Status::Denied) == (pane.permissionState()->text() == QLatin1String("Off"));
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane.permissionOffReason()->isVisible(), explained) << int(status);
+    }
+    center.status = Status::Denied;
+    pane.hide();
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return pane.permissionOffReason()->isVisible(); }));
+    EXPECT_TRUE(pane.permissionOffReason()->text().contains(QStringLiteral("no notification service on this desktop")));
+}
+
 TEST_F(PanesTest, PushSwitchesEditTheirOwnFields)
 {
     preferences = R"({"pushNotifyTags":true})";

@@ -2,12 +2,14 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
+#include "features/Settings/NotificationsPane.h"
 #include "features/Settings/SettingsView.h"
 #include "features/Settings/SupportSheet.h"
 
 #include "support/Screenshots.h"
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
@@ -45,6 +47,14 @@ TEST_F(SettingsScreenshots, PanesInLightAndDark)
             QCoreApplication::processEvents();
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath(names[tab] + "-" + suffix + ".png")));
         }
+        // Notifications with no notification service on the desktop.
+        center.status = PermissionCenter::AuthorizationStatus::Denied;
+        view.tabs()->setCurrentIndex(1);
+        view.notificationsPane()->hide();
+        view.notificationsPane()->show();
+        ASSERT_TRUE(waitUntil([&] { return view.notificationsPane()->permissionOffReason()->isVisible(); }));
+        EXPECT_TRUE(view.grab().toImage().save(dir.filePath("settings-notifications-off-" + suffix + ".png")));
+        center.status = PermissionCenter::AuthorizationStatus::Authorized;
         // The whole general pane, scrolled parts included.
         EXPECT_TRUE(
             view.generalPane()->grab().toImage().save(dir.filePath("settings-general-full-" + suffix + ".png")));
