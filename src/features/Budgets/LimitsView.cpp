@@ -5,6 +5,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
+#include "design/PlainToolTip.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -330,7 +331,8 @@ QMenu* LimitsView::contextMenu(const LimitDTO& limit, QWidget* parent)
     QAction* edit = menu->addAction(Symbols::icon(QStringLiteral("pencil")), tr("Edit…"), this,
         [this, limit] { openEditor(LimitEditor::Target::edit(limit)); });
     edit->setEnabled(allowed);
-    edit->setToolTip(allowed || !m_session ? QString() : m_session->roleExplanation(limit.createdByUserId));
+    edit->setToolTip(
+        allowed || !m_session ? QString() : plainToolTip(m_session->roleExplanation(limit.createdByUserId)));
     menu->setToolTipsVisible(true);
     menu->addSeparator();
     QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete…"),

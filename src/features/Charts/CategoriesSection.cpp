@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
+#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -43,7 +44,7 @@ public:
         , m_share(std::move(share))
     {
         setFixedHeight(18);
-        setToolTip(m_name);
+        setToolTip(plainToolTip(m_name));
     }
     std::function<void()> onClick;
 

@@ -4,6 +4,7 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
 #include "design/EventIconTile.h"
+#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -235,7 +236,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
             auto* item = new HBarRow(
                 { s.label, s.percent, 100, ChartMath::percentText(s.percent), slotColor(s.slot), true, std::nullopt },
                 byEvent);
-            item->setToolTip(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency));
+            item->setToolTip(plainToolTip(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
             legend->addWidget(item);
         }
         legend->addStretch(1);

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/api/APIClient.h"
 #include "design/InlineFailure.h"
+#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -312,7 +313,7 @@ void ConverterView::syncPicker()
         auto* item
             = new QListWidgetItem(description.isEmpty() ? code : code + QStringLiteral("   ") + description, m_list);
         item->setData(Qt::UserRole, code);
-        item->setToolTip(description);
+        item->setToolTip(plainToolTip(description));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/Overview/InvitationsBanner.h"
 
 #include "core/overview/DashboardFigures.h"
+#include "design/PlainToolTip.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -143,7 +144,8 @@ MembersRow::MembersRow(const QList<GroupUserDTO>& members, QWidget* parent)
         ids.append(member.userId);
     for (const GroupUserDTO& member : members.mid(0, kShown)) {
         auto* circle = new MemberCircle(DashboardFigures::memberInitial(member), member.userId, ids, this);
-        circle->setToolTip(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role);
+        circle->setToolTip(
+            plainToolTip(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role));
         circle->setAccessibleName(DashboardFigures::memberDisplayName(member));
         m_circles.append(circle);
         row->addWidget(circle);
