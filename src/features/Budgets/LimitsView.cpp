@@ -5,12 +5,12 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
-#include "design/PlainToolTip.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitRules.h"
@@ -331,8 +331,7 @@ QMenu* LimitsView::contextMenu(const LimitDTO& limit, QWidget* parent)
     QAction* edit = menu->addAction(Symbols::icon(QStringLiteral("pencil")), tr("Edit…"), this,
         [this, limit] { openEditor(LimitEditor::Target::edit(limit)); });
     edit->setEnabled(allowed);
-    edit->setToolTip(
-        allowed || !m_session ? QString() : plainToolTip(m_session->roleExplanation(limit.createdByUserId)));
+    edit->setToolTip(allowed || !m_session ? QString() : typedText(m_session->roleExplanation(limit.createdByUserId)));
     menu->setToolTipsVisible(true);
     menu->addSeparator();
     QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete…"),

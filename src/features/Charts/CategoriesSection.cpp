@@ -3,10 +3,10 @@
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
-#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Charts/ChartCard.h"
 #include "features/Charts/ChartTone.h"
@@ -44,7 +44,7 @@ public:
         , m_share(std::move(share))
     {
         setFixedHeight(18);
-        setToolTip(plainToolTip(m_name));
+        setToolTip(typedText(m_name));
     }
     std::function<void()> onClick;
 

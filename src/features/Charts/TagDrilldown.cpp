@@ -4,10 +4,10 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
 #include "design/EventIconTile.h"
-#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/CategoriesSection.h"
@@ -236,7 +236,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
             auto* item = new HBarRow(
                 { s.label, s.percent, 100, ChartMath::percentText(s.percent), slotColor(s.slot), true, std::nullopt },
                 byEvent);
-            item->setToolTip(plainToolTip(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
+            item->setToolTip(typedText(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
             legend->addWidget(item);
         }
         legend->addStretch(1);

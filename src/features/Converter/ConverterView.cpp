@@ -3,10 +3,10 @@
 #include "core/Format.h"
 #include "core/api/APIClient.h"
 #include "design/InlineFailure.h"
-#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Converter/ConverterModel.h"
 #include "support/Navigator.h"
@@ -313,7 +313,7 @@ void ConverterView::syncPicker()
         auto* item
             = new QListWidgetItem(description.isEmpty() ? code : code + QStringLiteral("   ") + description, m_list);
         item->setData(Qt::UserRole, code);
-        item->setToolTip(plainToolTip(description));
+        item->setToolTip(typedText(description));
     }
 }
 

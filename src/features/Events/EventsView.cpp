@@ -7,12 +7,12 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
-#include "design/PlainToolTip.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/EventInspector.h"
 #include "features/Events/EventsTable.h"
@@ -1002,7 +1002,7 @@ QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
         mayChange = mayModify(e);
         QAction* editItem = add(tr("Edit…"), QStringLiteral("pencil"), mayChange);
         if (!mayChange && session)
-            editItem->setToolTip(plainToolTip(session->roleExplanation(e.userId)));
+            editItem->setToolTip(typedText(session->roleExplanation(e.userId)));
         connect(editItem, &QAction::triggered, this, [this, e] {
             if (e.isTransfer())
                 openTransferEditor(TransferEditorTarget::edit(e));

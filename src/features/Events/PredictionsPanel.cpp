@@ -1,11 +1,11 @@
 #include "features/Events/PredictionsPanel.h"
 
 #include "design/AmountButton.h"
-#include "design/PlainToolTip.h"
 #include "design/StatusBadge.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/InspectorParts.h"
 #include "features/Events/PredictionsModel.h"
@@ -153,7 +153,7 @@ void PredictionsPanel::rebuild()
     case Face::Failed: {
         auto* line = InspectorParts::note(tr("Couldn't load predictions"), Theme::secondaryLabel(), 11, host);
         line->setObjectName(QStringLiteral("predictionsFailed"));
-        line->setToolTip(plainToolTip(m_model->loadError().value_or(QString())));
+        line->setToolTip(typedText(m_model->loadError().value_or(QString())));
         m_rows->addWidget(line);
         auto* retry = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), host);
         retry->setObjectName(QStringLiteral("predictionsRetry"));

@@ -8,10 +8,10 @@
 #include "design/AmountButton.h"
 #include "design/FlowLayout.h"
 #include "design/PhotoPicker.h"
-#include "design/PlainToolTip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/EventOverviewPanel.h"
@@ -207,7 +207,7 @@ void SingleEventDetails::rebuild()
 
     const bool may = m_session.canModify(e.userId);
     m_edit->setEnabled(may);
-    m_edit->setToolTip(may ? QString() : plainToolTip(m_session.roleExplanation(e.userId)));
+    m_edit->setToolTip(may ? QString() : typedText(m_session.roleExplanation(e.userId)));
     refreshAttachments();
 }
 

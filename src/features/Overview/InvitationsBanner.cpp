@@ -1,12 +1,12 @@
 #include "features/Overview/InvitationsBanner.h"
 
 #include "core/overview/DashboardFigures.h"
-#include "design/PlainToolTip.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Overview/OverviewParts.h"
 
@@ -145,7 +145,7 @@ MembersRow::MembersRow(const QList<GroupUserDTO>& members, QWidget* parent)
     for (const GroupUserDTO& member : members.mid(0, kShown)) {
         auto* circle = new MemberCircle(DashboardFigures::memberInitial(member), member.userId, ids, this);
         circle->setToolTip(
-            plainToolTip(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role));
+            typedText(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role));
         circle->setAccessibleName(DashboardFigures::memberDisplayName(member));
         m_circles.append(circle);
         row->addWidget(circle);
