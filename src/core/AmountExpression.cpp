@@ -24,8 +24,6 @@ constexpr char32_t composite = 0xFFFFFFFF;
 /// Deeper nesting than this is refused rather than risking the stack.
 constexpr int maxNesting = 200;
 
-constexpr double upperLimit = 1e15;
-
 struct Normalized {
     QString text;
     std::vector<char32_t> chars; ///< one entry per character
@@ -217,7 +215,7 @@ std::optional<double> plainNumber(const Normalized& n)
 
 bool withinRange(double x)
 {
-    return x > 0 && x < upperLimit;
+    return x > 0 && x < upperBound;
 }
 
 } // namespace
@@ -280,6 +278,11 @@ Reading read(const QString& text, int decimalDigits)
         reading.value = plainNumber(n);
     }
     return reading;
+}
+
+bool withinBound(double value)
+{
+    return std::isfinite(value) && std::abs(value) < upperBound;
 }
 
 } // namespace pennafor::AmountExpression

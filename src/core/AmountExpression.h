@@ -19,6 +19,14 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
+/// Amounts are below this in magnitude, typed or computed; the service
+/// refuses larger ones too.
+inline constexpr double upperBound = 1e15;
+
+/// Whether the value is finite and its magnitude below `upperBound`: the
+/// check an amount field applies to a plain number before it counts as valid.
+bool withinBound(double value);
+
 /// Operator look-alikes become "*", "/", "-"; "," becomes "."; white space is dropped.
 QString normalize(const QString& text);
 

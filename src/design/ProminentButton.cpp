@@ -9,10 +9,18 @@ ProminentButton::ProminentButton(const QString& text, ThemeColor tint, QWidget* 
     , m_tint(std::move(tint))
 { }
 
+namespace {
+
+constexpr int kIconSide = 12;
+constexpr int kIconGap = 4;
+
+} // namespace
+
 QSize ProminentButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + 24, std::max(24, metrics.height() + 10));
+    const int iconWidth = icon().isNull() ? 0 : kIconSide + kIconGap;
+    return QSize(metrics.horizontalAdvance(text()) + iconWidth + 24, std::max(24, metrics.height() + 10));
 }
 
 void ProminentButton::paintEvent(QPaintEvent*)
@@ -33,7 +41,23 @@ void ProminentButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    // The symbol before the title, the pair centred.
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    const int left = (width() - kIconSide - kIconGap - textWidth) / 2;
+    // White like the title, whatever colour the icon was made in.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap symbol = icon().pixmap(QSize(kIconSide, kIconSide), ratio);
+    {
+        QPainter tint(&symbol);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(symbol.rect(), Qt::white);
+    }
+    painter.drawPixmap(QRect(left, (height() - kIconSide) / 2, kIconSide, kIconSide), symbol);
+    painter.drawText(QRect(left + kIconSide + kIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, text());
 }
 
 } // namespace pennafor

@@ -10,6 +10,9 @@ TokenLabel::TokenLabel(const QString& text, ThemeColor color, const QFont& font,
     : QLabel(text, parent)
     , m_color(std::move(color))
 {
+    // Text from the service or another member is never read as markup; a
+    // caller that builds rich text on purpose asks for it.
+    setTextFormat(Qt::PlainText);
     setFont(font);
     // Inside a button a label would otherwise draw in the button text colour.
     setForegroundRole(QPalette::WindowText);

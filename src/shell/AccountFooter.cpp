@@ -47,6 +47,7 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     m_primary = new QLabel(this);
+    m_primary->setTextFormat(Qt::PlainText);
     m_primary->setObjectName(QStringLiteral("footerPrimary"));
     m_primary->setFont(Typography::systemFont(11, QFont::Medium));
     m_secondary = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10), this);

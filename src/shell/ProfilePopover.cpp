@@ -103,6 +103,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
     m_name = new QLabel(identity);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(Typography::systemFont(13, QFont::DemiBold));
     m_email = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(11), identity);
     lines->addWidget(m_name);

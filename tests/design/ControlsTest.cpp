@@ -4,8 +4,14 @@
 #include "design/SymbolDrawings.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/TypedText.h"
+#include "design/Typography.h"
+#include "support/HostileText.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -140,4 +146,28 @@ TEST(LoadMoreFailed, RetriesOncePerClick)
     row.retryButton()->click();
     EXPECT_EQ(retries, 2);
     EXPECT_LT(row.retryButton()->font().pixelSize(), QPushButton().fontInfo().pixelSize());
+}
+
+TEST(TypedText, MarkupShowsAsTypedInTokenLabelsTooltipsAndMessageBoxes)
+{
+    for (const QString& hostile : pennafor::testing::kHostileTexts) {
+        TokenLabel label(hostile, Theme::label(), Typography::systemFont(12));
+        EXPECT_EQ(label.textFormat(), Qt::PlainText);
+        EXPECT_LT(label.sizeHint().width(), 600) << hostile.toStdString();
+        EXPECT_LT(label.sizeHint().height(), 60) << hostile.toStdString();
+        EXPECT_EQ(pennafor::testing::shownToolTip(typedText(hostile)), hostile);
+
+        QMessageBox box;
+        box.setInformativeText(typedText(hostile));
+        const auto* informative = box.findChild<QLabel*>("qt_msgbox_informativelabel");
+        ASSERT_NE(informative, nullptr);
+        QLabel shown;
+        shown.setTextFormat(informative->textFormat());
+        shown.setText(informative->text());
+        EXPECT_LT(shown.sizeHint().width(), 600) << hostile.toStdString();
+        EXPECT_EQ(pennafor::testing::shownToolTip(informative->text()), hostile);
+    }
+    // Ordinary text is left as it is.
+    EXPECT_EQ(typedText("Ann & Ben · contributor"), "Ann & Ben · contributor");
+    EXPECT_EQ(typedText(QString()), QString());
 }

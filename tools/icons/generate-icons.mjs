@@ -207,6 +207,7 @@ const UI_SYMBOLS = [
     ["star", "star"],
     ["sparkles", "sparkle"],
     ["lightbulb", "lightbulb"],
+    ["text.alignleft", "text-align-left"],
     ["bolt", "lightning"],
     ["waveform.path.ecg", "heartbeat"],
     ["sun.max", "sun"],

@@ -90,13 +90,8 @@ CreateEventRequest CreateEventRequest::hideToggle(const EventDTO& event)
     r.notes = event.notes;
     r.isHidden = !event.isHidden;
     r.tags = event.tags;
-    // A replace keeps only what it is sent: every field goes back as stored.
-    r.transferFromAccountId = event.transferFromAccountId;
-    r.transferToAccountId = event.transferToAccountId;
-    r.measures = event.measures;
-    if (event.discountPercent)
-        r.discount = TransactionDiscountRequest { event.discountPercent, std::nullopt };
-    r.location = event.location;
+    // On a replace an absent optional key means unchanged: measures, discount,
+    // place and a transfer leg's accounts stay as stored.
     return r;
 }
 

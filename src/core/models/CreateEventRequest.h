@@ -53,8 +53,8 @@ struct CreateEventRequest {
     /// editor opened); removed ones as records of nulls. No place.
     static CreateEventRequest edit(
         const EventFormValues& form, const EventDTO& original, const Discount::Draft& openedDiscount);
-    /// `event` sent back with its hidden flag flipped and every other field as
-    /// stored (transfer accounts, measures, the discount as its percent, place).
+    /// `event` sent back with its hidden flag flipped: the nine core keys as
+    /// stored and no optional key, so the replace leaves those untouched.
     static CreateEventRequest hideToggle(const EventDTO& event);
 
     /// A new random id for an event, a lower-case UUID.

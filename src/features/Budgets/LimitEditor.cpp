@@ -6,6 +6,7 @@
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -25,6 +26,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pennafor {
 
 LimitEditor::LimitEditor(Target target, Session& session, std::function<void()> onSaved, QWidget* parent)
@@ -35,7 +38,7 @@ LimitEditor::LimitEditor(Target target, Session& session, std::function<void()> 
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QString());
-    setFixedSize(480, 560);
+    setFixedSize(480, 520);
     if (m_target.limit)
         m_form = LimitForm::seeded(*m_target.limit);
     buildForm();
@@ -144,6 +147,8 @@ void LimitEditor::buildForm()
     m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
     bar->addWidget(m_cancel);
     m_primary = new ProminentButton(m_target.limit ? tr("Save") : tr("Add"), Theme::accent(), this);
+    m_primary->setIcon(Symbols::icon(m_target.limit ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+        ThemeColor([](Appearance, const QPalette&) { return QColor(Qt::white); })));
     m_primary->setDefault(true);
     m_primary->setAutoDefault(true);
     bar->addWidget(m_primary);
@@ -169,11 +174,12 @@ void LimitEditor::buildForm()
     });
     connect(m_start, &QDateEdit::dateChanged, this, [this](QDate d) {
         m_form.startDate = d;
-        m_end->setMinimumDate(d);
+        limitEnd();
         refresh();
     });
     connect(m_end, &QDateEdit::dateChanged, this, [this](QDate d) {
         m_form.endDate = d;
+        limitEnd();
         refresh();
     });
     connect(m_slider, &QSlider::valueChanged, this, [this](int v) {
@@ -204,6 +210,14 @@ void LimitEditor::buildForm()
     connect(m_primary, &QPushButton::clicked, this, [this] { save(); });
 }
 
+void LimitEditor::limitEnd()
+{
+    // Days from the start on, but never below the chosen end: a start moved
+    // past the end leaves the end as it is, and the service judges the pair.
+    const QSignalBlocker quiet(m_end);
+    m_end->setMinimumDate(std::min(m_form.startDate, m_form.endDate));
+}
+
 void LimitEditor::showForm()
 {
     // Fill the controls without letting them write back partial values.
@@ -218,7 +232,7 @@ void LimitEditor::showForm()
     const int scopeIndex = m_scope->findData(seeded.scope);
     m_scope->setCurrentIndex(scopeIndex < 0 ? 0 : scopeIndex);
     m_start->setDate(seeded.startDate);
-    m_end->setMinimumDate(seeded.startDate);
+    m_end->setMinimumDate(std::min(seeded.startDate, seeded.endDate));
     m_end->setDate(seeded.endDate);
     const int whole = LimitRules::wholeTrigger(seeded.trigger);
     m_slider->setValue(whole);

@@ -73,6 +73,8 @@ public:
 private:
     void buildForm();
     void showForm();
+    /// Keeps the end picker's lower bound from rewriting the chosen end.
+    void limitEnd();
     void refresh();
     QCoro::Task<> save();
 

@@ -1,5 +1,6 @@
 #include "features/Budgets/LimitForm.h"
 
+#include "core/AmountExpression.h"
 #include "core/DecimalText.h"
 #include "core/Format.h"
 #include "features/Budgets/LimitRules.h"
@@ -57,7 +58,7 @@ std::optional<double> LimitForm::amount(const QLocale& locale) const
 bool LimitForm::canSave(const QLocale& locale) const
 {
     const std::optional<double> value = amount(locale);
-    return !trimmed(name).isEmpty() && value && *value > 0;
+    return !trimmed(name).isEmpty() && value && *value > 0 && AmountExpression::withinBound(*value);
 }
 
 QString LimitForm::fingerprint() const

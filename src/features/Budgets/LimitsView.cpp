@@ -10,6 +10,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitRules.h"
@@ -330,7 +331,7 @@ QMenu* LimitsView::contextMenu(const LimitDTO& limit, QWidget* parent)
     QAction* edit = menu->addAction(Symbols::icon(QStringLiteral("pencil")), tr("Edit…"), this,
         [this, limit] { openEditor(LimitEditor::Target::edit(limit)); });
     edit->setEnabled(allowed);
-    edit->setToolTip(allowed || !m_session ? QString() : m_session->roleExplanation(limit.createdByUserId));
+    edit->setToolTip(allowed || !m_session ? QString() : typedText(m_session->roleExplanation(limit.createdByUserId)));
     menu->setToolTipsVisible(true);
     menu->addSeparator();
     QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete…"),

@@ -6,6 +6,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Charts/ChartCard.h"
 #include "features/Charts/ChartTone.h"
@@ -43,7 +44,7 @@ public:
         , m_share(std::move(share))
     {
         setFixedHeight(18);
-        setToolTip(m_name);
+        setToolTip(typedText(m_name));
     }
     std::function<void()> onClick;
 

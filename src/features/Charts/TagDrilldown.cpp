@@ -7,6 +7,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/CategoriesSection.h"
@@ -235,7 +236,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
             auto* item = new HBarRow(
                 { s.label, s.percent, 100, ChartMath::percentText(s.percent), slotColor(s.slot), true, std::nullopt },
                 byEvent);
-            item->setToolTip(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency));
+            item->setToolTip(typedText(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
             legend->addWidget(item);
         }
         legend->addStretch(1);

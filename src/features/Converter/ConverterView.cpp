@@ -6,6 +6,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Converter/ConverterModel.h"
 #include "support/Navigator.h"
@@ -312,7 +313,7 @@ void ConverterView::syncPicker()
         auto* item
             = new QListWidgetItem(description.isEmpty() ? code : code + QStringLiteral("   ") + description, m_list);
         item->setData(Qt::UserRole, code);
-        item->setToolTip(description);
+        item->setToolTip(typedText(description));
     }
 }
 

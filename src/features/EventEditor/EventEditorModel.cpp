@@ -7,6 +7,7 @@
 #include "core/SubjectQuality.h"
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
+#include "core/api/APIError.h"
 #include "core/session/Session.h"
 
 #include <QDateTime>
@@ -49,6 +50,7 @@ void EventEditorModel::seed()
         seedFromCreate();
         break;
     }
+    m_latestDay = std::max(QDate::currentDate(), m_date);
     m_seededState = currentState();
     m_seededSubject = m_subject;
     Q_EMIT changed();
@@ -130,7 +132,7 @@ void EventEditorModel::setExpense(bool expense)
 
 void EventEditorModel::setDate(QDate date)
 {
-    m_date = std::min(date, QDate::currentDate());
+    m_date = std::min(date, latestDay());
     Q_EMIT changed();
 }
 
@@ -262,7 +264,7 @@ bool EventEditorModel::isValid() const
     if (TextRules::trimHorizontal(m_subject).isEmpty())
         return false;
     const auto value = AmountExpression::read(m_amountText, decimals()).value;
-    if (!value || *value == 0 || !std::isfinite(*value))
+    if (!value || *value == 0 || !AmountExpression::withinBound(*value))
         return false;
     if (m_accountID.isEmpty())
         return false;
@@ -442,7 +444,7 @@ EventDTO EventEditorModel::assembled(const CreateEventRequest& r) const
 QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave, std::function<void()> dismiss)
 {
     const auto amount = AmountExpression::read(m_amountText, decimals()).value;
-    if (!amount)
+    if (!amount || !AmountExpression::withinBound(*amount))
         co_return;
     const QString group = groupID();
     if (group.isEmpty())
@@ -454,10 +456,10 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
     CreateEventRequest request;
     switch (m_target.kind) {
     case EventEditorTarget::Kind::Create:
-        request = CreateEventRequest::create(form, CreateEventRequest::newId());
+        request = CreateEventRequest::create(form, newEventID());
         break;
     case EventEditorTarget::Kind::Duplicate:
-        request = CreateEventRequest::duplicate(form, m_target.event, CreateEventRequest::newId());
+        request = CreateEventRequest::duplicate(form, m_target.event, newEventID());
         break;
     case EventEditorTarget::Kind::Edit:
         request = CreateEventRequest::edit(form, m_target.event, m_seededDiscount);
@@ -467,11 +469,23 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
     EventDTO saved = assembled(request);
     APIClient& api = m_session.api();
     QPointer<EventEditorModel> self(this);
+    // A create that went out before may have been stored with its reply lost.
+    const bool resent = creating && m_createSent;
+    m_createSent = m_createSent || creating;
     try {
         if (creating)
             co_await api.post<QString>(QStringLiteral("/transactions"), request.toJson());
         else
             co_await api.put(QStringLiteral("/transactions"), request.toJson());
+    } catch (const APIError& error) {
+        // The same id again: the earlier attempt was stored after all.
+        if (!(resent && error.status() == 409)) {
+            if (self) {
+                m_isSaving = false;
+                setError(Session::describe(error));
+            }
+            co_return;
+        }
     } catch (const std::exception& error) {
         if (self) {
             m_isSaving = false;
@@ -628,6 +642,19 @@ void EventEditorModel::applyFlavour(const TagFlavourDTO& flavour)
 {
     m_flavoursOpen = false;
     setSelectedTags(QSet<QString>(flavour.tagIds.begin(), flavour.tagIds.end()));
+}
+
+QString EventEditorModel::newEventID()
+{
+    // Kept across retries, so a create whose reply was lost is not stored twice.
+    if (!m_newEventID)
+        m_newEventID = CreateEventRequest::newId();
+    return *m_newEventID;
+}
+
+QDate EventEditorModel::latestDay() const
+{
+    return m_latestDay.isValid() ? m_latestDay : QDate::currentDate();
 }
 
 } // namespace pennafor

@@ -61,6 +61,10 @@ public:
     bool isExpense() const { return m_isExpense; }
     void setExpense(bool expense);
     QDate date() const { return m_date; }
+    /// Days after this one cannot be picked: today, or the seeded day when
+    /// that lies ahead (another member's time zone), so the form can show
+    /// the day it saves.
+    QDate latestDay() const;
     void setDate(QDate date);
     QString accountID() const { return m_accountID; }
     void setAccountID(const QString& id);
@@ -169,6 +173,8 @@ private:
     void seedFromCreate();
     EventFormValues formValues(double amount) const;
     EventDTO assembled(const CreateEventRequest& request) const;
+    /// The id a new event is created with, the same on every attempt.
+    QString newEventID();
     void setError(std::optional<QString> error);
     /// A new banner subject forgets the combinations loaded for the last one.
     void followBannerSubject();
@@ -179,6 +185,7 @@ private:
     QString m_amountText;
     bool m_isExpense = true;
     QDate m_date = QDate::currentDate();
+    QDate m_latestDay;
     QString m_accountID;
     QString m_notes;
     bool m_isHidden = false;
@@ -187,6 +194,8 @@ private:
     Discount::Draft m_discount;
     Discount::Draft m_seededDiscount;
     bool m_isSaving = false;
+    std::optional<QString> m_newEventID;
+    bool m_createSent = false; ///< a create has gone out with `m_newEventID`
     std::optional<QString> m_error;
     std::optional<Field> m_focus;
     EventEditorSnapshot m_seededState;

@@ -9,6 +9,8 @@
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/ProminentButton.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -40,6 +42,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennafor {
 
@@ -100,12 +104,13 @@ void EventEditorView::build()
     auto* hint = new QHBoxLayout(m_hintRow);
     hint->setContentsMargins(0, 0, 0, 0);
     hint->setSpacing(8);
+    hint->addWidget(new SymbolView(QStringLiteral("lightbulb"), Theme::warning(), 10, m_hintRow), 0, Qt::AlignTop);
     auto* hintText = new TokenLabel(tr("Reads like an item list — short names group better in charts and suggestions."),
         Theme::secondaryLabel(), Typography::systemFont(10.5), m_hintRow);
     hintText->setWordWrap(true);
     hint->addWidget(hintText, 1);
-    auto* move = new QPushButton(tr("Move to Notes"), m_hintRow);
-    auto* dismiss = new QPushButton(tr("Dismiss"), m_hintRow);
+    auto* move = new QPushButton(Symbols::icon(QStringLiteral("text.alignleft")), tr("Move to Notes"), m_hintRow);
+    auto* dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Dismiss"), m_hintRow);
     dismiss->setFlat(true);
     hint->addWidget(move);
     hint->addWidget(dismiss);
@@ -131,7 +136,6 @@ void EventEditorView::build()
 
     m_date = new QDateEdit(host);
     m_date->setCalendarPopup(true);
-    m_date->setMaximumDate(QDate::currentDate());
     form->addRow(tr("Date"), m_date);
 
     m_account = new QComboBox(host);
@@ -156,8 +160,7 @@ void EventEditorView::build()
     m_notes = new QPlainTextEdit(host);
     m_notes->setPlaceholderText(tr("Optional"));
     m_notes->setTabChangesFocus(true);
-    const int line = m_notes->fontMetrics().lineSpacing();
-    m_notes->setFixedHeight(line * 3 + 12);
+    fitNotes();
     form->addRow(tr("Notes"), m_notes);
 
     m_photosHeader
@@ -207,6 +210,8 @@ void EventEditorView::build()
     bar->addWidget(m_cancel);
     m_save = new ProminentButton(edit ? tr("Save") : tr("Add"), Theme::accent(), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setIcon(Symbols::icon(edit ? QStringLiteral("checkmark") : QStringLiteral("plus"),
+        ThemeColor([](Appearance, const QPalette&) { return QColor(Qt::white); })));
     m_save->setDefault(true);
     m_save->setAutoDefault(true);
     bar->addWidget(m_save);
@@ -231,6 +236,7 @@ void EventEditorView::build()
     connect(m_account, &QComboBox::activated, m_model,
         [this](int i) { m_model->setAccountID(m_account->itemData(i).toString()); });
     connect(m_tags, &TagField::selectedChanged, m_model, &EventEditorModel::setSelectedTags);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, &EventEditorView::fitNotes);
     connect(m_notes, &QPlainTextEdit::textChanged, m_model, [this] {
         if (m_notes->toPlainText() != m_model->notes())
             m_model->setNotes(m_notes->toPlainText());
@@ -257,6 +263,7 @@ void EventEditorView::showModel()
     m_subject->setText(m.subject());
     m_amount->setText(m.amountText());
     m_sign->setValue(m.isExpense());
+    m_date->setMaximumDate(m.latestDay());
     m_date->setDate(m.date());
     const int account = m_account->findData(m.accountID());
     m_account->setCurrentIndex(account);
@@ -265,6 +272,15 @@ void EventEditorView::showModel()
     m_detailsToggle->setChecked(QSettings().value(QString::fromLatin1(detailsOpenKey), false).toBool());
     for (QObject* c : controls)
         c->blockSignals(false);
+}
+
+void EventEditorView::fitNotes()
+{
+    // Grows with its text from two lines to five.
+    const int lines = std::clamp(m_notes->document()->lineCount(), 2, 5);
+    const int height = m_notes->fontMetrics().lineSpacing() * lines + 12;
+    if (m_notes->height() != height)
+        m_notes->setFixedHeight(height);
 }
 
 bool EventEditorView::detailsExpanded() const
@@ -360,6 +376,29 @@ bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void EventEditorView::addSuggestionRow(const SubjectSuggestionDTO& suggestion)
+{
+    // The subject on the left, its amount right-aligned in the secondary colour.
+    auto* row = new QWidget(m_suggestionsList);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(16);
+    auto* subject = new TokenLabel(suggestion.subject, Theme::label(), Typography::systemFont(13), row);
+    subject->setObjectName(QStringLiteral("suggestionSubject"));
+    subject->setElided(true);
+    layout->addWidget(subject, 1);
+    auto* amount
+        = new TokenLabel(Format::amount(suggestion.amount, m_session.currencyCode(suggestion.transactionAccountId)),
+            Theme::secondaryLabel(), Typography::systemFont(11), row);
+    amount->setObjectName(QStringLiteral("suggestionAmount"));
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(amount);
+    auto* item = new QListWidgetItem(m_suggestionsList);
+    item->setData(Qt::AccessibleTextRole, suggestion.subject);
+    item->setSizeHint(row->sizeHint());
+    m_suggestionsList->setItemWidget(item, row);
+}
+
 void EventEditorView::refreshSuggestions()
 {
     const bool shown = m_model->suggestionsShown(m_subject->hasFocus());
@@ -374,10 +413,8 @@ void EventEditorView::refreshSuggestions()
     if (subjects != m_shownSubjects || m_suggestionsList->count() != visible.size()) {
         m_shownSubjects = subjects;
         m_suggestionsList->clear();
-        for (const auto& s : visible) {
-            const QString amount = Format::amount(s.amount, m_session.currencyCode(s.transactionAccountId));
-            m_suggestionsList->addItem(s.subject + QStringLiteral("  —  ") + amount);
-        }
+        for (const auto& s : visible)
+            addSuggestionRow(s);
     }
     m_shownSuggestions = visible;
     const QPoint below = m_subject->mapTo(this, QPoint(0, m_subject->height() + 2));

@@ -48,6 +48,7 @@ public:
     EventEditorModel& model() const { return *m_model; }
     QLineEdit* subjectField() const { return m_subject; }
     QLineEdit* amountField() const { return m_amount; }
+    QDateEdit* dateField() const { return m_date; }
     QPushButton* saveButton() const { return m_save; }
     /// The suggestions under the subject: an overlay whose rows never take focus.
     QListWidget* suggestionsList() const { return m_suggestionsList; }
@@ -81,8 +82,10 @@ private:
     static QCoro::Task<std::optional<QString>> createTag(
         QPointer<EventEditorView> view, Session* session, QString name, TagKind kind);
     void refreshSuggestions();
+    void addSuggestionRow(const SubjectSuggestionDTO& suggestion);
     void pickSuggestion(int row);
     bool detailsExpanded() const;
+    void fitNotes();
 
     Session& m_session;
     EventEditorModel* m_model;

@@ -1,5 +1,6 @@
 #include "features/EventEditor/TransferEditorModel.h"
 
+#include "core/AmountExpression.h"
 #include "core/Format.h"
 #include "core/api/APIClient.h"
 #include "core/models/CreateEventRequest.h"
@@ -18,7 +19,7 @@ namespace {
 bool readsPositive(const QString& text)
 {
     const auto value = TransferNumber::read(text);
-    return value && *value > 0;
+    return value && *value > 0 && AmountExpression::withinBound(*value);
 }
 
 } // namespace

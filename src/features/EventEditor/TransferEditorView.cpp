@@ -228,6 +228,10 @@ void TransferEditorView::refresh()
     m_receives->setText(receives.value_or(QString()));
     m_receives->setVisible(receives.has_value());
     if (m_date->date() != m.date()) {
+        // No future day can be picked, but a stored one (another member's time
+        // zone) shows as it is, so the field shows the day that is saved.
+        if (m.date() > m_date->maximumDate())
+            m_date->setMaximumDate(m.date());
         const QSignalBlocker quiet(m_date);
         m_date->setDate(m.date());
     }

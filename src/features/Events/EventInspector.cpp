@@ -103,8 +103,8 @@ void EventInspector::refresh()
             break;
         }
         case InspectorLayout::Kind::Single:
-            m_details = new SingleEventDetails(m_session, *m_store, *m_attachments, m_hooks.navigator, m_hooks.onEdit,
-                m_hooks.photoGate, m_hooks.historyFetch, host);
+            m_details = new SingleEventDetails(
+                m_session, *m_store, *m_attachments, m_hooks.navigator, m_hooks.onEdit, m_hooks.historyFetch, host);
             place(m_details);
             place(m_predictions);
             break;

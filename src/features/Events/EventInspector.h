@@ -37,7 +37,6 @@ public:
         std::function<void(const EventDTO&)> onEdit;
         std::function<void(const EventEditorSeed&)> onCreate;
         Navigator* navigator = nullptr;
-        PhotoGate photoGate; ///< the standard acknowledgement when unset
         EventOverviewModel::Fetch historyFetch; ///< the shared API client when unset
     };
 

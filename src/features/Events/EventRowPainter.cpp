@@ -409,7 +409,10 @@ const Piece* Cell::hit(const QPointF& point) const
 Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge> receipt, const QRectF& cellRect,
     const QFont& tableFont, const FeedSession* session)
 {
-    const QRectF rect = cellRect.adjusted(column == Column::Subject ? 8 : 4, 0, column == Column::Time ? -8 : -4, 0);
+    // The narrow Time column keeps its right inset clear of the receipt frame
+    // and gives up its left one, so a time fits whole.
+    const qreal left = column == Column::Subject ? 8 : column == Column::Time ? 0 : 4;
+    const QRectF rect = cellRect.adjusted(left, 0, column == Column::Time ? -8 : -4, 0);
     Cell cell;
     switch (column) {
     case Column::Subject:

@@ -18,6 +18,7 @@ QDialog* placeholderSheet(const QString& title, QWidget* parent)
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
     auto* label = new QLabel(title, dialog);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("placeholderTitle"));
     column->addWidget(label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);

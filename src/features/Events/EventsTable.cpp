@@ -20,6 +20,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <array>
+
 namespace pennafor {
 
 namespace {
@@ -61,8 +63,9 @@ public:
                 if (const auto edge = run->edge(id))
                     EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
             }
-            if (column == EventRowPainter::Column::Subject && m_table.flashedEventID() == id)
-                paintFlash(*painter, option.rect);
+            if (column == EventRowPainter::Column::Subject && m_table.flashPaintedID() == id
+                && m_table.flashLevel() > 0)
+                paintFlash(*painter, option.rect, m_table.flashLevel());
         }
         const QString eventID = kind == Kind::Event ? index.data(EventsFeedModel::RowIDRole).toString() : QString();
         EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget, selected,
@@ -72,10 +75,10 @@ public:
     }
 
 private:
-    void paintFlash(QPainter& painter, const QRect& rect) const
+    void paintFlash(QPainter& painter, const QRect& rect, qreal level) const
     {
         QColor accent = Theme::accent().resolve(m_table.viewport());
-        accent.setAlphaF(0.22);
+        accent.setAlphaF(0.22 * level);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -86,6 +89,18 @@ private:
 
     EventsTable& m_table;
 };
+
+struct ColumnWidth {
+    int column;
+    int minimum;
+    int ideal;
+};
+
+/// Left to right; Time is fixed.
+constexpr std::array<ColumnWidth, 6> kColumnWidths { ColumnWidth { EventsFeedModel::Subject, 160, 260 },
+    ColumnWidth { EventsFeedModel::Tags, 60, 140 }, ColumnWidth { EventsFeedModel::Account, 80, 140 },
+    ColumnWidth { EventsFeedModel::Person, 60, 100 }, ColumnWidth { EventsFeedModel::Amount, 80, 110 },
+    ColumnWidth { EventsFeedModel::Time, 48, 48 } };
 
 } // namespace
 
@@ -110,17 +125,19 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(kEventRowHeight);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    struct Width {
-        int column;
-        int ideal;
-    };
-    for (const Width& w : { Width { EventsFeedModel::Subject, 260 }, Width { EventsFeedModel::Tags, 140 },
-             Width { EventsFeedModel::Account, 140 }, Width { EventsFeedModel::Person, 100 },
-             Width { EventsFeedModel::Amount, 170 }, Width { EventsFeedModel::Time, 80 } })
+    for (const ColumnWidth& w : kColumnWidths)
         setColumnWidth(w.column, w.ideal);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Subject, QHeaderView::Stretch);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Time, QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(48);
+    // The header knows one minimum for all: the fixed Time column's. Each
+    // other column keeps its own when dragged narrower.
+    horizontalHeader()->setMinimumSectionSize(kColumnWidths.back().minimum);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        for (const ColumnWidth& w : kColumnWidths) {
+            if (w.column == column && size < w.minimum)
+                horizontalHeader()->resizeSection(column, w.minimum);
+        }
+    });
 
     m_scroller = new TableScroller(this);
     if (FeedSession* session = model.session()) {
@@ -417,7 +434,27 @@ void EventsTable::setFlashedEventID(const std::optional<QString>& id)
     if (m_flashed == id)
         return;
     m_flashed = id;
-    viewport()->update();
+    if (!m_flashFade) {
+        m_flashFade = new QVariantAnimation(this);
+        m_flashFade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_flashFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_flashLevel = value.toReal();
+            viewport()->update();
+        });
+    }
+    m_flashFade->stop();
+    if (id) {
+        // A new highlight moves at once and eases in.
+        m_flashPainted = *id;
+        m_flashFade->setStartValue(0.0);
+        m_flashFade->setEndValue(1.0);
+        m_flashFade->setDuration(flashInMs);
+    } else {
+        m_flashFade->setStartValue(m_flashLevel);
+        m_flashFade->setEndValue(0.0);
+        m_flashFade->setDuration(flashOutMs);
+    }
+    m_flashFade->start();
 }
 
 void EventsTable::rememberPlace()
@@ -455,8 +492,9 @@ void EventsTable::probeForOlder()
 {
     const EventsStore& store = m_model.store();
     const auto& sections = store.sections();
-    // After a failure the user scrolls (or retries) to ask again.
-    if (sections.empty() || store.error() || store.isLoading() || store.isLoadingMore() || !store.hasOlder())
+    // A standing error (a failed hide, delete or move, or page) does not stop
+    // paging: scrolling to the end asks again while the text stays shown.
+    if (sections.empty() || store.isLoading() || store.isLoadingMore() || !store.hasOlder())
         return;
     const auto& oldest = sections.back();
     const int n = int(oldest.events.size());

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QTableView>
+#include <QVariantAnimation>
 
 #include <optional>
 
@@ -48,7 +49,15 @@ public:
     QSet<QString> selectedIDs() const;
 
     std::optional<QString> flashedEventID() const { return m_flashed; }
+    /// Highlights the event's Subject cell, easing in; none fades the
+    /// highlight out.
     void setFlashedEventID(const std::optional<QString>& id);
+    /// The highlighted row (also while it fades out) and how strong the
+    /// highlight is now, 0...1.
+    const QString& flashPaintedID() const { return m_flashPainted; }
+    qreal flashLevel() const { return m_flashLevel; }
+    static constexpr int flashInMs = 500;
+    static constexpr int flashOutMs = 800;
 
     /// Runs the prefetch rule for the rows now in view.
     void probeForOlder();
@@ -91,6 +100,9 @@ private:
     EventsFeedModel& m_model;
     TableScroller* m_scroller = nullptr;
     std::optional<QString> m_flashed;
+    QString m_flashPainted;
+    qreal m_flashLevel = 0;
+    QVariantAnimation* m_flashFade = nullptr;
     AttachmentImages* m_images = nullptr;
     /// Thumbnails by attachment id, scaled for the cell; a null image: asked, not arrived.
     mutable QCache<QString, QImage> m_photos { 400 };

@@ -11,6 +11,8 @@
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/EventInspector.h"
 #include "features/Events/EventsTable.h"
@@ -103,10 +105,7 @@ QWidget* bar(QWidget* parent, QHBoxLayout** row, int vertical)
 
 QLabel* barLabel(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setFont(Typography::systemFont(11));
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
+    return new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), parent);
 }
 
 std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)
@@ -150,6 +149,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         title->setFont(Typography::systemFont(17, QFont::DemiBold));
         column->addWidget(title, 0, Qt::AlignCenter);
         m_errorText = new QLabel(m_error);
+        m_errorText->setTextFormat(Qt::PlainText);
         m_errorText->setObjectName(QStringLiteral("errorStateText"));
         m_errorText->setForegroundRole(QPalette::PlaceholderText);
         m_errorText->setWordWrap(true);
@@ -219,6 +219,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         row->addWidget(
             new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::amountNegative(), 14, m_errorBar));
         m_errorBarText = new QLabel(m_errorBar);
+        m_errorBarText->setTextFormat(Qt::PlainText);
         m_errorBarText->setFont(Typography::systemFont(11));
         m_errorBarText->setWordWrap(true);
         m_errorBarText->setMaximumHeight(QFontMetrics(m_errorBarText->font()).lineSpacing() * 2 + 2);
@@ -1001,7 +1002,7 @@ QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
         mayChange = mayModify(e);
         QAction* editItem = add(tr("Edit…"), QStringLiteral("pencil"), mayChange);
         if (!mayChange && session)
-            editItem->setToolTip(session->roleExplanation(e.userId));
+            editItem->setToolTip(typedText(session->roleExplanation(e.userId)));
         connect(editItem, &QAction::triggered, this, [this, e] {
             if (e.isTransfer())
                 openTransferEditor(TransferEditorTarget::edit(e));

@@ -56,6 +56,7 @@ void FilterMenu::openPopup()
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 6);
     auto* title = new QLabel(m_title, popup);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(Typography::systemFont(11, QFont::DemiBold));
     title->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(title);

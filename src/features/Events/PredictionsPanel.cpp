@@ -5,6 +5,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/InspectorParts.h"
 #include "features/Events/PredictionsModel.h"
@@ -45,6 +46,7 @@ public:
     PatternBadge(const QString& text, QWidget* parent)
         : QLabel(text, parent)
     {
+        setTextFormat(Qt::PlainText);
         setFont(Typography::systemFont(9, QFont::Medium));
         setContentsMargins(5, 1, 5, 1);
     }
@@ -151,7 +153,7 @@ void PredictionsPanel::rebuild()
     case Face::Failed: {
         auto* line = InspectorParts::note(tr("Couldn't load predictions"), Theme::secondaryLabel(), 11, host);
         line->setObjectName(QStringLiteral("predictionsFailed"));
-        line->setToolTip(m_model->loadError().value_or(QString()));
+        line->setToolTip(typedText(m_model->loadError().value_or(QString())));
         m_rows->addWidget(line);
         auto* retry = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), host);
         retry->setObjectName(QStringLiteral("predictionsRetry"));

@@ -7,11 +7,11 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/FlowLayout.h"
-#include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/EventOverviewPanel.h"
@@ -55,21 +55,15 @@ private:
 
 } // namespace
 
-PhotoGate SingleEventDetails::standardPhotoGate()
-{
-    return [](QWidget* parent, std::function<void()> proceed) { PhotoDisclaimer::request(parent, std::move(proceed)); };
-}
-
 SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, EventAttachmentChanges& attachments,
-    Navigator* navigator, std::function<void(const EventDTO&)> onEdit, PhotoGate photoGate,
-    EventOverviewModel::Fetch historyFetch, QWidget* parent)
+    Navigator* navigator, std::function<void(const EventDTO&)> onEdit, EventOverviewModel::Fetch historyFetch,
+    QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_store(&store)
     , m_attachments(attachments)
     , m_navigator(navigator)
     , m_onEdit(std::move(onEdit))
-    , m_photoGate(photoGate ? std::move(photoGate) : standardPhotoGate())
 {
     setObjectName(QStringLiteral("singleEventDetails"));
     setAcceptDrops(true);
@@ -213,7 +207,7 @@ void SingleEventDetails::rebuild()
 
     const bool may = m_session.canModify(e.userId);
     m_edit->setEnabled(may);
-    m_edit->setToolTip(may ? QString() : m_session.roleExplanation(e.userId));
+    m_edit->setToolTip(may ? QString() : typedText(m_session.roleExplanation(e.userId)));
     refreshAttachments();
 }
 
@@ -260,26 +254,18 @@ QStringList SingleEventDetails::rowTexts() const
 
 void SingleEventDetails::chooseImage()
 {
+    // The inspector sends each photo at once and asks for no acknowledgement.
     QPointer<SingleEventDetails> self(this);
     const EventDTO event = m_event;
-    m_photoGate(this, [self, event] {
-        if (!self)
-            return;
-        PhotoPicker::pick(self, [self, event](std::optional<QString> path) {
-            if (self && path)
-                self->m_attachments.upload(event, *path);
-        });
+    PhotoPicker::pick(this, [self, event](std::optional<QString> path) {
+        if (self && path)
+            self->m_attachments.upload(event, *path);
     });
 }
 
 void SingleEventDetails::addImage(const QString& filePath)
 {
-    QPointer<SingleEventDetails> self(this);
-    const EventDTO event = m_event;
-    m_photoGate(this, [self, event, filePath] {
-        if (self)
-            self->m_attachments.upload(event, filePath);
-    });
+    m_attachments.upload(m_event, filePath);
 }
 
 void SingleEventDetails::preview(const AttachmentDTO& attachment)

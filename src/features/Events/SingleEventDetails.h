@@ -20,10 +20,6 @@ class EventAttachmentChanges;
 class Navigator;
 class Session;
 
-/// Asks for the one-time photo acknowledgement when it was never given and
-/// then runs `proceed`; cancelling runs nothing.
-using PhotoGate = std::function<void(QWidget* parent, std::function<void()> proceed)>;
-
 /// One event's details in the inspector: amount, day, accounts, author,
 /// tags, notes, photos (added, previewed and removed at once), the edit
 /// button and the subject's history.
@@ -31,7 +27,7 @@ class SingleEventDetails : public QWidget {
     Q_OBJECT
 public:
     SingleEventDetails(Session& session, EventsStore& store, EventAttachmentChanges& attachments, Navigator* navigator,
-        std::function<void(const EventDTO&)> onEdit, PhotoGate photoGate, EventOverviewModel::Fetch historyFetch = {},
+        std::function<void(const EventDTO&)> onEdit, EventOverviewModel::Fetch historyFetch = {},
         QWidget* parent = nullptr);
 
     void setEvent(const EventDTO& event);
@@ -43,13 +39,10 @@ public:
     /// The labelled rows of the event section as "label: value" (tests).
     QStringList rowTexts() const;
 
-    /// Uploads the image file to the shown event (after the photo gate).
+    /// Uploads the image file to the shown event at once.
     void addImage(const QString& filePath);
     /// Opens the preview of the photo.
     void preview(const AttachmentDTO& attachment);
-
-    /// The default gate: the one-time photo acknowledgement.
-    static PhotoGate standardPhotoGate();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -65,7 +58,6 @@ private:
     EventAttachmentChanges& m_attachments;
     QPointer<Navigator> m_navigator;
     std::function<void(const EventDTO&)> m_onEdit;
-    PhotoGate m_photoGate;
     EventDTO m_event;
 
     QVBoxLayout* m_dynamic = nullptr;

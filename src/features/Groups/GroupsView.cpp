@@ -13,6 +13,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupTexts.h"
@@ -272,7 +273,7 @@ QMessageBox* GroupsView::ask(const QString& title, const QString& message, const
         m_confirmation->close();
     auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(message);
+    box->setInformativeText(typedText(message));
     QPushButton* yes = box->addButton(confirm, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     yes->setIcon(Symbols::icon(symbol));
     QPushButton* no = box->addButton(tr("Cancel"), QMessageBox::RejectRole);

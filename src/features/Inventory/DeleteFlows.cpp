@@ -59,6 +59,7 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     m_lock = new SymbolTextRow(QStringLiteral("lock"), QString(), 12, false, box);
     content->addWidget(m_lock);
     m_statusText = new QLabel(box);
+    m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setWordWrap(true);
     m_statusText->setFont(Typography::systemFont(12));
     content->addWidget(m_statusText);

@@ -510,6 +510,7 @@ void InventoryView::showError(const QString& message)
         m_alert->close();
     auto* alert
         = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
+    alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);

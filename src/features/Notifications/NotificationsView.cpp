@@ -237,6 +237,7 @@ void NotificationsView::showError()
         m_alert
             = new QMessageBox(QMessageBox::Warning, tr("Something went wrong"), QString(), QMessageBox::NoButton, this);
         m_alert->setObjectName(QStringLiteral("notificationsAlert"));
+        m_alert->setTextFormat(Qt::PlainText);
         QPushButton* ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
         ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
         m_alert->setAttribute(Qt::WA_DeleteOnClose);

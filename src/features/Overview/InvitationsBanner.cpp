@@ -6,6 +6,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Overview/OverviewParts.h"
 
@@ -143,7 +144,8 @@ MembersRow::MembersRow(const QList<GroupUserDTO>& members, QWidget* parent)
         ids.append(member.userId);
     for (const GroupUserDTO& member : members.mid(0, kShown)) {
         auto* circle = new MemberCircle(DashboardFigures::memberInitial(member), member.userId, ids, this);
-        circle->setToolTip(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role);
+        circle->setToolTip(
+            typedText(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role));
         circle->setAccessibleName(DashboardFigures::memberDisplayName(member));
         m_circles.append(circle);
         row->addWidget(circle);

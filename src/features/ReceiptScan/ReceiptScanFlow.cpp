@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
@@ -90,6 +92,27 @@ EventDTO updated(EventDTO old, const ReceiptCommitEventRequest& r)
     if (r.discountPercent)
         old.discountPercent = r.discountPercent;
     return old;
+}
+
+/// The scan's saved events when the batch holds those of `request`; none when
+/// it does not or cannot be read.
+QCoro::Task<std::optional<QList<EventDTO>>> committedEvents(
+    std::shared_ptr<ReceiptScanService> service, QString scanID, ReceiptScanCommitRequest request)
+{
+    QList<EventDTO> events;
+    try {
+        events = (co_await service->batch(scanID)).events;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    const bool holdsRequest
+        = std::any_of(request.events.begin(), request.events.end(), [&](const ReceiptCommitEventRequest& sent) {
+              return std::any_of(events.begin(), events.end(),
+                  [&](const EventDTO& e) { return e.id.compare(sent.id, Qt::CaseInsensitive) == 0; });
+          });
+    if (!holdsRequest)
+        co_return std::nullopt;
+    co_return events;
 }
 
 } // namespace
@@ -415,10 +438,19 @@ QCoro::Task<> ReceiptScanFlow::save()
     }
     if (!self)
         co_return;
+    std::optional<QList<EventDTO>> readBack;
     if (error) {
-        setAlert(ReceiptScanAlert::Kind::SaveFailed, text("Couldn't save the events"), messageOf(error));
-        setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Review));
-        co_return;
+        // A commit whose reply was lost leaves the scan saved, and sending it
+        // again is refused as not open: when its events read back, it was saved.
+        if (const auto refused = apiErrorOf(error); refused && refused->status() == 409)
+            readBack = co_await committedEvents(service, scanID, *request);
+        if (!self)
+            co_return;
+        if (!readBack) {
+            setAlert(ReceiptScanAlert::Kind::SaveFailed, text("Couldn't save the events"), messageOf(error));
+            setStep(ReceiptScanStep::of(ReceiptScanStep::Kind::Review));
+            co_return;
+        }
     }
     if (!request->newTags.isEmpty()) {
         co_await service->loadGroupContext();
@@ -427,12 +459,13 @@ QCoro::Task<> ReceiptScanFlow::save()
     }
     setStep(ReceiptScanStep::saving(ReceiptSaveStep::Placing));
 
-    std::optional<QList<EventDTO>> readBack;
-    try {
-        readBack = (co_await service->batch(scanID)).events;
-    } catch (...) { }
-    if (!self)
-        co_return;
+    if (!readBack) {
+        try {
+            readBack = (co_await service->batch(scanID)).events;
+        } catch (...) { }
+        if (!self)
+            co_return;
+    }
     // The save went through: without a read-back the feed still gets the events as sent.
     const QList<EventDTO> events = readBack
         ? *readBack

@@ -141,27 +141,20 @@ TEST(CreateEventRequest, EditSendsOnlyChangedMeasuresAndDiscount)
     EXPECT_FALSE(CreateEventRequest::edit(f, bare, opened).measures);
 }
 
-TEST(CreateEventRequest, HideToggleFlipsTheFlagAndCopiesEveryField)
+TEST(CreateEventRequest, HideToggleSendsTheNineCoreKeysAndNoOptionalOne)
 {
-    const Json json = CreateEventRequest::hideToggle(storedEvent()).toJson();
-    EXPECT_EQ(json["id"], "e1");
-    EXPECT_EQ(json["subject"], "  Groceries ");
-    EXPECT_EQ(json["amount"], -12.5);
-    EXPECT_EQ(json["notes"], "n");
-    EXPECT_EQ(json["isHidden"], true);
-    EXPECT_EQ(json["tags"].dump(), R"(["t1","t2"])");
-    EXPECT_EQ(json["measures"].dump(), R"({"quantity":2,"weightGrams":1500,"volumeMl":null})");
-    EXPECT_EQ(json["discount"]["percent"], 10.0);
-    EXPECT_TRUE(json.contains("location"));
-    EXPECT_FALSE(json.contains("transferFromAccountId"));
+    // A transfer leg with measures, a discount and a place: on a replace an
+    // absent optional key keeps what is stored, so none goes back.
     auto leg = storedEvent();
     leg.transferFromAccountId = QStringLiteral("a1");
     leg.transferToAccountId = QStringLiteral("a2");
-    const Json legJson = CreateEventRequest::hideToggle(leg).toJson();
-    EXPECT_EQ(legJson["transferFromAccountId"], "a1");
-    EXPECT_EQ(legJson["transferToAccountId"], "a2");
+    const Json json = CreateEventRequest::hideToggle(leg).toJson();
+    EXPECT_EQ(json.dump(),
+        R"({"id":"e1","groupId":"g1","transactionAccountId":"a1","forDate":"2025-03-09",)"
+        R"("subject":"  Groceries ","amount":-12.5,"notes":"n","isHidden":true,"tags":["t1","t2"]})");
     auto hidden = storedEvent();
     hidden.isHidden = true;
+    EXPECT_EQ(keys(CreateEventRequest::hideToggle(hidden).toJson()), coreKeys);
     EXPECT_FALSE(CreateEventRequest::hideToggle(hidden).isHidden);
 }
 

@@ -61,7 +61,8 @@ TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
 {
     if (stopped())
         return;
-    PhotoDisclaimer::setAcknowledged(true);
+    // Never acknowledged: the inspector adds photos without asking.
+    PhotoDisclaimer::setAcknowledged(false);
     auto store = loadedStore();
     const QList<EventDTO> loaded = store->loadedEvents();
     ASSERT_FALSE(loaded.isEmpty());
@@ -103,7 +104,7 @@ TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
     EXPECT_FALSE(after.attachments
         && std::any_of(after.attachments->begin(), after.attachments->end(),
             [&](const AttachmentDTO& a) { return a.id == added.id; }));
-    PhotoDisclaimer::setAcknowledged(false);
+    EXPECT_FALSE(PhotoDisclaimer::isAcknowledged());
 }
 
 TEST_F(InspectorEndToEnd, PredictionsShowCardsOrAllCaughtUp)

@@ -163,4 +163,32 @@ TEST(LimitEditor, AFailedSaveStaysOpenWithTheServiceMessage)
     EXPECT_EQ(editor.nameField()->text(), "Food");
 }
 
+TEST(LimitEditor, AStartMovedPastTheEndLeavesTheEndAndTheServiceJudgesThePair)
+{
+    SignedInService service;
+    LimitEditor editor(LimitEditor::Target::edit(stored()), *service.session, [] {});
+    editor.show();
+    EXPECT_EQ(editor.size(), QSize(480, 520));
+    EXPECT_FALSE(editor.primaryButton()->icon().isNull());
+    editor.startField()->setDate(QDate(2026, 5, 1));
+    EXPECT_EQ(editor.endField()->date(), QDate(2026, 4, 5));
+    EXPECT_EQ(editor.form().endDate, QDate(2026, 4, 5));
+    service.routes["PUT /groups/g1/limits"]
+        = json(400, R"({"error":"invalid_endDate","message":"The end must not be before the start."})");
+    editor.primaryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return editor.error().has_value(); }));
+    const QJsonObject sent = body(*service.last("PUT /groups/g1/limits"));
+    EXPECT_EQ(sent["startDate"].toString(), "2026-05-01");
+    EXPECT_EQ(sent["endDate"].toString(), "2026-04-05");
+    EXPECT_EQ(editor.errorLabel()->text(), "The end must not be before the start.");
+
+    // A start before the end bounds the end picker as before.
+    editor.startField()->setDate(QDate(2026, 3, 20));
+    EXPECT_EQ(editor.endField()->minimumDate(), QDate(2026, 3, 20));
+    EXPECT_EQ(editor.endField()->date(), QDate(2026, 4, 5));
+
+    LimitEditor fresh(LimitEditor::Target::create(), *service.session, [] {});
+    EXPECT_FALSE(fresh.primaryButton()->icon().isNull());
+}
+
 } // namespace

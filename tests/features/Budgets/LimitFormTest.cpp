@@ -140,3 +140,21 @@ TEST(LimitForm, RequestBodies)
 }
 
 } // namespace
+
+TEST(LimitForm, AnAmountOfAQuadrillionOrMoreKeepsSaveOff)
+{
+    const std::pair<QString, bool> cases[] = {
+        { "1e300", false },
+        { "1.7e308", false },
+        { "1e15", false },
+        { "1000000000000000", false },
+        { "999999999999999", true },
+        { "250", true },
+    };
+    for (const auto& [amount, enabled] : cases) {
+        LimitForm f;
+        f.name = QStringLiteral("Food");
+        f.amountText = amount;
+        EXPECT_EQ(f.canSave(kEnglish), enabled) << amount.toStdString();
+    }
+}

@@ -22,6 +22,7 @@
 #include "features/Charts/StatTile.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
+#include "support/HostileText.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -470,4 +471,27 @@ TEST(ChartSections, IncomePatternsAndCurrenciesTones)
     for (auto* button : table.findChildren<AmountButton*>())
         amounts.append(button->amount());
     EXPECT_EQ(amounts, (QList<double> { 0, -40, -40, -36.8 }));
+}
+
+TEST(ChartBlocks, HostileTagNamesShowAsTypedInTheCategoriesLegend)
+{
+    for (const QString& hostile : pennafor::testing::kHostileTexts) {
+        OverviewReportDTO overview;
+        overview.outgo = overview.total = 10;
+        overview.baseCurrencyCode = "EUR";
+        overview.tagBreakdown = { TagBreakdownItem { "t1", hostile, 10, 100 } };
+        CategoriesSection::Inputs inputs;
+        inputs.overview = overview;
+        inputs.mode = CategoriesSection::Mode::Donut;
+        CategoriesSection section(
+            inputs, [](const QString&) {}, [](CategoriesSection::Mode) {}, [] {});
+        int tips = 0;
+        for (const QWidget* w : section.findChildren<QWidget*>()) {
+            if (w->toolTip().isEmpty())
+                continue;
+            ++tips;
+            EXPECT_EQ(pennafor::testing::shownToolTip(w->toolTip()), hostile);
+        }
+        EXPECT_EQ(tips, 1) << hostile.toStdString();
+    }
 }

@@ -10,6 +10,8 @@
 using namespace pennafor;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
+using pennafor::testing::CannedReply;
+using pennafor::testing::RecordedRequest;
 
 namespace {
 
@@ -185,6 +187,32 @@ TEST(EventEditorModel, ValidityRulesInOrder)
     EXPECT_FALSE(m.isValid());
 }
 
+TEST(EventEditorModel, AnAmountOfAQuadrillionOrMoreIsNotValidNorSent)
+{
+    SignedInService s;
+    s.routes.insert("POST /transactions", json(200, "\"x\""));
+    const std::pair<QString, bool> cases[] = {
+        { "1e300", false },
+        { "1.7e308", false },
+        { "1e15", false },
+        { "-1e15", false },
+        { "999999999999999", true },
+        { "-999999999999999", true },
+        { "12.5", true },
+    };
+    for (const auto& [amount, valid] : cases) {
+        EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+        m.seed();
+        m.setSubject("Tea");
+        m.setSelectedTags({ "t1" });
+        m.setAmountText(amount);
+        EXPECT_EQ(m.isValid(), valid) << amount.toStdString();
+        const int before = s.count("POST /transactions");
+        test::awaitVoid(m.save([](const EventDTO&) {}, [] {}));
+        EXPECT_EQ(s.count("POST /transactions"), before + (valid ? 1 : 0)) << amount.toStdString();
+    }
+}
+
 TEST(EventEditorModel, SubjectRulesAndMoveToNotes)
 {
     SignedInService s;
@@ -344,6 +372,75 @@ TEST(EventEditorModel, ACreateWhosePhotoFailsBecomesAnEdit)
     test::awaitVoid(m.save([](const EventDTO&) {}, [] {}));
     EXPECT_EQ(s.count("POST /transactions"), 1);
     EXPECT_EQ(body(s, "PUT /transactions")["id"], first["id"]);
+}
+
+TEST(EventEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce)
+{
+    SignedInService s;
+    // Stores each id once, answers 409 for a repeated one, and drops the
+    // first reply after storing.
+    QStringList stored;
+    QStringList uploads;
+    s.server.setHandler([&](const RecordedRequest& r) {
+        const QByteArray key = r.method + ' ' + r.path();
+        if (key == "POST /transactions") {
+            const QString id = QString::fromStdString(nlohmann::json::parse(r.body.toStdString())["id"]);
+            if (stored.contains(id))
+                return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
+            stored << id;
+            CannedReply reply = json(200, "\"" + id.toUtf8() + "\"");
+            if (stored.size() == 1) {
+                reply.ending = CannedReply::Ending::ResetMidBody;
+                reply.sentBodyBytes = 3;
+            }
+            return reply;
+        }
+        if (r.method == "POST" && r.path().endsWith("/attachments")) {
+            uploads << r.path();
+            return json(200, R"({"id":"p9","url":"/att/p9"})");
+        }
+        return s.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
+    });
+    for (const bool duplicate : { false, true }) {
+        stored.clear();
+        uploads.clear();
+        EventEditorModel m(*s.session,
+            duplicate ? EventEditorTarget::duplicate(sampleEvent()) : EventEditorTarget::create("g1", "a1"));
+        m.seed();
+        m.setSubject("Tea");
+        m.setAmountText("2");
+        m.setSelectedTags({ "t1" });
+        m.addPendingImage(QByteArray("jpeg"));
+        std::optional<EventDTO> saved;
+        bool closed = false;
+        test::awaitVoid(m.save([&](const EventDTO& e) { saved = e; }, [&] { closed = true; }));
+        ASSERT_TRUE(m.error()) << duplicate;
+        EXPECT_FALSE(saved);
+        test::awaitVoid(m.save([&](const EventDTO& e) { saved = e; }, [&] { closed = true; }));
+        EXPECT_EQ(stored.size(), 1) << duplicate;
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->id, stored.value(0));
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(m.error());
+        // The photo goes to the event that was stored.
+        EXPECT_EQ(uploads, QStringList { "/groups/g1/transactions/" + stored.value(0) + "/attachments" });
+    }
+}
+
+TEST(EventEditorModel, AConflictOnAFirstCreateIsAnError)
+{
+    SignedInService s;
+    s.routes.insert(
+        "POST /transactions", json(409, R"({"error":"conflict","message":"A record with this id already exists."})"));
+    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+    m.seed();
+    m.setSubject("Tea");
+    m.setAmountText("2");
+    m.setSelectedTags({ "t1" });
+    bool called = false;
+    test::awaitVoid(m.save([&](const EventDTO&) { called = true; }, [&] { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(m.error(), "A record with this id already exists.");
 }
 
 TEST(EventEditorModel, AFailedSaveKeepsTheForm)

@@ -1,7 +1,9 @@
 #include "features/EventEditor/EventEditorView.h"
+#include "core/Format.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/DiscardGuard.h"
+#include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
@@ -11,9 +13,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyleFactory>
@@ -21,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 using namespace pennafor;
 using pennafor::testing::json;
@@ -103,6 +110,72 @@ TEST(EventEditorView, AnEditShowsSaveAndClosesWithoutAskingWhenUntouched)
     EXPECT_FALSE(view.cancelButton()->dialog());
 }
 
+TEST(EventEditorView, AnEventDatedTomorrowShowsAndSavesTomorrow)
+{
+    // A seeded or another member's day can lie ahead of today's: the form
+    // shows the day it saves; a new event still stops at today.
+    SignedInService s;
+    s.routes.insert("PUT /transactions", json(200, ""));
+    const QDate today = QDate::currentDate();
+    const QDate tomorrow = today.addDays(1);
+    EventDTO e = coffee();
+    e.forDate = Format::wireDay().format(tomorrow);
+    std::optional<EventDTO> saved;
+    EventEditorView view(*s.session, EventEditorTarget::edit(e), [&](const EventDTO& e) { saved = e; });
+    view.show();
+    EXPECT_EQ(view.dateField()->date(), tomorrow);
+    EXPECT_EQ(view.dateField()->maximumDate(), tomorrow);
+    EXPECT_FALSE(view.model().hasChanges());
+    view.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
+    EXPECT_EQ(saved->forDate, Format::wireDay().format(tomorrow));
+    const auto put = s.last("PUT /transactions");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(
+        nlohmann::json::parse(put->body.toStdString())["forDate"], Format::wireDay().format(tomorrow).toStdString());
+
+    EventEditorView fresh(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+    fresh.show();
+    EXPECT_EQ(fresh.dateField()->maximumDate(), today);
+}
+
+TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowFromTwoToFiveLines)
+{
+    SignedInService s;
+    EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+    view.show();
+    EXPECT_FALSE(view.saveButton()->icon().isNull()); // "plus" on Add
+    QTest::keyClicks(view.subjectField(), "Weekly groceries at the market");
+    ASSERT_TRUE(view.model().showsSubjectHint());
+    QStringList symbols;
+    for (const SymbolView* symbol : view.findChildren<SymbolView*>())
+        symbols << symbol->name();
+    EXPECT_TRUE(symbols.contains("lightbulb"));
+    for (const char* title : { "Move to Notes", "Dismiss" }) {
+        QPushButton* button = nullptr;
+        for (QPushButton* b : view.findChildren<QPushButton*>()) {
+            if (b->text() == title)
+                button = b;
+        }
+        ASSERT_NE(button, nullptr) << title;
+        EXPECT_TRUE(button->isVisible()) << title;
+        EXPECT_FALSE(button->icon().isNull()) << title;
+    }
+
+    auto* notes = view.findChild<QPlainTextEdit*>();
+    ASSERT_NE(notes, nullptr);
+    const int line = notes->fontMetrics().lineSpacing();
+    const std::pair<QString, int> cases[]
+        = { { "", 2 }, { "one", 2 }, { "1\n2\n3", 3 }, { "1\n2\n3\n4\n5", 5 }, { "1\n2\n3\n4\n5\n6\n7\n8", 5 } };
+    for (const auto& [text, lines] : cases) {
+        notes->setPlainText(text);
+        EXPECT_EQ(notes->height(), line * lines + 12) << text.toStdString();
+    }
+
+    EventEditorView edit(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
+    EXPECT_FALSE(edit.saveButton()->icon().isNull()); // "checkmark" on Save
+}
+
 /// The editor in light and dark, for a look by eye.
 TEST(Screenshots, EventEditorInLightAndDark)
 {
@@ -165,6 +238,18 @@ TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)
     QTest::keyClicks(view.subjectField(), "o");
     ASSERT_TRUE(view.suggestionsList()->isVisible());
     EXPECT_EQ(view.suggestionsList()->count(), 2);
+    // Each row: the subject, then its amount on the right, smaller and secondary.
+    QWidget* row = view.suggestionsList()->itemWidget(view.suggestionsList()->item(1));
+    ASSERT_NE(row, nullptr);
+    auto* subject = row->findChild<QLabel*>("suggestionSubject");
+    auto* amount = row->findChild<QLabel*>("suggestionAmount");
+    ASSERT_TRUE(subject && amount);
+    EXPECT_EQ(subject->text(), "Coffee beans");
+    EXPECT_EQ(amount->text(), Format::amount(-12, QString("EUR")));
+    EXPECT_TRUE(amount->alignment().testFlag(Qt::AlignRight));
+    EXPECT_EQ(amount->font().pixelSize(), 11);
+    EXPECT_EQ(amount->palette().color(QPalette::WindowText), Theme::secondaryLabel().resolve(row->palette()));
+    EXPECT_GT(amount->geometry().left(), subject->geometry().left());
     QTest::keyClick(view.subjectField(), Qt::Key_Escape);
     EXPECT_FALSE(view.suggestionsList()->isVisible());
     EXPECT_TRUE(view.isVisible());

@@ -219,6 +219,31 @@ TEST(TransferEditorModel, ValidityRulesInOrder)
 }
 
 /// The change check: a field-by-field snapshot, day only, tags unordered.
+TEST(TransferEditorModel, AnAmountOfAQuadrillionOrMoreIsNotValid)
+{
+    SignedInService s;
+    twoCurrencies(s);
+    const std::pair<QString, bool> cases[] = {
+        { "1e300", false },
+        { "1.7e308", false },
+        { "1e15", false },
+        { "999999999999999", true },
+        { "12,50", true },
+    };
+    for (const auto& [amount, valid] : cases) {
+        TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
+        model.seed();
+        model.setSelectedTags({ "t1" });
+        model.setAmountText(amount);
+        EXPECT_EQ(model.isValid(), valid) << "source " << amount.toStdString();
+        // Across currencies the arriving amount has the same bound.
+        model.setDestinationID("a4");
+        model.setAmountText("10");
+        model.setDestinationAmountText(amount);
+        EXPECT_EQ(model.isValid(), valid) << "destination " << amount.toStdString();
+    }
+}
+
 TEST(TransferEditorModel, TheChangeCheckComparesFieldsNotJoinedText)
 {
     SignedInService s;
@@ -379,6 +404,33 @@ TEST(TransferEditorView, ShowingTheSheetAgainKeepsTheEdits)
     EXPECT_EQ(view.amountField()->text(), "12,50");
     EXPECT_EQ(view.model().selectedTags(), QSet<QString> { "t1" });
     EXPECT_TRUE(view.model().hasChanges());
+}
+
+TEST(TransferEditorView, ALegDatedTomorrowShowsAndSavesTomorrow)
+{
+    // Another member's time zone can be a day ahead: the stored day shows
+    // as it is and goes back unchanged; a new transfer still stops at today.
+    SignedInService s;
+    s.routes.insert("PUT /transactions/transfer", json(200, ""));
+    const QDate today = QDate::currentDate();
+    const QDate tomorrow = today.addDays(1);
+    EventDTO e = leg("d1", "a1", -40, "a1", "a2");
+    e.forDate = Format::wireDay().format(tomorrow);
+    bool saved = false;
+    TransferEditorView view(*s.session, TransferEditorTarget::edit(e), std::nullopt, [&] { saved = true; });
+    view.show();
+    EXPECT_EQ(view.dateField()->date(), tomorrow);
+    EXPECT_EQ(view.model().date(), tomorrow);
+    EXPECT_EQ(view.dateField()->maximumDate(), tomorrow);
+    EXPECT_FALSE(view.model().hasChanges());
+    ASSERT_TRUE(view.saveButton()->isEnabled());
+    view.saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return saved; }));
+    EXPECT_EQ(bodyOf(s, "PUT /transactions/transfer")["forDate"], Format::wireDay().format(tomorrow).toStdString());
+
+    TransferEditorView fresh(*s.session, TransferEditorTarget::create("g1"), std::nullopt, [] {});
+    fresh.show();
+    EXPECT_EQ(fresh.dateField()->maximumDate(), today);
 }
 
 TEST(TransferEditorView, TheDestinationNeverListsTheSourceAndPickingItEmptiesTheChoice)

@@ -110,7 +110,7 @@ TEST(EventsContextMenu, ItemsAndEnabledStatesByRoleOwnerAndKind)
     delete others;
 }
 
-TEST(EventsContextMenu, HideSendsEveryFieldAndUpdatesTheRowInPlace)
+TEST(EventsContextMenu, HideSendsTheCoreKeysAndUpdatesTheRowInPlace)
 {
     EventsTestEnv t;
     t.server.events = events();
@@ -121,8 +121,12 @@ TEST(EventsContextMenu, HideSendsEveryFieldAndUpdatesTheRowInPlace)
     EXPECT_EQ(w.method, "PUT");
     EXPECT_EQ(w.path, "/transactions");
     EXPECT_EQ(w.body["isHidden"], false);
-    EXPECT_EQ(w.body["measures"]["quantity"], 2);
+    // An absent optional key leaves it as stored; the row keeps its measures.
+    EXPECT_EQ(w.body.size(), 9u);
+    EXPECT_FALSE(w.body.contains("measures"));
     EXPECT_FALSE(view->store().event("scanned")->isHidden);
+    ASSERT_TRUE(view->store().event("scanned")->measures);
+    EXPECT_EQ(view->store().event("scanned")->measures->quantity, 2);
     EXPECT_FALSE(view->store().error());
 }
 

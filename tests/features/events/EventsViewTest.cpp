@@ -3,6 +3,7 @@
 #include "core/AppNotices.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
+#include "design/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
 #include "shell/MenuCommands.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -229,6 +231,22 @@ TEST(EventsView, OlderPagesPrefetchFromTheOldestDaysLastTen)
     }
 }
 
+TEST(EventsView, AStandingErrorLeavesPagingOnAndStaysShown)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(100);
+    auto view = t.screen({ 1000, 300 });
+    ASSERT_TRUE(view->store().hasOlder());
+    view->store().setError(QString("Couldn't hide the event"));
+    t.server.paths.clear();
+    view->table()->scrollToBottom();
+    t.settle();
+    EXPECT_EQ(t.server.paths.value(0), "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50");
+    EXPECT_FALSE(view->store().hasOlder());
+    EXPECT_TRUE(view->errorBar()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->store().error(), QString("Couldn't hide the event"));
+}
+
 TEST(EventsView, BottomAndTopBars)
 {
     EventsTestEnv t;
@@ -299,6 +317,55 @@ TEST(EventsView, AnchorsSelectCentreAndHighlight)
     t.settle();
     EXPECT_NE(view->table()->scroller()->lastToken(), token);
     EXPECT_EQ(view->selection(), QSet<QString>({ "e0011" }));
+}
+
+TEST(EventsView, TheHighlightEasesInAndFadesOut)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(30);
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    table->setFlashedEventID(QString("e0003"));
+    EXPECT_EQ(table->flashPaintedID(), "e0003");
+    EXPECT_LT(table->flashLevel(), 1.0); // eases in, not at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 1.0; }, 3000));
+    table->setFlashedEventID(std::nullopt);
+    EXPECT_FALSE(table->flashedEventID());
+    // Still drawn while it fades.
+    EXPECT_EQ(table->flashPaintedID(), "e0003");
+    EXPECT_GT(table->flashLevel(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 0.0; }, 3000));
+}
+
+TEST(EventsView, ColumnWidthsAndTheirMinimums)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(30);
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_EQ(table->columnWidth(EventsFeedModel::Amount), 110);
+    EXPECT_EQ(table->columnWidth(EventsFeedModel::Time), 48);
+    EXPECT_EQ(header->sectionResizeMode(EventsFeedModel::Time), QHeaderView::Fixed);
+    const std::pair<int, int> minimums[] = { { EventsFeedModel::Tags, 60 }, { EventsFeedModel::Account, 80 },
+        { EventsFeedModel::Person, 60 }, { EventsFeedModel::Amount, 80 } };
+    for (const auto& [column, minimum] : minimums) {
+        header->resizeSection(column, 20);
+        EXPECT_EQ(table->columnWidth(column), minimum) << column;
+        header->resizeSection(column, minimum + 30);
+        EXPECT_EQ(table->columnWidth(column), minimum + 30) << column;
+    }
+}
+
+TEST(EventsView, PagingBarLabelsUseTheSecondaryLabelColour)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(30);
+    auto view = t.screen();
+    QLabel* label = view->bottomLabel();
+    ASSERT_EQ(label->text(), "All events loaded");
+    const QColor expected = Theme::secondaryLabel().resolve(label->parentWidget()->palette());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), expected);
 }
 
 TEST(EventsView, DoubleClickOpensTheEditorByRowKind)

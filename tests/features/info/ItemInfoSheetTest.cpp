@@ -7,6 +7,7 @@
 #include "features/Info/InfoFacts.h"
 #include "features/Info/InfoSpendChart.h"
 #include "support/FeatureEnv.h"
+#include "support/HostileText.h"
 #include "support/Screenshots.h"
 
 #include <QLabel>
@@ -270,3 +271,19 @@ TEST_F(ItemInfoSheetTest, ScreenshotsInLightAndDark)
 }
 
 } // namespace
+
+TEST_F(ItemInfoSheetTest, HostileSubjectNotesAndTagNamesShowAsTyped)
+{
+    for (const QString& hostile : kHostileTexts) {
+        InfoTarget t = subjectTarget();
+        t.id = t.title = hostile;
+        t.notes = hostile;
+        t.tagNames = { hostile };
+        auto sheet = open(t);
+        ASSERT_TRUE(waitUntil([&] { return sheet->store().info().has_value(); }));
+        EXPECT_EQ(sheet->titleText(), hostile);
+        expectShownAsTyped(*sheet->findChild<QWidget*>("info-detail-notes"), hostile, "info notes");
+        expectShownAsTyped(*sheet, hostile, "info sheet");
+        EXPECT_EQ(sheet->size(), QSize(460, 620));
+    }
+}

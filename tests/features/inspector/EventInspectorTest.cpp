@@ -1,8 +1,10 @@
 #include "InspectorTestEnv.h"
 
+#include "design/PhotoDisclaimer.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/PredictionsModel.h"
 #include "features/Events/SelectionTotalPanel.h"
+#include "support/HostileText.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -249,9 +253,12 @@ TEST(EventInspector, PhotosGoToTheirOwnEvent)
     file.write("not a picture");
     file.close();
 
+    // The photo acknowledgement was never given: the inspector does not ask for it.
+    PhotoDisclaimer::setAcknowledged(false);
     t.select({ "e1" });
     t.inspector().details()->addImage(png);
     EXPECT_EQ(t.inspector().details()->addImageButton()->text(), "Uploading…");
+    EXPECT_FALSE(PhotoDisclaimer::isAcknowledged());
     t.select({ "e2" });
     EXPECT_EQ(t.inspector().details()->addImageButton()->text(), "Add Image…");
     EXPECT_TRUE(t.inspector().details()->addImageButton()->isEnabled());
@@ -264,4 +271,26 @@ TEST(EventInspector, PhotosGoToTheirOwnEvent)
     EXPECT_EQ(t.inspector().details()->uploadErrorLabel()->text(), "That file couldn't be read as an image.");
     EXPECT_FALSE(t.inspector().details()->uploadErrorLabel()->isHidden());
     EXPECT_EQ(t.env.service.count("POST /groups/g1/transactions/e2/attachments"), 0);
+}
+
+TEST(EventInspector, HostileSubjectAndAccountNamesShowAsTyped)
+{
+    for (const QString& hostile : kHostileTexts) {
+        InspectorEnv t;
+        const QByteArray name = QByteArray::fromStdString(nlohmann::json(hostile.toStdString()).dump());
+        t.env.service.routes.insert("GET /groups/g1/transactionAccounts",
+            json(200,
+                R"([{"id":"a1","name":)" + name
+                    + R"(,"currencyId":"c1"},{"id":"a2","name":"Card","currencyId":"c1"}])"));
+        test::awaitVoid(t.env.session().loadGroupContext());
+        ASSERT_TRUE(test::waitUntil([&] { return t.env.session().accounts().value(0).name == hostile; }));
+        EventDTO e = homeEvent("e1", hostile, -3);
+        e.notes = hostile;
+        t.load({ e });
+        t.select({ "e1" });
+        ASSERT_NE(t.inspector().details(), nullptr);
+        const QWidget& details = *t.inspector().details();
+        expectShownAsTyped(details, hostile, "inspector");
+        EXPECT_LT(details.sizeHint().width(), 1200) << hostile.toStdString();
+    }
 }

@@ -56,7 +56,6 @@ struct InspectorEnv {
             hooks.onEdit = [this](const EventDTO& e) { edited << e.id; };
             hooks.onCreate = [this](const EventEditorSeed& s) { created << s; };
             hooks.navigator = &env.navigator;
-            hooks.photoGate = [](QWidget*, std::function<void()> proceed) { proceed(); };
             view = std::make_unique<EventInspector>(
                 env.session(), *store, [this] { return selection; }, hooks);
             view->resize(300, 900);

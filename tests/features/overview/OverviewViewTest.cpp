@@ -16,6 +16,7 @@
 #include "features/Overview/RecentCard.h"
 #include "features/Overview/TagsCard.h"
 #include "support/FeatureEnv.h"
+#include "support/HostileText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -347,4 +348,30 @@ TEST_F(ObserverOverviewTest, AnObserverSeesOnlyTheSetUpButton)
     OverviewView view(fixture.env());
     ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::FreshStart; }));
     EXPECT_TRUE(view.freshStartPanel()->findChild<QPushButton*>(QStringLiteral("goToEvents"))->isHidden());
+}
+
+TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
+{
+    for (const QString& hostile : kHostileTexts) {
+        InvitationDTO invitation;
+        invitation.id = QStringLiteral("i1");
+        invitation.groupName = hostile;
+        UserDTO inviter;
+        inviter.name = hostile;
+        invitation.invitedByUser = inviter;
+        InvitationsBanner banner(
+            { invitation }, [](const InvitationDTO&, bool, bool, std::function<void()> done) { done(); });
+        banner.resize(900, 60);
+        expectShownAsTyped(banner, hostile, "invitations banner");
+        EXPECT_LT(banner.sizeHint().height(), 120) << hostile.toStdString();
+
+        GroupUserDTO member;
+        member.id = QStringLiteral("m1");
+        member.userId = QStringLiteral("u1");
+        member.role = QStringLiteral("contributor");
+        member.user.name = hostile;
+        MembersRow row({ member });
+        ASSERT_EQ(row.circles().size(), 1);
+        EXPECT_EQ(shownToolTip(row.circles()[0]->toolTip()), hostile + QStringLiteral(" · contributor"));
+    }
 }

@@ -74,6 +74,8 @@ public:
     QCoro::Task<ReceiptScanBatchDTO> batch(QString scanID) override
     {
         log << QStringLiteral("batch ") + scanID;
+        if (batches.empty())
+            throw APIError(404, QStringLiteral("not_found"), QStringLiteral("No saved scan with this id."));
         auto answer = batches.front();
         batches.pop_front();
         co_return answer();

@@ -416,6 +416,61 @@ TEST(ReceiptScanFlow, RefusedCommitShowsTheServiceMessageAndReturnsToReview)
     EXPECT_EQ(flow->alert()->message, "Something went wrong. Try again.");
 }
 
+TEST(ReceiptScanFlow, ACommitRefusedAsNotOpenIsSavedWhenItsBatchReadsBack)
+{
+    // The first commit was stored but its reply was lost: sent again, the
+    // scan is no longer open.
+    auto s = service();
+    auto flow = scanFlow(s);
+    sendOk(*flow, *s);
+    flow->reviewEvents();
+    s->commitAnswer = Fake::failing<ReceiptScanCommitResultDTO>(
+        APIError(409, QString("scan_not_open"), "This scan is not an unsaved scan of yours."));
+    ReceiptScanBatchDTO batch;
+    for (const DraftEvent& e : flow->draft()->events) {
+        EventDTO saved;
+        saved.id = e.id.toUpper(); // the service keeps ids in its own case
+        batch.events.append(saved);
+    }
+    s->batches.push_back([batch] { return batch; });
+    std::optional<ReceiptSaveOutcome> outcome;
+    QObject::connect(
+        flow.get(), &ReceiptScanFlow::saved, flow.get(), [&](const ReceiptSaveOutcome& o) { outcome = o; });
+    QSignalSpy dismissed(flow.get(), &ReceiptScanFlow::dismissRequested);
+    const QString scanID = flow->draft()->scanId;
+    test::awaitVoid(flow->save());
+    EXPECT_FALSE(flow->alert());
+    EXPECT_EQ(s->log.filter("batch").size(), 1); // read once, not again for the placing step
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, ReceiptSaveOutcome::Kind::Saved);
+    EXPECT_EQ(outcome->events.size(), batch.events.size());
+    EXPECT_EQ(dismissed.count(), 1);
+}
+
+TEST(ReceiptScanFlow, ACommitRefusedAsNotOpenStaysUnsavedWithoutItsEventsOnTheService)
+{
+    // No batch, or a batch of other events: the refusal stands.
+    for (const bool otherEvents : { false, true }) {
+        auto s = service();
+        auto flow = scanFlow(s);
+        sendOk(*flow, *s);
+        flow->reviewEvents();
+        s->commitAnswer = Fake::failing<ReceiptScanCommitResultDTO>(
+            APIError(409, QString("scan_not_open"), "This scan is not an unsaved scan of yours."));
+        if (otherEvents) {
+            ReceiptScanBatchDTO batch;
+            batch.events = { EventDTO {} };
+            batch.events[0].id = "someone-elses";
+            s->batches.push_back([batch] { return batch; });
+        }
+        test::awaitVoid(flow->save());
+        ASSERT_TRUE(flow->alert()) << otherEvents;
+        EXPECT_EQ(flow->alert()->title, "Couldn't save the events");
+        EXPECT_EQ(flow->alert()->message, "This scan is not an unsaved scan of yours.");
+        EXPECT_EQ(flow->step().kind, Kind::Review);
+    }
+}
+
 TEST(ReceiptScanFlow, CloseDiscardsInTheBackgroundEvenOffline)
 {
     auto s = service();
