@@ -38,9 +38,11 @@ PENNAFOR_TOKEN(windowBackground, paletteColor(QPalette::Window))
 PENNAFOR_TOKEN(contentBackground, paletteColor(QPalette::Base))
 PENNAFOR_TOKEN(separator, textTint(0.12, 0.14))
 PENNAFOR_TOKEN(label, textTint(0.88, 0.88))
-PENNAFOR_TOKEN(secondaryLabel, textTint(0.56, 0.56))
-PENNAFOR_TOKEN(tertiaryLabel, textTint(0.34, 0.30))
-PENNAFOR_TOKEN(quaternaryLabel, textTint(0.12, 0.12))
+// Each step is fainter than the one before, and even the faintest keeps 3:1 against
+// the window, content and card colours of its appearance.
+PENNAFOR_TOKEN(secondaryLabel, textTint(0.66, 0.62))
+PENNAFOR_TOKEN(tertiaryLabel, textTint(0.58, 0.50))
+PENNAFOR_TOKEN(quaternaryLabel, textTint(0.52, 0.42))
 PENNAFOR_TOKEN(subtleFill, textTint(0.05, 0.09))
 
 PENNAFOR_TOKEN(accent, dynamicColor(0x15803D, 0x22C55E))
