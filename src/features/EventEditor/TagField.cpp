@@ -355,6 +355,9 @@ void TagField::refreshResults()
             const QString id = t.id;
             connect(row, &QPushButton::clicked, this, [this, id] { choose(id); });
             m_resultColumn->insertWidget(at++, row);
+            // The panel may already show (the query grew by a letter): a new child of a shown
+            // widget stays hidden until shown, and the layout would size the panel without it.
+            row->show();
             m_resultRows << row;
         }
     }

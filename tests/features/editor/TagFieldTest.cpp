@@ -287,7 +287,12 @@ TEST(TagField, TheResultsPanelFitsItsRowsAndOpensAboveWhenThereIsNoRoomBelow)
         ASSERT_TRUE(field->resultsShown());
         QFrame* panel = field->resultsList();
 
-        // Every shown row gets at least the height it needs, and none covers the next.
+        // Every match shows (at most five), each row as tall as it needs, none covering the next.
+        const qsizetype matches = std::count_if(c.tags.begin(), c.tags.end(),
+            [&](const QString& tag) { return tag.contains(QString::fromLatin1(c.query), Qt::CaseInsensitive); });
+        const QList<QPushButton*> results = field->resultRows();
+        EXPECT_EQ(std::count_if(results.begin(), results.end(), [](QPushButton* row) { return row->isVisible(); }),
+            std::min<qsizetype>(matches, 5));
         const QList<QWidget*> rows = shownRows(panel);
         ASSERT_GE(rows.size(), 1);
         for (qsizetype i = 0; i < rows.size(); ++i) {
