@@ -9,9 +9,11 @@
 #include "support/e2e/SignedIn.h"
 
 #include "core/events/SessionFeedAdapter.h"
+#include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartCard.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagField.h"
+#include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventsTable.h"
 #include "shell/RootView.h"
 #include "shell/SessionBridge.h"
@@ -244,11 +246,61 @@ TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
     tags->searchField()->setFocus();
     QTest::keyClicks(tags->searchField(), QStringLiteral("Rest"));
     ASSERT_TRUE(tags->resultsShown());
-    EXPECT_GE(tags->resultRows().size(), 1);
+    EXPECT_GE(tags->resultRows().size(), 3);
     const QStringList faults = checks.faults(tags->resultsList());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     editor->grab().save(shots.dir().filePath(QStringLiteral("event-editor-tag-results-light.png")));
     delete editor;
+}
+
+/// A sheet, and what to type into its tag field to open the results under it.
+struct SheetCase {
+    const char* screen;
+    std::function<QWidget*(Session&, QWidget*)> make;
+    const char* tagQuery;
+};
+
+TEST_F(LayoutTable, EverySheetAndItsTagResults)
+{
+    if (stopped())
+        return;
+    const QList<SheetCase> sheets {
+        { "transfer-editor",
+            [](Session& s, QWidget* host) -> QWidget* {
+                return new TransferEditorView(
+                    s, TransferEditorTarget::create(s.activeGroupID().value_or(QString())), std::nullopt, {}, host);
+            },
+            "Rest" },
+        { "budget-editor",
+            [](Session& s, QWidget* host) -> QWidget* {
+                return new LimitEditor(LimitEditor::Target::create(), s, {}, host);
+            },
+            "Coff" },
+    };
+    LayoutChecks checks;
+    for (const SheetCase& sheet : sheets) {
+        SCOPED_TRACE(sheet.screen);
+        QWidget host;
+        host.resize(1120, 700);
+        host.show();
+        QWidget* view = sheet.make(*session, &host);
+        view->show();
+        settle(view);
+        checkEverywhere(QString::fromLatin1(sheet.screen), view, [](QWidget*) {}, checks);
+
+        TagField* tags = view->findChild<TagField*>();
+        ASSERT_NE(tags, nullptr);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        tags->searchField()->setFocus();
+        QTest::keyClicks(tags->searchField(), QString::fromLatin1(sheet.tagQuery));
+        ASSERT_TRUE(tags->resultsShown());
+        EXPECT_GE(tags->resultRows().size(), 1);
+        const QStringList faults = checks.faults(tags->resultsList());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        view->grab().save(shots.dir().filePath(QStringLiteral("%1-tag-results-light.png").arg(sheet.screen)));
+        delete view;
+    }
 }
 
 } // namespace
