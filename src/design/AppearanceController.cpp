@@ -53,6 +53,9 @@ void AppearanceController::setPreference(const QString& value)
 {
     QSettings().setValue(settingsKey(), value);
     refresh();
+    // Following the desktop again: its answer may have changed while the choice was fixed.
+    if (preference() == u"system" && m_portal)
+        m_portal->reread();
 }
 
 void AppearanceController::refresh()

@@ -1,10 +1,13 @@
 #include "design/AppearancePortal.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QLoggingCategory>
 
 namespace pennafor {
 
@@ -15,6 +18,8 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+
+Q_LOGGING_CATEGORY(lcAppearance, "appearance")
 
 } // namespace
 
@@ -38,19 +43,40 @@ AppearancePortal::Scheme XdgAppearancePortal::schemeFromValue(uint value)
     }
 }
 
+XdgAppearancePortal::XdgAppearancePortal(QObject* parent)
+    : XdgAppearancePortal(QDBusConnection::sessionBus(), parent)
+{ }
+
+XdgAppearancePortal::XdgAppearancePortal(QDBusConnection bus, QObject* parent)
+    : AppearancePortal(parent)
+    , m_bus(std::move(bus))
+{ }
+
 void XdgAppearancePortal::start()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!m_bus.isConnected())
         return;
-    // The D-Bus signal API takes a slot by name; there is no member-pointer form.
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!m_listening) {
+        // The bus matches the slot's argument types by name; until QDBusVariant is a
+        // registered type the match fails and no change would ever arrive.
+        qRegisterMetaType<QDBusVariant>();
+        // The D-Bus signal API takes a slot by name; there is no member-pointer form.
+        m_listening = m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+            this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        if (!m_listening)
+            qCWarning(lcAppearance) << "cannot follow the desktop's appearance:" << m_bus.lastError().message();
+    }
+    reread();
+}
 
+void XdgAppearancePortal::reread()
+{
+    if (!m_bus.isConnected())
+        return;
     QDBusMessage read
         = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QVariant> reply = *call;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 #include <optional>
@@ -18,6 +19,9 @@ public:
 
     /// Starts reading the preference; the answer arrives through schemeChanged.
     virtual void start() = 0;
+    /// Asks the desktop for its current preference again, for when the user turns
+    /// back to following it; the answer arrives through schemeChanged.
+    virtual void reread() { }
     /// The last answer; nothing until the desktop has answered (or when it never does).
     std::optional<Scheme> scheme() const { return m_scheme; }
 
@@ -36,8 +40,17 @@ private:
 class XdgAppearancePortal : public AppearancePortal {
     Q_OBJECT
 public:
-    using AppearancePortal::AppearancePortal;
+    /// Listens on the session bus.
+    explicit XdgAppearancePortal(QObject* parent = nullptr);
+    /// Listens on `bus`.
+    explicit XdgAppearancePortal(QDBusConnection bus, QObject* parent = nullptr);
+
+    /// Subscribes to the portal's changes (once) and reads its current value.
     void start() override;
+    void reread() override;
+
+    /// Whether the subscription to the portal's changes holds.
+    bool isListening() const { return m_listening; }
 
     /// 1 is dark, 2 is light, anything else no preference.
     static Scheme schemeFromValue(uint value);
@@ -47,6 +60,9 @@ private Q_SLOTS:
 
 private:
     void take(const QVariant& value);
+
+    QDBusConnection m_bus;
+    bool m_listening = false;
 };
 
 } // namespace pennafor

@@ -38,9 +38,11 @@ PENNAFOR_TOKEN(windowBackground, paletteColor(QPalette::Window))
 PENNAFOR_TOKEN(contentBackground, paletteColor(QPalette::Base))
 PENNAFOR_TOKEN(separator, textTint(0.12, 0.14))
 PENNAFOR_TOKEN(label, textTint(0.88, 0.88))
-PENNAFOR_TOKEN(secondaryLabel, textTint(0.56, 0.56))
-PENNAFOR_TOKEN(tertiaryLabel, textTint(0.34, 0.30))
-PENNAFOR_TOKEN(quaternaryLabel, textTint(0.12, 0.12))
+// Each step is fainter than the one before, and even the faintest keeps 3:1 against
+// the window, content and card colours of its appearance.
+PENNAFOR_TOKEN(secondaryLabel, textTint(0.66, 0.62))
+PENNAFOR_TOKEN(tertiaryLabel, textTint(0.58, 0.50))
+PENNAFOR_TOKEN(quaternaryLabel, textTint(0.52, 0.42))
 PENNAFOR_TOKEN(subtleFill, textTint(0.05, 0.09))
 
 PENNAFOR_TOKEN(accent, dynamicColor(0x15803D, 0x22C55E))
@@ -208,7 +210,7 @@ QPalette palette(Appearance appearance)
     const Roles r = dark ? Roles { 0x1C1D1C, 0x242624, 0x2A2C2A, 0xECEEEB, 0x2F312F, 0x464946, 0x3A3C3A, 0x4F524F,
         0x121312, 0x000000, 0x6E716D, 0x8A8D89, 0x2F312F, 0x0C1A0D }
                          : Roles { 0xF4F5F3, 0xFFFFFF, 0xF7F8F6, 0x1B1D1B, 0xFFFFFF, 0xFFFFFF, 0xF0F1EF, 0xC9CCC8,
-                               0xA3A6A2, 0x6E716D, 0xA2A5A1, 0x8C8F8B, 0xFFFFFF, 0xFFFFFF };
+                               0xA3A6A2, 0x6E716D, 0xA2A5A1, 0x878A86, 0xFFFFFF, 0xFFFFFF };
     const QPalette empty;
     QPalette p;
     auto both = [&p](QPalette::ColorRole role, const QColor& color) {

@@ -73,9 +73,8 @@ AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, G
     , m_services(std::move(services))
     , m_search(std::make_unique<SearchModel>())
 {
-    auto* portal = new XdgAppearancePortal(this);
-    m_appearance = std::make_unique<AppearanceController>(portal);
-    portal->start();
+    // The controller starts the portal.
+    m_appearance = std::make_unique<AppearanceController>(new XdgAppearancePortal(this));
     QApplication::setWindowIcon(brandIcon());
 
     m_env.session = session;

@@ -71,6 +71,29 @@ PlainButton* plainRow(QWidget* parent)
 {
     return new PlainButton(parent);
 }
+
+// An appearance choice; the chosen one sits on an accent wash, so it reads as chosen
+// in dark as well as light (the style's own sunken look barely shows in dark).
+class AppearanceChoice : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (isChecked()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor wash = Theme::accent().resolve(this);
+            wash.setAlphaF(0.28f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(wash);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        }
+        QToolButton::paintEvent(event);
+    }
+};
+
 } // namespace
 
 ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
@@ -135,8 +158,9 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     };
     const QString stored = storedAppearance();
     for (const auto& choice : choices) {
-        auto* button = new QToolButton(appearance);
+        auto* button = new AppearanceChoice(appearance);
         button->setCheckable(true);
+        button->setAutoRaise(true);
         button->setIcon(Symbols::icon(QString::fromLatin1(choice.symbol)));
         button->setToolTip(tr(choice.label));
         button->setAccessibleName(tr(choice.label));

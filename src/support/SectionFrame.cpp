@@ -5,9 +5,11 @@
 #include "support/GroupPicker.h"
 #include "support/WindowSearchField.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -49,6 +51,7 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     bar->addWidget(m_search);
     bar->addLayout(m_trailing);
     column->addWidget(m_toolbar);
+    m_toolbar->installEventFilter(this);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -59,6 +62,45 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_content, 1);
+}
+
+bool SectionFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_toolbar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitToolbar();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SectionFrame::fitToolbar()
+{
+    QList<QToolButton*> labelled;
+    for (QToolButton* button : m_toolbar->findChildren<QToolButton*>()) {
+        if (button->property("labelledInToolbar").toBool()
+            || (button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !button->text().isEmpty()
+                && !button->icon().isNull())) {
+            button->setProperty("labelledInToolbar", true);
+            labelled << button;
+        }
+    }
+    if (!m_compact) {
+        // The room the bar needs with every label whole, where the layout would squeeze them.
+        int needed = m_toolbar->layout()->minimumSize().width();
+        for (QToolButton* button : std::as_const(labelled)) {
+            if (button->isVisibleTo(m_toolbar))
+                needed += std::max(0, button->sizeHint().width() - button->minimumSizeHint().width());
+        }
+        m_labelledWidth = needed;
+    }
+    const bool compact = m_toolbar->width() < m_labelledWidth;
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (QToolButton* button : std::as_const(labelled)) {
+        // The label stays reachable as the button's tooltip.
+        if (compact && button->toolTip().isEmpty())
+            button->setToolTip(button->text());
+        button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 QString SectionFrame::title() const

@@ -36,7 +36,13 @@ public:
     GroupPicker* groupPicker() const { return m_picker; }
     WindowSearchField* searchField() const { return m_search; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Shows the toolbar's labelled buttons as icons alone while the bar is too narrow for their labels.
+    void fitToolbar();
+
     QWidget* m_toolbar = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
@@ -45,6 +51,8 @@ private:
     QVBoxLayout* m_content = nullptr;
     GroupPicker* m_picker = nullptr;
     WindowSearchField* m_search = nullptr;
+    bool m_compact = false;
+    int m_labelledWidth = 0;
 };
 
 /// An empty section screen showing only its title, for sections not built yet.

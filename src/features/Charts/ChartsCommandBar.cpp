@@ -2,6 +2,7 @@
 
 #include "core/charts/ChartsStore.h"
 #include "core/session/Session.h"
+#include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -28,6 +29,18 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("Charts", text);
 }
+
+// A segment as wide as its title, not a dialog button's least width.
+class SegmentButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(text()) + 16, QPushButton::sizeHint().height() };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 } // namespace
 
 QString ChartsCommandBar::anchorTitle(Anchor anchor)
@@ -59,16 +72,25 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     , m_navigator(navigator)
     , m_parts(parts)
 {
-    setFixedHeight(42);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 7, 14, 7);
-    row->setSpacing(10);
+    // One row when the window is wide enough; otherwise the groups wrap onto a
+    // second row rather than squeezing their buttons.
+    auto* flow = new FlowLayout(10, this);
+    flow->setContentsMargins(14, 7, 14, 7);
+    const auto group = [this, flow] {
+        auto* holder = new QWidget(this);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        flow->addWidget(holder);
+        return row;
+    };
+    QHBoxLayout* row = group();
 
     // Period presets as one segmented row.
     auto* presets = new QHBoxLayout;
     presets->setSpacing(0);
     for (const auto preset : ChartsPeriod::allPresets) {
-        auto* button = new QPushButton(ChartsPeriod::title(preset), this);
+        auto* button = new SegmentButton(ChartsPeriod::title(preset), this);
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setFont(Typography::systemFont(11));
@@ -103,6 +125,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     connect(m_label, &QPushButton::clicked, this, &ChartsCommandBar::openCustomRange);
     row->addWidget(m_label);
 
+    row = group();
     m_measure = new IconSegmentedPicker(
         { { tr("Spending"), QStringLiteral("arrow.up.right"), int(ReportMeasure::Outgo) },
             { tr("Income"), QStringLiteral("arrow.down.left"), int(ReportMeasure::Income) },
@@ -112,6 +135,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         [this](const QVariant& v) { m_choices.setMeasure(ReportMeasure(v.toInt())); });
     row->addWidget(m_measure);
 
+    row = group();
     m_account = new QComboBox(this);
     m_account->setAccessibleName(tr("Account"));
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -126,7 +150,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     m_members->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_members->setMenu(new QMenu(m_members));
     row->addWidget(m_members);
-    row->addStretch(1);
+    if (m_parts.refreshIndicator || m_parts.jumpTo || m_parts.exportMenu)
+        row = group();
 
     if (m_parts.refreshIndicator) {
         m_busy = new QProgressBar(this);

@@ -4,6 +4,7 @@
 #include "core/api/APIClient.h"
 #include "core/charts/ChartsStore.h"
 #include "core/session/Session.h"
+#include "design/AdaptiveBoxLayout.h"
 #include "design/Theme.h"
 #include "features/Charts/CashflowSection.h"
 #include "features/Charts/ChartCard.h"
@@ -265,7 +266,7 @@ void ChartsView::rebuild()
     m_anchors.insert(Anchor::Cashflow, cashflow);
 
     auto* categoriesRow = new QWidget(m_sections);
-    auto* row = new QHBoxLayout(categoriesRow);
+    auto* row = new AdaptiveBoxLayout(categoriesRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     QList<TagDTO> tags = m_env.appSession ? m_env.appSession->tags() : QList<TagDTO> {};

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
+#include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
@@ -215,7 +216,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     outer->addLayout(row);
 
     auto* figures = new QWidget(this);
-    auto* tiles = new QHBoxLayout(figures);
+    auto* tiles = new AdaptiveBoxLayout(figures);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(12);
     if (r.busiestDay) {

@@ -1,6 +1,7 @@
 #include "features/Charts/PulseSection.h"
 
 #include "core/charts/ChartDerivations.h"
+#include "design/AdaptiveBoxLayout.h"
 #include "design/Theme.h"
 #include "features/Charts/ChartTone.h"
 
@@ -68,7 +69,7 @@ PulseSection::PulseSection(const std::optional<OverviewReportDTO>& overview,
     QWidget* parent)
     : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
+    auto* row = new AdaptiveBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     for (const auto& data : tiles(overview, income, patterns))

@@ -355,6 +355,9 @@ void TagField::refreshResults()
             const QString id = t.id;
             connect(row, &QPushButton::clicked, this, [this, id] { choose(id); });
             m_resultColumn->insertWidget(at++, row);
+            // The panel may already show (the query grew by a letter): a new child of a shown
+            // widget stays hidden until shown, and the layout would size the panel without it.
+            row->show();
             m_resultRows << row;
         }
     }
@@ -371,13 +374,26 @@ void TagField::placeResults()
         m_results->setParent(host);
         takeNoFocus(m_results);
     }
-    m_results->adjustSize();
+    // Sized from its rows as they are now: the panel was hidden while they changed,
+    // so its layout is brought up to date first.
+    QLayout* column = m_results->layout();
+    column->invalidate();
+    column->activate();
     const bool wide = m_canCreate && m_onCreate;
-    const int width = wide ? 300 : std::max(220, m_results->sizeHint().width());
-    const int height = m_results->layout()->heightForWidth(width) > 0 ? m_results->layout()->heightForWidth(width)
-                                                                      : m_results->sizeHint().height();
-    const QPoint below = m_search->mapTo(host, QPoint(0, m_search->height() + 2));
-    m_results->setGeometry(below.x(), below.y(), width, height);
+    const int width = wide ? 300 : std::max(220, column->totalSizeHint().width());
+    const int wanted
+        = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+    const int height = std::max(wanted, column->totalMinimumSize().height());
+
+    // Below the field, or above it when the window has no room below; never past the window's sides.
+    const QRect field(m_search->mapTo(host, QPoint(0, 0)), m_search->size());
+    const int gap = 2;
+    const int roomBelow = host->height() - (field.bottom() + 1 + gap);
+    const int roomAbove = field.top() - gap;
+    const bool above = height > roomBelow && roomAbove > roomBelow;
+    const int y = above ? std::max(0, field.top() - gap - height) : field.bottom() + 1 + gap;
+    const int x = std::clamp(field.left(), 0, std::max(0, host->width() - width));
+    m_results->setGeometry(x, y, width, height);
 }
 
 bool TagField::eventFilter(QObject* watched, QEvent* event)

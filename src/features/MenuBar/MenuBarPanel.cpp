@@ -594,6 +594,7 @@ void MenuBarPanel::showPlaced()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+    m_anchor = Anchor { icon, cursor, available };
     setGeometry(panelPlacement(sizeHint(), icon, cursor, available));
     show();
     raise();
@@ -604,6 +605,17 @@ void MenuBarPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     runKeyed();
+}
+
+void MenuBarPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The panel grows once its figures arrive: placed again, it stays by the icon and inside the screen.
+    if (isVisible() && m_anchor) {
+        const QPoint placed = panelPlacement(size(), m_anchor->icon, m_anchor->cursor, m_anchor->available).topLeft();
+        if (placed != pos())
+            move(placed);
+    }
 }
 
 void MenuBarPanel::keyPressEvent(QKeyEvent* event)

@@ -76,6 +76,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -97,6 +98,13 @@ private:
     MenuBarStore& m_store;
     APIClient& m_api;
     QPointer<TrayIconHost> m_tray;
+    /// Where the panel was last opened: the icon (or cursor) and the screen's free area.
+    struct Anchor {
+        QRect icon;
+        QPoint cursor;
+        QRect available;
+    };
+    std::optional<Anchor> m_anchor;
     Content m_content = Content::Loading;
     QString m_key;
     std::optional<QString> m_justAdded;

@@ -49,7 +49,7 @@ AccountsCard::AccountsCard(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Accounts"), 7, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(tr("Accounts"), 7, 3, rows, this));
     const QList<DashboardFigures::AccountRow> shown = DashboardFigures::accountRows(visible, mode, showInactive);
     for (const DashboardFigures::AccountRow& row : shown) {
         auto* button = new AccountRowButton(row, this);

@@ -88,6 +88,8 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
         auto* reset = new TokenLabel(m_reset, Theme::tertiaryLabel(), Typography::systemFont(10), this);
         reset->setObjectName(QStringLiteral("budgetReset"));
         reset->setAttribute(Qt::WA_TransparentForMouseEvents);
+        reset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        reset->setElided(true); // a narrow card keeps the amounts whole
         amountLine->addWidget(reset);
     }
     column->addLayout(amountLine);
@@ -116,7 +118,7 @@ BudgetsCard::BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Budgets"), 12, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(tr("Budgets"), 12, 2, rows, this));
     for (const BudgetSummaryDTO& budget : budgets) {
         auto* row = new BudgetRow(budget, currency, now, this);
         connect(row, &QPushButton::clicked, this, [open, id = budget.id] {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,28 +40,65 @@ ThemeColor toneColor(FigureTone tone)
 
 namespace {
 
-// Asks for the height of its first few rows, so a card with a couple of rows shows them without a scroll bar;
-// longer lists scroll.
+// The height of the first `count` rows of `layout`, looking through a lone row that lays out rows of its own.
+int firstRowsHeight(QLayout* layout, int count)
+{
+    const QMargins margins = layout->contentsMargins();
+    if (layout->count() == 1) {
+        if (QWidget* only = layout->itemAt(0)->widget(); only && only->layout())
+            return margins.top() + firstRowsHeight(only->layout(), count);
+    }
+    const auto* box = qobject_cast<QBoxLayout*>(layout);
+    const int spacing = box ? std::max(0, box->spacing()) : 0;
+    int height = margins.top();
+    int taken = 0;
+    for (int i = 0; i < layout->count() && taken < count; ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        height += (taken > 0 ? spacing : 0) + item->sizeHint().height();
+        ++taken;
+    }
+    return height;
+}
+
+// Keeps its first rows whole however little room the card gets, and asks for
+// all of them; longer lists scroll in whatever height the card is given.
 class FittingScrollArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    FittingScrollArea(int wholeRows, QWidget* parent)
+        : QScrollArea(parent)
+        , m_wholeRows(wholeRows)
+    {
+    }
 
     QSize minimumSizeHint() const override
     {
         const QSize base = QScrollArea::minimumSizeHint();
-        if (!widget())
+        if (!widget() || !widget()->layout())
             return base;
-        constexpr int kMostRowsHeight = 220;
-        return { base.width(), std::max(base.height(), std::min(widget()->sizeHint().height(), kMostRowsHeight)) };
+        // As wide as the rows' least width, so they are never cut at the side.
+        const int width = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width();
+        const int all = widget()->sizeHint().height();
+        return { std::max(base.width(), width), std::min(all, firstRowsHeight(widget()->layout(), m_wholeRows)) };
     }
+
+    QSize sizeHint() const override
+    {
+        const QSize base = QScrollArea::sizeHint();
+        return widget() ? QSize(base.width(), widget()->sizeHint().height()) : base;
+    }
+
+private:
+    int m_wholeRows;
 };
 
 } // namespace
 
-ChartCard* scrollingCard(const QString& title, int spacing, QVBoxLayout*& rows, QWidget* parent)
+ChartCard* scrollingCard(const QString& title, int spacing, int wholeRows, QVBoxLayout*& rows, QWidget* parent)
 {
     auto* card = new ChartCard(title, parent);
-    auto* scroll = new FittingScrollArea(card);
+    auto* scroll = new FittingScrollArea(wholeRows, card);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

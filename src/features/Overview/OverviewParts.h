@@ -17,9 +17,10 @@ namespace OverviewParts {
 QString tr(const char* text);
 /// The theme token of a figure's tone, resolved when painted.
 ThemeColor toneColor(FigureTone tone);
-/// A titled card whose content scrolls in whatever height it is given; rows go
-/// into the returned column, which `spacing` separates.
-ChartCard* scrollingCard(const QString& title, int spacing, QVBoxLayout*& rows, QWidget* parent);
+/// A titled card whose content scrolls in whatever height it is given, never
+/// less than its first `wholeRows` rows; rows go into the returned column,
+/// which `spacing` separates.
+ChartCard* scrollingCard(const QString& title, int spacing, int wholeRows, QVBoxLayout*& rows, QWidget* parent);
 
 } // namespace OverviewParts
 } // namespace pennafor

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +39,8 @@ namespace pennafor {
 using OverviewParts::tr;
 
 namespace {
+
+constexpr int kRowSpacing = 10;
 
 template <class T>
 void detach(QCoro::Task<T>&& task)
@@ -98,6 +101,14 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_stack->addWidget(m_loading);
     m_fresh = buildFreshStart();
     m_stack->addWidget(m_fresh);
+    // The board fills the area and its cards scroll their own rows; only a window
+    // too short for every card's first rows scrolls the board as a whole.
+    m_boardArea = new QScrollArea(area);
+    m_boardArea->setObjectName(QStringLiteral("overviewBoardArea"));
+    m_boardArea->setFrameShape(QFrame::NoFrame);
+    m_boardArea->setWidgetResizable(true);
+    m_boardArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stack->addWidget(m_boardArea);
     contentLayout()->addWidget(area, 1);
 
     connect(m_store, &DashboardStore::changed, this, &OverviewView::refresh);
@@ -224,7 +235,7 @@ void OverviewView::refresh()
         } else {
             m_state = State::Populated;
             rebuildBoard();
-            m_stack->setCurrentWidget(m_board);
+            m_stack->setCurrentWidget(m_boardArea);
         }
         return;
     }
@@ -270,12 +281,14 @@ void OverviewView::rebuildBoard()
         m_topExpanded.clear();
     }
 
-    QWidget* old = m_board;
-    m_board = new Backdrop(m_stack->parentWidget());
+    QWidget* old = m_boardArea->takeWidget();
+    m_board = new Backdrop;
     m_board->setObjectName(QStringLiteral("overviewBoard"));
+    // Rows sit a little closer than the columns so that, at the window's default
+    // size, the cards below the figures still show their first rows whole.
     auto* column = new QVBoxLayout(m_board);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(kRowSpacing);
 
     m_banner = nullptr;
     const QList<InvitationDTO> pending = session ? session->invitations().pending() : QList<InvitationDTO>();
@@ -322,7 +335,7 @@ void OverviewView::rebuildBoard()
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
     auto* first = new QVBoxLayout;
-    first->setSpacing(14);
+    first->setSpacing(kRowSpacing);
     m_budgets = nullptr;
     if (dashboard.budgets && !dashboard.budgets->isEmpty()) {
         m_budgets = new BudgetsCard(
@@ -367,7 +380,7 @@ void OverviewView::rebuildBoard()
     }
 
     auto* third = new QVBoxLayout;
-    third->setSpacing(14);
+    third->setSpacing(kRowSpacing);
     m_top = nullptr;
     const auto top = DashboardFigures::topList(dashboard, m_mode);
     const auto open = [this](const QString& id, const QString& day) { openEvent(id, day); };
@@ -388,11 +401,9 @@ void OverviewView::rebuildBoard()
     cards->addLayout(third, 1);
     column->addLayout(cards, 1);
 
-    m_stack->addWidget(m_board);
-    if (old) {
-        m_stack->removeWidget(old);
+    m_boardArea->setWidget(m_board);
+    if (old)
         old->deleteLater();
-    }
 }
 
 void OverviewView::openEvent(const QString& id, const QString& day)

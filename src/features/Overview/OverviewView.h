@@ -7,6 +7,7 @@
 #include <QSet>
 
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -90,6 +91,7 @@ private:
     Placard* m_failure = nullptr;
     QWidget* m_fresh = nullptr;
     QWidget* m_goToEvents = nullptr;
+    QScrollArea* m_boardArea = nullptr;
     QWidget* m_board = nullptr;
 
     InvitationsBanner* m_banner = nullptr;

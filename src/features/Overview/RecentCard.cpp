@@ -17,7 +17,7 @@ RecentCard::RecentCard(const QList<RecentEventDTO>& events, FeedSession* session
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Recent activity"), 5, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(tr("Recent activity"), 5, 2, rows, this));
     for (const RecentEventDTO& event : events) {
         auto* row = new EventRowView(event, EventRowView::Flavor::dash(true), session, this);
         row->setObjectName(QStringLiteral("recentRow"));

@@ -21,7 +21,7 @@ TagsCard::TagsCard(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Top tags this month"), 9, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(tr("Top tags this month"), 9, 2, rows, this));
     const double scale = DashboardFigures::tagBarScale(tags);
     const QList<ThemeColor>& slots = Theme::seriesSlots();
     for (const TagSpendingDTO& tag : tags) {
@@ -54,7 +54,7 @@ TopEventsCard::TopEventsCard(const QList<TopEventDTO>& events, const QString& cu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Top events"), 0, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(tr("Top events"), 0, 2, rows, this));
     m_list = new TopEventsList(events, currency, std::nullopt, members, std::move(open), this);
     rows->addWidget(m_list);
 }

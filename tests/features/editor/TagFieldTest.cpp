@@ -5,6 +5,7 @@
 #include "features/Inventory/TagKindPicker.h"
 #include "support/SignedInService.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -234,4 +235,82 @@ TEST(TagField, ANameThatMatchesOnlyASelectedTagOffersNoRowAndNoCreate)
     EXPECT_TRUE(f.field.matches("cafe").isEmpty());
     EXPECT_FALSE(f.field.canCreateCurrent());
     EXPECT_FALSE(f.field.resultsShown());
+}
+
+namespace {
+
+// Where the field sits in its window and what is typed into it.
+struct PopupCase {
+    const char* name;
+    QStringList tags;
+    const char* query;
+    bool canCreate;
+    int fieldTop;
+    bool expectAbove;
+};
+
+/// The visible children of the results panel, top to bottom.
+QList<QWidget*> shownRows(QFrame* panel)
+{
+    QList<QWidget*> rows;
+    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            rows << w;
+    }
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    return rows;
+}
+
+} // namespace
+
+TEST(TagField, TheResultsPanelFitsItsRowsAndOpensAboveWhenThereIsNoRoomBelow)
+{
+    const QList<PopupCase> cases {
+        { "three results, create and kind", { "Restaurant", "Rest stop", "Restoration", "Travel" }, "Rest", true, 20,
+            false },
+        { "one result, no creation", { "Coffee", "Travel" }, "Coff", false, 20, false },
+        { "five results near the bottom", { "Food 1", "Food 2", "Food 3", "Food 4", "Food 5", "Food 6" }, "Foo", true,
+            460, true },
+    };
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(460, 560);
+        auto* field = new TagField(tagList(c.tags), {}, c.canCreate, c.canCreate ? answering("x") : TagField::Create {},
+            &window);
+        field->setGeometry(20, c.fieldTop, 420, 80);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->searchField()->setFocus();
+        QTest::keyClicks(field->searchField(), c.query);
+        ASSERT_TRUE(field->resultsShown());
+        QFrame* panel = field->resultsList();
+
+        // Every match shows (at most five), each row as tall as it needs, none covering the next.
+        const qsizetype matches = std::count_if(c.tags.begin(), c.tags.end(),
+            [&](const QString& tag) { return tag.contains(QString::fromLatin1(c.query), Qt::CaseInsensitive); });
+        const QList<QPushButton*> results = field->resultRows();
+        EXPECT_EQ(std::count_if(results.begin(), results.end(), [](QPushButton* row) { return row->isVisible(); }),
+            std::min<qsizetype>(matches, 5));
+        const QList<QWidget*> rows = shownRows(panel);
+        ASSERT_GE(rows.size(), 1);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QWidget* row = rows[i];
+            EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className() << " " << i;
+            EXPECT_GE(row->height(), row->minimumHeight()) << row->metaObject()->className() << " " << i;
+            if (i + 1 < rows.size())
+                EXPECT_LE(row->geometry().bottom(), rows[i + 1]->y()) << i;
+        }
+        EXPECT_LE(rows.last()->geometry().bottom(), panel->height() - 8);
+        EXPECT_GE(panel->height(), panel->layout()->minimumSize().height());
+
+        // Inside the window, on the side of the field with room.
+        EXPECT_TRUE(window.rect().contains(panel->geometry())) << panel->geometry().y() << "+" << panel->height();
+        const QRect search(field->searchField()->mapTo(&window, QPoint(0, 0)), field->searchField()->size());
+        if (c.expectAbove)
+            EXPECT_LE(panel->geometry().bottom(), search.top());
+        else
+            EXPECT_GE(panel->y(), search.bottom());
+    }
 }

@@ -13,9 +13,11 @@
 #include "support/FeatureEnv.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -368,6 +370,20 @@ TEST_F(MenuBarPanelTest, TheTrayTogglesThePanel)
     EXPECT_TRUE(panel->isVisible());
     QTest::keyClick(panel.get(), Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MenuBarPanelTest, APanelThatGrowsAfterOpeningStaysInsideTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    FakeTray tray;
+    tray.rect = QRect(available.center().x(), available.bottom() - 23, 24, 24); // a tray at the bottom edge
+    panel->attach(&tray);
+    Q_EMIT tray.activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_LE(panel->geometry().bottom(), tray.rect.top());
+    panel->resize(panel->width(), panel->height() + 120); // what the arriving figures do
+    EXPECT_TRUE(available.contains(panel->geometry())) << panel->geometry().y() << "+" << panel->height();
+    EXPECT_LE(panel->geometry().bottom(), tray.rect.top());
 }
 
 } // namespace

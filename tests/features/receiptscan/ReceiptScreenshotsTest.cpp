@@ -72,7 +72,8 @@ void withDollars(SignedInService& s)
 void save(QWidget& widget, const pennafor::testing::Screenshots& shots, const QString& name)
 {
     widget.show();
-    QTest::qWait(30);
+    // The review form's sections settle over a few layout passes after the first show.
+    QTest::qWait(250);
     EXPECT_TRUE(widget.grab().save(shots.dir().filePath(name)));
 }
 

@@ -1,0 +1,228 @@
+#pragma once
+
+// What a demanding user sees wrong in a laid-out window: text cut by its own
+// geometry or by a parent, widgets of one layout drawn over each other,
+// horizontal scroll bars, toolbars folded into their overflow button, and text
+// too faint against what is behind it.
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace pennafor::testing {
+
+/// The WCAG contrast ratio of two opaque colours (1 to 21).
+inline double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// `over` drawn with its alpha on the opaque `under`.
+inline QColor blended(const QColor& over, const QColor& under)
+{
+    const double a = over.alphaF();
+    return QColor::fromRgbF(float(over.redF() * a + under.redF() * (1 - a)),
+        float(over.greenF() * a + under.greenF() * (1 - a)), float(over.blueF() * a + under.blueF() * (1 - a)));
+}
+
+class LayoutChecks {
+public:
+    /// Horizontal scroll bars that may show (a table whose columns need more room).
+    std::function<bool(const QScrollBar*)> allowedHorizontal = [](const QScrollBar*) { return false; };
+    double minimumContrast = 3.0;
+
+    /// Every fault of `top` as one line each; empty when it looks right.
+    QStringList faults(QWidget* top) const
+    {
+        QApplication::processEvents();
+        const QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QStringList found;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!shows(w, top))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(w))
+                checkLabel(label, top, shot, found);
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                checkButton(button, top, found);
+            else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+                if (bar->orientation() == Qt::Horizontal && !allowedHorizontal(bar))
+                    found << QStringLiteral("horizontal scroll bar in %1").arg(name(bar->parentWidget()));
+            }
+            checkOverlaps(w, found);
+        }
+        found.removeDuplicates();
+        return found;
+    }
+
+    /// Whether `w` is fully inside its scroll area's viewport (a row shown whole).
+    static bool wholeInViewport(QWidget* w)
+    {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                const QRect inViewport(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+                return area->viewport()->rect().contains(inViewport);
+            }
+        }
+        return true;
+    }
+
+    static QString name(const QWidget* w)
+    {
+        if (!w)
+            return QStringLiteral("?");
+        QString text = QString::fromLatin1(w->metaObject()->className());
+        if (!w->objectName().isEmpty())
+            text += u'#' + w->objectName();
+        if (const QWidget* p = w->parentWidget(); p && !p->objectName().isEmpty())
+            text += QStringLiteral(" in #") + p->objectName();
+        return text;
+    }
+
+private:
+    static bool shows(const QWidget* w, const QWidget* top)
+    {
+        return w->isVisibleTo(top) && w->window() == top->window() && !w->size().isEmpty();
+    }
+
+    // Clipped by an ancestor; a scroll area's viewport may cut rows at its top and
+    // bottom (they scroll), but not at its sides unless it scrolls sideways.
+    static bool clippedByParent(QWidget* w, QWidget* top)
+    {
+        QRect rect(QPoint(0, 0), w->size());
+        QWidget* child = w;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            rect.translate(child->pos());
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget());
+                area && p->objectName() == u"qt_scrollarea_viewport") {
+                const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+                return !sideways && (rect.left() < 0 || rect.right() > p->width() - 1);
+            }
+            if (!p->rect().contains(rect))
+                return true;
+            if (p == top)
+                break;
+            child = p;
+        }
+        return false;
+    }
+
+    void checkLabel(QLabel* label, QWidget* top, const QImage& shot, QStringList& found) const
+    {
+        const QString text = label->text();
+        if (text.trimmed().isEmpty())
+            return;
+        const QString what = QStringLiteral("\"%1\" (%2)").arg(text.left(40), name(label));
+        const QSize hint = label->sizeHint();
+        // A label that elides on purpose needs no more than its minimum width.
+        const int neededWidth = std::min(hint.width(), label->minimumSizeHint().width());
+        const int neededHeight = label->wordWrap() ? label->heightForWidth(label->width()) : hint.height();
+        if ((!label->wordWrap() && neededWidth > label->width() + 1) || neededHeight > label->height() + 1)
+            found << QStringLiteral("cut text %1: needs %2x%3, has %4x%5")
+                         .arg(what)
+                         .arg(hint.width())
+                         .arg(neededHeight)
+                         .arg(label->width())
+                         .arg(label->height());
+        else if (clippedByParent(label, top))
+            found << QStringLiteral("text cut by its parent %1").arg(what);
+        if (!label->isEnabled())
+            return;
+        const QRect area = QRect(label->mapTo(top, QPoint(0, 0)), label->size()) & shot.rect();
+        if (area.isEmpty())
+            return;
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        const QColor under = QColor::fromRgb(background);
+        const QColor ink = blended(label->palette().color(label->foregroundRole()), under);
+        const double ratio = contrastRatio(ink, under);
+        if (ratio < minimumContrast)
+            found << QStringLiteral("faint text %1: contrast %2").arg(what).arg(ratio, 0, 'f', 2);
+    }
+
+    static void checkButton(QAbstractButton* button, QWidget* top, QStringList& found)
+    {
+        if (button->objectName() == u"qt_toolbar_ext_button") {
+            found << QStringLiteral("toolbar folded into its overflow button in %1").arg(name(button->parentWidget()));
+            return;
+        }
+        if (button->text().trimmed().isEmpty())
+            return;
+        const QString what = QStringLiteral("\"%1\" (%2)").arg(button->text().left(40), name(button));
+        const QSize least = button->minimumSizeHint().isValid() ? button->minimumSizeHint() : button->sizeHint();
+        if (button->width() + 1 < std::min(least.width(), button->sizeHint().width())
+            || button->height() + 1 < std::min(least.height(), button->sizeHint().height()))
+            found << QStringLiteral("cut button %1: needs %2x%3, has %4x%5")
+                         .arg(what)
+                         .arg(button->sizeHint().width())
+                         .arg(button->sizeHint().height())
+                         .arg(button->width())
+                         .arg(button->height());
+        else if (clippedByParent(button, top))
+            found << QStringLiteral("button cut by its parent %1").arg(what);
+    }
+
+    // The widgets placed by the layouts of `parent`, nested layouts included.
+    static void managed(QLayout* layout, QList<QWidget*>& into)
+    {
+        if (!layout)
+            return;
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget())
+                into << w;
+            else if (QLayout* inner = item->layout())
+                managed(inner, into);
+        }
+    }
+
+    static void checkOverlaps(QWidget* w, QStringList& found)
+    {
+        QLayout* layout = w->layout();
+        if (!layout)
+            return;
+        QList<QWidget*> children;
+        managed(layout, children);
+        children.erase(std::remove_if(children.begin(), children.end(),
+                           [w](QWidget* c) { return c->isHidden() || c->size().isEmpty() || !c->isVisibleTo(w); }),
+            children.end());
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            for (qsizetype j = i + 1; j < children.size(); ++j) {
+                const QRect both = children[i]->geometry() & children[j]->geometry();
+                if (both.width() > 1 && both.height() > 1)
+                    found << QStringLiteral("%1 overlaps %2").arg(name(children[i]), name(children[j]));
+            }
+        }
+    }
+};
+
+} // namespace pennafor::testing

@@ -1,0 +1,307 @@
+// Every screen of the main window and the editor sheets, with the demo data,
+// at the smallest window, the default one and a large one, in light and dark:
+// no cut text, no overlaps, no stray horizontal scroll bars, readable text.
+// The pictures land under <build>/tests/screenshots as <screen>-<size>-<appearance>.png.
+
+#include "LayoutChecks.h"
+
+#include "support/Screenshots.h"
+#include "support/e2e/SignedIn.h"
+
+#include "core/events/SessionFeedAdapter.h"
+#include "features/Budgets/LimitEditor.h"
+#include "features/Charts/ChartCard.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TagField.h"
+#include "features/EventEditor/TransferEditorView.h"
+#include "features/Events/EventsTable.h"
+#include "shell/RootView.h"
+#include "shell/SessionBridge.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+#include "support/ShellNotifications.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pennafor {
+namespace {
+
+using testing::LayoutChecks;
+using testing::Screenshots;
+
+struct WindowSize {
+    const char* name;
+    QSize size;
+};
+
+const QList<WindowSize> kSizes { { "min", QSize(860, 520) }, { "default", QSize(1120, 700) },
+    { "large", QSize(1600, 1000) } };
+
+/// Anna signed in with the demo "Household" active, the whole main window around her.
+class LayoutTable : public e2e::ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        if (stopped())
+            return;
+        ASSERT_TRUE(shots.prepare());
+        const Json seed = e2e::seedJson();
+        QSettings().setValue(QStringLiteral("pennafor2.lastGroupID"), e2e::householdID(seed));
+        APIClient& api = APIClient::shared();
+        api.setEndpoints(APIClient::Endpoints { service.origin(), tokenEndpoint(), Config::OIDC::clientID() });
+        page = std::make_unique<e2e::HttpSignInPage>(QStringLiteral("anna@pennafor.test"), e2e::demoPassword(seed));
+        auth = std::make_unique<AuthService>(page.get());
+        page->attach(auth.get());
+        invitations = std::make_unique<InvitationsStore>(api);
+        session = std::make_unique<Session>(api, *auth, *invitations);
+        e2e::storeTokens(e2e::finish(auth->signIn()));
+        e2e::finish(e2e::restored(*session));
+        ASSERT_EQ(session->state(), Session::State::SignedIn);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !session->accounts().isEmpty() && !session->tags().isEmpty() && !session->members().isEmpty();
+            },
+            30000));
+        bridge = std::make_unique<SessionBridge>(*session);
+        feed = std::make_unique<SessionFeedAdapter>(*session);
+        env.session = bridge.get();
+        env.navigator = &navigator;
+        env.notifications = &notifications;
+        env.search = &search;
+        env.appSession = session.get();
+        env.feedSession = feed.get();
+    }
+    void TearDown() override
+    {
+        feed.reset();
+        bridge.reset();
+        session.reset();
+        invitations.reset();
+        auth.reset();
+        page.reset();
+        ServiceTest::TearDown();
+    }
+
+    /// Checks `top` at every size in both appearances, after `settle` has let it load,
+    /// and saves its pictures as `<screen>-<size>-<appearance>.png`.
+    void checkEverywhere(const QString& screen, QWidget* top, const std::function<void(QWidget*)>& resize,
+        const LayoutChecks& checks, const std::function<void(const WindowSize&)>& extra = {})
+    {
+        for (const WindowSize& size : kSizes) {
+            resize(top);
+            if (top->isWindow() && top->minimumSize() != top->maximumSize())
+                top->resize(size.size);
+            for (Appearance appearance : testing::kLightAndDark) {
+                const QString suffix = Screenshots::use(appearance);
+                QTest::qWait(60);
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(screen, QLatin1String(size.name), suffix).toStdString());
+                const QStringList faults = checks.faults(top);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+                if (extra)
+                    extra(size);
+                top->grab().save(shots.dir().filePath(
+                    QStringLiteral("%1-%2-%3.png").arg(screen, QLatin1String(size.name), suffix)));
+            }
+        }
+        Screenshots::use(Appearance::Light);
+    }
+
+    Screenshots shots;
+    std::unique_ptr<e2e::HttpSignInPage> page;
+    std::unique_ptr<AuthService> auth;
+    std::unique_ptr<InvitationsStore> invitations;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SessionBridge> bridge;
+    std::unique_ptr<SessionFeedAdapter> feed;
+    NoNotifications notifications;
+    Navigator navigator;
+    SearchModel search;
+    ShellEnvironment env;
+};
+
+/// The events table may scroll sideways: its columns need more than the window can give.
+bool isEventsTableBar(const QScrollBar* bar)
+{
+    for (const QWidget* p = bar->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const EventsTable*>(p))
+            return true;
+    }
+    return false;
+}
+
+/// The first `count` rows a card's scroll area holds, looking through a lone row that holds rows of its own.
+QList<QWidget*> firstRows(QWidget* content, int count)
+{
+    QLayout* layout = content->layout();
+    if (!layout)
+        return {};
+    if (layout->count() == 1) {
+        if (QWidget* only = layout->itemAt(0)->widget(); only && only->layout())
+            return firstRows(only, count);
+    }
+    QList<QWidget*> rows;
+    for (int i = 0; i < layout->count() && rows.size() < count; ++i) {
+        if (QWidget* row = layout->itemAt(i)->widget(); row && !row->isHidden())
+            rows << row;
+    }
+    return rows;
+}
+
+/// Lets a screen's requests land: until nothing shows progress, at most a few seconds.
+void settle(QWidget* top)
+{
+    QTest::qWait(300);
+    (void)QTest::qWaitFor(
+        [top] {
+            for (QProgressBar* bar : top->findChildren<QProgressBar*>()) {
+                if (bar->isVisible() && bar->maximum() == 0)
+                    return false;
+            }
+            return true;
+        },
+        5000);
+    QTest::qWait(200);
+}
+
+TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
+{
+    if (stopped())
+        return;
+    RootView root(env);
+    root.resize(1120, 700);
+    root.show();
+    LayoutChecks checks;
+    checks.allowedHorizontal = isEventsTableBar;
+    const QList<AppSection> sections { AppSection::Overview, AppSection::Events, AppSection::Charts,
+        AppSection::Inventory, AppSection::Limits, AppSection::Notifications };
+    for (AppSection section : sections) {
+        navigator.setSection(section);
+        settle(&root);
+        const QString screen = AppSections::rawValue(section);
+        checkEverywhere(screen, &root, [](QWidget*) {}, checks, [&](const WindowSize& size) {
+            if (section != AppSection::Overview || size.size.width() < 1120)
+                return;
+            // From the default size on, the board fits the window and each card
+            // shows its first rows and its footer whole.
+            auto* board = root.detailScreen()->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+            ASSERT_NE(board, nullptr);
+            EXPECT_FALSE(board->verticalScrollBar()->isVisible()) << "the Overview scrolls as a whole";
+            for (ChartCard* card : board->findChildren<ChartCard*>()) {
+                auto* area = card->findChild<QScrollArea*>();
+                if (!card->isVisible() || !area || !area->widget())
+                    continue;
+                const QList<QWidget*> rows = firstRows(area->widget(), 2);
+                for (QWidget* row : rows) {
+                    EXPECT_TRUE(LayoutChecks::wholeInViewport(row))
+                        << "a first row of " << card->title().toStdString() << " is cut";
+                }
+                for (QAbstractButton* button : area->widget()->findChildren<QAbstractButton*>()) {
+                    if (button->isVisible() && button->text() == QLatin1String("Show all"))
+                        EXPECT_TRUE(LayoutChecks::wholeInViewport(button)) << "\"Show all\" is cut";
+                }
+            }
+        });
+    }
+}
+
+TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
+{
+    if (stopped())
+        return;
+    QWidget host;
+    host.resize(1120, 700);
+    host.show();
+    auto* editor = new EventEditorView(*session,
+        EventEditorTarget::create(session->activeGroupID().value_or(QString()), session->accounts().first().id), {}, &host);
+    editor->show();
+    settle(editor);
+    for (QAbstractButton* button : editor->findChildren<QAbstractButton*>()) {
+        if (button->text() == QLatin1String("More details") && button->isVisible()) {
+            button->click();
+            break;
+        }
+    }
+    LayoutChecks checks;
+    checkEverywhere(QStringLiteral("event-editor"), editor, [](QWidget*) {}, checks);
+    // The details at the foot of the form, scrolled into view.
+    for (QScrollArea* area : editor->findChildren<QScrollArea*>()) {
+        if (area->isVisible())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    checkEverywhere(QStringLiteral("event-editor-details"), editor, [](QWidget*) {}, checks);
+
+    // Three results, the create row and the kind picker, each whole.
+    TagField* tags = editor->findChild<TagField*>();
+    ASSERT_NE(tags, nullptr);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    tags->searchField()->setFocus();
+    QTest::keyClicks(tags->searchField(), QStringLiteral("Rest"));
+    ASSERT_TRUE(tags->resultsShown());
+    EXPECT_GE(tags->resultRows().size(), 3);
+    const QStringList faults = checks.faults(tags->resultsList());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    editor->grab().save(shots.dir().filePath(QStringLiteral("event-editor-tag-results-light.png")));
+    delete editor;
+}
+
+/// A sheet, and what to type into its tag field to open the results under it.
+struct SheetCase {
+    const char* screen;
+    std::function<QWidget*(Session&, QWidget*)> make;
+    const char* tagQuery;
+};
+
+TEST_F(LayoutTable, EverySheetAndItsTagResults)
+{
+    if (stopped())
+        return;
+    const QList<SheetCase> sheets {
+        { "transfer-editor",
+            [](Session& s, QWidget* host) -> QWidget* {
+                return new TransferEditorView(
+                    s, TransferEditorTarget::create(s.activeGroupID().value_or(QString())), std::nullopt, {}, host);
+            },
+            "Rest" },
+        { "budget-editor",
+            [](Session& s, QWidget* host) -> QWidget* {
+                return new LimitEditor(LimitEditor::Target::create(), s, {}, host);
+            },
+            "Coff" },
+    };
+    LayoutChecks checks;
+    for (const SheetCase& sheet : sheets) {
+        SCOPED_TRACE(sheet.screen);
+        QWidget host;
+        host.resize(1120, 700);
+        host.show();
+        QWidget* view = sheet.make(*session, &host);
+        view->show();
+        settle(view);
+        checkEverywhere(QString::fromLatin1(sheet.screen), view, [](QWidget*) {}, checks);
+
+        TagField* tags = view->findChild<TagField*>();
+        ASSERT_NE(tags, nullptr);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        tags->searchField()->setFocus();
+        QTest::keyClicks(tags->searchField(), QString::fromLatin1(sheet.tagQuery));
+        ASSERT_TRUE(tags->resultsShown());
+        EXPECT_GE(tags->resultRows().size(), 1);
+        const QStringList faults = checks.faults(tags->resultsList());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        view->grab().save(shots.dir().filePath(QStringLiteral("%1-tag-results-light.png").arg(sheet.screen)));
+        delete view;
+    }
+}
+
+} // namespace
+} // namespace pennafor
