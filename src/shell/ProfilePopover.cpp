@@ -309,7 +309,17 @@ QString ProfilePopover::avatarText() const
 
 void ProfilePopover::popup(QWidget* anchor)
 {
+    m_anchor = anchor;
     adjustSize();
+    place();
+    show();
+}
+
+void ProfilePopover::place()
+{
+    QWidget* anchor = m_anchor;
+    if (!anchor)
+        return;
     const QPoint topRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
     QPoint origin(topRight.x() + 6, topRight.y() - height());
     if (QScreen* screen = anchor->screen()) {
@@ -318,7 +328,6 @@ void ProfilePopover::popup(QWidget* anchor)
         origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
     }
     move(origin);
-    show();
 }
 
 QCoro::Task<> ProfilePopover::loadOnAppearance()
@@ -349,8 +358,10 @@ void ProfilePopover::refreshBadge()
 
 void ProfilePopover::refreshRows()
 {
-    for (QPushButton* row : std::as_const(m_rows))
+    for (QPushButton* row : std::as_const(m_rows)) {
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
     const QList<NotificationDTO> all = m_env.notifications->notifications();
     const QSet<QString> remote = m_env.notifications->remotelyDismissed();
@@ -403,9 +414,14 @@ void ProfilePopover::refreshRows()
                 notifications->dismiss(notification);
         });
         m_rowsLayout->addWidget(row);
+        // A layout shows a new child only later; the size below must count it already.
+        row->show();
         m_rows.append(row);
     }
     adjustSize();
+    // Rows that arrive after opening change the height; the popover stays beside its anchor.
+    if (isVisible())
+        place();
 }
 
 void ProfilePopover::goToNotifications()

@@ -52,6 +52,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Beside `m_anchor`, bottoms aligned, inside the screen's free area.
+    void place();
     QCoro::Task<> loadOnAppearance();
     void refreshIdentity();
     void refreshBadge();
@@ -68,6 +70,7 @@ private:
     QWidget* m_rowsBox = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<QPushButton*> m_rows;
+    QPointer<QWidget> m_anchor;
     QPushButton* m_empty = nullptr;
     QPushButton* m_settings = nullptr;
     QPushButton* m_signOut = nullptr;

@@ -7,6 +7,7 @@
 #include "shell/PartnerToast.h"
 #include "shell/ProfilePopover.h"
 #include "shell/RootView.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -109,6 +110,60 @@ TEST(ProfilePopover, AgesAreRelativeAndMarksAreSymbols)
         EXPECT_TRUE(dismiss->text().isEmpty());
     }
     popover->close();
+}
+
+TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        TestEnv t;
+        t.signIn();
+        QList<NotificationDTO> list;
+        for (const char* id : { "n1 added an event of 1,250.00 € to Groceries on the shared Household account",
+                 "n2 short", "n3 changed the tags of an event from Restaurants and Coffee to Travel and Hotels" }) {
+            NotificationDTO n;
+            n.id = QString::fromUtf8(id);
+            n.createdOn = QDateTime::currentDateTimeUtc().addDays(-2).toString(Qt::ISODateWithMs);
+            list << n;
+        }
+        RootView root(t.env());
+        root.show();
+        root.accountFooter()->click();
+        ProfilePopover* popover = root.accountFooter()->popover();
+        ASSERT_NE(popover, nullptr);
+        // The list arrives while the popover shows.
+        QApplication::processEvents();
+        t.notifications.setList(list);
+        QApplication::processEvents();
+        const QList<QWidget*> rows = popover->findChildren<QWidget*>(QStringLiteral("notificationRow"));
+        ASSERT_EQ(rows.size(), 3);
+        for (QWidget* row : rows) {
+            auto* sentence = row->findChild<QLabel*>(QStringLiteral("notificationSentence"));
+            auto* age = row->findChild<QLabel*>(QStringLiteral("notificationAge"));
+            ASSERT_TRUE(sentence && age);
+            SCOPED_TRACE(sentence->text().toStdString());
+            // Every line of the sentence fits, the age sits below it, and both lie inside the row.
+            EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width()));
+            EXPECT_GE(age->geometry().top(), sentence->geometry().bottom());
+            EXPECT_GE(age->height(), age->sizeHint().height());
+            EXPECT_TRUE(row->rect().contains(sentence->geometry()));
+            EXPECT_TRUE(row->rect().contains(age->geometry()));
+        }
+        // The long sentences do take two lines.
+        auto* first = rows.first()->findChild<QLabel*>(QStringLiteral("notificationSentence"));
+        EXPECT_GT(first->height(), 2 * QFontMetrics(first->font()).height() - 2);
+        popover->grab().save(shots.dir().filePath(QStringLiteral("profile-popover-notifications-%1.png").arg(suffix)));
+        // A shorter list leaves no empty band where the old rows were, and the bottom stays put.
+        const int bottom = popover->geometry().bottom();
+        t.notifications.setList(list.mid(1, 1));
+        QApplication::processEvents();
+        EXPECT_EQ(popover->height(), popover->sizeHint().height());
+        EXPECT_EQ(popover->geometry().bottom(), bottom);
+        popover->close();
+    }
+    Screenshots::use(Appearance::Light);
 }
 
 TEST(LoginView, AppleButtonIsProminentWithADrawnMarkAndALightDivider)
