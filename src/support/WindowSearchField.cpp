@@ -42,7 +42,40 @@ SuggestionsPanel::SuggestionsPanel(QWidget* window)
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
+    m_backdrop = new QWidget(window);
+    m_backdrop->setObjectName(QStringLiteral("suggestionsBackdrop"));
+    m_backdrop->setBackgroundRole(QPalette::Window);
+    m_backdrop->setAutoFillBackground(true);
+    m_backdrop->hide();
     hide();
+}
+
+bool SuggestionsPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+        placeBackdrop();
+        break;
+    case QEvent::Hide:
+        m_backdrop->hide();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void SuggestionsPanel::placeBackdrop()
+{
+    if (!isVisible())
+        return;
+    const int right = std::max(parentWidget()->width(), geometry().right() + 1);
+    m_backdrop->setGeometry(0, y(), right, height());
+    m_backdrop->show();
+    m_backdrop->stackUnder(this);
 }
 
 void SuggestionsPanel::setContent(QWidget* content)

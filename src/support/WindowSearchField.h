@@ -20,10 +20,17 @@ public:
     void setContent(QWidget* content);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Keeps the backdrop across the window's width behind the panel.
+    void placeBackdrop();
+
     QWidget* m_content = nullptr;
+    // The window's background across its whole width under the panel, so that
+    // nothing of the sidebar shows in the strip beside the panel's inset edge.
+    QWidget* m_backdrop = nullptr;
 };
 
 /// The search field of the section toolbars. It writes the shared search text,

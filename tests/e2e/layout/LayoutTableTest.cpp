@@ -15,11 +15,13 @@
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventsTable.h"
+#include "features/Search/UniversalSuggestions.h"
 #include "shell/RootView.h"
 #include "shell/SessionBridge.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
+#include "support/WindowSearchField.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -209,6 +211,49 @@ TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
                 }
             }
         });
+    }
+}
+
+TEST_F(LayoutTable, TheSearchSuggestionsCoverTheWindowBelowTheField)
+{
+    if (stopped())
+        return;
+    search.setSession(bridge.get());
+    search.configure(session->activeGroupID(), true);
+    UniversalSuggestions::install([this] { return env; });
+    RootView root(env);
+    root.show();
+    navigator.setSection(AppSection::Events);
+    settle(&root);
+    auto* field = root.findChild<WindowSearchField*>();
+    ASSERT_NE(field, nullptr);
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    for (const WindowSize& size : kSizes) {
+        root.resize(size.size);
+        QTest::qWait(60);
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("gr"));
+        auto* panel = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, 5000));
+        for (Appearance appearance : testing::kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QTest::qWait(60);
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(size.name), suffix).toStdString());
+            const QImage shot = root.grab().toImage();
+            shot.save(shots.dir().filePath(QStringLiteral("search-suggestions-%1-%2.png").arg(QLatin1String(size.name), suffix)));
+            // The panel hides the sidebar rows beside it: the strip at the window's
+            // left edge next to the panel is one colour, not cut rows of the sidebar.
+            const QRect beside(0, panel->y() + 12, panel->x() + 2, panel->height() - 24);
+            QSet<QRgb> colours;
+            for (int y = beside.top(); y <= beside.bottom(); ++y)
+                for (int x = beside.left(); x <= beside.right(); ++x)
+                    colours.insert(shot.pixel(x, y));
+            EXPECT_LE(colours.size(), 3) << "sidebar shows beside the suggestions";
+        }
+        Screenshots::use(Appearance::Light);
     }
 }
 
