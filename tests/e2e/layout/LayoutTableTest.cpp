@@ -15,7 +15,14 @@
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventsTable.h"
+#include "features/Converter/ConverterView.h"
+#include "features/Groups/GroupsView.h"
+#include "features/MenuBar/MenuBarPanel.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/Search/GlobalSearchView.h"
+#include "features/Settings/SettingsView.h"
 #include "features/Search/UniversalSuggestions.h"
+#include "shell/ProfilePopover.h"
 #include "shell/RootView.h"
 #include "shell/SessionBridge.h"
 #include "support/Navigator.h"
@@ -345,6 +352,58 @@ TEST_F(LayoutTable, EverySheetAndItsTagResults)
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         view->grab().save(shots.dir().filePath(QStringLiteral("%1-tag-results-light.png").arg(sheet.screen)));
         delete view;
+    }
+}
+
+/// A window or popup, how to make it, and the sizes the app gives it (none: as it opens).
+struct WindowCase {
+    const char* screen;
+    std::function<QWidget*(const ShellEnvironment&)> make;
+    QList<QSize> sizes;
+};
+
+TEST_F(LayoutTable, EveryOtherWindowAtItsOwnSize)
+{
+    if (stopped())
+        return;
+    MenuBarStore trayStore(APIClient::shared());
+    const QList<WindowCase> windows {
+        { "settings",
+            [](const ShellEnvironment& e) -> QWidget* { return new SettingsView(e, APIClient::shared(), nullptr); } },
+        { "groups", [](const ShellEnvironment& e) -> QWidget* { return new GroupsView(e); },
+            { QSize(620, 480), QSize(680, 560) } },
+        { "converter", [](const ShellEnvironment& e) -> QWidget* { return new ConverterView(e); } },
+        { "search-sheet",
+            [](const ShellEnvironment& e) -> QWidget* { return new GlobalSearchView(e, QSize(1120, 700)); } },
+        { "profile-popover", [](const ShellEnvironment& e) -> QWidget* { return new ProfilePopover(e); } },
+        { "tray-panel",
+            [&trayStore](const ShellEnvironment& e) -> QWidget* {
+                return new MenuBarPanel(e, trayStore, APIClient::shared());
+            } },
+    };
+    LayoutChecks checks;
+    for (const WindowCase& window : windows) {
+        SCOPED_TRACE(window.screen);
+        std::unique_ptr<QWidget> view(window.make(env));
+        view->setAttribute(Qt::WA_DeleteOnClose, false);
+        view->show();
+        settle(view.get());
+        const QList<QSize> sizes = window.sizes.isEmpty() ? QList<QSize> { view->size() } : window.sizes;
+        for (const QSize& size : sizes) {
+            view->resize(size);
+            const QString name = window.sizes.isEmpty()
+                ? QString::fromLatin1(window.screen)
+                : QStringLiteral("%1-%2x%3").arg(QLatin1String(window.screen)).arg(size.width()).arg(size.height());
+            for (Appearance appearance : testing::kLightAndDark) {
+                const QString suffix = Screenshots::use(appearance);
+                QTest::qWait(60);
+                SCOPED_TRACE(QStringLiteral("%1 %2").arg(name, suffix).toStdString());
+                const QStringList faults = checks.faults(view.get());
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+                view->grab().save(shots.dir().filePath(QStringLiteral("%1-%2.png").arg(name, suffix)));
+            }
+        }
+        Screenshots::use(Appearance::Light);
     }
 }
 
