@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -134,6 +135,24 @@ protected:
     Navigator navigator;
     SearchModel search;
     ShellEnvironment env;
+};
+
+/// Scroll bars that float over the content, as some desktop styles draw them, and wide.
+class OverlayScrollBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ScrollBar_Transient)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return 24;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 };
 
 /// The events table may scroll sideways: its columns need more than the window can give.
@@ -289,6 +308,24 @@ TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     }
     checkEverywhere(QStringLiteral("event-editor-details"), editor, [](QWidget*) {}, checks);
+
+    // Styles whose scroll bars float over the content (transient, and wide here)
+    // must still leave the form's right edge clear of the bar.
+    OverlayScrollBarStyle overlay;
+    for (QScrollArea* area : editor->findChildren<QScrollArea*>()) {
+        if (!area->isVisible() || !area->widget())
+            continue;
+        area->setStyle(&overlay);
+        area->verticalScrollBar()->setStyle(&overlay);
+        QTest::qWait(60);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTest::qWait(30);
+        const QRect bar(area->verticalScrollBar()->mapTo(area, QPoint(0, 0)), area->verticalScrollBar()->size());
+        const QRect page(area->widget()->mapTo(area, QPoint(0, 0)), area->widget()->size());
+        ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+        EXPECT_LE(page.right(), bar.left() - 1) << "the form runs under the scroll bar";
+    }
+    editor->grab().save(shots.dir().filePath(QStringLiteral("event-editor-details-overlay-scroll-bar-light.png")));
 
     // Three results, the create row and the kind picker, each whole.
     TagField* tags = editor->findChild<TagField*>();
