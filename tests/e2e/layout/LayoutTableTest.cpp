@@ -11,17 +11,17 @@
 #include "core/events/SessionFeedAdapter.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartCard.h"
+#include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventsTable.h"
-#include "features/Converter/ConverterView.h"
 #include "features/Groups/GroupsView.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "features/Search/GlobalSearchView.h"
-#include "features/Settings/SettingsView.h"
 #include "features/Search/UniversalSuggestions.h"
+#include "features/Settings/SettingsView.h"
 #include "shell/ProfilePopover.h"
 #include "shell/RootView.h"
 #include "shell/SessionBridge.h"
@@ -117,8 +117,8 @@ protected:
                 EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
                 if (extra)
                     extra(size);
-                top->grab().save(shots.dir().filePath(
-                    QStringLiteral("%1-%2-%3.png").arg(screen, QLatin1String(size.name), suffix)));
+                top->grab().save(
+                    shots.dir().filePath(QStringLiteral("%1-%2-%3.png").arg(screen, QLatin1String(size.name), suffix)));
             }
         }
         Screenshots::use(Appearance::Light);
@@ -140,8 +140,8 @@ protected:
 /// Scroll bars that float over the content, as some desktop styles draw them, and wide.
 class OverlayScrollBarStyle : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-        QStyleHintReturn* returnData) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         if (hint == SH_ScrollBar_Transient)
             return 1;
@@ -214,29 +214,31 @@ TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
         navigator.setSection(section);
         settle(&root);
         const QString screen = AppSections::rawValue(section);
-        checkEverywhere(screen, &root, [](QWidget*) {}, checks, [&](const WindowSize& size) {
-            if (section != AppSection::Overview || size.size.width() < 1120)
-                return;
-            // From the default size on, the board fits the window and each card
-            // shows its first rows and its footer whole.
-            auto* board = root.detailScreen()->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
-            ASSERT_NE(board, nullptr);
-            EXPECT_FALSE(board->verticalScrollBar()->isVisible()) << "the Overview scrolls as a whole";
-            for (ChartCard* card : board->findChildren<ChartCard*>()) {
-                auto* area = card->findChild<QScrollArea*>();
-                if (!card->isVisible() || !area || !area->widget())
-                    continue;
-                const QList<QWidget*> rows = firstRows(area->widget(), 2);
-                for (QWidget* row : rows) {
-                    EXPECT_TRUE(LayoutChecks::wholeInViewport(row))
-                        << "a first row of " << card->title().toStdString() << " is cut";
+        checkEverywhere(
+            screen, &root, [](QWidget*) {}, checks,
+            [&](const WindowSize& size) {
+                if (section != AppSection::Overview || size.size.width() < 1120)
+                    return;
+                // From the default size on, the board fits the window and each card
+                // shows its first rows and its footer whole.
+                auto* board = root.detailScreen()->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+                ASSERT_NE(board, nullptr);
+                EXPECT_FALSE(board->verticalScrollBar()->isVisible()) << "the Overview scrolls as a whole";
+                for (ChartCard* card : board->findChildren<ChartCard*>()) {
+                    auto* area = card->findChild<QScrollArea*>();
+                    if (!card->isVisible() || !area || !area->widget())
+                        continue;
+                    const QList<QWidget*> rows = firstRows(area->widget(), 2);
+                    for (QWidget* row : rows) {
+                        EXPECT_TRUE(LayoutChecks::wholeInViewport(row))
+                            << "a first row of " << card->title().toStdString() << " is cut";
+                    }
+                    for (QAbstractButton* button : area->widget()->findChildren<QAbstractButton*>()) {
+                        if (button->isVisible() && button->text() == QLatin1String("Show all"))
+                            EXPECT_TRUE(LayoutChecks::wholeInViewport(button)) << "\"Show all\" is cut";
+                    }
                 }
-                for (QAbstractButton* button : area->widget()->findChildren<QAbstractButton*>()) {
-                    if (button->isVisible() && button->text() == QLatin1String("Show all"))
-                        EXPECT_TRUE(LayoutChecks::wholeInViewport(button)) << "\"Show all\" is cut";
-                }
-            }
-        });
+            });
     }
 }
 
@@ -269,7 +271,8 @@ TEST_F(LayoutTable, TheSearchSuggestionsCoverTheWindowBelowTheField)
             QTest::qWait(60);
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(size.name), suffix).toStdString());
             const QImage shot = root.grab().toImage();
-            shot.save(shots.dir().filePath(QStringLiteral("search-suggestions-%1-%2.png").arg(QLatin1String(size.name), suffix)));
+            shot.save(shots.dir().filePath(
+                QStringLiteral("search-suggestions-%1-%2.png").arg(QLatin1String(size.name), suffix)));
             // The panel hides the sidebar rows beside it: the strip at the window's
             // left edge next to the panel is one colour, not cut rows of the sidebar.
             const QRect beside(0, panel->y() + 12, panel->x() + 2, panel->height() - 24);
@@ -291,7 +294,8 @@ TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
     host.resize(1120, 700);
     host.show();
     auto* editor = new EventEditorView(*session,
-        EventEditorTarget::create(session->activeGroupID().value_or(QString()), session->accounts().first().id), {}, &host);
+        EventEditorTarget::create(session->activeGroupID().value_or(QString()), session->accounts().first().id), {},
+        &host);
     editor->show();
     settle(editor);
     for (QAbstractButton* button : editor->findChildren<QAbstractButton*>()) {
@@ -301,13 +305,15 @@ TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
         }
     }
     LayoutChecks checks;
-    checkEverywhere(QStringLiteral("event-editor"), editor, [](QWidget*) {}, checks);
+    checkEverywhere(
+        QStringLiteral("event-editor"), editor, [](QWidget*) {}, checks);
     // The details at the foot of the form, scrolled into view.
     for (QScrollArea* area : editor->findChildren<QScrollArea*>()) {
         if (area->isVisible())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     }
-    checkEverywhere(QStringLiteral("event-editor-details"), editor, [](QWidget*) {}, checks);
+    checkEverywhere(
+        QStringLiteral("event-editor-details"), editor, [](QWidget*) {}, checks);
 
     // Styles whose scroll bars float over the content (transient, and wide here)
     // must still leave the form's right edge clear of the bar.
@@ -375,7 +381,8 @@ TEST_F(LayoutTable, EverySheetAndItsTagResults)
         QWidget* view = sheet.make(*session, &host);
         view->show();
         settle(view);
-        checkEverywhere(QString::fromLatin1(sheet.screen), view, [](QWidget*) {}, checks);
+        checkEverywhere(
+            QString::fromLatin1(sheet.screen), view, [](QWidget*) {}, checks);
 
         TagField* tags = view->findChild<TagField*>();
         ASSERT_NE(tags, nullptr);
