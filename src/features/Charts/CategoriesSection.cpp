@@ -7,10 +7,10 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
-#include "features/Charts/DonutView.h"
-#include "features/Charts/HBarRow.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
+#include "design/charts/DonutView.h"
+#include "design/charts/HBarRow.h"
 #include "features/Charts/Placard.h"
 
 #include <QButtonGroup>

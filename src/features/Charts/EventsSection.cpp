@@ -9,8 +9,8 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
 #include "features/Charts/Placard.h"
 #include "features/Charts/TopEventsList.h"
 

@@ -5,7 +5,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartTone.h"
+#include "design/charts/ChartTone.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

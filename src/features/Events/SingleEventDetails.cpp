@@ -10,13 +10,13 @@
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/Symbols.h"
+#include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/InspectorParts.h"
-#include "features/Events/TagChips.h"
 #include "support/Navigator.h"
 
 #include <QDialog>

@@ -2,8 +2,8 @@
 
 #include "core/Format.h"
 #include "design/Theme.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/HBarRow.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/HBarRow.h"
 #include "features/Charts/TopEventsList.h"
 #include "features/Overview/OverviewParts.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/Format.h"
 #include "core/session/Session.h"
+#include "design/EventRowView.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Events/EventRowView.h"
 #include "features/Search/SearchColumns.h"
 #include "features/Search/SearchRowParts.h"
 #include "features/Search/SuggestionRowButton.h"

@@ -1,4 +1,4 @@
-#include "features/Events/EventRowPainter.h"
+#include "design/EventRowPainter.h"
 
 #include "core/Format.h"
 #include "core/events/FeedSession.h"

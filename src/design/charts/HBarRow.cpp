@@ -1,4 +1,4 @@
-#include "features/Charts/HBarRow.h"
+#include "design/charts/HBarRow.h"
 
 #include "core/charts/ChartDerivations.h"
 #include "design/EventIconTile.h"

@@ -1,4 +1,4 @@
-#include "features/Charts/StatTile.h"
+#include "design/charts/StatTile.h"
 
 #include "core/Format.h"
 #include "design/AmountButton.h"
@@ -6,9 +6,9 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
-#include "features/Charts/Sparkline.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
+#include "design/charts/Sparkline.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
