@@ -1,6 +1,10 @@
 #include "design/ProminentButton.h"
 
+#include "design/Symbols.h"
+
 #include <QPainter>
+
+#include <cmath>
 
 namespace pennafor {
 
@@ -9,10 +13,27 @@ ProminentButton::ProminentButton(const QString& text, ThemeColor tint, QWidget* 
     , m_tint(std::move(tint))
 { }
 
+namespace {
+constexpr qreal kSymbolGap = 5;
+} // namespace
+
+void ProminentButton::setSymbol(const QString& name)
+{
+    m_symbol = name;
+    updateGeometry();
+    update();
+}
+
+qreal ProminentButton::symbolSide() const
+{
+    return m_symbol.isEmpty() ? 0 : std::round(QFontMetricsF(font()).capHeight() + 2);
+}
+
 QSize ProminentButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + 24, std::max(24, metrics.height() + 10));
+    const qreal symbol = m_symbol.isEmpty() ? 0 : symbolSide() + kSymbolGap;
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + symbol)) + 24, std::max(24, metrics.height() + 10));
 }
 
 void ProminentButton::paintEvent(QPaintEvent*)
@@ -33,7 +54,17 @@ void ProminentButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (m_symbol.isEmpty()) {
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    // The symbol leads the text; the two are centred together.
+    const qreal side = symbolSide();
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal left = (width() - side - kSymbolGap - textWidth) / 2;
+    Symbols::paint(painter, m_symbol, QRectF(left, (height() - side) / 2, side, side), Qt::white);
+    painter.drawText(QRectF(left + side + kSymbolGap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        text());
 }
 
 } // namespace pennafor

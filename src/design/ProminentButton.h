@@ -12,13 +12,20 @@ class ProminentButton : public QPushButton {
 public:
     ProminentButton(const QString& text, ThemeColor tint, QWidget* parent = nullptr);
 
+    /// A symbol drawn before the text, in the text's colour; empty for none.
+    void setSymbol(const QString& name);
+    QString symbol() const { return m_symbol; }
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    qreal symbolSide() const;
+
     ThemeColor m_tint;
+    QString m_symbol;
 };
 
 } // namespace pennafor

@@ -10,10 +10,16 @@
 #include "design/charts/ChartTone.h"
 #include "design/charts/Sparkline.h"
 
+#include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace pennafor {
+
+namespace {
+constexpr qreal kValuePoints = 17;
+} // namespace
 
 StatTile::StatTile(Data data, QWidget* parent)
     : QWidget(parent)
@@ -28,7 +34,7 @@ StatTile::StatTile(Data data, QWidget* parent)
     label->setElided(true);
     column->addWidget(label);
 
-    const QFont valueFont = Typography::systemFont(17, QFont::DemiBold);
+    const QFont valueFont = Typography::systemFont(kValuePoints, QFont::DemiBold);
     const ThemeColor tone = m_data.tone.value_or(Theme::label());
     if (valueClickable()) {
         auto* button = new AmountButton(*m_data.amount, { m_data.currency, valueFont, tone, false, {} }, this);
@@ -36,11 +42,13 @@ StatTile::StatTile(Data data, QWidget* parent)
         column->addWidget(button, 0, Qt::AlignLeft);
         if (m_data.valueText) // the text replaces the figure; the click still converts the amount
             button->setText(*m_data.valueText);
+        m_value = button;
     } else {
         auto* value = new TokenLabel(valueShown(), tone, valueFont, this);
         value->setObjectName(QStringLiteral("tileValue"));
         value->setElided(true);
         column->addWidget(value);
+        m_value = value;
     }
 
     auto* row = new QHBoxLayout;
@@ -95,6 +103,32 @@ QString StatTile::deltaShown() const
 void StatTile::paintEvent(QPaintEvent*)
 {
     paintCardSurface(this);
+}
+
+qreal StatTile::valuePointSize() const
+{
+    return m_value ? m_value->font().pointSizeF() : kValuePoints;
+}
+
+void StatTile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitValue();
+}
+
+void StatTile::fitValue()
+{
+    // A long figure first shrinks, down to 70 % of its size, and only then is cut.
+    if (!m_value)
+        return;
+    QFont font = Typography::systemFont(kValuePoints, QFont::DemiBold);
+    const QString text = valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
+    const qreal room = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    const qreal needed = QFontMetricsF(font).horizontalAdvance(text);
+    if (needed > room && needed > 0)
+        font.setPointSizeF(std::max(kValuePoints * 0.7, kValuePoints * room / needed));
+    if (font != m_value->font())
+        m_value->setFont(font);
 }
 
 } // namespace pennafor

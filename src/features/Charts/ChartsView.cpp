@@ -19,6 +19,7 @@
 #include "support/ShellSession.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -88,7 +89,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     contentLayout()->addWidget(canvas, 1);
 
     m_events = new EventsSection(
-        *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_sections);
+        *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_env.feedSession, m_sections);
 
     connect(m_choices, &ChartsChoices::changed, this, &ChartsView::applyParams);
     connect(m_bar, &ChartsCommandBar::jumpRequested, this, &ChartsView::jumpTo);
@@ -234,6 +235,10 @@ void ChartsView::updateBusy()
             inDrilldown = inDrilldown || qobject_cast<TagDrilldown*>(w);
         card->setBusy(inDrilldown ? m_store->tagLoading() : busy);
     }
+    for (auto* figures : m_sections->findChildren<QWidget*>(QStringLiteral("patternsFigures"))) {
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(figures->graphicsEffect()))
+            fade->setOpacity(busy ? 0.45 : 1);
+    }
     m_events->refresh();
     for (auto* pulse : m_sections->findChildren<PulseSection*>())
         pulse->setBusy(busy);
@@ -294,7 +299,7 @@ void ChartsView::rebuild()
         const auto params = s.params();
         auto* drilldown = new TagDrilldown(
             { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
-                params ? params->to : QString(), m_env.appSession },
+                params ? params->to : QString(), m_env.appSession, m_env.feedSession },
             { [this] { m_store->setSelectedTagID(std::nullopt); },
                 [this](const QString& id, const QString& day) { openEvent(id, day); },
                 [this](const QString& id, const QString& name) {

@@ -17,6 +17,7 @@ ChartsCommandBar::Parts insightParts(bool accountPicker)
     parts.accountPicker
         = accountPicker ? ChartsCommandBar::AccountPicker::WithTwoAccounts : ChartsCommandBar::AccountPicker::Never;
     parts.countedMembers = true;
+    parts.accountLabel = true;
     return parts;
 }
 } // namespace

@@ -1,8 +1,10 @@
 #include "features/Charts/TagDrilldown.h"
 
+#include "core/CFormat.h"
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
+#include "design/AmountButton.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -20,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -61,6 +64,44 @@ protected:
 private:
     ThemeColor m_color;
 };
+
+/// A top transaction of the tag: subject, day and amount; a click opens the event.
+class TopTransactionRow : public QWidget {
+public:
+    std::function<void()> onClick;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onClick();
+    }
+};
+
+QWidget* topTransactionRow(const TopTransactionItem& item, const QString& currency,
+    const std::function<void(const QString&, const QString&)>& open, QWidget* parent)
+{
+    auto* row = new TopTransactionRow(parent);
+    row->setObjectName(QStringLiteral("topTransaction"));
+    row->setToolTip(tr("Show in Events"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 3, 0, 3);
+    auto* subject = new TokenLabel(
+        item.subject.isEmpty() ? tr("Untitled") : item.subject, Theme::label(), Typography::systemFont(11.5), row);
+    subject->setElided(true);
+    line->addWidget(subject, 1);
+    line->addWidget(
+        new TokenLabel(Format::eventDayLabel(item.forDate), Theme::quaternaryLabel(), Typography::systemFont(10), row));
+    line->addWidget(
+        new AmountButton(item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {} }, row));
+    row->onClick = [open, id = item.id, day = item.forDate] {
+        if (open)
+            open(id, day);
+    };
+    return row;
+}
 
 } // namespace
 
@@ -170,7 +211,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     total.goodIsUp = measure != ReportMeasure::Outgo;
     tiles->addWidget(new StatTile(total, this));
     StatTile::Data share { tr("Of total") };
-    share.valueText = QString::asprintf("%.1f%%", report->percentOfTotal);
+    share.valueText = cFormat("%.1f%%", report->percentOfTotal);
     tiles->addWidget(new StatTile(share, this));
     StatTile::Data events { tr("Events") };
     events.valueText = QString::number(report->eventCount);
@@ -206,10 +247,10 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         for (const auto& p : report->partnerBreakdown)
             max = std::max(max, std::abs(p.amount));
         for (const auto& p : report->partnerBreakdown)
-            partners->content()->addWidget(new HBarRow({ p.userName, std::abs(p.amount), max > 0 ? max : 1,
-                                                           Format::amount(p.amount, currency) + QStringLiteral(" · ")
-                                                               + QString::asprintf("%.0f%%", p.percentage),
-                                                           Theme::accent(), true, std::nullopt },
+            partners->content()->addWidget(new HBarRow(
+                { p.userName, std::abs(p.amount), max > 0 ? max : 1,
+                    Format::amount(p.amount, currency) + QStringLiteral(" · ") + cFormat("%.0f%%", p.percentage),
+                    Theme::accent(), true, std::nullopt },
                 partners));
         partners->content()->addStretch(1);
         charts->addWidget(partners);
@@ -248,18 +289,11 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         auto* top = new ChartCard(tr("Top events"), this);
         top->setBusy(in.loading);
         if (!report->topEvents.isEmpty()) {
-            top->content()->addWidget(
-                new TopEventsList(report->topEvents, currency, std::nullopt, in.members, actions.openEvent, top));
+            top->content()->addWidget(new TopEventsList(
+                report->topEvents, currency, std::nullopt, in.members, in.feedSession, actions.openEvent, top));
         } else {
-            for (const auto& item : report->listedTopTransactions()) {
-                TopEventDTO e;
-                e.id = item.id;
-                e.subject = item.subject;
-                e.forDate = item.forDate;
-                e.amount = item.amount;
-                e.currencyCode = currency;
-                top->content()->addWidget(TopEventsList::eventRow(e, currency, actions.openEvent, top));
-            }
+            for (const auto& item : report->listedTopTransactions())
+                top->content()->addWidget(topTransactionRow(item, currency, actions.openEvent, top));
         }
         column->addWidget(top);
     }

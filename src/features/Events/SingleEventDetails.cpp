@@ -4,8 +4,10 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/EventAttachmentChanges.h"
 #include "core/events/EventsStore.h"
+#include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/EventRowView.h"
 #include "design/FlowLayout.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
@@ -65,6 +67,7 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
     EventOverviewModel::Fetch historyFetch, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
+    , m_feed(new SessionFeedAdapter(session, this))
     , m_store(&store)
     , m_attachments(attachments)
     , m_navigator(navigator)
@@ -130,10 +133,8 @@ void SingleEventDetails::rebuild()
     // Event section, under the event's title.
     QVBoxLayout* rows = nullptr;
     m_eventSection = InspectorParts::section(QString(), &rows, this);
-    auto* title
-        = new TokenLabel(e.subject, Theme::label(), Typography::systemFont(14, QFont::DemiBold), m_eventSection);
+    auto* title = new EventRowView(e, EventRowView::Flavor::title(), m_feed, m_eventSection);
     title->setObjectName(QStringLiteral("detailsTitle"));
-    title->setWordWrap(true);
     rows->addWidget(title);
 
     AmountButton::Options options;

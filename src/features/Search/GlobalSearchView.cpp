@@ -1,6 +1,7 @@
 #include "features/Search/GlobalSearchView.h"
 
 #include "core/AppNotices.h"
+#include "core/CFormat.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
@@ -388,7 +389,7 @@ QWidget* GlobalSearchView::resultRow(const QString& icon, const QString& title, 
 QWidget* GlobalSearchView::budgetRow(const LimitDTO& budget, QWidget* parent)
 {
     auto* button = rowButton(resultRow(QStringLiteral("gauge.with.needle"), budget.name,
-                                 QString::asprintf("%.0f", budget.currentPercentage) + tr("% used"), nullptr),
+                                 cFormat("%.0f", budget.currentPercentage) + tr("% used"), nullptr),
         parent);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     const QString id = budget.id;

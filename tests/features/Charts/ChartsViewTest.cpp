@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -213,13 +214,30 @@ TEST_F(ChartsScreen, CommandBarMemberLabelAnchorsAndCustomRange)
     view->choices().setMemberIDs({});
 
     bar->openCustomRange();
+    const QDate to = bar->toField()->date();
+    bar->fromField()->setDate(to.addDays(3)); // From may pass To: To stays
+    EXPECT_EQ(bar->toField()->date(), to);
+    EXPECT_EQ(view->choices().period().customTo.date(), to);
     bar->fromField()->setDate(QDate(2025, 1, 20));
-    EXPECT_EQ(bar->toField()->minimumDate(), QDate(2025, 1, 20));
-    bar->toField()->setDate(QDate(2025, 1, 10)); // clamped to From
+    bar->toField()->setDate(QDate(2025, 1, 10)); // a new pick of To is clamped to From
     EXPECT_EQ(bar->toField()->date(), QDate(2025, 1, 20));
     bar->applyCustomRange();
     EXPECT_EQ(view->choices().period().preset, ChartsPeriod::Preset::Custom);
     EXPECT_FALSE(bar->customRangePopup()->isVisible());
+}
+
+TEST_F(ChartsScreen, ReturnInTheCustomRangeAppliesIt)
+{
+    open();
+    auto* bar = view->commandBar();
+    bar->window()->show();
+    bar->openCustomRange();
+    ASSERT_TRUE(bar->customRangePopup()->isVisible());
+    bar->fromField()->setDate(QDate(2025, 1, 5));
+    QTest::keyClick(bar->fromField(), Qt::Key_Return);
+    EXPECT_FALSE(bar->customRangePopup()->isVisible());
+    EXPECT_EQ(view->choices().period().preset, ChartsPeriod::Preset::Custom);
+    EXPECT_EQ(view->choices().period().range().from, "2025-01-05");
 }
 
 TEST_F(ChartsScreen, MonthClickZoomsByPosition)
@@ -256,6 +274,35 @@ TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
     EXPECT_TRUE(items.first().target.contains("subject=FreshMart"));
     EXPECT_EQ(EventsSection::itemsPath(*view->store().params(), "Tea & cake"),
         "/groups/g1/reporting/events/grouped/items?from=2025-01-01&to=2025-01-31&subject=Tea%20%26%20cake");
+}
+
+TEST_F(ChartsScreen, AnotherPeriodCollapsesTheGroupsAndFetchesTheirEventsAgain)
+{
+    open();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    events->loadMore();
+    events->toggle(view->store().eventGroups()->items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));
+    const auto itemRequests = [&] { return server.to(QByteArray("/groups/g1/reporting/events/grouped/items")); };
+    ASSERT_EQ(itemRequests().size(), 1);
+
+    view->choices().setPeriod(ChartsPeriod(QDateTime(QDate(2024, 12, 15), QTime(12, 0))));
+    settle();
+    EXPECT_EQ(events->visibleCount(), 10);
+    EXPECT_FALSE(events->isExpanded("FreshMart"));
+    EXPECT_TRUE(events->items().isEmpty());
+
+    events->toggle(view->store().eventGroups()->items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));
+    ASSERT_EQ(itemRequests().size(), 2);
+    EXPECT_TRUE(itemRequests().last().target.contains("from=2024-12-01"));
+
+    // A live reload of the same period keeps what is open.
+    view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+    settle();
+    EXPECT_TRUE(events->isExpanded("FreshMart"));
+    EXPECT_TRUE(events->items().contains("FreshMart"));
 }
 
 TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
@@ -304,7 +351,7 @@ TEST(ChartBlocks, TopEventsListLoadsTenMoreAtATime)
         e.amount = e.baseAmount;
         events.append(e);
     }
-    TopEventsList list(events, "EUR", std::nullopt, {}, {});
+    TopEventsList list(events, "EUR", std::nullopt, {}, nullptr, {});
     EXPECT_EQ(list.loadMoreText(), "Load 10 more");
     list.loadMore();
     EXPECT_EQ(list.loadMoreText(), "Load 5 more");

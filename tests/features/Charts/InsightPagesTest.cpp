@@ -12,7 +12,9 @@
 #include "support/NamedRecords.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -155,6 +157,24 @@ TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
     EXPECT_EQ(archived.state(), AccountInsightsPage::State::Page);
     AccountInsightsPage missing("zz", f.env());
     EXPECT_EQ(missing.state(), AccountInsightsPage::State::NotFound);
+}
+
+TEST_F(InsightPagesTest, AccountPageCategoriesSwitchToTheDonut)
+{
+    AccountInsightsPage page("a1", f.env());
+    page.resize(1100, 1400);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.store().firstLoad() && !page.store().refreshing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(page.findChild<QWidget*>("categoriesDonut"), nullptr);
+    QPushButton* donut = nullptr;
+    for (auto* button : page.findChildren<QPushButton*>()) {
+        if (button->text() == "Donut")
+            donut = button;
+    }
+    ASSERT_TRUE(donut);
+    donut->click();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("categoriesDonut") != nullptr; }));
 }
 
 TEST_F(InsightPagesTest, ScreenshotsInLightAndDark)
