@@ -105,6 +105,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     m_label = label;
     m_label->setObjectName(QStringLiteral("periodLabel"));
     m_label->setFont(Typography::systemFont(11));
+    m_label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // the whole period, never cut
     connect(m_label, &QPushButton::clicked, this, &ChartsCommandBar::openCustomRange);
     row->addWidget(m_label);
 

@@ -65,6 +65,47 @@ private:
     ThemeColor m_color;
 };
 
+/// A 9-point rounded square in a token colour: a legend's swatch.
+class Swatch : public QWidget {
+public:
+    Swatch(ThemeColor color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedSize(9, 9);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.resolve(this));
+        p.drawRoundedRect(QRectF(rect()), 3, 3);
+    }
+
+private:
+    ThemeColor m_color;
+};
+
+/// One share of the donut: swatch, label and percent.
+QWidget* legendRow(const QString& label, const QString& percent, ThemeColor color, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("byEventLegendRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(7);
+    line->addWidget(new Swatch(std::move(color), row));
+    auto* name = new TokenLabel(label, Theme::label(), Typography::systemFont(11.5), row);
+    name->setElided(true);
+    line->addWidget(name, 1);
+    line->addSpacing(12 - 7);
+    line->addWidget(new TokenLabel(percent, Theme::tertiaryLabel(), Typography::systemFont(10.5), row));
+    return row;
+}
+
 /// A top transaction of the tag: subject, day and amount; a click opens the event.
 class TopTransactionRow : public QWidget {
 public:
@@ -263,6 +304,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         byEvent->setBusy(in.loading);
         auto* row = new QHBoxLayout;
         row->setSpacing(20);
+        row->setContentsMargins(0, 6, 0, 6);
         QList<DonutView::Slice> slices;
         for (const auto& s : shares)
             slices.append({ s.id, s.label, std::abs(s.base), slotColor(s.slot) });
@@ -272,10 +314,9 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
             new DonutView(slices, Format::amount(centre, currency), CategoriesSection::centerLabel(measure), byEvent));
         auto* legend = new QVBoxLayout;
         legend->setSpacing(5);
+        legend->addStretch(1); // centred beside the donut
         for (const auto& s : shares) {
-            auto* item = new HBarRow(
-                { s.label, s.percent, 100, ChartMath::percentText(s.percent), slotColor(s.slot), true, std::nullopt },
-                byEvent);
+            auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
             item->setToolTip(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency));
             legend->addWidget(item);
         }

@@ -83,8 +83,9 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     auto* subject = new TokenLabel(group.subject.trimmed().isEmpty() ? tr("Untitled") : group.subject, Theme::label(),
         Typography::systemFont(12, QFont::Medium), this);
     subject->setElided(true);
-    title->addWidget(subject, 1);
+    title->addWidget(subject);
     title->addWidget(new CountPill(QStringLiteral("×%1").arg(group.eventIndexes.size()), CountPill::Tone::Muted, this));
+    title->addStretch(1);
     texts->addLayout(title);
 
     auto* detail = new QHBoxLayout;

@@ -185,7 +185,14 @@ TEST_F(ChartsScreen, TagToggleOpensAndClosesTheDrilldown)
     view->selectTag("t0");
     ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
     QApplication::processEvents();
-    EXPECT_TRUE(view->findChild<QWidget*>("tagDrilldown"));
+    auto* drilldown = view->findChild<QWidget*>("tagDrilldown");
+    ASSERT_TRUE(drilldown);
+    // The donut's legend is swatch, label and percent; its only bar rows are the partners'.
+    const auto legend = drilldown->findChildren<QWidget*>("byEventLegendRow");
+    EXPECT_FALSE(legend.isEmpty());
+    for (auto* row : legend)
+        EXPECT_FALSE(row->findChild<HBarRow*>());
+    EXPECT_EQ(drilldown->findChildren<HBarRow*>().size(), view->store().tagsReport()->partnerBreakdown.size());
     view->selectTag("t0");
     QApplication::processEvents();
     EXPECT_FALSE(view->store().selectedTagID());
