@@ -252,14 +252,14 @@ QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QStr
             members[size_t(groupOf[i])].append(qsizetype(i));
     }
 
-    std::vector<int> order(totals.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return std::abs(totals[size_t(a)].totalBase) > std::abs(totals[size_t(b)].totalBase);
-    });
+    // Sorted by size on a compact copy of the sizes, largest first, equals in first-seen order.
+    std::vector<std::pair<double, int>> order(totals.size());
+    for (size_t g = 0; g < totals.size(); ++g)
+        order[g] = { std::abs(totals[g].totalBase), int(g) };
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<TopEventGroup> groups;
     groups.reserve(qsizetype(totals.size()));
-    for (const int g : order) {
+    for (const auto& [size, g] : order) {
         const Totals& t = totals[size_t(g)];
         Opening& r = openings[size_t(g)];
         TopEventGroup group;

@@ -343,6 +343,8 @@ TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
     heat.resize(heat.sizeHint());
     heat.hoverAt(QPointF(26 + 6 + 8, 14 + 6 * 19 + 8));
     EXPECT_TRUE(heat.readout().contains(QString::fromUtf8("\u2212")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(heat.readout().startsWith("Jun 1, 2025 · ")) << heat.readout().toStdString();
     heat.hoverAt(QPointF(26 + 6 + 8, 14 + 8)); // the empty square before the first day
     EXPECT_TRUE(heat.readout().isEmpty());
 }
