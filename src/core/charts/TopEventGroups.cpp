@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 namespace pennafor {
@@ -28,8 +27,9 @@ QStringView trimBlanks(QStringView text)
 }
 
 /// A quick hash of a short text: subjects and tag names are hashed once per
-/// event, where a keyed hash costs more than the rest of the event's work. The
-/// seed changes with each run, so no list of subjects can be made to collide.
+/// event, where Qt's keyed hash costs more than the rest of the event's work.
+/// Seeded per run like Qt's own, so a list of subjects cannot be prepared in
+/// advance to pile up in one place.
 size_t quickHash(QStringView text)
 {
     static const quint64 seed = quint64(QHashSeed::globalSeed()) | 1;
@@ -44,7 +44,8 @@ size_t quickHash(QStringView text)
         h ^= h >> 31;
     }
     quint64 rest = 0;
-    std::memcpy(&rest, chars, size_t(left) * sizeof(char16_t));
+    if (left > 0)
+        std::memcpy(&rest, chars, size_t(left) * sizeof(char16_t));
     h = (h ^ rest) * kMultiplier;
     return size_t(h ^ (h >> 29));
 }

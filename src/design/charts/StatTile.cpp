@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pennafor {
 
 namespace {
@@ -105,9 +107,9 @@ void StatTile::paintEvent(QPaintEvent*)
     paintCardSurface(this);
 }
 
-qreal StatTile::valuePointSize() const
+qreal StatTile::valueSize() const
 {
-    return m_value ? m_value->font().pointSizeF() : kValuePoints;
+    return m_valueSize;
 }
 
 void StatTile::resizeEvent(QResizeEvent* event)
@@ -121,14 +123,16 @@ void StatTile::fitValue()
     // A long figure first shrinks, down to 70 % of its size, and only then is cut.
     if (!m_value)
         return;
-    QFont font = Typography::systemFont(kValuePoints, QFont::DemiBold);
     const QString text = valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
     const qreal room = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-    const qreal needed = QFontMetricsF(font).horizontalAdvance(text);
+    const qreal needed = QFontMetricsF(Typography::systemFont(kValuePoints, QFont::DemiBold)).horizontalAdvance(text);
+    qreal size = kValuePoints;
     if (needed > room && needed > 0)
-        font.setPointSizeF(std::max(kValuePoints * 0.7, kValuePoints * room / needed));
-    if (font != m_value->font())
-        m_value->setFont(font);
+        size = std::max(kValuePoints * 0.7, std::floor(kValuePoints * room / needed * 10) / 10);
+    if (size == m_valueSize)
+        return;
+    m_valueSize = size;
+    m_value->setFont(Typography::systemFont(size, QFont::DemiBold));
 }
 
 } // namespace pennafor

@@ -25,6 +25,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -191,7 +193,19 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     row->setSpacing(14);
     auto* calendar = new ChartCard(calendarTitle, this);
     calendar->setBusy(busy);
-    calendar->content()->addWidget(new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar));
+    // A year's calendar is wider than a narrow window's canvas: it scrolls within its card
+    // rather than widening the whole page.
+    auto* heat = new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar);
+    auto* scroller = new QScrollArea(calendar);
+    scroller->setObjectName(QStringLiteral("heatmapScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(heat);
+    heat->setAutoFillBackground(false);
+    scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
+    calendar->content()->addWidget(scroller);
     row->addWidget(calendar, 1, Qt::AlignTop);
     auto* weekdays = new ChartCard(tr("Average by weekday"), this);
     weekdays->setBusy(busy);

@@ -247,6 +247,37 @@ TEST_F(ChartsScreen, ReturnInTheCustomRangeAppliesIt)
     EXPECT_EQ(view->choices().period().range().from, "2025-01-05");
 }
 
+TEST_F(ChartsScreen, AYearFitsTheCanvasOfANarrowWindow)
+{
+    // A year of days: the heat map's 53 weeks.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "patterns") {
+            QByteArray days;
+            for (QDate d(2025, 1, 1); d.year() == 2025; d = d.addDays(1))
+                days += (days.isEmpty() ? "" : ",") + QByteArray(R"({"date":")") + d.toString(Qt::ISODate).toUtf8()
+                    + R"(","amount":20,"intensity":2})";
+            const qsizetype start = out.body.indexOf("[");
+            const qsizetype end = out.body.indexOf("]");
+            out.body = out.body.left(start + 1) + days + out.body.mid(end);
+        }
+        return out;
+    });
+    open();
+    view->resize(1300, 900); // the detail area of a 1560-pt window
+    ChartsPeriod year = january();
+    year.preset = ChartsPeriod::Preset::Year;
+    view->choices().setPeriod(year);
+    settle();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->scrollArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view->scrollArea()->widget()->minimumSizeHint().width(), view->scrollArea()->viewport()->width());
+}
+
 TEST_F(ChartsScreen, MonthClickZoomsByPosition)
 {
     open();

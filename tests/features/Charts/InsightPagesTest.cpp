@@ -1,6 +1,7 @@
 #include "ChartsFixtures.h"
 #include "core/charts/ChartsStore.h"
 #include "design/AmountButton.h"
+#include "design/PlainButton.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
 #include "features/Charts/AccountInsightsPage.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -103,6 +105,13 @@ TEST_F(InsightPagesTest, TagPageLoadsTheTagReportAndSplitsByAccount)
     // Two active accounts and an archived one: the picker shows, listing the active ones.
     EXPECT_TRUE(page.commandBar()->accountPicker()->isVisibleTo(&page));
     EXPECT_EQ(page.commandBar()->accountPicker()->count(), 3);
+    // ... with its visible label; the period label is a plain button in the secondary colour.
+    auto* accountLabel = page.commandBar()->findChild<QLabel*>("accountPickerLabel");
+    ASSERT_TRUE(accountLabel);
+    EXPECT_EQ(accountLabel->text(), "Account");
+    EXPECT_TRUE(accountLabel->isVisibleTo(&page));
+    auto* period = qobject_cast<PlainButton*>(page.commandBar()->findChild<QPushButton*>("periodLabel"));
+    EXPECT_TRUE(period);
 }
 
 TEST_F(InsightPagesTest, TaskKeyIgnoresMemberOrderAndNotFoundOrLoading)
@@ -142,6 +151,7 @@ TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
     AccountInsightsPage page("a1", f.env());
     EXPECT_EQ(page.title(), "Cash");
     EXPECT_FALSE(page.commandBar()->accountPicker()->isVisibleTo(&page));
+    EXPECT_FALSE(page.commandBar()->findChild<QLabel*>("accountPickerLabel")->isVisibleTo(&page));
     ASSERT_TRUE(waitUntil([&] { return !page.store().firstLoad(); }));
     EXPECT_EQ(page.body(), AccountInsightsPage::Body::Empty);
     EXPECT_EQ(page.store().params()->accountID, "a1");
