@@ -118,10 +118,12 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         [this](const QVariant& v) { m_choices.setMeasure(ReportMeasure(v.toInt())); });
     row->addWidget(m_measure);
 
+    auto* account = new QHBoxLayout;
+    account->setSpacing(4);
     if (m_parts.accountLabel) {
         m_accountLabel = new TokenLabel(tr("Account"), Theme::label(), Typography::systemFont(11), this);
         m_accountLabel->setObjectName(QStringLiteral("accountPickerLabel"));
-        row->addWidget(m_accountLabel);
+        account->addWidget(m_accountLabel);
     }
     m_account = new QComboBox(this);
     m_account->setAccessibleName(tr("Account"));
@@ -130,7 +132,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         const QString id = m_account->itemData(index).toString();
         m_choices.setAccountID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
-    row->addWidget(m_account);
+    account->addWidget(m_account);
+    row->addLayout(account);
 
     m_members = new QToolButton(this);
     m_members->setPopupMode(QToolButton::InstantPopup);
