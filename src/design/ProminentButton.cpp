@@ -1,5 +1,7 @@
 #include "design/ProminentButton.h"
 
+#include "design/Symbols.h"
+
 #include <QPainter>
 
 namespace pennafor {
@@ -15,6 +17,13 @@ constexpr int kIconSide = 12;
 constexpr int kIconGap = 4;
 
 } // namespace
+
+void ProminentButton::setSymbol(const QString& name)
+{
+    m_symbol = name;
+    setIcon(name.isEmpty() ? QIcon() : Symbols::icon(name));
+    updateGeometry();
+}
 
 QSize ProminentButton::sizeHint() const
 {

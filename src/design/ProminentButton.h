@@ -12,6 +12,11 @@ class ProminentButton : public QPushButton {
 public:
     ProminentButton(const QString& text, ThemeColor tint, QWidget* parent = nullptr);
 
+    /// A named symbol as the button's icon, drawn before the text in the text's colour;
+    /// empty for none. Any icon set directly is drawn the same way.
+    void setSymbol(const QString& name);
+    QString symbol() const { return m_symbol; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -19,6 +24,7 @@ protected:
 
 private:
     ThemeColor m_tint;
+    QString m_symbol;
 };
 
 } // namespace pennafor

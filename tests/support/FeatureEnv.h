@@ -4,6 +4,7 @@
 // the shell's bridge, a navigator, a search model and a fake clock for
 // timed highlights.
 
+#include "core/events/SessionFeedAdapter.h"
 #include "shell/SessionBridge.h"
 #include "support/FakeClock.h"
 #include "support/ShellNotifications.h"
@@ -21,6 +22,7 @@ struct FeatureEnv {
     explicit FeatureEnv(const QString& role = QStringLiteral("admin"), bool adaCreatedGroup = true)
         : service(role, adaCreatedGroup)
         , bridge(*service.session)
+        , feed(*service.session)
     { }
 
     ShellEnvironment env()
@@ -33,6 +35,7 @@ struct FeatureEnv {
         e.openWindow = [this](const QString& id) { opened << id; };
         e.delay = clock.delay();
         e.appSession = service.session.get();
+        e.feedSession = &feed;
         return e;
     }
 
@@ -40,6 +43,7 @@ struct FeatureEnv {
 
     SignedInService service;
     SessionBridge bridge;
+    SessionFeedAdapter feed; ///< the session as event rows read it
     NoNotifications notifications;
     Navigator navigator;
     SearchModel search;

@@ -1,5 +1,6 @@
 #include "core/charts/ChartDerivations.h"
 
+#include "core/CFormat.h"
 #include "core/Format.h"
 
 #include <QCoreApplication>
@@ -44,13 +45,13 @@ int seriesSlot(const QString& id)
 
 QString percentText(double percent)
 {
-    return percent >= 10 ? QString::asprintf("%.0f%%", percent) : QString::asprintf("%.1f%%", percent);
+    return percent >= 10 ? cFormat("%.0f%%", percent) : cFormat("%.1f%%", percent);
 }
 
 Delta delta(double percent, bool goodIsUp)
 {
     Delta d;
-    d.text = QString::asprintf("%+.0f%%", percent);
+    d.text = cFormat("%+.0f%%", percent);
     if (std::abs(percent) < 0.05) {
         d.tone = Tone::Muted;
         return d;

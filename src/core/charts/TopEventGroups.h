@@ -13,7 +13,7 @@ namespace pennafor {
 /// Top events that share a subject, merged into one row.
 struct TopEventGroup {
     QString id; ///< the group key: the trimmed, lower-cased subject, or "solo:" and the event id
-    QList<TopEventDTO> events;
+    QList<qsizetype> eventIndexes; ///< positions in the list the groups were made from, in its order
     double totalBase = 0;
     double amount = 0; ///< in `currencyCode`: the events' own sum, or `totalBase` when mixed
     QString currencyCode;
@@ -27,7 +27,7 @@ struct TopEventGroup {
 
 /// Groups `events` by subject (leaving out the "other" entries) and orders the
 /// groups by the size of their base total, largest first, keeping first-seen
-/// order among equals.
+/// order among equals. Groups name their events by position in `events`.
 QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QString& baseCurrency);
 
 /// The largest magnitude among the groups' totals; 1 when there are none, 0

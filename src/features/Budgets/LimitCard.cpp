@@ -3,10 +3,10 @@
 #include "core/Format.h"
 #include "design/AmountButton.h"
 #include "design/SymbolView.h"
+#include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Events/TagChips.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

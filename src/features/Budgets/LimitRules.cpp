@@ -1,5 +1,6 @@
 #include "features/Budgets/LimitRules.h"
 
+#include "core/CFormat.h"
 #include "core/DecimalText.h"
 #include "core/Format.h"
 
@@ -61,7 +62,7 @@ bool showsMarker(const LimitDTO& limit)
 
 QString usedText(const LimitDTO& limit)
 {
-    return QString::asprintf("%.0f%% used", finite(limit.currentPercentage));
+    return cFormat("%.0f%% used", finite(limit.currentPercentage));
 }
 
 std::optional<QString> resetsLine(const LimitDTO& limit, QDate today)

@@ -75,7 +75,7 @@ AccountInsightsPage::AccountInsightsPage(
             if (m_env.navigator)
                 m_env.navigator->openEvent(id, day);
         },
-        content);
+        m_env.feedSession, content);
     m_events->setProperty("keep", true);
     m_events->hide();
 
@@ -179,8 +179,17 @@ void AccountInsightsPage::rebuild()
         auto* row = new QHBoxLayout;
         row->setSpacing(14);
         auto* categories = new CategoriesSection(
-            { s.overview(), busy, s.selectedTagID(), {}, CategoriesSection::Mode::Bars, session },
-            [this](const QString& id) { selectTag(id); }, [](CategoriesSection::Mode) {}, [] {}, content);
+            { s.overview(), busy, s.selectedTagID(), {}, m_categoriesMode, session },
+            [this](const QString& id) { selectTag(id); },
+            [this](CategoriesSection::Mode mode) {
+                m_categoriesMode = mode;
+                QMetaObject::invokeMethod(this, &AccountInsightsPage::rebuild, Qt::QueuedConnection);
+            },
+            [this] {
+                if (m_env.navigator)
+                    m_env.navigator->setSection(AppSection::Inventory);
+            },
+            content);
         row->addWidget(categories, 1, Qt::AlignTop);
         auto* months = new MonthsSection(
             s.flow(), busy, [this](int index, int count) { m_choices->zoomToMonth(index, count); }, content);
@@ -190,23 +199,23 @@ void AccountInsightsPage::rebuild()
         if (s.selectedTagID()) {
             const auto params = s.params();
             const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
-            auto* drilldown
-                = new TagDrilldown({ s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members,
-                                       params ? params->from : QString(), params ? params->to : QString(), session },
-                    { [this] { m_store->setSelectedTagID(std::nullopt); },
-                        [this](const QString& id, const QString& day) {
-                            if (m_env.navigator)
-                                m_env.navigator->openEvent(id, day);
-                        },
-                        [this](const QString& id, const QString& name) {
-                            if (m_env.navigator)
-                                m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
-                        },
-                        [this](const QString& id) {
-                            if (m_env.navigator)
-                                m_env.navigator->openTagInsights(id);
-                        } },
-                    content);
+            auto* drilldown = new TagDrilldown(
+                { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
+                    params ? params->to : QString(), session, m_env.feedSession },
+                { [this] { m_store->setSelectedTagID(std::nullopt); },
+                    [this](const QString& id, const QString& day) {
+                        if (m_env.navigator)
+                            m_env.navigator->openEvent(id, day);
+                    },
+                    [this](const QString& id, const QString& name) {
+                        if (m_env.navigator)
+                            m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
+                    },
+                    [this](const QString& id) {
+                        if (m_env.navigator)
+                            m_env.navigator->openTagInsights(id);
+                    } },
+                content);
             drilldown->setObjectName(QStringLiteral("tagDrilldown"));
             m_blocks->addWidget(drilldown);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/Charts/CategoriesSection.h"
 #include "support/SectionFrame.h"
 
 class QStackedLayout;
@@ -56,6 +57,7 @@ private:
     QVBoxLayout* m_blocks = nullptr;
     State m_state = State::Loading;
     Body m_body = Body::Loading;
+    CategoriesSection::Mode m_categoriesMode = CategoriesSection::Mode::Bars;
     QString m_lastKey;
 };
 

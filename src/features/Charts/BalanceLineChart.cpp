@@ -2,7 +2,7 @@
 
 #include "design/Theme.h"
 #include "design/Typography.h"
-#include "features/Charts/Sparkline.h"
+#include "design/charts/Sparkline.h"
 
 #include <QAreaSeries>
 #include <QChart>

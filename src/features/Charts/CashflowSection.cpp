@@ -5,10 +5,10 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -3,15 +3,17 @@
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
+#include "design/EventIconTile.h"
 #include "design/Symbols.h"
+#include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
-#include "features/Charts/DonutView.h"
-#include "features/Charts/HBarRow.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
+#include "design/charts/DonutView.h"
+#include "design/charts/HBarRow.h"
 #include "features/Charts/Placard.h"
 
 #include <QButtonGroup>
@@ -37,13 +39,14 @@ QString tr(const char* text)
 /// A donut legend row: swatch, name and share; clickable when it names a tag.
 class LegendRow : public QWidget {
 public:
-    LegendRow(ThemeColor color, QString name, QString share, QWidget* parent)
+    LegendRow(ThemeColor color, QString name, QString share, std::optional<QString> iconID, QWidget* parent)
         : QWidget(parent)
         , m_color(std::move(color))
         , m_name(std::move(name))
         , m_share(std::move(share))
+        , m_iconID(std::move(iconID))
     {
-        setFixedHeight(18);
+        setFixedHeight(m_iconID ? int(std::max<qreal>(18, EventIconTile::tileSide(EventIconTile::Size::Row))) : 18);
         setToolTip(typedText(m_name));
     }
     std::function<void()> onClick;
@@ -55,12 +58,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(m_color.resolve(this));
-        p.drawRoundedRect(QRectF(0, 4.5, 9, 9), 3, 3);
+        p.drawRoundedRect(QRectF(0, (height() - 9) / 2.0, 9, 9), 3, 3);
+        qreal x = 16;
+        if (m_iconID) {
+            const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+            EventIconTile::paint(p, *m_iconID, EventIconTile::Size::Row, QPointF(x, (height() - side) / 2), this);
+            x += side + 7;
+        }
         const QFont shareFont = Typography::systemFont(10.5);
         const qreal shareWidth = QFontMetricsF(shareFont).horizontalAdvance(m_share);
         p.setFont(Typography::systemFont(11.5));
         p.setPen(Theme::label().resolve(this));
-        const QRectF nameRect(16, 0, width() - 16 - shareWidth - 12, height());
+        const QRectF nameRect(x, 0, std::max<qreal>(0, width() - x - shareWidth - 12), height());
         p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(p.font()).elidedText(m_name, Qt::ElideRight, nameRect.width()));
         p.setFont(shareFont);
@@ -77,6 +86,7 @@ private:
     ThemeColor m_color;
     QString m_name;
     QString m_share;
+    std::optional<QString> m_iconID;
 };
 
 } // namespace
@@ -132,8 +142,10 @@ CategoriesSection::CategoriesSection(
     find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     find->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(find);
-    for (const auto& tag : in.allTags)
-        menu->addAction(tag.name, card, [select, id = tag.id] { select(id); });
+    for (const auto& tag : in.allTags) {
+        const auto label = TagView::menuLabel(tag.name, tag.id);
+        menu->addAction(label.icon, label.title, card, [select, id = tag.id] { select(id); });
+    }
     find->setMenu(menu);
     card->actions()->addWidget(find);
     auto* modes = new QButtonGroup(card);
@@ -201,7 +213,9 @@ CategoriesSection::CategoriesSection(
     auto* legend = new QVBoxLayout;
     legend->setSpacing(5);
     for (const auto& row : rows) {
-        auto* item = new LegendRow(slotColor(row.slot), row.name, ChartMath::percentText(row.percentage), card);
+        auto* item = new LegendRow(
+            slotColor(row.slot), row.name, ChartMath::percentText(row.percentage), icon(row.tagID), card);
+        item->setObjectName(QStringLiteral("categoriesLegendRow"));
         item->setEnabled(row.tagID.has_value());
         if (row.tagID)
             item->onClick = [select, id = *row.tagID] { select(id); };

@@ -4,8 +4,10 @@
 #include "core/session/Session.h"
 #include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/PlainButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Charts/ChartsChoices.h"
 #include "support/Navigator.h"
@@ -16,6 +18,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -118,10 +121,13 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     }
     row->addLayout(steps);
 
-    m_label = new QPushButton(this);
-    m_label->setFlat(true);
+    auto* label = new PlainButton(this);
+    label->setTint(Theme::secondaryLabel());
+    label->setPadding(QMargins(4, 2, 4, 2));
+    m_label = label;
     m_label->setObjectName(QStringLiteral("periodLabel"));
     m_label->setFont(Typography::systemFont(11));
+    m_label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // the whole period, never cut
     connect(m_label, &QPushButton::clicked, this, &ChartsCommandBar::openCustomRange);
     row->addWidget(m_label);
 
@@ -136,6 +142,13 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     row->addWidget(m_measure);
 
     row = group();
+    auto* account = new QHBoxLayout;
+    account->setSpacing(4);
+    if (m_parts.accountLabel) {
+        m_accountLabel = new TokenLabel(tr("Account"), Theme::label(), Typography::systemFont(11), this);
+        m_accountLabel->setObjectName(QStringLiteral("accountPickerLabel"));
+        account->addWidget(m_accountLabel);
+    }
     m_account = new QComboBox(this);
     m_account->setAccessibleName(tr("Account"));
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -143,7 +156,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         const QString id = m_account->itemData(index).toString();
         m_choices.setAccountID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
-    row->addWidget(m_account);
+    account->addWidget(m_account);
+    row->addLayout(account);
 
     m_members = new QToolButton(this);
     m_members->setPopupMode(QToolButton::InstantPopup);
@@ -195,7 +209,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         row->addWidget(exporting);
     }
 
-    // The custom range: From, To (never before From) and Apply.
+    // The custom range: From, To and Apply.
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setFixedWidth(240);
     auto* popup = new QVBoxLayout(m_popup);
@@ -217,14 +231,20 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     applyRow->addWidget(apply);
     popup->addLayout(applyRow);
     connect(apply, &QPushButton::clicked, this, &ChartsCommandBar::applyCustomRange);
+    // Return applies from anywhere in the popup: outside a dialog no button is the
+    // default, and the date fields pass the key on to the popup.
+    m_popup->installEventFilter(this);
+    // Moving From leaves To as it is, even before From; only a new pick of To is kept at From or later.
     connect(m_from, &QDateEdit::dateChanged, this, [this](QDate day) {
-        m_to->setMinimumDate(day);
         ChartsPeriod period = m_choices.period();
         period.customFrom = day.startOfDay(period.zone);
-        period.customTo = m_to->date().startOfDay(period.zone);
         m_choices.setPeriod(period);
     });
     connect(m_to, &QDateEdit::dateChanged, this, [this](QDate day) {
+        if (day < m_from->date()) {
+            m_to->setDate(m_from->date());
+            return;
+        }
         ChartsPeriod period = m_choices.period();
         period.customTo = day.startOfDay(period.zone);
         m_choices.setPeriod(period);
@@ -259,12 +279,23 @@ void ChartsCommandBar::openCustomRange()
     const QSignalBlocker a(m_from);
     const QSignalBlocker b(m_to);
     m_from->setDate(period.customFrom.toTimeZone(period.zone).date());
-    m_to->setMinimumDate(m_from->date());
     m_to->setDate(period.customTo.toTimeZone(period.zone).date());
     m_popup->adjustSize();
     m_popup->move(m_label->mapToGlobal(QPoint(0, m_label->height() + 4)));
     m_popup->show();
     m_from->setFocus();
+}
+
+bool ChartsCommandBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_popup && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            applyCustomRange();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ChartsCommandBar::customRangePopup() const
@@ -317,6 +348,8 @@ void ChartsCommandBar::refreshMenus()
         m_account->setVisible(false);
         break;
     }
+    if (m_accountLabel)
+        m_accountLabel->setVisible(!m_account->isHidden());
     QMenu* menu = m_members->menu();
     menu->clear();
     const auto members = m_session ? m_session->members() : QList<GroupUserDTO> {};

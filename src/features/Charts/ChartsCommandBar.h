@@ -36,6 +36,8 @@ public:
         AccountPicker accountPicker = AccountPicker::Always;
         /// One chosen member reads as "1 partners" rather than by name.
         bool countedMembers = false;
+        /// The account picker shows its "Account" label beside it.
+        bool accountLabel = false;
     };
     enum class Anchor { Pulse, Cashflow, Categories, Events, Partners, Patterns };
     static QString anchorTitle(Anchor anchor);
@@ -60,6 +62,9 @@ public:
 Q_SIGNALS:
     void jumpRequested(Anchor anchor);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void sync();
     void pickPreset(int index);
@@ -74,6 +79,7 @@ private:
     QPushButton* m_label = nullptr;
     IconSegmentedPicker* m_measure = nullptr;
     QComboBox* m_account = nullptr;
+    QWidget* m_accountLabel = nullptr;
     QToolButton* m_members = nullptr;
     QProgressBar* m_busy = nullptr;
     QToolButton* m_jump = nullptr;

@@ -6,8 +6,8 @@
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/Theme.h"
+#include "design/charts/ChartCard.h"
 #include "features/Charts/CashflowSection.h"
-#include "features/Charts/ChartCard.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/LowerSections.h"
@@ -20,6 +20,7 @@
 #include "support/ShellSession.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -89,7 +90,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     contentLayout()->addWidget(canvas, 1);
 
     m_events = new EventsSection(
-        *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_sections);
+        *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_env.feedSession, m_sections);
 
     connect(m_choices, &ChartsChoices::changed, this, &ChartsView::applyParams);
     connect(m_bar, &ChartsCommandBar::jumpRequested, this, &ChartsView::jumpTo);
@@ -235,6 +236,10 @@ void ChartsView::updateBusy()
             inDrilldown = inDrilldown || qobject_cast<TagDrilldown*>(w);
         card->setBusy(inDrilldown ? m_store->tagLoading() : busy);
     }
+    for (auto* figures : m_sections->findChildren<QWidget*>(QStringLiteral("patternsFigures"))) {
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(figures->graphicsEffect()))
+            fade->setOpacity(busy ? 0.45 : 1);
+    }
     m_events->refresh();
     for (auto* pulse : m_sections->findChildren<PulseSection*>())
         pulse->setBusy(busy);
@@ -295,7 +300,7 @@ void ChartsView::rebuild()
         const auto params = s.params();
         auto* drilldown = new TagDrilldown(
             { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
-                params ? params->to : QString(), m_env.appSession },
+                params ? params->to : QString(), m_env.appSession, m_env.feedSession },
             { [this] { m_store->setSelectedTagID(std::nullopt); },
                 [this](const QString& id, const QString& day) { openEvent(id, day); },
                 [this](const QString& id, const QString& name) {

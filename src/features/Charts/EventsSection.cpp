@@ -4,15 +4,17 @@
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "core/charts/ChartDerivations.h"
+#include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
+#include "design/EventIconTile.h"
+#include "design/EventRowView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
 #include "features/Charts/Placard.h"
-#include "features/Charts/TopEventsList.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,21 +37,33 @@ QString tr(const char* text)
     return QCoreApplication::translate("Charts", text);
 }
 
-/// A subject group: subject, count, share and total over an accent bar.
+/// A subject group: icon, subject, count, share and signed total over an accent bar.
 class GroupLine : public QWidget {
 public:
-    GroupLine(
-        const EventGroupItemDTO& group, QString currency, double share, bool expanded, ThemeColor tone, QWidget* parent)
+    GroupLine(const EventGroupItemDTO& group, const QString& currency, double share, bool expanded, double signedAmount,
+        ThemeColor tone, const FeedSession* session, QWidget* parent)
         : QWidget(parent)
-        , m_group(group)
-        , m_currency(std::move(currency))
         , m_share(share)
+        , m_many(group.eventCount >= 2)
         , m_expanded(expanded)
-        , m_tone(std::move(tone))
     {
-        setFixedHeight(30);
-        setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("eventGroup"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 6, m_many ? 8 + 16 : 8, 6); // the chevron is painted in the right margin
+        row->setSpacing(8);
+        if (const auto icon = session ? session->eventIcon(group.tagIds) : std::nullopt)
+            row->addWidget(new EventIconTile(*icon, EventIconTile::Size::Row, this));
+        auto* subject = new TokenLabel(group.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
+        subject->setElided(true);
+        row->addWidget(subject, 1);
+        if (m_many)
+            row->addWidget(new CountPill(QStringLiteral("×%1").arg(group.eventCount), CountPill::Tone::Muted, this));
+        row->addStretch();
+        row->addWidget(new TokenLabel(
+            ChartMath::percentText(group.percentage), Theme::quaternaryLabel(), Typography::systemFont(10), this));
+        row->addWidget(new AmountButton(
+            signedAmount, { currency, Typography::systemFont(12, QFont::DemiBold), std::move(tone), false, {} }, this));
     }
     std::function<void()> onClick;
 
@@ -62,72 +77,32 @@ protected:
         QPainterPath bar;
         bar.addRoundedRect(QRectF(0, 0, width() * std::clamp(m_share, 0.0, 1.0), height()), 8, 8);
         p.fillPath(bar, wash);
-        const bool many = m_group.eventCount >= 2;
-        qreal right = width() - 8;
-        if (many) {
-            p.save();
-            p.translate(right - 4, height() / 2.0);
-            if (m_expanded)
-                p.rotate(180);
-            Symbols::paint(
-                p, QStringLiteral("chevron.down"), QRectF(-4, -4, 8, 8), Theme::quaternaryLabel().resolve(this));
-            p.restore();
-            right -= 16;
-        }
-        const QFont amountFont = Typography::systemFont(12, QFont::DemiBold);
-        const QString amount = Format::amount(m_group.totalAmountBase, m_currency);
-        const qreal amountWidth = QFontMetricsF(amountFont).horizontalAdvance(amount);
-        p.setFont(amountFont);
-        p.setPen(m_tone.resolve(this));
-        p.drawText(QRectF(right - amountWidth, 0, amountWidth, height()), Qt::AlignVCenter | Qt::AlignRight, amount);
-        right -= amountWidth + 8;
-        const QFont shareFont = Typography::systemFont(10);
-        const QString share = ChartMath::percentText(m_group.percentage);
-        const qreal shareWidth = QFontMetricsF(shareFont).horizontalAdvance(share);
-        p.setFont(shareFont);
-        p.setPen(Theme::quaternaryLabel().resolve(this));
-        p.drawText(QRectF(right - shareWidth, 0, shareWidth, height()), Qt::AlignVCenter | Qt::AlignRight, share);
-        right -= shareWidth + 8;
-        const QFont subjectFont = Typography::systemFont(12, QFont::Medium);
-        QString badge = many ? QStringLiteral("×%1").arg(m_group.eventCount) : QString();
-        const QFont badgeFont = Typography::systemFont(9.5, QFont::DemiBold);
-        const qreal badgeWidth = many ? QFontMetricsF(badgeFont).horizontalAdvance(badge) + 10 : 0;
-        const qreal subjectRoom = std::max<qreal>(0, right - 8 - badgeWidth - 8);
-        const QString subject = QFontMetricsF(subjectFont).elidedText(m_group.subject, Qt::ElideRight, subjectRoom);
-        p.setFont(subjectFont);
-        p.setPen(Theme::label().resolve(this));
-        p.drawText(QRectF(8, 0, subjectRoom, height()), Qt::AlignVCenter | Qt::AlignLeft, subject);
-        if (many) {
-            const qreal x = 8 + QFontMetricsF(subjectFont).horizontalAdvance(subject) + 8;
-            const QRectF pill(x, height() / 2.0 - 8, badgeWidth, 16);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::subtleFill().resolve(this));
-            p.drawRoundedRect(pill, 8, 8);
-            p.setFont(badgeFont);
-            p.setPen(Theme::tertiaryLabel().resolve(this));
-            p.drawText(pill, Qt::AlignCenter, badge);
-        }
+        if (!m_many)
+            return;
+        p.translate(width() - 12, height() / 2.0);
+        if (m_expanded)
+            p.rotate(180);
+        Symbols::paint(p, QStringLiteral("chevron.down"), QRectF(-4, -4, 8, 8), Theme::quaternaryLabel().resolve(this));
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (onClick && rect().contains(event->position().toPoint()))
+        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             onClick();
     }
 
 private:
-    EventGroupItemDTO m_group;
-    QString m_currency;
     double m_share;
+    bool m_many;
     bool m_expanded;
-    ThemeColor m_tone;
 };
 
 } // namespace
 
-EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, QWidget* parent)
+EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSession* session, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_open(std::move(openEvent))
+    , m_session(session)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +113,16 @@ EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, QWidget* p
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
     m_card->content()->addWidget(holder);
+    connect(&m_store, &ChartsStore::paramsChanged, this, &EventsSection::startOver);
+    refresh();
+}
+
+void EventsSection::startOver()
+{
+    // Another query: its groups and their events are not the previous query's.
+    m_visible = 10;
+    m_expanded.clear();
+    m_items.clear();
     refresh();
 }
 
@@ -187,10 +172,6 @@ void EventsSection::fetchItems(const QString& subject)
     const auto params = m_store.params();
     if (!params)
         return;
-    if (m_itemsParams != params) { // rows of another query are not this query's rows
-        m_items.clear();
-        m_itemsParams = params;
-    }
     if (m_items.contains(subject))
         return;
     QPointer<EventsSection> self(this);
@@ -203,7 +184,7 @@ void EventsSection::fetchItems(const QString& subject)
             qCCritical(lcCharts).noquote()
                 << QStringLiteral("By events: the rows of a group failed to load: %1").arg(safeFailureText(error));
         }
-        if (!self || self->m_itemsParams != params)
+        if (!self || self->m_store.params() != params) // a late answer to an earlier query
             co_return;
         self->m_items.insert(subject, rows);
         self->refresh();
@@ -249,11 +230,10 @@ void EventsSection::refresh()
         maxAmount = std::max(maxAmount, std::abs(g.totalAmountBase));
     for (qsizetype i = 0; i < std::min<qsizetype>(page->items.size(), m_visible); ++i) {
         const auto& g = page->items[i];
-        const ThemeColor tone = page->measure == ReportMeasure::Balance ? signTone(g.totalAmountBase)
-            : page->measure == ReportMeasure::Income                    ? Theme::amountPositive()
-                                                                        : Theme::amountNegative();
-        auto* line = new GroupLine(g, page->baseCurrencyCode,
-            maxAmount > 0 ? std::abs(g.totalAmountBase) / maxAmount : 0, isExpanded(g.subject), tone, this);
+        const double amount = page->measure == ReportMeasure::Outgo ? -std::abs(g.totalAmountBase) : g.totalAmountBase;
+        auto* line
+            = new GroupLine(g, page->baseCurrencyCode, maxAmount > 0 ? std::abs(g.totalAmountBase) / maxAmount : 0,
+                isExpanded(g.subject), amount, signTone(amount), m_session, this);
         line->setToolTip(g.eventCount == 1 ? tr("Show in Events") : QString());
         line->onClick = [this, g] { toggle(g); };
         m_rows->addWidget(line);
@@ -261,22 +241,36 @@ void EventsSection::refresh()
             continue;
         const auto found = m_items.constFind(g.subject);
         if (found == m_items.cend()) {
-            auto* wait = new TokenLabel(QStringLiteral("…"), Theme::tertiaryLabel(), Typography::systemFont(11), this);
-            wait->setContentsMargins(26, 4, 4, 4);
-            m_rows->addWidget(wait);
+            auto* wait = new QProgressBar(this);
+            wait->setObjectName(QStringLiteral("groupSpinner"));
+            wait->setRange(0, 0);
+            wait->setTextVisible(false);
+            wait->setFixedSize(40, 4);
+            auto* holder = new QWidget(this);
+            auto* centre = new QHBoxLayout(holder);
+            centre->setContentsMargins(22 + 4, 4, 4, 4);
+            centre->addWidget(wait, 0, Qt::AlignLeft);
+            m_rows->addWidget(holder);
             continue;
         }
+        auto* items = new QWidget(this);
+        auto* stack = new QVBoxLayout(items);
+        stack->setContentsMargins(22, 3, 0, 3); // each row padded 3 above and below
+        stack->setSpacing(6);
         for (const auto& item : *found) {
-            TopEventDTO e;
-            e.id = item.id;
-            e.subject = item.subject;
-            e.forDate = item.forDate;
-            e.amount = item.amount;
-            e.currencyCode = item.currencyCode;
-            auto* row = TopEventsList::eventRow(e, page->baseCurrencyCode, m_open, this);
-            row->setContentsMargins(22, 0, 0, 0);
-            m_rows->addWidget(row);
+            auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, items);
+            row->setToolTip(tr("Show in Events"));
+            row->setCursor(Qt::PointingHandCursor);
+            connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
+                if (m_open)
+                    m_open(id, day);
+            });
+            stack->addWidget(row);
         }
+        if (!found->isEmpty())
+            m_rows->addWidget(items);
+        else
+            items->deleteLater();
     }
     const QString more = loadMoreText();
     if (!more.isEmpty()) {

@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace pennafor {
 
 class ChartCard;
-class Session;
+class FeedSession;
 
 /// The period's events grouped by subject, with more groups on demand and
 /// each group's events on expanding it. Keeps its own state across reloads.
@@ -21,7 +21,7 @@ class EventsSection : public QWidget {
     Q_OBJECT
 public:
     using OpenEvent = std::function<void(const QString& id, const QString& day)>;
-    EventsSection(ChartsStore& store, OpenEvent openEvent, QWidget* parent = nullptr);
+    EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSession* session, QWidget* parent = nullptr);
 
     int visibleCount() const { return m_visible; }
     QString loadMoreText() const;
@@ -36,15 +36,16 @@ public:
 
 private:
     void fetchItems(const QString& subject);
+    void startOver();
 
     ChartsStore& m_store;
     OpenEvent m_open;
+    FeedSession* m_session;
     ChartCard* m_card = nullptr;
     QVBoxLayout* m_rows = nullptr;
     int m_visible = 10;
     QSet<QString> m_expanded;
     QHash<QString, QList<TagTransactionItem>> m_items;
-    std::optional<ChartsStore::Params> m_itemsParams; ///< the query `m_items` belongs to
 };
 
 } // namespace pennafor

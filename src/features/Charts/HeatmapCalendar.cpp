@@ -1,6 +1,7 @@
 #include "features/Charts/HeatmapCalendar.h"
 
 #include "core/Format.h"
+#include "core/IcuSupport.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimeZone>
 
 namespace pennafor {
 
@@ -85,7 +87,10 @@ QString HeatmapCalendar::readout() const
     const auto day = Format::wireDay().day(m_hovered->id);
     if (!day)
         return {};
-    return tr("%1 · %2").arg(QLocale().toString(*day, QLocale::ShortFormat),
+    // The abbreviated date style: "Jan 5, 2025" in English.
+    const QString date = IcuSupport::formatSkeleton(
+        day->startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
+    return tr("%1 · %2").arg(date,
         Format::amount(ChartMath::heatHoverAmount(m_hovered->amount, m_measure), m_currency));
 }
 

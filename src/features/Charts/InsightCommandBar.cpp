@@ -17,6 +17,7 @@ ChartsCommandBar::Parts insightParts(bool accountPicker)
     parts.accountPicker
         = accountPicker ? ChartsCommandBar::AccountPicker::WithTwoAccounts : ChartsCommandBar::AccountPicker::Never;
     parts.countedMembers = true;
+    parts.accountLabel = true;
     return parts;
 }
 } // namespace
@@ -28,7 +29,7 @@ InsightCommandBar::InsightCommandBar(ChartsChoices& choices, ChartsStore& store,
     setObjectName(QStringLiteral("insightCommandBar"));
     // The page's column already insets it.
     layout()->setContentsMargins(0, 7, 0, 7);
-    layout()->setSpacing(8);
+    layout()->setSpacing(6); // room for the account picker's label in the detail area
     // Segments as wide as their titles: the style's 80-pt minimum would push the
     // page wider than the detail area.
     for (auto* preset : findChildren<QPushButton*>()) {

@@ -1,21 +1,23 @@
 #include "features/Charts/LowerSections.h"
 
+#include "core/CFormat.h"
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
+#include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
+#include "design/charts/HBarRow.h"
+#include "design/charts/StatTile.h"
 #include "features/Charts/BarChart.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
 #include "features/Charts/EventsSection.h"
-#include "features/Charts/HBarRow.h"
 #include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/Placard.h"
-#include "features/Charts/StatTile.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"
 
@@ -24,6 +26,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -65,7 +69,7 @@ IncomeSection::IncomeSection(const IncomeReportDTO& income, bool busy, QWidget* 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     StatTile::Data rate { tr("Savings rate") };
-    rate.valueText = QString::asprintf("%.1f%%", income.savingsRatePercent);
+    rate.valueText = cFormat("%.1f%%", income.savingsRatePercent);
     rate.tone = income.savingsRatePercent >= 0 ? Theme::amountPositive() : Theme::amountNegative();
     rate.caption = tr("of income kept");
     tiles->addWidget(new StatTile(rate, card));
@@ -130,7 +134,7 @@ QString PartnersSection::verdictText(const PartnersReportDTO& report)
 }
 
 PartnersSection::PartnersSection(
-    const PartnersReportDTO& report, bool busy, const QStringList& memberIDs, QWidget* parent)
+    const PartnersReportDTO& report, bool busy, const QStringList& memberIDs, TagIcon tagIcon, QWidget* parent)
     : QWidget(parent)
 {
     auto* card = new ChartCard(title(report.measure), this);
@@ -139,8 +143,7 @@ PartnersSection::PartnersSection(
     QList<BarChart::Group> groups;
     for (const auto& p : report.partners)
         groups.append({ p.userName,
-            { { std::abs(p.amount), Theme::partnerColor(p.userId, memberIDs), 1,
-                QString::asprintf("%.0f%%", p.percentage) } } });
+            { { std::abs(p.amount), Theme::partnerColor(p.userId, memberIDs), 1, cFormat("%.0f%%", p.percentage) } } });
     auto* chart = new BarChart(groups, BarChart::Orientation::Horizontal, card);
     chart->setFixedHeight(int(42 * report.partners.size() + 26));
     card->content()->addWidget(chart);
@@ -171,7 +174,7 @@ PartnersSection::PartnersSection(
         for (const auto& t : tags)
             column->addWidget(new HBarRow(
                 { t.tagName, std::abs(t.amount), max > 0 ? max : 1, Format::amount(t.amount, report.baseCurrencyCode),
-                    slotColor(ChartMath::seriesSlot(t.tagId)), true, std::nullopt },
+                    slotColor(ChartMath::seriesSlot(t.tagId)), true, tagIcon ? tagIcon(t.tagId) : std::nullopt },
                 card));
         column->addStretch(1);
         columns->addLayout(column, 1);
@@ -191,7 +194,19 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     row->setSpacing(14);
     auto* calendar = new ChartCard(calendarTitle, this);
     calendar->setBusy(busy);
-    calendar->content()->addWidget(new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar));
+    // A year's calendar is wider than a narrow window's canvas: it scrolls within its card
+    // rather than widening the whole page.
+    auto* heat = new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar);
+    auto* scroller = new QScrollArea(calendar);
+    scroller->setObjectName(QStringLiteral("heatmapScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(heat);
+    heat->setAutoFillBackground(false);
+    scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
+    calendar->content()->addWidget(scroller);
     row->addWidget(calendar, 1, Qt::AlignTop);
     auto* weekdays = new ChartCard(tr("Average by weekday"), this);
     weekdays->setBusy(busy);
@@ -216,6 +231,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     outer->addLayout(row);
 
     auto* figures = new QWidget(this);
+    figures->setObjectName(QStringLiteral("patternsFigures")); // its fade follows the store's reloads
     auto* tiles = new AdaptiveBoxLayout(figures);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(12);
@@ -324,7 +340,10 @@ void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPoint
     for (const auto& m : members)
         memberIDs.append(m.userId);
     if (store.partners() && (store.partners()->partners.size() >= 2 || members.size() >= 2)) {
-        auto* partners = new PartnersSection(*store.partners(), busy, memberIDs, parent);
+        QPointer<Session> session = env.appSession;
+        auto* partners = new PartnersSection(
+            *store.partners(), busy, memberIDs,
+            [session](const QString& tagID) { return session ? session->tagIcon(tagID) : std::nullopt; }, parent);
         rows.addWidget(partners);
         anchors.insert(Anchor::Partners, partners);
     } else if (members.size() == 1) {

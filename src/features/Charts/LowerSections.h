@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QVBoxLayout;
 
 namespace pennafor {
@@ -26,8 +29,9 @@ public:
 class PartnersSection : public QWidget {
     Q_OBJECT
 public:
-    PartnersSection(
-        const PartnersReportDTO& report, bool busy, const QStringList& memberIDs, QWidget* parent = nullptr);
+    using TagIcon = std::function<std::optional<QString>(const QString& tagID)>;
+    PartnersSection(const PartnersReportDTO& report, bool busy, const QStringList& memberIDs, TagIcon tagIcon = {},
+        QWidget* parent = nullptr);
     static QString title(ReportMeasure measure);
     /// The verdict sentence, empty for fewer than two partners.
     static QString verdictText(const PartnersReportDTO& report);

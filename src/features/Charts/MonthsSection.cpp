@@ -5,8 +5,8 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/charts/ChartCard.h"
 #include "features/Charts/BarChart.h"
-#include "features/Charts/ChartCard.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

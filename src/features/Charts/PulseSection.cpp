@@ -3,7 +3,7 @@
 #include "core/charts/ChartDerivations.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/Theme.h"
-#include "features/Charts/ChartTone.h"
+#include "design/charts/ChartTone.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

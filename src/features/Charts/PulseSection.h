@@ -3,7 +3,7 @@
 #include "core/models/reports/IncomeReportDTO.h"
 #include "core/models/reports/OverviewReportDTO.h"
 #include "core/models/reports/PatternsReportDTO.h"
-#include "features/Charts/StatTile.h"
+#include "design/charts/StatTile.h"
 
 #include <QWidget>
 

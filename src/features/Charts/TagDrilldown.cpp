@@ -1,26 +1,29 @@
 #include "features/Charts/TagDrilldown.h"
 
+#include "core/CFormat.h"
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
+#include "design/AmountButton.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
+#include "design/charts/DonutView.h"
+#include "design/charts/HBarRow.h"
+#include "design/charts/StatTile.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/CategoriesSection.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
-#include "features/Charts/DonutView.h"
-#include "features/Charts/HBarRow.h"
 #include "features/Charts/Placard.h"
-#include "features/Charts/StatTile.h"
 #include "features/Charts/TopEventsList.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -62,6 +65,85 @@ protected:
 private:
     ThemeColor m_color;
 };
+
+/// A 9-point rounded square in a token colour: a legend's swatch.
+class Swatch : public QWidget {
+public:
+    Swatch(ThemeColor color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedSize(9, 9);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.resolve(this));
+        p.drawRoundedRect(QRectF(rect()), 3, 3);
+    }
+
+private:
+    ThemeColor m_color;
+};
+
+/// One share of the donut: swatch, label and percent.
+QWidget* legendRow(const QString& label, const QString& percent, ThemeColor color, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("byEventLegendRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(7);
+    line->addWidget(new Swatch(std::move(color), row));
+    auto* name = new TokenLabel(label, Theme::label(), Typography::systemFont(11.5), row);
+    name->setElided(true);
+    line->addWidget(name, 1);
+    line->addSpacing(12 - 7);
+    line->addWidget(new TokenLabel(percent, Theme::tertiaryLabel(), Typography::systemFont(10.5), row));
+    return row;
+}
+
+/// A top transaction of the tag: subject, day and amount; a click opens the event.
+class TopTransactionRow : public QWidget {
+public:
+    std::function<void()> onClick;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onClick();
+    }
+};
+
+QWidget* topTransactionRow(const TopTransactionItem& item, const QString& currency,
+    const std::function<void(const QString&, const QString&)>& open, QWidget* parent)
+{
+    auto* row = new TopTransactionRow(parent);
+    row->setObjectName(QStringLiteral("topTransaction"));
+    row->setToolTip(tr("Show in Events"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 3, 0, 3);
+    auto* subject = new TokenLabel(
+        item.subject.isEmpty() ? tr("Untitled") : item.subject, Theme::label(), Typography::systemFont(11.5), row);
+    subject->setElided(true);
+    line->addWidget(subject, 1);
+    line->addWidget(
+        new TokenLabel(Format::eventDayLabel(item.forDate), Theme::quaternaryLabel(), Typography::systemFont(10), row));
+    line->addWidget(
+        new AmountButton(item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {} }, row));
+    row->onClick = [open, id = item.id, day = item.forDate] {
+        if (open)
+            open(id, day);
+    };
+    return row;
+}
 
 } // namespace
 
@@ -171,7 +253,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     total.goodIsUp = measure != ReportMeasure::Outgo;
     tiles->addWidget(new StatTile(total, this));
     StatTile::Data share { tr("Of total") };
-    share.valueText = QString::asprintf("%.1f%%", report->percentOfTotal);
+    share.valueText = cFormat("%.1f%%", report->percentOfTotal);
     tiles->addWidget(new StatTile(share, this));
     StatTile::Data events { tr("Events") };
     events.valueText = QString::number(report->eventCount);
@@ -207,10 +289,10 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         for (const auto& p : report->partnerBreakdown)
             max = std::max(max, std::abs(p.amount));
         for (const auto& p : report->partnerBreakdown)
-            partners->content()->addWidget(new HBarRow({ p.userName, std::abs(p.amount), max > 0 ? max : 1,
-                                                           Format::amount(p.amount, currency) + QStringLiteral(" · ")
-                                                               + QString::asprintf("%.0f%%", p.percentage),
-                                                           Theme::accent(), true, std::nullopt },
+            partners->content()->addWidget(new HBarRow(
+                { p.userName, std::abs(p.amount), max > 0 ? max : 1,
+                    Format::amount(p.amount, currency) + QStringLiteral(" · ") + cFormat("%.0f%%", p.percentage),
+                    Theme::accent(), true, std::nullopt },
                 partners));
         partners->content()->addStretch(1);
         charts->addWidget(partners);
@@ -223,6 +305,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         byEvent->setBusy(in.loading);
         auto* row = new QHBoxLayout;
         row->setSpacing(20);
+        row->setContentsMargins(0, 6, 0, 6);
         QList<DonutView::Slice> slices;
         for (const auto& s : shares)
             slices.append({ s.id, s.label, std::abs(s.base), slotColor(s.slot) });
@@ -232,10 +315,9 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
             new DonutView(slices, Format::amount(centre, currency), CategoriesSection::centerLabel(measure), byEvent));
         auto* legend = new QVBoxLayout;
         legend->setSpacing(5);
+        legend->addStretch(1); // centred beside the donut
         for (const auto& s : shares) {
-            auto* item = new HBarRow(
-                { s.label, s.percent, 100, ChartMath::percentText(s.percent), slotColor(s.slot), true, std::nullopt },
-                byEvent);
+            auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
             item->setToolTip(typedText(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
             legend->addWidget(item);
         }
@@ -249,18 +331,11 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         auto* top = new ChartCard(tr("Top events"), this);
         top->setBusy(in.loading);
         if (!report->topEvents.isEmpty()) {
-            top->content()->addWidget(
-                new TopEventsList(report->topEvents, currency, std::nullopt, in.members, actions.openEvent, top));
+            top->content()->addWidget(new TopEventsList(
+                report->topEvents, currency, std::nullopt, in.members, in.feedSession, actions.openEvent, top));
         } else {
-            for (const auto& item : report->listedTopTransactions()) {
-                TopEventDTO e;
-                e.id = item.id;
-                e.subject = item.subject;
-                e.forDate = item.forDate;
-                e.amount = item.amount;
-                e.currencyCode = currency;
-                top->content()->addWidget(TopEventsList::eventRow(e, currency, actions.openEvent, top));
-            }
+            for (const auto& item : report->listedTopTransactions())
+                top->content()->addWidget(topTransactionRow(item, currency, actions.openEvent, top));
         }
         column->addWidget(top);
     }

@@ -11,6 +11,7 @@
 
 namespace pennafor {
 
+class FeedSession;
 class Session;
 
 /// One tag's report under the categories: tiles, its daily line against the
@@ -26,6 +27,7 @@ public:
         QString rangeFrom;
         QString rangeTo;
         const Session* session = nullptr;
+        FeedSession* feedSession = nullptr; ///< for the event rows
     };
     struct Actions {
         std::function<void()> close;

@@ -6,9 +6,9 @@
 #include "core/session/Session.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
-#include "features/Charts/ChartCard.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/HBarRow.h"
 #include "features/Charts/ChartsChoices.h"
-#include "features/Charts/HBarRow.h"
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/InsightPageParts.h"
 #include "features/Charts/Placard.h"
@@ -156,23 +156,23 @@ void TagInsightsPage::rebuild()
     } else {
         const auto params = s.params();
         const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
-        auto* drilldown
-            = new TagDrilldown({ s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members,
-                                   params ? params->from : QString(), params ? params->to : QString(), session },
-                { [this] { close(); },
-                    [this](const QString& id, const QString& day) {
-                        if (m_env.navigator)
-                            m_env.navigator->openEvent(id, day);
-                    },
-                    [this](const QString& id, const QString& name) {
-                        if (m_env.navigator)
-                            m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
-                    },
-                    [this](const QString& id) {
-                        if (m_env.navigator)
-                            m_env.navigator->openTagInsights(id);
-                    } },
-                content);
+        auto* drilldown = new TagDrilldown(
+            { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
+                params ? params->to : QString(), session, m_env.feedSession },
+            { [this] { close(); },
+                [this](const QString& id, const QString& day) {
+                    if (m_env.navigator)
+                        m_env.navigator->openEvent(id, day);
+                },
+                [this](const QString& id, const QString& name) {
+                    if (m_env.navigator)
+                        m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
+                },
+                [this](const QString& id) {
+                    if (m_env.navigator)
+                        m_env.navigator->openTagInsights(id);
+                } },
+            content);
         drilldown->setObjectName(QStringLiteral("tagDrilldown"));
         m_blocks->addWidget(drilldown);
 

@@ -13,15 +13,17 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class FeedSession;
+
 /// The biggest events of a report, merged by subject into expandable rows,
-/// ten groups at first and ten more per "Load … more". The rows here are this
-/// screen's own plain rendering of an event.
+/// ten groups at first and ten more per "Load … more". A lone event and the
+/// members of an open group are event rows.
 class TopEventsList : public QWidget {
     Q_OBJECT
 public:
     using OpenEvent = std::function<void(const QString& id, const QString& day)>;
     TopEventsList(QList<TopEventDTO> events, QString baseCurrency, std::optional<QString> emptyText,
-        QList<GroupUserDTO> members, OpenEvent openEvent, QWidget* parent = nullptr);
+        QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, QWidget* parent = nullptr);
 
     const QList<TopEventGroup>& groups() const { return m_groups; }
     int visibleCount() const { return m_visible; }
@@ -30,17 +32,18 @@ public:
     void loadMore();
     void toggle(const QString& groupID);
     bool isExpanded(const QString& groupID) const { return m_expanded.contains(groupID); }
-    /// One event as a plain row that opens it (no merging).
-    static QWidget* eventRow(
-        const TopEventDTO& event, const QString& baseCurrency, OpenEvent openEvent, QWidget* parent);
+    /// The events of a group, in their order.
+    QList<TopEventDTO> eventsOf(const TopEventGroup& group) const;
 
 private:
     void rebuild();
 
+    QList<TopEventDTO> m_events;
     QList<TopEventGroup> m_groups;
     QString m_base;
     std::optional<QString> m_emptyText;
     QList<GroupUserDTO> m_members;
+    FeedSession* m_session;
     OpenEvent m_open;
     int m_visible = 10;
     QSet<QString> m_expanded;

@@ -4,7 +4,7 @@
 #include "design/PlainButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
-#include "design/TagView.h"
+#include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -64,17 +64,8 @@ QStringList namesOf(const Session& session, const QStringList& ids)
 
 QWidget* tagChipRow(const QStringList& names, int limit, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
+    auto* row = new TagChips(names, limit, parent);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(4);
-    for (qsizetype i = 0; i < names.size() && i < limit; ++i)
-        h->addWidget(new TagView(names[i], TagView::Options {}, row));
-    if (names.size() > limit) {
-        h->addWidget(new TokenLabel(QStringLiteral("+%1").arg(names.size() - limit), Theme::tertiaryLabel(),
-            Typography::systemFont(10, QFont::DemiBold), row));
-    }
     return row;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/Events/EventRowPainter.h"
+#include "design/EventRowPainter.h"
 
 #include <QCache>
 #include <QImage>

@@ -3,24 +3,38 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "design/Symbols.h"
+#include "design/TagIconGlyphs.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace pennafor {
 
-FilterPill::FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint, QWidget* parent)
+FilterPill::FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint,
+    std::optional<QString> tagIcon, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_tint(tint)
+    , m_tagIcon(std::move(tagIcon))
 {
     setText(label);
     setFont(Typography::systemFont(10.5));
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(tr("Remove"));
+    setMouseTracking(true);
+}
+
+QRect FilterPill::removeRect() const
+{
+    const int xmarkLeft = 7 + 10 + 4 + QFontMetrics(font()).horizontalAdvance(text()) + 4;
+    return { xmarkLeft - 3, 0, width() - xmarkLeft + 3, height() };
+}
+
+bool FilterPill::hitButton(const QPoint& pos) const
+{
+    return removeRect().contains(pos);
 }
 
 QSize FilterPill::sizeHint() const
@@ -42,7 +56,10 @@ void FilterPill::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const int h = height();
-    Symbols::paint(p, m_symbol, QRectF(7, (h - 9) / 2.0, 9, 9), tone);
+    if (m_tagIcon)
+        TagIconGlyphs::paint(p, *m_tagIcon, TagIconGlyphs::Weight::Regular, QRectF(6, (h - 11) / 2.0, 11, 11), tone);
+    else
+        Symbols::paint(p, m_symbol, QRectF(7, (h - 9) / 2.0, 9, 9), tone);
     p.setPen(tone);
     p.setFont(font());
     const int textLeft = 7 + 10 + 4;
@@ -59,9 +76,22 @@ FilterPillsRow::FilterPillsRow(EventsStore& store, FeedSession* session, QWidget
     setObjectName(QStringLiteral("filterPills"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    m_row = new QHBoxLayout(this);
+    // Many filters scroll sideways instead of widening the screen.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("filterPillsScroller"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    auto* pills = new QWidget(m_scroll);
+    pills->setBackgroundRole(QPalette::Window);
+    m_row = new QHBoxLayout(pills);
     m_row->setContentsMargins(10, 5, 10, 5);
     m_row->setSpacing(6);
+    m_scroll->setWidget(pills);
+    outer->addWidget(m_scroll);
     for (auto signal :
         { &EventsStore::accountFilterChanged, &EventsStore::tagFilterChanged, &EventsStore::userFilterChanged })
         connect(&store, signal, this, &FilterPillsRow::rebuild);
@@ -78,9 +108,11 @@ void FilterPillsRow::rebuild()
         delete item->widget();
         delete item;
     }
-    auto add = [this](const QString& label, const QString& symbol, const ThemeColor* tint, auto remove) {
-        auto* pill = new FilterPill(label, symbol, tint, this);
+    auto add = [this](const QString& label, const QString& symbol, const ThemeColor* tint, auto remove,
+                   std::optional<QString> tagIcon = std::nullopt) {
+        auto* pill = new FilterPill(label, symbol, tint, std::move(tagIcon), m_row->parentWidget());
         pill->setObjectName(QStringLiteral("pill"));
+        pill->setToolTip(tr("Remove"));
         connect(pill, &QAbstractButton::clicked, this, remove);
         m_row->addWidget(pill);
     };
@@ -96,11 +128,14 @@ void FilterPillsRow::rebuild()
     for (const QString& id : m_store.tagFilter()) {
         const auto t = s ? s->tag(id) : std::nullopt;
         const ThemeColor* tint = t ? &Theme::seriesSlots()[qsizetype(Theme::fnv1a(id) % 8)] : nullptr;
-        add(t ? t->name : QStringLiteral("—"), QStringLiteral("tag"), tint, [this, id] {
-            QSet<QString> ids = m_store.tagFilter();
-            ids.remove(id);
-            m_store.setTagFilter(ids);
-        });
+        add(
+            t ? t->name : QStringLiteral("—"), QStringLiteral("tag"), tint,
+            [this, id] {
+                QSet<QString> ids = m_store.tagFilter();
+                ids.remove(id);
+                m_store.setTagFilter(ids);
+            },
+            s && t ? s->tagIcon(id) : std::nullopt);
     }
     for (const QString& id : m_store.userFilter()) {
         add(s ? s->memberName(id) : QStringLiteral("—"), QStringLiteral("person"), nullptr, [this, id] {
@@ -109,7 +144,7 @@ void FilterPillsRow::rebuild()
             m_store.setUserFilter(ids);
         });
     }
-    auto* clear = new QToolButton(this);
+    auto* clear = new QToolButton(m_row->parentWidget());
     clear->setObjectName(QStringLiteral("clearFiltersLink"));
     clear->setText(tr("Clear filters"));
     clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle")));
@@ -119,6 +154,7 @@ void FilterPillsRow::rebuild()
     connect(clear, &QToolButton::clicked, this, [this] { m_store.clearFilters(); });
     m_row->addWidget(clear);
     m_row->addStretch();
+    m_scroll->setFixedHeight(m_row->parentWidget()->sizeHint().height());
 }
 
 } // namespace pennafor

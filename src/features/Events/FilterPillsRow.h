@@ -7,6 +7,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 
 namespace pennafor {
 
@@ -14,19 +15,26 @@ class EventsStore;
 class FeedSession;
 class ThemeColor;
 
-/// One active filter: its name on a capsule tinted with its colour; clicking it removes it.
+/// One active filter: its symbol (a tag's own icon when it has one) and name on a
+/// capsule tinted with its colour; only its "xmark" removes it.
 class FilterPill : public QAbstractButton {
     Q_OBJECT
 public:
-    FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint, QWidget* parent = nullptr);
+    FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint,
+        std::optional<QString> tagIcon = std::nullopt, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    /// Where the "xmark" is drawn: the one part that removes the filter.
+    QRect removeRect() const;
+    std::optional<QString> tagIcon() const { return m_tagIcon; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     QString m_symbol;
     const ThemeColor* m_tint;
+    std::optional<QString> m_tagIcon;
 };
 
 /// The active filters as pills (accounts, then tags, then members) and a
@@ -40,6 +48,7 @@ public:
 private:
     EventsStore& m_store;
     QPointer<FeedSession> m_session;
+    QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_row = nullptr;
 };
 

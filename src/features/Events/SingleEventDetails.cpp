@@ -4,11 +4,14 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/EventAttachmentChanges.h"
 #include "core/events/EventsStore.h"
+#include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/EventRowView.h"
 #include "design/FlowLayout.h"
 #include "design/PhotoPicker.h"
 #include "design/Symbols.h"
+#include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
@@ -16,7 +19,6 @@
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/InspectorParts.h"
-#include "features/Events/TagChips.h"
 #include "support/Navigator.h"
 
 #include <QDialog>
@@ -60,6 +62,7 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
     QWidget* parent)
     : QWidget(parent)
     , m_session(session)
+    , m_feed(new SessionFeedAdapter(session, this))
     , m_store(&store)
     , m_attachments(attachments)
     , m_navigator(navigator)
@@ -124,10 +127,8 @@ void SingleEventDetails::rebuild()
     // Event section, under the event's title.
     QVBoxLayout* rows = nullptr;
     m_eventSection = InspectorParts::section(QString(), &rows, this);
-    auto* title
-        = new TokenLabel(e.subject, Theme::label(), Typography::systemFont(14, QFont::DemiBold), m_eventSection);
+    auto* title = new EventRowView(e, EventRowView::Flavor::title(), m_feed, m_eventSection);
     title->setObjectName(QStringLiteral("detailsTitle"));
-    title->setWordWrap(true);
     rows->addWidget(title);
 
     AmountButton::Options options;

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class FeedSession;
+
 class EventOverviewPanel;
 class EventsStore;
 class EventAttachmentChanges;
@@ -54,6 +56,7 @@ private:
     void chooseImage();
 
     Session& m_session;
+    FeedSession* m_feed; ///< the session as the title row reads it
     QPointer<EventsStore> m_store;
     EventAttachmentChanges& m_attachments;
     QPointer<Navigator> m_navigator;

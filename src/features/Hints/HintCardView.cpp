@@ -199,7 +199,9 @@ void HintCardView::rebuild()
         details->addLayout(where);
         // A call to action that leads somewhere ends in an arrow.
         const bool leads = !card->destination.isEmpty() || card->opensSettings;
-        auto* cta = new ProminentButton(leads ? card->cta + QStringLiteral("  →") : card->cta, accent, m_details);
+        auto* cta = new ProminentButton(card->cta, accent, m_details);
+        if (leads)
+            cta->setSymbol(QStringLiteral("arrow.right"));
         cta->setObjectName(QStringLiteral("hintAction"));
         cta->setAccessibleName(card->cta);
         cta->setFont(Typography::systemFont(11));

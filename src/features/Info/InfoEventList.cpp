@@ -2,7 +2,8 @@
 
 #include "core/Format.h"
 #include "core/info/ItemInfoStore.h"
-#include "core/session/Session.h"
+#include "core/events/FeedSession.h"
+#include "design/EventRowPainter.h"
 #include "design/LoadMoreFailed.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +27,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace pennafor {
 
@@ -40,25 +44,24 @@ QString trN(const char* text, qint64 n)
     return QCoreApplication::translate("Info", text, nullptr, int(n));
 }
 
-QString amountText(const EventDTO& e, const Session* session)
+/// An event row drawn as the feed draws a search result, for a row rectangle.
+EventRowPainter::ListRow eventRow(const EventDTO& event, const FeedSession* session, const QRect& rect)
 {
-    return Format::amount(e.amount, session ? session->currencyCode(e.transactionAccountId) : std::nullopt);
+    const QRect inset = rect.adjusted(14, 0, -14, 0);
+    EventRowPainter::ListRow row = EventRowPainter::listRow(EventRowModel::make(event, session),
+        EventRowPainter::ListFlavor::search(), QPointF(inset.topLeft()), inset.width(), true, session);
+    // Centred in the row's height.
+    const qreal shift = std::max(0.0, (rect.height() - row.height) / 2);
+    for (auto& piece : row.cell.pieces)
+        piece.rect.translate(0, shift);
+    return row;
 }
 
-/// Where a row draws its amount: at the trailing edge, vertically centred.
-QRect amountRect(const QRect& row, const QString& amount)
-{
-    const QFontMetrics metrics(Typography::systemFont(13, QFont::Medium));
-    const QRect inset = row.adjusted(14, 0, -14, 0);
-    const int width = metrics.horizontalAdvance(amount);
-    return { inset.right() - width, inset.center().y() - metrics.height() / 2, width + 1, metrics.height() };
-}
-
-/// Day headers, event rows (subject, day and account, amount at the trailing
-/// edge) and the spinner row at the end, drawn with the theme's colours.
+/// Day headers, event rows (the shared event row in its search flavour) and
+/// the spinner row at the end, drawn with the theme's colours.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(const ItemInfoStore& store, Session* session, QObject* parent)
+    RowDelegate(const ItemInfoStore& store, FeedSession* session, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_store(store)
         , m_session(session)
@@ -69,8 +72,14 @@ public:
         switch (InfoEventList::RowKind(index.data(InfoEventList::KindRole).toInt())) {
         case InfoEventList::RowKind::Header:
             return { option.rect.width(), 30 };
-        case InfoEventList::RowKind::Event:
-            return { option.rect.width(), 44 };
+        case InfoEventList::RowKind::Event: {
+            const qsizetype row = index.data(InfoEventList::RowRole).toLongLong();
+            if (row < 0 || row >= m_store.events().size())
+                return { option.rect.width(), 44 };
+            const int width = std::max(120, option.rect.width());
+            const auto laidOut = eventRow(m_store.events()[row], m_session, QRect(0, 0, width, 0));
+            return { option.rect.width(), std::max(44, int(std::ceil(laidOut.height)) + 8) };
+        }
         case InfoEventList::RowKind::Trailing:
             break;
         }
@@ -91,40 +100,9 @@ public:
         } else if (kind == InfoEventList::RowKind::Event) {
             const qsizetype row = index.data(InfoEventList::RowRole).toLongLong();
             if (row >= 0 && row < m_store.events().size()) {
-                const EventDTO& e = m_store.events()[row];
-                if (option.state & QStyle::State_MouseOver) {
-                    QColor hover = Theme::subtleFill().resolve(w);
-                    p->fillRect(option.rect, hover);
-                }
-                const QString amount = amountText(e, m_session);
-                const QFont amountFont = Typography::systemFont(13, QFont::Medium);
-                const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-                p->setFont(amountFont);
-                p->setPen((e.isTransfer() ? Theme::brandBlue()
-                        : e.amount < 0    ? Theme::amountNegative()
-                                          : Theme::amountPositive())
-                              .resolve(w));
-                p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, amount);
-                const QRect text = r.adjusted(0, 5, -amountWidth - 12, -5);
-                const QFont subjectFont = Typography::systemFont(13, QFont::Medium);
-                p->setFont(subjectFont);
-                p->setPen(Theme::label().resolve(w));
-                const QString subject = e.subject.isEmpty() ? tr("Untitled") : e.subject;
-                p->drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                    QFontMetrics(subjectFont).elidedText(subject, Qt::ElideRight, text.width()));
-                QString facts = Format::eventDayLabel(e.forDate);
-                if (m_session) {
-                    if (const auto account = m_session->account(e.transactionAccountId))
-                        facts += QStringLiteral(" · ") + account->name;
-                    const QStringList tags = m_session->tagNames(e.tags);
-                    if (!tags.isEmpty())
-                        facts += QStringLiteral(" · ") + tags.join(QStringLiteral(", "));
-                }
-                const QFont factsFont = Typography::systemFont(11);
-                p->setFont(factsFont);
-                p->setPen(Theme::secondaryLabel().resolve(w));
-                p->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-                    QFontMetrics(factsFont).elidedText(facts, Qt::ElideRight, text.width()));
+                if (option.state & QStyle::State_MouseOver)
+                    p->fillRect(option.rect, Theme::subtleFill().resolve(w));
+                EventRowPainter::paint(*p, eventRow(m_store.events()[row], m_session, option.rect).cell, w);
             }
         }
         p->restore();
@@ -132,7 +110,7 @@ public:
 
 private:
     const ItemInfoStore& m_store;
-    Session* m_session;
+    QPointer<FeedSession> m_session;
 };
 
 /// A small busy bar, centred.
@@ -153,10 +131,10 @@ QWidget* spinner(QWidget* parent)
 } // namespace
 
 InfoEventList::InfoEventList(
-    ItemInfoStore& store, Session* session, Navigator* navigator, std::function<void()> dismiss, QWidget* parent)
+    ItemInfoStore& store, FeedSession* session, Navigator* navigator, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_session(session)
+    , m_feedSession(session)
     , m_navigator(navigator)
     , m_dismiss(std::move(dismiss))
 {
@@ -211,7 +189,7 @@ InfoEventList::InfoEventList(
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_model = new QStandardItemModel(this);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new RowDelegate(m_store, m_session, m_view));
+    m_view->setItemDelegate(new RowDelegate(m_store, m_feedSession, m_view));
     m_view->viewport()->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &InfoEventList::loadWhenTrailingShows);
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InfoEventList::loadWhenTrailingShows);
@@ -343,12 +321,12 @@ void InfoEventList::clickRow(const QModelIndex& index, const QPoint& at)
     if (row < 0 || row >= m_store.events().size())
         return;
     const EventDTO& e = m_store.events()[row];
-    // The amount opens the converter with it; the rest of the row opens the event.
-    if (amountRect(m_view->visualRect(index), amountText(e, m_session)).contains(at)) {
+    // An amount opens the converter with it; the rest of the row opens the event.
+    const auto layout = eventRow(e, m_feedSession, m_view->visualRect(index));
+    if (const auto* piece = layout.cell.hit(at); piece && piece->action == EventRowPainter::Piece::Action::Converter) {
         if (!m_navigator)
             return;
-        m_navigator->setConverterSeed(Navigator::ConverterSeed {
-            e.amount, m_session ? m_session->currencyCode(e.transactionAccountId) : std::nullopt });
+        m_navigator->setConverterSeed(Navigator::ConverterSeed { piece->seed.amount, piece->seed.currencyCode });
         if (m_navigator->openConverterWindow())
             m_navigator->openConverterWindow()();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +16,7 @@ namespace pennafor {
 
 class ItemInfoStore;
 class Navigator;
-class Session;
+class FeedSession;
 
 /// The information sheet's right column for an account or a tag: a search
 /// field, the count, and the events grouped under day headers, newest first,
@@ -27,7 +28,7 @@ public:
     enum Role { KindRole = Qt::UserRole + 1, RowRole };
     enum class RowKind { Header, Event, Trailing };
 
-    InfoEventList(ItemInfoStore& store, Session* session, Navigator* navigator, std::function<void()> dismiss,
+    InfoEventList(ItemInfoStore& store, FeedSession* session, Navigator* navigator, std::function<void()> dismiss,
         QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
@@ -48,7 +49,7 @@ private:
     void loadWhenTrailingShows();
 
     ItemInfoStore& m_store;
-    Session* m_session;
+    QPointer<FeedSession> m_feedSession;
     Navigator* m_navigator;
     std::function<void()> m_dismiss;
     QLineEdit* m_search = nullptr;

@@ -133,7 +133,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     body->addWidget(scroll, target.kind == InfoTarget::Kind::Event ? 1 : 0);
     if (target.kind != InfoTarget::Kind::Event) {
         body->addWidget(new InfoRule(Qt::Vertical, this));
-        m_list = new InfoEventList(*m_store, env.appSession, env.navigator, dismiss, this);
+        m_list = new InfoEventList(*m_store, env.feedSession, env.navigator, dismiss, this);
         body->addWidget(m_list, 1);
     }
     column->addLayout(body, 1);

@@ -5,7 +5,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
+#include "design/charts/ChartCard.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QHBoxLayout>

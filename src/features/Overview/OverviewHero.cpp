@@ -4,8 +4,8 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/StatTile.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/StatTile.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/Overview/OverviewParts.h"
 
 #include "design/Theme.h"
-#include "features/Charts/ChartCard.h"
+#include "design/charts/ChartCard.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>

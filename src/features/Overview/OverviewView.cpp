@@ -385,8 +385,8 @@ void OverviewView::rebuildBoard()
     const auto top = DashboardFigures::topList(dashboard, m_mode);
     const auto open = [this](const QString& id, const QString& day) { openEvent(id, day); };
     if (top && !top->isEmpty()) {
-        m_top = new TopEventsCard(
-            *top, dashboard.baseCurrency, session ? session->members() : QList<GroupUserDTO>(), open, m_board);
+        m_top = new TopEventsCard(*top, dashboard.baseCurrency, session ? session->members() : QList<GroupUserDTO>(),
+            m_env.feedSession, open, m_board);
         m_topKey = topKey;
         while (m_top->list()->visibleCount() < m_topVisible && !m_top->list()->loadMoreText().isEmpty())
             m_top->list()->loadMore();

@@ -1,7 +1,7 @@
 #include "features/Overview/RecentCard.h"
 
-#include "features/Charts/ChartCard.h"
-#include "features/Events/EventRowView.h"
+#include "design/EventRowView.h"
+#include "design/charts/ChartCard.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QVBoxLayout>

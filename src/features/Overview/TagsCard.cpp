@@ -2,8 +2,8 @@
 
 #include "core/Format.h"
 #include "design/Theme.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/HBarRow.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/HBarRow.h"
 #include "features/Charts/TopEventsList.h"
 #include "features/Overview/OverviewParts.h"
 
@@ -47,7 +47,7 @@ TagsCard::TagsCard(
 }
 
 TopEventsCard::TopEventsCard(const QList<TopEventDTO>& events, const QString& currency,
-    const QList<GroupUserDTO>& members, OpenEvent open, QWidget* parent)
+    const QList<GroupUserDTO>& members, FeedSession* session, OpenEvent open, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("overviewTopEvents"));
@@ -55,7 +55,7 @@ TopEventsCard::TopEventsCard(const QList<TopEventDTO>& events, const QString& cu
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
     layout->addWidget(OverviewParts::scrollingCard(tr("Top events"), 0, 2, rows, this));
-    m_list = new TopEventsList(events, currency, std::nullopt, members, std::move(open), this);
+    m_list = new TopEventsList(events, currency, std::nullopt, members, session, std::move(open), this);
     rows->addWidget(m_list);
 }
 

@@ -8,6 +8,8 @@
 
 namespace pennafor {
 
+class FeedSession;
+
 class HBarRow;
 class TopEventsList;
 
@@ -32,7 +34,7 @@ class TopEventsCard : public QWidget {
 public:
     using OpenEvent = std::function<void(const QString& id, const QString& day)>;
     TopEventsCard(const QList<TopEventDTO>& events, const QString& currency, const QList<GroupUserDTO>& members,
-        OpenEvent open, QWidget* parent = nullptr);
+        FeedSession* session, OpenEvent open, QWidget* parent = nullptr);
     TopEventsList* list() const { return m_list; }
 
 private:

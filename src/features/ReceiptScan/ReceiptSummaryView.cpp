@@ -3,9 +3,8 @@
 #include "core/Discount.h"
 #include "core/Format.h"
 #include "core/receipts/ReceiptReviewFlags.h"
-#include "design/FlowLayout.h"
 #include "design/PurchaseLocationMap.h"
-#include "design/TagView.h"
+#include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -261,16 +260,8 @@ QWidget* ReceiptSummaryView::candidateRow(QWidget* parent, const ReceiptEventCan
     }
     const QStringList names = tagNames(candidate, m_tags);
     if (!names.isEmpty()) {
-        auto* chips = new QWidget(host);
+        auto* chips = new TagChips(names, 8, host);
         chips->setObjectName(name + QStringLiteral("-tags"));
-        auto* flow = new FlowLayout(4, chips);
-        flow->setContentsMargins(0, 0, 0, 0);
-        constexpr int kLimit = 8;
-        for (int i = 0; i < std::min<int>(kLimit, names.size()); ++i)
-            flow->addWidget(new TagView(names[i], TagView::Options {}, chips));
-        if (names.size() > kLimit)
-            flow->addWidget(parts::text(QStringLiteral("+%1").arg(names.size() - kLimit), Theme::secondaryLabel(), 10,
-                QFont::Medium, false, chips));
         column->addWidget(chips);
     }
     const QString measures = Measures::format(candidate.measures, m_system);

@@ -1,17 +1,18 @@
 #include "features/Search/GlobalSearchView.h"
 
 #include "core/AppNotices.h"
+#include "core/CFormat.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 #include "design/ConverterHandoff.h"
+#include "design/EventRowView.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Events/EventRowView.h"
 #include "features/Search/SearchColumns.h"
 #include "features/Search/SearchRowParts.h"
 #include "features/Search/SuggestionRowButton.h"
@@ -388,7 +389,7 @@ QWidget* GlobalSearchView::resultRow(const QString& icon, const QString& title, 
 QWidget* GlobalSearchView::budgetRow(const LimitDTO& budget, QWidget* parent)
 {
     auto* button = rowButton(resultRow(QStringLiteral("gauge.with.needle"), budget.name,
-                                 QString::asprintf("%.0f", budget.currentPercentage) + tr("% used"), nullptr),
+                                 cFormat("%.0f", budget.currentPercentage) + tr("% used"), nullptr),
         parent);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     const QString id = budget.id;

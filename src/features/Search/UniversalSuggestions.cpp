@@ -1,12 +1,13 @@
 #include "features/Search/UniversalSuggestions.h"
 
+#include "core/CFormat.h"
 #include "core/Format.h"
 #include "core/session/Session.h"
+#include "design/EventRowView.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Events/EventRowView.h"
 #include "features/Search/SearchColumns.h"
 #include "features/Search/SearchRowParts.h"
 #include "features/Search/SuggestionRowButton.h"
@@ -135,7 +136,7 @@ QWidget* UniversalSuggestions::budgetRow(const LimitDTO& budget, QWidget* parent
     auto* spentLabel = SearchRowParts::text(spent, Theme::tertiaryLabel(), SearchRowParts::digits(10), label);
     spentLabel->setObjectName(QStringLiteral("budgetSpent"));
     figures->addWidget(spentLabel, 1);
-    auto* percent = SearchRowParts::text(QString::asprintf("%.0f%%", budget.currentPercentage),
+    auto* percent = SearchRowParts::text(cFormat("%.0f%%", budget.currentPercentage),
         budget.isTriggered ? Theme::amountNegative() : Theme::secondaryLabel(),
         SearchRowParts::digits(10, QFont::DemiBold), label);
     percent->setObjectName(QStringLiteral("budgetPercent"));

@@ -259,7 +259,7 @@ TEST(TopEventGroups, MergesSubjectsAndOrdersBySize)
     EXPECT_EQ(groups[0].id, "rent");
     EXPECT_EQ(groups[1].id, "coffee");
     EXPECT_EQ(groups[1].subject, "Coffee");
-    EXPECT_EQ(groups[1].events.size(), 3);
+    EXPECT_EQ(groups[1].eventIndexes, (QList<qsizetype> { 0, 1, 2 }));
     EXPECT_DOUBLE_EQ(groups[1].totalBase, -12);
     EXPECT_EQ(groups[2].id, "solo:5");
     EXPECT_EQ(groups[3].id, "solo:4");
@@ -295,6 +295,33 @@ TEST(TopEventGroups, CurrenciesPartnersAndTags)
     EXPECT_TRUE(g.mixedCurrency);
     EXPECT_DOUBLE_EQ(g.amount, -22);
     EXPECT_EQ(g.currencyCode, "EUR");
+}
+
+TEST(TopEventGroups, KeysLowerEveryAlphabetAndGroupsKeepEveryTag)
+{
+    // Beyond ASCII the full lowering applies: the Kelvin sign lowers to a plain "k".
+    const auto groups = groupTopEvents({ top("1", "ÉCLAIR", -1), top("2", "\u212Aiwi", -2), top("3", " éclair", -3),
+                                           top("4", "kiwi", -4), top("5", "Éclair ", -5) },
+        "EUR");
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].id, "éclair");
+    EXPECT_EQ(groups[0].eventIndexes, (QList<qsizetype> { 0, 2, 4 }));
+    EXPECT_EQ(groups[1].id, "kiwi");
+    EXPECT_EQ(groups[1].subject, "\u212Aiwi");
+
+    // More tag names than fit one group's quick set: each still listed once.
+    QList<TopEventDTO> many;
+    for (int i = 0; i < 80; ++i) {
+        auto e = top(QString::number(i), i < 70 ? "Filler" : "Tagged", -1);
+        e.tagNames = { QStringLiteral("t%1").arg(i, 3, 10, QChar('0')), QStringLiteral("t075") };
+        many.append(e);
+    }
+    const auto tagged = groupTopEvents(many, "EUR");
+    ASSERT_EQ(tagged.size(), 2);
+    EXPECT_EQ(tagged[1].id, "tagged");
+    EXPECT_EQ(tagged[1].tagNames,
+        (QStringList { "t070", "t071", "t072", "t073", "t074", "t075", "t076", "t077", "t078", "t079" }));
+    EXPECT_EQ(tagged[0].tagNames.size(), 71);
 }
 
 TEST(TopEventGroups, AllZeroTotalsGiveEmptyBars)

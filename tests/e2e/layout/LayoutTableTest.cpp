@@ -10,7 +10,7 @@
 
 #include "core/events/SessionFeedAdapter.h"
 #include "features/Budgets/LimitEditor.h"
-#include "features/Charts/ChartCard.h"
+#include "design/charts/ChartCard.h"
 #include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagField.h"

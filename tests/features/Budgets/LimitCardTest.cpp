@@ -1,8 +1,8 @@
 #include "features/Budgets/LimitCard.h"
 #include "design/AmountButton.h"
+#include "design/TagChips.h"
 #include "design/Theme.h"
 #include "features/Budgets/LimitRules.h"
-#include "features/Events/TagChips.h"
 
 #include <QLocale>
 

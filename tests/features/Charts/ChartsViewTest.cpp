@@ -9,17 +9,17 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/DonutView.h"
+#include "design/charts/HBarRow.h"
+#include "design/charts/Sparkline.h"
+#include "design/charts/StatTile.h"
 #include "features/Charts/BarChart.h"
 #include "features/Charts/CategoriesSection.h"
-#include "features/Charts/ChartCard.h"
 #include "features/Charts/ChartsChoices.h"
-#include "features/Charts/DonutView.h"
 #include "features/Charts/EventsSection.h"
-#include "features/Charts/HBarRow.h"
 #include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/LowerSections.h"
-#include "features/Charts/Sparkline.h"
-#include "features/Charts/StatTile.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
 #include "support/HostileText.h"
@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -185,7 +186,14 @@ TEST_F(ChartsScreen, TagToggleOpensAndClosesTheDrilldown)
     view->selectTag("t0");
     ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
     QApplication::processEvents();
-    EXPECT_TRUE(view->findChild<QWidget*>("tagDrilldown"));
+    auto* drilldown = view->findChild<QWidget*>("tagDrilldown");
+    ASSERT_TRUE(drilldown);
+    // The donut's legend is swatch, label and percent; its only bar rows are the partners'.
+    const auto legend = drilldown->findChildren<QWidget*>("byEventLegendRow");
+    EXPECT_FALSE(legend.isEmpty());
+    for (auto* row : legend)
+        EXPECT_FALSE(row->findChild<HBarRow*>());
+    EXPECT_EQ(drilldown->findChildren<HBarRow*>().size(), view->store().tagsReport()->partnerBreakdown.size());
     view->selectTag("t0");
     QApplication::processEvents();
     EXPECT_FALSE(view->store().selectedTagID());
@@ -214,13 +222,61 @@ TEST_F(ChartsScreen, CommandBarMemberLabelAnchorsAndCustomRange)
     view->choices().setMemberIDs({});
 
     bar->openCustomRange();
+    const QDate to = bar->toField()->date();
+    bar->fromField()->setDate(to.addDays(3)); // From may pass To: To stays
+    EXPECT_EQ(bar->toField()->date(), to);
+    EXPECT_EQ(view->choices().period().customTo.date(), to);
     bar->fromField()->setDate(QDate(2025, 1, 20));
-    EXPECT_EQ(bar->toField()->minimumDate(), QDate(2025, 1, 20));
-    bar->toField()->setDate(QDate(2025, 1, 10)); // clamped to From
+    bar->toField()->setDate(QDate(2025, 1, 10)); // a new pick of To is clamped to From
     EXPECT_EQ(bar->toField()->date(), QDate(2025, 1, 20));
     bar->applyCustomRange();
     EXPECT_EQ(view->choices().period().preset, ChartsPeriod::Preset::Custom);
     EXPECT_FALSE(bar->customRangePopup()->isVisible());
+}
+
+TEST_F(ChartsScreen, ReturnInTheCustomRangeAppliesIt)
+{
+    open();
+    auto* bar = view->commandBar();
+    bar->window()->show();
+    bar->openCustomRange();
+    ASSERT_TRUE(bar->customRangePopup()->isVisible());
+    bar->fromField()->setDate(QDate(2025, 1, 5));
+    QTest::keyClick(bar->fromField(), Qt::Key_Return);
+    EXPECT_FALSE(bar->customRangePopup()->isVisible());
+    EXPECT_EQ(view->choices().period().preset, ChartsPeriod::Preset::Custom);
+    EXPECT_EQ(view->choices().period().range().from, "2025-01-05");
+}
+
+TEST_F(ChartsScreen, AYearFitsTheCanvasOfANarrowWindow)
+{
+    // A year of days: the heat map's 53 weeks.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "patterns") {
+            QByteArray days;
+            for (QDate d(2025, 1, 1); d.year() == 2025; d = d.addDays(1))
+                days += (days.isEmpty() ? "" : ",") + QByteArray(R"({"date":")") + d.toString(Qt::ISODate).toUtf8()
+                    + R"(","amount":20,"intensity":2})";
+            const qsizetype start = out.body.indexOf("[");
+            const qsizetype end = out.body.indexOf("]");
+            out.body = out.body.left(start + 1) + days + out.body.mid(end);
+        }
+        return out;
+    });
+    open();
+    view->resize(1300, 900); // the detail area of a 1560-pt window
+    ChartsPeriod year = january();
+    year.preset = ChartsPeriod::Preset::Year;
+    view->choices().setPeriod(year);
+    settle();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->scrollArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view->scrollArea()->widget()->minimumSizeHint().width(), view->scrollArea()->viewport()->width());
 }
 
 TEST_F(ChartsScreen, MonthClickZoomsByPosition)
@@ -259,6 +315,35 @@ TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
         "/groups/g1/reporting/events/grouped/items?from=2025-01-01&to=2025-01-31&subject=Tea%20%26%20cake");
 }
 
+TEST_F(ChartsScreen, AnotherPeriodCollapsesTheGroupsAndFetchesTheirEventsAgain)
+{
+    open();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    events->loadMore();
+    events->toggle(view->store().eventGroups()->items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));
+    const auto itemRequests = [&] { return server.to(QByteArray("/groups/g1/reporting/events/grouped/items")); };
+    ASSERT_EQ(itemRequests().size(), 1);
+
+    view->choices().setPeriod(ChartsPeriod(QDateTime(QDate(2024, 12, 15), QTime(12, 0))));
+    settle();
+    EXPECT_EQ(events->visibleCount(), 10);
+    EXPECT_FALSE(events->isExpanded("FreshMart"));
+    EXPECT_TRUE(events->items().isEmpty());
+
+    events->toggle(view->store().eventGroups()->items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));
+    ASSERT_EQ(itemRequests().size(), 2);
+    EXPECT_TRUE(itemRequests().last().target.contains("from=2024-12-01"));
+
+    // A live reload of the same period keeps what is open.
+    view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+    settle();
+    EXPECT_TRUE(events->isExpanded("FreshMart"));
+    EXPECT_TRUE(events->items().contains("FreshMart"));
+}
+
 TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
 {
     struct DeltaCase {
@@ -290,6 +375,8 @@ TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
     heat.resize(heat.sizeHint());
     heat.hoverAt(QPointF(26 + 6 + 8, 14 + 6 * 19 + 8));
     EXPECT_TRUE(heat.readout().contains(QString::fromUtf8("\u2212")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(heat.readout().startsWith("Jun 1, 2025 · ")) << heat.readout().toStdString();
     heat.hoverAt(QPointF(26 + 6 + 8, 14 + 8)); // the empty square before the first day
     EXPECT_TRUE(heat.readout().isEmpty());
 }
@@ -305,7 +392,7 @@ TEST(ChartBlocks, TopEventsListLoadsTenMoreAtATime)
         e.amount = e.baseAmount;
         events.append(e);
     }
-    TopEventsList list(events, "EUR", std::nullopt, {}, {});
+    TopEventsList list(events, "EUR", std::nullopt, {}, nullptr, {});
     EXPECT_EQ(list.loadMoreText(), "Load 10 more");
     list.loadMore();
     EXPECT_EQ(list.loadMoreText(), "Load 5 more");

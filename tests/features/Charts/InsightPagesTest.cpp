@@ -1,10 +1,11 @@
 #include "ChartsFixtures.h"
 #include "core/charts/ChartsStore.h"
 #include "design/AmountButton.h"
+#include "design/PlainButton.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/HBarRow.h"
 #include "features/Charts/AccountInsightsPage.h"
-#include "features/Charts/ChartCard.h"
 #include "features/Charts/ChartsChoices.h"
-#include "features/Charts/HBarRow.h"
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/Placard.h"
 #include "features/Charts/TagInsightsPage.h"
@@ -12,7 +13,10 @@
 #include "support/NamedRecords.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -101,6 +105,13 @@ TEST_F(InsightPagesTest, TagPageLoadsTheTagReportAndSplitsByAccount)
     // Two active accounts and an archived one: the picker shows, listing the active ones.
     EXPECT_TRUE(page.commandBar()->accountPicker()->isVisibleTo(&page));
     EXPECT_EQ(page.commandBar()->accountPicker()->count(), 3);
+    // ... with its visible label; the period label is a plain button in the secondary colour.
+    auto* accountLabel = page.commandBar()->findChild<QLabel*>("accountPickerLabel");
+    ASSERT_TRUE(accountLabel);
+    EXPECT_EQ(accountLabel->text(), "Account");
+    EXPECT_TRUE(accountLabel->isVisibleTo(&page));
+    auto* period = qobject_cast<PlainButton*>(page.commandBar()->findChild<QPushButton*>("periodLabel"));
+    EXPECT_TRUE(period);
 }
 
 TEST_F(InsightPagesTest, TaskKeyIgnoresMemberOrderAndNotFoundOrLoading)
@@ -140,6 +151,7 @@ TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
     AccountInsightsPage page("a1", f.env());
     EXPECT_EQ(page.title(), "Cash");
     EXPECT_FALSE(page.commandBar()->accountPicker()->isVisibleTo(&page));
+    EXPECT_FALSE(page.commandBar()->findChild<QLabel*>("accountPickerLabel")->isVisibleTo(&page));
     ASSERT_TRUE(waitUntil([&] { return !page.store().firstLoad(); }));
     EXPECT_EQ(page.body(), AccountInsightsPage::Body::Empty);
     EXPECT_EQ(page.store().params()->accountID, "a1");
@@ -155,6 +167,24 @@ TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
     EXPECT_EQ(archived.state(), AccountInsightsPage::State::Page);
     AccountInsightsPage missing("zz", f.env());
     EXPECT_EQ(missing.state(), AccountInsightsPage::State::NotFound);
+}
+
+TEST_F(InsightPagesTest, AccountPageCategoriesSwitchToTheDonut)
+{
+    AccountInsightsPage page("a1", f.env());
+    page.resize(1100, 1400);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.store().firstLoad() && !page.store().refreshing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(page.findChild<QWidget*>("categoriesDonut"), nullptr);
+    QPushButton* donut = nullptr;
+    for (auto* button : page.findChildren<QPushButton*>()) {
+        if (button->text() == "Donut")
+            donut = button;
+    }
+    ASSERT_TRUE(donut);
+    donut->click();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("categoriesDonut") != nullptr; }));
 }
 
 TEST_F(InsightPagesTest, ScreenshotsInLightAndDark)

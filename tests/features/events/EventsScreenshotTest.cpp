@@ -1,5 +1,5 @@
 #include "EventsTestEnv.h"
-#include "TestPhotos.h"
+#include "support/TestPhotos.h"
 
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"

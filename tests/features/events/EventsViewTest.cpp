@@ -6,6 +6,7 @@
 #include "design/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
+#include "features/Events/FilterPillsRow.h"
 #include "shell/MenuCommands.h"
 #include "support/AwaitTask.h"
 #include "support/FocusedValues.h"
@@ -496,7 +497,12 @@ TEST(EventsView, FilterOptionsAndPills)
     const auto pills = view->pillsRow()->findChildren<QAbstractButton*>("pill");
     ASSERT_EQ(pills.size(), 1);
     EXPECT_EQ(pills[0]->text(), "Old");
-    QTest::mouseClick(pills[0], Qt::LeftButton);
+    QTest::mouseClick(pills[0], Qt::LeftButton, {}, QPoint(12, pills[0]->height() / 2)); // on its name: stays
+    t.settle();
+    EXPECT_EQ(view->store().accountFilter(), QSet<QString>({ "acc-3" }));
+    auto* pill = qobject_cast<FilterPill*>(view->pillsRow()->findChild<QAbstractButton*>("pill"));
+    ASSERT_TRUE(pill);
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->removeRect().center()); // its "xmark" removes it
     t.settle();
     EXPECT_TRUE(view->store().accountFilter().isEmpty());
     EXPECT_FALSE(view->clearFiltersButton()->isVisibleTo(view.get()));

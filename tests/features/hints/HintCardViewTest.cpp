@@ -1,4 +1,6 @@
 #include "features/Hints/HintCardView.h"
+
+#include "design/ProminentButton.h"
 #include "support/FeatureEnv.h"
 #include "support/Screenshots.h"
 
@@ -95,13 +97,17 @@ TEST_F(HintCardViewTest, CallsToAction)
         std::optional<AppSection> spotlight;
         int settings;
         int groupWindows;
+        const char* label;
+        const char* symbol; ///< "arrow.right" on an action that leads somewhere
     };
     const Case cases[] = {
-        { "tap_convert", AppSection::Overview, AppSection::Overview, std::nullopt, 0, 0 },
-        { "predictions", AppSection::Events, AppSection::Events, std::nullopt, 1, 0 },
-        { "pdf_reports", AppSection::Charts, AppSection::Charts, AppSection::Charts, 0, 0 },
-        { "insights", AppSection::Overview, AppSection::Charts, AppSection::Charts, 0, 0 },
-        { "share_wallet", AppSection::Overview, AppSection::Overview, std::nullopt, 0, 1 },
+        { "tap_convert", AppSection::Overview, AppSection::Overview, std::nullopt, 0, 0, "Got it", "" },
+        { "predictions", AppSection::Events, AppSection::Events, std::nullopt, 1, 0, "Turn on predictions",
+            "arrow.right" },
+        { "pdf_reports", AppSection::Charts, AppSection::Charts, AppSection::Charts, 0, 0, "See charts", "arrow.right" },
+        { "insights", AppSection::Overview, AppSection::Charts, AppSection::Charts, 0, 0, "Open Charts", "arrow.right" },
+        { "share_wallet", AppSection::Overview, AppSection::Overview, std::nullopt, 0, 1, "Invite someone",
+            "arrow.right" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -117,6 +123,10 @@ TEST_F(HintCardViewTest, CallsToAction)
         ASSERT_TRUE(waitUntil([&] { return view.store().card().has_value(); }));
         view.store().expand();
         ASSERT_TRUE(view.ctaButton());
+        EXPECT_EQ(view.ctaButton()->text(), c.label); // the arrow is a symbol, not text
+        auto* prominent = qobject_cast<ProminentButton*>(view.ctaButton());
+        ASSERT_TRUE(prominent);
+        EXPECT_EQ(prominent->symbol(), c.symbol);
         view.ctaButton()->click();
         EXPECT_FALSE(view.store().card());
         EXPECT_TRUE(view.isHidden());

@@ -3,7 +3,7 @@
 #include "core/AppNotices.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/ConverterHandoff.h"
-#include "features/Events/EventRowView.h"
+#include "design/EventRowView.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"

@@ -1,9 +1,9 @@
 #include "SearchFixture.h"
 
 #include "design/ConverterHandoff.h"
+#include "design/EventRowView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
-#include "features/Events/EventRowView.h"
 #include "features/Search/SearchColumns.h"
 #include "features/Search/SuggestionRowButton.h"
 #include "features/Search/UniversalSuggestions.h"

@@ -1,4 +1,4 @@
-#include "features/Charts/HBarRow.h"
+#include "design/charts/HBarRow.h"
 
 #include "core/charts/ChartDerivations.h"
 #include "design/EventIconTile.h"
@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace pennafor {
 
@@ -25,6 +27,12 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     setAccessibleName(m_data.label + QStringLiteral(" · ") + m_data.formatted);
 }
 
+qreal HBarRow::textRowHeight() const
+{
+    const bool tile = m_data.iconID && !m_data.iconID->isEmpty();
+    return tile ? std::max(kTextHeight, EventIconTile::tileSide(EventIconTile::Size::Row)) : kTextHeight;
+}
+
 double HBarRow::fillWidth(double trackWidth) const
 {
     return ChartMath::barWidth(trackWidth, m_data.value, m_data.maxValue);
@@ -32,7 +40,7 @@ double HBarRow::fillWidth(double trackWidth) const
 
 QSize HBarRow::sizeHint() const
 {
-    return { 240, int(kPad * 2 + kTextHeight + 3 + kBar) };
+    return { 240, int(std::ceil(kPad * 2 + textRowHeight() + 3 + kBar)) };
 }
 
 void HBarRow::setSelected(bool selected)
@@ -63,17 +71,23 @@ void HBarRow::paintEvent(QPaintEvent*)
     const QFont labelFont = Typography::systemFont(11.5, QFont::Medium);
     const QFont valueFont = Typography::systemFont(11);
     const qreal valueWidth = QFontMetricsF(valueFont).horizontalAdvance(m_data.formatted);
+    if (m_data.iconID && !m_data.iconID->isEmpty()) {
+        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+        EventIconTile::paint(
+            p, *m_data.iconID, EventIconTile::Size::Row, QPointF(x, inner.top() + (textRowHeight() - side) / 2), this);
+        x += side + 6;
+    }
     p.setFont(labelFont);
     p.setPen((m_data.emphasized ? Theme::label() : Theme::secondaryLabel()).resolve(this));
-    const QRectF labelRect(x, inner.top(), std::max<qreal>(0, inner.width() - valueWidth - 12), kTextHeight);
+    const QRectF labelRect(x, inner.top(), std::max<qreal>(0, inner.right() - x - valueWidth - 12), textRowHeight());
     p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetricsF(labelFont).elidedText(m_data.label, Qt::ElideRight, labelRect.width()));
     p.setFont(valueFont);
     p.setPen(Theme::secondaryLabel().resolve(this));
-    p.drawText(QRectF(inner.right() - valueWidth, inner.top(), valueWidth, kTextHeight),
+    p.drawText(QRectF(inner.right() - valueWidth, inner.top(), valueWidth, textRowHeight()),
         Qt::AlignVCenter | Qt::AlignRight, m_data.formatted);
 
-    const QRectF track(inner.left(), inner.top() + kTextHeight + 3, inner.width(), kBar);
+    const QRectF track(inner.left(), inner.top() + textRowHeight() + 3, inner.width(), kBar);
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::subtleFill().resolve(this));
     p.drawRoundedRect(track, kBar / 2, kBar / 2);

@@ -1,4 +1,4 @@
-#include "features/Events/TagChips.h"
+#include "design/TagChips.h"
 
 #include "design/TagView.h"
 

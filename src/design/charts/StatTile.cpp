@@ -1,4 +1,4 @@
-#include "features/Charts/StatTile.h"
+#include "design/charts/StatTile.h"
 
 #include "core/Format.h"
 #include "design/AmountButton.h"
@@ -6,14 +6,22 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/ChartCard.h"
-#include "features/Charts/ChartTone.h"
-#include "features/Charts/Sparkline.h"
+#include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
+#include "design/charts/Sparkline.h"
 
+#include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pennafor {
+
+namespace {
+constexpr qreal kValuePoints = 17;
+} // namespace
 
 StatTile::StatTile(Data data, QWidget* parent)
     : QWidget(parent)
@@ -28,7 +36,7 @@ StatTile::StatTile(Data data, QWidget* parent)
     label->setElided(true);
     column->addWidget(label);
 
-    const QFont valueFont = Typography::systemFont(17, QFont::DemiBold);
+    const QFont valueFont = Typography::systemFont(kValuePoints, QFont::DemiBold);
     const ThemeColor tone = m_data.tone.value_or(Theme::label());
     if (valueClickable()) {
         auto* button = new AmountButton(*m_data.amount, { m_data.currency, valueFont, tone, false, {} }, this);
@@ -36,11 +44,13 @@ StatTile::StatTile(Data data, QWidget* parent)
         column->addWidget(button, 0, Qt::AlignLeft);
         if (m_data.valueText) // the text replaces the figure; the click still converts the amount
             button->setText(*m_data.valueText);
+        m_value = button;
     } else {
         auto* value = new TokenLabel(valueShown(), tone, valueFont, this);
         value->setObjectName(QStringLiteral("tileValue"));
         value->setElided(true);
         column->addWidget(value);
+        m_value = value;
     }
 
     auto* row = new QHBoxLayout;
@@ -95,6 +105,34 @@ QString StatTile::deltaShown() const
 void StatTile::paintEvent(QPaintEvent*)
 {
     paintCardSurface(this);
+}
+
+qreal StatTile::valueSize() const
+{
+    return m_valueSize;
+}
+
+void StatTile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitValue();
+}
+
+void StatTile::fitValue()
+{
+    // A long figure first shrinks, down to 70 % of its size, and only then is cut.
+    if (!m_value)
+        return;
+    const QString text = valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
+    const qreal room = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    const qreal needed = QFontMetricsF(Typography::systemFont(kValuePoints, QFont::DemiBold)).horizontalAdvance(text);
+    qreal size = kValuePoints;
+    if (needed > room && needed > 0)
+        size = std::max(kValuePoints * 0.7, std::floor(kValuePoints * room / needed * 10) / 10);
+    if (size == m_valueSize)
+        return;
+    m_valueSize = size;
+    m_value->setFont(Typography::systemFont(size, QFont::DemiBold));
 }
 
 } // namespace pennafor

@@ -1,4 +1,4 @@
-#include "features/Events/EventRowPainter.h"
+#include "design/EventRowPainter.h"
 #include "features/Events/EventsTable.h"
 
 #include "core/events/EventsFeedModel.h"

@@ -37,6 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    qreal textRowHeight() const;
+
     Data m_data;
     bool m_selected = false;
 };

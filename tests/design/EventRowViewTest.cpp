@@ -1,6 +1,6 @@
-#include "features/Events/EventRowView.h"
+#include "design/EventRowView.h"
 
-#include "TestPhotos.h"
+#include "support/TestPhotos.h"
 
 #include "core/attachments/AttachmentImages.h"
 #include "design/Theme.h"

@@ -1,4 +1,4 @@
-#include "features/Charts/DonutView.h"
+#include "design/charts/DonutView.h"
 
 #include "design/Theme.h"
 #include "design/Typography.h"

@@ -1,4 +1,4 @@
-#include "features/Events/EventRowView.h"
+#include "design/EventRowView.h"
 
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/FeedSession.h"

@@ -1,4 +1,4 @@
-#include "features/Charts/Sparkline.h"
+#include "design/charts/Sparkline.h"
 
 #include "design/MonotoneTangents.h"
 #include "design/Theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/events/EventRowModel.h"
-#include "features/Events/EventRowPainter.h"
+#include "design/EventRowPainter.h"
 
 #include <QHash>
 #include <QImage>

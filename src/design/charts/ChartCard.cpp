@@ -1,4 +1,4 @@
-#include "features/Charts/ChartCard.h"
+#include "design/charts/ChartCard.h"
 
 #include "design/Theme.h"
 #include "design/TokenLabel.h"

@@ -1,4 +1,4 @@
-#include "features/Events/EventRowPainter.h"
+#include "design/EventRowPainter.h"
 
 #include "core/Format.h"
 #include "core/events/FeedSession.h"
@@ -832,6 +832,13 @@ void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool sele
                 : QStringLiteral("light");
             painter.save();
             painter.setClipRect(p.rect, Qt::IntersectClip);
+            if (selected) {
+                // The chip's translucent fill would sit on the selection's accent and its
+                // blue or orange text would be lost: on a selected row it sits on the window.
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(widget ? widget->palette().color(QPalette::Window) : QColor(Qt::white));
+                painter.drawRoundedRect(QRectF(p.rect.topLeft(), full), 4, 4);
+            }
             paintCached(painter,
                 QStringLiteral("chip|") + appearance + QLatin1Char('|') + p.target + QLatin1Char('|') + p.text,
                 QRectF(p.rect.topLeft(), full),

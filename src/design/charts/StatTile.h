@@ -33,12 +33,19 @@ public:
     bool valueClickable() const;
     /// The delta as shown ("+12%"), empty without one.
     QString deltaShown() const;
+    /// The value's size now: 17, down to 70 % of it when the tile is narrow.
+    qreal valueSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitValue();
+
     Data m_data;
+    QWidget* m_value = nullptr;
+    qreal m_valueSize = 17;
 };
 
 } // namespace pennafor

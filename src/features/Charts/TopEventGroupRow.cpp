@@ -1,0 +1,162 @@
+#include "features/Charts/TopEventGroupRow.h"
+
+#include "core/events/FeedSession.h"
+#include "design/AmountButton.h"
+#include "design/EventIconTile.h"
+#include "design/SymbolView.h"
+#include "design/Symbols.h"
+#include "design/TagChips.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
+#include "design/charts/ChartTone.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pennafor {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("Charts", text);
+}
+
+/// The partner's dot: a member's colour when a member has that name, else the name's own.
+class PartnerDot : public QWidget {
+public:
+    PartnerDot(QString id, QStringList memberIDs, QWidget* parent)
+        : QWidget(parent)
+        , m_id(std::move(id))
+        , m_memberIDs(std::move(memberIDs))
+    {
+        setFixedSize(6, 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::partnerColor(m_id, m_memberIDs).resolve(this));
+        p.drawEllipse(rect());
+    }
+
+private:
+    QString m_id;
+    QStringList m_memberIDs;
+};
+
+} // namespace
+
+TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& baseCurrency, double share, bool expanded,
+    const QList<GroupUserDTO>& members, const FeedSession* session, QWidget* parent)
+    : QWidget(parent)
+    , m_total(group.totalBase)
+    , m_share(share)
+    , m_expanded(expanded)
+{
+    setObjectName(QStringLiteral("group-") + group.id);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tr("Show the individual events"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8 + 16, 6); // the chevron is painted in the right margin
+    row->setSpacing(10);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(6);
+    if (const auto icon = session ? session->eventIconForTagNames(group.tagNames) : std::nullopt)
+        title->addWidget(new EventIconTile(*icon, EventIconTile::Size::Row, this));
+    if (group.allHidden) {
+        auto* lock = new SymbolView(QStringLiteral("lock.fill"), Theme::quaternaryLabel(), 9, this);
+        lock->setObjectName(QStringLiteral("hiddenMark"));
+        title->addWidget(lock);
+    }
+    auto* subject = new TokenLabel(group.subject.trimmed().isEmpty() ? tr("Untitled") : group.subject, Theme::label(),
+        Typography::systemFont(12, QFont::Medium), this);
+    subject->setElided(true);
+    title->addWidget(subject);
+    title->addWidget(new CountPill(QStringLiteral("×%1").arg(group.eventIndexes.size()), CountPill::Tone::Muted, this));
+    title->addStretch(1);
+    texts->addLayout(title);
+
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(8);
+    const QFont detailFont = Typography::systemFont(10.5);
+    if (group.accountName && !group.accountName->isEmpty())
+        detail->addWidget(new TokenLabel(*group.accountName, Theme::tertiaryLabel(), detailFont, this));
+    if (group.partnerName && !group.partnerName->isEmpty()) {
+        QStringList memberIDs;
+        QString partnerID = *group.partnerName;
+        bool matched = false;
+        for (const auto& m : members) {
+            memberIDs << m.userId;
+            if (!matched && m.user.name == *group.partnerName) {
+                partnerID = m.userId;
+                matched = true;
+            }
+        }
+        auto* partner = new QHBoxLayout;
+        partner->setSpacing(4);
+        auto* dot = new PartnerDot(partnerID, memberIDs, this);
+        dot->setObjectName(QStringLiteral("partnerDot"));
+        partner->addWidget(dot);
+        partner->addWidget(new TokenLabel(*group.partnerName, Theme::tertiaryLabel(), detailFont, this));
+        detail->addLayout(partner);
+    }
+    if (!group.tagNames.isEmpty())
+        detail->addWidget(new TagChips(group.tagNames, 3, this));
+    detail->addStretch(1);
+    texts->addLayout(detail);
+    row->addLayout(texts, 1);
+    row->addSpacing(8);
+
+    auto* amounts = new QVBoxLayout;
+    amounts->setSpacing(2);
+    auto* amount = new AmountButton(group.amount,
+        { group.currencyCode, Typography::systemFont(12, QFont::DemiBold), signTone(group.totalBase), false,
+            group.mixedCurrency ? QStringLiteral("≈ ") : QString() },
+        this);
+    amounts->addWidget(amount, 0, Qt::AlignRight);
+    if (!group.mixedCurrency && group.currencyCode != baseCurrency) {
+        amounts->addWidget(
+            new AmountButton(group.totalBase,
+                { baseCurrency, Typography::systemFont(9.5), Theme::quaternaryLabel(), false, QStringLiteral("≈ ") },
+                this),
+            0, Qt::AlignRight);
+    }
+    row->addLayout(amounts);
+}
+
+void TopEventGroupRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_share > 0) {
+        QColor wash = signTone(m_total).resolve(this);
+        wash.setAlphaF(0.1);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(0, 0, width() * std::min(1.0, m_share), height()), 8, 8);
+        p.fillPath(bar, wash);
+    }
+    p.translate(width() - 12, height() / 2.0);
+    if (m_expanded)
+        p.rotate(180);
+    Symbols::paint(p, QStringLiteral("chevron.down"), QRectF(-4, -4, 8, 8), Theme::tertiaryLabel().resolve(this));
+}
+
+void TopEventGroupRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+} // namespace pennafor
