@@ -23,6 +23,8 @@
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -108,6 +110,7 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_boardArea->setFrameShape(QFrame::NoFrame);
     m_boardArea->setWidgetResizable(true);
     m_boardArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_boardArea->viewport()->installEventFilter(this);
     m_stack->addWidget(m_boardArea);
     contentLayout()->addWidget(area, 1);
 
@@ -332,8 +335,12 @@ void OverviewView::rebuildBoard()
     m_strip = new KpiStrip(dashboard, m_mode, m_board);
     column->addWidget(m_strip);
 
-    auto* cards = new QHBoxLayout;
+    auto* cards = new QGridLayout;
     cards->setSpacing(14);
+    cards->setVerticalSpacing(kRowSpacing);
+    m_cards = cards;
+    m_cardColumns.clear();
+    m_cardsWrapped = false;
     auto* first = new QVBoxLayout;
     first->setSpacing(kRowSpacing);
     m_budgets = nullptr;
@@ -363,7 +370,8 @@ void OverviewView::rebuildBoard()
     first->addWidget(m_accounts, 1);
     m_period = new PeriodInfoCard(dashboard, m_board);
     first->addWidget(m_period);
-    cards->addLayout(first, 1);
+    cards->addLayout(first, 0, 0);
+    m_cardColumns << first;
 
     m_tags = nullptr;
     if (!dashboard.spendingByTags.isEmpty()) {
@@ -376,7 +384,10 @@ void OverviewView::rebuildBoard()
                     navigator->openTagInsights(id);
             },
             m_board);
-        cards->addWidget(m_tags, 1);
+        auto* tagsColumn = new QVBoxLayout;
+        tagsColumn->addWidget(m_tags);
+        cards->addLayout(tagsColumn, 0, 1);
+        m_cardColumns << tagsColumn;
     }
 
     auto* third = new QVBoxLayout;
@@ -398,12 +409,51 @@ void OverviewView::rebuildBoard()
     }
     m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_board);
     third->addWidget(m_recent, 1);
-    cards->addLayout(third, 1);
+    cards->addLayout(third, 0, m_cardColumns.size());
+    m_cardColumns << third;
+    for (int i = 0; i < m_cardColumns.size(); ++i)
+        cards->setColumnStretch(i, 1);
+    cards->setRowStretch(0, 1);
     column->addLayout(cards, 1);
 
     m_boardArea->setWidget(m_board);
     if (old)
         old->deleteLater();
+    arrangeCards();
+}
+
+bool OverviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_boardArea && watched == m_boardArea->viewport() && event->type() == QEvent::Resize)
+        arrangeCards();
+    return SectionFrame::eventFilter(watched, event);
+}
+
+void OverviewView::arrangeCards()
+{
+    if (!m_cards || !m_board || m_cardColumns.size() < 2)
+        return;
+    const QMargins margins = m_board->layout()->contentsMargins();
+    int threeAcross = margins.left() + margins.right() + m_cards->horizontalSpacing() * int(m_cardColumns.size() - 1);
+    for (QLayoutItem* columnItem : std::as_const(m_cardColumns))
+        threeAcross += columnItem->minimumSize().width();
+    const bool wrap = m_boardArea->viewport()->width() < threeAcross;
+    if (wrap == m_cardsWrapped)
+        return;
+    m_cardsWrapped = wrap;
+    // The last column moves under the others, across their width, and back.
+    QLayoutItem* last = m_cardColumns.last();
+    const int lastColumn = int(m_cardColumns.size() - 1);
+    m_cards->removeItem(last);
+    if (wrap) {
+        m_cards->addItem(last, 1, 0, 1, lastColumn);
+        m_cards->setColumnStretch(lastColumn, 0);
+        m_cards->setRowStretch(1, 1);
+    } else {
+        m_cards->addItem(last, 0, lastColumn);
+        m_cards->setColumnStretch(lastColumn, 1);
+        m_cards->setRowStretch(1, 0);
+    }
 }
 
 void OverviewView::openEvent(const QString& id, const QString& day)

@@ -4,6 +4,7 @@
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
+#include <QList>
 #include <QSet>
 
 class QLabel;
@@ -11,6 +12,9 @@ class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
+
+class QGridLayout;
+class QLayoutItem;
 
 namespace pennafor {
 
@@ -72,6 +76,8 @@ private:
     QWidget* buildFreshStart();
     void refresh();
     void rebuildBoard();
+    void arrangeCards();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void updateToolbar();
     void openEvent(const QString& id, const QString& day);
     void goTo(AppSection section);
@@ -105,6 +111,11 @@ private:
     TagsCard* m_tags = nullptr;
     TopEventsCard* m_top = nullptr;
     RecentCard* m_recent = nullptr;
+    // The cards' columns: three across, or the third under the others when the
+    // window is too narrow for three.
+    QGridLayout* m_cards = nullptr;
+    QList<QLayoutItem*> m_cardColumns;
+    bool m_cardsWrapped = false;
     // What the top-events list had open, kept across reloads of one key.
     QString m_topKey;
     int m_topVisible = 0;
