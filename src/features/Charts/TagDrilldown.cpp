@@ -5,6 +5,7 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/ColorDot.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -42,54 +43,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("Charts", text);
 }
 
-/// A filled circle in a token colour.
-class Dot : public QWidget {
-public:
-    Dot(ThemeColor color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(std::move(color))
-    {
-        setFixedSize(10, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color.resolve(this));
-        p.drawEllipse(rect());
-    }
-
-private:
-    ThemeColor m_color;
-};
-
-/// A 9-point rounded square in a token colour: a legend's swatch.
-class Swatch : public QWidget {
-public:
-    Swatch(ThemeColor color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(std::move(color))
-    {
-        setFixedSize(9, 9);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color.resolve(this));
-        p.drawRoundedRect(QRectF(rect()), 3, 3);
-    }
-
-private:
-    ThemeColor m_color;
-};
-
 /// One share of the donut: swatch, label and percent.
 QWidget* legendRow(const QString& label, const QString& percent, ThemeColor color, QWidget* parent)
 {
@@ -98,7 +51,7 @@ QWidget* legendRow(const QString& label, const QString& percent, ThemeColor colo
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(7);
-    line->addWidget(new Swatch(std::move(color), row));
+    line->addWidget(new ColorDot(std::move(color), 9, row, ColorDot::Shape::RoundedSquare));
     auto* name = new TokenLabel(label, Theme::label(), Typography::systemFont(11.5), row);
     name->setElided(true);
     line->addWidget(name, 1);
@@ -188,7 +141,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         spinner->setTextVisible(false);
         header->addWidget(spinner);
     } else {
-        header->addWidget(new Dot(slotColor(ChartMath::seriesSlot(report->tagId)), this));
+        header->addWidget(new ColorDot(slotColor(ChartMath::seriesSlot(report->tagId)), 10, this));
         if (in.session) {
             if (const auto icon = in.session->tagIcon(report->tagId))
                 header->addWidget(new EventIconTile(*icon, EventIconTile::Size::Card, this));

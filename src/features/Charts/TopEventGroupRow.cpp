@@ -2,6 +2,7 @@
 
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
+#include "design/ColorDot.h"
 #include "design/EventIconTile.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -26,32 +27,6 @@ QString tr(const char* text)
 {
     return QCoreApplication::translate("Charts", text);
 }
-
-/// The partner's dot: a member's colour when a member has that name, else the name's own.
-class PartnerDot : public QWidget {
-public:
-    PartnerDot(QString id, QStringList memberIDs, QWidget* parent)
-        : QWidget(parent)
-        , m_id(std::move(id))
-        , m_memberIDs(std::move(memberIDs))
-    {
-        setFixedSize(6, 6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::partnerColor(m_id, m_memberIDs).resolve(this));
-        p.drawEllipse(rect());
-    }
-
-private:
-    QString m_id;
-    QStringList m_memberIDs;
-};
 
 } // namespace
 
@@ -106,7 +81,8 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         }
         auto* partner = new QHBoxLayout;
         partner->setSpacing(4);
-        auto* dot = new PartnerDot(partnerID, memberIDs, this);
+        // A member's colour when a member has that name, else the name's own.
+        auto* dot = new ColorDot(Theme::partnerColor(partnerID, memberIDs), 6, this);
         dot->setObjectName(QStringLiteral("partnerDot"));
         partner->addWidget(dot);
         partner->addWidget(new TokenLabel(*group.partnerName, Theme::tertiaryLabel(), detailFont, this));

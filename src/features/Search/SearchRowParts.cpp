@@ -1,5 +1,7 @@
 #include "features/Search/SearchRowParts.h"
 
+#include "design/ColorDot.h"
+
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -9,31 +11,6 @@
 #include <QPainter>
 
 namespace pennafor {
-
-namespace {
-class Dot : public QWidget {
-public:
-    Dot(ThemeColor color, int side, QWidget* parent)
-        : QWidget(parent)
-        , m_color(std::move(color))
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color.resolve(this));
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    ThemeColor m_color;
-};
-} // namespace
 
 TokenLabel* SearchRowParts::text(const QString& text, const ThemeColor& color, const QFont& font, QWidget* parent)
 {
@@ -61,7 +38,7 @@ QWidget* SearchRowParts::symbolTitle(const QString& symbol, const QString& title
 
 QWidget* SearchRowParts::dot(const ThemeColor& color, int side, QWidget* parent)
 {
-    return new Dot(color, side, parent);
+    return new ColorDot(color, side, parent);
 }
 
 QFont SearchRowParts::digits(qreal size, QFont::Weight weight)
