@@ -202,19 +202,7 @@ void AccountInsightsPage::rebuild()
             auto* drilldown = new TagDrilldown(
                 { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
                     params ? params->to : QString(), session, m_env.feedSession },
-                { [this] { m_store->setSelectedTagID(std::nullopt); },
-                    [this](const QString& id, const QString& day) {
-                        if (m_env.navigator)
-                            m_env.navigator->openEvent(id, day);
-                    },
-                    [this](const QString& id, const QString& name) {
-                        if (m_env.navigator)
-                            m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
-                    },
-                    [this](const QString& id) {
-                        if (m_env.navigator)
-                            m_env.navigator->openTagInsights(id);
-                    } },
+                TagDrilldown::navigatorActions(m_env.navigator, [this] { m_store->setSelectedTagID(std::nullopt); }),
                 content);
             drilldown->setObjectName(QStringLiteral("tagDrilldown"));
             m_blocks->addWidget(drilldown);

@@ -301,16 +301,7 @@ void ChartsView::rebuild()
         auto* drilldown = new TagDrilldown(
             { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
                 params ? params->to : QString(), m_env.appSession, m_env.feedSession },
-            { [this] { m_store->setSelectedTagID(std::nullopt); },
-                [this](const QString& id, const QString& day) { openEvent(id, day); },
-                [this](const QString& id, const QString& name) {
-                    if (m_env.navigator)
-                        m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
-                },
-                [this](const QString& id) {
-                    if (m_env.navigator)
-                        m_env.navigator->openTagInsights(id);
-                } },
+            TagDrilldown::navigatorActions(m_env.navigator, [this] { m_store->setSelectedTagID(std::nullopt); }),
             m_sections);
         drilldown->setObjectName(QStringLiteral("tagDrilldown"));
         m_rows->addWidget(drilldown);

@@ -21,12 +21,14 @@
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/Placard.h"
 #include "features/Charts/TopEventsList.h"
+#include "support/Navigator.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -122,6 +124,24 @@ void TagDrilldown::paintEvent(QPaintEvent*)
     border.setAlphaF(0.25);
     p.setPen(QPen(border, 1));
     p.drawPath(shape);
+}
+
+TagDrilldown::Actions TagDrilldown::navigatorActions(Navigator* navigator, std::function<void()> close)
+{
+    QPointer<Navigator> guard(navigator);
+    return { std::move(close),
+        [guard](const QString& id, const QString& day) {
+            if (guard)
+                guard->openEvent(id, day);
+        },
+        [guard](const QString& id, const QString& name) {
+            if (guard)
+                guard->setExportSheet(Navigator::ExportSheet::tag(id, name));
+        },
+        [guard](const QString& id) {
+            if (guard)
+                guard->openTagInsights(id);
+        } };
 }
 
 TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)

@@ -11,6 +11,8 @@
 
 namespace pennafor {
 
+class Navigator;
+
 class FeedSession;
 class Session;
 
@@ -36,6 +38,10 @@ public:
         std::function<void(const QString& tagID)> openFullView;
     };
     TagDrilldown(Inputs inputs, Actions actions, QWidget* parent = nullptr);
+
+    /// Actions that go through the window's navigator (open an event, export the
+    /// tag, open its insights), with the host's own way to close the drill-down.
+    static Actions navigatorActions(Navigator* navigator, std::function<void()> close);
 
     static QString dailyTitle(const std::optional<TagsReportDTO>& report);
 

@@ -159,20 +159,7 @@ void TagInsightsPage::rebuild()
         auto* drilldown = new TagDrilldown(
             { s.tagsReport(), s.tagEventGroups(), s.tagLoading(), members, params ? params->from : QString(),
                 params ? params->to : QString(), session, m_env.feedSession },
-            { [this] { close(); },
-                [this](const QString& id, const QString& day) {
-                    if (m_env.navigator)
-                        m_env.navigator->openEvent(id, day);
-                },
-                [this](const QString& id, const QString& name) {
-                    if (m_env.navigator)
-                        m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(id, name));
-                },
-                [this](const QString& id) {
-                    if (m_env.navigator)
-                        m_env.navigator->openTagInsights(id);
-                } },
-            content);
+            TagDrilldown::navigatorActions(m_env.navigator, [this] { close(); }), content);
         drilldown->setObjectName(QStringLiteral("tagDrilldown"));
         m_blocks->addWidget(drilldown);
 
