@@ -13,6 +13,7 @@
 #include "shell/TermsView.h"
 
 #include "support/Screenshots.h"
+#include "support/PixelCounts.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
@@ -48,18 +49,8 @@ QStringList faintTexts(QWidget* top)
         if (text.trimmed().isEmpty())
             continue;
         const QRect area = QRect(w->mapTo(top, QPoint(0, 0)), w->size()) & image.rect();
-        QHash<QRgb, int> counts;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                ++counts[image.pixel(x, y)];
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
+        const QHash<QRgb, int> counts = test::pixelCounts(image, area);
+        const QRgb background = test::mostCommon(counts);
         int spread = 0;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             const QRgb p = it.key();

@@ -5,6 +5,8 @@
 // horizontal scroll bars, toolbars folded into their overflow button, and text
 // too faint against what is behind it.
 
+#include "support/PixelCounts.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -150,18 +152,7 @@ private:
         const QRect area = QRect(label->mapTo(top, QPoint(0, 0)), label->size()) & shot.rect();
         if (area.isEmpty())
             return;
-        QHash<QRgb, int> counts;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                ++counts[shot.pixel(x, y)];
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
+        const QRgb background = test::mostCommon(test::pixelCounts(shot, area));
         const QColor under = QColor::fromRgb(background);
         const QColor ink = blended(label->palette().color(label->foregroundRole()), under);
         const double ratio = contrastRatio(ink, under);
