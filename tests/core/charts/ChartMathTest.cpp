@@ -1,7 +1,13 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/TopEventGroups.h"
 
+#include <QCollator>
+#include <QHash>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace pennafor;
 using namespace pennafor::ChartMath;
@@ -331,4 +337,109 @@ TEST(TopEventGroups, AllZeroTotalsGiveEmptyBars)
     EXPECT_DOUBLE_EQ(max, 0);
     EXPECT_DOUBLE_EQ(topEventShare(groups[0], max), 0);
     EXPECT_DOUBLE_EQ(topEventsMaxBase({}), 1);
+}
+
+namespace {
+
+/// The grouping done the plain way, one event after another, to hold the
+/// quick one to on long lists.
+QList<TopEventGroup> groupOneByOne(const QList<TopEventDTO>& events, const QString& base)
+{
+    QList<TopEventGroup> groups;
+    QHash<QString, qsizetype> byKey;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const auto& e = events[i];
+        if (e.isOther)
+            continue;
+        QString key = e.subject;
+        while (!key.isEmpty() && (key.front() == ' ' || key.front() == '\t'))
+            key.remove(0, 1);
+        while (!key.isEmpty() && (key.back() == ' ' || key.back() == '\t'))
+            key.chop(1);
+        key = key.toLower();
+        const QString currency = e.currencyCode.isEmpty() ? base : e.currencyCode;
+        if (key.isEmpty() || !byKey.contains(key)) {
+            if (!key.isEmpty())
+                byKey.insert(key, groups.size());
+            TopEventGroup g;
+            g.id = key.isEmpty() ? "solo:" + e.id : key;
+            g.currencyCode = currency;
+            g.subject = e.subject;
+            g.accountName = e.accountName;
+            g.partnerName = e.partnerName;
+            g.allHidden = true;
+            groups.append(g);
+        }
+        auto& g = groups[key.isEmpty() ? groups.size() - 1 : byKey.value(key)];
+        if (!g.eventIndexes.isEmpty()) {
+            g.mixedCurrency = g.mixedCurrency || currency != g.currencyCode;
+            if (g.accountName && *g.accountName != e.accountName)
+                g.accountName.reset();
+            if (g.partnerName != e.partnerName)
+                g.partnerName = std::nullopt;
+        }
+        g.eventIndexes.append(i);
+        g.totalBase += e.baseAmount;
+        g.amount += e.amount;
+        g.allHidden = g.allHidden && e.isHidden;
+        for (const auto& tag : e.tagNames) {
+            if (!g.tagNames.contains(tag))
+                g.tagNames.append(tag);
+        }
+    }
+    QCollator collator;
+    for (auto& g : groups) {
+        std::stable_sort(g.tagNames.begin(), g.tagNames.end(),
+            [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        if (g.mixedCurrency) {
+            g.amount = g.totalBase;
+            g.currencyCode = base;
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const auto& a, const auto& b) { return std::abs(a.totalBase) > std::abs(b.totalBase); });
+    return groups;
+}
+
+} // namespace
+
+TEST(TopEventGroups, LongListsGroupAsOneEventAtATime)
+{
+    // Case, blank and alphabet variants of a few subjects, some without one,
+    // texts that are alike in separate buffers and in one shared buffer, and
+    // partners that differ from the first event's only now and then.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList subjects { "Coffee", " COFFEE", "coffee\t", "Éclair", "éclair ", "\u212Aiwi", "kiwi", "",
+        "   ", "Rent", "Taxi", "taxi", "Ünïcode Ünïcode Ünïcode", "Book shop", "BOOK SHOP " };
+    const QStringList sharedTags { "Zoo", "éclair", "eclair", "Dining", "dining" };
+    QList<TopEventDTO> events;
+    for (int i = 0; i < 700; ++i) {
+        auto e = top(QString::number(i), subjects[(i * 7 + i / 11) % subjects.size()], -(i % 13) - 0.25 * (i % 3),
+            i % 5 == 0 ? "" : (i % 17 == 0 ? "USD" : "EUR"));
+        e.amount = e.baseAmount * (e.currencyCode == "USD" ? 1.1 : 1);
+        e.accountName = i % 23 == 0 ? "Cash" : "Joint";
+        if (i % 29 == 3)
+            e.partnerName = i % 2 ? "Ann" : "";
+        e.isHidden = i % 4 != 1;
+        e.isOther = i % 31 == 30;
+        e.tagNames = { sharedTags[i % 5], QString::fromUtf8(i % 3 ? "Zoo" : "Market"), sharedTags[(i + 2) % 5] };
+        events.append(e);
+    }
+    const auto quick = groupTopEvents(events, "EUR");
+    const auto plain = groupOneByOne(events, "EUR");
+    ASSERT_EQ(quick.size(), plain.size());
+    for (qsizetype g = 0; g < quick.size(); ++g) {
+        SCOPED_TRACE(quick[g].id.toStdString());
+        EXPECT_EQ(quick[g].id, plain[g].id);
+        EXPECT_EQ(quick[g].eventIndexes, plain[g].eventIndexes);
+        EXPECT_EQ(quick[g].totalBase, plain[g].totalBase);
+        EXPECT_EQ(quick[g].amount, plain[g].amount);
+        EXPECT_EQ(quick[g].currencyCode, plain[g].currencyCode);
+        EXPECT_EQ(quick[g].mixedCurrency, plain[g].mixedCurrency);
+        EXPECT_EQ(quick[g].subject, plain[g].subject);
+        EXPECT_EQ(quick[g].accountName, plain[g].accountName);
+        EXPECT_EQ(quick[g].partnerName, plain[g].partnerName);
+        EXPECT_EQ(quick[g].tagNames, plain[g].tagNames);
+        EXPECT_EQ(quick[g].allHidden, plain[g].allHidden);
+    }
 }
