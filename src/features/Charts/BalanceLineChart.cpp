@@ -5,13 +5,18 @@
 #include "design/charts/Sparkline.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace pennafor {
 
@@ -20,12 +25,38 @@ qreal msOf(QDate day)
 {
     return qreal(day.startOfDay().toMSecsSinceEpoch());
 }
+constexpr qsizetype kTicks = 6;
 } // namespace
 
 BalanceLineChart::BalanceLineChart(QList<Point> points, Options options, QWidget* parent)
     : QWidget(parent)
-    , m_points(std::move(points))
     , m_options(std::move(options))
+{
+    for (const auto& p : points)
+        m_raw.append({ msOf(p.day), p.value });
+    for (const auto& p : std::as_const(m_options.previous))
+        m_previousRaw.append({ msOf(p.day), p.value });
+    setUpView();
+}
+
+BalanceLineChart::BalanceLineChart(const QList<LabelledPoint>& points, ThemeColor color, QWidget* parent)
+    : QWidget(parent)
+    , m_options { std::move(color), true, {}, std::nullopt }
+    , m_byLabel(true)
+{
+    // A label is a place of its own; a label met again is the same place.
+    for (const auto& p : points) {
+        qsizetype place = m_labels.indexOf(p.label);
+        if (place < 0) {
+            place = m_labels.size();
+            m_labels.append(p.label);
+        }
+        m_raw.append({ qreal(place), p.value });
+    }
+    setUpView();
+}
+
+void BalanceLineChart::setUpView()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +74,62 @@ void BalanceLineChart::changeEvent(QEvent* event)
         build(); // colours are resolved for the appearance being drawn
 }
 
+QAbstractAxis* BalanceLineChart::makeXAxis() const
+{
+    if (!m_byLabel) {
+        auto* dateAxis = new QDateTimeAxis;
+        dateAxis->setFormat(QStringLiteral("MM-dd"));
+        dateAxis->setTickCount(kTicks);
+        if (m_options.span)
+            dateAxis->setRange(m_options.span->first.startOfDay(), m_options.span->second.startOfDay());
+        else if (!m_raw.isEmpty())
+            dateAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(m_raw.first().x())),
+                QDateTime::fromMSecsSinceEpoch(qint64(m_raw.last().x())));
+        return dateAxis;
+    }
+    // Grid lines at the labelled places; the labels themselves are drawn as
+    // plain text by placeLabels(), since the axis would read them as markup.
+    auto* labelAxis = new QCategoryAxis;
+    labelAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    labelAxis->setLabelsVisible(false);
+    labelAxis->setStartValue(-0.5);
+    for (const qsizetype place : labelledPlaces())
+        labelAxis->append(QString::number(place), qreal(place));
+    labelAxis->setRange(-0.5, qreal(std::max<qsizetype>(0, m_labels.size() - 1)) + 0.5);
+    return labelAxis;
+}
+
+QList<qsizetype> BalanceLineChart::labelledPlaces() const
+{
+    // About six, evenly spread from the first.
+    const qsizetype last = m_labels.size() - 1;
+    const qsizetype step = std::max<qsizetype>(1, (last + kTicks - 2) / (kTicks - 1));
+    QList<qsizetype> places;
+    for (qsizetype place = 0; place <= last; place += step)
+        places.append(place);
+    return places;
+}
+
+void BalanceLineChart::placeLabels()
+{
+    QChart* chart = m_view->chart();
+    if (!chart || m_placeLabels.isEmpty())
+        return;
+    const QFontMetricsF metrics(m_placeLabels.first()->font());
+    const qreal unit = chart->mapToPosition({ 1, 0 }).x() - chart->mapToPosition({ 0, 0 }).x();
+    const auto places = labelledPlaces();
+    const qreal room = places.size() > 1 ? unit * qreal(places[1] - places[0]) - 6 : chart->plotArea().width();
+    const qreal top = chart->plotArea().bottom() + 3;
+    for (qsizetype i = 0; i < places.size() && i < m_placeLabels.size(); ++i) {
+        auto* item = m_placeLabels[i];
+        item->setText(metrics.elidedText(m_labels[places[i]], Qt::ElideRight, std::max<qreal>(room, 0)));
+        // Centred under its place, yet kept inside the chart at either end.
+        const qreal width = item->boundingRect().width();
+        const qreal x = chart->mapToPosition({ qreal(places[i]), 0 }).x() - width / 2;
+        item->setPos(std::clamp(x, 0.0, std::max(0.0, chart->size().width() - width)), top);
+    }
+}
+
 void BalanceLineChart::build()
 {
     auto* chart = new QChart;
@@ -55,29 +142,24 @@ void BalanceLineChart::build()
     const QColor text = Theme::tertiaryLabel().resolve(this);
     const QColor grid = Theme::separator().resolve(this);
 
-    QList<QPointF> raw;
-    for (const auto& p : m_points)
-        raw.append({ msOf(p.day), p.value });
-    const auto smooth = monotoneCurve(raw, 4);
+    const auto smooth = monotoneCurve(m_raw, 4);
     m_sampled = smooth.size();
     auto* line = new QLineSeries;
     line->append(smooth);
     line->setPen(QPen(color, 1.8));
 
-    auto* dateAxis = new QDateTimeAxis;
-    dateAxis->setFormat(QStringLiteral("MM-dd"));
-    dateAxis->setTickCount(6);
-    dateAxis->setLabelsFont(Typography::systemFont(9));
-    dateAxis->setLabelsColor(text);
-    dateAxis->setGridLineColor(grid);
-    dateAxis->setLinePenColor(grid);
+    QAbstractAxis* xAxis = makeXAxis();
+    xAxis->setLabelsFont(Typography::systemFont(9));
+    xAxis->setLabelsColor(text);
+    xAxis->setGridLineColor(grid);
+    xAxis->setLinePenColor(grid);
     auto* valueAxis = new QValueAxis;
     valueAxis->setLabelsFont(Typography::systemFont(9));
     valueAxis->setLabelsColor(text);
     valueAxis->setGridLineColor(grid);
     valueAxis->setLinePenColor(grid);
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(dateAxis, Qt::AlignBottom);
+    chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
 
     double lo = 0;
@@ -86,21 +168,18 @@ void BalanceLineChart::build()
         lo = std::min(lo, p.y());
         hi = std::max(hi, p.y());
     }
-    if (!m_options.previous.isEmpty()) {
+    if (!m_previousRaw.isEmpty()) {
         auto* previous = new QLineSeries;
-        QList<QPointF> prev;
-        for (const auto& p : m_options.previous)
-            prev.append({ msOf(p.day), p.value });
-        for (const auto& p : prev) {
+        for (const auto& p : std::as_const(m_previousRaw)) {
             lo = std::min(lo, p.y());
             hi = std::max(hi, p.y());
         }
-        previous->append(prev);
+        previous->append(m_previousRaw);
         QPen dashed(Theme::quaternaryLabel().resolve(this), 1);
         dashed.setDashPattern({ 3, 3 });
         previous->setPen(dashed);
         chart->addSeries(previous);
-        previous->attachAxis(dateAxis);
+        previous->attachAxis(xAxis);
         previous->attachAxis(valueAxis);
     }
     if (m_options.area && !smooth.isEmpty()) {
@@ -115,24 +194,33 @@ void BalanceLineChart::build()
         area->setBrush(fill);
         area->setPen(Qt::NoPen);
         chart->addSeries(area);
-        area->attachAxis(dateAxis);
+        area->attachAxis(xAxis);
         area->attachAxis(valueAxis);
     }
     chart->addSeries(line);
-    line->attachAxis(dateAxis);
+    line->attachAxis(xAxis);
     line->attachAxis(valueAxis);
-    if (m_options.span) {
-        dateAxis->setRange(m_options.span->first.startOfDay(), m_options.span->second.startOfDay());
-    } else if (!m_points.isEmpty()) {
-        dateAxis->setRange(m_points.first().day.startOfDay(), m_points.last().day.startOfDay());
-    }
     valueAxis->setRange(lo, hi);
     valueAxis->applyNiceNumbers();
+
+    m_placeLabels.clear();
+    if (m_byLabel) {
+        const QFont font = Typography::systemFont(9);
+        for (qsizetype i = 0; i < labelledPlaces().size(); ++i) {
+            auto* item = new QGraphicsSimpleTextItem(chart);
+            item->setFont(font);
+            item->setBrush(text);
+            m_placeLabels.append(item);
+        }
+        chart->setMargins(QMargins(0, 0, 0, int(QFontMetricsF(font).height()) + 4));
+        connect(chart, &QChart::plotAreaChanged, this, &BalanceLineChart::placeLabels);
+    }
 
     QChart* old = m_view->chart();
     m_view->setChart(chart);
     if (old)
         old->deleteLater();
+    placeLabels();
     m_view->setBackgroundBrush(Qt::transparent);
     m_view->setStyleSheet({});
 }

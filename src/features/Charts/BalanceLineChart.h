@@ -4,22 +4,31 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointF>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
 
+class QAbstractAxis;
 class QChartView;
+class QGraphicsSimpleTextItem;
 
 namespace pennafor {
 
-/// A daily line (Qt Charts) on a date axis "MM-dd" with six ticks: the current
-/// series as a smooth line (optionally with a shaded area over the zero line)
-/// and an optional dashed previous series.
+/// A smooth line (Qt Charts) with six ticks along x, optionally with a shaded
+/// area over the zero line. Points are placed either by day, on a date axis
+/// "MM-dd" with an optional dashed previous series, or by label, one place per
+/// distinct label in the order given, whatever the label says.
 class BalanceLineChart : public QWidget {
     Q_OBJECT
 public:
     struct Point {
         QDate day;
+        double value = 0;
+    };
+    struct LabelledPoint {
+        QString label;
         double value = 0;
     };
     struct Options {
@@ -29,6 +38,8 @@ public:
         std::optional<std::pair<QDate, QDate>> span;
     };
     BalanceLineChart(QList<Point> points, Options options, QWidget* parent = nullptr);
+    /// A line with its shaded area over labelled points.
+    BalanceLineChart(const QList<LabelledPoint>& points, ThemeColor color, QWidget* parent = nullptr);
     /// The points the series holds after smoothing.
     qsizetype sampledCount() const { return m_sampled; }
 
@@ -36,11 +47,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setUpView();
     void build();
+    QAbstractAxis* makeXAxis() const;
+    /// The places whose labels are written under the axis.
+    QList<qsizetype> labelledPlaces() const;
+    void placeLabels();
 
-    QList<Point> m_points;
+    QList<QPointF> m_raw; ///< x: msecs of the day, or the label's place
+    QList<QPointF> m_previousRaw;
+    QStringList m_labels; ///< the distinct labels by place
     Options m_options;
+    bool m_byLabel = false;
     QChartView* m_view = nullptr;
+    QList<QGraphicsSimpleTextItem*> m_placeLabels; ///< owned by the chart shown
     qsizetype m_sampled = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "features/Charts/CashflowSection.h"
 
-#include "core/Format.h"
 #include "design/AmountButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -55,12 +54,10 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
         Theme::tertiaryLabel(), Typography::systemFont(10), cumulative));
     cumulative->actions()->addWidget(new AmountButton(flow->net,
         { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {} }, cumulative));
-    QList<BalanceLineChart::Point> points;
-    for (const auto& point : flow->cumulativeBalance) {
-        if (const auto day = Format::wireDay().day(point.label))
-            points.append({ *day, point.balance });
-    }
-    auto* line = new BalanceLineChart(points, { tone, true, {}, std::nullopt }, cumulative);
+    QList<BalanceLineChart::LabelledPoint> points;
+    for (const auto& point : flow->cumulativeBalance)
+        points.append({ point.label, point.balance });
+    auto* line = new BalanceLineChart(points, tone, cumulative);
     line->setFixedHeight(210);
     cumulative->content()->addWidget(line);
     row->addWidget(cumulative, 1);

@@ -14,7 +14,9 @@
 #include "design/charts/HBarRow.h"
 #include "design/charts/Sparkline.h"
 #include "design/charts/StatTile.h"
+#include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
+#include "features/Charts/CashflowSection.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/EventsSection.h"
@@ -23,8 +25,12 @@
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
 #include "support/HostileText.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -491,6 +497,47 @@ TEST(ChartBlocks, SmoothCurvePassesThroughEveryPointWithoutOvershoot)
     for (const auto& c : curve) {
         if (c.x() > 1 && c.x() < 2)
             EXPECT_DOUBLE_EQ(c.y(), 10); // flat between equal neighbours
+    }
+}
+
+TEST(ChartBlocks, CumulativeBalancePlacesEveryPointByItsLabel)
+{
+    // Labels that are not days keep their points; a label met again is the
+    // same place along x; markup in a label is shown as it stands.
+    FlowReportDTO flow;
+    flow.net = 40;
+    flow.baseCurrencyCode = "EUR";
+    flow.cumulativeBalance = { { "2025-01-01", 100 }, { "<b>Opening</b>", 80 }, { "Week 2", 120 },
+        { "", 90 }, { "2025-01-01", 40 } };
+    CashflowSection section(flow, false);
+    section.resize(900, 280);
+    section.show();
+    QApplication::processEvents();
+    auto* line = section.findChild<BalanceLineChart*>();
+    ASSERT_TRUE(line);
+    auto* chartView = line->findChild<QChartView*>();
+    ASSERT_TRUE(chartView);
+    auto* series = qobject_cast<QLineSeries*>(chartView->chart()->series().constLast());
+    ASSERT_TRUE(series);
+    const auto plotted = series->points();
+    for (const QPointF point : { QPointF(0, 100), QPointF(1, 80), QPointF(2, 120), QPointF(3, 90), QPointF(0, 40) })
+        EXPECT_TRUE(plotted.contains(point)) << point.x() << "," << point.y();
+    EXPECT_EQ(plotted.last(), QPointF(0, 40));
+
+    QStringList shown;
+    for (auto* item : chartView->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible())
+            shown.append(text->text());
+    }
+    for (const QString label : { "2025-01-01", "<b>Opening</b>", "Week 2" })
+        EXPECT_TRUE(shown.contains(label)) << label.toStdString() << " among " << shown.join('|').toStdString();
+
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(section.grab().save(shots.dir().filePath("charts-cashflow-labels-" + suffix + ".png")));
     }
 }
 
