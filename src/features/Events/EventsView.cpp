@@ -277,15 +277,15 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     };
     m_accountsMenu = new FilterMenu(
         tr("Accounts"), QStringLiteral("creditcard"), [this] { return m_store->accountFilter(); },
-        [this](const QSet<QString>& ids) { m_store->setAccountFilter(ids); }, toolbar());
+        [this](const QSet<QString>& ids) { m_store->setAccountFilter(ids); }, FilterMenu::Kind::Names, toolbar());
     m_accountsMenu->setObjectName(QStringLiteral("accountsFilter"));
     m_tagsMenu = new FilterMenu(
         tr("Tags"), QStringLiteral("tag"), [this] { return m_store->tagFilter(); },
-        [this](const QSet<QString>& ids) { m_store->setTagFilter(ids); }, toolbar());
+        [this](const QSet<QString>& ids) { m_store->setTagFilter(ids); }, FilterMenu::Kind::Tags, toolbar());
     m_tagsMenu->setObjectName(QStringLiteral("tagsFilter"));
     m_peopleMenu = new FilterMenu(
         tr("People"), QStringLiteral("person.2"), [this] { return m_store->userFilter(); },
-        [this](const QSet<QString>& ids) { m_store->setUserFilter(ids); }, toolbar());
+        [this](const QSet<QString>& ids) { m_store->setUserFilter(ids); }, FilterMenu::Kind::Names, toolbar());
     m_peopleMenu->setObjectName(QStringLiteral("peopleFilter"));
     m_clearFilters = toolButton(QStringLiteral("clearFilters"), tr("Clear Filters"),
         QStringLiteral("xmark.circle.fill"), tr("Clear all filters (Ctrl+Shift+K)"), toolbar());

@@ -3,6 +3,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "features/Events/FilterOptionToggle.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -13,12 +14,14 @@
 
 namespace pennafor {
 
-FilterMenu::FilterMenu(const QString& title, const QString& systemImage, Read read, Write write, QWidget* parent)
+FilterMenu::FilterMenu(
+    const QString& title, const QString& systemImage, Read read, Write write, Kind kind, QWidget* parent)
     : QToolButton(parent)
     , m_title(title)
     , m_symbol(systemImage)
     , m_read(std::move(read))
     , m_write(std::move(write))
+    , m_kind(kind)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
@@ -79,11 +82,12 @@ void FilterMenu::openPopup()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(10, 10, 10, 10);
+    rows->setContentsMargins(10 + 2, 10, 10 + 2, 10); // each toggle has 2 more at its sides
     rows->setSpacing(2);
     QList<QCheckBox*> boxes;
     for (const Option& option : m_options) {
-        auto* box = new QCheckBox(option.name, list);
+        auto* box
+            = new FilterOptionToggle(option.name, m_kind == Kind::Tags ? std::optional(option.id) : std::nullopt, list);
         box->setObjectName(QStringLiteral("option:") + option.id);
         box->setChecked(m_read().contains(option.id));
         connect(box, &QCheckBox::toggled, this, [this, id = option.id, clear](bool on) {

@@ -12,7 +12,7 @@ class QFrame;
 namespace pennafor {
 
 /// A toolbar button opening a popup of checkboxes under it; every check or
-/// uncheck writes the whole new set at once.
+/// uncheck writes the whole new set at once. Tag options show as tag chips.
 class FilterMenu : public QToolButton {
     Q_OBJECT
 public:
@@ -22,8 +22,11 @@ public:
     };
     using Read = std::function<QSet<QString>()>;
     using Write = std::function<void(const QSet<QString>&)>;
+    /// What the options are: tags draw as tag chips, the others as names.
+    enum class Kind { Names, Tags };
 
-    FilterMenu(const QString& title, const QString& systemImage, Read read, Write write, QWidget* parent = nullptr);
+    FilterMenu(
+        const QString& title, const QString& systemImage, Read read, Write write, Kind kind, QWidget* parent = nullptr);
 
     void setOptions(QList<Option> options);
     const QList<Option>& options() const { return m_options; }
@@ -37,6 +40,7 @@ private:
     QString m_symbol;
     Read m_read;
     Write m_write;
+    Kind m_kind;
     QList<Option> m_options;
     QPointer<QFrame> m_popup;
 };

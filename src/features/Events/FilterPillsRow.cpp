@@ -7,10 +7,13 @@
 #include "design/Theme.h"
 #include "design/Typography.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace pennafor {
 
@@ -91,6 +94,7 @@ FilterPillsRow::FilterPillsRow(EventsStore& store, FeedSession* session, QWidget
     m_row->setContentsMargins(10, 5, 10, 5);
     m_row->setSpacing(6);
     m_scroll->setWidget(pills);
+    m_scroll->viewport()->installEventFilter(this);
     outer->addWidget(m_scroll);
     for (auto signal :
         { &EventsStore::accountFilterChanged, &EventsStore::tagFilterChanged, &EventsStore::userFilterChanged })
@@ -100,6 +104,19 @@ FilterPillsRow::FilterPillsRow(EventsStore& store, FeedSession* session, QWidget
             connect(session, signal, this, &FilterPillsRow::rebuild);
     }
     rebuild();
+}
+
+bool FilterPillsRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The row only scrolls sideways, so an up-and-down wheel moves it sideways too.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->angleDelta().x() == 0 && wheel->angleDelta().y() != 0) {
+            QCoreApplication::sendEvent(m_scroll->horizontalScrollBar(), event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FilterPillsRow::rebuild()

@@ -44,6 +44,10 @@ class FilterPillsRow : public QWidget {
 public:
     FilterPillsRow(EventsStore& store, FeedSession* session, QWidget* parent = nullptr);
     void rebuild();
+    QScrollArea* scroller() const { return m_scroll; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     EventsStore& m_store;

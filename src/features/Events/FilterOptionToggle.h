@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCheckBox>
+
+#include <optional>
+
+namespace pennafor {
+
+class TagView;
+
+/// One choice of a filter popup: a checkbox whose label fills the row, the
+/// option's name in 12-point type, or for a tag its chip (icon and colour, as
+/// everywhere else). Anywhere on the row toggles it, and so does the space key.
+class FilterOptionToggle : public QCheckBox {
+    Q_OBJECT
+public:
+    /// `tagID` set draws the label as that tag's chip.
+    FilterOptionToggle(const QString& name, std::optional<QString> tagID, QWidget* parent = nullptr);
+
+    /// The tag chip drawn as the label; null for a plain option.
+    TagView* tagView() const { return m_tag; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    /// Where the label starts: after the box and the style's spacing.
+    int labelLeft() const;
+
+    TagView* m_tag = nullptr; ///< a child; null for a plain option
+};
+
+} // namespace pennafor

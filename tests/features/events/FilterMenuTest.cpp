@@ -1,0 +1,163 @@
+#include "features/Events/FilterMenu.h"
+#include "EventsTestEnv.h"
+#include "core/events/EventsStore.h"
+#include "design/TagIconLookup.h"
+#include "design/TagView.h"
+#include "design/Typography.h"
+#include "features/Events/FilterOptionToggle.h"
+#include "features/Events/FilterPillsRow.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// Icons as the signed-in session would answer: Banana has one, apple none.
+class BananaIcon : public TagIconLookup {
+public:
+    BananaIcon() { TagIconLookup::install(this); }
+    ~BananaIcon() override { TagIconLookup::install(nullptr); }
+    std::optional<QString> tagIcon(const QString& tagID) const override
+    {
+        return tagID == "tag-b" ? std::optional<QString>("groceries") : std::nullopt;
+    }
+    std::optional<QString> tagIconNamed(const QString&) const override { return std::nullopt; }
+    std::optional<bool> showTagIcons() const override { return true; }
+};
+
+QList<FilterOptionToggle*> optionsOf(FilterMenu* menu)
+{
+    menu->openPopup();
+    EventsTestEnv::settle();
+    return menu->popup()->findChildren<FilterOptionToggle*>();
+}
+
+} // namespace
+
+TEST(FilterMenu, TagOptionsAreTagChipsOthersAreNames)
+{
+    BananaIcon icons;
+    EventsTestEnv t;
+    auto view = t.screen();
+
+    const auto tags = optionsOf(view->tagsMenu());
+    ASSERT_EQ(tags.size(), 2);
+    struct Shown {
+        QString name;
+        QString id;
+        std::optional<QString> icon;
+    };
+    const Shown expected[] = { { "Banana", "tag-b", "groceries" }, { "apple", "tag-a", std::nullopt } };
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        SCOPED_TRACE(expected[i].name.toStdString());
+        TagView* chip = tags[i]->tagView();
+        ASSERT_TRUE(chip);
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_EQ(chip->name(), expected[i].name);
+        EXPECT_EQ(chip->options().id, expected[i].id);
+        EXPECT_EQ(chip->options().flavor, TagView::Flavor::Option);
+        EXPECT_EQ(chip->options().size, 12);
+        EXPECT_EQ(chip->icon(), expected[i].icon);
+        EXPECT_TRUE(tags[i]->text().isEmpty()); // the chip is the label, not a second name
+        EXPECT_EQ(tags[i]->accessibleName(), expected[i].name);
+        EXPECT_TRUE(tags[i]->geometry().contains(tags[i]->mapToParent(chip->geometry().bottomRight())));
+    }
+    view->tagsMenu()->popup()->close();
+
+    const auto accounts = optionsOf(view->accountsMenu());
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_FALSE(accounts[0]->tagView());
+    EXPECT_EQ(accounts[0]->text(), "Wallet");
+    EXPECT_EQ(accounts[0]->font(), Typography::systemFont(12));
+    view->accountsMenu()->popup()->close();
+}
+
+TEST(FilterMenu, TagOptionsToggleByKeyboardAndAnywhereOnTheRow)
+{
+    BananaIcon icons;
+    EventsTestEnv t;
+    auto view = t.screen();
+    const auto tags = optionsOf(view->tagsMenu());
+    ASSERT_EQ(tags.size(), 2);
+
+    // Space checks the focused option; the arrow keys move between options.
+    tags[0]->setFocus();
+    QTest::keyClick(tags[0], Qt::Key_Space);
+    EXPECT_EQ(view->store().tagFilter(), QSet<QString>({ "tag-b" }));
+    QTest::keyClick(tags[0], Qt::Key_Down);
+    EXPECT_TRUE(tags[1]->hasFocus());
+    QTest::keyClick(tags[1], Qt::Key_Space);
+    EXPECT_EQ(view->store().tagFilter(), QSet<QString>({ "tag-b", "tag-a" }));
+    EXPECT_TRUE(tags[0]->isChecked());
+    EXPECT_TRUE(tags[1]->isChecked());
+    EXPECT_EQ(view->tagsMenu()->text(), "Tags (2)");
+
+    // A click on the chip, or on the empty end of the row, toggles too.
+    const QPoint onChip = tags[0]->mapFromGlobal(tags[0]->tagView()->mapToGlobal(tags[0]->tagView()->rect().center()));
+    QTest::mouseClick(tags[0], Qt::LeftButton, {}, onChip);
+    EXPECT_EQ(view->store().tagFilter(), QSet<QString>({ "tag-a" }));
+    QTest::mouseClick(tags[1], Qt::LeftButton, {}, QPoint(tags[1]->width() - 3, tags[1]->height() / 2));
+    EXPECT_TRUE(view->store().tagFilter().isEmpty());
+    EXPECT_FALSE(tags[1]->isChecked());
+}
+
+TEST(FilterMenu, PillsRowScrollsSidewaysWithTheWheel)
+{
+    EventsTestEnv t;
+    QSet<QString> many;
+    for (int i = 0; i < 30; ++i) {
+        TagDTO tag;
+        tag.id = QStringLiteral("tag-%1").arg(i);
+        tag.name = QStringLiteral("Tag number %1").arg(i);
+        t.feed.tagList.append(tag);
+        many.insert(tag.id);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("e%1").arg(i), "2025-03-31", QStringLiteral("1%1:00:00").arg(i));
+        e.tags = { "tag-0" };
+        t.server.events.append(e);
+    }
+    auto view = t.screen({ 900, 500 });
+    view->store().setTagFilter(many);
+    t.settle();
+    auto* row = qobject_cast<FilterPillsRow*>(view->pillsRow());
+    ASSERT_TRUE(row);
+    QScrollBar* sideways = row->scroller()->horizontalScrollBar();
+    ASSERT_TRUE(row->isVisible());
+    ASSERT_GT(sideways->maximum(), 0); // pills keep their width and overflow
+    EXPECT_EQ(sideways->value(), 0);
+    QWidget* viewport = row->scroller()->viewport();
+    const QPointF at(20, viewport->height() / 2.0);
+    QWheelEvent down(
+        at, viewport->mapToGlobal(at), {}, { 0, -120 }, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_GT(sideways->value(), 0);
+}
+
+TEST(FilterMenu, TagPopupScreenshotsInLightAndDark)
+{
+    BananaIcon icons;
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        EventsTestEnv t;
+        auto view = t.screen();
+        view->store().setTagFilter({ "tag-b" });
+        t.settle();
+        optionsOf(view->tagsMenu());
+        EXPECT_TRUE(
+            view->tagsMenu()->popup()->grab().save(shots.dir().filePath("events-tag-filter-" + suffix + ".png")));
+        view->tagsMenu()->popup()->close();
+    }
+}
