@@ -409,8 +409,8 @@ TEST(TopEventGroups, LongListsGroupAsOneEventAtATime)
     // texts that are alike in separate buffers and in one shared buffer, and
     // partners that differ from the first event's only now and then.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QStringList subjects { "Coffee", " COFFEE", "coffee\t", "Éclair", "éclair ", "\u212Aiwi", "kiwi", "",
-        "   ", "Rent", "Taxi", "taxi", "Ünïcode Ünïcode Ünïcode", "Book shop", "BOOK SHOP " };
+    const QStringList subjects { "Coffee", " COFFEE", "coffee\t", "Éclair", "éclair ", "\u212Aiwi", "kiwi", "", "   ",
+        "Rent", "Taxi", "taxi", "Ünïcode Ünïcode Ünïcode", "Book shop", "BOOK SHOP " };
     const QStringList sharedTags { "Zoo", "éclair", "eclair", "Dining", "dining" };
     QList<TopEventDTO> events;
     for (int i = 0; i < 700; ++i) {

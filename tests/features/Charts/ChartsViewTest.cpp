@@ -29,11 +29,11 @@
 
 #include <QApplication>
 #include <QChartView>
-#include <QGraphicsSimpleTextItem>
-#include <QLineSeries>
 #include <QDateEdit>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -507,8 +507,8 @@ TEST(ChartBlocks, CumulativeBalancePlacesEveryPointByItsLabel)
     FlowReportDTO flow;
     flow.net = 40;
     flow.baseCurrencyCode = "EUR";
-    flow.cumulativeBalance = { { "2025-01-01", 100 }, { "<b>Opening</b>", 80 }, { "Week 2", 120 },
-        { "", 90 }, { "2025-01-01", 40 } };
+    flow.cumulativeBalance
+        = { { "2025-01-01", 100 }, { "<b>Opening</b>", 80 }, { "Week 2", 120 }, { "", 90 }, { "2025-01-01", 40 } };
     CashflowSection section(flow, false);
     section.resize(900, 280);
     section.show();
