@@ -24,7 +24,7 @@ namespace pennafor::EventRowPainter {
 
 namespace {
 
-QString tr(const char* text)
+QString eventRowTr(const char* text)
 {
     return QCoreApplication::translate("EventRow", text);
 }
@@ -207,7 +207,7 @@ QList<Piece> subjectCell(
     Line line(6);
     if (receipt == ReceiptEdge::First) {
         Piece mark = symbol(QStringLiteral("doc.text.viewfinder"), Theme::accent());
-        mark.help = tr("Scanned receipt");
+        mark.help = eventRowTr("Scanned receipt");
         line.add(mark, QSizeF(11, 11));
     }
     if (m.iconID) {
@@ -229,7 +229,7 @@ QList<Piece> subjectCell(
         pill.text = m.pieces;
         line.add(pill, CountPill::pillSize(m.pieces));
     }
-    const QString subject = m.subject.isEmpty() ? tr("Untitled") : m.subject;
+    const QString subject = m.subject.isEmpty() ? eventRowTr("Untitled") : m.subject;
     Piece title = text(subject, tableFont, Theme::label());
     QSizeF titleSize = textSize(subject, tableFont);
     if (m.isHidden) {
@@ -240,7 +240,7 @@ QList<Piece> subjectCell(
     line.add(title, titleSize);
     if (m.isHidden) {
         Piece eye = symbol(QStringLiteral("eye.slash"), Theme::tertiaryLabel());
-        eye.help = tr("Hidden from shared totals");
+        eye.help = eventRowTr("Hidden from shared totals");
         line.add(eye, QSizeF(12, 12));
     }
 
@@ -275,7 +275,7 @@ QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
         Piece chip;
         chip.kind = Piece::Kind::Chip;
         chip.text = tag.name;
-        chip.help = tr("Tag insights");
+        chip.help = eventRowTr("Tag insights");
         chip.action = Piece::Action::TagInsights;
         chip.target = *tag.id;
         line.add(chip, TagView::chipSize(tag.name, tag.id));
@@ -426,7 +426,7 @@ Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge>
         if (m.accountID) {
             p.action = Piece::Action::AccountInsights;
             p.target = *m.accountID;
-            p.help = tr("Account insights");
+            p.help = eventRowTr("Account insights");
         }
         cell.pieces.append(p);
         break;
@@ -458,7 +458,7 @@ Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRec
         Line line(4);
         line.add(symbol(QStringLiteral("doc.text.viewfinder"), Theme::tertiaryLabel()), QSizeF(10, 10));
         const QFont font = Typography::systemFont(11);
-        line.add(text(tr("Receipt total"), font, Theme::tertiaryLabel()), textSize(tr("Receipt total"), font));
+        line.add(text(eventRowTr("Receipt total"), font, Theme::tertiaryLabel()), textSize(eventRowTr("Receipt total"), font));
         cell.pieces = line.place(rect.left(), rect.right(), rect.center().y());
         return cell;
     }
@@ -506,7 +506,7 @@ Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRec
     cell.pieces = lines;
     if (footer.partial) {
         Piece mark = symbol(QStringLiteral("exclamationmark.triangle"), Theme::warning());
-        mark.help = tr("Some amounts could not be converted and are left out");
+        mark.help = eventRowTr("Some amounts could not be converted and are left out");
         mark.rect = QRectF(left - 15, rect.center().y() - 5.5, 11, 11);
         cell.pieces.append(mark);
     }
@@ -527,13 +527,13 @@ Cell headerCell(const DayHeader& h, const QRectF& cellRect, const QFont& font)
     left.add(text(count, small, Theme::quaternaryLabel()), textSize(count, small));
     if (h.canEdit) {
         Piece add = symbol(QStringLiteral("plus.circle"), Theme::secondaryLabel());
-        add.help = tr("Add an event on this day");
+        add.help = eventRowTr("Add an event on this day");
         add.action = Piece::Action::AddForDay;
         add.target = h.day;
         left.add(add, QSizeF(12, 12));
     }
     Piece download = symbol(QStringLiteral("square.and.arrow.down"), Theme::secondaryLabel());
-    download.help = tr("Download this day's report");
+    download.help = eventRowTr("Download this day's report");
     download.action = Piece::Action::ExportDay;
     download.target = h.day;
     left.add(download, QSizeF(12, 12));
@@ -554,7 +554,7 @@ Cell headerCell(const DayHeader& h, const QRectF& cellRect, const QFont& font)
         h.totals.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
     if (h.totals.partial) {
         Piece mark = symbol(QStringLiteral("exclamationmark.triangle"), Theme::warning());
-        mark.help = tr("Some amounts could not be converted and are left out");
+        mark.help = eventRowTr("Some amounts could not be converted and are left out");
         right.add(mark, QSizeF(11, 11));
     }
     if (h.totals.partnerSummaries.size() >= 2) {
@@ -595,11 +595,11 @@ void subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, b
         pill.text = m.pieces;
         line.add(pill, CountPill::pillSize(m.pieces));
     }
-    const QString subject = m.subject.isEmpty() ? tr("Untitled") : m.subject;
+    const QString subject = m.subject.isEmpty() ? eventRowTr("Untitled") : m.subject;
     line.add(text(subject, subjectFont, Theme::label()), textSize(subject, subjectFont));
     if (m.isHidden) {
         Piece eye = symbol(QStringLiteral("eye.slash"), Theme::tertiaryLabel());
-        eye.help = tr("Hidden from shared totals");
+        eye.help = eventRowTr("Hidden from shared totals");
         line.add(eye, QSizeF(10, 10));
     }
 }
@@ -689,7 +689,7 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
     if (showDate) {
         const QString day = Format::eventDayLabel(m.forDate);
         dayAccount.add(text(day, factsFont, Theme::tertiaryLabel()), textSize(day, factsFont));
-        const QString dot = tr("·");
+        const QString dot = eventRowTr("·");
         dayAccount.add(text(dot, factsFont, Theme::quaternaryLabel()), textSize(dot, factsFont));
     }
     dayAccount.add(text(m.accountText, factsFont, Theme::tertiaryLabel()), textSize(m.accountText, factsFont));
@@ -730,7 +730,7 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
         notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
         QFont italic = factsFont;
         italic.setItalic(true);
-        const QString quoted = tr("“%1”").arg(notes);
+        const QString quoted = eventRowTr("“%1”").arg(notes);
         Piece p = text(quoted, italic, Theme::quaternaryLabel());
         const QSizeF size = textSize(quoted, italic);
         y += 2;

@@ -19,7 +19,7 @@ namespace pennafor {
 
 namespace {
 
-constexpr qreal kCornerRadius = 6;
+constexpr qreal kThumbCornerRadius = 6;
 constexpr int kOverhang = 4; // the remove button sits 4 right of and 4 above the corner
 constexpr int kRemoveSide = 16;
 
@@ -154,7 +154,7 @@ void StagedThumb::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame = square();
     QPainterPath clip;
-    clip.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+    clip.addRoundedRect(frame, kThumbCornerRadius, kThumbCornerRadius);
     painter.save();
     painter.setClipPath(clip);
     const QImage shown = shownImage();

@@ -14,7 +14,7 @@ namespace pennafor {
 
 namespace {
 
-constexpr qreal kSpacing = 4;
+constexpr qreal kChipSpacing = 4;
 
 QSizeF moreSize(const QString& more)
 {
@@ -31,7 +31,7 @@ TagChips::TagChips(const QStringList& names, int limit, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(kSpacing));
+    row->setSpacing(int(kChipSpacing));
     for (const QString& name : shownNames())
         row->addWidget(new TagView(name, TagView::Options {}, this));
     if (!moreText().isEmpty())
@@ -66,7 +66,7 @@ QSizeF TagChips::size(const QStringList& names, int limit)
         height = std::max(height, text.height());
         ++items;
     }
-    return QSizeF(width + kSpacing * std::max(0, items - 1), height);
+    return QSizeF(width + kChipSpacing * std::max(0, items - 1), height);
 }
 
 void TagChips::paint(
@@ -77,7 +77,7 @@ void TagChips::paint(
     for (const QString& name : shown(names, limit)) {
         const QSizeF chip = TagView::chipSize(name, std::nullopt);
         TagView::paintChip(painter, name, std::nullopt, QPointF(x, origin.y() + (height - chip.height()) / 2), widget);
-        x += chip.width() + kSpacing;
+        x += chip.width() + kChipSpacing;
     }
     if (const QString more = moreText(names, limit); !more.isEmpty()) {
         const QSizeF text = moreSize(more);

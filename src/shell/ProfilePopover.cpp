@@ -57,7 +57,7 @@ private:
     ThemeColor m_border;
 };
 
-QFrame* divider(QWidget* parent)
+QFrame* profileDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -135,7 +135,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     identityRow->addLayout(lines);
     identityRow->addStretch();
     column->addWidget(identity);
-    column->addWidget(divider(this));
+    column->addWidget(profileDivider(this));
 
     // Appearance row.
     auto* appearance = new QWidget(this);
@@ -180,7 +180,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
             QSettings().setValue(kAppearanceKey, value);
     });
     column->addWidget(appearance);
-    column->addWidget(divider(this));
+    column->addWidget(profileDivider(this));
 
     // Notifications header.
     auto* header = plainRow(this);
@@ -229,7 +229,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     connect(m_empty, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
     m_rowsLayout->addWidget(m_empty);
     column->addWidget(m_rowsBox);
-    column->addWidget(divider(this));
+    column->addWidget(profileDivider(this));
 
     // Actions.
     auto* actions = new QWidget(this);

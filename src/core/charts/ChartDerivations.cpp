@@ -2,6 +2,7 @@
 
 #include "core/CFormat.h"
 #include "core/Format.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -24,11 +25,6 @@ quint32 fnv1a(const QString& text)
         hash *= 16777619u;
     }
     return hash;
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
 }
 
 int rowOf(QDate day)
@@ -219,7 +215,7 @@ QList<CategoryRow> categoryRows(const OverviewReportDTO& overview)
         rows.append({ item.tagId, item.tagId, item.tagName, item.amount, item.percentage, seriesSlot(item.tagId) });
     }
     if (items.size() >= 8) {
-        CategoryRow others { QStringLiteral("others"), std::nullopt, tr("Others"), 0, 0, kOtherSlot };
+        CategoryRow others { QStringLiteral("others"), std::nullopt, chartsTr("Others"), 0, 0, kOtherSlot };
         for (qsizetype i = 7; i < items.size(); ++i) {
             others.amount += items[i].amount;
             others.percentage += items[i].percentage;
@@ -234,7 +230,7 @@ QList<CategoryRow> categoryRows(const OverviewReportDTO& overview)
     const double remainder = overview.total - tagged;
     if (remainder > 0.005) {
         const double share = overview.total > 0 ? remainder / overview.total * 100 : 0;
-        rows.append({ QStringLiteral("untagged"), std::nullopt, tr("Untagged"), remainder, share, kOtherSlot });
+        rows.append({ QStringLiteral("untagged"), std::nullopt, chartsTr("Untagged"), remainder, share, kOtherSlot });
     }
     return rows;
 }
@@ -294,7 +290,7 @@ QList<EventShare> eventShares(const std::optional<EventGroupsPageDTO>& groups)
     }
     if (percent < 99.5)
         shares.append(
-            { QStringLiteral("__others"), tr("Others"), groups->totalAmountBase - base, 100 - percent, kOtherSlot });
+            { QStringLiteral("__others"), chartsTr("Others"), groups->totalAmountBase - base, 100 - percent, kOtherSlot });
     return shares;
 }
 

@@ -3,6 +3,7 @@
 #include "core/api/APIClient.h"
 #include "core/api/APIError.h"
 #include "core/api/PathEncoding.h"
+#include "core/DetachedTask.h"
 
 #include <algorithm>
 
@@ -11,13 +12,6 @@ namespace pennafor {
 Q_LOGGING_CATEGORY(lcCharts, "charts")
 
 namespace {
-
-/// Lets a started task run to its end without anyone awaiting it.
-template <class T>
-void detach(QCoro::Task<T>&& task)
-{
-    QCoro::Task<T> running = std::move(task);
-}
 
 ChartsStore::Failure failureOf(const std::exception& error)
 {

@@ -1,6 +1,8 @@
 #include "core/hints/HintsStore.h"
 
 #include "core/api/APIClient.h"
+#include "core/DetachedTask.h"
+#include "core/hints/HintsText.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -13,53 +15,42 @@ namespace pennafor {
 Q_LOGGING_CATEGORY(lcHints, "hints")
 
 namespace {
-template <class T>
-void detach(QCoro::Task<T>&& task)
-{
-    QCoro::Task<T> running = std::move(task);
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Hints", text);
-}
-
 QHash<QString, HintsStore::Card> buildRegistry()
 {
     using A = HintsStore::Accent;
     const QList<HintsStore::Card> cards {
-        { "tap_convert", tr("Every amount is a currency converter"),
-            tr("Click any amount anywhere in Pennafor² and it opens a quick converter — see what it's worth in your "
+        { "tap_convert", hintsTr("Every amount is a currency converter"),
+            hintsTr("Click any amount anywhere in Pennafor² and it opens a quick converter — see what it's worth in your "
                "base currency, or any other."),
-            tr("Got it"), tr("Click any amount, anywhere"), {}, false, "dollarsign.arrow.circlepath", A::BrandBlue },
-        { "multi_tag", tr("One event, many tags"),
-            tr("An event isn't limited to a single tag — a supermarket run can be Groceries, Household and Medical at "
+            hintsTr("Got it"), hintsTr("Click any amount, anywhere"), {}, false, "dollarsign.arrow.circlepath", A::BrandBlue },
+        { "multi_tag", hintsTr("One event, many tags"),
+            hintsTr("An event isn't limited to a single tag — a supermarket run can be Groceries, Household and Medical at "
                "once, so it shows up correctly everywhere."),
-            tr("Got it"), tr("Any event → Tags"), {}, false, "tag.fill", A::Series0 },
-        { "photo_attachments", tr("Add a photo to any event"),
-            tr("Attach a receipt or a snap of the thing itself. Images stay private and travel with the event."),
-            tr("Got it"), tr("Any event → Photos"), {}, false, "photo.on.rectangle.angled", A::Series6 },
-        { "limits", tr("Set a budget, get a gentle heads-up"),
-            tr("Cap what you spend on a tag or account each month — Pennafor² tracks it quietly and nudges you near "
+            hintsTr("Got it"), hintsTr("Any event → Tags"), {}, false, "tag.fill", A::Series0 },
+        { "photo_attachments", hintsTr("Add a photo to any event"),
+            hintsTr("Attach a receipt or a snap of the thing itself. Images stay private and travel with the event."),
+            hintsTr("Got it"), hintsTr("Any event → Photos"), {}, false, "photo.on.rectangle.angled", A::Series6 },
+        { "limits", hintsTr("Set a budget, get a gentle heads-up"),
+            hintsTr("Cap what you spend on a tag or account each month — Pennafor² tracks it quietly and nudges you near "
                "the line. It resets on its own."),
-            tr("Set a budget"), tr("Budgets"), "limits", false, "gauge.with.needle", A::Warning },
-        { "predictions", tr("Pennafor² notices what you might have forgotten"),
-            tr("Once it learns your rhythm, it spots recurring events and reminds you when one looks due but isn't "
+            hintsTr("Set a budget"), hintsTr("Budgets"), "limits", false, "gauge.with.needle", A::Warning },
+        { "predictions", hintsTr("Pennafor² notices what you might have forgotten"),
+            hintsTr("Once it learns your rhythm, it spots recurring events and reminds you when one looks due but isn't "
                "logged yet."),
-            tr("Turn on predictions"), tr("Settings → Beta features"), {}, true, "sparkles", A::Series4 },
-        { "pdf_reports", tr("Reports you can hand to anyone"),
-            tr("Export a signed PDF of any period — events, insights, or a single tag — in your language."),
-            tr("See charts"), tr("File → Export"), "charts", false, "doc.richtext", A::Series3 },
-        { "calendar", tr("Your month at a glance"),
-            tr("Open the calendar from the Events toolbar: every day is shaded from red to green by its balance, with "
+            hintsTr("Turn on predictions"), hintsTr("Settings → Beta features"), {}, true, "sparkles", A::Series4 },
+        { "pdf_reports", hintsTr("Reports you can hand to anyone"),
+            hintsTr("Export a signed PDF of any period — events, insights, or a single tag — in your language."),
+            hintsTr("See charts"), hintsTr("File → Export"), "charts", false, "doc.richtext", A::Series3 },
+        { "calendar", hintsTr("Your month at a glance"),
+            hintsTr("Open the calendar from the Events toolbar: every day is shaded from red to green by its balance, with "
                "dots for how busy it was. Click a day to jump straight to it, or switch to Year to compare months."),
-            tr("Open the calendar"), tr("Events → Calendar"), "events", false, "calendar", A::Accent },
-        { "share_wallet", tr("Budgets are better together"),
-            tr("Invite a partner into your group — you both log events into the same ledger and see the same truth."),
-            tr("Invite someone"), tr("Group → Invite"), "groups", false, "person.2.fill", A::BrandBlue },
-        { "insights", tr("Your money has patterns"),
-            tr("The Charts canvas shows where it goes, how the months compare, and which days cost the most."),
-            tr("Open Charts"), tr("Charts"), "charts", false, "chart.pie.fill", A::Series1 },
+            hintsTr("Open the calendar"), hintsTr("Events → Calendar"), "events", false, "calendar", A::Accent },
+        { "share_wallet", hintsTr("Budgets are better together"),
+            hintsTr("Invite a partner into your group — you both log events into the same ledger and see the same truth."),
+            hintsTr("Invite someone"), hintsTr("Group → Invite"), "groups", false, "person.2.fill", A::BrandBlue },
+        { "insights", hintsTr("Your money has patterns"),
+            hintsTr("The Charts canvas shows where it goes, how the months compare, and which days cost the most."),
+            hintsTr("Open Charts"), hintsTr("Charts"), "charts", false, "chart.pie.fill", A::Series1 },
     };
     QHash<QString, HintsStore::Card> registry;
     for (const auto& card : cards)

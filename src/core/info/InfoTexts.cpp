@@ -3,17 +3,13 @@
 #include "core/Discount.h"
 #include "core/Format.h"
 #include "core/IcuSupport.h"
+#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 
 namespace pennafor::InfoTexts {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Info", text);
-}
 
 constexpr QChar kLinkMarker { 0x2060 };
 
@@ -35,8 +31,8 @@ std::optional<QString> createdLine(const InfoTarget& target, const std::function
     if (!day)
         return std::nullopt;
     if (target.createdByUserID && !target.createdByUserID->isEmpty())
-        return tr("Created %1 by %2").arg(*day, memberName ? memberName(*target.createdByUserID) : QStringLiteral("—"));
-    return tr("Created %1").arg(*day);
+        return infoTr("Created %1 by %2").arg(*day, memberName ? memberName(*target.createdByUserID) : QStringLiteral("—"));
+    return infoTr("Created %1").arg(*day);
 }
 
 std::optional<QString> scannedLine(const InfoTarget& target)
@@ -46,7 +42,7 @@ std::optional<QString> scannedLine(const InfoTarget& target)
     const auto day = createdDay(target);
     if (!day)
         return std::nullopt;
-    return tr("This event was created by scanning a receipt on %1.").arg(*day);
+    return infoTr("This event was created by scanning a receipt on %1.").arg(*day);
 }
 
 std::pair<QString, QString> splitAtLink(const QString& sentence)
@@ -59,7 +55,7 @@ std::pair<QString, QString> splitAtLink(const QString& sentence)
 
 std::pair<QString, QString> editBatch()
 {
-    return splitAtLink(tr("You can %1.").arg(kLinkMarker));
+    return splitAtLink(infoTr("You can %1.").arg(kLinkMarker));
 }
 
 bool canEditBatch(const InfoTarget& target)
@@ -82,22 +78,22 @@ QList<DetailRow> detailRows(const InfoTarget& target, MeasurementSystem system, 
     QList<DetailRow> rows;
     if (target.measures) {
         if (target.measures->quantity)
-            rows.append({ QStringLiteral("quantity"), tr("Quantity"),
+            rows.append({ QStringLiteral("quantity"), infoTr("Quantity"),
                 Measures::formatQuantity(*target.measures->quantity, locale) });
         if (target.measures->weightGrams)
-            rows.append({ QStringLiteral("weight"), tr("Weight"),
+            rows.append({ QStringLiteral("weight"), infoTr("Weight"),
                 Measures::formatWeight(*target.measures->weightGrams, system, locale) });
         if (target.measures->volumeMl)
-            rows.append({ QStringLiteral("volume"), tr("Volume"),
+            rows.append({ QStringLiteral("volume"), infoTr("Volume"),
                 Measures::formatVolume(*target.measures->volumeMl, system, locale) });
     }
     if (target.discountPercent && *target.discountPercent > 0)
         rows.append(
-            { QStringLiteral("discount"), tr("Discount"), Discount::formatPercent(*target.discountPercent, locale) });
+            { QStringLiteral("discount"), infoTr("Discount"), Discount::formatPercent(*target.discountPercent, locale) });
     if (target.location) {
         // Coordinates read the same in every locale: a point and six decimals.
         const QLocale c = QLocale::c();
-        rows.append({ QStringLiteral("location"), tr("Location"),
+        rows.append({ QStringLiteral("location"), infoTr("Location"),
             c.toString(target.location->latitude, 'f', 6) + QStringLiteral(", ")
                 + c.toString(target.location->longitude, 'f', 6) });
     }
@@ -108,39 +104,39 @@ QString lifetimeLabel(ReportMeasure measure)
 {
     switch (measure) {
     case ReportMeasure::Outgo:
-        return tr("All-time spent");
+        return infoTr("All-time spent");
     case ReportMeasure::Income:
-        return tr("All-time received");
+        return infoTr("All-time received");
     case ReportMeasure::Balance:
         break;
     }
-    return tr("All-time balance");
+    return infoTr("All-time balance");
 }
 
 QString dynamicsTitle(ReportMeasure measure)
 {
     switch (measure) {
     case ReportMeasure::Outgo:
-        return tr("Spending dynamics");
+        return infoTr("Spending dynamics");
     case ReportMeasure::Income:
-        return tr("Income dynamics");
+        return infoTr("Income dynamics");
     case ReportMeasure::Balance:
         break;
     }
-    return tr("Balance dynamics");
+    return infoTr("Balance dynamics");
 }
 
 QString emptyChartText(ReportMeasure measure)
 {
     switch (measure) {
     case ReportMeasure::Outgo:
-        return tr("No spending in this period");
+        return infoTr("No spending in this period");
     case ReportMeasure::Income:
-        return tr("No income in this period");
+        return infoTr("No income in this period");
     case ReportMeasure::Balance:
         break;
     }
-    return tr("No activity in this period");
+    return infoTr("No activity in this period");
 }
 
 Headline headline(InfoTarget::Kind kind, ReportMeasure measure, const std::optional<InfoReportDTO>& info,
@@ -164,7 +160,7 @@ Headline headline(InfoTarget::Kind kind, ReportMeasure measure, const std::optio
             h.currency = own.isEmpty() ? info->baseCurrencyCode : own;
         }
         if (measure == ReportMeasure::Balance) {
-            h.caption = tr("Current balance");
+            h.caption = infoTr("Current balance");
             h.amount = info ? info->lifetimeBalance.value_or(0) : 0;
         } else {
             h.caption = lifetimeLabel(measure);
@@ -183,7 +179,7 @@ Headline headline(InfoTarget::Kind kind, ReportMeasure measure, const std::optio
         h.magnitude = measure != ReportMeasure::Balance;
         break;
     case InfoTarget::Kind::Event:
-        h.caption = tr("Occurrences");
+        h.caption = infoTr("Occurrences");
         h.isCount = true;
         h.count = info ? info->periodEventCount : 0;
         break;

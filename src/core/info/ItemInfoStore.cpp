@@ -2,6 +2,7 @@
 
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
+#include "core/DetachedTask.h"
 
 #include <QHash>
 #include <QPointer>
@@ -13,12 +14,6 @@
 namespace pennafor {
 
 namespace {
-
-template <class T>
-void detach(QCoro::Task<T>&& task)
-{
-    QCoro::Task<T> running = std::move(task);
-}
 
 QList<EventDTO> reversed(QList<EventDTO> list)
 {

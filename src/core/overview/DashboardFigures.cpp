@@ -1,6 +1,7 @@
 #include "core/overview/DashboardFigures.h"
 
 #include "core/Format.h"
+#include "core/overview/OverviewText.h"
 
 #include <QCoreApplication>
 
@@ -11,10 +12,6 @@
 namespace pennafor::DashboardFigures {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Overview", text);
-}
 double magnitude(double value)
 {
     return std::abs(value);
@@ -95,19 +92,19 @@ QList<Tile> strip(const DashboardDTO& d, DashboardMode mode)
     QList<Tile> tiles;
     const bool out = mode == DashboardMode::Out;
     if (out) {
-        tiles.append({ tr("Today"), -magnitude(d.spendingToday),
+        tiles.append({ overviewTr("Today"), -magnitude(d.spendingToday),
             d.spendingToday != 0 ? FigureTone::AmountNegative : FigureTone::Label, std::nullopt, std::nullopt });
-        tiles.append({ tr("This week"), -magnitude(d.spendingThisWeek), FigureTone::SecondaryLabel, std::nullopt,
+        tiles.append({ overviewTr("This week"), -magnitude(d.spendingThisWeek), FigureTone::SecondaryLabel, std::nullopt,
             std::nullopt });
     }
     const Comparison c = comparison(d, mode);
     const bool negative = out || c.current < 0;
-    tiles.append({ tr("This month"), out ? -c.current : c.current,
+    tiles.append({ overviewTr("This month"), out ? -c.current : c.current,
         negative ? FigureTone::AmountNegative : FigureTone::AmountPositive, std::nullopt, std::nullopt });
-    Tile last { tr("vs last month"), out ? -c.previous : c.previous, FigureTone::SecondaryLabel, c.changePercent,
+    Tile last { overviewTr("vs last month"), out ? -c.previous : c.previous, FigureTone::SecondaryLabel, c.changePercent,
         std::nullopt };
     if (!c.changePercent)
-        last.caption = tr("no prior month");
+        last.caption = overviewTr("no prior month");
     tiles.append(last);
     return tiles;
 }

@@ -6,18 +6,13 @@
 #include "core/api/PathEncoding.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "core/DetachedTask.h"
 
 #include <QPointer>
 
 namespace pennafor {
 
 namespace {
-template <class T>
-void detach(QCoro::Task<T>&& task)
-{
-    QCoro::Task<T> running = std::move(task);
-}
-
 DashboardStore::YearMonth monthOf(const QDateTime& instant)
 {
     const QDate day = instant.date();

@@ -10,7 +10,7 @@ namespace pennafor::ReceiptReviewFlags {
 
 namespace {
 
-QString tr(const char* text)
+QString flagsTr(const char* text)
 {
     return QCoreApplication::translate("ReceiptReviewFlags", text);
 }
@@ -39,11 +39,11 @@ std::optional<QString> checkSentence(const QList<ReviewField>& fields)
     const bool subject = fields.contains(ReviewField::Subject);
     const bool amount = fields.contains(ReviewField::Amount);
     if (subject && amount)
-        return tr("Check the subject and the amount");
+        return flagsTr("Check the subject and the amount");
     if (subject)
-        return tr("Check the subject");
+        return flagsTr("Check the subject");
     if (amount)
-        return tr("Check the amount");
+        return flagsTr("Check the amount");
     return std::nullopt;
 }
 
@@ -76,7 +76,7 @@ QString issueName(const QString& code)
         { QStringLiteral("multiple_receipts"), QT_TRANSLATE_NOOP("ReceiptReviewFlags", "several receipts") },
     };
     const auto it = names.constFind(code);
-    return tr(it != names.constEnd() ? it.value() : "other");
+    return flagsTr(it != names.constEnd() ? it.value() : "other");
 }
 
 std::optional<QString> describeIssues(const std::optional<QStringList>& issues)
@@ -86,7 +86,7 @@ std::optional<QString> describeIssues(const std::optional<QStringList>& issues)
     QStringList names;
     for (const QString& code : *issues)
         names.append(issueName(code));
-    return tr("Problems: %1").arg(names.join(QStringLiteral(", ")));
+    return flagsTr("Problems: %1").arg(names.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> serverMessage(const APIError& error)

@@ -29,11 +29,17 @@ std::optional<double> toBase(double amount, const std::optional<QString>& curren
         return amount;
     if (!rates)
         return std::nullopt;
-    const auto from = rateOf(*rates, *currencyCode);
-    const auto to = rateOf(*rates, *preferences->baseCurrency);
-    if (!usable(from) || !to || !std::isfinite(*to))
+    return convert(amount, *currencyCode, *preferences->baseCurrency, *rates);
+}
+
+std::optional<double> convert(double amount, const QString& from, const QString& to,
+    const CurrencyRatesResponseDTO& rates)
+{
+    const auto fromRate = rateOf(rates, from);
+    const auto toRate = rateOf(rates, to);
+    if (!usable(fromRate) || !toRate || !std::isfinite(*toRate))
         return std::nullopt;
-    return amount / *from * *to;
+    return amount / *fromRate * *toRate;
 }
 
 } // namespace pennafor::CurrencyConversion

@@ -21,5 +21,10 @@ std::optional<double> rateOf(const CurrencyRatesResponseDTO& rates, const QStrin
 std::optional<double> toBase(double amount, const std::optional<QString>& currencyCode,
     const std::optional<UserPreferencesDTO>& preferences, const std::optional<CurrencyRatesResponseDTO>& rates);
 
+/// `amount` from one listed currency to another: amount / rate(from) × rate(to).
+/// None when either is unlisted or the rate to divide by is not above zero.
+std::optional<double> convert(double amount, const QString& from, const QString& to,
+    const CurrencyRatesResponseDTO& rates);
+
 } // namespace CurrencyConversion
 } // namespace pennafor

@@ -27,7 +27,7 @@ QPointer<Session>& sharedSession()
 }
 
 /// Seconds since 1970 as the shortest decimal text that reads back the same.
-QString expiryText(double seconds)
+QString expiresAtText(double seconds)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
@@ -207,7 +207,7 @@ QCoro::Task<> Session::signIn(std::optional<Config::IdentityProvider> provider)
         if (tokens.refresh_token)
             Keychain::set(tokens.refresh_token, Keychain::Key::RefreshToken);
         const double expiresAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + double(tokens.expires_in);
-        Keychain::set(expiryText(expiresAt), Keychain::Key::ExpiresAt);
+        Keychain::set(expiresAtText(expiresAt), Keychain::Key::ExpiresAt);
         if (!self)
             co_return;
         co_await loadIdentity();

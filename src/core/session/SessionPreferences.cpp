@@ -20,13 +20,6 @@ QString preferencesPath(const QString& userId)
     return QStringLiteral("/users/") + PathEncoding::id(userId) + QStringLiteral("/preferences");
 }
 
-using CurrencyConversion::rateOf;
-
-bool usable(const std::optional<double>& rate)
-{
-    return rate && std::isfinite(*rate) && *rate > 0;
-}
-
 } // namespace
 
 void Session::setPreferences(const std::optional<UserPreferencesDTO>& preferences)
@@ -156,11 +149,7 @@ std::optional<double> Session::convert(double amount, const QString& from, const
 {
     if (!m_rates)
         return std::nullopt;
-    const auto fromRate = rateOf(*m_rates, from);
-    const auto toRate = rateOf(*m_rates, to);
-    if (!usable(fromRate) || !toRate || !std::isfinite(*toRate))
-        return std::nullopt;
-    return amount / *fromRate * *toRate;
+    return CurrencyConversion::convert(amount, from, to, *m_rates);
 }
 
 QString Session::measurementSystemRaw() const

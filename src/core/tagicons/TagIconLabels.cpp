@@ -52,7 +52,7 @@ QStringList candidates(const QString& kind, const QString& text)
     return QStringList { text } + splitAt(text, isPhraseSeparator) + splitAt(text, isWordSeparator);
 }
 
-struct Candidate {
+struct LabelCandidate {
     Match match;
     int rank;
     int order;
@@ -76,7 +76,7 @@ QList<Match> search(const QString& query, const TagIconTexts& texts)
     const QString q = TagIconResolver::fold(query);
     if (q.isEmpty())
         return {};
-    QList<Candidate> found;
+    QList<LabelCandidate> found;
     int order = 0;
     for (const auto& cat : TagIconSet::categories()) {
         const QString title = TagIconResolver::fold(category(cat.id, texts));
@@ -97,10 +97,10 @@ QList<Match> search(const QString& query, const TagIconTexts& texts)
         }
     }
     std::sort(found.begin(), found.end(),
-        [](const Candidate& a, const Candidate& b) { return a.rank != b.rank ? a.rank < b.rank : a.order < b.order; });
+        [](const LabelCandidate& a, const LabelCandidate& b) { return a.rank != b.rank ? a.rank < b.rank : a.order < b.order; });
     QList<Match> result;
     result.reserve(found.size());
-    for (const Candidate& candidate : found)
+    for (const LabelCandidate& candidate : found)
         result.append(candidate.match);
     return result;
 }

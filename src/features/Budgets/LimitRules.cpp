@@ -13,7 +13,7 @@
 namespace pennafor::LimitRules {
 
 namespace {
-QString tr(const char* text)
+QString limitTr(const char* text)
 {
     return QCoreApplication::translate("LimitCard", text);
 }
@@ -73,12 +73,12 @@ std::optional<QString> resetsLine(const LimitDTO& limit, QDate today)
     const qint64 days = today.daysTo(*end);
     if (limit.isMonthly()) {
         if (days <= 0)
-            return tr("Resets today");
+            return limitTr("Resets today");
         if (days == 1)
-            return tr("Resets tomorrow");
-        return tr("Resets in %1 days").arg(days);
+            return limitTr("Resets tomorrow");
+        return limitTr("Resets in %1 days").arg(days);
     }
-    return (days < 0 ? tr("Ended ") : tr("Ends ")) + Format::dayLabel(limit.periodEnd);
+    return (days < 0 ? limitTr("Ended ") : limitTr("Ends ")) + Format::dayLabel(limit.periodEnd);
 }
 
 std::optional<double> readAmount(const QString& text, const QLocale& locale)

@@ -20,6 +20,7 @@
 #include "features/Charts/TagDrilldown.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -29,20 +30,16 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 } // namespace
 
 AccountInsightsPage::AccountInsightsPage(
     QString accountID, const ShellEnvironment& env, QWidget* parent, APIClient* api)
-    : SectionFrame(tr("Account insights"), env, parent)
+    : SectionFrame(chartsTr("Account insights"), env, parent)
     , m_env(env)
     , m_accountID(std::move(accountID))
 {
     setObjectName(QStringLiteral("accountInsightsPage"));
-    setSubtitle(tr("Account insights"));
+    setSubtitle(chartsTr("Account insights"));
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
     InsightPageParts::addBackButton(*this, env.navigator);
@@ -59,7 +56,7 @@ AccountInsightsPage::AccountInsightsPage(
     header->addWidget(m_bar, 1);
     auto* lifetime = new QVBoxLayout;
     lifetime->setSpacing(1);
-    lifetime->addWidget(new TokenLabel(tr("Lifetime balance").toUpper(), Theme::tertiaryLabel(),
+    lifetime->addWidget(new TokenLabel(chartsTr("Lifetime balance").toUpper(), Theme::tertiaryLabel(),
                             Typography::systemFont(9, QFont::DemiBold), m_header),
         0, Qt::AlignRight);
     QFont figure = Typography::systemFont(15, QFont::DemiBold);
@@ -150,8 +147,8 @@ void AccountInsightsPage::rebuild()
         m_state == State::Loading        ? 0
             : m_state == State::NotFound ? 1
                                          : 2,
-        { QStringLiteral("creditcard"), tr("Account not found"),
-            tr("It may have been deleted, or belongs to another group.") });
+        { QStringLiteral("creditcard"), chartsTr("Account not found"),
+            chartsTr("It may have been deleted, or belongs to another group.") });
     syncBalance();
 
     InsightPageParts::clearAfter(*m_blocks, m_header);
@@ -164,9 +161,9 @@ void AccountInsightsPage::rebuild()
         m_blocks->addWidget(InsightPageParts::spinner(200, content));
     } else if (s.overview() && s.overview()->eventCount == 0) {
         m_body = Body::Empty;
-        auto* empty = new Placard({ QStringLiteral("creditcard"), tr("Nothing in this period"),
-                                      tr("This account has no events in the selected period."),
-                                      tr("Show the whole year"), QStringLiteral("calendar") },
+        auto* empty = new Placard({ QStringLiteral("creditcard"), chartsTr("Nothing in this period"),
+                                      chartsTr("This account has no events in the selected period."),
+                                      chartsTr("Show the whole year"), QStringLiteral("calendar") },
             content);
         empty->setObjectName(QStringLiteral("insightEmpty"));
         empty->setMinimumHeight(240);

@@ -8,6 +8,7 @@
 #include "design/charts/ChartTone.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,10 +18,6 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 } // namespace
 
 CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool busy, QWidget* parent)
@@ -33,7 +30,7 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
         setVisible(false);
         return;
     }
-    auto* weekly = new ChartCard(tr("Weekly in vs out"), this);
+    auto* weekly = new ChartCard(chartsTr("Weekly in vs out"), this);
     weekly->setBusy(busy);
     QList<BarChart::Group> groups;
     for (const auto& week : flow->weeklyBars)
@@ -45,12 +42,12 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
     weekly->content()->addWidget(bars);
     row->addWidget(weekly, 1);
 
-    auto* cumulative = new ChartCard(tr("Cumulative balance"), this);
+    auto* cumulative = new ChartCard(chartsTr("Cumulative balance"), this);
     cumulative->setBusy(busy);
     const bool positive = flow->net >= 0;
     const ThemeColor tone = positive ? Theme::amountPositive() : Theme::amountNegative();
     cumulative->actions()->setSpacing(4);
-    cumulative->actions()->addWidget(new TokenLabel(positive ? tr("Positive balance") : tr("Negative balance"),
+    cumulative->actions()->addWidget(new TokenLabel(positive ? chartsTr("Positive balance") : chartsTr("Negative balance"),
         Theme::tertiaryLabel(), Typography::systemFont(10), cumulative));
     cumulative->actions()->addWidget(new AmountButton(flow->net,
         { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {} }, cumulative));

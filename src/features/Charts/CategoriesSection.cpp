@@ -15,6 +15,7 @@
 #include "design/charts/DonutView.h"
 #include "design/charts/HBarRow.h"
 #include "features/Charts/Placard.h"
+#include "core/charts/ChartsText.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -30,11 +31,6 @@
 namespace pennafor {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 
 /// A donut legend row: swatch, name and share; clickable when it names a tag.
 class LegendRow : public QWidget {
@@ -95,11 +91,11 @@ QString CategoriesSection::title(ReportMeasure measure)
 {
     switch (measure) {
     case ReportMeasure::Outgo:
-        return tr("Spending by tag");
+        return chartsTr("Spending by tag");
     case ReportMeasure::Income:
-        return tr("Income by tag");
+        return chartsTr("Income by tag");
     case ReportMeasure::Balance:
-        return tr("Balance by tag");
+        return chartsTr("Balance by tag");
     }
     return {};
 }
@@ -108,11 +104,11 @@ QString CategoriesSection::centerLabel(ReportMeasure measure)
 {
     switch (measure) {
     case ReportMeasure::Outgo:
-        return tr("Spent");
+        return chartsTr("Spent");
     case ReportMeasure::Income:
-        return tr("Received");
+        return chartsTr("Received");
     case ReportMeasure::Balance:
-        return tr("Balance");
+        return chartsTr("Balance");
     }
     return {};
 }
@@ -137,7 +133,7 @@ CategoriesSection::CategoriesSection(
 
     // Header: find a tag, bars or donut.
     auto* find = new QToolButton(card);
-    find->setText(tr("Find tag"));
+    find->setText(chartsTr("Find tag"));
     find->setIcon(Symbols::icon(QStringLiteral("magnifyingglass")));
     find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     find->setPopupMode(QToolButton::InstantPopup);
@@ -149,7 +145,7 @@ CategoriesSection::CategoriesSection(
     find->setMenu(menu);
     card->actions()->addWidget(find);
     auto* modes = new QButtonGroup(card);
-    for (const auto& [mode, text] : { std::pair { Mode::Bars, tr("Bars") }, std::pair { Mode::Donut, tr("Donut") } }) {
+    for (const auto& [mode, text] : { std::pair { Mode::Bars, chartsTr("Bars") }, std::pair { Mode::Donut, chartsTr("Donut") } }) {
         auto* button = new QPushButton(text, card);
         button->setCheckable(true);
         button->setChecked(in.mode == mode);
@@ -163,15 +159,15 @@ CategoriesSection::CategoriesSection(
     if (rows.isEmpty()) {
         if (overview.total != 0) {
             auto* placard = new Placard(
-                { QStringLiteral("tag"), tr("Nothing is tagged yet"),
-                    tr("Tag your events and this breakdown comes alive."), tr("Set up tags"), QStringLiteral("tag") },
+                { QStringLiteral("tag"), chartsTr("Nothing is tagged yet"),
+                    chartsTr("Tag your events and this breakdown comes alive."), chartsTr("Set up tags"), QStringLiteral("tag") },
                 card);
             placard->setMinimumHeight(160);
             connect(placard, &Placard::actionTriggered, card, [setUpTags] { setUpTags(); });
             card->content()->addWidget(placard);
         } else {
             auto* empty = new TokenLabel(
-                tr("Nothing in this period"), Theme::tertiaryLabel(), Typography::systemFont(11), card);
+                chartsTr("Nothing in this period"), Theme::tertiaryLabel(), Typography::systemFont(11), card);
             empty->setAlignment(Qt::AlignCenter);
             empty->setMinimumHeight(120);
             card->content()->addWidget(empty);
@@ -198,7 +194,7 @@ CategoriesSection::CategoriesSection(
         }
         if (!in.selectedTagID)
             card->content()->addWidget(new TokenLabel(
-                tr("Click a category to drill into it."), Theme::quaternaryLabel(), Typography::systemFont(10), card));
+                chartsTr("Click a category to drill into it."), Theme::quaternaryLabel(), Typography::systemFont(10), card));
         return;
     }
     auto* donutRow = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include "features/Charts/ChartsChoices.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
+#include "core/charts/ChartsText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,11 +29,6 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
-
 // A segment as wide as its title, not a dialog button's least width.
 class SegmentButton : public QPushButton {
 public:
@@ -50,17 +46,17 @@ QString ChartsCommandBar::anchorTitle(Anchor anchor)
 {
     switch (anchor) {
     case Anchor::Pulse:
-        return tr("Pulse");
+        return chartsTr("Pulse");
     case Anchor::Cashflow:
-        return tr("Cashflow");
+        return chartsTr("Cashflow");
     case Anchor::Categories:
-        return tr("Categories");
+        return chartsTr("Categories");
     case Anchor::Events:
-        return tr("By events");
+        return chartsTr("By events");
     case Anchor::Partners:
-        return tr("Partners");
+        return chartsTr("Partners");
     case Anchor::Patterns:
-        return tr("Patterns");
+        return chartsTr("Patterns");
     }
     return {};
 }
@@ -111,7 +107,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         auto* step = new QToolButton(this);
         step->setAutoRaise(true);
         step->setIcon(Symbols::icon(n < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right")));
-        step->setToolTip(n < 0 ? tr("Earlier") : tr("Later"));
+        step->setToolTip(n < 0 ? chartsTr("Earlier") : chartsTr("Later"));
         connect(step, &QToolButton::clicked, this, [this, n] {
             ChartsPeriod period = m_choices.period();
             period.step(n);
@@ -133,9 +129,9 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
 
     row = group();
     m_measure = new IconSegmentedPicker(
-        { { tr("Spending"), QStringLiteral("arrow.up.right"), int(ReportMeasure::Outgo) },
-            { tr("Income"), QStringLiteral("arrow.down.left"), int(ReportMeasure::Income) },
-            { tr("Balance"), QStringLiteral("waveform.path.ecg"), int(ReportMeasure::Balance) } },
+        { { chartsTr("Spending"), QStringLiteral("arrow.up.right"), int(ReportMeasure::Outgo) },
+            { chartsTr("Income"), QStringLiteral("arrow.down.left"), int(ReportMeasure::Income) },
+            { chartsTr("Balance"), QStringLiteral("waveform.path.ecg"), int(ReportMeasure::Balance) } },
         this);
     connect(m_measure, &IconSegmentedPicker::valueChanged, this,
         [this](const QVariant& v) { m_choices.setMeasure(ReportMeasure(v.toInt())); });
@@ -145,12 +141,12 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     auto* account = new QHBoxLayout;
     account->setSpacing(4);
     if (m_parts.accountLabel) {
-        m_accountLabel = new TokenLabel(tr("Account"), Theme::label(), Typography::systemFont(11), this);
+        m_accountLabel = new TokenLabel(chartsTr("Account"), Theme::label(), Typography::systemFont(11), this);
         m_accountLabel->setObjectName(QStringLiteral("accountPickerLabel"));
         account->addWidget(m_accountLabel);
     }
     m_account = new QComboBox(this);
-    m_account->setAccessibleName(tr("Account"));
+    m_account->setAccessibleName(chartsTr("Account"));
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_account, &QComboBox::activated, this, [this](int index) {
         const QString id = m_account->itemData(index).toString();
@@ -177,7 +173,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     }
     if (m_parts.jumpTo) {
         m_jump = new QToolButton(this);
-        m_jump->setText(tr("Jump to"));
+        m_jump->setText(chartsTr("Jump to"));
         m_jump->setIcon(Symbols::icon(QStringLiteral("list.bullet.below.rectangle")));
         m_jump->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_jump->setPopupMode(QToolButton::InstantPopup);
@@ -192,16 +188,16 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     }
     if (m_parts.exportMenu) {
         auto* exporting = new QToolButton(this);
-        exporting->setText(tr("Export"));
+        exporting->setText(chartsTr("Export"));
         exporting->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
         exporting->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         exporting->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(exporting);
-        menu->addAction(tr("Events Report (PDF)…"), this, [this] {
+        menu->addAction(chartsTr("Events Report (PDF)…"), this, [this] {
             if (m_navigator)
                 m_navigator->setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
         });
-        menu->addAction(tr("Insights Report (PDF)…"), this, [this] {
+        menu->addAction(chartsTr("Insights Report (PDF)…"), this, [this] {
             if (m_navigator)
                 m_navigator->setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
         });
@@ -220,10 +216,10 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     m_from->setCalendarPopup(true);
     m_to = new QDateEdit(m_popup);
     m_to->setCalendarPopup(true);
-    form->addRow(tr("From"), m_from);
-    form->addRow(tr("To"), m_to);
+    form->addRow(chartsTr("From"), m_from);
+    form->addRow(chartsTr("To"), m_to);
     popup->addLayout(form);
-    auto* apply = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), tr("Apply"), m_popup);
+    auto* apply = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), chartsTr("Apply"), m_popup);
     apply->setDefault(true);
     apply->setAutoDefault(true);
     auto* applyRow = new QHBoxLayout;
@@ -315,10 +311,10 @@ QString ChartsCommandBar::memberLabel() const
 {
     const auto& ids = m_choices.memberIDs();
     if (ids.isEmpty())
-        return tr("All partners");
+        return chartsTr("All partners");
     if (ids.size() == 1 && !m_parts.countedMembers)
         return m_session ? m_session->memberName(*ids.cbegin()) : QStringLiteral("—");
-    return tr("%1 partners").arg(ids.size());
+    return chartsTr("%1 partners").arg(ids.size());
 }
 
 QList<ChartsCommandBar::Anchor> ChartsCommandBar::visibleAnchors() const
@@ -333,7 +329,7 @@ QList<ChartsCommandBar::Anchor> ChartsCommandBar::visibleAnchors() const
 void ChartsCommandBar::refreshMenus()
 {
     m_account->clear();
-    m_account->addItem(tr("All accounts"), QString());
+    m_account->addItem(chartsTr("All accounts"), QString());
     if (m_appSession) {
         for (const auto& account : m_appSession->activeAccounts())
             m_account->addItem(account.name, account.id);
@@ -355,7 +351,7 @@ void ChartsCommandBar::refreshMenus()
     const auto members = m_session ? m_session->members() : QList<GroupUserDTO> {};
     m_members->setVisible(members.size() >= 2);
     menu->addAction(
-        Symbols::icon(QStringLiteral("person.2")), tr("All partners"), this, [this] { m_choices.setMemberIDs({}); });
+        Symbols::icon(QStringLiteral("person.2")), chartsTr("All partners"), this, [this] { m_choices.setMemberIDs({}); });
     menu->addSeparator();
     for (const auto& member : members) {
         QAction* toggle = menu->addAction(m_session->memberName(member.userId));

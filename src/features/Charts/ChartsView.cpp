@@ -18,6 +18,8 @@
 #include "support/AppSection.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
+#include "core/charts/ChartsText.h"
+#include "design/WindowBackdrop.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -33,24 +35,6 @@
 
 namespace pennafor {
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
-
-/// A page drawn on the window background, whatever the appearance.
-class Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
-};
-
-} // namespace
-
 ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* api)
     : SectionFrame(AppSections::title(AppSection::Charts), env, parent)
     , m_env(env)
@@ -64,9 +48,9 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     divider->setFixedHeight(1);
     contentLayout()->addWidget(divider);
 
-    auto* canvas = new Backdrop(this);
+    auto* canvas = new WindowBackdrop(this);
     m_stack = new QStackedLayout(canvas);
-    auto* loading = new Backdrop(canvas);
+    auto* loading = new WindowBackdrop(canvas);
     auto* spin = new QVBoxLayout(loading);
     auto* progress = new QProgressBar(loading);
     progress->setRange(0, 0);
@@ -74,14 +58,14 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     progress->setTextVisible(false);
     spin->addWidget(progress, 0, Qt::AlignCenter);
     m_stack->addWidget(loading);
-    m_placardPage = new Backdrop(canvas);
+    m_placardPage = new WindowBackdrop(canvas);
     new QVBoxLayout(m_placardPage);
     m_stack->addWidget(m_placardPage);
     m_scroll = new QScrollArea(canvas);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_sections = new Backdrop;
+    m_sections = new WindowBackdrop;
     m_rows = new QVBoxLayout(m_sections);
     m_rows->setContentsMargins(14, 14, 14, 14);
     m_rows->setSpacing(14);
@@ -199,8 +183,8 @@ void ChartsView::showCanvas()
         }
         Placard* placard = nullptr;
         if (state == Canvas::Error) {
-            placard = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load the charts"),
-                                      *m_store->loadError(), tr("Try Again"), QStringLiteral("arrow.clockwise") },
+            placard = new Placard({ QStringLiteral("exclamationmark.triangle"), chartsTr("Couldn't load the charts"),
+                                      *m_store->loadError(), chartsTr("Try Again"), QStringLiteral("arrow.clockwise") },
                 m_placardPage);
             connect(placard, &Placard::actionTriggered, this, [this] {
                 const auto params = m_store->params();
@@ -210,8 +194,8 @@ void ChartsView::showCanvas()
                 }
             });
         } else {
-            placard = new Placard({ QStringLiteral("chart.pie"), tr("Nothing in this period"),
-                                      tr("Try a longer period or a different account."), tr("Show this year"),
+            placard = new Placard({ QStringLiteral("chart.pie"), chartsTr("Nothing in this period"),
+                                      chartsTr("Try a longer period or a different account."), chartsTr("Show this year"),
                                       QStringLiteral("calendar") },
                 m_placardPage);
             connect(placard, &Placard::actionTriggered, this, [this] {

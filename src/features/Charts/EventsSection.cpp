@@ -15,6 +15,7 @@
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
 #include "features/Charts/Placard.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -31,11 +32,6 @@
 namespace pennafor {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 
 /// A subject group: icon, subject, count, share and signed total over an accent bar.
 class GroupLine : public QWidget {
@@ -106,7 +102,7 @@ EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSessio
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_card = new ChartCard(tr("By events"), this);
+    m_card = new ChartCard(chartsTr("By events"), this);
     outer->addWidget(m_card);
     auto* holder = new QWidget(m_card);
     m_rows = new QVBoxLayout(holder);
@@ -139,7 +135,7 @@ QString EventsSection::loadMoreText() const
     const auto& page = m_store.eventGroups();
     if (!page || m_visible >= page->totalCount)
         return {};
-    return tr("Load %1 more").arg(std::min<qint64>(page->totalCount - m_visible, 10));
+    return chartsTr("Load %1 more").arg(std::min<qint64>(page->totalCount - m_visible, 10));
 }
 
 void EventsSection::loadMore()
@@ -203,8 +199,8 @@ void EventsSection::refresh()
     }
     const auto& page = m_store.eventGroups();
     if (!page) {
-        auto* placard = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load these events"), {},
-                                        tr("Try Again"), QStringLiteral("arrow.clockwise") },
+        auto* placard = new Placard({ QStringLiteral("exclamationmark.triangle"), chartsTr("Couldn't load these events"), {},
+                                        chartsTr("Try Again"), QStringLiteral("arrow.clockwise") },
             this);
         placard->setMinimumHeight(100);
         connect(placard, &Placard::actionTriggered, this, [this] {
@@ -219,7 +215,7 @@ void EventsSection::refresh()
     }
     if (page->items.isEmpty()) {
         auto* empty
-            = new TokenLabel(tr("Nothing in this period"), Theme::tertiaryLabel(), Typography::systemFont(11), this);
+            = new TokenLabel(chartsTr("Nothing in this period"), Theme::tertiaryLabel(), Typography::systemFont(11), this);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(100);
         m_rows->addWidget(empty);
@@ -234,7 +230,7 @@ void EventsSection::refresh()
         auto* line
             = new GroupLine(g, page->baseCurrencyCode, maxAmount > 0 ? std::abs(g.totalAmountBase) / maxAmount : 0,
                 isExpanded(g.subject), amount, signTone(amount), m_session, this);
-        line->setToolTip(g.eventCount == 1 ? tr("Show in Events") : QString());
+        line->setToolTip(g.eventCount == 1 ? chartsTr("Show in Events") : QString());
         line->onClick = [this, g] { toggle(g); };
         m_rows->addWidget(line);
         if (!isExpanded(g.subject))
@@ -259,7 +255,7 @@ void EventsSection::refresh()
         stack->setSpacing(6);
         for (const auto& item : *found) {
             auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, items);
-            row->setToolTip(tr("Show in Events"));
+            row->setToolTip(chartsTr("Show in Events"));
             row->setCursor(Qt::PointingHandCursor);
             connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
                 if (m_open)

@@ -4,6 +4,7 @@
 #include "core/IcuSupport.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -21,10 +22,6 @@ constexpr qreal kPitch = 19;
 constexpr qreal kSquare = 16;
 constexpr qreal kLegend = 16;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 } // namespace
 
 HeatmapCalendar::HeatmapCalendar(
@@ -57,11 +54,11 @@ QString HeatmapCalendar::accessibilityTitle() const
 {
     switch (m_measure) {
     case ReportMeasure::Outgo:
-        return tr("Spending calendar heatmap");
+        return chartsTr("Spending calendar heatmap");
     case ReportMeasure::Income:
-        return tr("Income calendar heatmap");
+        return chartsTr("Income calendar heatmap");
     case ReportMeasure::Balance:
-        return tr("Balance calendar heatmap");
+        return chartsTr("Balance calendar heatmap");
     }
     return {};
 }
@@ -90,7 +87,7 @@ QString HeatmapCalendar::readout() const
     // The abbreviated date style: "Jan 5, 2025" in English.
     const QString date = IcuSupport::formatSkeleton(
         day->startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
-    return tr("%1 · %2").arg(date,
+    return chartsTr("%1 · %2").arg(date,
         Format::amount(ChartMath::heatHoverAmount(m_hovered->amount, m_measure), m_currency));
 }
 
@@ -137,7 +134,7 @@ void HeatmapCalendar::paintEvent(QPaintEvent*)
     const QFont small = Typography::systemFont(9);
     p.setFont(small);
     p.setPen(Theme::tertiaryLabel().resolve(this));
-    const QString weekdays[] = { tr("Mon"), QString(), tr("Wed"), QString(), tr("Fri") };
+    const QString weekdays[] = { chartsTr("Mon"), QString(), chartsTr("Wed"), QString(), chartsTr("Fri") };
     for (int row = 0; row < 5; ++row) {
         if (!weekdays[row].isEmpty())
             p.drawText(QRectF(0, kMonthRow + row * kPitch, kWeekdayColumn, kSquare), Qt::AlignVCenter | Qt::AlignRight,
@@ -177,11 +174,11 @@ void HeatmapCalendar::paintEvent(QPaintEvent*)
     p.drawText(QRectF(0, legendTop, width() / 2.0, kLegend), Qt::AlignVCenter | Qt::AlignLeft, readout());
 
     QList<QColor> swatches;
-    QString low = tr("Less");
-    QString high = tr("More");
+    QString low = chartsTr("Less");
+    QString high = chartsTr("More");
     if (m_measure == ReportMeasure::Balance) {
-        low = tr("Out");
-        high = tr("In");
+        low = chartsTr("Out");
+        high = chartsTr("In");
         for (int i = 4; i >= 1; --i)
             swatches.append(negative.at(i).resolve(this));
     }

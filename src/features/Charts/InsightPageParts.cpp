@@ -1,6 +1,7 @@
 #include "features/Charts/InsightPageParts.h"
 
 #include "design/Theme.h"
+#include "design/WindowBackdrop.h"
 #include "support/Navigator.h"
 #include "support/SectionFrame.h"
 
@@ -16,28 +17,15 @@
 
 namespace pennafor::InsightPageParts {
 
-namespace {
-
-/// A page drawn on the window background, whatever the appearance.
-class Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
-};
-
-} // namespace
-
 Frame frame(SectionFrame& page)
 {
-    auto* canvas = new Backdrop(&page);
+    auto* canvas = new WindowBackdrop(&page);
     auto* stack = new QStackedLayout(canvas);
-    auto* loading = new Backdrop(canvas);
+    auto* loading = new WindowBackdrop(canvas);
     auto* centred = new QVBoxLayout(loading);
     centred->addWidget(spinner(0, loading), 0, Qt::AlignCenter);
     stack->addWidget(loading);
-    auto* missing = new Backdrop(canvas);
+    auto* missing = new WindowBackdrop(canvas);
     missing->setObjectName(QStringLiteral("insightNotFound"));
     new QVBoxLayout(missing);
     stack->addWidget(missing);
@@ -46,7 +34,7 @@ Frame frame(SectionFrame& page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* column = new Backdrop;
+    auto* column = new WindowBackdrop;
     auto* blocks = new QVBoxLayout(column);
     blocks->setContentsMargins(14, 14, 14, 14);
     blocks->setSpacing(14);

@@ -20,6 +20,7 @@
 #include "features/Charts/Placard.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -36,11 +37,6 @@ namespace pennafor {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
-
 QVBoxLayout* bare(QWidget* widget)
 {
     auto* layout = new QVBoxLayout(widget);
@@ -54,13 +50,13 @@ QVBoxLayout* bare(QWidget* widget)
 IncomeSection::IncomeSection(const IncomeReportDTO& income, bool busy, QWidget* parent)
     : QWidget(parent)
 {
-    auto* card = new ChartCard(tr("Income"), this);
+    auto* card = new ChartCard(chartsTr("Income"), this);
     card->setBusy(busy);
     bare(this)->addWidget(card);
     if (!(income.totalIncome > 0)) {
         auto* placard
-            = new Placard({ QStringLiteral("arrow.down.circle"), tr("No income yet"),
-                              tr("Salary, refunds, anything received — log it as income and it lands here."), {}, {} },
+            = new Placard({ QStringLiteral("arrow.down.circle"), chartsTr("No income yet"),
+                              chartsTr("Salary, refunds, anything received — log it as income and it lands here."), {}, {} },
                 card);
         placard->setMinimumHeight(140);
         card->content()->addWidget(placard);
@@ -68,13 +64,13 @@ IncomeSection::IncomeSection(const IncomeReportDTO& income, bool busy, QWidget* 
     }
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    StatTile::Data rate { tr("Savings rate") };
+    StatTile::Data rate { chartsTr("Savings rate") };
     rate.valueText = cFormat("%.1f%%", income.savingsRatePercent);
     rate.tone = income.savingsRatePercent >= 0 ? Theme::amountPositive() : Theme::amountNegative();
-    rate.caption = tr("of income kept");
+    rate.caption = chartsTr("of income kept");
     tiles->addWidget(new StatTile(rate, card));
     tiles->addWidget(new StatTile(
-        { tr("Avg per event"), income.avgPerEvent, income.baseCurrencyCode, {}, Theme::amountPositive() }, card));
+        { chartsTr("Avg per event"), income.avgPerEvent, income.baseCurrencyCode, {}, Theme::amountPositive() }, card));
     card->content()->addLayout(tiles);
     if (!income.sources.isEmpty()) {
         double max = income.sources.first().totalAmountBase;
@@ -103,11 +99,11 @@ QString PartnersSection::title(ReportMeasure measure)
 {
     switch (measure) {
     case ReportMeasure::Outgo:
-        return tr("Share of spending");
+        return chartsTr("Share of spending");
     case ReportMeasure::Income:
-        return tr("Share of income");
+        return chartsTr("Share of income");
     case ReportMeasure::Balance:
-        return tr("Share of balance");
+        return chartsTr("Share of balance");
     }
     return {};
 }
@@ -121,14 +117,14 @@ QString PartnersSection::verdictText(const PartnersReportDTO& report)
     const QString amount = Format::amount(report.fairSplitDelta, report.baseCurrencyCode);
     switch (report.measure) {
     case ReportMeasure::Outgo:
-        return verdict->even ? tr("Spending is evenly split.")
-                             : tr("%1 spent %2 more than an even split.").arg(name, amount);
+        return verdict->even ? chartsTr("Spending is evenly split.")
+                             : chartsTr("%1 spent %2 more than an even split.").arg(name, amount);
     case ReportMeasure::Income:
-        return verdict->even ? tr("The income is evenly split.")
-                             : tr("%1 received %2 more than an even split of the income.").arg(name, amount);
+        return verdict->even ? chartsTr("The income is evenly split.")
+                             : chartsTr("%1 received %2 more than an even split of the income.").arg(name, amount);
     case ReportMeasure::Balance:
-        return verdict->even ? tr("The balance is evenly split.")
-                             : tr("%1 is %2 ahead of an even split of the balance.").arg(name, amount);
+        return verdict->even ? chartsTr("The balance is evenly split.")
+                             : chartsTr("%1 is %2 ahead of an even split of the balance.").arg(name, amount);
     }
     return {};
 }
@@ -165,7 +161,7 @@ PartnersSection::PartnersSection(
             continue;
         auto* column = new QVBoxLayout;
         column->setSpacing(7);
-        column->addWidget(new TokenLabel(p.userName + QStringLiteral(" — ") + tr("by tag"), Theme::secondaryLabel(),
+        column->addWidget(new TokenLabel(p.userName + QStringLiteral(" — ") + chartsTr("by tag"), Theme::secondaryLabel(),
             Typography::systemFont(11, QFont::DemiBold), card));
         const auto tags = p.tagBreakdown.mid(0, 5);
         double max = 0;
@@ -187,9 +183,9 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
 {
     auto* outer = bare(this);
     const ReportMeasure m = r.measure;
-    const QString calendarTitle = m == ReportMeasure::Income ? tr("Income calendar")
-        : m == ReportMeasure::Balance                        ? tr("Balance calendar")
-                                                             : tr("Spending calendar");
+    const QString calendarTitle = m == ReportMeasure::Income ? chartsTr("Income calendar")
+        : m == ReportMeasure::Balance                        ? chartsTr("Balance calendar")
+                                                             : chartsTr("Spending calendar");
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     auto* calendar = new ChartCard(calendarTitle, this);
@@ -208,7 +204,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
     calendar->content()->addWidget(scroller);
     row->addWidget(calendar, 1, Qt::AlignTop);
-    auto* weekdays = new ChartCard(tr("Average by weekday"), this);
+    auto* weekdays = new ChartCard(chartsTr("Average by weekday"), this);
     weekdays->setBusy(busy);
     weekdays->setFixedWidth(320);
     double max = 0;
@@ -236,34 +232,34 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(12);
     if (r.busiestDay) {
-        StatTile::Data t { tr("Busiest") };
+        StatTile::Data t { chartsTr("Busiest") };
         t.valueText = Format::weekdayAbbrev(r.busiestDay->day);
         tiles->addWidget(new StatTile(t, figures));
     }
     if (r.quietestDay) {
-        StatTile::Data t { tr("Quietest") };
+        StatTile::Data t { chartsTr("Quietest") };
         t.valueText = Format::weekdayAbbrev(r.quietestDay->day);
         tiles->addWidget(new StatTile(t, figures));
     }
     if (r.biggestSingleDay) {
         const double a = r.biggestSingleDay->amount;
         const double shown = m == ReportMeasure::Outgo ? -std::abs(a) : m == ReportMeasure::Income ? std::abs(a) : a;
-        StatTile::Data t { tr("Biggest day"), shown, r.baseCurrencyCode, {}, signTone(shown) };
+        StatTile::Data t { chartsTr("Biggest day"), shown, r.baseCurrencyCode, {}, signTone(shown) };
         t.caption = Format::dayLabel(r.biggestSingleDay->date);
         tiles->addWidget(new StatTile(t, figures));
     }
-    StatTile::Data zero { m == ReportMeasure::Income ? tr("Zero-income days")
-            : m == ReportMeasure::Balance            ? tr("Quiet days")
-                                                     : tr("Zero-spend days") };
+    StatTile::Data zero { m == ReportMeasure::Income ? chartsTr("Zero-income days")
+            : m == ReportMeasure::Balance            ? chartsTr("Quiet days")
+                                                     : chartsTr("Zero-spend days") };
     zero.valueText = QStringLiteral("%1 / %2").arg(r.zeroSpendDays).arg(r.totalDays);
     tiles->addWidget(new StatTile(zero, figures));
-    StatTile::Data streak { tr("Streak") };
+    StatTile::Data streak { chartsTr("Streak") };
     streak.valueText = QString::number(r.underBudgetStreak);
-    streak.caption = m == ReportMeasure::Income ? tr("days with income")
-        : m == ReportMeasure::Balance           ? tr("days in the black")
-                                                : tr("days under average");
+    streak.caption = m == ReportMeasure::Income ? chartsTr("days with income")
+        : m == ReportMeasure::Balance           ? chartsTr("days in the black")
+                                                : chartsTr("days under average");
     tiles->addWidget(new StatTile(streak, figures));
-    StatTile::Data average { tr("Daily average"),
+    StatTile::Data average { chartsTr("Daily average"),
         m == ReportMeasure::Balance ? r.dailyAvgTarget : std::abs(r.dailyAvgTarget), r.baseCurrencyCode };
     if (m == ReportMeasure::Balance)
         average.tone = signTone(r.dailyAvgTarget);
@@ -277,13 +273,13 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
 CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool busy, QWidget* parent)
     : QWidget(parent)
 {
-    auto* card = new ChartCard(tr("Currencies"), this);
+    auto* card = new ChartCard(chartsTr("Currencies"), this);
     card->setBusy(busy);
     bare(this)->addWidget(card);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(6);
-    const QStringList headings { {}, tr("Events"), tr("In"), tr("Out"), tr("Balance"),
+    const QStringList headings { {}, chartsTr("Events"), chartsTr("In"), chartsTr("Out"), chartsTr("Balance"),
         QStringLiteral("≈ ") + report.baseCurrencyCode };
     for (int c = 0; c < headings.size(); ++c)
         grid->addWidget(new TokenLabel(headings[c].toUpper(), Theme::quaternaryLabel(),
@@ -347,10 +343,10 @@ void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPoint
         rows.addWidget(partners);
         anchors.insert(Anchor::Partners, partners);
     } else if (members.size() == 1) {
-        auto* invite = new ChartCard(tr("Share of spending"), parent);
+        auto* invite = new ChartCard(chartsTr("Share of spending"), parent);
         invite->setObjectName(QStringLiteral("inviteCard"));
-        auto* placard = new Placard({ QStringLiteral("person.2"), tr("Budgets are better together"),
-                                        tr("Invite a partner and see who spends what."), tr("Invite someone"),
+        auto* placard = new Placard({ QStringLiteral("person.2"), chartsTr("Budgets are better together"),
+                                        chartsTr("Invite a partner and see who spends what."), chartsTr("Invite someone"),
                                         QStringLiteral("person.badge.plus") },
             invite);
         placard->setMinimumHeight(140);

@@ -7,6 +7,7 @@
 #include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "features/Charts/BarChart.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,10 +18,6 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 } // namespace
 
 MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy, Zoom zoom, QWidget* parent)
@@ -32,7 +29,7 @@ MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy
         setVisible(false);
         return;
     }
-    auto* card = new ChartCard(tr("Month over month"), this);
+    auto* card = new ChartCard(chartsTr("Month over month"), this);
     card->setBusy(busy);
     QList<BarChart::Group> groups;
     for (const auto& month : flow->monthOverMonth) {
@@ -52,7 +49,7 @@ MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy
     if (const auto insight = ChartMath::monthsInsight(flow)) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
-        line->addWidget(new TokenLabel(tr("Highest in %1 months").arg(insight->months), Theme::tertiaryLabel(),
+        line->addWidget(new TokenLabel(chartsTr("Highest in %1 months").arg(insight->months), Theme::tertiaryLabel(),
             Typography::systemFont(10.5), card));
         line->addWidget(new TokenLabel(QStringLiteral("↑%1%").arg(insight->pct), Theme::amountNegative(),
             Typography::systemFont(10.5, QFont::DemiBold), card));
@@ -60,7 +57,7 @@ MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy
         card->content()->addLayout(line);
     }
     card->content()->addWidget(new TokenLabel(
-        tr("Click a month to zoom the period to it."), Theme::quaternaryLabel(), Typography::systemFont(9.5), card));
+        chartsTr("Click a month to zoom the period to it."), Theme::quaternaryLabel(), Typography::systemFont(9.5), card));
     outer->addWidget(card);
 }
 

@@ -4,6 +4,7 @@
 #include "design/AdaptiveBoxLayout.h"
 #include "design/Theme.h"
 #include "design/charts/ChartTone.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -12,10 +13,6 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 } // namespace
 
 QList<StatTile::Data> PulseSection::tiles(const std::optional<OverviewReportDTO>& overview,
@@ -29,34 +26,34 @@ QList<StatTile::Data> PulseSection::tiles(const std::optional<OverviewReportDTO>
     const auto daily = dailySpark(patterns);
     const ReportMeasure patternsMeasure = patterns ? patterns->measure : ReportMeasure::Outgo;
 
-    StatTile::Data spent { tr("Spent"), -overview->outgo, currency, {}, Theme::amountNegative() };
+    StatTile::Data spent { chartsTr("Spent"), -overview->outgo, currency, {}, Theme::amountNegative() };
     spent.deltaPercent = spentChange(*overview);
     spent.goodIsUp = false;
     if (spent.deltaPercent)
-        spent.caption = tr("vs last period");
+        spent.caption = chartsTr("vs last period");
     if (patterns && patternsMeasure == ReportMeasure::Outgo)
         spent.spark = daily;
     out.append(spent);
 
-    StatTile::Data received { tr("Received"), overview->income, currency, {}, Theme::amountPositive() };
+    StatTile::Data received { chartsTr("Received"), overview->income, currency, {}, Theme::amountPositive() };
     received.deltaPercent = receivedChange(income);
     if (received.deltaPercent)
-        received.caption = tr("vs last period");
+        received.caption = chartsTr("vs last period");
     received.spark = incomeSpark(patterns, income);
     out.append(received);
 
-    StatTile::Data balance { tr("Balance"), overview->balance, currency, {}, signTone(overview->balance) };
+    StatTile::Data balance { chartsTr("Balance"), overview->balance, currency, {}, signTone(overview->balance) };
     balance.deltaPercent = balanceChange(*overview, income);
     if (patterns && patternsMeasure == ReportMeasure::Balance)
         balance.spark = daily;
     out.append(balance);
 
-    StatTile::Data events { tr("Events") };
+    StatTile::Data events { chartsTr("Events") };
     events.valueText = QString::number(overview->eventCount);
     out.append(events);
 
     if (const auto average = dailyAverage(patterns)) {
-        StatTile::Data tile { tr("Daily average"), average->amount, currency };
+        StatTile::Data tile { chartsTr("Daily average"), average->amount, currency };
         if (average->tone != Tone::None)
             tile.tone = toneColor(average->tone);
         out.append(tile);

@@ -22,6 +22,7 @@
 #include "features/Charts/Placard.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/Navigator.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -39,11 +40,6 @@
 namespace pennafor {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 
 /// One share of the donut: swatch, label and percent.
 QWidget* legendRow(const QString& label, const QString& percent, ThemeColor color, QWidget* parent)
@@ -81,12 +77,12 @@ QWidget* topTransactionRow(const TopTransactionItem& item, const QString& curren
 {
     auto* row = new TopTransactionRow(parent);
     row->setObjectName(QStringLiteral("topTransaction"));
-    row->setToolTip(tr("Show in Events"));
+    row->setToolTip(chartsTr("Show in Events"));
     row->setCursor(Qt::PointingHandCursor);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 3, 0, 3);
     auto* subject = new TokenLabel(
-        item.subject.isEmpty() ? tr("Untitled") : item.subject, Theme::label(), Typography::systemFont(11.5), row);
+        item.subject.isEmpty() ? chartsTr("Untitled") : item.subject, Theme::label(), Typography::systemFont(11.5), row);
     subject->setElided(true);
     line->addWidget(subject, 1);
     line->addWidget(
@@ -105,10 +101,10 @@ QWidget* topTransactionRow(const TopTransactionItem& item, const QString& curren
 QString TagDrilldown::dailyTitle(const std::optional<TagsReportDTO>& report)
 {
     if (report && report->measure == ReportMeasure::Income)
-        return tr("Daily income");
+        return chartsTr("Daily income");
     if (report && report->measure == ReportMeasure::Balance)
-        return tr("Daily balance");
-    return tr("Daily spend");
+        return chartsTr("Daily balance");
+    return chartsTr("Daily spend");
 }
 
 void TagDrilldown::paintEvent(QPaintEvent*)
@@ -173,13 +169,13 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     header->addStretch(1);
     if (report) {
         auto* full
-            = new QPushButton(Symbols::icon(QStringLiteral("arrow.up.forward.square")), tr("Open full view"), this);
+            = new QPushButton(Symbols::icon(QStringLiteral("arrow.up.forward.square")), chartsTr("Open full view"), this);
         connect(full, &QPushButton::clicked, this, [actions, id = report->tagId] {
             if (actions.openFullView)
                 actions.openFullView(id);
         });
         header->addWidget(full);
-        auto* pdf = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), tr("Export PDF"), this);
+        auto* pdf = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), chartsTr("Export PDF"), this);
         connect(pdf, &QPushButton::clicked, this, [actions, id = report->tagId, name = report->tagName] {
             if (actions.exportPDF)
                 actions.exportPDF(id, name);
@@ -190,7 +186,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     close->setObjectName(QStringLiteral("closeDrilldown"));
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill")));
-    close->setToolTip(tr("Close drill-down"));
+    close->setToolTip(chartsTr("Close drill-down"));
     connect(close, &QToolButton::clicked, this, [actions] {
         if (actions.close)
             actions.close();
@@ -201,8 +197,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         return;
     if (report->eventCount == 0) {
         auto* placard
-            = new Placard({ QStringLiteral("tag"), tr("Nothing in this period"),
-                              tr("This tag has no events in the selected period. Try a longer period."), {}, {} },
+            = new Placard({ QStringLiteral("tag"), chartsTr("Nothing in this period"),
+                              chartsTr("This tag has no events in the selected period. Try a longer period."), {}, {} },
                 this);
         placard->setMinimumHeight(140);
         column->addWidget(placard);
@@ -215,24 +211,24 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     const QString currency = report->baseCurrencyCode;
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    StatTile::Data total { tr("Total"), measure == ReportMeasure::Outgo ? -report->total : report->total, currency };
+    StatTile::Data total { chartsTr("Total"), measure == ReportMeasure::Outgo ? -report->total : report->total, currency };
     total.tone = measure == ReportMeasure::Outgo ? Theme::amountNegative()
         : measure == ReportMeasure::Income       ? Theme::amountPositive()
                                                  : signTone(report->total);
     if (previous) {
         total.deltaPercent = report->deltaPercent;
-        total.caption = tr("vs last period");
+        total.caption = chartsTr("vs last period");
     }
     total.goodIsUp = measure != ReportMeasure::Outgo;
     tiles->addWidget(new StatTile(total, this));
-    StatTile::Data share { tr("Of total") };
+    StatTile::Data share { chartsTr("Of total") };
     share.valueText = cFormat("%.1f%%", report->percentOfTotal);
     tiles->addWidget(new StatTile(share, this));
-    StatTile::Data events { tr("Events") };
+    StatTile::Data events { chartsTr("Events") };
     events.valueText = QString::number(report->eventCount);
     tiles->addWidget(new StatTile(events, this));
     const double average = keepSign ? report->avgPerEvent : std::abs(report->avgPerEvent);
-    StatTile::Data avg { tr("Avg per event"), average, currency };
+    StatTile::Data avg { chartsTr("Avg per event"), average, currency };
     if (keepSign)
         avg.tone = signTone(average);
     tiles->addWidget(new StatTile(avg, this));
@@ -255,7 +251,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     daily->content()->addWidget(line);
     charts->addWidget(daily, 1);
     if (report->partnerBreakdown.size() >= 2) {
-        auto* partners = new ChartCard(tr("By partner"), this);
+        auto* partners = new ChartCard(chartsTr("By partner"), this);
         partners->setBusy(in.loading);
         partners->setFixedWidth(280);
         double max = 0;
@@ -274,7 +270,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
 
     const auto shares = ChartMath::eventShares(in.eventGroups);
     if (!shares.isEmpty()) {
-        auto* byEvent = new ChartCard(tr("By event"), this);
+        auto* byEvent = new ChartCard(chartsTr("By event"), this);
         byEvent->setBusy(in.loading);
         auto* row = new QHBoxLayout;
         row->setSpacing(20);
@@ -301,7 +297,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     }
 
     if (!report->topEvents.isEmpty() || !report->topTransactions.isEmpty()) {
-        auto* top = new ChartCard(tr("Top events"), this);
+        auto* top = new ChartCard(chartsTr("Top events"), this);
         top->setBusy(in.loading);
         if (!report->topEvents.isEmpty()) {
             top->content()->addWidget(new TopEventsList(

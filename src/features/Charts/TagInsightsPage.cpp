@@ -15,6 +15,7 @@
 #include "features/Charts/TagDrilldown.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -28,23 +29,19 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 } // namespace
 
 TagInsightsPage::TagInsightsPage(QString tagID, const ShellEnvironment& env, QWidget* parent, APIClient* api)
-    : SectionFrame(tr("Tag insights"), env, parent)
+    : SectionFrame(chartsTr("Tag insights"), env, parent)
     , m_env(env)
     , m_tagID(std::move(tagID))
 {
     setObjectName(QStringLiteral("tagInsightsPage"));
-    setSubtitle(tr("Tag insights"));
+    setSubtitle(chartsTr("Tag insights"));
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
     InsightPageParts::addBackButton(*this, env.navigator);
-    auto* exporting = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), tr("Export PDF"), this);
+    auto* exporting = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), chartsTr("Export PDF"), this);
     exporting->setObjectName(QStringLiteral("insightExport"));
     connect(exporting, &QPushButton::clicked, this, [this] {
         const auto tag = m_env.appSession ? m_env.appSession->tag(m_tagID) : std::nullopt;
@@ -136,7 +133,7 @@ void TagInsightsPage::rebuild()
         m_state == State::Loading        ? 0
             : m_state == State::NotFound ? 1
                                          : 2,
-        { QStringLiteral("tag"), tr("Tag not found"), tr("It may have been deleted, or belongs to another group.") });
+        { QStringLiteral("tag"), chartsTr("Tag not found"), chartsTr("It may have been deleted, or belongs to another group.") });
 
     InsightPageParts::clearAfter(*m_blocks, m_bar);
     m_accounts = nullptr;
@@ -146,8 +143,8 @@ void TagInsightsPage::rebuild()
         if (s.tagLoading()) {
             m_blocks->addWidget(InsightPageParts::spinner(200, content));
         } else {
-            auto* empty = new Placard({ QStringLiteral("tag"), tr("Nothing in this period"),
-                                          tr("Try a longer period or a different account."), {}, {} },
+            auto* empty = new Placard({ QStringLiteral("tag"), chartsTr("Nothing in this period"),
+                                          chartsTr("Try a longer period or a different account."), {}, {} },
                 content);
             empty->setObjectName(QStringLiteral("insightEmpty"));
             empty->setMinimumHeight(240);
@@ -166,7 +163,7 @@ void TagInsightsPage::rebuild()
         const auto accounts = session ? session->accounts() : QList<TransactionAccountDTO> {};
         const auto split = accountSplit(*s.tagsReport(), accounts);
         if (split && !split->isEmpty()) {
-            m_accounts = new ChartCard(tr("By accounts"), content);
+            m_accounts = new ChartCard(chartsTr("By accounts"), content);
             m_accounts->setObjectName(QStringLiteral("byAccounts"));
             m_accounts->setBusy(s.tagLoading());
             m_accounts->content()->setSpacing(8);
@@ -181,7 +178,7 @@ void TagInsightsPage::rebuild()
                 bar->setObjectName(QStringLiteral("account-") + row.name);
                 if (row.id) {
                     bar->setCursor(Qt::PointingHandCursor);
-                    bar->setToolTip(tr("Account insights"));
+                    bar->setToolTip(chartsTr("Account insights"));
                     connect(bar, &HBarRow::clicked, this, [this, id = *row.id] { openAccount(id); });
                 }
                 m_accounts->content()->addWidget(bar);

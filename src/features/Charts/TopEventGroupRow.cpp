@@ -11,6 +11,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "design/charts/ChartTone.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -23,11 +24,6 @@ namespace pennafor {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
-
 } // namespace
 
 TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& baseCurrency, double share, bool expanded,
@@ -39,7 +35,7 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
 {
     setObjectName(QStringLiteral("group-") + group.id);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(tr("Show the individual events"));
+    setToolTip(chartsTr("Show the individual events"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8 + 16, 6); // the chevron is painted in the right margin
     row->setSpacing(10);
@@ -55,7 +51,7 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         lock->setObjectName(QStringLiteral("hiddenMark"));
         title->addWidget(lock);
     }
-    auto* subject = new TokenLabel(group.subject.trimmed().isEmpty() ? tr("Untitled") : group.subject, Theme::label(),
+    auto* subject = new TokenLabel(group.subject.trimmed().isEmpty() ? chartsTr("Untitled") : group.subject, Theme::label(),
         Typography::systemFont(12, QFont::Medium), this);
     subject->setElided(true);
     title->addWidget(subject);

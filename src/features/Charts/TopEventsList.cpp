@@ -6,6 +6,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Charts/TopEventGroupRow.h"
+#include "core/charts/ChartsText.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -16,11 +17,6 @@
 namespace pennafor {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Charts", text);
-}
 
 /// The open group's member rows, with a line along their leading edge.
 class MemberRows : public QWidget {
@@ -66,7 +62,7 @@ QList<TopEventDTO> TopEventsList::eventsOf(const TopEventGroup& group) const
 QString TopEventsList::loadMoreText() const
 {
     const int hidden = int(m_groups.size()) - m_visible;
-    return hidden > 0 ? tr("Load %1 more").arg(std::min(hidden, 10)) : QString();
+    return hidden > 0 ? chartsTr("Load %1 more").arg(std::min(hidden, 10)) : QString();
 }
 
 void TopEventsList::loadMore()
@@ -103,7 +99,7 @@ void TopEventsList::rebuild()
     const double maxBase = topEventsMaxBase(m_groups);
     auto eventRow = [this](const TopEventDTO& e, EventRowView::Flavor flavor, QWidget* parent) {
         auto* row = new EventRowView(e, flavor, m_session, parent);
-        row->setToolTip(tr("Show in Events"));
+        row->setToolTip(chartsTr("Show in Events"));
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &EventRowView::clicked, this, [this, id = e.id, day = e.forDate] {
             if (m_open)

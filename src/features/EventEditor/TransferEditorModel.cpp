@@ -253,15 +253,30 @@ QCoro::Task<> TransferEditorModel::save(std::function<void()> onSaved, std::func
     const QStringList tags(m_selectedTags.begin(), m_selectedTags.end());
     APIClient& api = m_session.api();
     QPointer<TransferEditorModel> self(this);
+    const bool creating = m_target.kind == TransferEditorTarget::Kind::Create;
+    // A create that went out before may have been stored with its reply lost.
+    const bool resent = creating && m_newTransferID;
+    if (creating && !m_newTransferID)
+        m_newTransferID = CreateEventRequest::newId();
     try {
-        if (m_target.kind == TransferEditorTarget::Kind::Create) {
-            const CreateTransferRequest request { CreateEventRequest::newId(), group, m_sourceID, m_destinationID,
-                *amount, destinationAmount, day, m_notes, m_isHidden, tags };
+        if (creating) {
+            const CreateTransferRequest request { *m_newTransferID, group, m_sourceID, m_destinationID, *amount,
+                destinationAmount, day, m_notes, m_isHidden, tags };
             co_await api.post<TransferCreatedDTO>(QStringLiteral("/transactions/transfer"), request);
         } else {
             const UpdateTransferRequest request { m_target.event.id, group, m_sourceID, m_destinationID, *amount,
                 destinationAmount, day, m_notes, m_isHidden, tags };
             co_await api.put(QStringLiteral("/transactions/transfer"), request);
+        }
+    } catch (const APIError& error) {
+        // The same id again: the earlier attempt was stored after all.
+        if (!(resent && error.status() == 409)) {
+            if (self) {
+                m_isSaving = false;
+                m_error = Session::describe(error);
+                Q_EMIT changed();
+            }
+            co_return;
         }
     } catch (const std::exception& error) {
         if (self) {

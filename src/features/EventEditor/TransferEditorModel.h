@@ -114,6 +114,9 @@ private:
     bool m_isHidden = false;
     QSet<QString> m_selectedTags;
     bool m_isSaving = false;
+    /// The new transfer's id, kept across retries so a create whose reply was
+    /// lost is not stored twice.
+    std::optional<QString> m_newTransferID;
     std::optional<QString> m_error;
     TransferEditorSnapshot m_seededState;
     quint64 m_rateGeneration = 0;

@@ -28,7 +28,7 @@ namespace pennafor {
 
 namespace {
 
-QString hiddenInfo()
+QString hiddenTransferInfo()
 {
     return TransferEditorView::tr(
         "Only you can see a hidden transfer. Other group members won't find it in their events, reports or account "
@@ -145,7 +145,7 @@ void TransferEditorView::build()
     m_notes->setPlaceholderText(tr("Optional"));
     m_notes->setTabChangesFocus(true);
     form->addRow(tr("Notes"), m_notes);
-    m_hidden = new HiddenToggle(hiddenInfo(), std::nullopt, host);
+    m_hidden = new HiddenToggle(hiddenTransferInfo(), std::nullopt, host);
     form->addRow(m_hidden);
 
     m_error = new InlineFailure(host);

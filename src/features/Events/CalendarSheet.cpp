@@ -39,7 +39,7 @@ QToolButton* chevron(const QString& symbol, const QString& help, QWidget* parent
     return button;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* calendarDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -119,7 +119,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     column->addWidget(m_viewPicker);
 
     // Totals
-    column->addWidget(divider(this));
+    column->addWidget(calendarDivider(this));
     m_totals = new QHBoxLayout;
     m_totals->setSpacing(0);
     m_totals->setContentsMargins(0, 8, 0, 8);
@@ -137,7 +137,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
         m_totals->addWidget(cell, 1);
     }
     column->addLayout(m_totals);
-    column->addWidget(divider(this));
+    column->addWidget(calendarDivider(this));
 
     // Failure row
     m_failure = new QWidget(this);

@@ -27,7 +27,7 @@ QDialog* placeholderSheet(const QString& title, QWidget* parent)
     return dialog;
 }
 
-EventsSheets& current()
+EventsSheets& currentSheets()
 {
     static EventsSheets sheets = EventsSheets::placeholders();
     return sheets;
@@ -89,12 +89,12 @@ EventsSheets EventsSheets::placeholders()
 
 const EventsSheets& EventsSheets::installed()
 {
-    return current();
+    return currentSheets();
 }
 
 void EventsSheets::install(EventsSheets sheets)
 {
-    current() = std::move(sheets);
+    currentSheets() = std::move(sheets);
 }
 
 } // namespace pennafor

@@ -9,7 +9,7 @@
 namespace pennafor::GroupTexts {
 
 namespace {
-QString tr(const char* text)
+QString groupsTr(const char* text)
 {
     return QCoreApplication::translate("GroupsView", text);
 }
@@ -33,16 +33,16 @@ QString capitalised(const QString& role)
 QString roleConsequence(const QString& role)
 {
     if (role == QLatin1String("admin"))
-        return tr("As an Admin they get full control: managing members, changing roles, inviting and removing "
+        return groupsTr("As an Admin they get full control: managing members, changing roles, inviting and removing "
                   "partners, and editing all data.");
     if (role == QLatin1String("contributor"))
-        return tr("As a Contributor they add and edit events, and manage the tags and accounts they created.");
-    return tr("As an Observer they see everything but can change nothing.");
+        return groupsTr("As a Contributor they add and edit events, and manage the tags and accounts they created.");
+    return groupsTr("As an Observer they see everything but can change nothing.");
 }
 
 QString inviteShareMessage(const QString& groupName, const QString& email)
 {
-    return tr("Join me on Pennafor² — we're sharing the “%1” budget there. Sign up with %2 and my invitation will "
+    return groupsTr("Join me on Pennafor² — we're sharing the “%1” budget there. Sign up with %2 and my invitation will "
               "be waiting for you.\nWeb: %3\niPhone: %4\nAndroid: %5")
         .arg(groupName, email, Config::Web::site().toString(), Config::Web::iOS().toString(),
             Config::Web::android().toString());

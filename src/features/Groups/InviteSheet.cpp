@@ -29,7 +29,7 @@ namespace pennafor {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
+QFrame* inviteDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -92,7 +92,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     m_failure = new InlineFailure(formHost);
     form->addRow(m_failure);
     formColumn->addWidget(formHost, 1);
-    formColumn->addWidget(divider(formPage));
+    formColumn->addWidget(inviteDivider(formPage));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 12);
     bar->addStretch(1);
@@ -131,7 +131,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     nudge->addWidget(m_copy, 0, Qt::AlignLeft);
     nudge->addStretch(1);
     nudgeColumn->addWidget(nudgeHost, 1);
-    nudgeColumn->addWidget(divider(nudgePage));
+    nudgeColumn->addWidget(inviteDivider(nudgePage));
     auto* nudgeBar = new QHBoxLayout;
     nudgeBar->setContentsMargins(12, 12, 12, 12);
     nudgeBar->addStretch(1);

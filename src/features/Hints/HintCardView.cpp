@@ -10,6 +10,8 @@
 #include "design/Typography.h"
 #include "support/AppSection.h"
 #include "support/Navigator.h"
+#include "core/DetachedTask.h"
+#include "core/hints/HintsText.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -24,17 +26,6 @@
 namespace pennafor {
 
 namespace {
-
-template <class T>
-void detach(QCoro::Task<T>&& task)
-{
-    QCoro::Task<T> running = std::move(task);
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Hints", text);
-}
 
 ThemeColor accentToken(HintsStore::Accent accent)
 {
@@ -149,7 +140,7 @@ void HintCardView::rebuild()
     QFont caps = Typography::systemFont(9, QFont::DemiBold);
     caps.setCapitalization(QFont::AllUppercase);
     caps.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    header->addWidget(new TokenLabel(tr("Did you know?"), Theme::tertiaryLabel(), caps, m_card));
+    header->addWidget(new TokenLabel(hintsTr("Did you know?"), Theme::tertiaryLabel(), caps, m_card));
     header->addStretch(1);
     m_dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()), QString(), m_card);
     m_dismiss->setObjectName(QStringLiteral("hintDismiss"));
@@ -157,8 +148,8 @@ void HintCardView::rebuild()
     m_dismiss->setIconSize(QSize(8, 8));
     m_dismiss->setFixedSize(16, 16);
     m_dismiss->setCursor(Qt::PointingHandCursor);
-    m_dismiss->setToolTip(tr("Dismiss — this card won't return"));
-    m_dismiss->setAccessibleName(tr("Dismiss — this card won't return"));
+    m_dismiss->setToolTip(hintsTr("Dismiss — this card won't return"));
+    m_dismiss->setAccessibleName(hintsTr("Dismiss — this card won't return"));
     connect(m_dismiss, &QPushButton::clicked, this, [this] { m_store->dismiss(); });
     header->addWidget(m_dismiss);
     m_column->addLayout(header);

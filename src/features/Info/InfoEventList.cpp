@@ -10,6 +10,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "support/Navigator.h"
+#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -33,11 +34,6 @@
 namespace pennafor {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Info", text);
-}
 
 QString trN(const char* text, qint64 n)
 {
@@ -147,7 +143,7 @@ InfoEventList::InfoEventList(
     header->setSpacing(6);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("info-search"));
-    m_search->setPlaceholderText(tr("Search events…"));
+    m_search->setPlaceholderText(infoTr("Search events…"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_store.setQuery(text); });
     header->addWidget(m_search);
@@ -165,10 +161,10 @@ InfoEventList::InfoEventList(
     failure->addStretch(1);
     failure->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 26, failed),
         0, Qt::AlignHCenter);
-    failure->addWidget(new TokenLabel(tr("Couldn't load these events"), Theme::label(),
+    failure->addWidget(new TokenLabel(infoTr("Couldn't load these events"), Theme::label(),
                            Typography::systemFont(13, QFont::DemiBold), failed),
         0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(tr("Try Again"), failed);
+    auto* retry = new QPushButton(infoTr("Try Again"), failed);
     retry->setObjectName(QStringLiteral("info-list-retry"));
     connect(retry, &QPushButton::clicked, this, [this] { m_store.retryList(); });
     failure->addWidget(retry, 0, Qt::AlignHCenter);
@@ -223,7 +219,7 @@ QString InfoEventList::emptyTitle() const
 
 void InfoEventList::rebuild()
 {
-    m_caption->setText((m_store.searching() ? tr("Search results") : trN("%n events", m_store.total())).toUpper());
+    m_caption->setText((m_store.searching() ? infoTr("Search results") : trN("%n events", m_store.total())).toUpper());
     if (m_store.listLoading() && m_store.events().isEmpty())
         m_body = Body::Loading;
     else if (m_store.listFailed())
@@ -235,7 +231,7 @@ void InfoEventList::rebuild()
     m_stack->setCurrentIndex(int(m_body));
     if (m_body == Body::Empty) {
         const bool searching = m_store.searching();
-        m_emptyTitle->setText(searching ? tr("No matches") : tr("No events yet"));
+        m_emptyTitle->setText(searching ? infoTr("No matches") : infoTr("No events yet"));
         delete m_emptyIcon;
         m_emptyIcon = new SymbolView(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("tray"),
             Theme::secondaryLabel(), 26, m_emptyTitle->parentWidget());

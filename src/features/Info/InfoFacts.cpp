@@ -13,6 +13,7 @@
 #include "features/Info/InfoCard.h"
 #include "features/Info/InfoSpendChart.h"
 #include "support/Navigator.h"
+#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -25,13 +26,8 @@ namespace pennafor {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Info", text);
-}
-
 /// Small upper-case caption in the tertiary colour.
-TokenLabel* caption(const QString& text, qreal size, QWidget* parent)
+TokenLabel* infoCaption(const QString& text, qreal size, QWidget* parent)
 {
     auto* label
         = new TokenLabel(text.toUpper(), Theme::tertiaryLabel(), Typography::systemFont(size, QFont::Medium), parent);
@@ -70,7 +66,7 @@ InfoFacts::InfoFacts(
                                             { measureTitle(ReportMeasure::Balance), {}, int(ReportMeasure::Balance) } },
         this);
     m_measure->setObjectName(QStringLiteral("info-measure"));
-    m_measure->setAccessibleName(tr("Measure"));
+    m_measure->setAccessibleName(infoTr("Measure"));
     m_measure->setValue(int(m_store.measure()));
     connect(m_measure, &IconSegmentedPicker::valueChanged, this,
         [this](const QVariant& value) { m_store.setMeasure(ReportMeasure(value.toInt())); });
@@ -82,7 +78,7 @@ InfoFacts::InfoFacts(
     auto* lines = new QVBoxLayout(headline);
     lines->setContentsMargins(14, 14, 14, 14);
     lines->setSpacing(3);
-    m_caption = caption(QString(), 10, headline);
+    m_caption = infoCaption(QString(), 10, headline);
     m_caption->setObjectName(QStringLiteral("info-headline-caption"));
     lines->addWidget(m_caption);
     m_figure
@@ -103,7 +99,7 @@ InfoFacts::InfoFacts(
                                            { InfoPeriods::label(InfoPeriod::Year), {}, int(InfoPeriod::Year) } },
         this);
     m_period->setObjectName(QStringLiteral("info-period"));
-    m_period->setAccessibleName(tr("Period"));
+    m_period->setAccessibleName(infoTr("Period"));
     m_period->setValue(int(m_store.period()));
     connect(m_period, &IconSegmentedPicker::valueChanged, this,
         [this](const QVariant& value) { m_store.setPeriod(InfoPeriod(value.toInt())); });
@@ -143,20 +139,20 @@ InfoFacts::InfoFacts(
     auto kpi = [&](const QString& title, QWidget* content) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
-        box->addWidget(caption(title, 9, dynamics), 0, Qt::AlignHCenter);
+        box->addWidget(infoCaption(title, 9, dynamics), 0, Qt::AlignHCenter);
         box->addWidget(content, 0, Qt::AlignHCenter);
         kpis->addLayout(box, 1);
     };
     m_total = new AmountButton(0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {} }, dynamics);
     m_total->setObjectName(QStringLiteral("info-total"));
-    kpi(tr("Total"), m_total);
+    kpi(infoTr("Total"), m_total);
     auto* bar = new InfoRule(Qt::Vertical, dynamics);
     bar->setFixedHeight(26);
     kpis->addWidget(bar, 0, Qt::AlignVCenter);
     m_periodCount = new QLabel(dynamics);
     m_periodCount->setObjectName(QStringLiteral("info-period-count"));
     m_periodCount->setFont(figureFont(14, QFont::Medium));
-    kpi(tr("Events"), m_periodCount);
+    kpi(infoTr("Events"), m_periodCount);
     stack->addLayout(kpis);
     column->addWidget(dynamics);
 
@@ -168,10 +164,10 @@ InfoFacts::InfoFacts(
     failure->addWidget(
         new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 22, m_failure), 0,
         Qt::AlignHCenter);
-    auto* failed = new TokenLabel(tr("Couldn't load these figures"), Theme::secondaryLabel(),
+    auto* failed = new TokenLabel(infoTr("Couldn't load these figures"), Theme::secondaryLabel(),
         Typography::systemFont(13, QFont::DemiBold), m_failure);
     failure->addWidget(failed, 0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(tr("Try Again"), m_failure);
+    auto* retry = new QPushButton(infoTr("Try Again"), m_failure);
     retry->setObjectName(QStringLiteral("info-retry"));
     connect(retry, &QPushButton::clicked, this, [this] { m_store.loadInfo(); });
     failure->addWidget(retry, 0, Qt::AlignHCenter);
@@ -210,7 +206,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
             auto* row = new QHBoxLayout;
             row->setSpacing(0);
             row->addWidget(secondary(before));
-            auto* link = new InfoLink(tr("edit the whole batch"), Typography::systemFont(11), block);
+            auto* link = new InfoLink(infoTr("edit the whole batch"), Typography::systemFont(11), block);
             link->setObjectName(QStringLiteral("info-edit-batch"));
             connect(link, &InfoLink::clicked, this, [this] {
                 const InfoTarget& t = m_store.target();
@@ -232,7 +228,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         auto* lines = new QVBoxLayout(card);
         lines->setContentsMargins(14, 14, 14, 14);
         lines->setSpacing(3);
-        lines->addWidget(caption(tr("Amount"), 10, card));
+        lines->addWidget(infoCaption(infoTr("Amount"), 10, card));
         auto* amount = new AmountButton(
             *target.amount, { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {} }, card);
         amount->setObjectName(QStringLiteral("info-event-amount-value"));
@@ -282,7 +278,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         auto* stack = new QVBoxLayout(notes);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(4);
-        stack->addWidget(new TokenLabel(tr("Notes"), Theme::label(), Typography::systemFont(12), notes));
+        stack->addWidget(new TokenLabel(infoTr("Notes"), Theme::label(), Typography::systemFont(12), notes));
         auto* text = new TokenLabel(*note, Theme::secondaryLabel(), Typography::systemFont(12), notes);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -16,6 +16,7 @@
 #include "features/Info/InfoFacts.h"
 #include "support/SearchModel.h"
 #include "support/ShellSession.h"
+#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -29,10 +30,6 @@
 namespace pennafor {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Info", text);
-}
 } // namespace
 
 QSize ItemInfoSheet::sheetSize(InfoTarget::Kind kind)
@@ -45,7 +42,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     , m_env(env)
 {
     setObjectName(QStringLiteral("itemInfoSheet"));
-    setWindowTitle(target.title.isEmpty() ? tr("Untitled") : target.title);
+    setWindowTitle(target.title.isEmpty() ? infoTr("Untitled") : target.title);
     setFixedSize(sheetSize(target.kind));
     QPointer<ShellSession> session(env.session);
     m_store = new ItemInfoStore(
@@ -82,14 +79,14 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
             header->addWidget(pill);
         }
     }
-    m_title = new QLabel(target.title.isEmpty() ? tr("Untitled") : target.title, this);
+    m_title = new QLabel(target.title.isEmpty() ? infoTr("Untitled") : target.title, this);
     m_title->setObjectName(QStringLiteral("info-title"));
     m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
     m_title->setTextFormat(Qt::PlainText);
     header->addWidget(m_title, 0);
     if (target.kind == InfoTarget::Kind::Event && target.discountPercent && *target.discountPercent > 0) {
         auto* pill = new CountPill(
-            tr("discounted ") + Discount::formatPercent(*target.discountPercent), CountPill::Tone::Accent, this);
+            infoTr("discounted ") + Discount::formatPercent(*target.discountPercent), CountPill::Tone::Accent, this);
         pill->setObjectName(QStringLiteral("info-discounted"));
         pill->setAccessibleName(QStringLiteral("info-discounted"));
         header->addWidget(pill);
@@ -105,7 +102,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     close->setObjectName(QStringLiteral("info-close"));
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    close->setToolTip(tr("Close"));
+    close->setToolTip(infoTr("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);

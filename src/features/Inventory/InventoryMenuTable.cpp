@@ -7,7 +7,7 @@ namespace pennafor::InventoryMenuTable {
 namespace {
 using Action = InventoryMenuItem::Action;
 
-QString tr(const char* text)
+QString menuTr(const char* text)
 {
     return QCoreApplication::translate("InventoryMenu", text);
 }
@@ -23,24 +23,24 @@ QList<InventoryMenuItem> account(const TransactionAccountDTO& account, const Gro
 {
     const bool mayEdit = permissions.canEditAccount(account);
     QList<InventoryMenuItem> items {
-        { Action::Details, tr("Details…"), QStringLiteral("info.circle"), true, {}, false },
-        { Action::Insights, tr("Insights"), QStringLiteral("chart.pie"), true, {}, false },
-        { Action::ShowEvents, tr("Show its events"), QStringLiteral("line.3.horizontal.decrease.circle"), true, {},
+        { Action::Details, menuTr("Details…"), QStringLiteral("info.circle"), true, {}, false },
+        { Action::Insights, menuTr("Insights"), QStringLiteral("chart.pie"), true, {}, false },
+        { Action::ShowEvents, menuTr("Show its events"), QStringLiteral("line.3.horizontal.decrease.circle"), true, {},
             false },
         separator(),
-        { Action::Edit, tr("Edit…"), QStringLiteral("pencil"), mayEdit, {}, false },
+        { Action::Edit, menuTr("Edit…"), QStringLiteral("pencil"), mayEdit, {}, false },
     };
     if (mayEdit) {
         if (account.archived)
-            items.append({ Action::ToggleArchived, tr("Unarchive"), QStringLiteral("tray.and.arrow.up"), true, {}, false });
+            items.append({ Action::ToggleArchived, menuTr("Unarchive"), QStringLiteral("tray.and.arrow.up"), true, {}, false });
         else if (permissions.isLastActiveAccount(account))
-            items.append({ Action::None, tr("Archive"), QStringLiteral("archivebox"), false,
-                tr("This is the group's only active account — add another one before archiving it."), false });
+            items.append({ Action::None, menuTr("Archive"), QStringLiteral("archivebox"), false,
+                menuTr("This is the group's only active account — add another one before archiving it."), false });
         else
-            items.append({ Action::ToggleArchived, tr("Archive"), QStringLiteral("archivebox"), true, {}, false });
+            items.append({ Action::ToggleArchived, menuTr("Archive"), QStringLiteral("archivebox"), true, {}, false });
     }
     items.append(separator());
-    items.append({ Action::Delete, tr("Delete…"), QStringLiteral("trash"), mayEdit, {}, true });
+    items.append({ Action::Delete, menuTr("Delete…"), QStringLiteral("trash"), mayEdit, {}, true });
     return items;
 }
 
@@ -48,16 +48,16 @@ QList<InventoryMenuItem> tag(const TagDTO& tag, const GroupPermissions& permissi
 {
     const bool mayModify = permissions.canModify(tag.createdByUserId);
     return {
-        { Action::Details, tr("Details…"), QStringLiteral("info.circle"), true, {}, false },
-        { Action::Insights, tr("Insights"), QStringLiteral("chart.pie"), true, {}, false },
-        { Action::ShowEvents, tr("Show tagged events"), QStringLiteral("line.3.horizontal.decrease.circle"), true, {},
+        { Action::Details, menuTr("Details…"), QStringLiteral("info.circle"), true, {}, false },
+        { Action::Insights, menuTr("Insights"), QStringLiteral("chart.pie"), true, {}, false },
+        { Action::ShowEvents, menuTr("Show tagged events"), QStringLiteral("line.3.horizontal.decrease.circle"), true, {},
             false },
-        { Action::ExportReport, tr("Export PDF Report…"), QStringLiteral("square.and.arrow.up"), true, {}, false },
+        { Action::ExportReport, menuTr("Export PDF Report…"), QStringLiteral("square.and.arrow.up"), true, {}, false },
         separator(),
-        { Action::Edit, tr("Edit…"), QStringLiteral("pencil"), mayModify,
+        { Action::Edit, menuTr("Edit…"), QStringLiteral("pencil"), mayModify,
             mayModify ? QString() : permissions.roleExplanation(tag.createdByUserId), false },
         separator(),
-        { Action::Delete, tr("Delete…"), QStringLiteral("trash"), mayModify, {}, true },
+        { Action::Delete, menuTr("Delete…"), QStringLiteral("trash"), mayModify, {}, true },
     };
 }
 

@@ -21,7 +21,7 @@ enum Role { IconRole = Qt::UserRole + 1, HasIconRole, SelectedRole, HeaderRole, 
 
 /// Paints a row: the glyph (fill weight when selected) or the "No icon"
 /// symbol, the label, and the check mark; headers and "No matches" as text.
-class RowDelegate : public QStyledItemDelegate {
+class IconRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -98,7 +98,7 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     column->addWidget(line);
     m_list = new QListWidget(this);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setItemDelegate(new RowDelegate(m_list));
+    m_list->setItemDelegate(new IconRowDelegate(m_list));
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -59,14 +59,14 @@ protected:
     }
 };
 
-QWidget* divider(QWidget* parent)
+QWidget* panelDivider(QWidget* parent)
 {
     auto* line = new Divider(parent);
     line->setFixedHeight(1);
     return line;
 }
 
-QProgressBar* spinner(QWidget* parent)
+QProgressBar* panelSpinner(QWidget* parent)
 {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 0);
@@ -101,7 +101,7 @@ MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient&
     // One page shows at a time; hidden pages take no room, so the panel is as wide as its page.
     auto* loading = new QWidget(this);
     auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(spinner(loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(panelSpinner(loading), 0, Qt::AlignCenter);
     loading->setFixedSize(gateWidth, 120);
     m_pages = { loading, buildGate(), buildOverview() };
     m_editorPage = new QWidget(this);
@@ -177,7 +177,7 @@ QWidget* MenuBarPanel::buildOverview()
         0, { std::nullopt, monoDigits(24, QFont::DemiBold), Theme::label(), false, QString() }, header);
     m_today->setObjectName(QStringLiteral("todayAmount"));
     titleRow->addWidget(m_today, 0, Qt::AlignVCenter);
-    m_todaySpinner = spinner(header);
+    m_todaySpinner = panelSpinner(header);
     titleRow->addWidget(m_todaySpinner, 0, Qt::AlignVCenter);
     headerColumn->addLayout(titleRow);
 
@@ -219,7 +219,7 @@ QWidget* MenuBarPanel::buildOverview()
     errorLine->addWidget(m_tryAgain);
     headerColumn->addWidget(m_errorRow);
     column->addWidget(header);
-    column->addWidget(divider(m_overview));
+    column->addWidget(panelDivider(m_overview));
 
     // Quick add.
     auto* quick = new QWidget(m_overview);
@@ -253,10 +253,10 @@ QWidget* MenuBarPanel::buildOverview()
     m_quickAddNote->setWordWrap(true);
     m_quickAddNote->setContentsMargins(6, 4, 6, 4);
     quickColumn->addWidget(m_quickAddNote);
-    m_quickAddSpinner = spinner(quick);
+    m_quickAddSpinner = panelSpinner(quick);
     quickColumn->addWidget(m_quickAddSpinner, 0, Qt::AlignHCenter);
     column->addWidget(quick);
-    column->addWidget(divider(m_overview));
+    column->addWidget(panelDivider(m_overview));
 
     // Footer.
     auto* footer = new QWidget(m_overview);

@@ -21,7 +21,7 @@ namespace {
 constexpr int kPadX = 14;
 constexpr int kPadY = 8;
 constexpr int kIcon = 22;
-constexpr int kSpacing = 10;
+constexpr int kRowGap = 10;
 constexpr int kButton = 20;
 
 QFont sentenceFont()
@@ -36,8 +36,8 @@ QFont timeFont()
 
 QRect textRect(const QRect& row, bool withButton)
 {
-    const int left = row.left() + kPadX + kIcon + kSpacing;
-    const int right = row.right() - kPadX - (withButton ? kButton + kSpacing : 0);
+    const int left = row.left() + kPadX + kIcon + kRowGap;
+    const int right = row.right() - kPadX - (withButton ? kButton + kRowGap : 0);
     return QRect(left, row.top() + kPadY, qMax(0, right - left), row.height() - 2 * kPadY);
 }
 

@@ -12,7 +12,7 @@ namespace pennafor::NotificationText {
 
 namespace {
 
-QString tr(const char* text)
+QString notificationTr(const char* text)
 {
     return QCoreApplication::translate("NotificationText", text);
 }
@@ -124,7 +124,7 @@ bool spentToday(const Json& payload)
 template <class... Values>
 QString filled(const char* pattern, const Values&... values)
 {
-    return tr(pattern).arg(values...);
+    return notificationTr(pattern).arg(values...);
 }
 
 } // namespace
@@ -139,12 +139,12 @@ QString describe(const NotificationDTO& notification)
     const Json p = payloadOf(notification.payload);
     QString actor = str(p, "actorName");
     if (actor.isEmpty())
-        actor = tr("Someone");
+        actor = notificationTr("Someone");
     const QString subject = str(p, "subject");
     const auto daySuffix = [&p] {
         if (!spentToday(p))
             return QString();
-        return tr(", spent today %1").arg(moneyOf(p, "dailyTotal", "dailyTotalCurrency"));
+        return notificationTr(", spent today %1").arg(moneyOf(p, "dailyTotal", "dailyTotalCurrency"));
     };
     const QString limit = str(p, "limitName");
     const QString spent = moneyOf(p, "currentSpending", "currency");
@@ -211,7 +211,7 @@ QString describe(const NotificationDTO& notification)
     case 505:
         return filled("Budget “%1”: %2 of %3 spent last period", limit, spent, cap);
     default:
-        return tr("Notification");
+        return notificationTr("Notification");
     }
 }
 

@@ -14,8 +14,6 @@
 namespace pennafor {
 
 using OverviewParts::toneColor;
-using OverviewParts::tr;
-
 AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWidget* parent)
     : QPushButton(parent)
     , m_row(row)
@@ -23,7 +21,7 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
     setObjectName(QStringLiteral("accountRow"));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(tr("Account insights"));
+    setToolTip(overviewTr("Account insights"));
     setAccessibleName(row.account.name);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +47,7 @@ AccountsCard::AccountsCard(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Accounts"), 7, 3, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Accounts"), 7, 3, rows, this));
     const QList<DashboardFigures::AccountRow> shown = DashboardFigures::accountRows(visible, mode, showInactive);
     for (const DashboardFigures::AccountRow& row : shown) {
         auto* button = new AccountRowButton(row, this);
@@ -63,12 +61,12 @@ AccountsCard::AccountsCard(
     if (shown.isEmpty()) {
         m_emptyText = true;
         auto* empty = new TokenLabel(
-            tr("No account activity this month."), Theme::tertiaryLabel(), Typography::systemFont(11), this);
+            overviewTr("No account activity this month."), Theme::tertiaryLabel(), Typography::systemFont(11), this);
         empty->setObjectName(QStringLiteral("accountsEmpty"));
         rows->addWidget(empty, 0, Qt::AlignHCenter);
     }
     if (shown.size() < visible.size() || showInactive) {
-        auto* toggle = new PlainButton(QIcon(), showInactive ? tr("Hide inactive") : tr("Show all"), this);
+        auto* toggle = new PlainButton(QIcon(), showInactive ? overviewTr("Hide inactive") : overviewTr("Show all"), this);
         toggle->setObjectName(QStringLiteral("accountsToggle"));
         toggle->setCursor(Qt::PointingHandCursor);
         toggle->setFont(Typography::systemFont(10.5));
@@ -82,7 +80,7 @@ AccountsCard::AccountsCard(
 
 PeriodInfoCard::PeriodInfoCard(const DashboardDTO& dashboard, QWidget* parent)
     : QWidget(parent)
-    , m_title(dashboard.period.isEmpty() ? tr("This period") : dashboard.period)
+    , m_title(dashboard.period.isEmpty() ? overviewTr("This period") : dashboard.period)
 {
     setObjectName(QStringLiteral("overviewPeriod"));
     auto* layout = new QVBoxLayout(this);
@@ -95,13 +93,13 @@ PeriodInfoCard::PeriodInfoCard(const DashboardDTO& dashboard, QWidget* parent)
         line->addStretch(1);
         auto* number = new TokenLabel(QString::number(value), Theme::label(), Typography::systemFont(12), card);
         number->setObjectName(
-            label == tr("Events") ? QStringLiteral("periodEvents") : QStringLiteral("periodAccounts"));
+            label == overviewTr("Events") ? QStringLiteral("periodEvents") : QStringLiteral("periodAccounts"));
         line->addWidget(number);
         card->content()->addLayout(line);
     };
     card->content()->setSpacing(6);
-    addRow(tr("Events"), dashboard.eventCount);
-    addRow(tr("Accounts"), dashboard.accountCount);
+    addRow(overviewTr("Events"), dashboard.eventCount);
+    addRow(overviewTr("Accounts"), dashboard.accountCount);
 }
 
 } // namespace pennafor

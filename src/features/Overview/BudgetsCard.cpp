@@ -17,8 +17,6 @@
 namespace pennafor {
 
 using OverviewParts::toneColor;
-using OverviewParts::tr;
-
 ProgressTrack::ProgressTrack(double value, ThemeColor fill, QWidget* parent)
     : QWidget(parent)
     , m_value(DashboardFigures::budgetBarValue(value))
@@ -77,7 +75,7 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
     const QFont amountFont = Typography::systemFont(11);
     amountLine->addWidget(
         new AmountButton(budget.currentSpending, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this));
-    auto* of = new TokenLabel(tr("of"), Theme::tertiaryLabel(), Typography::systemFont(10), this);
+    auto* of = new TokenLabel(overviewTr("of"), Theme::tertiaryLabel(), Typography::systemFont(10), this);
     of->setAttribute(Qt::WA_TransparentForMouseEvents);
     amountLine->addWidget(of);
     amountLine->addWidget(
@@ -97,7 +95,7 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
 
 QString BudgetRow::percentText() const
 {
-    return tr("%1%").arg(DashboardFigures::budgetPercentText(m_budget.currentPercentage));
+    return overviewTr("%1%").arg(DashboardFigures::budgetPercentText(m_budget.currentPercentage));
 }
 
 ThemeColor BudgetRow::percentColor() const
@@ -118,7 +116,7 @@ BudgetsCard::BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Budgets"), 12, 2, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Budgets"), 12, 2, rows, this));
     for (const BudgetSummaryDTO& budget : budgets) {
         auto* row = new BudgetRow(budget, currency, now, this);
         connect(row, &QPushButton::clicked, this, [open, id = budget.id] {

@@ -17,8 +17,6 @@
 
 namespace pennafor {
 
-using OverviewParts::tr;
-
 namespace {
 
 /// One member's initial in a tinted circle.
@@ -57,7 +55,7 @@ private:
     QStringList m_memberIDs;
 };
 
-QPushButton* smallButton(const QString& text, const QString& symbol, QWidget* parent)
+QPushButton* bannerButton(const QString& text, const QString& symbol, QWidget* parent)
 {
     auto* button = new QPushButton(Symbols::icon(symbol), text, parent);
     button->setFont(Typography::systemFont(11));
@@ -71,7 +69,7 @@ QPushButton* smallButton(const QString& text, const QString& symbol, QWidget* pa
 QString InvitationsBanner::sentence(const InvitationDTO& invitation)
 {
     const QString inviter = DashboardFigures::inviterName(invitation);
-    return tr("%1 invited you to “%2”").arg(inviter, invitation.groupName).trimmed();
+    return overviewTr("%1 invited you to “%2”").arg(inviter, invitation.groupName).trimmed();
 }
 
 InvitationsBanner::InvitationsBanner(const QList<InvitationDTO>& pending, Respond respond, QWidget* parent)
@@ -89,13 +87,13 @@ InvitationsBanner::InvitationsBanner(const QList<InvitationDTO>& pending, Respon
         item.id = invitation.id;
         item.sentence = sentence(invitation);
         group->addWidget(new TokenLabel(item.sentence, Theme::label(), Typography::systemFont(11.5), this));
-        auto* accept = new ProminentButton(tr("Accept"), Theme::accent(), this);
+        auto* accept = new ProminentButton(overviewTr("Accept"), Theme::accent(), this);
         accept->setIcon(Symbols::icon(QStringLiteral("checkmark")));
         accept->setFont(Typography::systemFont(11));
         item.accept = accept;
-        item.decline = smallButton(tr("Decline"), QStringLiteral("xmark"), this);
-        item.block = smallButton(tr("Block"), QStringLiteral("hand.raised"), this);
-        item.block->setToolTip(tr("Decline and stop this person from inviting you again"));
+        item.decline = bannerButton(overviewTr("Decline"), QStringLiteral("xmark"), this);
+        item.block = bannerButton(overviewTr("Block"), QStringLiteral("hand.raised"), this);
+        item.block->setToolTip(overviewTr("Decline and stop this person from inviting you again"));
         for (QPushButton* button : { item.accept, item.decline, item.block })
             group->addWidget(button);
         const QList<QPointer<QPushButton>> buttons { item.accept, item.decline, item.block };

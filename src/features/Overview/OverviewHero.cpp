@@ -14,8 +14,6 @@
 namespace pennafor {
 
 using OverviewParts::toneColor;
-using OverviewParts::tr;
-
 OverviewModePicker::OverviewModePicker(DashboardMode mode, QWidget* parent)
     : IconSegmentedPicker(segments(), parent)
 {
@@ -26,9 +24,9 @@ OverviewModePicker::OverviewModePicker(DashboardMode mode, QWidget* parent)
 QList<IconSegmentedPicker::Segment> OverviewModePicker::segments()
 {
     return {
-        { tr("Spending"), QStringLiteral("arrow.up.right"), DashboardFigures::rawValue(DashboardMode::Out) },
-        { tr("Income"), QStringLiteral("arrow.down.left"), DashboardFigures::rawValue(DashboardMode::In) },
-        { tr("Balance"), QStringLiteral("waveform.path.ecg"), DashboardFigures::rawValue(DashboardMode::Balance) },
+        { overviewTr("Spending"), QStringLiteral("arrow.up.right"), DashboardFigures::rawValue(DashboardMode::Out) },
+        { overviewTr("Income"), QStringLiteral("arrow.down.left"), DashboardFigures::rawValue(DashboardMode::In) },
+        { overviewTr("Balance"), QStringLiteral("waveform.path.ecg"), DashboardFigures::rawValue(DashboardMode::Balance) },
     };
 }
 
@@ -45,7 +43,7 @@ OverviewHero::OverviewHero(const DashboardDTO& dashboard, DashboardMode mode, QW
         = new AmountButton(figure.amount, { dashboard.baseCurrency, big, toneColor(figure.tone), false, {} }, this);
     m_amount->setObjectName(QStringLiteral("overviewHeroAmount"));
     column->addWidget(m_amount, 0, Qt::AlignRight);
-    m_caption = tr("%1 events across %2 accounts")
+    m_caption = overviewTr("%1 events across %2 accounts")
                     .arg(QString::number(dashboard.eventCount), QString::number(dashboard.accountCount));
     auto* caption = new TokenLabel(m_caption, Theme::tertiaryLabel(), Typography::systemFont(11), this);
     caption->setObjectName(QStringLiteral("overviewHeroCaption"));

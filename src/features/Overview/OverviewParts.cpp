@@ -2,6 +2,7 @@
 
 #include "design/Theme.h"
 #include "design/charts/ChartCard.h"
+#include "core/overview/OverviewText.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -11,11 +12,6 @@
 #include <algorithm>
 
 namespace pennafor::OverviewParts {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Overview", text);
-}
 
 ThemeColor toneColor(FigureTone tone)
 {

@@ -2,6 +2,7 @@
 
 #include "core/overview/DashboardFigures.h"
 #include "design/ThemeColor.h"
+#include "core/overview/OverviewText.h"
 
 #include <QString>
 
@@ -14,7 +15,6 @@ class ChartCard;
 /// What the Overview's cards share.
 namespace OverviewParts {
 
-QString tr(const char* text);
 /// The theme token of a figure's tone, resolved when painted.
 ThemeColor toneColor(FigureTone tone);
 /// A titled card whose content scrolls in whatever height it is given, never

@@ -22,6 +22,8 @@
 #include "features/Overview/TagsCard.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
+#include "core/DetachedTask.h"
+#include "design/WindowBackdrop.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -38,26 +40,9 @@
 
 namespace pennafor {
 
-using OverviewParts::tr;
-
 namespace {
 
 constexpr int kRowSpacing = 10;
-
-template <class T>
-void detach(QCoro::Task<T>&& task)
-{
-    QCoro::Task<T> running = std::move(task);
-}
-
-/// A page on the window background, whatever the appearance.
-class Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::windowBackground().resolve(this)); }
-};
 
 /// A button's text with "&" shown as itself rather than as a shortcut mark.
 QString buttonText(QString text)
@@ -88,11 +73,11 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
         session, api ? *api : APIClient::shared(), session ? &session->invitations() : nullptr, this);
     buildToolbar();
 
-    auto* area = new Backdrop(this);
+    auto* area = new WindowBackdrop(this);
     m_stack = new QStackedLayout(area);
-    m_blank = new Backdrop(area);
+    m_blank = new WindowBackdrop(area);
     m_stack->addWidget(m_blank);
-    m_loading = new Backdrop(area);
+    m_loading = new WindowBackdrop(area);
     auto* spin = new QVBoxLayout(m_loading);
     auto* progress = new QProgressBar(m_loading);
     progress->setObjectName(QStringLiteral("overviewSpinner"));
@@ -143,13 +128,13 @@ void OverviewView::buildToolbar()
     auto* row = new QHBoxLayout(stepper);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    m_previous = stepButton(QStringLiteral("chevron.left"), tr("Previous month"), stepper);
+    m_previous = stepButton(QStringLiteral("chevron.left"), overviewTr("Previous month"), stepper);
     m_previous->setObjectName(QStringLiteral("previousMonth"));
     m_monthLabel = new QLabel(stepper);
     m_monthLabel->setObjectName(QStringLiteral("monthTitle"));
     m_monthLabel->setFont(Typography::systemFont(12, QFont::Medium));
     m_monthLabel->setAlignment(Qt::AlignCenter);
-    m_next = stepButton(QStringLiteral("chevron.right"), tr("Next month"), stepper);
+    m_next = stepButton(QStringLiteral("chevron.right"), overviewTr("Next month"), stepper);
     m_next->setObjectName(QStringLiteral("nextMonth"));
     row->addWidget(m_previous);
     row->addWidget(m_monthLabel);
@@ -161,18 +146,18 @@ void OverviewView::buildToolbar()
 
 QWidget* OverviewView::buildFreshStart()
 {
-    auto* page = new Backdrop(this);
+    auto* page = new WindowBackdrop(this);
     page->setObjectName(QStringLiteral("freshStart"));
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
     column->addWidget(
         new SymbolView(QStringLiteral("sparkles"), Theme::tertiaryLabel(), 28, page), 0, Qt::AlignHCenter);
     auto* title
-        = new TokenLabel(tr("A fresh start"), Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
+        = new TokenLabel(overviewTr("A fresh start"), Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
     title->setObjectName(QStringLiteral("freshStartTitle"));
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto* description
-        = new TokenLabel(tr("This group has no events yet. Log the first one and the dashboard comes alive."),
+        = new TokenLabel(overviewTr("This group has no events yet. Log the first one and the dashboard comes alive."),
             Theme::secondaryLabel(), Typography::systemFont(12), page);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
@@ -181,11 +166,11 @@ QWidget* OverviewView::buildFreshStart()
     column->addWidget(description, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* events = new ProminentButton(tr("Go to Events"), Theme::accent(), page);
+    auto* events = new ProminentButton(overviewTr("Go to Events"), Theme::accent(), page);
     events->setObjectName(QStringLiteral("goToEvents"));
     events->setIcon(Symbols::icon(QStringLiteral("list.bullet.rectangle")));
     auto* setUp
-        = new QPushButton(Symbols::icon(QStringLiteral("creditcard")), buttonText(tr("Set up accounts & tags")), page);
+        = new QPushButton(Symbols::icon(QStringLiteral("creditcard")), buttonText(overviewTr("Set up accounts & tags")), page);
     setUp->setObjectName(QStringLiteral("setUpInventory"));
     buttons->addWidget(events);
     buttons->addWidget(setUp);
@@ -251,8 +236,8 @@ void OverviewView::refresh()
         m_state = State::Failed;
         if (m_failure)
             m_failure->deleteLater();
-        m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load the overview"),
-                                    *m_store->error(), tr("Try Again"), QStringLiteral("arrow.clockwise") },
+        m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), overviewTr("Couldn't load the overview"),
+                                    *m_store->error(), overviewTr("Try Again"), QStringLiteral("arrow.clockwise") },
             m_stack->parentWidget());
         m_failure->setObjectName(QStringLiteral("overviewFailure"));
         connect(m_failure, &Placard::actionTriggered, this, [this] { detach(m_store->load()); });
@@ -285,7 +270,7 @@ void OverviewView::rebuildBoard()
     }
 
     QWidget* old = m_boardArea->takeWidget();
-    m_board = new Backdrop;
+    m_board = new WindowBackdrop;
     m_board->setObjectName(QStringLiteral("overviewBoard"));
     // Rows sit a little closer than the columns so that, at the window's default
     // size, the cards below the figures still show their first rows whole.

@@ -8,8 +8,6 @@
 
 namespace pennafor {
 
-using OverviewParts::tr;
-
 RecentCard::RecentCard(const QList<RecentEventDTO>& events, FeedSession* session, OpenEvent open, QWidget* parent)
     : QWidget(parent)
 {
@@ -17,11 +15,11 @@ RecentCard::RecentCard(const QList<RecentEventDTO>& events, FeedSession* session
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Recent activity"), 5, 2, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Recent activity"), 5, 2, rows, this));
     for (const RecentEventDTO& event : events) {
         auto* row = new EventRowView(event, EventRowView::Flavor::dash(true), session, this);
         row->setObjectName(QStringLiteral("recentRow"));
-        row->setToolTip(tr("Show in Events"));
+        row->setToolTip(overviewTr("Show in Events"));
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &EventRowView::clicked, this, [open, id = event.id, day = event.forDate] {
             if (open)

@@ -11,8 +11,6 @@
 
 namespace pennafor {
 
-using OverviewParts::tr;
-
 TagsCard::TagsCard(
     const QList<TagSpendingDTO>& tags, const QString& currency, IconOf iconOf, OpenTag open, QWidget* parent)
     : QWidget(parent)
@@ -21,7 +19,7 @@ TagsCard::TagsCard(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Top tags this month"), 9, 2, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Top tags this month"), 9, 2, rows, this));
     const double scale = DashboardFigures::tagBarScale(tags);
     const QList<ThemeColor>& slots = Theme::seriesSlots();
     for (const TagSpendingDTO& tag : tags) {
@@ -35,7 +33,7 @@ TagsCard::TagsCard(
         data.iconID = iconOf ? iconOf(tag.tagId) : std::nullopt;
         auto* bar = new HBarRow(data, this);
         bar->setObjectName(QStringLiteral("tagBar"));
-        bar->setToolTip(tr("Tag insights"));
+        bar->setToolTip(overviewTr("Tag insights"));
         bar->setCursor(Qt::PointingHandCursor);
         connect(bar, &HBarRow::clicked, this, [open, id = tag.tagId] {
             if (open)
@@ -54,7 +52,7 @@ TopEventsCard::TopEventsCard(const QList<TopEventDTO>& events, const QString& cu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(tr("Top events"), 0, 2, rows, this));
+    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Top events"), 0, 2, rows, this));
     m_list = new TopEventsList(events, currency, std::nullopt, members, session, std::move(open), this);
     rows->addWidget(m_list);
 }

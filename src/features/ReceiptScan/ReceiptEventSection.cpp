@@ -31,7 +31,7 @@ namespace pennafor {
 
 namespace {
 
-QString hiddenInfo()
+QString hiddenScanInfo()
 {
     return ReceiptEventSection::tr(
         "Only you can see a hidden event. Other group members won't find it in their events, charts, reports or "
@@ -178,7 +178,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
         edit([&](DraftEvent& e) { e.date = day; });
     });
 
-    m_hidden = new HiddenToggle(hiddenInfo(), std::nullopt, card);
+    m_hidden = new HiddenToggle(hiddenScanInfo(), std::nullopt, card);
     m_hidden->setObjectName(QStringLiteral("receipt-edit-hidden-") + n);
     rows->addWidget(m_hidden);
     connect(m_hidden, &HiddenToggle::toggled, this, [this](bool on) {

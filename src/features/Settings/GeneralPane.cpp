@@ -35,7 +35,7 @@ namespace {
 
 const std::array kSystems { MeasurementSystem::metric, MeasurementSystem::us, MeasurementSystem::uk };
 
-QWidget* labelledRow(const QString& label, QWidget* value, QWidget* parent)
+QWidget* settingRow(const QString& label, QWidget* value, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -67,7 +67,7 @@ GeneralPane::GeneralPane(Session& session, const ShellEnvironment& env, Interfac
     m_languagePicker->setObjectName(QStringLiteral("language"));
     for (const InterfaceLanguage::Option& option : InterfaceLanguage::options())
         m_languagePicker->addItem(option.label, option.code);
-    languageColumn->addWidget(labelledRow(tr("Language"), m_languagePicker, languageBox));
+    languageColumn->addWidget(settingRow(tr("Language"), m_languagePicker, languageBox));
     m_relaunchRow = new QWidget(languageBox);
     m_relaunchRow->setObjectName(QStringLiteral("relaunchRow"));
     auto* relaunchLayout = new QHBoxLayout(m_relaunchRow);
@@ -136,13 +136,13 @@ void GeneralPane::buildPreferenceSections()
     loadingLayout->addWidget(SettingsForm::spinner(loading));
     loadingLayout->addWidget(
         new TokenLabel(tr("Loading currencies…"), Theme::secondaryLabel(), Typography::systemFont(11), loading));
-    m_currencyLoading = labelledRow(tr("Base currency"), loading, currencyBox);
+    m_currencyLoading = settingRow(tr("Base currency"), loading, currencyBox);
     m_currencyLoading->setObjectName(QStringLiteral("currencyLoading"));
     currencyColumn->addWidget(m_currencyLoading);
     m_currency = new CurrencyPickerButton(std::nullopt, {}, tr("Not set"), {});
     m_currency->setObjectName(QStringLiteral("baseCurrency"));
     m_currency->setToolTip(tr("Totals, charts and budgets convert into this currency."));
-    m_currencyRow = labelledRow(tr("Base currency"), m_currency, currencyBox);
+    m_currencyRow = settingRow(tr("Base currency"), m_currency, currencyBox);
     m_currencyRow->setToolTip(m_currency->toolTip());
     currencyColumn->addWidget(m_currencyRow);
     currencyColumn->addWidget(
@@ -157,7 +157,7 @@ void GeneralPane::buildPreferenceSections()
     auto* groupColumn = new QVBoxLayout(groupBox);
     m_groupButton = new QPushButton(Symbols::icon(QStringLiteral("person.2")), tr("Group Management…"));
     m_groupButton->setObjectName(QStringLiteral("groupManagement"));
-    groupColumn->addWidget(labelledRow(tr("Group"), m_groupButton, groupBox));
+    groupColumn->addWidget(settingRow(tr("Group"), m_groupButton, groupBox));
     groupColumn->addWidget(caption(tr("Members, roles, invitations, renaming — in its own window."), 10.5, groupBox));
     connect(m_groupButton, &QPushButton::clicked, this, [this] {
         if (m_env.openWindow)
@@ -205,7 +205,7 @@ void GeneralPane::buildPreferenceSections()
     m_units->setObjectName(QStringLiteral("units"));
     for (MeasurementSystem system : kSystems)
         m_units->addItem(titleWithUnits(system), enumRawText(system));
-    unitsColumn->addWidget(labelledRow(tr("Units of measure"), m_units, units));
+    unitsColumn->addWidget(settingRow(tr("Units of measure"), m_units, units));
     unitsColumn->addWidget(caption(tr("How an event's weight and volume are shown and typed. They're always stored the "
                                       "same way, so switching changes nothing in your events. Synced across your "
                                       "devices."),
@@ -246,7 +246,7 @@ void GeneralPane::buildPreferenceSections()
     for (const ReceiptLanguage& language : ReceiptLanguages::all())
         m_receiptLanguage->addItem(language.name, language.code);
     receiptLanguageColumn->addWidget(
-        labelledRow(tr("Parse receipt entries in this language"), m_receiptLanguage, receiptLanguage));
+        settingRow(tr("Parse receipt entries in this language"), m_receiptLanguage, receiptLanguage));
     receiptLanguageColumn->addWidget(caption(tr("New subjects and tags from a scan are named in this language — useful "
                                                 "when your history is kept in a different language from the app. "
                                                 "Subjects and tags you already use are always matched as they are. "

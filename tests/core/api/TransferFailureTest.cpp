@@ -15,11 +15,11 @@ using Ending = CannedReply::Ending;
 
 namespace {
 
-enum class Call { Typed, Raw, Upload, Refresh };
+enum class TransferCall { Typed, Raw, Upload, Refresh };
 
 struct TransferCase {
     const char* name;
-    Call call;
+    TransferCall call;
     CannedReply reply;
     /// The failure's code as the client reports it (empty: any).
     QString code;
@@ -63,25 +63,25 @@ protected:
 TEST_P(TransferFailure, FailsWhateverStatusArrived)
 {
     const TransferCase& c = GetParam();
-    if (c.call == Call::Refresh) {
+    if (c.call == TransferCall::Refresh) {
         storeTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"), -60); // expired: a grant first
         onToken = [&c](const RecordedRequest&) { return c.reply; };
     } else {
         onApi = [&c](const RecordedRequest&) { return c.reply; };
     }
-    if (c.call == Call::Upload)
+    if (c.call == TransferCall::Upload)
         client->setTimeLimits({ 10'000ms, 600ms }); // the whole upload's limit ends it
 
     std::exception_ptr error;
     switch (c.call) {
-    case Call::Typed:
-    case Call::Refresh:
+    case TransferCall::Typed:
+    case TransferCall::Refresh:
         error = run(client->get<EventDTO>(QStringLiteral("/transactions/e1"))).error;
         break;
-    case Call::Raw:
+    case TransferCall::Raw:
         error = run(client->bytes(QStringLiteral("/attachments/a1.jpg"))).error;
         break;
-    case Call::Upload:
+    case TransferCall::Upload:
         error = run(client->uploadAttachment(QStringLiteral("g1"), QStringLiteral("e1"), QByteArray(4096, 'j'))).error;
         break;
     }
@@ -90,18 +90,18 @@ TEST_P(TransferFailure, FailsWhateverStatusArrived)
     try {
         std::rethrow_exception(error);
     } catch (const APIError& failure) {
-        EXPECT_NE(c.call, Call::Raw) << c.name;
+        EXPECT_NE(c.call, TransferCall::Raw) << c.name;
         EXPECT_EQ(failure.status(), 0) << c.name;
         if (!c.code.isEmpty())
             EXPECT_EQ(failure.code(), c.code) << c.name;
         if (c.code == kTimeout)
             EXPECT_TRUE(failure.message().contains(QStringLiteral("timed out"))) << c.name;
     } catch (const TransportError& failure) {
-        EXPECT_EQ(c.call, Call::Raw) << c.name; // raw requests pass it on as it is
+        EXPECT_EQ(c.call, TransferCall::Raw) << c.name; // raw requests pass it on as it is
         if (!c.code.isEmpty())
             EXPECT_EQ(QString::number(failure.code()), c.code) << c.name;
     } catch (const AuthFailure& failure) {
-        EXPECT_EQ(c.call, Call::Refresh) << c.name;
+        EXPECT_EQ(c.call, TransferCall::Refresh) << c.name;
         EXPECT_EQ(failure.step(), AuthFailure::Step::Request) << c.name;
         if (c.code == kTimeout)
             EXPECT_TRUE(failure.message().contains(QStringLiteral("timed out"))) << c.name;
@@ -112,23 +112,23 @@ TEST_P(TransferFailure, FailsWhateverStatusArrived)
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterTheHeaders, TransferFailure,
-    ::testing::Values(TransferCase { "typed, reset mid-body", Call::Typed, cut(Ending::ResetMidBody, 20), {} },
-        TransferCase { "typed, bad gzip", Call::Typed, badGzip(), {} },
-        TransferCase { "typed, timeout after headers", Call::Typed, cut(Ending::StallMidBody, 20), kTimeout },
+    ::testing::Values(TransferCase { "typed, reset mid-body", TransferCall::Typed, cut(Ending::ResetMidBody, 20), {} },
+        TransferCase { "typed, bad gzip", TransferCall::Typed, badGzip(), {} },
+        TransferCase { "typed, timeout after headers", TransferCall::Typed, cut(Ending::StallMidBody, 20), kTimeout },
         TransferCase {
-            "raw photo, reset mid-body", Call::Raw, cut(Ending::ResetMidBody, 100, QByteArray(4000, '\xd8')), {} },
-        TransferCase { "raw photo, bad gzip", Call::Raw, badGzip(), {} },
-        TransferCase { "raw photo, timeout after headers", Call::Raw,
+            "raw photo, reset mid-body", TransferCall::Raw, cut(Ending::ResetMidBody, 100, QByteArray(4000, '\xd8')), {} },
+        TransferCase { "raw photo, bad gzip", TransferCall::Raw, badGzip(), {} },
+        TransferCase { "raw photo, timeout after headers", TransferCall::Raw,
             cut(Ending::StallMidBody, 100, QByteArray(4000, '\xd8')), kTimeout },
-        TransferCase { "upload aborted by its time limit after headers", Call::Upload,
+        TransferCase { "upload aborted by its time limit after headers", TransferCall::Upload,
             cut(Ending::StallMidBody, 10, R"({"id":"att-1","url":"/attachments/att-1.jpg"})"), kTimeout },
-        TransferCase { "upload, reset mid-body", Call::Upload,
+        TransferCase { "upload, reset mid-body", TransferCall::Upload,
             cut(Ending::ResetMidBody, 10, R"({"id":"att-1","url":"/attachments/att-1.jpg"})"), {} },
-        TransferCase { "refresh grant, reset mid-body", Call::Refresh,
+        TransferCase { "refresh grant, reset mid-body", TransferCall::Refresh,
             cut(Ending::ResetMidBody, 30,
                 R"({"access_token":"access-2","refresh_token":"refresh-2","token_type":"Bearer","expires_in":300})"),
             {} },
-        TransferCase { "refresh grant, timeout after headers", Call::Refresh,
+        TransferCase { "refresh grant, timeout after headers", TransferCall::Refresh,
             cut(Ending::StallMidBody, 30,
                 R"({"access_token":"access-2","refresh_token":"refresh-2","token_type":"Bearer","expires_in":300})"),
             kTimeout }),

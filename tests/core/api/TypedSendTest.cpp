@@ -12,14 +12,14 @@ using namespace pennafor::testing;
 namespace {
 
 // Collects what the "api" category writes while a test runs.
-class LogCapture {
+class SendLogCapture {
 public:
-    LogCapture()
+    SendLogCapture()
     {
         lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&SendLogCapture::handle);
     }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    ~SendLogCapture() { qInstallMessageHandler(m_previous); }
     static QStringList& lines()
     {
         static QStringList captured;
@@ -85,7 +85,7 @@ TEST_F(TypedSend, ADecodeFailureIsCodeDecodeWithTheStatusAndOneLogLineWithoutBod
         SCOPED_TRACE(c.logged.toStdString() + " " + c.body.toStdString());
         onApi = [&c](const RecordedRequest&) { return json(c.status, c.body); };
         const QString path = QStringLiteral("/groups/g1/transactions/search?query=Secret%20dinner");
-        LogCapture log;
+        SendLogCapture log;
         Outcome<std::monostate> outcome;
         const QByteArray kind = c.kind;
         if (kind == "Int")
@@ -102,8 +102,8 @@ TEST_F(TypedSend, ADecodeFailureIsCodeDecodeWithTheStatusAndOneLogLineWithoutBod
         EXPECT_EQ(error->status(), c.status);
         EXPECT_EQ(error->code(), QStringLiteral("decode"));
         EXPECT_TRUE(error->message().startsWith(QStringLiteral("Unexpected response from the server: ")));
-        ASSERT_EQ(LogCapture::lines().size(), 1);
-        const QString line = LogCapture::lines().first();
+        ASSERT_EQ(SendLogCapture::lines().size(), 1);
+        const QString line = SendLogCapture::lines().first();
         EXPECT_TRUE(line.startsWith(QString::number(int(QtCriticalMsg)) + QStringLiteral(" decode failed for ")
             + c.logged + QStringLiteral(" at /groups/g1/transactions/search:")))
             << line.toStdString();
@@ -116,18 +116,18 @@ TEST_F(TypedSend, ADecodeFailureIsCodeDecodeWithTheStatusAndOneLogLineWithoutBod
 TEST_F(TypedSend, StatusOnlyReadsNothingAndLogsNothing)
 {
     onApi = [](const RecordedRequest&) { return json(200, "this is not json"); };
-    LogCapture log;
+    SendLogCapture log;
     EXPECT_FALSE(run(client->patch(QStringLiteral("/notifications/n1/markSeen"))).error);
     EXPECT_FALSE(run(client->put(QStringLiteral("/users/u1/preferences"), APIClient::EmptyBody {})).error);
-    EXPECT_TRUE(LogCapture::lines().isEmpty());
+    EXPECT_TRUE(SendLogCapture::lines().isEmpty());
 }
 
 TEST_F(TypedSend, AFailureStatusIsNotLogged)
 {
     onApi = [](const RecordedRequest&) { return json(404, R"({"message":"Gone"})"); };
-    LogCapture log;
+    SendLogCapture log;
     const auto error = fetch<QList<GroupDTO>>(*client, QStringLiteral("/groups/my")).errorAs<APIError>();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 404);
-    EXPECT_TRUE(LogCapture::lines().isEmpty());
+    EXPECT_TRUE(SendLogCapture::lines().isEmpty());
 }

@@ -28,7 +28,7 @@ public:
     bool canOpen = true;
 };
 
-const QByteArray kTokenBody
+const QByteArray kServiceTokenBody
     = R"({"access_token":"acc+1/x","refresh_token":"ref","token_type":"Bearer","expires_in":300,"scope":"openid"})";
 
 QList<QPair<QString, QString>> items(const QUrl& url)
@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         Config::overrideForTesting(std::nullopt, server.url(QStringLiteral("/realms/test")));
-        server.setReply({ 200, "application/json", kTokenBody });
+        server.setReply({ 200, "application/json", kServiceTokenBody });
     }
     void TearDown() override { Config::overrideForTesting(std::nullopt, std::nullopt); }
 
@@ -278,8 +278,8 @@ TEST_F(AuthServiceTest, TokenReplyTable)
         bool terminal = false;
     };
     const Case cases[] = {
-        { "success", 200, "application/json", kTokenBody, std::nullopt, {}, std::nullopt, false },
-        { "201 success", 201, "application/json", kTokenBody, std::nullopt, {}, std::nullopt, false },
+        { "success", 200, "application/json", kServiceTokenBody, std::nullopt, {}, std::nullopt, false },
+        { "201 success", 201, "application/json", kServiceTokenBody, std::nullopt, {}, std::nullopt, false },
         { "no refresh token", 200, "application/json",
             R"({"access_token":"a","refresh_token":null,"token_type":"Bearer","expires_in":60})", std::nullopt, {},
             std::nullopt, false },

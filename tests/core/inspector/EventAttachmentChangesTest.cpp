@@ -20,7 +20,7 @@ AttachmentDTO photo(const QString& id)
     return { id, "/attachments/" + id };
 }
 
-struct Fixture {
+struct AttachmentFixture {
     FakeEventsServer server;
     std::unique_ptr<EventsStore> store;
     PendingReplies<AttachmentDTO> uploads;
@@ -29,7 +29,7 @@ struct Fixture {
     int prepared = 0;
     std::unique_ptr<EventAttachmentChanges> attachments;
 
-    Fixture()
+    AttachmentFixture()
     {
         EventDTO a = makeEvent("a", "2025-03-30");
         EventDTO b = makeEvent("b", "2025-03-30");
@@ -69,7 +69,7 @@ struct Fixture {
 
 TEST(EventAttachmentChanges, UploadToAnAbsentListMakesAListOfOne)
 {
-    Fixture f;
+    AttachmentFixture f;
     ASSERT_FALSE(f.store->event("a")->attachments);
     f.attachments->upload(*f.store->event("a"), "/tmp/photo.jpg");
     EXPECT_TRUE(f.attachments->uploading("a"));
@@ -80,7 +80,7 @@ TEST(EventAttachmentChanges, UploadToAnAbsentListMakesAListOfOne)
 
 TEST(EventAttachmentChanges, UploadStateBelongsToItsEvent)
 {
-    Fixture f;
+    AttachmentFixture f;
     f.attachments->upload(*f.store->event("a"), "/tmp/photo.jpg");
     EXPECT_TRUE(f.attachments->uploading("a"));
     EXPECT_FALSE(f.attachments->uploading("b"));
@@ -92,7 +92,7 @@ TEST(EventAttachmentChanges, UploadStateBelongsToItsEvent)
 
 TEST(EventAttachmentChanges, TwoUploadsAreCountedAndBothKept)
 {
-    Fixture f;
+    AttachmentFixture f;
     f.attachments->upload(*f.store->event("a"), "/tmp/one.jpg");
     f.attachments->upload(*f.store->event("a"), "/tmp/two.jpg");
     f.uploads.answer(0, photo("one"));
@@ -104,7 +104,7 @@ TEST(EventAttachmentChanges, TwoUploadsAreCountedAndBothKept)
 
 TEST(EventAttachmentChanges, OverlappingUploadAndRemovalKeepBothChanges)
 {
-    Fixture f;
+    AttachmentFixture f;
     const EventDTO before = *f.store->event("three");
     f.attachments->upload(before, "/tmp/four.jpg");
     f.attachments->remove(before, photo("p1"));
@@ -115,7 +115,7 @@ TEST(EventAttachmentChanges, OverlappingUploadAndRemovalKeepBothChanges)
 
 TEST(EventAttachmentChanges, RemovingTheMiddleKeepsTheOrder)
 {
-    Fixture f;
+    AttachmentFixture f;
     f.attachments->remove(*f.store->event("three"), photo("p2"));
     f.removals.answer(0, true);
     EXPECT_EQ(f.photos("three"), (QStringList { "p1", "p3" }));
@@ -123,7 +123,7 @@ TEST(EventAttachmentChanges, RemovingTheMiddleKeepsTheOrder)
 
 TEST(EventAttachmentChanges, RefusedRemovalShowsTheMessageAndKeepsTheRow)
 {
-    Fixture f;
+    AttachmentFixture f;
     f.refusedRemovals << "p2";
     test::awaitVoid(f.attachments->remove(*f.store->event("three"), photo("p2")));
     EXPECT_EQ(f.attachments->error("three"), "Not yours to remove");
@@ -136,7 +136,7 @@ TEST(EventAttachmentChanges, RefusedRemovalShowsTheMessageAndKeepsTheRow)
 
 TEST(EventAttachmentChanges, TextFileIsRefusedWithoutARequest)
 {
-    Fixture f;
+    AttachmentFixture f;
     test::awaitVoid(f.attachments->upload(*f.store->event("a"), "/tmp/notes.txt"));
     EXPECT_EQ(f.attachments->error("a"), "That file couldn't be read as an image.");
     EXPECT_EQ(f.uploads.count(), 0u);
@@ -145,7 +145,7 @@ TEST(EventAttachmentChanges, TextFileIsRefusedWithoutARequest)
 
 TEST(EventAttachmentChanges, EventGoneFromTheStoreIsNotUpserted)
 {
-    Fixture f;
+    AttachmentFixture f;
     const qint64 before = f.store->totalCount();
     const EventDTO a = *f.store->event("a");
     f.attachments->upload(a, "/tmp/photo.jpg");

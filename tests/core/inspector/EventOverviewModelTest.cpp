@@ -21,12 +21,12 @@ TagTransactionItem item(const QString& day, double amount, double base)
     return i;
 }
 
-struct Fixture {
+struct OverviewFixture {
     PendingReplies<QList<TagTransactionItem>> replies;
     std::optional<QString> group = QStringLiteral("g1");
     QDateTime now = QDateTime(QDate(2024, 2, 10), QTime(9, 0));
     EventOverviewModel model;
-    Fixture()
+    OverviewFixture()
         : model([this] { return group; }, replies.fetch(), [this] { return now; })
     {
         QSettings().remove(QLatin1String(EventOverviewModel::kModeKey));
@@ -79,7 +79,7 @@ TEST(EventOverviewModel, MetricsInDayOrder)
 
 TEST(EventOverviewModel, SubjectIsEncodedWhole)
 {
-    Fixture f;
+    OverviewFixture f;
     f.model.setSubject(QStringLiteral("Tea & cake=+?#"));
     ASSERT_EQ(f.replies.count(), 1u);
     EXPECT_EQ(f.replies.path(0),
@@ -89,7 +89,7 @@ TEST(EventOverviewModel, SubjectIsEncodedWhole)
 
 TEST(EventOverviewModel, StoredModeIsRestoredAndWritten)
 {
-    Fixture f;
+    OverviewFixture f;
     QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), "year");
     f.model.restoreMode();
     EXPECT_EQ(f.model.mode(), Mode::Year);
@@ -105,7 +105,7 @@ TEST(EventOverviewModel, StoredModeIsRestoredAndWritten)
 
 TEST(EventOverviewModel, OvertakenAnswerIsDropped)
 {
-    Fixture f;
+    OverviewFixture f;
     f.model.setSubject("Rent");
     f.model.setMode(Mode::Year);
     f.replies.answer(0, { item("2024-02-01", -5, 5) });
@@ -118,7 +118,7 @@ TEST(EventOverviewModel, OvertakenAnswerIsDropped)
 
 TEST(EventOverviewModel, FailureEmptiesAndNoGroupSendsNothing)
 {
-    Fixture f;
+    OverviewFixture f;
     f.model.setSubject("Rent");
     f.replies.answer(0, { item("2024-02-01", -5, 5) });
     f.model.setMode(Mode::Year);
@@ -136,7 +136,7 @@ TEST(EventOverviewModel, FailureEmptiesAndNoGroupSendsNothing)
 
 TEST(EventOverviewModel, SameKeyDoesNotReload)
 {
-    Fixture f;
+    OverviewFixture f;
     f.model.setSubject("Rent");
     f.model.setSubject("Rent");
     EXPECT_EQ(f.replies.count(), 1u);

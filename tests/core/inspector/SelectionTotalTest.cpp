@@ -9,7 +9,7 @@ using pennafor::testing::FakeFeedSession;
 
 namespace {
 
-EventDTO event(const QString& account, double amount, bool transfer = false)
+EventDTO legEvent(const QString& account, double amount, bool transfer = false)
 {
     EventDTO e;
     e.id = account + QString::number(amount);
@@ -21,9 +21,9 @@ EventDTO event(const QString& account, double amount, bool transfer = false)
 }
 
 /// EUR (base), USD and GBP accounts; rates EUR 0.5 and USD 1 per dollar.
-struct Fixture {
+struct SelectionFixture {
     FakeFeedSession session;
-    Fixture(std::optional<QString> base = QStringLiteral("EUR"), bool rates = true)
+    SelectionFixture(std::optional<QString> base = QStringLiteral("EUR"), bool rates = true)
     {
         session.currencyList = { { "c-eur", "EUR", "", 2 }, { "c-usd", "USD", "", 2 }, { "c-gbp", "GBP", "", 2 } };
         TransactionAccountDTO eur, usd, gbp, bare;
@@ -50,9 +50,9 @@ struct Fixture {
 
 TEST(SelectionTotal, SumsConvertedAmountsAndSkipsTransfers)
 {
-    Fixture f;
+    SelectionFixture f;
     const auto total = SelectionTotal::compute(
-        { event("eur", -10), event("usd", -20), event("eur", 30), event("eur", -99, true), event("eur", 0) },
+        { legEvent("eur", -10), legEvent("usd", -20), legEvent("eur", 30), legEvent("eur", -99, true), legEvent("eur", 0) },
         f.session);
     EXPECT_EQ(total.count, 5);
     EXPECT_DOUBLE_EQ(total.totalIn, 30);
@@ -64,11 +64,11 @@ TEST(SelectionTotal, SumsConvertedAmountsAndSkipsTransfers)
 
 TEST(SelectionTotal, EmptyAndTransfersOnly)
 {
-    Fixture f;
+    SelectionFixture f;
     const auto none = SelectionTotal::compute({}, f.session);
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.balance, 0);
-    const auto transfers = SelectionTotal::compute({ event("eur", -5, true), event("usd", 5, true) }, f.session);
+    const auto transfers = SelectionTotal::compute({ legEvent("eur", -5, true), legEvent("usd", 5, true) }, f.session);
     EXPECT_EQ(transfers.count, 2);
     EXPECT_EQ(transfers.totalIn, 0);
     EXPECT_EQ(transfers.totalOut, 0);
@@ -87,18 +87,18 @@ TEST(SelectionTotal, UnconvertibleAmountsStayApart)
         bool summed;
     };
     const Case cases[] = {
-        { "rates missing", "EUR", false, { event("eur", -10), event("usd", -20), event("usd", 5) }, -10,
+        { "rates missing", "EUR", false, { legEvent("eur", -10), legEvent("usd", -20), legEvent("usd", 5) }, -10,
             { { "USD", -15 } }, true },
-        { "one rate missing", "EUR", true, { event("eur", -10), event("gbp", -7), event("usd", -2) }, -11,
+        { "one rate missing", "EUR", true, { legEvent("eur", -10), legEvent("gbp", -7), legEvent("usd", -2) }, -11,
             { { "GBP", -7 } }, true },
-        { "unknown currency", "EUR", true, { event("bare", -3), event("nowhere", -4) }, 0, { { std::nullopt, -7 } },
+        { "unknown currency", "EUR", true, { legEvent("bare", -3), legEvent("nowhere", -4) }, 0, { { std::nullopt, -7 } },
             true },
-        { "no base, one currency", std::nullopt, true, { event("usd", -3), event("usd", 10) }, 7, {}, true },
-        { "no base, two currencies", std::nullopt, true, { event("usd", -3), event("eur", 10) }, 0,
+        { "no base, one currency", std::nullopt, true, { legEvent("usd", -3), legEvent("usd", 10) }, 7, {}, true },
+        { "no base, two currencies", std::nullopt, true, { legEvent("usd", -3), legEvent("eur", 10) }, 0,
             { { "USD", -3 }, { "EUR", 10 } }, false },
     };
     for (const Case& c : cases) {
-        Fixture f(c.base, c.rates);
+        SelectionFixture f(c.base, c.rates);
         const auto total = SelectionTotal::compute(c.events, f.session);
         EXPECT_DOUBLE_EQ(total.balance, c.balance) << c.what;
         EXPECT_EQ(total.unconverted, c.apart) << c.what;

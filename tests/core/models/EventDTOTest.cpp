@@ -44,13 +44,13 @@ TEST(EventDTO, NullsTakeZeroValues)
     EXPECT_EQ(e, readEvent(R"({"id":"e1"})"));
 }
 
-struct FailureCase {
+struct EventFailureCase {
     const char* json;
     const char* message;
-    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.json; }
+    friend void PrintTo(const EventFailureCase& c, std::ostream* os) { *os << c.json; }
 };
 
-class EventDTOFailure : public ::testing::TestWithParam<FailureCase> { };
+class EventDTOFailure : public ::testing::TestWithParam<EventFailureCase> { };
 
 TEST_P(EventDTOFailure, NamesTheKeyPath)
 {
@@ -58,14 +58,14 @@ TEST_P(EventDTOFailure, NamesTheKeyPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventDTOFailure,
-    ::testing::Values(FailureCase { R"({"subject":"x"})", "id: key missing" },
-        FailureCase { R"({"id":null})", "id: value is null" },
-        FailureCase { R"({"id":7})", "id: expected text, found a number" },
-        FailureCase { R"({"id":"e","amount":"12"})", "amount: expected a number, found text" },
-        FailureCase { R"({"id":"e","tags":["a",3]})", "tags[1]: expected text, found a number" },
-        FailureCase { R"({"id":"e","attachments":[{"id":"a"}]})", "attachments[0].url: key missing" },
-        FailureCase { R"({"id":"e","transferToAccountId":5})", "transferToAccountId: expected text, found a number" },
-        FailureCase { R"([1])", "expected an object, found a list" }));
+    ::testing::Values(EventFailureCase { R"({"subject":"x"})", "id: key missing" },
+        EventFailureCase { R"({"id":null})", "id: value is null" },
+        EventFailureCase { R"({"id":7})", "id: expected text, found a number" },
+        EventFailureCase { R"({"id":"e","amount":"12"})", "amount: expected a number, found text" },
+        EventFailureCase { R"({"id":"e","tags":["a",3]})", "tags[1]: expected text, found a number" },
+        EventFailureCase { R"({"id":"e","attachments":[{"id":"a"}]})", "attachments[0].url: key missing" },
+        EventFailureCase { R"({"id":"e","transferToAccountId":5})", "transferToAccountId: expected text, found a number" },
+        EventFailureCase { R"([1])", "expected an object, found a list" }));
 
 TEST(EventDTO, TrappedFieldsOnlyGoAbsent)
 {

@@ -6,7 +6,7 @@ using namespace pennafor;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
 
 const char* const percentMessage = "Enter a percentage above 0 and below 100.";
 const char* const amountMessage = "Enter an amount above zero.";
@@ -71,17 +71,17 @@ TEST(DiscountPercent, PercentageOfTheUndiscountedPrice)
 
 TEST(DiscountFormat, PercentAndLabel)
 {
-    EXPECT_EQ(Discount::formatPercent(12.5, english), QStringLiteral("12.5%"));
-    EXPECT_EQ(Discount::formatPercent(33.3333, english), QStringLiteral("33.33%"));
-    EXPECT_EQ(Discount::formatPercent(25, english), QStringLiteral("25%"));
+    EXPECT_EQ(Discount::formatPercent(12.5, usEnglish), QStringLiteral("12.5%"));
+    EXPECT_EQ(Discount::formatPercent(33.3333, usEnglish), QStringLiteral("33.33%"));
+    EXPECT_EQ(Discount::formatPercent(25, usEnglish), QStringLiteral("25%"));
     // The locale's own spacing: a no-break space before the sign in French.
     EXPECT_EQ(
         Discount::formatPercent(12.5, QLocale(QLocale::French, QLocale::France)), QString::fromUtf8("12,5\u00A0%"));
 
-    EXPECT_EQ(Discount::discountedLabel(12.5, english), QStringLiteral("discounted 12.5%"));
-    EXPECT_EQ(Discount::discountedLabel(std::nullopt, english), QString());
-    EXPECT_EQ(Discount::discountedLabel(0, english), QString());
-    EXPECT_EQ(Discount::discountedLabel(-5, english), QString());
+    EXPECT_EQ(Discount::discountedLabel(12.5, usEnglish), QStringLiteral("discounted 12.5%"));
+    EXPECT_EQ(Discount::discountedLabel(std::nullopt, usEnglish), QString());
+    EXPECT_EQ(Discount::discountedLabel(0, usEnglish), QString());
+    EXPECT_EQ(Discount::discountedLabel(-5, usEnglish), QString());
 }
 
 TEST(TransactionDiscountRequest, AlwaysWritesBothKeys)

@@ -6,7 +6,7 @@ using namespace pennafor;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QLocale usEnglishLocale(QLocale::English, QLocale::UnitedStates);
 
 const char* const piecesMessage = "Enter a whole number of pieces.";
 const char* const weightMessage = "Enter a weight above zero.";
@@ -19,7 +19,7 @@ std::optional<QString> message(const char* text)
     return text ? std::optional(QString::fromUtf8(text)) : std::nullopt;
 }
 
-MeasuresDraft form(const char* quantity = "", const char* weight = "", WeightUnit weightUnit = WeightUnit::g,
+MeasuresDraft measuresForm(const char* quantity = "", const char* weight = "", WeightUnit weightUnit = WeightUnit::g,
     const char* volume = "", VolumeUnit volumeUnit = VolumeUnit::ml)
 {
     return { QString::fromUtf8(quantity), QString::fromUtf8(weight), weightUnit, QString::fromUtf8(volume),
@@ -35,34 +35,34 @@ TEST(MeasuresRead, ReadsEachFieldOnItsOwn)
         const char* weightError;
         const char* volumeError;
     } cases[] = {
-        { form(), std::nullopt, nullptr, nullptr, nullptr },
-        { form("  ", "\t", WeightUnit::g, " ", VolumeUnit::ml), std::nullopt, nullptr, nullptr, nullptr },
-        { form("3"), EventMeasuresDTO { 3, {}, {} }, nullptr, nullptr, nullptr },
-        { form("1000000"), EventMeasuresDTO { 1000000, {}, {} }, nullptr, nullptr, nullptr },
-        { form("1000001"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form("0"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form("1.5"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form("-2"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form(" 2 x"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form("99999999999999999999999"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form("\u0663"), std::nullopt, piecesMessage, nullptr, nullptr },
-        { form("", "1,5", WeightUnit::kg), EventMeasuresDTO { {}, 1500, {} }, nullptr, nullptr, nullptr },
-        { form("", "0.0001", WeightUnit::g), std::nullopt, nullptr, weightMessage, nullptr },
-        { form("", "10000", WeightUnit::kg), EventMeasuresDTO { {}, 10000000, {} }, nullptr, nullptr, nullptr },
-        { form("", "10000.001", WeightUnit::kg), std::nullopt, nullptr, tooLarge, nullptr },
-        { form("", "-5", WeightUnit::g), std::nullopt, nullptr, weightMessage, nullptr },
-        { form("", "1e3", WeightUnit::g), std::nullopt, nullptr, weightMessage, nullptr },
-        { form("", "2", WeightUnit::lb), EventMeasuresDTO { {}, 907.185, {} }, nullptr, nullptr, nullptr },
-        { form("", "", WeightUnit::g, "1", VolumeUnit::galUS), EventMeasuresDTO { {}, {}, 3785.412 }, nullptr, nullptr,
+        { measuresForm(), std::nullopt, nullptr, nullptr, nullptr },
+        { measuresForm("  ", "\t", WeightUnit::g, " ", VolumeUnit::ml), std::nullopt, nullptr, nullptr, nullptr },
+        { measuresForm("3"), EventMeasuresDTO { 3, {}, {} }, nullptr, nullptr, nullptr },
+        { measuresForm("1000000"), EventMeasuresDTO { 1000000, {}, {} }, nullptr, nullptr, nullptr },
+        { measuresForm("1000001"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm("0"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm("1.5"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm("-2"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm(" 2 x"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm("99999999999999999999999"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm("\u0663"), std::nullopt, piecesMessage, nullptr, nullptr },
+        { measuresForm("", "1,5", WeightUnit::kg), EventMeasuresDTO { {}, 1500, {} }, nullptr, nullptr, nullptr },
+        { measuresForm("", "0.0001", WeightUnit::g), std::nullopt, nullptr, weightMessage, nullptr },
+        { measuresForm("", "10000", WeightUnit::kg), EventMeasuresDTO { {}, 10000000, {} }, nullptr, nullptr, nullptr },
+        { measuresForm("", "10000.001", WeightUnit::kg), std::nullopt, nullptr, tooLarge, nullptr },
+        { measuresForm("", "-5", WeightUnit::g), std::nullopt, nullptr, weightMessage, nullptr },
+        { measuresForm("", "1e3", WeightUnit::g), std::nullopt, nullptr, weightMessage, nullptr },
+        { measuresForm("", "2", WeightUnit::lb), EventMeasuresDTO { {}, 907.185, {} }, nullptr, nullptr, nullptr },
+        { measuresForm("", "", WeightUnit::g, "1", VolumeUnit::galUS), EventMeasuresDTO { {}, {}, 3785.412 }, nullptr, nullptr,
             nullptr },
-        { form("", "", WeightUnit::g, "0", VolumeUnit::ml), std::nullopt, nullptr, nullptr, volumeMessage },
-        { form("", "", WeightUnit::g, "10001", VolumeUnit::l), std::nullopt, nullptr, nullptr, tooLarge },
-        { form("", "1", WeightUnit::kg, "1", VolumeUnit::l), EventMeasuresDTO { {}, 1000, {} }, nullptr, nullptr,
+        { measuresForm("", "", WeightUnit::g, "0", VolumeUnit::ml), std::nullopt, nullptr, nullptr, volumeMessage },
+        { measuresForm("", "", WeightUnit::g, "10001", VolumeUnit::l), std::nullopt, nullptr, nullptr, tooLarge },
+        { measuresForm("", "1", WeightUnit::kg, "1", VolumeUnit::l), EventMeasuresDTO { {}, 1000, {} }, nullptr, nullptr,
             bothMessage },
-        { form("", "x", WeightUnit::kg, "1", VolumeUnit::l), std::nullopt, nullptr, weightMessage, bothMessage },
-        { form("", "", WeightUnit::kg, "1", VolumeUnit::l), EventMeasuresDTO { {}, {}, 1000 }, nullptr, nullptr,
+        { measuresForm("", "x", WeightUnit::kg, "1", VolumeUnit::l), std::nullopt, nullptr, weightMessage, bothMessage },
+        { measuresForm("", "", WeightUnit::kg, "1", VolumeUnit::l), EventMeasuresDTO { {}, {}, 1000 }, nullptr, nullptr,
             nullptr },
-        { form("2", "abc", WeightUnit::g), EventMeasuresDTO { 2, {}, {} }, nullptr, weightMessage, nullptr },
+        { measuresForm("2", "abc", WeightUnit::g), EventMeasuresDTO { 2, {}, {} }, nullptr, weightMessage, nullptr },
     };
     for (const auto& c : cases) {
         const auto reading = Measures::read(c.draft);
@@ -91,21 +91,21 @@ TEST(MeasuresFormat, PerMeasurementSystem)
         { 5000, S::uk, false, "1.1 gal" }, { 0.25, S::metric, false, "0.2 ml" }, // half to even
     };
     for (const auto& c : cases) {
-        const QString text = c.weight ? Measures::formatWeight(c.value, c.system, english)
-                                      : Measures::formatVolume(c.value, c.system, english);
+        const QString text = c.weight ? Measures::formatWeight(c.value, c.system, usEnglishLocale)
+                                      : Measures::formatVolume(c.value, c.system, usEnglishLocale);
         EXPECT_EQ(text, QLatin1String(c.expected)) << c.value;
     }
 }
 
 TEST(MeasuresFormat, JoinsThePartsThatArePresent)
 {
-    EXPECT_EQ(Measures::format(EventMeasuresDTO { 2, {}, 750 }, MeasurementSystem::metric, english),
+    EXPECT_EQ(Measures::format(EventMeasuresDTO { 2, {}, 750 }, MeasurementSystem::metric, usEnglishLocale),
         QString::fromUtf8("2 pcs \u00B7 750 ml"));
-    EXPECT_EQ(Measures::format(EventMeasuresDTO { 3, 1500, {} }, MeasurementSystem::metric, english),
+    EXPECT_EQ(Measures::format(EventMeasuresDTO { 3, 1500, {} }, MeasurementSystem::metric, usEnglishLocale),
         QString::fromUtf8("3 pcs \u00B7 1.5 kg"));
-    EXPECT_EQ(Measures::format(std::nullopt, MeasurementSystem::metric, english), QString());
-    EXPECT_EQ(Measures::format(EventMeasuresDTO {}, MeasurementSystem::metric, english), QString());
-    EXPECT_EQ(Measures::formatQuantity(1200, english), QStringLiteral("1,200 pcs"));
+    EXPECT_EQ(Measures::format(std::nullopt, MeasurementSystem::metric, usEnglishLocale), QString());
+    EXPECT_EQ(Measures::format(EventMeasuresDTO {}, MeasurementSystem::metric, usEnglishLocale), QString());
+    EXPECT_EQ(Measures::formatQuantity(1200, usEnglishLocale), QStringLiteral("1,200 pcs"));
     EXPECT_EQ(Measures::number(1234.5678, 2, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("1.234,57"));
 }
 

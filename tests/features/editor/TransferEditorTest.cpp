@@ -22,9 +22,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace pennafor;
+using pennafor::testing::CannedReply;
 using pennafor::testing::json;
+using pennafor::testing::RecordedRequest;
 using pennafor::testing::kLightAndDark;
 using pennafor::testing::Screenshots;
 using pennafor::testing::SignedInService;
@@ -387,6 +390,55 @@ TEST(TransferEditorModel, AFailedSaveKeepsEverythingAndShowsTheMessage)
     EXPECT_FALSE(model.isSaving());
     EXPECT_EQ(model.amountText(), "5");
     EXPECT_TRUE(model.isValid());
+}
+
+TEST(TransferEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce)
+{
+    SignedInService s;
+    // Stores each id once, answers 409 for a repeated one, and drops the
+    // first reply after storing.
+    QStringList stored;
+    s.server.setHandler([&](const RecordedRequest& r) {
+        if (r.method + ' ' + r.path() != "POST /transactions/transfer")
+            return s.routes.value(r.method + ' ' + r.path(), json(404, R"({"error":"not_found","message":"No route"})"));
+        const QString id = QString::fromStdString(nlohmann::json::parse(r.body.toStdString())["id"]);
+        if (stored.contains(id))
+            return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
+        stored << id;
+        CannedReply reply = json(200, R"({"debitId":"d9","creditId":"c9"})");
+        if (stored.size() == 1) {
+            reply.ending = CannedReply::Ending::ResetMidBody;
+            reply.sentBodyBytes = 3;
+        }
+        return reply;
+    });
+    TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
+    model.seed();
+    model.setAmountText("5");
+    model.setSelectedTags({ "t1" });
+    int saved = 0;
+    test::awaitVoid(model.save([&] { ++saved; }, {}));
+    ASSERT_TRUE(model.error());
+    EXPECT_EQ(saved, 0);
+    test::awaitVoid(model.save([&] { ++saved; }, {}));
+    EXPECT_EQ(stored.size(), 1);
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(model.error());
+}
+
+TEST(TransferEditorModel, AConflictOnAFirstCreateIsAnError)
+{
+    SignedInService s;
+    s.routes.insert("POST /transactions/transfer",
+        json(409, R"({"error":"conflict","message":"A record with this id already exists."})"));
+    TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
+    model.seed();
+    model.setAmountText("5");
+    model.setSelectedTags({ "t1" });
+    int saved = 0;
+    test::awaitVoid(model.save([&] { ++saved; }, {}));
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(model.error(), "A record with this id already exists.");
 }
 
 TEST(TransferEditorView, ShowingTheSheetAgainKeepsTheEdits)

@@ -23,7 +23,7 @@ LimitDTO budget(const QString& id, const QString& name)
     return l;
 }
 
-QStringList ids(const QList<EventDTO>& events)
+QStringList resultIds(const QList<EventDTO>& events)
 {
     QStringList out;
     for (const EventDTO& e : events)
@@ -155,7 +155,7 @@ TEST(SearchModel, PublishesTheLocalMatchesWithTheEvents)
     f.clock.advance(SearchModel::kPause);
     const SearchModel::Results& r = f.model.results();
     EXPECT_EQ(r.query, "groc");
-    EXPECT_EQ(ids(r.events), (QStringList { "e0", "e1" }));
+    EXPECT_EQ(resultIds(r.events), (QStringList { "e0", "e1" }));
     ASSERT_EQ(r.tags.size(), 1);
     EXPECT_EQ(r.tags[0].id, "t1");
     ASSERT_EQ(r.accounts.size(), 1);
@@ -392,7 +392,7 @@ TEST(SearchModel, ReplaceEventSwapsInPlaceOrChangesNothing)
     EventDTO edited = f.model.results().events[1];
     edited.subject = "Edited";
     f.model.replaceEvent(edited);
-    EXPECT_EQ(ids(f.model.results().events), (QStringList { "e0", "e1", "e2" }));
+    EXPECT_EQ(resultIds(f.model.results().events), (QStringList { "e0", "e1", "e2" }));
     EXPECT_EQ(f.model.results().events[1].subject, "Edited");
 
     const SearchModel::Results before = f.model.results();
