@@ -29,6 +29,22 @@ public:
         bool answered = false;
     };
 
+    PendingReplies() = default;
+    PendingReplies(const PendingReplies&) = delete;
+    PendingReplies& operator=(const PendingReplies&) = delete;
+    /// Requests never answered fail when the test ends, so the code awaiting
+    /// them runs to its end instead of waiting for good.
+    ~PendingReplies()
+    {
+        for (const auto& request : m_requests) {
+            if (request->answered)
+                continue;
+            request->failed = true;
+            request->answered = true;
+            request->gate->open();
+        }
+    }
+
     /// The function to hand to the code under test.
     std::function<QCoro::Task<T>(QString)> fetch()
     {

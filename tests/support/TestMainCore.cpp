@@ -1,4 +1,5 @@
 #include "core/PluralForms.h"
+#include "support/SettleAfterEachTest.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -20,5 +21,6 @@ int main(int argc, char* argv[])
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     pennafor::installPluralForms();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new pennafor::testing::SettleAfterEachTest);
     return RUN_ALL_TESTS();
 }

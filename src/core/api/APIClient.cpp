@@ -143,7 +143,12 @@ APIClient::APIClient(Endpoints endpoints, QObject* parent)
     m_identitySession.setTransferTimeout(0);
 }
 
-APIClient::~APIClient() = default;
+APIClient::~APIClient()
+{
+    cancelTransfers(m_session);
+    cancelTransfers(m_uploadSession);
+    cancelTransfers(m_identitySession);
+}
 
 void APIClient::setSignalrConnectionID(std::optional<QString> id)
 {

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include <memory>
 
@@ -40,6 +42,14 @@ bool isStatusError(QNetworkReply::NetworkError error, int status)
     }
 }
 
+/// What a transfer waits on: the end of its reply, whether it finished or was
+/// deleted unfinished by its manager.
+class TransferWait : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended();
+};
+
 } // namespace
 
 QString timedOutMessage()
@@ -56,6 +66,16 @@ bool isHeaderSafe(const QString& value)
     return true;
 }
 
+void cancelTransfers(QNetworkAccessManager& manager)
+{
+    for (QNetworkReply* reply : manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
+    // A reply that finished but has not said so yet would never say it now.
+    qDeleteAll(manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly));
+}
+
 QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
     std::optional<QByteArray> body, TransferLimits limits)
 {
@@ -68,34 +88,50 @@ QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetwork
         raw = manager.get(request);
     else
         raw = manager.sendCustomRequest(request, method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+    QPointer<QNetworkReply> reply(raw);
+    const auto release = qScopeGuard([&reply] {
+        if (reply)
+            reply->deleteLater();
+    });
 
     bool timedOut = false;
-    const auto expire = [&timedOut, r = reply.get()] {
+    const auto expire = [&timedOut, raw] {
         timedOut = true;
-        r->abort();
+        raw->abort();
     };
     // Both timers live in this frame, so neither can fire after it ends.
     QTimer idle;
     idle.setSingleShot(true);
-    QObject::connect(&idle, &QTimer::timeout, reply.get(), expire);
+    QObject::connect(&idle, &QTimer::timeout, raw, expire);
     QTimer whole;
     whole.setSingleShot(true);
-    QObject::connect(&whole, &QTimer::timeout, reply.get(), expire);
+    QObject::connect(&whole, &QTimer::timeout, raw, expire);
     if (limits.idle.count() > 0) {
         const auto progress = [&idle, limits] { idle.start(limits.idle); };
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, progress);
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, progress);
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, progress);
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &idle, progress);
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &idle, progress);
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &idle, progress);
         idle.start(limits.idle);
     }
     if (limits.whole.count() > 0)
         whole.start(limits.whole);
 
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+    // A manager deletes the replies it still holds without finishing them;
+    // the wait ends then too, so this task ends instead of waiting for good.
+    bool deleted = false;
+    TransferWait wait;
+    QObject::connect(raw, &QNetworkReply::finished, &wait, &TransferWait::ended);
+    QObject::connect(raw, &QObject::destroyed, &wait, [&deleted, &wait] {
+        deleted = true;
+        Q_EMIT wait.ended();
+    });
+    if (!raw->isFinished())
+        co_await qCoro(&wait, &TransferWait::ended);
     idle.stop();
     whole.stop();
+    if (deleted || !reply)
+        throw TransportError(int(QNetworkReply::OperationCanceledError),
+            QCoreApplication::translate("NetworkTransfer", "The request was cancelled."));
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
@@ -108,3 +144,5 @@ QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetwork
 }
 
 } // namespace pennafor
+
+#include "NetworkTransfer.moc"

@@ -32,6 +32,12 @@ struct TransferReply {
 QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
     std::optional<QByteArray> body, TransferLimits limits);
 
+/// Cancels every request of `manager` still running. A manager deletes its
+/// replies without finishing them, which would leave whoever awaits them
+/// suspended for good; the owner calls this first, so each waiting task ends
+/// with a cancel and frees what it holds.
+void cancelTransfers(QNetworkAccessManager& manager);
+
 /// The message of a transfer ended by its time limit.
 QString timedOutMessage();
 

@@ -72,6 +72,11 @@ AuthService::AuthService(WebAuthSession* web, QObject* parent)
         connect(m_web, &WebAuthSession::callbackReceived, this, &AuthService::handleCallback);
 }
 
+AuthService::~AuthService()
+{
+    cancelTransfers(m_network);
+}
+
 QString AuthService::clientID()
 {
     return Config::OIDC::clientID();

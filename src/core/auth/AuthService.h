@@ -36,6 +36,7 @@ public:
 
     /// `web` is not owned; it must outlive the service.
     explicit AuthService(WebAuthSession* web, QObject* parent = nullptr);
+    ~AuthService() override;
 
     /// Throws `AuthFailure`; step `cancelled` when the user cancelled.
     QCoro::Task<TokenResponse> signIn(std::optional<Config::IdentityProvider> provider = std::nullopt);

@@ -183,10 +183,11 @@ void BalanceLineChart::build()
         previous->attachAxis(valueAxis);
     }
     if (m_options.area && !smooth.isEmpty()) {
-        auto* zero = new QLineSeries;
+        // An area series does not own its bounding lines: the chart does.
+        auto* zero = new QLineSeries(chart);
         zero->append(smooth.first().x(), 0);
         zero->append(smooth.last().x(), 0);
-        auto* upper = new QLineSeries;
+        auto* upper = new QLineSeries(chart);
         upper->append(smooth);
         auto* area = new QAreaSeries(upper, zero);
         QColor fill = color;

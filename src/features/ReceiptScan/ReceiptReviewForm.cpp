@@ -517,7 +517,7 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
             std::nullopt, m_session.currencies(), tr("Pick the currency the receipt is in."), m_likely);
         replacement->setAutoDefault(false);
         replacement->setMinimumWidth(220);
-        m_currencyRow->layout()->replaceWidget(m_currency, replacement);
+        delete m_currencyRow->layout()->replaceWidget(m_currency, replacement);
         m_currency->deleteLater();
         m_currency = replacement;
         connect(m_currency, &CurrencyPickerButton::codeChanged, this, [this](const QString& code) {

@@ -194,7 +194,7 @@ void SearchColumns::searchChanged()
             continue;
         QWidget* old = events.rows[i];
         QWidget* row = m_builders.event ? m_builders.event(results.events[i], events.content) : new QWidget;
-        events.layout->replaceWidget(old, row);
+        delete events.layout->replaceWidget(old, row);
         events.rows[i] = row;
         old->deleteLater();
     }

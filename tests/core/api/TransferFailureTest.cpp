@@ -2,6 +2,7 @@
 // whatever status came first, and a time limit must read as a timeout.
 
 #include "ApiTestSupport.h"
+#include "support/AwaitTask.h"
 
 #include "core/auth/TokenResponse.h"
 #include "core/models/EventDTO.h"
@@ -133,6 +134,19 @@ INSTANTIATE_TEST_SUITE_P(AfterTheHeaders, TransferFailure,
                 R"({"access_token":"access-2","refresh_token":"refresh-2","token_type":"Bearer","expires_in":300})"),
             kTimeout }),
     [](const ::testing::TestParamInfo<TransferCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(ApiTest, ARequestStillRunningWhenItsClientGoesEndsAsACancel)
+{
+    onApi = [](const RecordedRequest&) { return cut(Ending::StallMidBody, 0); };
+    auto task = capture(client->get<EventDTO>(QStringLiteral("/transactions/e1")));
+    ASSERT_TRUE(test::waitUntil([&] { return !apiRequests().isEmpty(); }, 5000));
+    client.reset();
+    // The task that awaited the request ends instead of waiting for good.
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000));
+    const auto failure = QCoro::waitFor(std::move(task)).errorAs<APIError>();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), QString::number(int(QNetworkReply::OperationCanceledError)));
+}
 
 TEST_F(ApiTest, AStalledRequestIsATimeoutNotACancel)
 {

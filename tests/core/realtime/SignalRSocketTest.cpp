@@ -37,6 +37,7 @@ public:
         });
         connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
             QWebSocket* s = m_sockets.nextPendingConnection();
+            s->setParent(this); // the server hands its sockets over to whoever takes them
             clients.append(s);
             socketQueries.append(QUrlQuery(s->requestUrl()));
             connect(s, &QWebSocket::binaryMessageReceived, this, [this, s](const QByteArray& b) {

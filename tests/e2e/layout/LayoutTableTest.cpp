@@ -113,7 +113,13 @@ protected:
                 const QString suffix = Screenshots::use(appearance);
                 QTest::qWait(60);
                 SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(screen, QLatin1String(size.name), suffix).toStdString());
-                const QStringList faults = checks.faults(top);
+                // Layout settles over a few passes of the event loop; a slow
+                // (sanitized, loaded) machine may need more of them.
+                QStringList faults;
+                QTest::qWaitFor([&] {
+                    faults = checks.faults(top);
+                    return faults.isEmpty();
+                }, 1000);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
                 if (extra)
                     extra(size);
