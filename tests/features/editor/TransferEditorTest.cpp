@@ -34,6 +34,14 @@ using pennafor::testing::SignedInService;
 
 namespace {
 
+/// A new transfer of 5 between the first two accounts, tagged t1.
+void fillNewTransfer(TransferEditorModel& model)
+{
+    model.seed();
+    model.setAmountText("5");
+    model.setSelectedTags({ "t1" });
+}
+
 // Ada's "Home" with a euro account (a1), a second euro account (a2) and a dollar account (a4).
 void twoCurrencies(SignedInService& s)
 {
@@ -374,22 +382,33 @@ TEST(TransferEditorModel, ACreateAfterAGroupSwitchStillNamesItsOwnGroup)
     EXPECT_EQ(bodyOf(s, "POST /transactions/transfer")["groupId"], "g1");
 }
 
-TEST(TransferEditorModel, AFailedSaveKeepsEverythingAndShowsTheMessage)
+TEST(TransferEditorModel, AFailedFirstSaveKeepsEverythingAndShowsTheMessage)
 {
-    SignedInService s;
-    s.routes.insert("POST /transactions/transfer",
-        json(400, R"({"error":"invalid_destinationAccountId","message":"A transfer needs two different accounts."})"));
-    TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
-    model.seed();
-    model.setAmountText("5");
-    model.setSelectedTags({ "t1" });
-    int saved = 0;
-    test::awaitVoid(model.save([&] { ++saved; }, {}));
-    EXPECT_EQ(saved, 0);
-    EXPECT_EQ(model.error(), "A transfer needs two different accounts.");
-    EXPECT_FALSE(model.isSaving());
-    EXPECT_EQ(model.amountText(), "5");
-    EXPECT_TRUE(model.isValid());
+    // A 409 on a first attempt is the service's answer like any other: only a
+    // retry of a create whose reply was lost may take it as "already stored".
+    const struct {
+        int status;
+        const char* body;
+        const char* message;
+    } cases[] = {
+        { 400, R"({"error":"invalid_destinationAccountId","message":"A transfer needs two different accounts."})",
+            "A transfer needs two different accounts." },
+        { 409, R"({"error":"conflict","message":"A record with this id already exists."})",
+            "A record with this id already exists." },
+    };
+    for (const auto& c : cases) {
+        SignedInService s;
+        s.routes.insert("POST /transactions/transfer", json(c.status, c.body));
+        TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
+        fillNewTransfer(model);
+        int saved = 0;
+        test::awaitVoid(model.save([&] { ++saved; }, {}));
+        EXPECT_EQ(saved, 0) << c.status;
+        EXPECT_EQ(model.error(), c.message);
+        EXPECT_FALSE(model.isSaving());
+        EXPECT_EQ(model.amountText(), "5");
+        EXPECT_TRUE(model.isValid());
+    }
 }
 
 TEST(TransferEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce)
@@ -413,9 +432,7 @@ TEST(TransferEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce
         return reply;
     });
     TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
-    model.seed();
-    model.setAmountText("5");
-    model.setSelectedTags({ "t1" });
+    fillNewTransfer(model);
     int saved = 0;
     test::awaitVoid(model.save([&] { ++saved; }, {}));
     ASSERT_TRUE(model.error());
@@ -424,21 +441,6 @@ TEST(TransferEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce
     EXPECT_EQ(stored.size(), 1);
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(model.error());
-}
-
-TEST(TransferEditorModel, AConflictOnAFirstCreateIsAnError)
-{
-    SignedInService s;
-    s.routes.insert("POST /transactions/transfer",
-        json(409, R"({"error":"conflict","message":"A record with this id already exists."})"));
-    TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
-    model.seed();
-    model.setAmountText("5");
-    model.setSelectedTags({ "t1" });
-    int saved = 0;
-    test::awaitVoid(model.save([&] { ++saved; }, {}));
-    EXPECT_EQ(saved, 0);
-    EXPECT_EQ(model.error(), "A record with this id already exists.");
 }
 
 TEST(TransferEditorView, ShowingTheSheetAgainKeepsTheEdits)
