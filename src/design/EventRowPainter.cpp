@@ -168,6 +168,25 @@ Piece symbol(const QString& name, const ThemeColor& color)
     return p;
 }
 
+/// The event's icon tile, at row size.
+void addIconTile(Line& line, const QString& iconID)
+{
+    Piece tile;
+    tile.kind = Piece::Kind::IconTile;
+    tile.text = iconID;
+    const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+    line.add(tile, QSizeF(side, side));
+}
+
+/// The muted pill of a receipt event's pieces.
+void addPiecesPill(Line& line, const QString& pieces)
+{
+    Piece pill;
+    pill.kind = Piece::Kind::Pill;
+    pill.text = pieces;
+    line.add(pill, CountPill::pillSize(pieces));
+}
+
 const ThemeColor& amountColor(const EventRowModel& m)
 {
     if (m.isTransfer)
@@ -210,25 +229,16 @@ QList<Piece> subjectCell(
         mark.help = eventRowTr("Scanned receipt");
         line.add(mark, QSizeF(11, 11));
     }
-    if (m.iconID) {
-        Piece tile;
-        tile.kind = Piece::Kind::IconTile;
-        tile.text = *m.iconID;
-        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
-        line.add(tile, QSizeF(side, side));
-    }
+    if (m.iconID)
+        addIconTile(line, *m.iconID);
     if (m.isTransfer)
         line.add(symbol(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue()), QSizeF(9, 9));
     else if (m.amount < 0)
         line.add(symbol(QStringLiteral("arrow.up.right"), Theme::amountNegative()), QSizeF(9, 9));
     else
         line.add(symbol(QStringLiteral("arrow.down.left"), Theme::amountPositive()), QSizeF(9, 9));
-    if (!m.pieces.isEmpty()) {
-        Piece pill;
-        pill.kind = Piece::Kind::Pill;
-        pill.text = m.pieces;
-        line.add(pill, CountPill::pillSize(m.pieces));
-    }
+    if (!m.pieces.isEmpty())
+        addPiecesPill(line, m.pieces);
     const QString subject = m.subject.isEmpty() ? eventRowTr("Untitled") : m.subject;
     Piece title = text(subject, tableFont, Theme::label());
     QSizeF titleSize = textSize(subject, tableFont);
@@ -580,21 +590,12 @@ constexpr qreal kPhotoSide = 26;
 /// The subject line's pieces, shared by the list rows and the title.
 void subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, bool transferArrow)
 {
-    if (m.iconID) {
-        Piece tile;
-        tile.kind = Piece::Kind::IconTile;
-        tile.text = *m.iconID;
-        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
-        line.add(tile, QSizeF(side, side));
-    }
+    if (m.iconID)
+        addIconTile(line, *m.iconID);
     if (transferArrow && m.isTransfer)
         line.add(symbol(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue()), QSizeF(9, 9));
-    if (!m.pieces.isEmpty()) {
-        Piece pill;
-        pill.kind = Piece::Kind::Pill;
-        pill.text = m.pieces;
-        line.add(pill, CountPill::pillSize(m.pieces));
-    }
+    if (!m.pieces.isEmpty())
+        addPiecesPill(line, m.pieces);
     const QString subject = m.subject.isEmpty() ? eventRowTr("Untitled") : m.subject;
     line.add(text(subject, subjectFont, Theme::label()), textSize(subject, subjectFont));
     if (m.isHidden) {

@@ -34,6 +34,18 @@ EventDTO lunch()
     return e;
 }
 
+/// A top event: the month's rent from the wallet.
+TopEventDTO rent()
+{
+    TopEventDTO top;
+    top.id = "t1";
+    top.subject = "Rent";
+    top.amount = -900;
+    top.currencyCode = "EUR";
+    top.accountName = "Wallet";
+    return top;
+}
+
 const Piece* textPiece(const EventRowPainter::Cell& cell, const QString& text)
 {
     return cell.find(Piece::Kind::Text, text);
@@ -111,12 +123,7 @@ TEST(EventRowView, TopRowBarFollowsTheShareClampedToTheRow)
         double width;
     };
     for (const Case& c : { Case { 1.4, 500 }, Case { 0.5, 250 }, Case { -0.2, 0 } }) {
-        TopEventDTO top;
-        top.id = "t1";
-        top.subject = "Rent";
-        top.amount = -900;
-        top.currencyCode = "EUR";
-        top.accountName = "Wallet";
+        TopEventDTO top = rent();
         EventRowView row(top, Flavor::top(c.share), nullptr);
         row.resize(500, row.heightForWidth(500));
         const auto cell = row.layoutRow().cell;
@@ -250,12 +257,7 @@ TEST(EventRowViewScreenshots, FourFlavoursInLightAndDark)
         dash.notes = QStringLiteral("with the team\nafter the review");
         column->addWidget(new EventRowView(dash, Flavor::dash(true), &session, &page, &photos.images));
 
-        TopEventDTO top;
-        top.id = "t1";
-        top.subject = "Rent";
-        top.amount = -900;
-        top.currencyCode = "EUR";
-        top.accountName = "Wallet";
+        TopEventDTO top = rent();
         top.forDate = "2025-03-01";
         top.tagNames = { "Banana" };
         column->addWidget(new EventRowView(top, Flavor::top(0.62), &session, &page, &photos.images));

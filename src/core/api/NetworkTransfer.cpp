@@ -10,7 +10,6 @@
 
 #include <QCoro/QCoroSignal>
 
-#include <memory>
 
 namespace pennafor {
 
