@@ -51,8 +51,12 @@ QList<TopEventDTO> yearOfEvents(int count)
 void BM_GroupTopEvents(benchmark::State& state)
 {
     const auto events = yearOfEvents(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(groupTopEvents(events, QStringLiteral("EUR")));
+    // As a list shows them: the groups made, and the first ten rows asked for.
+    for (auto _ : state) {
+        const TopEventGroups groups(events, QStringLiteral("EUR"));
+        for (qsizetype i = 0; i < std::min<qsizetype>(10, groups.size()); ++i)
+            benchmark::DoNotOptimize(groups.at(i));
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

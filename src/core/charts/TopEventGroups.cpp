@@ -2,10 +2,12 @@
 
 #include <QCollator>
 #include <QHashFunctions>
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -221,34 +223,22 @@ private:
     quint32 m_hash = 0;
 };
 
-/// The sums and flags every event of a group touches, kept small.
-struct Totals {
+/// What every event of a group touches, in one cache line: its sums and flags,
+/// and the numbers of its first event's currency, account and partner, which
+/// later events are compared with.
+struct alignas(64) GroupSums {
     double totalBase = 0;
     double sum = 0;
-    qsizetype count = 0;
     quint64 tagMask = 0; ///< tag numbers below 64 the group has
+    qsizetype count = 0;
+    qsizetype firstEvent = 0;
+    int currency = 0;
+    int account = 0;
+    int partner = -1; ///< -1: the first event has no partner
     bool mixedCurrency = false;
     bool sameAccount = true;
     bool samePartner = true;
     bool allHidden = true;
-};
-
-/// What a group keeps of its first event, and its tags in first-seen order.
-struct Opening {
-    Opening(QString groupKey, const TopEventDTO& event, const QString& eventCurrency)
-        : key(std::move(groupKey))
-        , currency(eventCurrency)
-        , account(event.accountName)
-        , partner(event.partnerName)
-        , subject(event.subject)
-    {
-    }
-    QString key;
-    QString currency;
-    QString account;
-    std::optional<QString> partner;
-    QString subject;
-    QVarLengthArray<int, 8> tags; ///< distinct tag numbers, first-seen order
 };
 
 /// How many events ahead of the one at hand the loop asks for what it will need.
@@ -256,17 +246,56 @@ constexpr qsizetype kLookAhead = 12;
 
 } // namespace
 
-QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QString& baseCurrency)
-{
-    auto currencyOf = [&](const TopEventDTO& e) -> const QString& {
+struct TopEventGroups::Data {
+    QList<TopEventDTO> events;
+    QString baseCurrency;
+    std::vector<GroupSums> sums; ///< by group number, in first-seen order
+    std::vector<int> order; ///< group numbers in size order
+    /// Each group's events by position, side by side: group g's run starts at
+    /// start[g] and ends where group g + 1's begins.
+    std::vector<qsizetype> start;
+    std::vector<qsizetype> positions;
+    QStringList tagNames; ///< by tag number
+    QList<int> tagRank; ///< by tag number: its place in collation order, shared by names that collate alike
+    bool tiedTagNames = false;
+    /// Tag numbers of 64 and above, which a group's mask cannot hold, as (group, tag) in first-seen order.
+    std::vector<std::pair<int, int>> moreTags;
+
+    const QString& currencyOf(const TopEventDTO& e) const
+    {
         return e.currencyCode.isEmpty() ? baseCurrency : e.currencyCode;
-    };
-    std::vector<Totals> totals;
-    std::vector<Opening> openings;
+    }
+    void group();
+    void rankTags();
+    void listPositions(const std::vector<int>& groupOf);
+    void sortBySize();
+    QStringList sortedTagNames(int g) const;
+};
+
+TopEventGroups::TopEventGroups(const QList<TopEventDTO>& events, const QString& baseCurrency)
+{
+    auto data = std::make_shared<Data>();
+    data->events = events;
+    data->baseCurrency = baseCurrency;
+    data->group();
+    d = std::move(data);
+}
+
+void TopEventGroups::Data::group()
+{
+    // Read through a const view: the list is shared with the caller's, and a
+    // write access would copy every event.
+    const QList<TopEventDTO>& events = this->events;
     std::vector<int> groupOf(size_t(events.size()), -1);
     KeyTable byKey;
-    // Tags are numbered once, so a group compares numbers instead of names.
+    // Texts are numbered once, so a group compares numbers instead of texts.
     TextNumbers tagNumber;
+    TextNumbers currencyNumber;
+    TextNumbers accountNumber;
+    TextNumbers partnerNumber;
+    auto partnerOf = [&](const TopEventDTO& e) { return e.partnerName ? partnerNumber.of(*e.partnerName) : -1; };
+    // Seen (group, tag) pairs among the tags numbered 64 and above.
+    QSet<quint64> moreTagsSeen;
     // Each group lies anywhere in memory, and so do an event's texts. The loop
     // asks for them ahead of use, in steps: an event's texts kLookAhead events
     // ahead, its key and table slot at two thirds of that, the key's
@@ -290,137 +319,180 @@ QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QStr
         }
         if (i + kGroupAhead < events.size()) {
             const int ahead = byKey.prefetchKey(keyAt(i + kGroupAhead).hash());
-            if (ahead != KeyTable::kNone) {
-                prefetch(&totals[size_t(ahead)]);
-                prefetch(&openings[size_t(ahead)]);
-            }
+            if (ahead != KeyTable::kNone)
+                prefetch(&sums[size_t(ahead)]);
         }
         const TopEventDTO& e = events[i];
         if (e.isOther)
             continue;
         const SubjectKey& key = keyAt(i);
-        int g = KeyTable::kNone;
-        if (key.view().isEmpty()) { // no subject: the event stands alone
-            g = int(openings.size());
-            openings.emplace_back(QStringLiteral("solo:") + e.id, e, currencyOf(e));
-            totals.emplace_back();
-        } else {
-            g = byKey.find(key.view(), key.hash());
-            if (g == KeyTable::kNone) {
-                g = int(openings.size());
+        // No subject: the event stands alone.
+        int g = key.view().isEmpty() ? KeyTable::kNone : byKey.find(key.view(), key.hash());
+        if (g == KeyTable::kNone) {
+            g = int(sums.size());
+            if (!key.view().isEmpty())
                 byKey.insert(key.view(), key.hash(), g);
-                openings.emplace_back(key.view().toString(), e, currencyOf(e));
-                totals.emplace_back();
-            }
+            GroupSums& opened = sums.emplace_back();
+            opened.firstEvent = i;
+            opened.currency = currencyNumber.of(currencyOf(e));
+            opened.account = accountNumber.of(e.accountName);
+            opened.partner = partnerOf(e);
         }
         groupOf[size_t(i)] = g;
-        Totals& t = totals[size_t(g)];
-        if (t.count++ > 0 && (!t.mixedCurrency || t.sameAccount || t.samePartner)) {
-            const Opening& o = openings[size_t(g)];
-            t.mixedCurrency = t.mixedCurrency || !sameText(currencyOf(e), o.currency);
-            t.sameAccount = t.sameAccount && sameText(e.accountName, o.account);
-            t.samePartner = t.samePartner && e.partnerName.has_value() == o.partner.has_value()
-                && (!e.partnerName || sameText(*e.partnerName, *o.partner));
+        GroupSums& t = sums[size_t(g)];
+        if (t.count++ > 0) {
+            if (!t.mixedCurrency)
+                t.mixedCurrency = currencyNumber.of(currencyOf(e)) != t.currency;
+            if (t.sameAccount)
+                t.sameAccount = accountNumber.of(e.accountName) == t.account;
+            if (t.samePartner)
+                t.samePartner = partnerOf(e) == t.partner;
         }
         t.totalBase += e.baseAmount;
         t.sum += e.amount;
         t.allHidden = t.allHidden && e.isHidden;
         for (const auto& tag : e.tagNames) {
             const int n = tagNumber.of(tag);
-            if (n < 64) {
-                if (t.tagMask & (quint64(1) << n))
-                    continue;
+            if (n < 64)
                 t.tagMask |= quint64(1) << n;
-            } else if (openings[size_t(g)].tags.contains(n)) {
-                continue;
+            else if (const quint64 pair = quint64(g) << 32 | quint32(n); !moreTagsSeen.contains(pair)) {
+                moreTagsSeen.insert(pair);
+                moreTags.emplace_back(g, n);
             }
-            openings[size_t(g)].tags.append(n);
         }
     }
-    const QStringList& tagNames = tagNumber.texts();
+    tagNames = tagNumber.texts();
+    rankTags();
+    listPositions(groupOf);
+    sortBySize();
+}
 
-    // Tag names are ranked once in collation order; each group then sorts small numbers.
-    QList<int> rank(tagNames.size(), 0);
-    if (!tagNames.isEmpty()) {
-        QCollator collator;
-        QList<int> order(tagNames.size());
-        std::iota(order.begin(), order.end(), 0);
-        QList<QCollatorSortKey> keys;
-        keys.reserve(tagNames.size());
-        for (const auto& name : std::as_const(tagNames))
-            keys.append(collator.sortKey(name));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-        for (qsizetype n = 0; n < order.size(); ++n) {
-            const bool tied = n > 0 && keys[order[n - 1]].compare(keys[order[n]]) == 0;
-            rank[order[n]] = tied ? rank[order[n - 1]] : int(n);
-        }
+// Tag names are ranked once in collation order; each group then sorts small numbers.
+void TopEventGroups::Data::rankTags()
+{
+    tagRank = QList<int>(tagNames.size(), 0);
+    if (tagNames.isEmpty())
+        return;
+    QCollator collator;
+    QList<int> byName(tagNames.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    QList<QCollatorSortKey> keys;
+    keys.reserve(tagNames.size());
+    for (const auto& name : std::as_const(tagNames))
+        keys.append(collator.sortKey(name));
+    std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    for (qsizetype n = 0; n < byName.size(); ++n) {
+        const bool tied = n > 0 && keys[byName[n - 1]].compare(keys[byName[n]]) == 0;
+        tiedTagNames = tiedTagNames || tied;
+        tagRank[byName[n]] = tied ? tagRank[byName[n - 1]] : int(n);
     }
+}
 
-    // Each group's events by position, side by side in one buffer: group g's
-    // run starts at start[g] and ends where group g + 1's begins.
-    std::vector<qsizetype> start(totals.size() + 1, 0);
-    for (size_t g = 0; g < totals.size(); ++g)
-        start[g + 1] = start[g] + totals[g].count;
-    std::vector<qsizetype> positions(size_t(start.back()));
-    {
-        std::vector<qsizetype> next(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < groupOf.size(); ++i) {
-            if (groupOf[i] >= 0)
-                positions[size_t(next[size_t(groupOf[i])]++)] = qsizetype(i);
-        }
+void TopEventGroups::Data::listPositions(const std::vector<int>& groupOf)
+{
+    start.assign(sums.size() + 1, 0);
+    for (size_t g = 0; g < sums.size(); ++g)
+        start[g + 1] = start[g] + sums[g].count;
+    positions.resize(size_t(start.back()));
+    std::vector<qsizetype> next(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < groupOf.size(); ++i) {
+        if (groupOf[i] >= 0)
+            positions[size_t(next[size_t(groupOf[i])]++)] = qsizetype(i);
     }
+}
 
-    // Sorted by size on a compact copy of the sizes, largest first, equals in first-seen order.
-    std::vector<std::pair<double, int>> order(totals.size());
-    for (size_t g = 0; g < totals.size(); ++g)
-        order[g] = { std::abs(totals[g].totalBase), int(g) };
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+// Sorted by size on a compact copy of the sizes, largest first, equals in first-seen order.
+void TopEventGroups::Data::sortBySize()
+{
+    std::vector<std::pair<double, int>> bySize(sums.size());
+    for (size_t g = 0; g < sums.size(); ++g)
+        bySize[g] = { std::abs(sums[g].totalBase), int(g) };
+    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    order.resize(bySize.size());
+    for (size_t k = 0; k < bySize.size(); ++k)
+        order[k] = bySize[k].second;
+}
+
+// A group's tags in collation order. Only where two of its names collate alike
+// does the order its events first had them in count: it is read back from them.
+QStringList TopEventGroups::Data::sortedTagNames(int g) const
+{
+    QVarLengthArray<int, 16> tags;
+    for (quint64 mask = sums[size_t(g)].tagMask; mask; mask &= mask - 1)
+        tags.append(std::countr_zero(mask));
+    for (const auto& [group, tag] : moreTags) {
+        if (group == g)
+            tags.append(tag);
+    }
+    const auto byRank = [&](int a, int b) { return tagRank[a] < tagRank[b]; };
+    std::sort(tags.begin(), tags.end(), byRank);
+    const auto sameRank = [&](int a, int b) { return tagRank[a] == tagRank[b]; };
+    if (tiedTagNames && std::adjacent_find(tags.begin(), tags.end(), sameRank) != tags.end()) {
+        QVarLengthArray<int, 16> firstSeen;
+        for (qsizetype p = start[size_t(g)]; p < start[size_t(g) + 1]; ++p) {
+            for (const auto& tag : events[positions[size_t(p)]].tagNames) {
+                const int n = int(tagNames.indexOf(tag));
+                if (!firstSeen.contains(n))
+                    firstSeen.append(n);
+            }
+        }
+        std::stable_sort(firstSeen.begin(), firstSeen.end(), byRank);
+        tags = firstSeen;
+    }
+    QStringList names;
+    names.reserve(tags.size());
+    for (const int n : std::as_const(tags))
+        names.append(tagNames[n]);
+    return names;
+}
+
+qsizetype TopEventGroups::size() const
+{
+    return d ? qsizetype(d->order.size()) : 0;
+}
+
+TopEventGroup TopEventGroups::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    const int g = d->order[size_t(index)];
+    const GroupSums& t = d->sums[size_t(g)];
+    const TopEventDTO& first = d->events[t.firstEvent];
+    TopEventGroup group;
+    SubjectKey key;
+    key.set(first.subject);
+    group.id = key.view().isEmpty() ? QStringLiteral("solo:") + first.id : key.view().toString();
+    group.eventIndexes
+        = QList<qsizetype>(d->positions.begin() + d->start[size_t(g)], d->positions.begin() + d->start[size_t(g) + 1]);
+    group.totalBase = t.totalBase;
+    group.mixedCurrency = t.mixedCurrency;
+    group.amount = t.mixedCurrency ? t.totalBase : t.sum;
+    group.currencyCode = t.mixedCurrency ? d->baseCurrency : d->currencyOf(first);
+    group.subject = first.subject;
+    if (t.sameAccount)
+        group.accountName = first.accountName;
+    if (t.samePartner)
+        group.partnerName = first.partnerName;
+    group.tagNames = d->sortedTagNames(g);
+    group.allHidden = t.allHidden;
+    return group;
+}
+
+QList<TopEventGroup> TopEventGroups::all() const
+{
     QList<TopEventGroup> groups;
-    groups.reserve(qsizetype(totals.size()));
-    for (size_t k = 0; k < order.size(); ++k) {
-        if (k + kLookAhead < order.size()) { // groups in size order lie anywhere
-            const size_t ahead = size_t(order[k + kLookAhead].second);
-            prefetch(&totals[ahead]);
-            prefetch(&openings[ahead]);
-            prefetch(&positions[size_t(start[ahead])]);
-        }
-        const int g = order[k].second;
-        const Totals& t = totals[size_t(g)];
-        Opening& r = openings[size_t(g)];
-        TopEventGroup& group = groups.emplaceBack();
-        group.id = std::move(r.key);
-        group.eventIndexes
-            = QList<qsizetype>(positions.begin() + start[size_t(g)], positions.begin() + start[size_t(g) + 1]);
-        group.totalBase = t.totalBase;
-        group.mixedCurrency = t.mixedCurrency;
-        group.amount = t.mixedCurrency ? t.totalBase : t.sum;
-        group.currencyCode = t.mixedCurrency ? baseCurrency : r.currency;
-        group.subject = std::move(r.subject);
-        if (t.sameAccount)
-            group.accountName = std::move(r.account);
-        if (t.samePartner)
-            group.partnerName = std::move(r.partner);
-        // Tags in collation order, equal names keeping first-seen order.
-        // A group has few tags: an insertion sort, stable and without a buffer.
-        for (qsizetype a = 1; a < r.tags.size(); ++a) {
-            for (qsizetype b = a; b > 0 && rank[r.tags[b]] < rank[r.tags[b - 1]]; --b)
-                std::swap(r.tags[b], r.tags[b - 1]);
-        }
-        group.tagNames.reserve(r.tags.size());
-        for (const int t : std::as_const(r.tags))
-            group.tagNames.append(tagNames[t]);
-        group.allHidden = t.allHidden;
-    }
+    groups.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        groups.append(at(i));
     return groups;
 }
 
-double topEventsMaxBase(const QList<TopEventGroup>& groups)
+double TopEventGroups::maxBase() const
 {
-    if (groups.isEmpty())
+    if (isEmpty())
         return 1;
     double max = 0;
-    for (const auto& g : groups)
-        max = std::max(max, std::abs(g.totalBase));
+    for (const GroupSums& t : d->sums)
+        max = std::max(max, std::abs(t.totalBase));
     return max;
 }
 

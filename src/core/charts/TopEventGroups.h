@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace pennafor {
@@ -25,14 +26,34 @@ struct TopEventGroup {
     bool allHidden = false;
 };
 
-/// Groups `events` by subject (leaving out the "other" entries) and orders the
-/// groups by the size of their base total, largest first, keeping first-seen
-/// order among equals. Groups name their events by position in `events`.
-QList<TopEventGroup> groupTopEvents(const QList<TopEventDTO>& events, const QString& baseCurrency);
+/// Top events grouped by subject (leaving out the "other" entries), the groups
+/// ordered by the size of their base total, largest first, keeping first-seen
+/// order among equals. Groups name their events by position in the list they
+/// were made from.
+///
+/// A year of events makes thousands of groups of which a list shows ten at a
+/// time, so the grouping keeps only sums and positions, and makes a group's
+/// texts when `at` asks for it. Copies share one grouping.
+class TopEventGroups {
+public:
+    TopEventGroups() = default;
+    TopEventGroups(const QList<TopEventDTO>& events, const QString& baseCurrency);
 
-/// The largest magnitude among the groups' totals; 1 when there are none, 0
-/// when every total is 0 (bars and shares are then empty).
-double topEventsMaxBase(const QList<TopEventGroup>& groups);
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    /// The group at `index` in size order, made on each call.
+    TopEventGroup at(qsizetype index) const;
+    /// Every group in size order.
+    QList<TopEventGroup> all() const;
+    /// The largest magnitude among the groups' totals; 1 when there are none, 0
+    /// when every total is 0 (bars and shares are then empty).
+    double maxBase() const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> d;
+};
+
 /// A group's share of the largest total, 0 when the largest is 0 or not finite.
 double topEventShare(const TopEventGroup& group, double maxBase);
 

@@ -37,7 +37,7 @@ TopEventsList::TopEventsList(QList<TopEventDTO> events, QString baseCurrency, st
     QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, QWidget* parent)
     : QWidget(parent)
     , m_events(std::move(events))
-    , m_groups(groupTopEvents(m_events, baseCurrency))
+    , m_groups(m_events, baseCurrency)
     , m_base(std::move(baseCurrency))
     , m_emptyText(std::move(emptyText))
     , m_members(std::move(members))
@@ -96,7 +96,7 @@ void TopEventsList::rebuild()
         }
         return;
     }
-    const double maxBase = topEventsMaxBase(m_groups);
+    const double maxBase = m_groups.maxBase();
     auto eventRow = [this](const TopEventDTO& e, EventRowView::Flavor flavor, QWidget* parent) {
         auto* row = new EventRowView(e, flavor, m_session, parent);
         row->setToolTip(chartsTr("Show in Events"));
@@ -108,7 +108,7 @@ void TopEventsList::rebuild()
         return row;
     };
     for (qsizetype i = 0; i < std::min<qsizetype>(m_groups.size(), m_visible); ++i) {
-        const TopEventGroup& g = m_groups[i];
+        const TopEventGroup g = m_groups.at(i);
         if (g.eventIndexes.size() == 1) {
             m_rows->addWidget(eventRow(
                 m_events.at(g.eventIndexes.first()), EventRowView::Flavor::top(topEventShare(g, maxBase)), this));

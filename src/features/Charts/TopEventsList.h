@@ -25,13 +25,14 @@ public:
     TopEventsList(QList<TopEventDTO> events, QString baseCurrency, std::optional<QString> emptyText,
         QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, QWidget* parent = nullptr);
 
-    const QList<TopEventGroup>& groups() const { return m_groups; }
+    const TopEventGroups& groups() const { return m_groups; }
     int visibleCount() const { return m_visible; }
     /// The load button's text, empty when every group shows.
     QString loadMoreText() const;
     void loadMore();
     void toggle(const QString& groupID);
     bool isExpanded(const QString& groupID) const { return m_expanded.contains(groupID); }
+    const QSet<QString>& expandedGroups() const { return m_expanded; }
     /// The events of a group, in their order.
     QList<TopEventDTO> eventsOf(const TopEventGroup& group) const;
 
@@ -39,7 +40,7 @@ private:
     void rebuild();
 
     QList<TopEventDTO> m_events;
-    QList<TopEventGroup> m_groups;
+    TopEventGroups m_groups;
     QString m_base;
     std::optional<QString> m_emptyText;
     QList<GroupUserDTO> m_members;

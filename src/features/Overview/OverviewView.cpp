@@ -259,11 +259,7 @@ void OverviewView::rebuildBoard()
     const QString topKey = topEventsKey();
     if (m_top && m_topKey == topKey) {
         m_topVisible = m_top->list()->visibleCount();
-        m_topExpanded.clear();
-        for (const auto& group : m_top->list()->groups()) {
-            if (m_top->list()->isExpanded(group.id))
-                m_topExpanded.insert(group.id);
-        }
+        m_topExpanded = m_top->list()->expandedGroups();
     } else {
         m_topVisible = 0;
         m_topExpanded.clear();

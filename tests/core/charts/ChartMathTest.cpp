@@ -252,6 +252,12 @@ TopEventDTO top(QString id, QString subject, double base, QString currency = "EU
     return e;
 }
 
+/// Every group at once, as the rows show them one by one.
+QList<TopEventGroup> allGroups(const QList<TopEventDTO>& events, const QString& base)
+{
+    return TopEventGroups(events, base).all();
+}
+
 } // namespace
 
 TEST(TopEventGroups, MergesSubjectsAndOrdersBySize)
@@ -260,7 +266,7 @@ TEST(TopEventGroups, MergesSubjectsAndOrdersBySize)
     other.isOther = true;
     const QList<TopEventDTO> events { top("1", "Coffee", -3), top("2", " coffee\t", -4), top("3", "COFFEE", -5),
         top("4", "   ", -1), top("5", "", -2), other, top("6", "Rent", 20) };
-    const auto groups = groupTopEvents(events, "EUR");
+    const auto groups = allGroups(events, "EUR");
     ASSERT_EQ(groups.size(), 4);
     EXPECT_EQ(groups[0].id, "rent");
     EXPECT_EQ(groups[1].id, "coffee");
@@ -273,9 +279,9 @@ TEST(TopEventGroups, MergesSubjectsAndOrdersBySize)
 
 TEST(TopEventGroups, EqualSizesKeepFirstSeenOrder)
 {
-    const auto a = groupTopEvents({ top("1", "A", -120), top("2", "B", 120) }, "EUR");
+    const auto a = allGroups({ top("1", "A", -120), top("2", "B", 120) }, "EUR");
     EXPECT_EQ(a[0].id, "a");
-    const auto b = groupTopEvents({ top("1", "A", 20), top("2", "B", -50) }, "EUR");
+    const auto b = allGroups({ top("1", "A", 20), top("2", "B", -50) }, "EUR");
     EXPECT_EQ(b[0].id, "b");
 }
 
@@ -288,7 +294,7 @@ TEST(TopEventGroups, CurrenciesPartnersAndTags)
     e1.partnerName = "Ann";
     e1.tagNames = { "Zoo", "éclair" };
     e2.tagNames = { "eclair", "Zoo" };
-    auto g = groupTopEvents({ e1, e2, e3 }, "EUR").first();
+    auto g = allGroups({ e1, e2, e3 }, "EUR").first();
     EXPECT_FALSE(g.mixedCurrency);
     EXPECT_EQ(g.currencyCode, "EUR");
     EXPECT_FALSE(g.partnerName);
@@ -297,7 +303,7 @@ TEST(TopEventGroups, CurrenciesPartnersAndTags)
 
     auto usd = top("4", "X", -12, "USD");
     usd.amount = -13;
-    g = groupTopEvents({ top("1", "X", -10, "EUR"), usd }, "EUR").first();
+    g = allGroups({ top("1", "X", -10, "EUR"), usd }, "EUR").first();
     EXPECT_TRUE(g.mixedCurrency);
     EXPECT_DOUBLE_EQ(g.amount, -22);
     EXPECT_EQ(g.currencyCode, "EUR");
@@ -306,7 +312,7 @@ TEST(TopEventGroups, CurrenciesPartnersAndTags)
 TEST(TopEventGroups, KeysLowerEveryAlphabetAndGroupsKeepEveryTag)
 {
     // Beyond ASCII the full lowering applies: the Kelvin sign lowers to a plain "k".
-    const auto groups = groupTopEvents({ top("1", "ÉCLAIR", -1), top("2", "\u212Aiwi", -2), top("3", " éclair", -3),
+    const auto groups = allGroups({ top("1", "ÉCLAIR", -1), top("2", "\u212Aiwi", -2), top("3", " éclair", -3),
                                            top("4", "kiwi", -4), top("5", "Éclair ", -5) },
         "EUR");
     ASSERT_EQ(groups.size(), 2);
@@ -322,7 +328,7 @@ TEST(TopEventGroups, KeysLowerEveryAlphabetAndGroupsKeepEveryTag)
         e.tagNames = { QStringLiteral("t%1").arg(i, 3, 10, QChar('0')), QStringLiteral("t075") };
         many.append(e);
     }
-    const auto tagged = groupTopEvents(many, "EUR");
+    const auto tagged = allGroups(many, "EUR");
     ASSERT_EQ(tagged.size(), 2);
     EXPECT_EQ(tagged[1].id, "tagged");
     EXPECT_EQ(tagged[1].tagNames,
@@ -332,11 +338,12 @@ TEST(TopEventGroups, KeysLowerEveryAlphabetAndGroupsKeepEveryTag)
 
 TEST(TopEventGroups, AllZeroTotalsGiveEmptyBars)
 {
-    const auto groups = groupTopEvents({ top("1", "A", 0), top("2", "B", 0) }, "EUR");
-    const double max = topEventsMaxBase(groups);
+    const TopEventGroups groups({ top("1", "A", 0), top("2", "B", 0) }, "EUR");
+    const double max = groups.maxBase();
     EXPECT_DOUBLE_EQ(max, 0);
-    EXPECT_DOUBLE_EQ(topEventShare(groups[0], max), 0);
-    EXPECT_DOUBLE_EQ(topEventsMaxBase({}), 1);
+    EXPECT_DOUBLE_EQ(topEventShare(groups.at(0), max), 0);
+    EXPECT_DOUBLE_EQ(TopEventGroups().maxBase(), 1);
+    EXPECT_DOUBLE_EQ(TopEventGroups({}, "EUR").maxBase(), 1);
 }
 
 namespace {
@@ -403,6 +410,29 @@ QList<TopEventGroup> groupOneByOne(const QList<TopEventDTO>& events, const QStri
 
 } // namespace
 
+TEST(TopEventGroups, NamesThatCollateAlikeKeepTheGroupsFirstSeenOrder)
+{
+    // A soft hyphen is ignored in collation, so "Cafe" and "Ca\u00ADfe" sort as one
+    // name; each group lists them in the order its own events first had them, not
+    // in the order the whole list first had them.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString plainName = "Cafe";
+    const QString hyphened = "Ca\u00ADfe";
+    ASSERT_EQ(QCollator().compare(plainName, hyphened), 0);
+    auto e0 = top("0", "Other", -50);
+    e0.tagNames = { plainName, hyphened };
+    auto e1 = top("1", "X", -10);
+    e1.tagNames = { "Zoo", hyphened };
+    auto e2 = top("2", "x", -10);
+    e2.tagNames = { plainName, "Art" };
+    const QList<TopEventDTO> events { e0, e1, e2 };
+    const auto groups = allGroups(events, "EUR");
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].tagNames, (QStringList { plainName, hyphened }));
+    EXPECT_EQ(groups[1].tagNames, (QStringList { "Art", hyphened, plainName, "Zoo" }));
+    EXPECT_EQ(groups[1].tagNames, groupOneByOne(events, "EUR")[1].tagNames);
+}
+
 TEST(TopEventGroups, LongListsGroupAsOneEventAtATime)
 {
     // Case, blank and alphabet variants of a few subjects, some without one,
@@ -425,7 +455,7 @@ TEST(TopEventGroups, LongListsGroupAsOneEventAtATime)
         e.tagNames = { sharedTags[i % 5], QString::fromUtf8(i % 3 ? "Zoo" : "Market"), sharedTags[(i + 2) % 5] };
         events.append(e);
     }
-    const auto quick = groupTopEvents(events, "EUR");
+    const auto quick = allGroups(events, "EUR");
     const auto plain = groupOneByOne(events, "EUR");
     ASSERT_EQ(quick.size(), plain.size());
     for (qsizetype g = 0; g < quick.size(); ++g) {

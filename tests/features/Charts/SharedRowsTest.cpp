@@ -76,14 +76,14 @@ TEST(SharedRows, EveryHostDrawsTheSharedRows)
             EventRowPainter::ListFlavor::Kind::Top, false },
         { "charts top events, an open group",
             [&]() -> QWidget* { return new TopEventsList(pair, "EUR", std::nullopt, {}, &session, {}); },
-            [](TopEventsList& list) { list.toggle(list.groups().first().id); },
+            [](TopEventsList& list) { list.toggle(list.groups().at(0).id); },
             EventRowPainter::ListFlavor::Kind::Dash, true },
         { "overview top events, one event",
             [&]() -> QWidget* { return new TopEventsCard(single, "EUR", {}, &session, {}); }, {},
             EventRowPainter::ListFlavor::Kind::Top, false },
         { "overview top events, an open group",
             [&]() -> QWidget* { return new TopEventsCard(pair, "EUR", {}, &session, {}); },
-            [](TopEventsList& list) { list.toggle(list.groups().first().id); },
+            [](TopEventsList& list) { list.toggle(list.groups().at(0).id); },
             EventRowPainter::ListFlavor::Kind::Dash, true },
     };
     for (const Case& c : cases) {

@@ -190,7 +190,7 @@ TEST_F(OverviewViewTest, TopEventsPerModeWithAFreshListPerKey)
     EXPECT_FALSE(view->topEventsCard());
     view->setMode(DashboardMode::Balance);
     ASSERT_TRUE(view->topEventsCard());
-    const QString id = view->topEventsCard()->list()->groups().first().id;
+    const QString id = view->topEventsCard()->list()->groups().at(0).id;
     view->topEventsCard()->list()->toggle(id);
     EXPECT_TRUE(view->topEventsCard()->list()->isExpanded(id));
 
