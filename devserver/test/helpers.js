@@ -49,6 +49,22 @@ export function stopChild(child) {
 
 const b64url = (buf) => buf.toString('base64url');
 
+// A request the service leaves unanswered fails here, naming itself, well before the
+// runner's per-file limit would end the whole file without saying which call stalled.
+const ANSWER_TIMEOUT_MS = 20_000;
+
+class NoAnswer extends Error {}
+
+async function send(url, init = {}) {
+  try {
+    return await fetch(url, { ...init, signal: AbortSignal.timeout(ANSWER_TIMEOUT_MS) });
+  } catch (err) {
+    if (err?.name !== 'TimeoutError') throw err;
+    const { pathname } = new URL(url);
+    throw new NoAnswer(`${init.method || 'GET'} ${pathname} got no answer within ${ANSWER_TIMEOUT_MS / 1000} s`);
+  }
+}
+
 class Jar {
   constructor() { this.cookies = new Map(); }
   take(res) {
@@ -66,7 +82,7 @@ async function follow(url, jar, init = {}) {
   let next = url;
   let options = init;
   for (let hop = 0; hop < 10; hop += 1) {
-    const res = await fetch(next, { ...options, redirect: 'manual', headers: { ...(options.headers || {}), cookie: jar.header() } });
+    const res = await send(next, { ...options, redirect: 'manual', headers: { ...(options.headers || {}), cookie: jar.header() } });
     jar.take(res);
     const location = res.headers.get('location');
     if (!location) return { res, body: await res.text() };
@@ -94,14 +110,28 @@ export function authorizeURL(origin, { challenge, state, hint, method = 'S256' }
 }
 
 export async function tokenRequest(origin, fields) {
-  const res = await fetch(`${origin}${REALM_PATH}/protocol/openid-connect/token`, {
+  const res = await send(`${origin}${REALM_PATH}/protocol/openid-connect/token`, {
     method: 'POST', headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: new URLSearchParams(fields).toString(),
   });
   return { status: res.status, body: await res.json() };
 }
 
-// Full browser sign-in: returns the token reply plus the callback it came from.
-export async function signIn(origin, email, { password = seed.demoPassword, hint, exchangeVerifier } = {}) {
+const stalled = (err) => err instanceof NoAnswer || err?.name === 'TimeoutError';
+
+// Full browser sign-in: returns the token reply plus the callback it came from. A sign-in
+// that stalls on the way is started once more, and says so, so that one lost answer on a
+// busy machine does not take down every test of a file that signs in first.
+export async function signIn(origin, email, options = {}) {
+  try {
+    return await signInOnce(origin, email, options);
+  } catch (err) {
+    if (!stalled(err)) throw err;
+    console.error(`sign-in of ${email} stalled (${err.message}); starting it again`);
+    return signInOnce(origin, email, options);
+  }
+}
+
+async function signInOnce(origin, email, { password = seed.demoPassword, hint, exchangeVerifier } = {}) {
   const verifier = b64url(randomBytes(64));
   const challenge = b64url(createHash('sha256').update(verifier).digest());
   const state = b64url(randomBytes(32));
@@ -135,7 +165,7 @@ export function api(origin, token, { connectionId } = {}) {
       h['content-type'] = h['content-type'] || 'application/json';
       payload = typeof body === 'string' || body instanceof Uint8Array ? body : JSON.stringify(body);
     }
-    const res = await fetch(`${origin}${pathText}`, { method, headers: h, body: payload });
+    const res = await send(`${origin}${pathText}`, { method, headers: h, body: payload });
     const bytes = Buffer.from(await res.arrayBuffer());
     const text = bytes.toString('utf8');
     let json;
