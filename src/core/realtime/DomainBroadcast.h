@@ -68,6 +68,14 @@ struct DomainBroadcast {
     {
         return { DomainEventType::EventCreated, event.groupId, event.id, event.userId, event };
     }
+    /// A change this window made to a group's events. The hub tells every other
+    /// connection but not the one that made it, so the app tells itself: screens
+    /// that show balances or reports reload. It names no actor (no toast for one's
+    /// own change) and carries no event (the screen that made it shows it already).
+    static DomainBroadcast changedHere(DomainEventType type, QString groupId)
+    {
+        return { type, std::move(groupId), std::nullopt, std::nullopt, std::nullopt };
+    }
     bool operator==(const DomainBroadcast&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include "core/AmountExpression.h"
+#include "core/AppNotices.h"
 #include "core/Format.h"
 #include "core/SubjectQuality.h"
 #include "core/TextRules.h"
@@ -542,6 +543,8 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
         m_existingAttachments = saved.attachments.value_or(m_existingAttachments);
         m_target = EventEditorTarget::edit(saved);
     }
+    AppNotices::instance().postDomain(DomainBroadcast::changedHere(
+        creating ? DomainEventType::EventCreated : DomainEventType::EventUpdated, request.groupId));
     if (onSave)
         onSave(saved);
     if (!self)

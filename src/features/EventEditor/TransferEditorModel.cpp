@@ -1,6 +1,7 @@
 #include "features/EventEditor/TransferEditorModel.h"
 
 #include "core/AmountExpression.h"
+#include "core/AppNotices.h"
 #include "core/Format.h"
 #include "core/api/APIClient.h"
 #include "core/models/CreateEventRequest.h"
@@ -286,6 +287,8 @@ QCoro::Task<> TransferEditorModel::save(std::function<void()> onSaved, std::func
         }
         co_return;
     }
+    AppNotices::instance().postDomain(
+        DomainBroadcast::changedHere(creating ? DomainEventType::EventCreated : DomainEventType::EventUpdated, group));
     if (onSaved)
         onSaved();
     if (!self)

@@ -904,8 +904,15 @@ void EventsView::openCalendar()
         QStringLiteral("calendar"));
 }
 
+void EventsView::announceOwnChange(DomainEventType type)
+{
+    if (const auto group = activeGroupID())
+        AppNotices::instance().postDomain(DomainBroadcast::changedHere(type, *group));
+}
+
 void EventsView::apply(const ReceiptSaveOutcome& outcome)
 {
+    announceOwnChange(DomainEventType::EventUpdated);
     if (outcome.kind == ReceiptSaveOutcome::Kind::Batch) {
         for (const auto& e : outcome.updated)
             m_store->upsert(e);
@@ -1119,8 +1126,10 @@ QCoro::Task<> EventsView::deleteScannedBatch(QString scanID)
         co_return;
     // The service's list decides what leaves, not the count that was asked about.
     const QSet<QString> gone(result->deletedEventIds.begin(), result->deletedEventIds.end());
-    if (!gone.isEmpty())
+    if (!gone.isEmpty()) {
         store->remove(gone);
+        announceOwnChange(DomainEventType::EventDeleted);
+    }
     setSelection(m_selection - gone);
 }
 
@@ -1158,6 +1167,7 @@ QCoro::Task<> EventsView::toggleHidden(EventDTO event)
         co_return;
     event.isHidden = !event.isHidden;
     store->upsert(event);
+    announceOwnChange(DomainEventType::EventUpdated);
 }
 
 QCoro::Task<> EventsView::moveEvents(QStringList ids, QString accountID)
@@ -1168,6 +1178,7 @@ QCoro::Task<> EventsView::moveEvents(QStringList ids, QString accountID)
     QPointer<EventsStore> store(m_store.get());
     if (!co_await storeReply(m_store->moveEvents(*group, ids, accountID), this, store))
         co_return;
+    announceOwnChange(DomainEventType::EventUpdated);
     co_await store->load(*group);
 }
 
@@ -1219,8 +1230,10 @@ QCoro::Task<> EventsView::deleteSelected()
             leaving.insert(counterpart->id);
     }
     // What was deleted leaves the feed and the selection, also after a failure.
-    if (!leaving.isEmpty())
+    if (!leaving.isEmpty()) {
         m_store->remove(leaving);
+        announceOwnChange(DomainEventType::EventDeleted);
+    }
     setSelection(m_selection - leaving);
     if (failure)
         m_store->setError(failure);

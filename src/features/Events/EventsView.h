@@ -125,6 +125,8 @@ private:
     void presentSheet(QDialog* sheet, const QString& id);
     void presentMessage(QMessageBox* box);
     void confirmBatchDeletion(const QString& scanID, qsizetype count);
+    /// Tells the other screens of a change made here to the active group's events.
+    void announceOwnChange(DomainEventType type);
     void openEditor(const EventEditorTarget& target);
     void openTransferEditor(const TransferEditorTarget& target);
     void openReceiptScan(const ReceiptScanMode& mode);

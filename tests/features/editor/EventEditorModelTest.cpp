@@ -1,6 +1,7 @@
 #include "features/EventEditor/EventEditorModel.h"
 
 #include "core/Format.h"
+#include "support/HeardNotices.h"
 #include "support/SignedInService.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace pennafor;
+using pennafor::testing::HeardNotices;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
 using pennafor::testing::CannedReply;
@@ -441,6 +443,31 @@ TEST(EventEditorModel, AConflictOnAFirstCreateIsAnError)
     test::awaitVoid(m.save([&](const EventDTO&) { called = true; }, [&] { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_EQ(m.error(), "A record with this id already exists.");
+}
+
+TEST(EventEditorModel, ASavedEventTellsTheRestOfTheAppOnce)
+{
+    // The hub does not echo this window's own change; the app tells itself so
+    // that balances and reports elsewhere reload.
+    SignedInService s;
+    s.routes.insert("POST /transactions", json(200, "\"x\""));
+    s.routes.insert("PUT /transactions", json(400, R"({"error":"bad","message":"Nope"})"));
+    HeardNotices heard;
+    EventEditorModel create(*s.session, EventEditorTarget::create("g2", "a1"));
+    create.seed();
+    create.setSubject("Tea");
+    create.setAmountText("2");
+    create.setSelectedTags({ "t1" });
+    test::awaitVoid(create.save([](const EventDTO&) {}, [] {}));
+    EXPECT_EQ(heard.all, QList { DomainBroadcast::changedHere(DomainEventType::EventCreated, "g2") });
+
+    EventEditorModel edit(*s.session, EventEditorTarget::edit(sampleEvent()));
+    edit.seed();
+    test::awaitVoid(edit.save([](const EventDTO&) {}, [] {}));
+    EXPECT_EQ(heard.all.size(), 1); // a failed save changed nothing
+    s.routes.insert("PUT /transactions", json(200, ""));
+    test::awaitVoid(edit.save([](const EventDTO&) {}, [] {}));
+    EXPECT_EQ(heard.all.last(), DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1"));
 }
 
 TEST(EventEditorModel, AFailedSaveKeepsTheForm)

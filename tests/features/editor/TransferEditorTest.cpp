@@ -8,6 +8,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorModel.h"
 #include "features/EventEditor/TransferEditorView.h"
+#include "support/HeardNotices.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 
@@ -26,6 +27,7 @@
 
 using namespace pennafor;
 using pennafor::testing::CannedReply;
+using pennafor::testing::HeardNotices;
 using pennafor::testing::json;
 using pennafor::testing::RecordedRequest;
 using pennafor::testing::kLightAndDark;
@@ -367,6 +369,32 @@ TEST(TransferEditorModel, CreateAndEditBodies)
         EXPECT_EQ(body["amount"], 41);
         EXPECT_EQ(body["destinationAccountId"], "a2");
     }
+}
+
+TEST(TransferEditorModel, ASavedTransferTellsTheRestOfTheAppOnce)
+{
+    // The hub tells every connection but the one that saved, so the app tells
+    // itself: balances and reports elsewhere reload on this notice.
+    SignedInService s;
+    s.routes.insert("POST /transactions/transfer", json(200, R"({"debitId":"d9","creditId":"c9"})"));
+    s.routes.insert("PUT /transactions/transfer", json(400, R"({"error":"bad","message":"Nope"})"));
+    HeardNotices heard;
+    TransferEditorModel created(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
+    fillNewTransfer(created);
+    test::awaitVoid(created.save({}, {}));
+    EXPECT_EQ(heard.all, QList { DomainBroadcast::changedHere(DomainEventType::EventCreated, "g1") });
+
+    TransferEditorModel edited(*s.session, TransferEditorTarget::edit(leg("c1", "a2", 40, "a1", "a2")), std::nullopt);
+    edited.seed();
+    edited.setAmountText("41");
+    test::awaitVoid(edited.save({}, {}));
+    ASSERT_TRUE(edited.error());
+    EXPECT_EQ(heard.all.size(), 1); // a failed save changed nothing
+    s.routes.insert("PUT /transactions/transfer", json(200, ""));
+    test::awaitVoid(edited.save({}, {}));
+    EXPECT_EQ(heard.all.size(), 2);
+    EXPECT_EQ(heard.all.last(), DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1"));
+    EXPECT_FALSE(heard.all.last().actorUserId); // no toast about one's own change
 }
 
 TEST(TransferEditorModel, ACreateAfterAGroupSwitchStillNamesItsOwnGroup)

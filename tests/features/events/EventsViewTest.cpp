@@ -10,6 +10,7 @@
 #include "shell/MenuCommands.h"
 #include "support/AwaitTask.h"
 #include "support/FocusedValues.h"
+#include "support/HeardNotices.h"
 #include "support/TableScroller.h"
 
 #include <QCheckBox>
@@ -575,6 +576,49 @@ TEST(EventsView, BroadcastsApplyByGroupAndType)
     t.settle();
     EXPECT_EQ(t.server.paths,
         QStringList({ "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50", "/groups/g-1/transactions/count" }));
+}
+
+TEST(EventsView, ItsOwnChangesTellTheRestOfTheApp)
+{
+    // The hub tells every connection but this window's own, so the screen tells
+    // the app: balances and reports elsewhere reload. A failed change tells nobody.
+    struct Case {
+        const char* what;
+        QString failing;
+        std::function<void(EventsView&)> act;
+        std::optional<DomainEventType> notice;
+    };
+    const auto hide = [](EventsView& v) { test::awaitVoid(v.toggleHidden(*v.store().event("e0002"))); };
+    const auto remove = [](EventsView& v) {
+        v.setSelection({ "e0002" });
+        test::awaitVoid(v.deleteSelected());
+    };
+    const QList<Case> cases {
+        { "hide", {}, hide, DomainEventType::EventUpdated },
+        { "failed hide", "/transactions", hide, std::nullopt },
+        { "move", {}, [](EventsView& v) { test::awaitVoid(v.moveEvents({ "e0002" }, "acc-2")); },
+            DomainEventType::EventUpdated },
+        { "delete", {}, remove, DomainEventType::EventDeleted },
+        { "failed delete", "/transactions/e0002", remove, std::nullopt },
+        { "receipt saved", {},
+            [](EventsView& v) { v.apply(ReceiptSaveOutcome::batch({}, { "e0002" })); },
+            DomainEventType::EventUpdated },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsTestEnv t;
+        t.server.events = feedEvents(6);
+        auto view = t.screen();
+        if (!c.failing.isEmpty())
+            t.server.failing = { c.failing };
+        HeardNotices heard;
+        c.act(*view);
+        t.settle();
+        QList<DomainBroadcast> expected;
+        if (c.notice)
+            expected.append(DomainBroadcast::changedHere(*c.notice, "g-1"));
+        EXPECT_EQ(heard.all, expected);
+    }
 }
 
 TEST(EventsView, ActionsAndTheWindowMenus)
