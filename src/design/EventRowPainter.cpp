@@ -277,7 +277,8 @@ QList<Piece> subjectCell(
 
 QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
 {
-    Line line(4);
+    constexpr qreal kSpacing = 4;
+    QList<std::pair<Piece, QSizeF>> chips;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, m.tags.size()); ++i) {
         const EventRowModel::Tag& tag = m.tags[i];
         if (!tag.id)
@@ -288,12 +289,28 @@ QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
         chip.help = eventRowTr("Tag insights");
         chip.action = Piece::Action::TagInsights;
         chip.target = *tag.id;
-        line.add(chip, TagView::chipSize(tag.name, tag.id));
+        chips.append({ chip, TagView::chipSize(tag.name, tag.id) });
     }
-    if (m.tags.size() > 3) {
-        const QString more = QStringLiteral("+%1").arg(m.tags.size() - 3);
-        line.add(text(more, Typography::chip(), Theme::tertiaryLabel()), textSize(more, Typography::chip()));
+    // In a narrow column a chip that would not show whole joins the count
+    // after the others; the first one always shows.
+    qsizetype more = std::max<qsizetype>(0, m.tags.size() - 3);
+    const auto moreText = [&] { return more > 0 ? QStringLiteral("+%1").arg(more) : QString(); };
+    const auto width = [&] {
+        qreal w = 0;
+        for (const auto& [chip, size] : chips)
+            w += size.width() + kSpacing;
+        const QString count = moreText();
+        return count.isEmpty() ? w - kSpacing : w + textSize(count, Typography::chip()).width();
+    };
+    while (chips.size() > 1 && width() > rect.width()) {
+        chips.removeLast();
+        ++more;
     }
+    Line line(kSpacing);
+    for (const auto& [chip, size] : chips)
+        line.add(chip, size);
+    if (const QString count = moreText(); !count.isEmpty())
+        line.add(text(count, Typography::chip(), Theme::tertiaryLabel()), textSize(count, Typography::chip()));
     return line.place(rect.left(), rect.right(), rect.center().y());
 }
 

@@ -2,12 +2,14 @@
 #include "features/Events/EventsTable.h"
 
 #include "core/events/EventsFeedModel.h"
+#include "design/TagView.h"
 #include "design/Theme.h"
 #include "support/AwaitTask.h"
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -120,6 +122,32 @@ TEST(EventRowPainter, TagsShowThreeChipsWithIDsAndTheRestAsACount)
     EXPECT_EQ(cellOf(m, Column::Tags).texts(), (QStringList { "a", "c" }));
 }
 
+TEST(EventRowPainter, ANarrowTagsColumnCountsTheChipsThatWouldNotShowWhole)
+{
+    EventRowModel m = model();
+    for (const QString& name : { "City centre", "Groceries", "Weekly shop", "Family" })
+        m.tags.append({ QStringLiteral("t-") + name, name });
+    const qreal first = TagView::chipSize("City centre", QStringLiteral("t-City centre")).width();
+    const struct {
+        qreal width;
+        QStringList shown;
+    } cases[] = {
+        { 1000, { "City centre", "Groceries", "Weekly shop", "+1" } },
+        { first + 40, { "City centre", "+3" } },
+        { first / 2, { "City centre", "+3" } }, // the first shows, cut, even when nothing fits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const QRectF cell(0, 0, c.width, 28);
+        const auto tags = EventRowPainter::tableCell(m, Column::Tags, std::nullopt, cell, QFont(), nullptr);
+        EXPECT_EQ(tags.texts(), c.shown);
+        if (c.width > first) {
+            for (const Piece& p : tags.pieces)
+                EXPECT_LE(p.rect.right(), cell.right() - 4 + 0.01) << p.text.toStdString();
+        }
+    }
+}
+
 TEST(EventRowPainter, BaseAmountOnlyWithBothAmountAndCurrency)
 {
     EventRowModel m = model();
@@ -186,6 +214,7 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
 
     auto cell = [&](Column column) { return table.cell(model.index(1, int(column))); };
     EXPECT_TRUE(cell(Column::Subject).texts().contains("Subject e1"));
+    table.horizontalHeader()->resizeSection(int(Column::Tags), 300); // room for three chips
     EXPECT_EQ(cell(Column::Tags).texts(), (QStringList { "Banana", "Cherry", "Date", "+1" }));
     EXPECT_EQ(cell(Column::Account).texts(), QStringList { "Card" });
     EXPECT_EQ(cell(Column::Person).texts(), QStringList { "Ben" });

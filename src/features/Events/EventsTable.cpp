@@ -4,11 +4,13 @@
 #include "design/Theme.h"
 #include "support/TableScroller.h"
 
+#include "core/Format.h"
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/EventRowModel.h"
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -17,10 +19,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QVarLengthArray>
 
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <cmath>
 
 namespace pennafor {
 
@@ -102,6 +106,23 @@ constexpr std::array<ColumnWidth, 6> kColumnWidths { ColumnWidth { EventsFeedMod
     ColumnWidth { EventsFeedModel::Person, 60, 100 }, ColumnWidth { EventsFeedModel::Amount, 80, 110 },
     ColumnWidth { EventsFeedModel::Time, 48, 48 } };
 
+/// The Time column's width: 48, or what the widest time of the user's locale
+/// needs when that is more ("12:59 PM" in a 12-hour locale), so a time shows whole.
+int timeColumnWidth(const QFont& tableFont, int minimum)
+{
+    QFont font = tableFont;
+    font.setStyleHint(QFont::SansSerif); // as the cell paints it
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    // Every hour of a day: times show in the user's zone, whatever hour a sample names.
+    for (int hour = 0; hour < 24; ++hour) {
+        const QString sample = QStringLiteral("2026-01-01T%1:58:00Z").arg(hour, 2, 10, QLatin1Char('0'));
+        widest = std::max(widest, metrics.horizontalAdvance(Format::time(sample)));
+    }
+    // The cell keeps 8 clear on its right, for the receipt frame.
+    return std::max(minimum, int(std::ceil(widest)) + 8 + 1);
+}
+
 } // namespace
 
 EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
@@ -126,17 +147,27 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     for (const ColumnWidth& w : kColumnWidths)
-        setColumnWidth(w.column, w.ideal);
-    horizontalHeader()->setSectionResizeMode(EventsFeedModel::Subject, QHeaderView::Stretch);
+        m_preferredWidths.insert(w.column, w.ideal);
+    m_preferredWidths.insert(EventsFeedModel::Time, timeColumnWidth(font(), kColumnWidths.back().ideal));
+    for (auto [column, width] : m_preferredWidths.asKeyValueRange())
+        setColumnWidth(column, width);
+    // Subject takes what the others leave (see fitColumns); Time keeps its width.
+    horizontalHeader()->setSectionResizeMode(EventsFeedModel::Subject, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(EventsFeedModel::Time, QHeaderView::Fixed);
     // The header knows one minimum for all: the fixed Time column's. Each
     // other column keeps its own when dragged narrower.
     horizontalHeader()->setMinimumSectionSize(kColumnWidths.back().minimum);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_fitting || column == EventsFeedModel::Subject)
+            return;
         for (const ColumnWidth& w : kColumnWidths) {
-            if (w.column == column && size < w.minimum)
-                horizontalHeader()->resizeSection(column, w.minimum);
+            if (w.column == column && size < w.minimum) {
+                horizontalHeader()->resizeSection(column, w.minimum); // comes back here with the minimum
+                return;
+            }
         }
+        m_preferredWidths.insert(column, size);
+        fitColumns();
     });
 
     m_scroller = new TableScroller(this);
@@ -396,7 +427,61 @@ bool EventsTable::viewportEvent(QEvent* event)
         event->ignore();
         return true;
     }
-    return QTableView::viewportEvent(event);
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize) // also when a scroll bar comes or goes
+        fitColumns();
+    return handled;
+}
+
+void EventsTable::fitColumns()
+{
+    const int room = viewport()->width();
+    if (room <= 0)
+        return;
+    struct Other {
+        int column;
+        int minimum;
+        int width;
+    };
+    QVarLengthArray<Other, 6> others;
+    int total = 0;
+    for (const ColumnWidth& w : kColumnWidths) {
+        if (w.column == EventsFeedModel::Subject || isColumnHidden(w.column))
+            continue;
+        const int preferred = m_preferredWidths.value(w.column, w.ideal);
+        const int minimum = w.column == EventsFeedModel::Time ? preferred : std::min(w.minimum, preferred);
+        others.append({ w.column, minimum, preferred });
+        total += preferred;
+    }
+    // Short of room for Subject's minimum, the others give up width, each in
+    // proportion to what it has above its own minimum; below all minimums the
+    // table scrolls sideways.
+    const int subjectMinimum = kColumnWidths.front().minimum;
+    if (const int deficit = subjectMinimum - (room - total); deficit > 0) {
+        int slack = 0;
+        for (const Other& o : others)
+            slack += o.width - o.minimum;
+        const int take = std::min(deficit, slack);
+        int given = 0;
+        for (Other& o : others) {
+            const int share = slack > 0 ? int(qint64(take) * (o.width - o.minimum) / slack) : 0;
+            o.width -= share;
+            given += share;
+        }
+        for (Other& o : others) { // what rounding left over
+            const int more = std::min(take - given, o.width - o.minimum);
+            o.width -= more;
+            given += more;
+        }
+        total -= given;
+    }
+    m_fitting = true;
+    for (const Other& o : others) {
+        if (columnWidth(o.column) != o.width)
+            horizontalHeader()->resizeSection(o.column, o.width);
+    }
+    horizontalHeader()->resizeSection(EventsFeedModel::Subject, std::max(subjectMinimum, room - total));
+    m_fitting = false;
 }
 
 void EventsTable::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "design/EventRowPainter.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -89,6 +90,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    /// Gives Subject the width the other columns leave, never less than its minimum.
+    void fitColumns();
     void rememberPlace();
     void restorePlace();
     void shapeRows(int first, int last);
@@ -99,6 +102,9 @@ private:
 
     EventsFeedModel& m_model;
     TableScroller* m_scroller = nullptr;
+    /// The columns other than Subject, at their set or dragged widths.
+    QHash<int, int> m_preferredWidths;
+    bool m_fitting = false;
     std::optional<QString> m_flashed;
     QString m_flashPainted;
     qreal m_flashLevel = 0;

@@ -1,6 +1,7 @@
 #include "EventsTestEnv.h"
 
 #include "core/AppNotices.h"
+#include "core/Format.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
 #include "design/Theme.h"
@@ -347,7 +348,6 @@ TEST(EventsView, ColumnWidthsAndTheirMinimums)
     EventsTable* table = view->table();
     QHeaderView* header = table->horizontalHeader();
     EXPECT_EQ(table->columnWidth(EventsFeedModel::Amount), 110);
-    EXPECT_EQ(table->columnWidth(EventsFeedModel::Time), 48);
     EXPECT_EQ(header->sectionResizeMode(EventsFeedModel::Time), QHeaderView::Fixed);
     const std::pair<int, int> minimums[] = { { EventsFeedModel::Tags, 60 }, { EventsFeedModel::Account, 80 },
         { EventsFeedModel::Person, 60 }, { EventsFeedModel::Amount, 80 } };
@@ -357,6 +357,75 @@ TEST(EventsView, ColumnWidthsAndTheirMinimums)
         header->resizeSection(column, minimum + 30);
         EXPECT_EQ(table->columnWidth(column), minimum + 30) << column;
     }
+}
+
+TEST(EventsView, SubjectTakesTheRestAndNeverLessThanItsMinimum)
+{
+    // Wide: the others at their ideal widths and Subject the rest. Narrower:
+    // the others give up width toward their minimums so Subject keeps 160 and
+    // everything still fits; narrower still, the table scrolls sideways.
+    EventsTestEnv t;
+    t.server.events = feedEvents(30);
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    const std::pair<int, int> others[] = { { EventsFeedModel::Tags, 60 }, { EventsFeedModel::Account, 80 },
+        { EventsFeedModel::Person, 60 }, { EventsFeedModel::Amount, 80 } };
+    const int time = table->columnWidth(EventsFeedModel::Time);
+    const int leastThatFits = 160 + 60 + 80 + 60 + 80 + time;
+    for (const int tableWidth : { 1200, 700, 560, leastThatFits - 40 }) {
+        SCOPED_TRACE(tableWidth);
+        table->resize(tableWidth, 500);
+        t.settle();
+        const int room = table->viewport()->width();
+        const int subject = table->columnWidth(EventsFeedModel::Subject);
+        int sum = subject + time;
+        for (const auto& [column, minimum] : others) {
+            EXPECT_GE(table->columnWidth(column), minimum) << column;
+            sum += table->columnWidth(column);
+        }
+        EXPECT_GE(subject, 160);
+        if (room >= leastThatFits)
+            EXPECT_EQ(sum, room); // no sideways scrolling
+        else
+            EXPECT_EQ(subject, 160);
+        if (tableWidth == 1200) {
+            EXPECT_EQ(table->columnWidth(EventsFeedModel::Tags), 140);
+            EXPECT_EQ(table->columnWidth(EventsFeedModel::Amount), 110);
+        }
+    }
+    // A column dragged wider keeps its width where there is room; Subject gives it.
+    table->resize(1200, 500);
+    t.settle();
+    const int before = table->columnWidth(EventsFeedModel::Subject);
+    table->horizontalHeader()->resizeSection(EventsFeedModel::Tags, 200);
+    EXPECT_EQ(table->columnWidth(EventsFeedModel::Tags), 200);
+    EXPECT_EQ(table->columnWidth(EventsFeedModel::Subject), before - 60);
+}
+
+TEST(EventsView, TheTimeColumnIs48WideOrWhatAWholeTimeNeeds)
+{
+    const struct {
+        QLocale locale;
+        bool wider;
+    } cases[] = {
+        { QLocale(QLocale::German, QLocale::Germany), false }, // "22:58" fits 48
+        { QLocale(QLocale::English, QLocale::UnitedStates), true }, // "10:58 PM" does not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EventsTestEnv t;
+        t.server.events = feedEvents(3);
+        auto view = t.screen();
+        const int width = view->table()->columnWidth(EventsFeedModel::Time);
+        EXPECT_EQ(width > 48, c.wider);
+        EXPECT_GE(width, 48);
+        QFont font = view->table()->font();
+        font.setStyleHint(QFont::SansSerif);
+        for (const char* utc : { "2026-01-01T10:58:00Z", "2026-01-01T22:58:00Z" })
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(Format::time(QString::fromLatin1(utc))), width - 8) << utc;
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(EventsView, PagingBarLabelsUseTheSecondaryLabelColour)
