@@ -71,10 +71,12 @@ struct DomainBroadcast {
     /// A change this window made to a group's events. The hub tells every other
     /// connection but not the one that made it, so the app tells itself: screens
     /// that show balances or reports reload. It names no actor (no toast for one's
-    /// own change) and carries no event (the screen that made it shows it already).
-    static DomainBroadcast changedHere(DomainEventType type, QString groupId)
+    /// own change) and carries the saved event when there is one.
+    static DomainBroadcast changedHere(
+        DomainEventType type, QString groupId, std::optional<EventDTO> event = std::nullopt)
     {
-        return { type, std::move(groupId), std::nullopt, std::nullopt, std::nullopt };
+        std::optional<QString> id = event ? std::optional(event->id) : std::nullopt;
+        return { type, std::move(groupId), std::move(id), std::nullopt, std::move(event) };
     }
     bool operator==(const DomainBroadcast&) const = default;
 };

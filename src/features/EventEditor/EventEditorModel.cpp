@@ -543,8 +543,10 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
         m_existingAttachments = saved.attachments.value_or(m_existingAttachments);
         m_target = EventEditorTarget::edit(saved);
     }
-    AppNotices::instance().postDomain(DomainBroadcast::changedHere(
-        creating ? DomainEventType::EventCreated : DomainEventType::EventUpdated, request.groupId));
+    // The hub does not tell this window of its own change: the app tells itself.
+    AppNotices::instance().postDomain(creating
+            ? DomainBroadcast::eventCreated(saved)
+            : DomainBroadcast::changedHere(DomainEventType::EventUpdated, request.groupId, saved));
     if (onSave)
         onSave(saved);
     if (!self)

@@ -514,8 +514,7 @@ void MenuBarPanel::eventSaved(const EventDTO& event)
 {
     const QString name = event.subject.isEmpty() ? tr("Untitled") : event.subject;
     m_justAdded = name;
-    render();
-    AppNotices::instance().postDomain(DomainBroadcast::eventCreated(event));
+    render(); // the editor has told the app of the new event
     m_env.delay(addedShown, this, [this, name] {
         if (m_justAdded == name) {
             m_justAdded.reset();

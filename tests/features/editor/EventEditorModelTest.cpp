@@ -458,16 +458,24 @@ TEST(EventEditorModel, ASavedEventTellsTheRestOfTheAppOnce)
     create.setSubject("Tea");
     create.setAmountText("2");
     create.setSelectedTags({ "t1" });
-    test::awaitVoid(create.save([](const EventDTO&) {}, [] {}));
-    EXPECT_EQ(heard.all, QList { DomainBroadcast::changedHere(DomainEventType::EventCreated, "g2") });
+    std::optional<EventDTO> created;
+    test::awaitVoid(create.save([&](const EventDTO& e) { created = e; }, [] {}));
+    ASSERT_TRUE(created);
+    // As a hub notice would be: the new event, made by this user.
+    EXPECT_EQ(heard.all, QList { DomainBroadcast::eventCreated(*created) });
+    EXPECT_EQ(heard.all.first().groupId, "g2");
 
     EventEditorModel edit(*s.session, EventEditorTarget::edit(sampleEvent()));
     edit.seed();
     test::awaitVoid(edit.save([](const EventDTO&) {}, [] {}));
     EXPECT_EQ(heard.all.size(), 1); // a failed save changed nothing
     s.routes.insert("PUT /transactions", json(200, ""));
-    test::awaitVoid(edit.save([](const EventDTO&) {}, [] {}));
-    EXPECT_EQ(heard.all.last(), DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1"));
+    std::optional<EventDTO> updated;
+    test::awaitVoid(edit.save([&](const EventDTO& e) { updated = e; }, [] {}));
+    ASSERT_TRUE(updated);
+    // Another member's event edited here: no actor, so no toast about it.
+    EXPECT_EQ(heard.all.last(), DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1", *updated));
+    EXPECT_FALSE(heard.all.last().actorUserId);
 }
 
 TEST(EventEditorModel, AFailedSaveKeepsTheForm)
