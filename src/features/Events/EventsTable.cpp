@@ -114,10 +114,10 @@ int timeColumnWidth(const QFont& tableFont, int minimum)
     font.setStyleHint(QFont::SansSerif); // as the cell paints it
     const QFontMetricsF metrics(font);
     qreal widest = 0;
-    // Every hour of a day: times show in the user's zone, whatever hour a sample names.
-    for (int hour = 0; hour < 24; ++hour) {
-        const QString sample = QStringLiteral("2026-01-01T%1:58:00Z").arg(hour, 2, 10, QLatin1Char('0'));
-        widest = std::max(widest, metrics.horizontalAdvance(Format::time(sample)));
+    // Two-digit hours, morning and evening, in the user's own zone.
+    for (const int hour : { 10, 12, 22, 23 }) {
+        const QDateTime sample(QDate(2026, 1, 1), QTime(hour, 58), QTimeZone::systemTimeZone());
+        widest = std::max(widest, metrics.horizontalAdvance(Format::time(sample.toString(Qt::ISODate))));
     }
     // The cell keeps 8 clear on its right, for the receipt frame.
     return std::max(minimum, int(std::ceil(widest)) + 8 + 1);
