@@ -42,14 +42,18 @@ QList<FilterOptionToggle*> optionsOf(FilterMenu* menu)
     return menu->popup()->findChildren<FilterOptionToggle*>();
 }
 
-} // namespace
-
-TEST(FilterMenu, TagOptionsAreTagChipsOthersAreNames)
-{
+/// The events screen, signed in with Banana's icon.
+class FilterMenuOptions : public ::testing::Test {
+protected:
     BananaIcon icons;
     EventsTestEnv t;
-    auto view = t.screen();
+    std::unique_ptr<EventsView> view = t.screen();
+};
 
+} // namespace
+
+TEST_F(FilterMenuOptions, TagOptionsAreTagChipsOthersAreNames)
+{
     const auto tags = optionsOf(view->tagsMenu());
     ASSERT_EQ(tags.size(), 2);
     struct Shown {
@@ -82,11 +86,8 @@ TEST(FilterMenu, TagOptionsAreTagChipsOthersAreNames)
     view->accountsMenu()->popup()->close();
 }
 
-TEST(FilterMenu, TagOptionsToggleByKeyboardAndAnywhereOnTheRow)
+TEST_F(FilterMenuOptions, TagOptionsToggleByKeyboardAndAnywhereOnTheRow)
 {
-    BananaIcon icons;
-    EventsTestEnv t;
-    auto view = t.screen();
     const auto tags = optionsOf(view->tagsMenu());
     ASSERT_EQ(tags.size(), 2);
 
