@@ -78,6 +78,12 @@ struct DomainBroadcast {
         std::optional<QString> id = event ? std::optional(event->id) : std::nullopt;
         return { type, std::move(groupId), std::move(id), std::nullopt, std::move(event) };
     }
+    /// An event this window deleted, told as `changedHere` tells, naming the
+    /// event so that lists showing it drop its row.
+    static DomainBroadcast deletedHere(const EventDTO& event)
+    {
+        return { DomainEventType::EventDeleted, event.groupId, event.id, std::nullopt, std::nullopt };
+    }
     bool operator==(const DomainBroadcast&) const = default;
 };
 

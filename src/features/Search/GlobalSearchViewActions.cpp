@@ -2,6 +2,7 @@
 // editors, the delete confirmation, the tag and account menus and the alert.
 #include "features/Search/GlobalSearchView.h"
 
+#include "core/AppNotices.h"
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
@@ -143,6 +144,8 @@ QCoro::Task<> GlobalSearchView::deleteEvent(EventDTO event)
     } catch (const std::exception& error) {
         failure = Session::describe(error);
     }
+    if (!failure) // the hub does not tell this window of its own change
+        AppNotices::instance().postDomain(DomainBroadcast::deletedHere(event));
     if (!self)
         co_return;
     // A failure is said before the refresh brings the event back.

@@ -7,6 +7,7 @@
 #include "features/Events/EventsSheets.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"
+#include "support/HeardNotices.h"
 #include "support/Navigator.h"
 
 #include <QDialog>
@@ -366,6 +367,29 @@ TEST(GlobalSearchView, DeletingAnUntitledEventAsksWithUntitledAndAFailureIsShown
     f.features.clock.advance(SearchModel::kPause);
     EXPECT_EQ(f.searches().size(), before + 1); // refreshed all the same
     EXPECT_EQ(f.features.service.count("DELETE /transactions/e1"), 1);
+}
+
+TEST(GlobalSearchView, ADeletedEventIsToldToTheRestOfTheApp)
+{
+    // The hub does not tell this window of its own change: the events screen
+    // drops the row and balances reload on this notice.
+    ViewFixture f;
+    f.service.pages[FakeSearchService::key("g1", "lunch", 0)] = { ownEvent("e1") };
+    f.typeInView("lunch");
+    f.features.service.routes["DELETE /transactions/e1"] = json(200, "");
+    HeardNotices heard;
+    f.view->confirmDelete(ownEvent("e1"));
+    auto* box = qobject_cast<QMessageBox*>(f.view->openSheet());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == "Delete")
+            b->click();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.all.isEmpty(); }));
+    EXPECT_EQ(f.features.service.count("DELETE /transactions/e1"), 1);
+    EXPECT_EQ(heard.all, QList { DomainBroadcast::deletedHere(ownEvent("e1")) });
+    EXPECT_EQ(heard.all.first().entityId, "e1");
+    EXPECT_FALSE(heard.all.first().actorUserId);
 }
 
 TEST(GlobalSearchView, CancellingTheConfirmationDeletesNothing)
