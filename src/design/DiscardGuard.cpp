@@ -53,6 +53,39 @@ void DiscardGuardButton::onClicked()
         m_prompt->setAsking(true);
 }
 
+void DiscardGuardButton::showEvent(QShowEvent* event)
+{
+    QPushButton::showEvent(event);
+    watchWindow();
+}
+
+void DiscardGuardButton::watchWindow()
+{
+    QWidget* host = window();
+    if (host == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = host != this ? host : nullptr;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool DiscardGuardButton::eventFilter(QObject* watched, QEvent* event)
+{
+    // A close the window system sends is the user's (the title bar's close button); the
+    // dialog would reject at once, so it meets the question that Cancel and Escape ask.
+    // The tray panel's page and a hidden button (a page that left the form) stay out of it.
+    if (watched == m_window && event->type() == QEvent::Close && event->spontaneous() && isVisible() && isEnabled()
+        && !isMenuBarHosted(this) && m_hasChanges && m_hasChanges()) {
+        event->ignore();
+        if (m_prompt)
+            m_prompt->setAsking(true);
+        return true;
+    }
+    return QPushButton::eventFilter(watched, event);
+}
+
 void DiscardGuardButton::onAskingChanged(bool asking)
 {
     if (asking && !isMenuBarHosted(this)) {

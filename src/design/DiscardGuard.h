@@ -32,6 +32,8 @@ private:
 /// The "Cancel" button of editors and sheets. Without changes it leaves at once; with
 /// changes it asks first: in an ordinary window with a window-modal message box, in the
 /// tray panel through the prompt (which a `DiscardConfirmation` on the editor shows).
+/// While it is shown, the user closing its window (the title bar's close button) asks the
+/// same question; a close the app makes itself (`close()`, `reject()`) never asks.
 class DiscardGuardButton : public QPushButton {
     Q_OBJECT
 public:
@@ -50,16 +52,22 @@ public:
     static QString title() { return tr("Discard unsaved changes?"); }
     static QString message() { return tr("Your edits haven't been saved."); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void onClicked();
     void onAskingChanged(bool asking);
     void showDialog();
+    void watchWindow();
 
     std::function<bool()> m_hasChanges;
     std::function<void()> m_dismiss;
     QPointer<DiscardPrompt> m_prompt;
     QPointer<QMessageBox> m_dialog;
     QShortcut* m_escape = nullptr;
+    QPointer<QWidget> m_window; ///< whose close button this button answers
 };
 
 /// The tray panel's form of the question: dims the editor, disables its controls and shows

@@ -1,7 +1,9 @@
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
+#include "support/TitleBarClose.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,4 +155,32 @@ TEST(DiscardGuard, CardButtons)
     EXPECT_EQ(editor.card->discardButton()->text(), "Discard");
     editor.card->discardButton()->click();
     EXPECT_EQ(editor.dismissals, 1);
+}
+
+TEST(DiscardGuard, TheWindowsCloseButtonAsksOnlyWhereTheGuardWould)
+{
+    struct Case {
+        const char* what;
+        bool trayPanel;
+        bool guardShown;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "a window", false, true, true }, { "a page without the guard", false, false, false },
+        { "the tray panel", true, true, false }, // its own card asks, on Cancel and Escape
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        setMenuBarHosted(&window, c.trayPanel);
+        auto* layout = new QVBoxLayout(&window);
+        auto* guard = new DiscardGuardButton([] { return true; }, nullptr, [&window] { window.reject(); }, &window);
+        layout->addWidget(guard);
+        window.show();
+        guard->setVisible(c.guardShown);
+        EXPECT_EQ(pennafor::testing::closeFromTitleBar(&window), !c.asks);
+        EXPECT_EQ(window.isVisible(), c.asks);
+        EXPECT_EQ(guard->dialog() != nullptr, c.asks);
+        EXPECT_EQ(guard->prompt()->isAsking(), c.asks);
+    }
 }

@@ -83,11 +83,6 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
     sync();
 }
 
-void AccountEditor::reject()
-{
-    m_cancel->click();
-}
-
 void AccountEditor::sync()
 {
     m_save->setEnabled(m_model->canSave());

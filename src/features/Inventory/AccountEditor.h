@@ -36,9 +36,6 @@ public:
     DiscardGuardButton* cancelButton() const { return m_cancel; }
     SheetErrorLabel* errorLabel() const { return m_error; }
 
-    /// Escape and the window's close button go through the discard guard.
-    void reject() override;
-
 private:
     void sync();
 

@@ -156,11 +156,6 @@ void TagEditor::openIconPicker()
     m_picker->popUpBeside(m_iconButton);
 }
 
-void TagEditor::reject()
-{
-    m_cancel->click();
-}
-
 void TagEditor::sync()
 {
     const bool hasIcon = m_model->priorityEnabled();

@@ -41,7 +41,6 @@ public:
     void openIconPicker();
 
     static QString priorityExplanation();
-    void reject() override;
 
 private:
     void sync();
