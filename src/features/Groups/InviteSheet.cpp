@@ -151,12 +151,28 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     connect(m_email, &QLineEdit::textChanged, this, &InviteSheet::refresh);
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_copy, &QPushButton::clicked, this, &InviteSheet::copyMessage);
-    connect(m_done, &QPushButton::clicked, this, [this] {
-        if (m_onSent)
-            m_onSent();
-        accept();
-    });
+    connect(m_done, &QPushButton::clicked, this, &InviteSheet::finishNudge);
     refresh();
+}
+
+void InviteSheet::reject()
+{
+    if (m_unregistered) {
+        finishNudge();
+        return;
+    }
+    QDialog::reject();
+}
+
+void InviteSheet::finishNudge()
+{
+    // The group screen reloads its pending invitations once, however the view is left.
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_onSent)
+        m_onSent();
+    accept();
 }
 
 int InviteSheet::page() const

@@ -47,8 +47,13 @@ public:
     /// 0 the form, 1 the nudge view.
     int page() const;
 
+    /// On the nudge view the invitation is already saved: leaving it in any way
+    /// (Escape, the window's close button) does what Done does.
+    void reject() override;
+
 private:
     void refresh();
+    void finishNudge();
     QCoro::Task<> send();
     void copyMessage();
 
@@ -58,6 +63,7 @@ private:
     bool m_sending = false;
     std::optional<InvitationDTO> m_unregistered;
     bool m_copied = false;
+    bool m_finished = false;
 
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_email = nullptr;

@@ -1,12 +1,14 @@
 #include "features/Groups/GroupsView.h"
 #include "core/AppNotices.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/TokenLabel.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
 #include "support/FeatureEnv.h"
+#include "support/TitleBarClose.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -327,6 +330,40 @@ TEST(InviteSheet, SendOutcomes)
             EXPECT_EQ(sent, 1);
             EXPECT_FALSE(sheet.isVisible());
         }
+    }
+}
+
+TEST(InviteSheet, LeavingTheNudgeViewAnyWayDoesWhatDoneDoes)
+{
+    // The invitation is saved by then: the group screen's pending list reloads once, however it is left.
+    struct Case {
+        const char* how;
+        std::function<void(InviteSheet&)> leave;
+    };
+    const Case cases[] = {
+        { "Escape", [](InviteSheet& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); } },
+        { "close button", [](InviteSheet& sheet) { closeFromTitleBar(&sheet); } },
+        { "Done", [](InviteSheet& sheet) { sheet.doneButton()->click(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SignedInService service;
+        service.routes["POST /groups/g1/invitations"]
+            = json(200, R"({"id":"i9","inviteeEmail":"ann@example.com","inviteeRegistered":false})");
+        int sent = 0;
+        InviteSheet sheet(*service.session, [&] { ++sent; });
+        sheet.show();
+        QTest::keyClicks(sheet.emailField(), "ann@example.com");
+        sheet.sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.page() == 1; }));
+        EXPECT_EQ(sent, 0);
+        c.leave(sheet);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_FALSE(sheet.cancelButton()->dialog()); // no question: nothing is lost here
+        EXPECT_EQ(sent, 1);
+        sheet.reject();
+        sheet.close();
+        EXPECT_EQ(sent, 1);
     }
 }
 
