@@ -549,7 +549,9 @@ void ReceiptScanSheet::reject()
     const FlowStep step = m_flow->step().kind;
     if (!m_flow->canDismiss())
         return; // the request runs on; leaving now would lose its answer
-    if (step == FlowStep::Review && m_mode.kind == ReceiptScanMode::Kind::Batch) {
+    // The review's leading button: Back to the summary for a scan (the read scan and
+    // the edits stay), the discard-guarded Cancel for a batch.
+    if (step == FlowStep::Review) {
         if (m_bar->cancelButton())
             m_bar->cancelButton()->click();
         return;
@@ -560,6 +562,18 @@ void ReceiptScanSheet::reject()
     }
     // A read scan that is left is discarded on the service.
     m_flow->close();
+}
+
+void ReceiptScanSheet::closeEvent(QCloseEvent* event)
+{
+    const bool scanReview = m_flow->step().kind == FlowStep::Review && m_mode.kind == ReceiptScanMode::Kind::Scan;
+    if (event->spontaneous() || !scanReview || !isVisible() || !m_flow->canDismiss()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // A read scan that is left is discarded on the service.
+    m_flow->close();
+    event->setAccepted(!isVisible());
 }
 
 void ReceiptScanSheet::dismiss()

@@ -64,6 +64,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// A close the app makes itself (another sheet taking this one's place)
+    /// leaves a scan's review as Close does; the user's close goes Back.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void sync();

@@ -9,6 +9,7 @@
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
+#include "support/TitleBarClose.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -108,6 +109,39 @@ TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
     button(sheet, "receipt-back")->click();
     EXPECT_EQ(sheet.pageName(), "summary");
     button(sheet, "receipt-close")->click();
+    EXPECT_FALSE(sheet.isVisible());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return s.count("DELETE /receipt-scans/" + sheet.flow()->attempt().scanID.toUtf8()) == 1; }));
+}
+
+TEST(ReceiptScanSheet, TheCloseButtonOnAScansReviewGoesBackKeepingTheScanAndTheEdits)
+{
+    SignedInService s;
+    s.routes.insert("POST /receipt-scans", json(200, kReading));
+    QTemporaryDir dir;
+    ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
+    sheet.show();
+    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
+    button(sheet, "receipt-send")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+    button(sheet, "receipt-review-next")->click();
+    auto* subject = sheet.findChild<QLineEdit*>("receipt-edit-subject-2");
+    ASSERT_TRUE(subject);
+    subject->selectAll();
+    QTest::keyClicks(subject, "Rye bread");
+
+    EXPECT_FALSE(pennafor::testing::closeFromTitleBar(&sheet));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.pageName(), "summary");
+    button(sheet, "receipt-review-next")->click();
+    ASSERT_EQ(sheet.pageName(), "review");
+    subject = sheet.findChild<QLineEdit*>("receipt-edit-subject-2");
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->text(), "Rye bread");
+    EXPECT_EQ(s.count("DELETE /receipt-scans/" + sheet.flow()->attempt().scanID.toUtf8()), 0);
+
+    // A close the app makes itself still leaves as Close does.
+    sheet.close();
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntil(
         [&] { return s.count("DELETE /receipt-scans/" + sheet.flow()->attempt().scanID.toUtf8()) == 1; }));
