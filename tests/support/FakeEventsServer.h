@@ -114,11 +114,18 @@ public:
         co_return list.mid(qsizetype(index) * size, size);
     }
 
+    /// As the service: both legs of a transfer go together; an unknown id is 404.
     QCoro::Task<> remove(QString path)
     {
         co_await gate(path);
         const QString id = path.section(QLatin1Char('/'), -1);
-        events.removeIf([&](const EventDTO& e) { return e.id == id; });
+        const auto gone = std::find_if(events.cbegin(), events.cend(), [&](const EventDTO& e) { return e.id == id; });
+        if (gone == events.cend())
+            throw APIError(404, QStringLiteral("not_found"), QStringLiteral("No such event."));
+        const EventDTO leg = *gone;
+        events.removeIf([&](const EventDTO& e) {
+            return e.id == id || (leg.isTransfer() && e.isTransfer() && e.createdOn == leg.createdOn);
+        });
     }
 
     /// PUT "/transactions" replaces the event; a bulk move changes accounts.

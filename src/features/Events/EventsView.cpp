@@ -1212,6 +1212,9 @@ QCoro::Task<> EventsView::deleteSelected()
     QSet<QString> leaving;
     std::optional<QString> failure;
     for (const QString& id : snapshot) {
+        // Already gone with its other leg: a DELETE of it would only answer "not found".
+        if (leaving.contains(id))
+            continue;
         // The other leg of a transfer goes with it on the service.
         std::optional<EventDTO> counterpart;
         if (const EventDTO* e = m_store->event(id); e && e->isTransfer())

@@ -81,7 +81,8 @@ public:
 
     QString deleteTitle() const;
     QString deleteMessage() const;
-    /// Deletes the selected events one after another; stops at a failure.
+    /// Deletes the selected events one after another; stops at a failure. A
+    /// selected transfer leg that went with its other leg is not sent again.
     QCoro::Task<> deleteSelected();
     void apply(const ReceiptSaveOutcome& outcome);
     void apply(const DomainBroadcast& broadcast);

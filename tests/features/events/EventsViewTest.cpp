@@ -184,6 +184,47 @@ TEST(EventsView, ADeleteFailingMidwayRemovesWhatWasDeleted)
     EXPECT_EQ(view->store().visibleCount(), 2);
 }
 
+TEST(EventsView, BothSelectedLegsOfATransferGoWithOneRequest)
+{
+    // The service removes both legs at the first DELETE and answers 404 for the second.
+    struct Case {
+        const char* what;
+        QSet<QString> selection;
+        QString failing;
+        QStringList sent;
+        QStringList left;
+        QString error;
+    };
+    const QList<Case> cases {
+        { "both legs and a later event", { "e0000", "e0001", "e0004" }, {},
+            { "/transactions/e0000", "/transactions/e0004" }, {}, {} },
+        { "a later failure still ends the run", { "e0000", "e0001", "e0003", "e0004" }, "/transactions/e0003",
+            { "/transactions/e0000", "/transactions/e0003" }, { "e0003", "e0004" },
+            "Server trouble on /transactions/e0003" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsTestEnv t;
+        QList<EventDTO> events = feedEvents(6);
+        events[0].transferToAccountId = "acc-2";
+        events[1].transactionAccountId = "acc-2";
+        events[1].transferFromAccountId = "acc-1";
+        events[1].createdOn = events[0].createdOn;
+        events[1].amount = 10;
+        t.server.events = events;
+        auto view = t.screen();
+        if (!c.failing.isEmpty())
+            t.server.failing = { c.failing };
+        view->setSelection(c.selection);
+        test::awaitVoid(view->deleteSelected());
+        EXPECT_EQ(t.server.paths.filter("/transactions/e"), c.sent);
+        for (const QString& id : c.selection)
+            EXPECT_EQ(bool(view->store().event(id)), c.left.contains(id)) << id.toStdString();
+        EXPECT_EQ(ids(view->selection()), c.left);
+        EXPECT_EQ(view->store().error().value_or(QString()), c.error);
+    }
+}
+
 TEST(EventsView, LiveChangesKeepTheSelectionAndTheRowsInView)
 {
     EventsTestEnv t;
