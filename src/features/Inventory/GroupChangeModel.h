@@ -49,7 +49,7 @@ protected:
         QPointer<GroupChangeModel> self(this);
         QPointer<Session> session = m_session;
         m_isSending = true;
-        m_error.reset(); // a new try: the last one's failure no longer holds
+        // The last failure stays shown until a new one replaces it or the sheet closes.
         Q_EMIT changed();
         try {
             auto sending = send(session->api(), *m_groupID);

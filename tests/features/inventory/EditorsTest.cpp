@@ -141,6 +141,11 @@ TEST_F(AccountSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)
         ASSERT_EQ(model.error(), QStringLiteral("Nope"));
 
         model.setName(QStringLiteral("Tea jar"));
+        std::optional<QString> shownWhileRetrying;
+        QObject::connect(&model, &AccountEditorModel::changed, [&] {
+            if (model.isSaving())
+                shownWhileRetrying = model.error();
+        });
         test::awaitVoid(model.save());
         EXPECT_EQ(writes(),
             (QList<QByteArray> { "POST /groups/g1/transactionAccounts", "POST /groups/g1/transactionAccounts",
@@ -151,7 +156,9 @@ TEST_F(AccountSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)
         EXPECT_EQ(body(sent[2]).value("name"), QStringLiteral("Tea jar"));
         EXPECT_EQ(finished, c.saved ? 1 : 0);
         EXPECT_EQ(savedID, c.saved ? body(sent[0]).value("id").toString() : QString());
-        EXPECT_EQ(model.error().has_value(), !c.saved);
+        // A new try leaves the last failure shown until a new one replaces it or the sheet closes.
+        EXPECT_EQ(shownWhileRetrying, QStringLiteral("Nope"));
+        EXPECT_EQ(model.error(), QStringLiteral("Nope"));
         EXPECT_FALSE(model.isSaving());
     }
 }
