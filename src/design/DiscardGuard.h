@@ -33,7 +33,7 @@ private:
 /// changes it asks first: in an ordinary window with a window-modal message box, in the
 /// tray panel through the prompt (which a `DiscardConfirmation` on the editor shows).
 /// While it is shown, the user closing its window (the title bar's close button) asks the
-/// same question; a close the app makes itself (`close()`, `reject()`) never asks.
+/// same question; a close the app makes itself (`close()`) is left to the window.
 class DiscardGuardButton : public QPushButton {
     Q_OBJECT
 public:
