@@ -200,8 +200,10 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     row->setSpacing(14);
     auto* calendar = new ChartCard(calendarTitle, this);
     calendar->setBusy(busy);
-    // A year's calendar is wider than a narrow window's canvas: it scrolls within its card
-    // rather than widening the whole page.
+    // The map takes the card's whole width, so that the read-out and the legend
+    // sit apart however few weeks it holds. A year's calendar is wider than a
+    // narrow window's canvas: it scrolls within its card rather than widening the
+    // whole page.
     auto* heat = new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar);
     auto* scroller = new QScrollArea(calendar);
     scroller->setObjectName(QStringLiteral("heatmapScroller"));
@@ -209,6 +211,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidgetResizable(true);
     scroller->setWidget(heat);
     heat->setAutoFillBackground(false);
     scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
