@@ -47,10 +47,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardItemModel>
-#include <QVBoxLayout>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -624,9 +624,10 @@ TEST_F(InsightLooks, ChartShapesAsDrawn)
         { "donut-corners",
             [] {
                 // A quarter from the top to three o'clock, then the rest.
-                auto donut = std::make_unique<DonutView>(
-                    QList<DonutView::Slice> { { "a", "A", 1, Theme::amountNegative() }, { "b", "B", 3, Theme::accent() } },
-                    QStringLiteral("€4.00"), QStringLiteral("Spent"));
+                auto donut
+                    = std::make_unique<DonutView>(QList<DonutView::Slice> { { "a", "A", 1, Theme::amountNegative() },
+                                                      { "b", "B", 3, Theme::accent() } },
+                        QStringLiteral("€4.00"), QStringLiteral("Spent"));
                 donut->show();
                 return donut;
             },
@@ -641,7 +642,8 @@ TEST_F(InsightLooks, ChartShapesAsDrawn)
                 const qreal inner = outer * 0.68;
                 const qreal halfGap = 0.6 / outer;
                 const auto at = [&](qreal radians, qreal radius) {
-                    const QPointF p = (centre + QPointF(radius * std::cos(radians), -radius * std::sin(radians))) * scale;
+                    const QPointF p
+                        = (centre + QPointF(radius * std::cos(radians), -radius * std::sin(radians))) * scale;
                     return QColor(image.pixel(int(p.x()), int(p.y())));
                 };
                 // Half a point in from both the edge and the arc: the corner of a

@@ -146,7 +146,8 @@ void BalanceLineChart::placeLabels()
     // move towards their neighbours; a label between them shows only clear of
     // both its shown neighbours.
     const auto left = [this](qsizetype i) { return m_placeLabels[i]->pos().x(); };
-    const auto right = [this](qsizetype i) { return m_placeLabels[i]->pos().x() + m_placeLabels[i]->boundingRect().width(); };
+    const auto right
+        = [this](qsizetype i) { return m_placeLabels[i]->pos().x() + m_placeLabels[i]->boundingRect().width(); };
     constexpr qreal kApart = 6;
     QList<qsizetype> kept;
     if (!shown.isEmpty())

@@ -45,6 +45,13 @@ int swatchCount(ReportMeasure measure)
     return measure == ReportMeasure::Balance ? 9 : 5;
 }
 
+/// The abbreviated date style: "Jan 5, 2025" in English.
+QString dateText(QDate day)
+{
+    return IcuSupport::formatSkeleton(
+        day.startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
+}
+
 QString lowWord(ReportMeasure measure)
 {
     return measure == ReportMeasure::Balance ? chartsTr("Out") : chartsTr("Less");
@@ -83,8 +90,12 @@ int HeatmapCalendar::columns() const
 QSize HeatmapCalendar::sizeHint() const
 {
     const qreal grid = kWeekdayColumn + kGap + columns() * kPitch;
-    const qreal legendRow = m_widestReadout + kReadoutGap + legendWidth();
-    return { int(std::ceil(std::max(grid, legendRow))), int(kMonthRow + 7 * kPitch + 6 + kLegend) };
+    return { std::max(int(std::ceil(grid)), legendRowWidth()), int(kMonthRow + 7 * kPitch + 6 + kLegend) };
+}
+
+int HeatmapCalendar::legendRowWidth() const
+{
+    return int(std::ceil(m_widestReadout + kReadoutGap + legendWidth()));
 }
 
 qreal HeatmapCalendar::legendWidth() const
@@ -94,25 +105,30 @@ qreal HeatmapCalendar::legendWidth() const
         + metrics.horizontalAdvance(highWord(m_measure));
 }
 
+QString HeatmapCalendar::amountText(const ChartMath::HeatCell& cell) const
+{
+    return Format::amount(ChartMath::heatHoverAmount(cell.amount, m_measure), m_currency);
+}
+
 qreal HeatmapCalendar::widestReadout() const
 {
-    // The widest date of each month shown (its latest day) with the widest amount.
+    // The widest amount with the widest date among each month's latest day
+    // (two-digit days), rather than a date written for every day of a year.
     QString widestDate;
     QString widestAmount;
     const QFontMetricsF metrics(readoutFont());
-    QMap<int, ChartMath::HeatCell> latestOfMonth;
+    QMap<int, QDate> latestOfMonth;
     for (const auto& cell : m_cells) {
-        const QString amount = Format::amount(ChartMath::heatHoverAmount(cell.amount, m_measure), m_currency);
+        const QString amount = amountText(cell);
         if (metrics.horizontalAdvance(amount) > metrics.horizontalAdvance(widestAmount))
             widestAmount = amount;
         if (const auto day = Format::wireDay().day(cell.id)) {
-            const int month = day->year() * 12 + day->month();
-            if (!latestOfMonth.contains(month) || Format::wireDay().day(latestOfMonth[month].id) < day)
-                latestOfMonth[month] = cell;
+            QDate& latest = latestOfMonth[day->year() * 12 + day->month()];
+            latest = std::max(latest, *day);
         }
     }
-    for (const auto& cell : std::as_const(latestOfMonth)) {
-        const QString date = readout(cell).section(QStringLiteral(" · "), 0, 0);
+    for (const QDate day : std::as_const(latestOfMonth)) {
+        const QString date = dateText(day);
         if (metrics.horizontalAdvance(date) > metrics.horizontalAdvance(widestDate))
             widestDate = date;
     }
@@ -175,11 +191,7 @@ QString HeatmapCalendar::readout(const ChartMath::HeatCell& cell) const
     const auto day = Format::wireDay().day(cell.id);
     if (!day)
         return {};
-    // The abbreviated date style: "Jan 5, 2025" in English.
-    const QString date = IcuSupport::formatSkeleton(
-        day->startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
-    return chartsTr("%1 · %2").arg(
-        date, Format::amount(ChartMath::heatHoverAmount(cell.amount, m_measure), m_currency));
+    return chartsTr("%1 · %2").arg(dateText(*day), amountText(cell));
 }
 
 void HeatmapCalendar::hoverAt(QPointF point)

@@ -33,6 +33,8 @@ public:
     /// Where the read-out and the legend are drawn, in widget coordinates.
     QRectF readoutRect() const;
     QRectF legendRect() const;
+    /// The width of the widest read-out beside the legend.
+    int legendRowWidth() const;
 
     QSize sizeHint() const override;
 
@@ -44,6 +46,7 @@ protected:
 private:
     QRectF squareRect(int column, int row) const;
     QString readout(const ChartMath::HeatCell& cell) const;
+    QString amountText(const ChartMath::HeatCell& cell) const;
     qreal legendWidth() const;
     /// The widest read-out any day of the map can show.
     qreal widestReadout() const;

@@ -196,7 +196,9 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     const QString calendarTitle = m == ReportMeasure::Income ? chartsTr("Income calendar")
         : m == ReportMeasure::Balance                        ? chartsTr("Balance calendar")
                                                              : chartsTr("Spending calendar");
-    auto* row = new QHBoxLayout;
+    // Where the calendar's card would be too narrow for its read-out and legend
+    // side by side, the weekday averages go under it.
+    auto* row = new AdaptiveBoxLayout;
     row->setSpacing(14);
     auto* calendar = new ChartCard(calendarTitle, this);
     calendar->setBusy(busy);
@@ -215,6 +217,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     scroller->setWidget(heat);
     heat->setAutoFillBackground(false);
     scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
+    scroller->setMinimumWidth(heat->legendRowWidth());
     calendar->content()->addWidget(scroller);
     row->addWidget(calendar, 1, Qt::AlignTop);
     auto* weekdays = new ChartCard(chartsTr("Average by weekday"), this);

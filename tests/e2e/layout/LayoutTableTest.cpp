@@ -20,6 +20,7 @@
 #include "design/charts/StatTile.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
+#include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TopEventGroupRow.h"
 #include "features/Converter/ConverterView.h"

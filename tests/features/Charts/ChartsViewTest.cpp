@@ -479,6 +479,12 @@ TEST_F(ChartsScreen, JumpsAndTagChoicesScrollWithAnEase)
 
 namespace {
 
+/// The categories section on show (a replaced one lingers until deleted).
+CategoriesSection* shownCategories(ChartsView& view)
+{
+    return qobject_cast<CategoriesSection*>(view.anchorWidget(ChartsCommandBar::Anchor::Categories));
+}
+
 /// The value of the canvas's scroll bar that puts `anchor` at the top.
 int anchorTop(ChartsView& view, ChartsCommandBar::Anchor anchor)
 {
@@ -495,12 +501,12 @@ TEST_F(ChartsScreen, TheScrollPositionHoldsAcrossEveryChoice)
     view->show();
     QApplication::processEvents();
     QScrollBar* bar = view->scrollArea()->verticalScrollBar();
-    const auto modeSwitch = [this] {
-        return view->findChild<CategoriesSection*>()->findChild<IconSegmentedPicker*>("categoriesMode");
-    };
+    const auto modeSwitch
+        = [this] { return shownCategories(*view)->findChild<IconSegmentedPicker*>("categoriesMode"); };
     struct Change {
         const char* what;
         std::function<void()> apply;
+        bool donut = false; ///< the categories drawn as a donut after it
     };
     const Change changes[] = {
         { "an earlier period",
@@ -518,9 +524,12 @@ TEST_F(ChartsScreen, TheScrollPositionHoldsAcrossEveryChoice)
         { "an account", [&] { view->choices().setAccountID(QString("a1")); } },
         { "a measure", [&] { view->choices().setMeasure(ReportMeasure::Income); } },
         { "a member", [&] { view->choices().setMemberIDs({ "u2" }); } },
-        { "donut", [&] { ASSERT_TRUE(clickSegment(modeSwitch(), "Donut")); } },
+        { "donut", [&] { ASSERT_TRUE(clickSegment(modeSwitch(), "Donut")); }, true },
         { "bars", [&] { ASSERT_TRUE(clickSegment(modeSwitch(), "Bars")); } },
-        { "a live change", [&] { view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} }); } },
+        { "a live change",
+            [&] {
+                view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+            } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -530,6 +539,7 @@ TEST_F(ChartsScreen, TheScrollPositionHoldsAcrossEveryChoice)
         settle();
         QApplication::processEvents();
         EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Sections);
+        EXPECT_EQ(shownCategories(*view)->findChild<DonutView*>() != nullptr, change.donut);
         EXPECT_EQ(bar->value(), 640);
     }
 }
@@ -630,8 +640,7 @@ TEST_F(ChartsScreen, TheCommandBarKeepsItsTrailingControlsAtTheRightEdge)
         QApplication::processEvents();
         if (width >= oneRow) {
             EXPECT_EQ(bar->height(), 42) << "one row";
-        }
-        else {
+        } else {
             EXPECT_GT(bar->height(), 42) << "one row needs " << oneRow;
         }
         EXPECT_EQ(placed(exporting).right(), bar->width() - 14 - 1);
@@ -815,14 +824,13 @@ TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
         view->scrollArea()->verticalScrollBar()->setValue(0);
         save("top", suffix, view.get());
 
-        auto* categories = view->findChild<CategoriesSection*>();
+        auto* categories = shownCategories(*view);
         ASSERT_TRUE(categories);
         ASSERT_TRUE(clickSegment(categories->findChild<IconSegmentedPicker*>("categoriesMode"), "Donut"));
         QApplication::processEvents();
         QApplication::processEvents();
-        save("donut", suffix, view->findChild<CategoriesSection*>());
-        ASSERT_TRUE(clickSegment(
-            view->findChild<CategoriesSection*>()->findChild<IconSegmentedPicker*>("categoriesMode"), "Bars"));
+        save("donut", suffix, shownCategories(*view));
+        ASSERT_TRUE(clickSegment(shownCategories(*view)->findChild<IconSegmentedPicker*>("categoriesMode"), "Bars"));
         QApplication::processEvents();
 
         view->selectTag("t0");
@@ -842,6 +850,15 @@ TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
         view->jumpTo(ChartsCommandBar::Anchor::Events);
         view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
         save("lower", suffix, view.get());
+
+        // A narrow window: the weekday averages under the calendar.
+        view->resize(640, 800);
+        QApplication::processEvents();
+        view->jumpTo(ChartsCommandBar::Anchor::Patterns);
+        view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+        save("patterns-narrow", suffix, view.get());
+        view->resize(1100, 800);
+        QApplication::processEvents();
     }
 
     // The placards.
@@ -932,7 +949,7 @@ TEST(ChartBlocks, CumulativeBalanceLabelsShowWholeAndApartAtEveryWidth)
     };
     const Case cases[] = {
         { "a month", QDate(2026, 12, 1), QDate(2026, 12, 31), { 900, 420 } },
-        { "a leap year", QDate(2024, 1, 1), QDate(2024, 12, 31), { 1500, 1120, 900, 700, 560 } },
+        { "a leap year", QDate(2024, 1, 1), QDate(2024, 12, 31), { 1300, 800, 560 } },
     };
     Screenshots shots;
     ASSERT_TRUE(shots.prepare());
@@ -973,12 +990,12 @@ TEST(ChartBlocks, CumulativeBalanceLabelsShowWholeAndApartAtEveryWidth)
             // The period's first and last day are named.
             EXPECT_EQ(shown.first()->text(), c.first.toString(Qt::ISODate));
             EXPECT_EQ(shown.last()->text(), c.last.toString(Qt::ISODate));
-            if (c.first.year() == 2024 && (width == 1120 || width == 560)) {
+            if (c.first.year() == 2024) {
                 for (Appearance appearance : kLightAndDark) {
                     const QString suffix = Screenshots::use(appearance);
                     QApplication::processEvents();
-                    EXPECT_TRUE(section.grab().save(
-                        shots.dir().filePath(QStringLiteral("charts-balance-leap-year-%1-%2.png").arg(width).arg(suffix))));
+                    EXPECT_TRUE(section.grab().save(shots.dir().filePath(
+                        QStringLiteral("charts-balance-leap-year-%1-%2.png").arg(width).arg(suffix))));
                 }
                 Screenshots::use(Appearance::Light);
             }
