@@ -3,12 +3,31 @@
 #include "design/Symbols.h"
 #include "design/Typography.h"
 
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pennafor {
+
+namespace {
+/// As on any push button, "&&" shows one ampersand and a lone "&" marks a mnemonic.
+constexpr int kTextFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
+
+QString withoutMnemonics(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown.append(text[i]);
+    }
+    return shown;
+}
+} // namespace
 
 PlainButton::PlainButton(QWidget* parent)
     : QPushButton(parent)
@@ -68,14 +87,44 @@ QSize PlainButton::sizeHint() const
     // Rows with a layout of their own size by it.
     if (layout())
         return layout()->totalSizeHint();
-    const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&")));
-    int height = metrics.height();
+    int width = textWidth();
+    int height = QFontMetrics(font()).height();
     if (!icon().isNull()) {
         width += iconSize().width() + (text().isEmpty() ? 0 : m_iconSpacing);
         height = std::max(height, iconSize().height());
     }
     return QSize(width, height).grownBy(m_padding);
+}
+
+int PlainButton::textWidth() const
+{
+    // Rounded up from the fractional width, so that the text fits the width it
+    // asks for and painting never elides it there.
+    if (text().isEmpty())
+        return 0;
+    return int(std::ceil(QFontMetricsF(font()).size(kTextFlags, text()).width()));
+}
+
+QRect PlainButton::textArea() const
+{
+    QRect area = rect().marginsRemoved(m_padding);
+    if (m_alignment & Qt::AlignHCenter) {
+        const int content = sizeHint().width() - m_padding.left() - m_padding.right();
+        area.setLeft(area.left() + std::max(0, (area.width() - content) / 2));
+    }
+    if (!icon().isNull())
+        area.setLeft(area.left() + iconSize().width() + m_iconSpacing);
+    return area;
+}
+
+QString PlainButton::elided(int width) const
+{
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, width, kTextFlags);
+}
+
+QString PlainButton::shownText() const
+{
+    return text().isEmpty() ? QString() : withoutMnemonics(elided(textArea().width()));
 }
 
 QSize PlainButton::minimumSizeHint() const
@@ -93,22 +142,16 @@ void PlainButton::paintEvent(QPaintEvent*)
         color = palette().color(QPalette::ButtonText);
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.45f);
-    QRect area = rect().marginsRemoved(m_padding);
-    if (m_alignment & Qt::AlignHCenter) {
-        const int content = sizeHint().width() - m_padding.left() - m_padding.right();
-        area.setLeft(area.left() + std::max(0, (area.width() - content) / 2));
-    }
+    const QRect area = textArea();
     if (!icon().isNull()) {
         const QSize side = iconSize();
-        const QRect iconRect(
-            area.left(), area.top() + (area.height() - side.height()) / 2, side.width(), side.height());
+        const QRect iconRect(area.left() - m_iconSpacing - side.width(),
+            area.top() + (area.height() - side.height()) / 2, side.width(), side.height());
         icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        area.setLeft(iconRect.right() + 1 + m_iconSpacing);
     }
     painter.setPen(color);
-    // As on any push button, "&&" shows one ampersand.
-    painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic),
-        fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    // Elided from the same measure the size was asked for with.
+    painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter) | kTextFlags, elided(area.width()));
 }
 
 } // namespace pennafor

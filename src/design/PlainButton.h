@@ -27,6 +27,9 @@ public:
     /// Where the icon and text sit across a button wider than they are; leading by default.
     void setContentAlignment(Qt::Alignment alignment);
 
+    /// The text as painted at the current width: whole, or cut with "…".
+    QString shownText() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -34,6 +37,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int textWidth() const;
+    /// Where the text is drawn, after the padding and the icon.
+    QRect textArea() const;
+    QString elided(int width) const;
+
     ThemeColor m_tint;
     QMargins m_padding;
     int m_iconSpacing = 8;

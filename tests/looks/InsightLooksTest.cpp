@@ -1,7 +1,7 @@
-// What the insight screens, budgets, groups, converter, export sheet and
-// notifications draw, read off their pixels and geometry: the tone of an
+// What the insight screens, charts, budgets, groups, converter, export sheet
+// and notifications draw, read off their pixels and geometry: the tone of an
 // amount by its report's measure, symbols beside their texts, fonts and
-// spacings, and the red of the buttons that cannot be taken back. Each case
+// spacings, chart shapes, and the red of the buttons that cannot be taken back. Each case
 // is checked in light and dark, and saved as a picture under
 // <build>/tests/screenshots as looks-<name>-<appearance>.png.
 
@@ -15,9 +15,13 @@
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "design/charts/DonutView.h"
 #include "design/charts/StatTile.h"
 #include "features/Budgets/LimitCard.h"
+#include "features/Charts/BarChart.h"
+#include "features/Charts/CashflowSection.h"
 #include "features/Charts/EventsSection.h"
+#include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/LowerSections.h"
 #include "features/Charts/TagDrilldown.h"
 #include "features/Charts/TopEventsList.h"
@@ -40,15 +44,19 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace pennafor::insightlooks {
@@ -571,6 +579,244 @@ TEST_F(InsightLooks, SpacingsAsDrawn)
         save(&incomeCard, QStringLiteral("income"), suffix);
     }
     Screenshots::use(Appearance::Light);
+}
+
+// ---- chart shapes
+
+/// `widget` painted four times its size on its window's background, so that
+/// a shape's corners can be read pixel by pixel.
+QImage magnified(QWidget* widget, int scale)
+{
+    QImage image(widget->size() * scale, QImage::Format_RGB32);
+    image.fill(widget->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+/// Whether `pixel` is nearer `one` than `other`.
+bool nearer(const QColor& pixel, const QColor& one, const QColor& other)
+{
+    return channelDistance(pixel, one) < channelDistance(pixel, other);
+}
+
+QList<CalendarHeatmapDay> heatmapDays(QDate first, QDate last)
+{
+    QList<CalendarHeatmapDay> days;
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        days.append({ d.toString(Qt::ISODate), -1234.56 * (d.day() % 5), d.day() % 5 });
+    return days;
+}
+
+struct ChartShapeCase {
+    const char* name;
+    /// Builds and shows the chart; returns its top widget.
+    std::function<std::unique_ptr<QWidget>()> make;
+    /// What must hold of it, in the appearance being drawn.
+    std::function<void(QWidget*)> check;
+};
+
+TEST_F(InsightLooks, ChartShapesAsDrawn)
+{
+    const ChartShapeCase cases[] = {
+        { "donut-corners",
+            [] {
+                // A quarter from the top to three o'clock, then the rest.
+                auto donut
+                    = std::make_unique<DonutView>(QList<DonutView::Slice> { { "a", "A", 1, Theme::amountNegative() },
+                                                      { "b", "B", 3, Theme::accent() } },
+                        QStringLiteral("€4.00"), QStringLiteral("Spent"));
+                donut->show();
+                return donut;
+            },
+            [](QWidget* widget) {
+                constexpr int scale = 4;
+                const QImage image = magnified(widget, scale);
+                const QColor background = widget->palette().color(QPalette::Window);
+                const QColor first = Theme::amountNegative().resolve(widget);
+                // The ring as the donut lays it out: 1 in from its frame, 1.2-pt gaps.
+                const QPointF centre(95, 95);
+                const qreal outer = 94;
+                const qreal inner = outer * 0.68;
+                const qreal halfGap = 0.6 / outer;
+                const auto at = [&](qreal radians, qreal radius) {
+                    const QPointF p
+                        = (centre + QPointF(radius * std::cos(radians), -radius * std::sin(radians))) * scale;
+                    return QColor(image.pixel(int(p.x()), int(p.y())));
+                };
+                // Half a point in from both the edge and the arc: the corner of a
+                // plain arc, outside a corner rounded by 3.
+                const struct {
+                    const char* corner;
+                    qreal edge;
+                    qreal inwards; ///< the angle's sign into the sector
+                    qreal radius;
+                } corners[] = {
+                    { "outer, at the top", M_PI / 2 - halfGap, -1, outer - 0.5 },
+                    { "outer, at three o'clock", halfGap, 1, outer - 0.5 },
+                    { "inner, at the top", M_PI / 2 - halfGap, -1, inner + 0.5 },
+                    { "inner, at three o'clock", halfGap, 1, inner + 0.5 },
+                };
+                for (const auto& c : corners) {
+                    const QColor corner = at(c.edge + c.inwards * 0.5 / c.radius, c.radius);
+                    EXPECT_TRUE(nearer(corner, background, first))
+                        << c.corner << ": " << corner.name().toStdString() << " is the sector's, not rounded";
+                    // Further along the arc the sector is drawn in full.
+                    const QColor along = at(c.edge + c.inwards * 8 / c.radius, c.radius + (c.radius > 80 ? -1 : 1));
+                    EXPECT_LE(channelDistance(along, first), 24) << c.corner << ": " << along.name().toStdString();
+                }
+                // A sector too thin for the corners still shows, with smaller ones.
+                const QPainterPath thin = DonutView::sector(centre, outer, inner, 90, 0.4, 3);
+                EXPECT_FALSE(thin.isEmpty());
+                EXPECT_GT(thin.boundingRect().height(), (outer - inner) * 0.9);
+                EXPECT_LT(thin.boundingRect().width(), 2);
+            } },
+        { "heatmap-month",
+            [] {
+                PatternsReportDTO patterns;
+                patterns.heatmap = heatmapDays(QDate(2025, 1, 1), QDate(2025, 1, 31));
+                patterns.baseCurrencyCode = QStringLiteral("EUR");
+                patterns.measure = ReportMeasure::Balance; // the widest legend: "Out", nine swatches, "In"
+                patterns.totalDays = 31;
+                auto section = std::make_unique<PatternsSection>(patterns, false);
+                section->resize(1000, section->sizeHint().height());
+                section->show();
+                return section;
+            },
+            [](QWidget* section) {
+                auto* heat = section->findChild<HeatmapCalendar*>();
+                ASSERT_TRUE(heat);
+                auto* scroller = section->findChild<QScrollArea*>(QStringLiteral("heatmapScroller"));
+                ASSERT_TRUE(scroller);
+                // The map spans its card; the legend sits at the trailing edge.
+                EXPECT_EQ(heat->width(), scroller->viewport()->width());
+                EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+                EXPECT_GT(heat->width(), 6 * 19 + 32 + 100) << "as narrow as the grid";
+                EXPECT_NEAR(heat->legendRect().right(), heat->width(), 0.5);
+                const QImage still = heat->grab().toImage();
+                // The last day hovered: its read-out at the leading edge, clear of the legend.
+                const auto last = heat->cells().last();
+                heat->hoverAt(QPointF(26 + 6 + last.week * 19 + 8, 14 + last.weekday * 19 + 8));
+                ASSERT_FALSE(heat->readout().isEmpty());
+                EXPECT_EQ(heat->readoutRect().left(), 0);
+                EXPECT_LT(heat->readoutRect().right() + 12, heat->legendRect().left() + 0.5);
+                EXPECT_NEAR(heat->readoutRect().width(),
+                    QFontMetricsF(Typography::systemFont(9.5)).horizontalAdvance(heat->readout()), 0.5)
+                    << "the read-out is cut";
+                const QImage hovered = heat->grab().toImage();
+                const QRect legend = heat->legendRect().toAlignedRect().adjusted(-2, 0, 0, 0);
+                EXPECT_EQ(hovered.copy(legend), still.copy(legend)) << "the read-out is drawn over the legend";
+                // Even a card narrower than the read-out and the legend keeps them apart: the map scrolls.
+                section->resize(300, section->height());
+                QApplication::processEvents();
+                EXPECT_LT(heat->readoutRect().right() + 12, heat->legendRect().left() + 0.5);
+                section->resize(1000, section->height());
+                QApplication::processEvents();
+            } },
+        { "weekly-bars-year",
+            [] {
+                FlowReportDTO flow;
+                flow.baseCurrencyCode = QStringLiteral("EUR");
+                for (int week = 0; week < 52; ++week)
+                    flow.weeklyBars.append({ QDate(2025, 1, 6).addDays(7 * week).toString(QStringLiteral("MMM d")),
+                        week % 4 == 0 ? 2800.0 : 120.0 + 10 * week, 400.0 + 9 * week });
+                flow.cumulativeBalance = { { "2025-01-01", 10 }, { "2025-12-31", 40 } };
+                auto section = std::make_unique<CashflowSection>(flow, false);
+                section->resize(900, 280); // each card about as wide as at the default window size
+                section->show();
+                return section;
+            },
+            [](QWidget* section) {
+                auto* bars = section->findChild<BarChart*>(QStringLiteral("weeklyBars"));
+                ASSERT_TRUE(bars);
+                const QRectF firstWeek = bars->barRect(0, 0);
+                const QRectF lastWeek = bars->barRect(51, 1);
+                const qreal band = (lastWeek.right() - firstWeek.left()) / (51 + 0.72);
+                const Drawn drawnBars = drawn(bars);
+                const QImage& image = drawnBars.image;
+                QColor in = Theme::amountPositive().resolve(bars);
+                in.setAlphaF(0.85f);
+                in = composited(in, drawnBars.background);
+                for (qsizetype week = 0; week < 52; ++week) {
+                    for (qsizetype bar = 0; bar < 2; ++bar) {
+                        const QRectF r = bars->barRect(week, bar);
+                        EXPECT_NEAR(r.width(), 0.36 * band, 0.01) << week << "/" << bar;
+                        EXPECT_GT(r.width(), 2) << "a hairline in week " << week;
+                    }
+                    // In and out side by side, touching.
+                    EXPECT_NEAR(bars->barRect(week, 0).right(), bars->barRect(week, 1).left(), 0.01);
+                }
+                // As drawn: the "in" bar of a salary week is over two pixels wide at half its height.
+                const QRectF salary = bars->barRect(4, 0);
+                int inked = 0;
+                const int y = int(salary.center().y());
+                for (int x = int(salary.left()) - 1; x <= int(salary.right()) + 1; ++x)
+                    inked += nearer(QColor(image.pixel(x, y)), in, drawnBars.background) ? 1 : 0;
+                EXPECT_GE(inked, 2);
+                // A chart without the ratio keeps its bars and their gaps.
+                BarChart months({ { QStringLiteral("Jan"), { { 10, Theme::accent(), 1, {} } } },
+                                    { QStringLiteral("Feb"), { { 20, Theme::accent(), 1, {} } } } },
+                    BarChart::Orientation::Vertical);
+                months.resize(300, 130);
+                const qreal monthBand = (months.barRect(1, 0).center().x() - months.barRect(0, 0).center().x());
+                EXPECT_NEAR(months.barRect(0, 0).width(), monthBand * 0.6 - 2, 0.01);
+            } },
+        { "drilldown-empty",
+            [] {
+                TagsReportDTO report;
+                report.tagId = QStringLiteral("t1");
+                report.tagName = QStringLiteral("Holidays");
+                report.baseCurrencyCode = QStringLiteral("EUR");
+                auto host = std::make_unique<QScrollArea>();
+                host->setWidgetResizable(true);
+                auto* column = new QWidget;
+                auto* rows = new QVBoxLayout(column);
+                rows->addWidget(new TagDrilldown({ report, std::nullopt, false, {}, QStringLiteral("2025-01-01"),
+                                                     QStringLiteral("2025-01-31"), nullptr, nullptr },
+                    {}, column));
+                rows->addStretch(1);
+                host->setWidget(column);
+                host->resize(720, 360);
+                host->show();
+                return host;
+            },
+            [](QWidget* host) {
+                for (const int width : { 720, 420 }) {
+                    SCOPED_TRACE(width);
+                    host->resize(width, 360);
+                    QApplication::processEvents();
+                    auto* description = visibleChild<QLabel>(
+                        host, [](QLabel* l) { return l->objectName() == QLatin1String("placardDescription"); });
+                    ASSERT_TRUE(description);
+                    EXPECT_EQ(description->text(),
+                        QStringLiteral("This tag has no events in the selected period. Try a longer period."));
+                    // Both lines whole: as tall as its text at the width it has, inside the placard.
+                    EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+                    if (width < 600) {
+                        EXPECT_GE(description->heightForWidth(description->width()),
+                            2 * description->fontMetrics().lineSpacing())
+                            << "the narrow drill-down wraps the text";
+                    }
+                    QWidget* placard = description->parentWidget();
+                    EXPECT_TRUE(placard->rect().contains(QRect(description->pos(), description->size())));
+                    EXPECT_GE(placard->height(), 140);
+                }
+            } },
+    };
+    for (const ChartShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> chart = c.make();
+        QApplication::processEvents();
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QApplication::processEvents();
+            c.check(chart.get());
+            save(chart.get(), QString::fromLatin1(c.name), suffix);
+        }
+        Screenshots::use(Appearance::Light);
+    }
 }
 
 // ---- destructive buttons

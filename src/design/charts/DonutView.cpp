@@ -6,8 +6,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pennafor {
 
@@ -33,6 +36,79 @@ QList<double> DonutView::sweeps() const
     return out;
 }
 
+namespace {
+
+constexpr qreal kCornerRadius = 3;
+
+QPointF polar(QPointF centre, qreal radians, qreal radius)
+{
+    return { centre.x() + radius * std::cos(radians), centre.y() - radius * std::sin(radians) };
+}
+
+qreal degreesOf(QPointF from, QPointF to)
+{
+    return qRadiansToDegrees(std::atan2(from.y() - to.y(), to.x() - from.x()));
+}
+
+/// A quarter-ish turn of a corner's circle from the path's current point to `to`.
+void cornerTo(QPainterPath& path, QPointF centre, qreal radius, QPointF to)
+{
+    const qreal from = degreesOf(centre, path.currentPosition());
+    qreal sweep = degreesOf(centre, to) - from;
+    while (sweep > 180)
+        sweep -= 360;
+    while (sweep <= -180)
+        sweep += 360;
+    path.arcTo(QRectF(centre - QPointF(radius, radius), QSizeF(radius * 2, radius * 2)), from, sweep);
+}
+
+} // namespace
+
+QPainterPath DonutView::sector(
+    QPointF centre, qreal outer, qreal inner, qreal startDegrees, qreal sweepDegrees, qreal corner)
+{
+    QPainterPath path;
+    const QRectF outerRect(centre - QPointF(outer, outer), QSizeF(outer * 2, outer * 2));
+    const QRectF innerRect(centre - QPointF(inner, inner), QSizeF(inner * 2, inner * 2));
+    if (sweepDegrees >= 360) {
+        // A whole ring has no corners.
+        path.addEllipse(outerRect);
+        path.addEllipse(innerRect);
+        return path;
+    }
+    // The corner's circle touches the radial edge and the arc; a thin sector
+    // gets a smaller one, so that its two corners on each arc meet at most.
+    const qreal half = qDegreesToRadians(sweepDegrees) / 2;
+    qreal r = std::min(corner, (outer - inner) / 2);
+    if (half < std::numbers::pi / 2) {
+        const qreal sine = std::sin(half);
+        r = std::min({ r, outer * sine / (1 + sine), inner * sine / (1 - sine) });
+    }
+    const qreal s = qDegreesToRadians(startDegrees);
+    const qreal e = s - 2 * half;
+    if (r < 0.01) {
+        path.arcMoveTo(outerRect, startDegrees);
+        path.arcTo(outerRect, startDegrees, -sweepDegrees);
+        path.arcTo(innerRect, startDegrees - sweepDegrees, sweepDegrees);
+        path.closeSubpath();
+        return path;
+    }
+    const qreal outerTurn = std::asin(r / (outer - r));
+    const qreal innerTurn = std::asin(r / (inner + r));
+    const qreal outerAlong = std::sqrt((outer - r) * (outer - r) - r * r);
+    const qreal innerAlong = std::sqrt((inner + r) * (inner + r) - r * r);
+    path.moveTo(polar(centre, s, outerAlong));
+    cornerTo(path, polar(centre, s - outerTurn, outer - r), r, polar(centre, s - outerTurn, outer));
+    path.arcTo(outerRect, qRadiansToDegrees(s - outerTurn), -qRadiansToDegrees(2 * half - 2 * outerTurn));
+    cornerTo(path, polar(centre, e + outerTurn, outer - r), r, polar(centre, e, outerAlong));
+    path.lineTo(polar(centre, e, innerAlong));
+    cornerTo(path, polar(centre, e + innerTurn, inner + r), r, polar(centre, e + innerTurn, inner));
+    path.arcTo(innerRect, qRadiansToDegrees(e + innerTurn), qRadiansToDegrees(2 * half - 2 * innerTurn));
+    cornerTo(path, polar(centre, s - innerTurn, inner + r), r, polar(centre, s, innerAlong));
+    path.closeSubpath();
+    return path;
+}
+
 void DonutView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -40,7 +116,6 @@ void DonutView::paintEvent(QPaintEvent*)
     const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = outer.width() / 2;
     const qreal hole = radius * 0.68;
-    const QRectF inner(outer.center() - QPointF(hole, hole), QSizeF(hole * 2, hole * 2));
     const auto angles = sweeps();
     const qreal gapDegrees = m_slices.size() > 1 ? qRadiansToDegrees(1.2 / radius) : 0;
     double start = 90; // from the top, clockwise
@@ -49,11 +124,8 @@ void DonutView::paintEvent(QPaintEvent*)
         if (sweep <= 0)
             continue;
         const double drawn = std::max(0.0, sweep - gapDegrees);
-        QPainterPath sector;
-        sector.arcMoveTo(outer, start - gapDegrees / 2);
-        sector.arcTo(outer, start - gapDegrees / 2, -drawn);
-        sector.arcTo(inner, start - gapDegrees / 2 - drawn, drawn);
-        sector.closeSubpath();
+        const QPainterPath sector
+            = DonutView::sector(outer.center(), radius, hole, start - gapDegrees / 2, drawn, kCornerRadius);
         p.fillPath(sector, m_slices[i].color.resolve(this));
         start -= sweep;
     }

@@ -3,11 +3,13 @@
 #include "design/ThemeColor.h"
 
 #include <QList>
+#include <QPainterPath>
 #include <QWidget>
 
 namespace pennafor {
 
-/// A ring chart (68 % hole, 1.2-pt gaps) with a figure in its centre.
+/// A ring chart (68 % hole, 1.2-pt gaps, sectors with 3-pt rounded corners)
+/// with a figure in its centre.
 class DonutView : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,12 @@ public:
     const QList<Slice>& slices() const { return m_slices; }
     /// The sweep of each slice in degrees; none when the values add up to nothing.
     QList<double> sweeps() const;
+    /// A ring sector around `centre` between the radii `inner` and `outer`,
+    /// from `startDegrees` (counter-clockwise from three o'clock) clockwise over
+    /// `sweepDegrees`, its four corners rounded by `corner`, or by as much as a
+    /// thin sector has room for.
+    static QPainterPath sector(
+        QPointF centre, qreal outer, qreal inner, qreal startDegrees, qreal sweepDegrees, qreal corner);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -130,15 +130,38 @@ void BalanceLineChart::placeLabels()
         ++stride;
     const qreal room = stride < places.size() ? gap * qreal(stride) - 6 : chart->size().width();
     const qreal top = chart->plotArea().bottom() + 3;
+    // Centred under its place, yet kept inside the chart at either end.
+    QList<qsizetype> shown;
     for (qsizetype i = 0; i < places.size() && i < m_placeLabels.size(); ++i) {
         auto* item = m_placeLabels[i];
-        item->setVisible(i % stride == 0);
         item->setText(metrics.elidedText(m_labels[places[i]], Qt::ElideRight, std::max<qreal>(room, 0)));
-        // Centred under its place, yet kept inside the chart at either end.
         const qreal width = item->boundingRect().width();
         const qreal x = chart->mapToPosition({ qreal(places[i]), 0 }).x() - width / 2;
         item->setPos(std::clamp(x, 0.0, std::max(0.0, chart->size().width() - width)), top);
+        item->setVisible(false);
+        if (i % stride == 0 || i == places.size() - 1)
+            shown.append(i);
     }
+    // Both ends are named. Kept inside the chart, the first and the last label
+    // move towards their neighbours; a label between them shows only clear of
+    // both its shown neighbours.
+    const auto left = [this](qsizetype i) { return m_placeLabels[i]->pos().x(); };
+    const auto right
+        = [this](qsizetype i) { return m_placeLabels[i]->pos().x() + m_placeLabels[i]->boundingRect().width(); };
+    constexpr qreal kApart = 6;
+    QList<qsizetype> kept;
+    if (!shown.isEmpty())
+        kept.append(shown.first());
+    const bool lastFits = shown.size() >= 2 && left(shown.last()) >= right(shown.first()) + kApart;
+    for (qsizetype k = 1; k + 1 < shown.size(); ++k) {
+        const qsizetype i = shown[k];
+        if (left(i) >= right(kept.last()) + kApart && (!lastFits || right(i) + kApart <= left(shown.last())))
+            kept.append(i);
+    }
+    if (lastFits)
+        kept.append(shown.last());
+    for (const qsizetype i : kept)
+        m_placeLabels[i]->setVisible(true);
 }
 
 void BalanceLineChart::build()

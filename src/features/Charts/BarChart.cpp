@@ -81,6 +81,41 @@ QRectF BarChart::plotArea() const
     return QRectF(rect()).adjusted(kAxisWidth, 6, -4, -kLabelHeight);
 }
 
+void BarChart::setBarRatio(qreal ratio)
+{
+    m_barRatio = std::max<qreal>(0, ratio);
+    update();
+}
+
+QRectF BarChart::barRect(qsizetype group, qsizetype bar) const
+{
+    if (group < 0 || group >= m_groups.size() || bar < 0 || bar >= m_groups[group].bars.size())
+        return {};
+    const QRectF area = plotArea();
+    const bool vertical = m_orientation == Orientation::Vertical;
+    const double band = (vertical ? area.width() : area.height()) / m_groups.size();
+    const double start = (vertical ? area.left() : area.top()) + group * band;
+    const qsizetype n = m_groups[group].bars.size();
+    double barWidth = 0;
+    double inset = 0;
+    if (m_barRatio > 0) {
+        barWidth = band * m_barRatio;
+    } else {
+        barWidth = band * (n > 1 ? 0.72 : 0.6) / n;
+        inset = 1;
+    }
+    const double offset = (band - barWidth * n) / 2;
+    const double across = start + offset + bar * barWidth + inset;
+    const double thickness = std::max(0.0, barWidth - 2 * inset);
+    const double value = m_groups[group].bars[bar].value;
+    const double length = std::isfinite(value) ? std::abs(value) / ticks(maxValue()).last() : 0;
+    if (vertical) {
+        const double h = length * area.height();
+        return { across, area.bottom() - h, thickness, h };
+    }
+    return { area.left(), across, length * area.width(), thickness };
+}
+
 int BarChart::groupAt(QPointF point) const
 {
     const QRectF area = plotArea();
@@ -136,21 +171,9 @@ void BarChart::paintEvent(QPaintEvent*)
     for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
         const auto& g = m_groups[gi];
         const double start = (vertical ? area.left() : area.top()) + gi * band;
-        const qsizetype n = std::max<qsizetype>(1, g.bars.size());
-        const double barBand = band * (n > 1 ? 0.72 : 0.6);
-        const double barWidth = barBand / n;
-        const double offset = (band - barBand) / 2;
         for (qsizetype bi = 0; bi < g.bars.size(); ++bi) {
             const auto& b = g.bars[bi];
-            const double length = std::isfinite(b.value) ? std::abs(b.value) / top : 0;
-            QRectF r;
-            if (vertical) {
-                const double h = length * area.height();
-                r = QRectF(start + offset + bi * barWidth + 1, area.bottom() - h, barWidth - 2, h);
-            } else {
-                const double w = length * area.width();
-                r = QRectF(area.left(), start + offset + bi * barWidth + 1, w, barWidth - 2);
-            }
+            const QRectF r = barRect(gi, bi);
             QPainterPath bar;
             bar.addRoundedRect(r, 3, 3);
             QColor c = b.color.resolve(this);

@@ -30,6 +30,12 @@ public:
     explicit BarChart(QList<Group> groups, Orientation orientation = Orientation::Vertical, QWidget* parent = nullptr);
 
     const QList<Group>& groups() const { return m_groups; }
+    /// Each bar as this share of its group's band, its neighbours touching it;
+    /// 0 (the default) shares 0.72 of the band among a group's bars (0.6 for
+    /// one) with a 1-pt gap on each side of a bar.
+    void setBarRatio(qreal ratio);
+    /// Where a bar is drawn, its full length; empty for none.
+    QRectF barRect(qsizetype group, qsizetype bar) const;
     /// Ticks of the value axis: 0 and round steps up to at least the largest bar.
     static QList<double> ticks(double max, int wanted = 4);
     /// The group under a point, -1 for none.
@@ -50,6 +56,7 @@ private:
 
     QList<Group> m_groups;
     Orientation m_orientation;
+    qreal m_barRatio = 0;
 };
 
 } // namespace pennafor

@@ -37,6 +37,8 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
             { { week.income, Theme::amountPositive(), 0.85, {} },
                 { std::abs(week.outgo), Theme::amountNegative(), 0.85, {} } } });
     auto* bars = new BarChart(groups, BarChart::Orientation::Vertical, weekly);
+    bars->setObjectName(QStringLiteral("weeklyBars"));
+    bars->setBarRatio(0.36); // in and out side by side, each 0.36 of its week's band
     bars->setFixedHeight(210);
     weekly->content()->addWidget(bars);
     row->addWidget(weekly, 1);

@@ -62,8 +62,12 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     // second row rather than squeezing their buttons.
     auto* flow = new FlowLayout(10, this);
     flow->setContentsMargins(14, 7, 14, 7);
-    const auto group = [this, flow] {
+    // On the Charts screen a row of controls is 42 high, padding included.
+    const bool chartsScreen = m_parts.refreshIndicator || m_parts.jumpTo || m_parts.exportMenu;
+    const auto group = [this, flow, chartsScreen] {
         auto* holder = new QWidget(this);
+        if (chartsScreen)
+            holder->setMinimumHeight(42 - 7 - 7);
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
@@ -146,19 +150,29 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     m_members->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_members->setMenu(new QMenu(m_members));
     row->addWidget(m_members);
-    if (m_parts.refreshIndicator || m_parts.jumpTo || m_parts.exportMenu)
+    if (chartsScreen) {
+        // The refresh indicator, "Jump to" and "Export" sit at the trailing edge
+        // of the first row.
         row = group();
+        flow->setLastAtRightEdge(true);
+    }
 
     if (m_parts.refreshIndicator) {
         m_busy = new QProgressBar(this);
+        m_busy->setObjectName(QStringLiteral("refreshIndicator"));
         m_busy->setRange(0, 0);
         m_busy->setFixedSize(40, 6);
         m_busy->setTextVisible(false);
+        // Its place is kept while it is hidden, so its coming and going moves nothing.
+        QSizePolicy keep = m_busy->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_busy->setSizePolicy(keep);
         row->addWidget(m_busy);
         connect(&m_store, &ChartsStore::refreshingChanged, this, &ChartsCommandBar::sync);
     }
     if (m_parts.jumpTo) {
         m_jump = new QToolButton(this);
+        m_jump->setObjectName(QStringLiteral("jumpTo"));
         m_jump->setText(chartsTr("Jump to"));
         m_jump->setIcon(Symbols::icon(QStringLiteral("list.bullet.below.rectangle")));
         m_jump->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -174,6 +188,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     }
     if (m_parts.exportMenu) {
         auto* exporting = new QToolButton(this);
+        exporting->setObjectName(QStringLiteral("exportMenu"));
         exporting->setText(chartsTr("Export"));
         exporting->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
         exporting->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -152,14 +152,39 @@ void ChartsView::selectTag(const QString& tagID)
         jumpTo(ChartsCommandBar::Anchor::Categories);
 }
 
-void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
+int ChartsView::anchorTop(ChartsCommandBar::Anchor anchor) const
 {
     QWidget* target = m_anchors.value(anchor);
     if (!target)
-        return;
+        return -1;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    return std::clamp(target->mapTo(m_sections, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+}
+
+void ChartsView::settleCanvas()
+{
+    // Rows added to the shown canvas would appear only on the event loop's next
+    // pass; laid out hidden they take no room, the canvas shrinks to its top
+    // and the scroll position is lost. So they show now, and the scroll area
+    // takes the canvas's new height at once.
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* row = m_rows->itemAt(i)->widget();
+        if (row && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            row->show();
+    }
     m_sections->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+}
+
+void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
+{
+    if (!m_anchors.value(anchor))
+        return;
+    settleCanvas();
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int top = std::clamp(target->mapTo(m_sections, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    const int top = anchorTop(anchor);
+    m_jumpAnchor = anchor;
     if (!m_scrollMotion) {
         m_scrollMotion = new QPropertyAnimation(bar, "value", this);
         m_scrollMotion->setDuration(350);
@@ -300,8 +325,15 @@ void ChartsView::rebuild()
 
     LowerSections::add(*m_rows, m_anchors, s, m_events, members, m_env, m_sections);
     m_rows->addStretch(1);
-    m_sections->layout()->activate();
+    settleCanvas();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    // A jump under way heads for where its section now is (a tag's report
+    // arriving mid-way makes the canvas taller under it).
+    if (m_scrollMotion && m_scrollMotion->state() != QAbstractAnimation::Stopped) {
+        const int top = anchorTop(m_jumpAnchor);
+        if (top >= 0)
+            m_scrollMotion->setEndValue(top);
+    }
     showCanvas();
 }
 

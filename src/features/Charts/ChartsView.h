@@ -51,6 +51,10 @@ private:
     void applyParams();
     void onGroupChanged();
     void rebuild();
+    /// Shows the rows just built and lets the scroll area take their height.
+    void settleCanvas();
+    /// The scroll value that puts `anchor` at the top; -1 without the anchor.
+    int anchorTop(ChartsCommandBar::Anchor anchor) const;
     void updateBusy();
     void showCanvas();
     void openEvent(const QString& id, const QString& day);
@@ -63,6 +67,7 @@ private:
     QWidget* m_placardPage = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPropertyAnimation* m_scrollMotion = nullptr;
+    ChartsCommandBar::Anchor m_jumpAnchor = ChartsCommandBar::Anchor::Pulse;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_rows = nullptr;
     EventsSection* m_events = nullptr;

@@ -7,10 +7,14 @@
 #include "design/Typography.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
+
+#include <cmath>
 
 namespace pennafor {
 
@@ -21,6 +25,42 @@ constexpr qreal kMonthRow = 14;
 constexpr qreal kPitch = 19;
 constexpr qreal kSquare = 16;
 constexpr qreal kLegend = 16;
+constexpr qreal kSwatchPitch = 12; ///< 9-pt swatches 3 apart
+constexpr qreal kLegendGap = 3;
+/// The least room between the read-out and the legend.
+constexpr qreal kReadoutGap = 12;
+
+QFont readoutFont()
+{
+    return Typography::systemFont(9.5);
+}
+
+QFont legendFont()
+{
+    return Typography::systemFont(9);
+}
+
+int swatchCount(ReportMeasure measure)
+{
+    return measure == ReportMeasure::Balance ? 9 : 5;
+}
+
+/// The abbreviated date style: "Jan 5, 2025" in English.
+QString dateText(QDate day)
+{
+    return IcuSupport::formatSkeleton(
+        day.startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
+}
+
+QString lowWord(ReportMeasure measure)
+{
+    return measure == ReportMeasure::Balance ? chartsTr("Out") : chartsTr("Less");
+}
+
+QString highWord(ReportMeasure measure)
+{
+    return measure == ReportMeasure::Balance ? chartsTr("In") : chartsTr("More");
+}
 
 } // namespace
 
@@ -34,7 +74,9 @@ HeatmapCalendar::HeatmapCalendar(
 {
     setMouseTracking(true);
     setAccessibleName(accessibilityTitle());
+    m_widestReadout = widestReadout();
     setMinimumSize(sizeHint());
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
 
 int HeatmapCalendar::columns() const
@@ -47,7 +89,69 @@ int HeatmapCalendar::columns() const
 
 QSize HeatmapCalendar::sizeHint() const
 {
-    return { int(kWeekdayColumn + kGap + columns() * kPitch), int(kMonthRow + 7 * kPitch + 6 + kLegend) };
+    const qreal grid = kWeekdayColumn + kGap + columns() * kPitch;
+    return { std::max(int(std::ceil(grid)), legendRowWidth()), int(kMonthRow + 7 * kPitch + 6 + kLegend) };
+}
+
+int HeatmapCalendar::legendRowWidth() const
+{
+    return int(std::ceil(m_widestReadout + kReadoutGap + legendWidth()));
+}
+
+qreal HeatmapCalendar::legendWidth() const
+{
+    const QFontMetricsF metrics(legendFont());
+    return metrics.horizontalAdvance(lowWord(m_measure)) + kLegendGap + swatchCount(m_measure) * kSwatchPitch
+        + metrics.horizontalAdvance(highWord(m_measure));
+}
+
+QString HeatmapCalendar::amountText(const ChartMath::HeatCell& cell) const
+{
+    return Format::amount(ChartMath::heatHoverAmount(cell.amount, m_measure), m_currency);
+}
+
+qreal HeatmapCalendar::widestReadout() const
+{
+    // The widest amount with the widest date among each month's latest day
+    // (two-digit days), rather than a date written for every day of a year.
+    QString widestDate;
+    QString widestAmount;
+    const QFontMetricsF metrics(readoutFont());
+    QMap<int, QDate> latestOfMonth;
+    for (const auto& cell : m_cells) {
+        const QString amount = amountText(cell);
+        if (metrics.horizontalAdvance(amount) > metrics.horizontalAdvance(widestAmount))
+            widestAmount = amount;
+        if (const auto day = Format::wireDay().day(cell.id)) {
+            QDate& latest = latestOfMonth[day->year() * 12 + day->month()];
+            latest = std::max(latest, *day);
+        }
+    }
+    for (const QDate day : std::as_const(latestOfMonth)) {
+        const QString date = dateText(day);
+        if (metrics.horizontalAdvance(date) > metrics.horizontalAdvance(widestDate))
+            widestDate = date;
+    }
+    if (widestDate.isEmpty())
+        return 0;
+    return metrics.horizontalAdvance(chartsTr("%1 · %2").arg(widestDate, widestAmount));
+}
+
+QRectF HeatmapCalendar::legendRect() const
+{
+    const qreal top = kMonthRow + 7 * kPitch + 6;
+    const qreal w = legendWidth();
+    return { width() - w, top, w, kLegend };
+}
+
+QRectF HeatmapCalendar::readoutRect() const
+{
+    const QString text = readout();
+    const qreal top = kMonthRow + 7 * kPitch + 6;
+    if (text.isEmpty())
+        return { 0, top, 0, kLegend };
+    const qreal room = std::max<qreal>(0, legendRect().left() - kReadoutGap);
+    return { 0, top, std::min(room, QFontMetricsF(readoutFont()).horizontalAdvance(text)), kLegend };
 }
 
 QString HeatmapCalendar::accessibilityTitle() const
@@ -79,16 +183,15 @@ QRectF HeatmapCalendar::squareRect(int column, int row) const
 
 QString HeatmapCalendar::readout() const
 {
-    if (!m_hovered)
-        return {};
-    const auto day = Format::wireDay().day(m_hovered->id);
+    return m_hovered ? readout(*m_hovered) : QString();
+}
+
+QString HeatmapCalendar::readout(const ChartMath::HeatCell& cell) const
+{
+    const auto day = Format::wireDay().day(cell.id);
     if (!day)
         return {};
-    // The abbreviated date style: "Jan 5, 2025" in English.
-    const QString date = IcuSupport::formatSkeleton(
-        day->startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
-    return chartsTr("%1 · %2").arg(
-        date, Format::amount(ChartMath::heatHoverAmount(m_hovered->amount, m_measure), m_currency));
+    return chartsTr("%1 · %2").arg(dateText(*day), amountText(cell));
 }
 
 void HeatmapCalendar::hoverAt(QPointF point)
@@ -168,39 +271,37 @@ void HeatmapCalendar::paintEvent(QPaintEvent*)
     }
     p.setOpacity(1);
 
-    const qreal legendTop = kMonthRow + 7 * kPitch + 6;
-    p.setFont(Typography::systemFont(9.5));
+    // The legend row: the read-out at the leading edge, the legend at the trailing one.
+    const QRectF readoutArea = readoutRect();
+    p.setFont(readoutFont());
     p.setPen(Theme::secondaryLabel().resolve(this));
-    p.drawText(QRectF(0, legendTop, width() / 2.0, kLegend), Qt::AlignVCenter | Qt::AlignLeft, readout());
+    p.drawText(readoutArea, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetricsF(readoutFont()).elidedText(readout(), Qt::ElideRight, readoutArea.width()));
 
     QList<QColor> swatches;
-    QString low = chartsTr("Less");
-    QString high = chartsTr("More");
     if (m_measure == ReportMeasure::Balance) {
-        low = chartsTr("Out");
-        high = chartsTr("In");
         for (int i = 4; i >= 1; --i)
             swatches.append(negative.at(i).resolve(this));
     }
     for (int i = 0; i < 5; ++i)
         swatches.append(ramp.at(i).resolve(this));
-    const QFont legendFont = Typography::systemFont(9);
-    const QFontMetricsF metrics(legendFont);
-    qreal x = width() - metrics.horizontalAdvance(high);
-    p.setFont(legendFont);
+    const QRectF legend = legendRect();
+    const QFontMetricsF metrics(legendFont());
+    const QString low = lowWord(m_measure);
+    const qreal baseline = legend.top() + 11;
+    p.setFont(legendFont());
     p.setPen(Theme::quaternaryLabel().resolve(this));
-    p.drawText(QPointF(x, legendTop + 11), high);
-    x -= 3 + swatches.size() * 12;
-    const qreal swatchStart = x;
+    p.drawText(QPointF(legend.left(), baseline), low);
+    qreal x = legend.left() + metrics.horizontalAdvance(low) + kLegendGap;
     p.setPen(Qt::NoPen);
     for (const auto& color : swatches) {
         QPainterPath swatch;
-        swatch.addRoundedRect(QRectF(x, legendTop + 3.5, 9, 9), 2, 2);
+        swatch.addRoundedRect(QRectF(x, legend.top() + 3.5, 9, 9), 2, 2);
         p.fillPath(swatch, color);
-        x += 12;
+        x += kSwatchPitch;
     }
     p.setPen(Theme::quaternaryLabel().resolve(this));
-    p.drawText(QPointF(swatchStart - 3 - metrics.horizontalAdvance(low), legendTop + 11), low);
+    p.drawText(QPointF(x, baseline), highWord(m_measure));
 }
 
 } // namespace pennafor

@@ -9,8 +9,10 @@
 namespace pennafor {
 
 /// A report's days as a calendar heat map: Monday-started week columns, one
-/// square per day shaded by intensity, month names above, a legend and the
-/// hovered day's read-out below.
+/// square per day shaded by intensity, month names above, and below them a row
+/// of the hovered day's read-out at the leading and the legend at the trailing
+/// edge. It asks for room for its grid and for the widest read-out beside the
+/// legend, and spreads its legend row over whatever wider room it is given.
 class HeatmapCalendar : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,12 @@ public:
     /// Pointer over the square at `point` (widget coordinates).
     void hoverAt(QPointF point);
 
+    /// Where the read-out and the legend are drawn, in widget coordinates.
+    QRectF readoutRect() const;
+    QRectF legendRect() const;
+    /// The width of the widest read-out beside the legend.
+    int legendRowWidth() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -37,12 +45,18 @@ protected:
 
 private:
     QRectF squareRect(int column, int row) const;
+    QString readout(const ChartMath::HeatCell& cell) const;
+    QString amountText(const ChartMath::HeatCell& cell) const;
+    qreal legendWidth() const;
+    /// The widest read-out any day of the map can show.
+    qreal widestReadout() const;
 
     QList<ChartMath::HeatCell> m_cells;
     QList<ChartMath::MonthMark> m_marks;
     QString m_currency;
     ReportMeasure m_measure;
     std::optional<ChartMath::HeatCell> m_hovered;
+    qreal m_widestReadout = 0;
 };
 
 } // namespace pennafor

@@ -196,12 +196,16 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     const QString calendarTitle = m == ReportMeasure::Income ? chartsTr("Income calendar")
         : m == ReportMeasure::Balance                        ? chartsTr("Balance calendar")
                                                              : chartsTr("Spending calendar");
-    auto* row = new QHBoxLayout;
+    // Where the calendar's card would be too narrow for its read-out and legend
+    // side by side, the weekday averages go under it.
+    auto* row = new AdaptiveBoxLayout;
     row->setSpacing(14);
     auto* calendar = new ChartCard(calendarTitle, this);
     calendar->setBusy(busy);
-    // A year's calendar is wider than a narrow window's canvas: it scrolls within its card
-    // rather than widening the whole page.
+    // The map takes the card's whole width, so that the read-out and the legend
+    // sit apart however few weeks it holds. A year's calendar is wider than a
+    // narrow window's canvas: it scrolls within its card rather than widening the
+    // whole page.
     auto* heat = new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar);
     auto* scroller = new QScrollArea(calendar);
     scroller->setObjectName(QStringLiteral("heatmapScroller"));
@@ -209,9 +213,11 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidgetResizable(true);
     scroller->setWidget(heat);
     heat->setAutoFillBackground(false);
     scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
+    scroller->setMinimumWidth(heat->legendRowWidth());
     calendar->content()->addWidget(scroller);
     row->addWidget(calendar, 1, Qt::AlignTop);
     auto* weekdays = new ChartCard(chartsTr("Average by weekday"), this);

@@ -7,6 +7,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,7 +33,16 @@ Placard::Placard(Content content, QWidget* parent)
     description->setTextFormat(Qt::PlainText);
     description->setMinimumWidth(280); // wrapped text gets a line length, not the narrowest fit
     description->setMaximumWidth(440);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    // Centred between two spacers rather than by the column's alignment, which
+    // would ask for the text's height at the column's whole width and then lay
+    // it out narrower, cutting its lines at top and bottom.
+    auto* measure = new QHBoxLayout;
+    measure->setContentsMargins(0, 0, 0, 0);
+    measure->setSpacing(0);
+    measure->addStretch(1);
+    measure->addWidget(description, 100);
+    measure->addStretch(1);
+    column->addLayout(measure);
     if (!m_content.action.isEmpty()) {
         auto* button = new ProminentButton(m_content.action, Theme::accent(), this);
         button->setIcon(Symbols::icon(m_content.actionSymbol));

@@ -14,11 +14,13 @@
 #include "core/charts/TopEventGroups.h"
 #include "core/events/EventsStore.h"
 #include "core/events/SessionFeedAdapter.h"
+#include "design/PlainButton.h"
 #include "design/TagView.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/StatTile.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
+#include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TopEventGroupRow.h"
 #include "features/Converter/ConverterView.h"
@@ -65,6 +67,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace pennafor {
 namespace {
@@ -435,6 +439,33 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
         EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
         saveLightAndDark(&app.window, QStringLiteral("charts-period-%1-default").arg(ChartsPeriod::rawValue(preset)));
     }
+
+    // The command bar at every size: the refresh indicator, "Jump to" and
+    // "Export" at the row's trailing edge, the period label whole; one row from
+    // the width its controls need side by side.
+    ChartsCommandBar* bar = charts->commandBar();
+    auto* exporting = bar->findChild<QWidget*>(QStringLiteral("exportMenu"));
+    auto* periodLabel = bar->findChild<PlainButton*>(QStringLiteral("periodLabel"));
+    ASSERT_TRUE(exporting && periodLabel);
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        app.window.resize(size.size);
+        QTest::qWait(60);
+        QLayout* flow = bar->layout();
+        int oneRow = flow->contentsMargins().left() + flow->contentsMargins().right() - flow->spacing();
+        for (int i = 0; i < flow->count(); ++i) {
+            if (!flow->itemAt(i)->isEmpty())
+                oneRow += flow->itemAt(i)->sizeHint().width() + flow->spacing();
+        }
+        const int oneRowWindow = oneRow + app.window.width() - bar->width();
+        std::cout << "The Charts command bar is one row from a window " << oneRowWindow << " wide (" << size.name
+                  << ": " << app.window.width() << ")\n";
+        EXPECT_EQ(bar->height() == 42, app.window.width() >= oneRowWindow);
+        EXPECT_EQ(QRect(exporting->mapTo(bar, QPoint(0, 0)), exporting->size()).right(), bar->width() - 14 - 1);
+        EXPECT_EQ(periodLabel->shownText(), charts->choices().period().label());
+    }
+    app.window.resize(1120, 700);
+    QTest::qWait(60);
 
     // The month's first tag drilled into, scrolled to as a click on it does.
     ASSERT_TRUE(clickSegment(charts->commandBar()->periodPicker(), ChartsPeriod::title(ChartsPeriod::Preset::Month)));

@@ -8,6 +8,7 @@
 #include "design/AmountButton.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/PlainButton.h"
 #include "design/Theme.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/DonutView.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QLayout>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -475,6 +477,229 @@ TEST_F(ChartsScreen, JumpsAndTagChoicesScrollWithAnEase)
     EXPECT_EQ(bar->value(), topOf(ChartsCommandBar::Anchor::Categories));
 }
 
+namespace {
+
+/// The categories section on show (a replaced one lingers until deleted).
+CategoriesSection* shownCategories(ChartsView& view)
+{
+    return qobject_cast<CategoriesSection*>(view.anchorWidget(ChartsCommandBar::Anchor::Categories));
+}
+
+/// The value of the canvas's scroll bar that puts `anchor` at the top.
+int anchorTop(ChartsView& view, ChartsCommandBar::Anchor anchor)
+{
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    const int y = view.anchorWidget(anchor)->mapTo(view.scrollArea()->widget(), QPoint(0, 0)).y();
+    return std::min(y, bar->maximum());
+}
+
+} // namespace
+
+TEST_F(ChartsScreen, TheScrollPositionHoldsAcrossEveryChoice)
+{
+    open();
+    view->show();
+    QApplication::processEvents();
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    const auto modeSwitch
+        = [this] { return shownCategories(*view)->findChild<IconSegmentedPicker*>("categoriesMode"); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool donut = false; ///< the categories drawn as a donut after it
+    };
+    const Change changes[] = {
+        { "an earlier period",
+            [&] {
+                ChartsPeriod p = view->choices().period();
+                p.step(-1);
+                view->choices().setPeriod(p);
+            } },
+        { "a preset",
+            [&] {
+                ChartsPeriod p = view->choices().period();
+                p.preset = ChartsPeriod::Preset::Quarter;
+                view->choices().setPeriod(p);
+            } },
+        { "an account", [&] { view->choices().setAccountID(QString("a1")); } },
+        { "a measure", [&] { view->choices().setMeasure(ReportMeasure::Income); } },
+        { "a member", [&] { view->choices().setMemberIDs({ "u2" }); } },
+        { "donut", [&] { ASSERT_TRUE(clickSegment(modeSwitch(), "Donut")); }, true },
+        { "bars", [&] { ASSERT_TRUE(clickSegment(modeSwitch(), "Bars")); } },
+        { "a live change",
+            [&] {
+                view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+            } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_GT(bar->maximum(), 700);
+        bar->setValue(640);
+        change.apply();
+        settle();
+        QApplication::processEvents();
+        EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Sections);
+        EXPECT_EQ(shownCategories(*view)->findChild<DonutView*>() != nullptr, change.donut);
+        EXPECT_EQ(bar->value(), 640);
+    }
+}
+
+TEST_F(ChartsScreen, ATagChoiceBringsTheCategoriesToTheTopWhenItsReportArrivesMidway)
+{
+    // The tag's report takes its time; the other reports come at once.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "tags")
+            out.delayMs = 200;
+        return out;
+    });
+    open();
+    view->show();
+    QApplication::processEvents();
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+
+    view->selectTag("t0");
+    QPropertyAnimation* motion = view->scrollMotion();
+    ASSERT_TRUE(motion);
+    ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+    motion->pause();
+    const int target = anchorTop(*view, ChartsCommandBar::Anchor::Categories);
+    ASSERT_GT(target, 200) << "the categories are below the pulse and the cashflow";
+    EXPECT_EQ(motion->endValue().toInt(), target);
+    motion->setCurrentTime(175);
+    const int midway = bar->value();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, target);
+
+    // The report lands while the canvas is on its way: the drill-down grows
+    // under the categories and nothing jumps.
+    ASSERT_FALSE(view->store().tagsReport());
+    ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), midway);
+    motion->resume();
+    motion->setCurrentTime(motion->duration());
+    EXPECT_EQ(bar->value(), anchorTop(*view, ChartsCommandBar::Anchor::Categories));
+    EXPECT_EQ(bar->value(), target);
+
+    // The categories at the top, the drill-down in view under them.
+    QWidget* viewport = view->scrollArea()->viewport();
+    auto* categories = view->anchorWidget(ChartsCommandBar::Anchor::Categories);
+    EXPECT_EQ(categories->mapTo(viewport, QPoint(0, 0)).y(), 0);
+    auto* drilldown = view->findChild<QWidget*>("tagDrilldown");
+    ASSERT_TRUE(drilldown);
+    const int drilldownTop = drilldown->mapTo(viewport, QPoint(0, 0)).y();
+    EXPECT_GT(drilldownTop, 0);
+    EXPECT_LT(drilldownTop + 60, viewport->height()) << "the drill-down's header is out of sight";
+}
+
+TEST_F(ChartsScreen, TheCommandBarKeepsItsTrailingControlsAtTheRightEdge)
+{
+    // A reload takes a while, so the refresh indicator can be seen.
+    server.setHandler([this](const RecordedRequest& r) {
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1), eventCount);
+        out.delayMs = 150;
+        return out;
+    });
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    open();
+    view->show();
+    ChartsCommandBar* bar = view->commandBar();
+    auto* busy = bar->findChild<QWidget*>("refreshIndicator");
+    auto* jump = bar->findChild<QWidget*>("jumpTo");
+    auto* exporting = bar->findChild<QWidget*>("exportMenu");
+    ASSERT_TRUE(busy && jump && exporting);
+    const auto placed = [bar](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    // Where every control of the bar is, the refresh indicator aside.
+    const auto places = [&] {
+        QMap<QString, QRect> out;
+        for (QWidget* w : bar->findChildren<QWidget*>()) {
+            if (w != busy && w->isVisibleTo(bar) && w->parentWidget() != bar && !w->isWindow())
+                out.insert(QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName() + u'@'
+                        + QString::number(qintptr(w)),
+                    placed(w));
+        }
+        return out;
+    };
+    // The width its controls need side by side.
+    QLayout* flow = bar->layout();
+    int oneRow = flow->contentsMargins().left() + flow->contentsMargins().right() - flow->spacing();
+    for (int i = 0; i < flow->count(); ++i)
+        oneRow += flow->itemAt(i)->sizeHint().width() + flow->spacing();
+    // Wrapped onto two rows, then in one.
+    for (const int width : { 1000, 1500 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 800);
+        QApplication::processEvents();
+        if (width >= oneRow) {
+            EXPECT_EQ(bar->height(), 42) << "one row";
+        } else {
+            EXPECT_GT(bar->height(), 42) << "one row needs " << oneRow;
+        }
+        EXPECT_EQ(placed(exporting).right(), bar->width() - 14 - 1);
+        EXPECT_NEAR(placed(exporting).center().y(), 21, 1) << "in the first row";
+        EXPECT_EQ(placed(jump).right() + 10 + 1, placed(exporting).left());
+        EXPECT_EQ(placed(busy).right() + 10 + 1, placed(jump).left());
+        EXPECT_LT(placed(bar->findChild<QWidget*>("periodLabel")).left(), bar->width() / 2);
+
+        // The indicator comes and goes; nothing else moves.
+        ASSERT_FALSE(busy->isVisible());
+        const auto before = places();
+        view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+        ASSERT_TRUE(view->store().refreshing());
+        QApplication::processEvents();
+        EXPECT_TRUE(busy->isVisible());
+        EXPECT_EQ(places(), before);
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QApplication::processEvents();
+            EXPECT_TRUE(bar->grab().save(
+                shots.dir().filePath(QStringLiteral("charts-command-bar-%1-%2.png").arg(width).arg(suffix))));
+        }
+        Screenshots::use(Appearance::Light);
+        settle();
+        QApplication::processEvents();
+        EXPECT_FALSE(busy->isVisible());
+        EXPECT_EQ(places(), before);
+    }
+}
+
+TEST_F(ChartsScreen, ThePeriodLabelShowsWholeInEveryPresetAndMonth)
+{
+    Screenshots::useAppLook();
+    ChartsChoices choices;
+    ChartsStore store(*api);
+    ChartsCommandBar bar(choices, store, &t.session, nullptr, nullptr, {});
+    bar.resize(1500, 42);
+    bar.show();
+    auto* label = bar.findChild<PlainButton*>("periodLabel");
+    ASSERT_TRUE(label);
+    QStringList cut;
+    int shown = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (const auto preset : ChartsPeriod::allPresets) {
+            ChartsPeriod period(QDateTime(QDate(2025, month, 15), QTime(12, 0)));
+            period.preset = preset;
+            period.customFrom = QDate(2025, month, 1).startOfDay();
+            period.customTo = QDate(2025, month, 1).addMonths(1).addDays(-1).startOfDay();
+            choices.setPeriod(period);
+            QApplication::processEvents();
+            ++shown;
+            if (label->shownText() != period.label() || label->width() < label->sizeHint().width())
+                cut << QStringLiteral("%1 as \"%2\"").arg(period.label(), label->shownText());
+        }
+    }
+    EXPECT_EQ(shown, 72);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut: " << cut.join(u'\n').toStdString();
+}
+
 TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
 {
     open();
@@ -599,14 +824,13 @@ TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
         view->scrollArea()->verticalScrollBar()->setValue(0);
         save("top", suffix, view.get());
 
-        auto* categories = view->findChild<CategoriesSection*>();
+        auto* categories = shownCategories(*view);
         ASSERT_TRUE(categories);
         ASSERT_TRUE(clickSegment(categories->findChild<IconSegmentedPicker*>("categoriesMode"), "Donut"));
         QApplication::processEvents();
         QApplication::processEvents();
-        save("donut", suffix, view->findChild<CategoriesSection*>());
-        ASSERT_TRUE(clickSegment(
-            view->findChild<CategoriesSection*>()->findChild<IconSegmentedPicker*>("categoriesMode"), "Bars"));
+        save("donut", suffix, shownCategories(*view));
+        ASSERT_TRUE(clickSegment(shownCategories(*view)->findChild<IconSegmentedPicker*>("categoriesMode"), "Bars"));
         QApplication::processEvents();
 
         view->selectTag("t0");
@@ -626,6 +850,15 @@ TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
         view->jumpTo(ChartsCommandBar::Anchor::Events);
         view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
         save("lower", suffix, view.get());
+
+        // A narrow window: the weekday averages under the calendar.
+        view->resize(640, 800);
+        QApplication::processEvents();
+        view->jumpTo(ChartsCommandBar::Anchor::Patterns);
+        view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+        save("patterns-narrow", suffix, view.get());
+        view->resize(1100, 800);
+        QApplication::processEvents();
     }
 
     // The placards.
@@ -705,28 +938,68 @@ TEST(ChartBlocks, CumulativeBalancePlacesEveryPointByItsLabel)
     }
 }
 
-TEST(ChartBlocks, ANarrowCumulativeBalanceShowsFewerLabelsButEachWhole)
+TEST(ChartBlocks, CumulativeBalanceLabelsShowWholeAndApartAtEveryWidth)
 {
-    FlowReportDTO flow;
-    flow.baseCurrencyCode = "EUR";
-    for (int day = 1; day <= 31; ++day)
-        flow.cumulativeBalance.append({ QDate(2026, 12, day).toString(Qt::ISODate), -10.0 * day });
-    for (const int width : { 900, 420 }) {
-        SCOPED_TRACE(width);
-        CashflowSection section(flow, false);
-        section.resize(width, 280);
-        section.show();
-        QApplication::processEvents();
-        auto* line = section.findChild<BalanceLineChart*>();
-        ASSERT_TRUE(line);
-        QStringList shown;
-        for (auto* item : line->findChild<QChartView*>()->scene()->items()) {
-            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible())
-                shown.append(text->text());
+    // A month and a whole leap year, from the widest card to the narrowest.
+    struct Case {
+        const char* what;
+        QDate first;
+        QDate last;
+        QList<int> widths;
+    };
+    const Case cases[] = {
+        { "a month", QDate(2026, 12, 1), QDate(2026, 12, 31), { 900, 420 } },
+        { "a leap year", QDate(2024, 1, 1), QDate(2024, 12, 31), { 1300, 800, 560 } },
+    };
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (const Case& c : cases) {
+        FlowReportDTO flow;
+        flow.baseCurrencyCode = "EUR";
+        int day = 0;
+        for (QDate d = c.first; d <= c.last; d = d.addDays(1))
+            flow.cumulativeBalance.append({ d.toString(Qt::ISODate), -10.0 * ++day });
+        for (const int width : c.widths) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(c.what)).arg(width).toStdString());
+            CashflowSection section(flow, false);
+            section.resize(width, 280);
+            section.show();
+            QApplication::processEvents();
+            auto* line = section.findChild<BalanceLineChart*>();
+            ASSERT_TRUE(line);
+            QGraphicsScene* scene = line->findChild<QChartView*>()->scene();
+            QList<QGraphicsSimpleTextItem*> shown;
+            for (auto* item : scene->items()) {
+                if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible())
+                    shown.append(text);
+            }
+            EXPECT_GE(shown.size(), 2);
+            std::sort(shown.begin(), shown.end(),
+                [](auto* a, auto* b) { return a->sceneBoundingRect().left() < b->sceneBoundingRect().left(); });
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                const QString label = shown[i]->text();
+                EXPECT_FALSE(label.endsWith(QStringLiteral("…"))) << label.toStdString();
+                EXPECT_GE(shown[i]->sceneBoundingRect().left(), 0) << label.toStdString();
+                EXPECT_LE(shown[i]->sceneBoundingRect().right(), scene->sceneRect().right() + 0.5)
+                    << label.toStdString();
+                if (i > 0) {
+                    EXPECT_LT(shown[i - 1]->sceneBoundingRect().right(), shown[i]->sceneBoundingRect().left())
+                        << shown[i - 1]->text().toStdString() << " runs into " << label.toStdString();
+                }
+            }
+            // The period's first and last day are named.
+            EXPECT_EQ(shown.first()->text(), c.first.toString(Qt::ISODate));
+            EXPECT_EQ(shown.last()->text(), c.last.toString(Qt::ISODate));
+            if (c.first.year() == 2024) {
+                for (Appearance appearance : kLightAndDark) {
+                    const QString suffix = Screenshots::use(appearance);
+                    QApplication::processEvents();
+                    EXPECT_TRUE(section.grab().save(shots.dir().filePath(
+                        QStringLiteral("charts-balance-leap-year-%1-%2.png").arg(width).arg(suffix))));
+                }
+                Screenshots::use(Appearance::Light);
+            }
         }
-        EXPECT_GE(shown.size(), 2);
-        for (const QString& label : shown)
-            EXPECT_FALSE(label.endsWith(QStringLiteral("…"))) << label.toStdString();
     }
 }
 
