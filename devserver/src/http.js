@@ -12,11 +12,12 @@ export class HttpError extends Error {
   }
 }
 
-// A 400 answer with the list error body [{"errorCode", "errorMessage"}, ...].
+// An answer with the list error body [{"errorCode", "errorMessage"}, ...]: 400 unless told.
 export class ValidationError extends Error {
-  constructor(failures) {
+  constructor(failures, status = 400) {
     super(failures.map((f) => f.errorMessage).join(' '));
     this.failures = failures;
+    this.status = status;
   }
 }
 
@@ -42,7 +43,7 @@ export function sendEmpty(res, status = 204) {
 
 export function sendError(res, err) {
   if (err instanceof ValidationError) {
-    sendJSON(res, 400, err.failures);
+    sendJSON(res, err.status, err.failures);
   } else if (err instanceof HttpError) {
     const headers = err.status === 401 ? { 'WWW-Authenticate': 'Bearer realm="pennafor"' } : {};
     sendJSON(res, err.status, { error: err.error, message: err.message }, headers);
