@@ -24,7 +24,7 @@ import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 
 export function createApi({
-  store, hub, photoReader, authenticate, log = () => {}, options = {},
+  store, hub, photoReader, reportRenderer, authenticate, log = () => {}, options = {},
 }) {
   const s = store.state;
   const routes = [];
@@ -176,7 +176,7 @@ export function createApi({
   const h = {
     s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventChanged, eventsChanged, eventOut,
     eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
-    notSaved, photoReader, removeEvents, role, tagsOf, tell, user, options,
+    notSaved, photoReader, removeEvents, reportRenderer, role, tagsOf, tell, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,

@@ -8,6 +8,7 @@ import { Store } from './store.js';
 import { Hub, HUB_PATH } from './hub.js';
 import { createApi } from './api.js';
 import { PhotoReader } from './photoReader.js';
+import { ReportRenderer } from './reportRenderer.js';
 import { createIdentityProvider, createRealmRoutes } from './oidc.js';
 import { sendJSON } from './http.js';
 
@@ -40,6 +41,7 @@ function listen(server, port) {
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
+  scanWorkers,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({ seedFile, dataFile, photoBytesCap, seedEndsYesterday });
@@ -75,9 +77,10 @@ export async function startServer({
   // Revoked tokens (sign-out, revocation, a replayed refresh token) end the hub connections made with them.
   provider.on('grant.revoked', (ctx, grantId) => hub.dropRevoked({ grantId }));
   provider.on('access_token.destroyed', (token) => hub.dropRevoked({ tokenId: token.jti }));
-  const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs });
+  const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
+  const reportRenderer = new ReportRenderer();
   const api = createApi({
-    store, hub, photoReader, authenticate, log, options: { supportWindowMs },
+    store, hub, photoReader, reportRenderer, authenticate, log, options: { supportWindowMs },
   });
 
   server.on('request', async (req, res) => {
@@ -117,10 +120,12 @@ export async function startServer({
     store,
     hub,
     provider,
+    photoReader,
     async close() {
       try { await store.commit(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }
       hub.close();
       await photoReader.close();
+      await reportRenderer.close();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(() => resolve()));
     },

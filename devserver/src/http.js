@@ -12,11 +12,12 @@ export class HttpError extends Error {
   }
 }
 
-// A 400 answer with the list error body [{"errorCode", "errorMessage"}, ...].
+// An answer with the list error body [{"errorCode", "errorMessage"}, ...]: 400 unless told.
 export class ValidationError extends Error {
-  constructor(failures) {
+  constructor(failures, status = 400) {
     super(failures.map((f) => f.errorMessage).join(' '));
     this.failures = failures;
+    this.status = status;
   }
 }
 
@@ -42,7 +43,7 @@ export function sendEmpty(res, status = 204) {
 
 export function sendError(res, err) {
   if (err instanceof ValidationError) {
-    sendJSON(res, 400, err.failures);
+    sendJSON(res, err.status, err.failures);
   } else if (err instanceof HttpError) {
     const headers = err.status === 401 ? { 'WWW-Authenticate': 'Bearer realm="pennafor"' } : {};
     sendJSON(res, err.status, { error: err.error, message: err.message }, headers);
@@ -84,11 +85,37 @@ export async function readJSON(req) {
   if (!type.toLowerCase().startsWith('application/json')) {
     throw badRequest('invalid_body', 'The request body must be JSON (Content-Type application/json).');
   }
+  let value;
   try {
-    return JSON.parse(body.toString('utf8'));
+    value = JSON.parse(body.toString('utf8'));
   } catch {
     throw badRequest('invalid_json', 'The request body is not valid JSON.');
   }
+  if (!wellFormed(value)) {
+    throw badRequest('invalid_body', 'The request body holds text that is not well-formed Unicode (an unpaired surrogate).');
+  }
+  return value;
+}
+
+// Whether every string of a parsed JSON value, keys included, is well-formed Unicode. JSON
+// lets a "\ud800" escape stand alone; stored, such text makes every later answer that carries
+// it unreadable to a strict reader. Walked without recursion: a body may nest deeply.
+function wellFormed(value) {
+  const pending = [value];
+  while (pending.length) {
+    const v = pending.pop();
+    if (typeof v === 'string') {
+      if (!v.isWellFormed()) return false;
+    } else if (Array.isArray(v)) {
+      for (const item of v) pending.push(item);
+    } else if (v !== null && typeof v === 'object') {
+      for (const key of Object.keys(v)) {
+        if (!key.isWellFormed()) return false;
+        pending.push(v[key]);
+      }
+    }
+  }
+  return true;
 }
 
 // Reads a request body as it comes: `until(test)` stops once what came so far passes `test` (or

@@ -21,22 +21,27 @@ export class Formats {
   constructor(locale) {
     this.locale = locale;
     this.days = new Intl.DateTimeFormat(locale, { weekday: 'short', day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' });
+    this.currencies = new Map(); // a currency's format, made once: a report may print thousands of amounts
+    this.percents = new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: 1 });
   }
 
   day(wireDay) { return this.days.format(new Date(`${wireDay}T00:00:00Z`)); }
 
   // A true minus sign, whatever the locale writes.
   amount(value, currency) {
-    let text;
-    try {
-      text = new Intl.NumberFormat(this.locale, { style: 'currency', currency: currency || 'USD' }).format(Math.abs(value));
-    } catch {
-      text = `${currency} ${Math.abs(value).toFixed(2)}`;
+    if (!this.currencies.has(currency)) {
+      let format = null; // a code Intl does not take
+      try {
+        format = new Intl.NumberFormat(this.locale, { style: 'currency', currency: currency || 'USD' });
+      } catch { /* written by hand below */ }
+      this.currencies.set(currency, format);
     }
+    const format = this.currencies.get(currency);
+    const text = format ? format.format(Math.abs(value)) : `${currency} ${Math.abs(value).toFixed(2)}`;
     return value < 0 ? `−${text}` : text;
   }
 
-  percent(share) { return new Intl.NumberFormat(this.locale, { style: 'percent', maximumFractionDigits: 1 }).format(share); }
+  percent(share) { return this.percents.format(share); }
 }
 
 // Renders one document: a title, a subtitle and whatever `draw` adds; resolves to its bytes.

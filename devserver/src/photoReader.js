@@ -1,33 +1,73 @@
 // Receipt photos are decoded in worker threads, never on the main thread: a photo that takes
-// long to decode holds up no other request. Each reading has a time limit; a worker that
-// passes it is stopped and a fresh one takes its place.
+// long to decode holds up no other request. Each reading has a time limit, counted from its
+// arrival, and a worker still reading when it ends is stopped (a fresh one takes its place).
+// Only a reading that had a worker from its arrival and used up the whole limit is too slow by
+// itself; one that had to wait in line first is refused as busy, whether its limit ended while
+// it waited or while it was read. A member has at most a few readings waiting or running at
+// once, so that one member cannot fill the line.
 import { Worker } from 'node:worker_threads';
 import { availableParallelism } from 'node:os';
 
 const SCRIPT = new URL('./photoWorker.js', import.meta.url);
 // Two of the largest photos the app sends take a few seconds with jpeg-js on a busy machine.
 export const DEFAULT_TIME_LIMIT_MS = 20_000;
+// The app sends one scan at a time; a second covers a retry while the first is still read.
+export const MAX_READINGS_PER_MEMBER = 2;
+
+// The reader's owner already has MAX_READINGS_PER_MEMBER readings waiting or running.
+export class TooManyReadings extends Error {}
+// The time limit ended for a reading that had to wait for a worker.
+export class ReaderBusy extends Error {}
 
 export class PhotoReader {
-  constructor({ workers = Math.max(2, Math.min(4, availableParallelism() - 1)), timeLimitMs = DEFAULT_TIME_LIMIT_MS } = {}) {
+  constructor({
+    workers = Math.max(2, Math.min(4, availableParallelism() - 1)), timeLimitMs = DEFAULT_TIME_LIMIT_MS,
+    perOwner = MAX_READINGS_PER_MEMBER,
+  } = {}) {
     this.workers = workers;
     this.timeLimitMs = timeLimitMs;
+    this.perOwner = perOwner;
     this.idle = [];
     this.busy = new Set();
     this.queue = [];
+    this.owners = new Map(); // owner -> readings waiting or running
     this.closed = false;
   }
 
   // The fingerprints of `photos` in order (null for one that cannot be decoded), stopping after
   // the first within `tolerance` of one of `known`; `match` is that one's index, else -1.
-  // Rejects when the reading takes longer than the time limit.
-  read(photos, { known = [], tolerance = 0, timeLimitMs = this.timeLimitMs } = {}) {
+  // Rejects with TooManyReadings when `owner` (if given) has its share of readings already,
+  // with ReaderBusy when the time limit ends for a reading that had to wait for a worker, and
+  // with another error when it ends for one that did not (or the worker failed).
+  read(photos, { known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner } = {}) {
     if (this.closed) return Promise.reject(new Error('the photo reader is closed'));
+    const held = owner === undefined ? 0 : this.owners.get(owner) ?? 0;
+    if (held >= this.perOwner) return Promise.reject(new TooManyReadings('too many readings of this member at once'));
+    if (owner !== undefined) this.owners.set(owner, held + 1);
     return new Promise((resolve, reject) => {
-      this.queue.push({
-        message: { photos, known, tolerance }, timeLimitMs, resolve, reject,
-      });
+      const job = { message: { photos, known, tolerance }, worker: undefined };
+      job.settle = (settle, value) => {
+        clearTimeout(job.timer);
+        if (owner !== undefined) {
+          const left = this.owners.get(owner) - 1;
+          if (left > 0) this.owners.set(owner, left); else this.owners.delete(owner);
+        }
+        settle(value);
+      };
+      job.resolve = (value) => job.settle(resolve, value);
+      job.reject = (err) => job.settle(reject, err);
+      job.timer = setTimeout(() => {
+        const busy = new ReaderBusy('the time limit ended for a reading that waited for a worker');
+        if (!job.worker) {
+          this.queue.splice(this.queue.indexOf(job), 1);
+          job.reject(busy);
+        } else {
+          job.stop(job.waited ? busy : new Error('reading the photos took too long'));
+        }
+      }, timeLimitMs);
+      this.queue.push(job);
       this.next();
+      job.waited = !job.worker;
     });
   }
 
@@ -46,9 +86,8 @@ export class PhotoReader {
 
   run(worker, job) {
     this.busy.add(worker);
-    let timer;
+    job.worker = worker;
     const finish = (settle, value, healthy) => {
-      clearTimeout(timer);
       worker.off('message', onMessage);
       worker.off('error', onError);
       worker.off('exit', onExit);
@@ -61,7 +100,7 @@ export class PhotoReader {
     const onMessage = (answer) => finish(job.resolve, answer, true);
     const onError = (err) => finish(job.reject, err, false);
     const onExit = () => finish(job.reject, new Error('the photo reader stopped'), false);
-    timer = setTimeout(() => finish(job.reject, new Error('reading the photos took too long'), false), job.timeLimitMs);
+    job.stop = (err) => finish(job.reject, err, false);
     worker.on('message', onMessage);
     worker.on('error', onError);
     worker.on('exit', onExit);

@@ -2,10 +2,13 @@
 // fingerprint that survives scaling and re-encoding, and drawing the demo receipts.
 import jpeg from 'jpeg-js';
 
-// The app scales every receipt photo to at most this many pixels on the longer edge; one
-// scan may cost the decoding of at most two such photos in all.
+// The app scales every receipt photo to at most this many pixels on the longer edge and sends
+// it as an ordinary colour JPEG (three components; four at most in a JPEG the app could read).
+// Decoding costs in proportion to pixels times components, so a photo's cost is counted in
+// pixels of three components; one scan may cost at most two of the largest colour photos.
 export const MAX_EDGE = 2576;
-export const MAX_SCAN_PIXELS = 2 * MAX_EDGE * MAX_EDGE;
+export const MAX_COMPONENTS = 4;
+export const MAX_SCAN_COST = 2 * MAX_EDGE * MAX_EDGE;
 // A progressive photo of the app's has about ten scans; each scan costs a pass over every block.
 export const MAX_SCANS = 64;
 // No frame larger than the app sends is ever decoded, whatever the headers around it say.
@@ -16,8 +19,9 @@ const GRID_H = 28;
 const isFrame = (marker) => marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
 const standalone = (marker) => marker === 0x01 || (marker >= 0xd0 && marker <= 0xd8);
 
-// The sizes of every frame a JPEG's headers state and the number of its scans, read without
-// decoding: every marker up to the end of the image, stepping over the data of each scan.
+// The sizes and colour components of every frame a JPEG's headers state and the number of its
+// scans, read without decoding: every marker up to the end of the image, stepping over the data
+// of each scan.
 // Undefined when the markers cannot be followed or a scan comes before any frame.
 export function jpegLayout(data) {
   const frames = [];
@@ -34,8 +38,8 @@ export function jpegLayout(data) {
     const length = data.readUInt16BE(i + 2);
     if (length < 2) return undefined;
     if (isFrame(marker)) {
-      if (i + 9 > data.length) break;
-      frames.push({ height: data.readUInt16BE(i + 5), width: data.readUInt16BE(i + 7) });
+      if (i + 10 > data.length) break;
+      frames.push({ height: data.readUInt16BE(i + 5), width: data.readUInt16BE(i + 7), components: data[i + 9] });
     }
     i += 2 + length;
     if (marker !== 0xda) continue;
@@ -54,25 +58,29 @@ export function jpegLayout(data) {
   return frames.length ? { frames, scans } : undefined;
 }
 
-// Whether a stated size is one the app could have sent.
-export const fitsApp = (size) => Boolean(size) && size.width > 0 && size.height > 0 && Math.max(size.width, size.height) <= MAX_EDGE;
+// Whether a stated frame is one the app could have sent: no edge longer than it makes, and
+// at least one and at most four colour components.
+export const fitsApp = (frame) => Boolean(frame) && frame.width > 0 && frame.height > 0 && Math.max(frame.width, frame.height) <= MAX_EDGE
+  && frame.components >= 1 && frame.components <= MAX_COMPONENTS;
 
-// The pixels decoding these photos would cost, or Infinity when one of them is not a photo the
-// app could have sent: a frame larger than it makes, too many scans, or headers that cannot be followed.
+// What decoding these photos would cost, in pixels of three components (width x height x
+// components / 3), or Infinity when one of them is not a photo the app could have sent: a
+// frame larger than it makes or of more components, too many scans, or headers that cannot be
+// followed.
 export function decodingCost(photos) {
-  let pixels = 0;
+  let samples = 0;
   for (const data of photos) {
     const layout = jpegLayout(data);
     if (!layout || layout.scans > MAX_SCANS || !layout.frames.every(fitsApp)) return Infinity;
-    pixels += layout.frames.reduce((t, f) => t + f.width * f.height, 0);
+    samples += layout.frames.reduce((t, f) => t + f.width * f.height * f.components, 0);
   }
-  return pixels;
+  return samples / 3;
 }
 
 // Decodes a JPEG; throws on anything jpeg-js cannot read within the limits. A photo the app
 // could never have sent is refused before decoding: jpeg-js would spend seconds on it.
 export function decode(data) {
-  if (decodingCost([data]) > MAX_SCAN_PIXELS) throw new Error('the photo is not one the app sends');
+  if (decodingCost([data]) > MAX_SCAN_COST) throw new Error('the photo is not one the app sends');
   return jpeg.decode(data, { ...DECODE_LIMITS, useTArray: true, formatAsRGBA: true });
 }
 

@@ -33,10 +33,10 @@ const tagBody = (overrides = {}) => ({ id: newId(), groupId: home.id, name: 'Sna
 const accountBody = (overrides = {}) => ({ id: newId(), groupId: home.id, currencyId: eur, name: 'Jar', description: '', ...overrides });
 const errorCode = (r) => r.body?.[0]?.errorCode;
 
-async function event(call, accountId, tags = []) {
+async function event(call, accountId, tags = [], { isHidden = false } = {}) {
   const body = {
     id: newId(), groupId: home.id, transactionAccountId: accountId, forDate: '2026-12-11', subject: 'Inventory test', amount: -3,
-    notes: '', isHidden: false, tags,
+    notes: '', isHidden, tags,
   };
   assert.equal((await call('POST', '/transactions', body)).status, 200);
   return body.id;
@@ -175,6 +175,43 @@ describe('inventory deletes', () => {
     assert.equal((await anna('DELETE', `${tagsPath}/${only.id}`, { id: only.id, groupId: home.id, orphanStrategy: 'delete' })).status, 204);
     assert.equal((await anna('GET', `/transactions/${lone}`)).status, 404);
     assert.deepEqual((await anna('GET', `/transactions/${shared}`)).body.tags.map((t) => t.id), [annasTag.id]);
+  });
+});
+
+describe("other members' hidden events in a deleted tag or account", () => {
+  // The pre-check counts what the delete will act on, hidden events of others included, so the
+  // warning the admin saw covers everything that goes or moves.
+  const stored = (id) => server.store.state.events.find((e) => e.id === id);
+
+  test('a tag: counted by the pre-check, then deleted or re-tagged', async () => {
+    for (const strategy of ['delete', 'move']) {
+      const tag = tagBody({ name: `Hidden ${newId().slice(0, 8)}` });
+      assert.equal((await anna('POST', tagsPath, tag)).status, 200);
+      const own = await event(anna, checking.id, [tag.id]);
+      const hidden = await event(ben, checking.id, [tag.id], { isHidden: true });
+      assert.equal((await anna('GET', `/transactions/${hidden}`)).status, 404, 'Anna cannot see it');
+      assert.deepEqual((await anna('GET', `${tagsPath}/${tag.id}/deletePreCheck`)).body, { orphanedEventCount: 2, hasOrphanedEvents: true });
+      const body = { id: tag.id, groupId: home.id, orphanStrategy: strategy, ...(strategy === 'move' ? { moveToTagId: annasTag.id } : {}) };
+      assert.equal((await anna('DELETE', `${tagsPath}/${tag.id}`, body)).status, 204);
+      for (const id of [own, hidden]) {
+        if (strategy === 'delete') assert.equal(stored(id), undefined, strategy);
+        else assert.deepEqual(stored(id).tags, [annasTag.id], strategy);
+      }
+    }
+  });
+
+  test('an account: counted as foreign by the pre-check, then deleted or moved', async () => {
+    for (const strategy of ['delete', 'move']) {
+      const jar = accountBody({ name: `Hidden ${strategy}` });
+      assert.equal((await anna('POST', accountsPath, jar)).status, 200);
+      const hidden = await event(ben, jar.id, [], { isHidden: true });
+      assert.deepEqual((await anna('GET', `${accountsPath}/${jar.id}/deletePreCheck`)).body,
+        { eventCount: 1, foreignEventCount: 1, requiresAdmin: false, hasEvents: true, isLastActiveAccount: false });
+      const body = { id: jar.id, groupId: home.id, eventStrategy: strategy, ...(strategy === 'move' ? { moveToAccountId: cash.id } : {}) };
+      assert.equal((await anna('DELETE', `${accountsPath}/${jar.id}`, body)).status, 204);
+      if (strategy === 'delete') assert.equal(stored(hidden), undefined);
+      else assert.equal(stored(hidden).transactionAccountId, cash.id);
+    }
   });
 });
 

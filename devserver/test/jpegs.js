@@ -50,6 +50,16 @@ export function progressive(width, height, scans) {
   return Buffer.concat([SOI, quantisation, frame(0xc2, width, height), table(0x10, 0xe0), ...Array(scans).fill(scan), EOI]);
 }
 
+// The headers of a baseline frame of `width` x `height` with `components` colour components
+// (one scan over all of them), its scan data missing: jpeg-js reads zeros past the end, so
+// decoding it costs a pass over every block of every component.
+export function components(width, height, count) {
+  const perComponent = Buffer.concat(Array.from({ length: count }, (_, c) => Buffer.from([c + 1, 0x11, 0])));
+  const sof = segment(0xc0, Buffer.concat([Buffer.from([8]), u16(height), u16(width), Buffer.from([count]), perComponent]));
+  const sos = segment(0xda, Buffer.concat([Buffer.from([count]), ...Array.from({ length: count }, (_, c) => Buffer.from([c + 1, 0x00])), Buffer.from([0, 63, 0])]));
+  return Buffer.concat([SOI, quantisation, sof, table(0x00, 0), table(0x10, 0), sos]);
+}
+
 // A picture the app could send at its largest (2576 px square), smooth so that it stays small.
 let largest;
 export function largestPhoto() {

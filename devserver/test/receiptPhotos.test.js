@@ -5,29 +5,40 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { ROOT } from './helpers.js';
-import { baseline, progressive, twoFrames } from './jpegs.js';
-import { decodingCost, jpegLayout, MAX_SCANS } from '../src/receiptPhotos.js';
-import { PhotoReader } from '../src/photoReader.js';
+import {
+  baseline, components, largestPhoto, progressive, twoFrames,
+} from './jpegs.js';
+import { decodingCost, jpegLayout, MAX_SCAN_COST, MAX_SCANS } from '../src/receiptPhotos.js';
+import { PhotoReader, ReaderBusy, TooManyReadings } from '../src/photoReader.js';
 
 // As much as a scan may cost: a frame as large as the app sends, with as many scans as allowed.
 const slowPhoto = progressive(2576, 2576, MAX_SCANS);
 
-test('every frame and every scan of a photo is counted before anything is decoded', () => {
+test('every frame, component and scan of a photo is counted before anything is decoded', () => {
   const demo = readFileSync(path.join(ROOT, 'data', 'receipts', 'groceries.jpg'));
-  // [what, photos, pixels their decoding costs (Infinity: refused)]
+  // [what, photos, their decoding cost in pixels of three components (Infinity: refused)]; the
+  // hand-made photos are grey (one component) unless said otherwise.
   const cases = [
-    ['a demo receipt', [demo], 720 * 900],
-    ['two photos', [demo, baseline(2576, 100)], 720 * 900 + 2576 * 100],
+    ['a demo receipt (colour)', [demo], 720 * 900],
+    ['two photos', [demo, baseline(2576, 100)], (720 * 900 * 3 + 2576 * 100) / 3],
     ['a second frame larger than the app sends', [twoFrames()], Infinity],
     ['a second frame behind restart markers and stuffed bytes', [twoFrames(2600, 10, { between: Buffer.from([0xff, 0xd0, 0xff, 0x00, 0x12, 0xff, 0xff, 0xd7]) })], Infinity],
-    ['two frames the app could each send', [twoFrames(2576, 2576)], 16 * 16 + 2576 * 2576],
-    [`${MAX_SCANS} scans`, [progressive(2576, 2576, MAX_SCANS)], 2576 * 2576],
+    ['two frames the app could each send', [twoFrames(2576, 2576)], (16 * 16 + 2576 * 2576) / 3],
+    [`${MAX_SCANS} scans`, [progressive(2576, 2576, MAX_SCANS)], (2576 * 2576) / 3],
     [`${MAX_SCANS + 1} scans`, [progressive(64, 64, MAX_SCANS + 1)], Infinity],
     ['a scan before any frame', [Buffer.from([0xff, 0xd8, 0xff, 0xda, 0, 2, 0xff, 0xd9])], Infinity],
     ['markers that cannot be followed', [Buffer.concat([demo.subarray(0, 20), Buffer.from([0x12, 0x34]), demo.subarray(20)])], Infinity],
+    ['four components (CMYK)', [components(2576, 2576, 4)], (2576 * 2576 * 4) / 3],
+    ['five components', [components(16, 16, 5)], Infinity],
+    ['fifteen components', [components(2576, 2576, 15)], Infinity],
+    ['no component', [components(16, 16, 0)], Infinity],
   ];
-  for (const [what, photos, pixels] of cases) assert.equal(decodingCost(photos), pixels, what);
-  assert.deepEqual(jpegLayout(progressive(100, 50, 3)), { frames: [{ width: 100, height: 50 }], scans: 3 });
+  for (const [what, photos, cost] of cases) assert.equal(decodingCost(photos), cost, what);
+  // Two of the largest colour photos the app sends fit one scan, and nothing more does.
+  assert.equal(decodingCost([largestPhoto(), largestPhoto()]), MAX_SCAN_COST);
+  assert.ok(decodingCost([largestPhoto(), largestPhoto(), baseline(8, 8)]) > MAX_SCAN_COST);
+  assert.ok(decodingCost([components(2576, 2576, 4), largestPhoto()]) > MAX_SCAN_COST);
+  assert.deepEqual(jpegLayout(progressive(100, 50, 3)), { frames: [{ width: 100, height: 50, components: 1 }], scans: 3 });
 });
 
 test('a reading past its time limit is stopped; a fresh worker reads the next', async (t) => {
@@ -40,6 +51,39 @@ test('a reading past its time limit is stopped; a fresh worker reads the next', 
   assert.equal(prints.length, 1);
   assert.equal(prints[0].aspect, 1);
   assert.equal(match, -1);
+});
+
+test('the time limit counts from arrival: a reading that had to wait is refused as busy, never as too slow', async (t) => {
+  const reader = new PhotoReader({ workers: 1 });
+  t.after(() => reader.close());
+  // Its limit ends while it waits.
+  let slowEnded = false;
+  reader.read([slowPhoto, slowPhoto], { timeLimitMs: 30_000 }).catch(() => {}).finally(() => { slowEnded = true; });
+  await assert.rejects(reader.read([baseline(16, 16)], { timeLimitMs: 100 }), ReaderBusy);
+  assert.equal(slowEnded, false, 'refused at its limit, while the worker was still busy');
+  await reader.close();
+
+  // Its limit ends soon after the worker came free: what is left of it is no fair try.
+  const fresh = new PhotoReader({ workers: 1 });
+  t.after(() => fresh.close());
+  const first = fresh.read([slowPhoto, slowPhoto], { timeLimitMs: 200 });
+  const second = fresh.read([slowPhoto, slowPhoto], { timeLimitMs: 200 });
+  await assert.rejects(first, /too long/);
+  await assert.rejects(second, ReaderBusy);
+});
+
+test('a member has at most two readings waiting or running; the next is refused at once, and taken once one ends', async (t) => {
+  const reader = new PhotoReader({ workers: 1, perOwner: 2 });
+  t.after(() => reader.close());
+  const running = reader.read([slowPhoto], { owner: 'anna', timeLimitMs: 200 });
+  const waiting = reader.read([baseline(16, 16)], { owner: 'anna' });
+  await assert.rejects(reader.read([baseline(16, 16)], { owner: 'anna' }), TooManyReadings);
+  // Another member, and the service's own readings, are not counted with hers.
+  const ben = reader.read([baseline(16, 16)], { owner: 'ben' });
+  const own = reader.read([baseline(16, 16)]);
+  await Promise.allSettled([running]);
+  await Promise.all([waiting, ben, own]);
+  assert.equal((await reader.read([baseline(16, 16)], { owner: 'anna' })).prints.length, 1);
 });
 
 test('a slow reading holds up no other: readings run side by side', async (t) => {

@@ -7,8 +7,11 @@ import { randomUUID } from 'node:crypto';
 import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
 import { decode, encode, scaleTo, drawReceipt } from '../src/receiptPhotos.js';
-import { UNREADABLE } from '../src/routes/receiptScans.js';
-import { largestPhoto, progressive, twoFrames } from './jpegs.js';
+import { BUSY, TOO_MANY, UNREADABLE } from '../src/routes/receiptScans.js';
+import { MAX_SCANS } from '../src/receiptPhotos.js';
+import {
+  components, largestPhoto, progressive, twoFrames,
+} from './jpegs.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const personal = seed.groups.find((g) => g.name === 'Anna personal');
@@ -156,7 +159,7 @@ describe('reading photos', () => {
     }
   });
 
-  test('a photo whose header states more pixels than the app sends is refused at once, without decoding it', async () => {
+  test('a photo whose header states more pixels than the app sends is refused at once, without decoding it', async (t) => {
     // A valid small JPEG with the size in its frame header (SOF0) edited.
     const small = encode(drawReceipt({ width: 16, height: 16, margin: 2, top: 0, lines: [] }), 85);
     const stating = (width, height) => {
@@ -174,15 +177,22 @@ describe('reading photos', () => {
       ['an edge one pixel longer than the app makes', [stating(2577, 100)]],
       ['more than the pixels of a request in all', Array.from({ length: 3 }, () => stating(2576, 2576))],
       ['no frame header', [Buffer.concat([small.subarray(0, 2), Buffer.from([0xff, 0xd9])])]],
+      ['fifteen colour components, fewer than a scan may cost', [components(1024, 1024, 15)]],
+      ['two photos of four components, more than a scan may cost', [components(2576, 2576, 4), components(2576, 2576, 4)]],
     ];
+    // Refused from the headers alone: the photos never reach the reader.
+    let reads = 0;
+    const reader = server.photoReader;
+    reader.read = (...args) => { reads += 1; return Object.getPrototypeOf(reader).read.apply(reader, args); };
+    t.after(() => { delete reader.read; });
     for (const [what, segments] of cases) {
-      const started = performance.now();
       const r = await scan(anna, { segments });
-      const ms = performance.now() - started;
       assert.equal(r.status, 422, what);
       assert.equal(r.body[0].errorCode, 'receipt_unreadable', what);
-      assert.ok(ms < 100, `${what}: ${ms.toFixed(0)} ms`);
+      assert.equal(reads, 0, `${what}: not decoded`);
     }
+    assert.equal((await scan(anna, { segments: [small] })).status, 422);
+    assert.equal(reads, 1, 'a photo the app could send is read');
   });
 
   test('a photo that would take seconds to decode is refused at once, and a read alongside is answered', async () => {
@@ -246,6 +256,41 @@ describe('reading photos', () => {
     assert.equal(json.status, 400);
     const huge = await scan(anna, { segments: Array.from({ length: 8 }, () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(5.2 * 1024 * 1024)])) });
     assert.equal(huge.status, 413);
+  });
+});
+
+describe('a busy photo reader', () => {
+  // One worker and a two-second limit; six photos that cost no more than a scan may, yet take
+  // longer than half the limit to decode, so that what a waiting scan has left of its limit is
+  // never enough.
+  let busy;
+  let calls;
+  const slow = Array.from({ length: 6 }, () => progressive(2576, 2576, MAX_SCANS));
+  before(async () => {
+    busy = await start({ scanWorkers: 1, scanTimeLimitMs: 2000 });
+    const signedIn = await Promise.all([ANNA, BEN].map((e) => signIn(busy.origin, e)));
+    calls = signedIn.map((x) => api(busy.origin, x.body.access_token));
+    busy.store.userState(who(1).id).receiptScanTermsAccepted = true;
+    assert.equal((await scan(calls[0])).status, 200, 'the demo receipts are read');
+  });
+  after(async () => { await busy.close(); });
+
+  test("a scan that waited for another member's is answered busy, never unreadable", async () => {
+    const answers = await Promise.all(calls.map((call) => scan(call, { segments: slow })));
+    assert.deepEqual(answers.map((r) => r.status).sort(), [422, 503], 'the first read is too slow by itself; the other waited');
+    const waited = answers.find((r) => r.status === 503);
+    assertListError(waited.body);
+    assert.deepEqual(waited.body, [{ errorCode: 'receipt_reader_busy', errorMessage: BUSY }]);
+  });
+
+  test("a member's third scan at once is refused with 429 and a try-again message; once they are answered she may scan again", async () => {
+    const answers = await Promise.all([1, 2, 3].map(() => scan(calls[0], { segments: slow })));
+    const refused = answers.filter((r) => r.status === 429);
+    assert.equal(refused.length, 1, JSON.stringify(answers.map((r) => r.status)));
+    assert.deepEqual(refused[0].body, [{ errorCode: 'too_many_scans', errorMessage: TOO_MANY }]);
+    assert.match(TOO_MANY, /Try again/);
+    for (const r of answers.filter((x) => x !== refused[0])) assert.ok([422, 503].includes(r.status), String(r.status));
+    assert.notEqual((await scan(calls[0])).status, 429);
   });
 });
 

@@ -6,6 +6,9 @@ import {
   start, signIn, api, ANNA, CLARA, seed,
 } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
+import PDFDocument from 'pdfkit';
+import { REPORTS, packEvents, unpackEvents } from '../src/pdfReports.js';
+import { dayNumber, dayText } from '../src/reporting.js';
 
 configure({ useWebWorkers: false });
 
@@ -77,6 +80,67 @@ describe('PDF reports', () => {
     assertObjectError(unknown.body);
     const foreign = await clara('GET', `/groups/${personal.id}/reporting/events/pdf?${range}`);
     assert.equal(foreign.status, 403);
+  });
+});
+
+describe('PDF reports are made in workers', () => {
+  test('no report is drawn on the main thread', async (t) => {
+    // The workers load their own copy of pdfkit: a document ended in this thread was drawn here.
+    let drawnHere = 0;
+    const { end } = PDFDocument.prototype;
+    PDFDocument.prototype.end = function counted(...args) {
+      drawnHere += 1;
+      return end.apply(this, args);
+    };
+    t.after(() => { PDFDocument.prototype.end = end; });
+    const paths = [
+      `/groups/${home.id}/reporting/events/pdf?${range}&includeHidden=true`,
+      `/groups/${home.id}/reporting/insights/pdf?${range}`,
+      `/groups/${home.id}/reporting/tags/${homeTag.id}/pdf?${range}`,
+    ];
+    const answers = await Promise.all(paths.map((path) => anna('GET', path)));
+    answers.forEach((r, i) => {
+      assert.equal(r.status, 200, paths[i]);
+      assert.ok(isPdf(r), paths[i]);
+    });
+    assert.equal(drawnHere, 0);
+  });
+
+  test('each report touches an event a bounded number of times, however many days, tags, weeks, accounts and members', () => {
+    // Two events a day, a tag for every four events (most carry two), an account and a member for
+    // every eight: grouping by filtering the events once per key would touch each event
+    // hundreds of times here.
+    const n = 4000;
+    const from = '2020-01-01';
+    const events = unpackEvents(packEvents(Array.from({ length: n }, (_, i) => ({
+      forDate: dayText(dayNumber(from) + Math.floor(i / 2)), subject: `Event ${i}`, transactionAccountId: `a${i % (n / 8)}`,
+      userId: `u${i % (n / 8)}`, amount: i % 3 ? -(i + 1) : i + 1, isHidden: i % 5 === 0,
+      tags: i % 7 ? [`t${i % (n / 4)}`, `t${(i + 1) % (n / 4)}`] : [],
+    }))));
+    const to = events[n - 1].forDate;
+    const ids = (prefix, count) => Array.from({ length: count }, (_, i) => `${prefix}${i}`);
+    const input = {
+      title: 'Many keys', locale: 'en', from, to, base: 'EUR', rates: new Map([['EUR', 0.9], ['USD', 1]]),
+      accounts: new Map(ids('a', n / 8).map((id, i) => [id, { name: `Account ${i}`, code: i % 2 ? 'EUR' : 'USD' }])),
+      tagNames: new Map(ids('t', n / 4).map((id, i) => [id, `Tag ${i}`])),
+      tagName: 'Tag 0', days: n / 2, memberNames: new Map(ids('u', n / 8).map((id, i) => [id, `Member ${i}`])),
+    };
+    let touches = 0;
+    const counted = events.map((e) => new Proxy(e, { get(target, key) { touches += 1; return target[key]; } }));
+    const weeks = new Set(events.map((e) => { const d = new Date(`${e.forDate}T00:00:00Z`); return dayNumber(e.forDate) - ((d.getUTCDay() + 6) % 7); })).size;
+    // [report, headings, lines] it draws
+    const cases = [
+      ['events', n / 2 + 1, n + 3],
+      ['insights', 3, 1 + n / 4 + weeks + n / 8], // "Untagged", the tags, the weeks, the accounts
+      ['tag', 3, 2 + n / 8 + 10],
+    ];
+    for (const [kind, headings, lines] of cases) {
+      const drawn = { headings: 0, lines: 0 };
+      touches = 0;
+      REPORTS[kind](input, counted, { heading() { drawn.headings += 1; }, line() { drawn.lines += 1; }, note() {} });
+      assert.deepEqual(drawn, { headings, lines }, kind);
+      assert.ok(touches <= 40 * n, `${kind}: ${(touches / n).toFixed(1)} touches an event`);
+    }
   });
 });
 

@@ -102,6 +102,35 @@ describe('bad bodies', () => {
     }
   });
 
+  test('text that is not well-formed Unicode, in a value or a key, at any depth, gets 400 and nothing is stored', async () => {
+    const tag = (name) => ({ id: newId(), groupId: home.id, name, kind: 'category' });
+    // [what, path, body] — JSON.stringify writes an unpaired surrogate as a "\\ud800" escape.
+    const cases = [
+      ['a subject', '/transactions', eventBody({ subject: 'Lone \ud800 surrogate' })],
+      ['a tag name', `/groups/${home.id}/tags`, tag('Bad \udc00 tag')],
+      ['a key', '/transactions', { ...eventBody(), 'note\ud800': 1 }],
+      ['a nested key', '/transactions', eventBody({ extra: { list: [{ 'deep\udfff': 'x' }] } })],
+      ['a nested value', '/transactions', eventBody({ extra: [['fine', 'cut \ud83d']] })],
+      ['a low surrogate before its high one', '/transactions', eventBody({ subject: 'Swapped \ude00\ud83d' })],
+    ];
+    const stored = (body) => server.store.state.events.some((e) => e.id === body.id) || server.store.state.tags.some((t) => t.id === body.id);
+    for (const [what, path, body] of cases) {
+      const r = await anna('POST', path, body);
+      assert.equal(r.status, 400, what);
+      assertListError(r.body);
+      assert.equal(r.body[0].errorCode, 'invalid_body', what);
+      assert.ok(!stored(body), `${what}: nothing is stored`);
+    }
+    // A proper surrogate pair is one character (an emoji) and is kept as sent.
+    const emoji = eventBody({ subject: 'Groceries \ud83c\udf4e' });
+    assert.equal((await anna('POST', '/transactions', emoji)).status, 200);
+    assert.equal(server.store.state.events.find((e) => e.id === emoji.id)?.subject, 'Groceries 🍎');
+    const emojiTag = tag('Fruit 🍐');
+    assert.equal((await anna('POST', `/groups/${home.id}/tags`, emojiTag)).status, 200);
+    assert.equal(server.store.state.tags.find((t) => t.id === emojiTag.id)?.name, 'Fruit 🍐');
+    assert.equal((await anna('DELETE', `/transactions/${emoji.id}`)).status, 204);
+  });
+
   test('every failing field is named', async () => {
     const r = await anna('POST', '/transactions', eventBody({ amount: null, isHidden: 3 }));
     assert.equal(r.status, 400);

@@ -5,10 +5,11 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import {
-  BodyReader, HttpError, badRequest, leadingFields, multipartBoundary, parseMultipart, sendJSON,
+  BodyReader, HttpError, ValidationError, badRequest, leadingFields, multipartBoundary, parseMultipart, sendJSON,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
-import { decodingCost, MAX_SCAN_PIXELS } from '../receiptPhotos.js';
+import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
+import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import { A, now } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -18,6 +19,10 @@ export const MAX_SCAN_BODY_BYTES = 40 * 1024 * 1024;
 // The text fields come before the photos and are short.
 const MAX_FIELD_BYTES = 64 * 1024;
 export const UNREADABLE = 'This stand-in service cannot read receipts; it recognises only its demo receipts.';
+// Refusals that say nothing of the photos. They come in the list form, as the unreadable
+// answer does, so that the app shows their message.
+export const TOO_MANY = `You have ${MAX_READINGS_PER_MEMBER} receipts being read already. Try again when one is done.`;
+export const BUSY = 'The receipt reader is busy. Try again in a moment.';
 const SCAN_LIFETIME_MS = 60 * 60 * 1000;
 const TOLERANCE = 2.5;
 // The demo receipts are the service's own small pictures.
@@ -49,15 +54,18 @@ export default function register(route, h) {
   } = h;
 
   // The demo receipt among these photos (the first one recognised), or none. Photos the app
-  // could never have sent, or more pixels in all than one scan may cost, are not decoded; the
-  // rest are decoded in a worker within its time limit.
-  async function recognised(photos) {
-    if (decodingCost(photos) > MAX_SCAN_PIXELS) return undefined;
-    const known = await demoReceipts(photoReader);
+  // could never have sent, or more in all than one scan may cost, are not decoded; the rest are
+  // decoded in a worker within the time limit, as one of the member's few readings at once.
+  async function recognised(ctx, photos) {
+    if (decodingCost(photos) > MAX_SCAN_COST) return undefined;
+    const busy = () => new ValidationError([{ errorCode: 'receipt_reader_busy', errorMessage: BUSY }], 503);
+    const known = await demoReceipts(photoReader).catch((err) => { throw err instanceof ReaderBusy ? busy() : err; });
     try {
-      const { match } = await photoReader.read(photos, { known: known.map((d) => d.print), tolerance: TOLERANCE });
+      const { match } = await photoReader.read(photos, { known: known.map((d) => d.print), tolerance: TOLERANCE, owner: ctx.me.id });
       return known[match];
-    } catch {
+    } catch (err) {
+      if (err instanceof TooManyReadings) throw new ValidationError([{ errorCode: 'too_many_scans', errorMessage: TOO_MANY }], 429);
+      if (err instanceof ReaderBusy) throw busy();
       return undefined; // too slow, or the worker failed: not a photo of ours
     }
   }
@@ -146,7 +154,7 @@ export default function register(route, h) {
     }
     mayRead();
     // Photos are only looked at, never stored.
-    const demo = await recognised(segments.map((p) => p.data));
+    const demo = await recognised(ctx, segments.map((p) => p.data));
     const existing = mayRead();
     if (!demo) {
       sendJSON(ctx.res, 422, [{ errorCode: 'receipt_unreadable', errorMessage: UNREADABLE }]);

@@ -1,11 +1,13 @@
-// The PDF reports of a group: events day by day, insights, and one tag's story.
+// The PDF reports of a group: events day by day, insights, and one tag's story. The routes check
+// the query and choose the events the reader may see; the report itself is grouped and drawn in a
+// worker (reportRenderer.js, pdfReports.js).
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
-import { Formats, renderPdf, reportLocale } from '../pdf.js';
-import { tagShare } from '../reporting.js';
+import { reportLocale } from '../pdf.js';
+import { packEvents } from '../pdfReports.js';
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsSeenBy, inGroup, member, store } = h;
+  const { s, currencyOf, eventsSeenBy, inGroup, member, reportRenderer, store } = h;
 
   // The range, the hidden switch, the locale and the account filter, checked; failures listed.
   function reportQuery(ctx, groupId, { accountKey }) {
@@ -24,152 +26,66 @@ export default function register(route, h) {
     return { from, to, includeHidden: hidden === 'true', accountIds, locale: reportLocale(q.get('locale')) };
   }
 
-  // The range's events that the reader may see; hidden ones (the reader's own) only when asked.
+  // The range's events that the reader may see, by day and then as made; hidden ones (the
+  // reader's own) only when asked. Wire days and times compare as plain text.
   function eventsIn(ctx, groupId, { from, to, includeHidden, accountIds }) {
+    const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
     return eventsSeenBy(ctx.me.id, groupId)
       .filter((e) => e.forDate >= from && e.forDate <= to && (includeHidden || !e.isHidden))
       .filter((e) => !accountIds.length || accountIds.includes(e.transactionAccountId))
-      .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn));
+      .sort((a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn));
   }
 
-  // Conversion into the reader's base currency; an amount without a rate is left out and the total marked.
-  function converter(ctx, groupId) {
-    const base = s.preferences[ctx.me.id]?.baseCurrency || 'USD';
-    const rate = (code) => s.rates.rates.find((r) => r.currencyCode === code)?.rateToUsd;
-    const codeOf = (e) => currencyOf(inGroup(s.accounts, groupId, e.transactionAccountId))?.code;
+  // What every report needs besides its events: the reader's base currency, the group's accounts
+  // (name and currency code) and the service's rates (the first one given for each code).
+  function reportInput(ctx, groupId, q, title, events) {
+    const rates = new Map();
+    for (const r of s.rates.rates) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
+    const accounts = new Map();
+    for (const a of s.accounts) {
+      if (a.groupId === groupId && !accounts.has(a.id)) accounts.set(a.id, { name: a.name, code: currencyOf(a)?.code });
+    }
     return {
-      base,
-      codeOf,
-      toBase(e) {
-        const code = codeOf(e);
-        if (code === base) return e.amount;
-        const from = rate(code);
-        const to = rate(base);
-        return from > 0 && to > 0 ? (e.amount / from) * to : undefined;
-      },
+      title, locale: q.locale, from: q.from, to: q.to, base: s.preferences[ctx.me.id]?.baseCurrency || 'USD', accounts, rates,
+      events: packEvents(events),
     };
   }
 
-  // `part` is the share of an event's amount that the total takes (a tag's: split between the
-  // event's tags, as in the tag report).
-  function total(events, money, part = () => 1) {
-    let sum = 0;
-    let partial = false;
-    for (const e of events) {
-      const v = money.toBase(e);
-      if (v === undefined) partial = true;
-      else sum += v * part(e);
-    }
-    return { sum, partial };
-  }
-  const totalText = (f, t, base) => f.amount(t.sum, base) + (t.partial ? ' *' : '');
-  const accountName = (groupId, id) => inGroup(s.accounts, groupId, id)?.name ?? '';
-  const memberName = (id) => store.userById(id)?.name || store.userById(id)?.email || '';
-  const rangeText = (f, q) => `${f.day(q.from)} – ${f.day(q.to)}`;
-
-  function sendPdf(ctx, bytes) {
+  async function sendPdf(ctx, kind, input) {
+    const bytes = await reportRenderer.render(kind, input);
     ctx.res.writeHead(200, { 'content-type': 'application/pdf', 'content-length': bytes.length });
     ctx.res.end(bytes);
     return ctx.answered;
   }
 
-  function partialNote(page, totals) {
-    if (totals.some((t) => t.partial)) page.note('* Some amounts have no exchange rate and are not in this total.');
-  }
-
-  route('GET', '/groups/:groupId/reporting/events/pdf', async (ctx, p) => {
+  route('GET', '/groups/:groupId/reporting/events/pdf', (ctx, p) => {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    const f = new Formats(q.locale);
-    const money = converter(ctx, p.groupId);
-    const events = eventsIn(ctx, p.groupId, q);
-    const bytes = await renderPdf({ title: `Events report — ${group.name}`, subtitle: rangeText(f, q) }, (page) => {
-      if (!events.length) { page.heading('No events'); return; }
-      const days = [...new Set(events.map((e) => e.forDate))];
-      const totals = [];
-      for (const day of days) {
-        const ofDay = events.filter((e) => e.forDate === day);
-        const t = total(ofDay, money);
-        totals.push(t);
-        page.heading(`${f.day(day)} — ${totalText(f, t, money.base)}`);
-        for (const e of ofDay) {
-          page.line(`${e.subject} · ${accountName(p.groupId, e.transactionAccountId)}${e.isHidden ? ' (hidden)' : ''}`, f.amount(e.amount, money.codeOf(e)));
-        }
-      }
-      const out = total(events.filter((e) => e.amount < 0), money);
-      const inc = total(events.filter((e) => e.amount > 0), money);
-      page.heading(`Totals in ${money.base}`);
-      page.line('Spending', totalText(f, out, money.base));
-      page.line('Income', totalText(f, inc, money.base));
-      page.line('Balance', totalText(f, { sum: out.sum + inc.sum, partial: out.partial || inc.partial }, money.base));
-      partialNote(page, [...totals, out, inc]);
-    });
-    return sendPdf(ctx, bytes);
+    return sendPdf(ctx, 'events', reportInput(ctx, p.groupId, q, `Events report — ${group.name}`, eventsIn(ctx, p.groupId, q)));
   });
 
-  route('GET', '/groups/:groupId/reporting/insights/pdf', async (ctx, p) => {
+  route('GET', '/groups/:groupId/reporting/insights/pdf', (ctx, p) => {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    const f = new Formats(q.locale);
-    const money = converter(ctx, p.groupId);
-    const events = eventsIn(ctx, p.groupId, q);
-    const bytes = await renderPdf({ title: `Insights report — ${group.name}`, subtitle: rangeText(f, q) }, (page) => {
-      if (!events.length) { page.heading('No events'); return; }
-      const sums = [];
-      const section = (title, keyOf, nameOf, part) => {
-        page.heading(title);
-        const keys = [...new Set(events.flatMap(keyOf))];
-        for (const key of keys) {
-          const t = total(events.filter((e) => keyOf(e).includes(key)), money, part);
-          sums.push(t);
-          page.line(nameOf(key), totalText(f, t, money.base));
-        }
-      };
-      section('By tag', (e) => (e.tags.length ? e.tags : ['']), (id) => inGroup(s.tags, p.groupId, id)?.name || 'Untagged', tagShare);
-      section('By week', (e) => [weekStart(e.forDate)], (day) => `Week of ${f.day(day)}`);
-      section('By account', (e) => [e.transactionAccountId], (id) => accountName(p.groupId, id));
-      partialNote(page, sums);
-    });
-    return sendPdf(ctx, bytes);
+    const input = reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, eventsIn(ctx, p.groupId, q));
+    input.tagNames = new Map();
+    for (const t of s.tags) if (t.groupId === p.groupId && !input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
+    return sendPdf(ctx, 'insights', input);
   });
 
-  route('GET', '/groups/:groupId/reporting/tags/:tagId/pdf', async (ctx, p) => {
+  route('GET', '/groups/:groupId/reporting/tags/:tagId/pdf', (ctx, p) => {
     member(ctx, p.groupId);
     const tag = inGroup(s.tags, p.groupId, p.tagId);
     if (!tag) throw notFound('No such tag.');
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountIds' });
     const group = store.group(p.groupId);
-    const f = new Formats(q.locale);
-    const money = converter(ctx, p.groupId);
     const events = eventsIn(ctx, p.groupId, q).filter((e) => e.tags.includes(tag.id));
-    const bytes = await renderPdf({ title: `Tag report — ${tag.name} — ${group.name}`, subtitle: rangeText(f, q) }, (page) => {
-      if (!events.length) { page.heading('No events'); return; }
-      const all = total(events, money, tagShare);
-      page.heading('Total');
-      page.line(tag.name, totalText(f, all, money.base));
-      const spending = events.filter((e) => e.amount < 0);
-      const days = Math.round((Date.parse(q.to) - Date.parse(q.from)) / 86400000) + 1;
-      const spent = total(spending, money, tagShare);
-      page.line('Daily spend', totalText(f, { sum: spent.sum / days, partial: spent.partial }, money.base));
-      page.heading("Members' shares");
-      for (const userId of [...new Set(spending.map((e) => e.userId))]) {
-        const t = total(spending.filter((e) => e.userId === userId), money, tagShare);
-        page.line(memberName(userId), `${totalText(f, t, money.base)} · ${f.percent(spent.sum ? t.sum / spent.sum : 0)}`);
-      }
-      page.heading('Top events');
-      const top = [...events].sort((a, b) => Math.abs(money.toBase(b) ?? 0) - Math.abs(money.toBase(a) ?? 0)).slice(0, 10);
-      for (const e of top) page.line(`${f.day(e.forDate)} · ${e.subject}`, f.amount(e.amount, money.codeOf(e)));
-      partialNote(page, [all, spent]);
-    });
-    return sendPdf(ctx, bytes);
+    const input = reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
+    input.tagName = tag.name;
+    input.days = Math.round((Date.parse(q.to) - Date.parse(q.from)) / 86400000) + 1;
+    input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, store.userById(id)?.name || store.userById(id)?.email || '']));
+    return sendPdf(ctx, 'tag', input);
   });
-
-  // Monday of the day's week, as a wire day.
-  function weekStart(day) {
-    const d = new Date(`${day}T00:00:00Z`);
-    d.setUTCDate(d.getUTCDate() - ((d.getUTCDay() + 6) % 7));
-    return d.toISOString().slice(0, 10);
-  }
 }

@@ -1,0 +1,187 @@
+// What the PDF reports say: the events of a range grouped once (by day, tag, week, account or
+// member), their totals in the reader's base currency and the lines drawn for them. Pure code,
+// run in the report workers (reportWorker.js); the routes only choose the events.
+import { Formats } from './pdf.js';
+import { tagShare } from './reporting.js';
+
+// The events as they cross to a worker: a table of the distinct texts and one typed column per
+// field, so that handing over a hundred thousand events costs the main thread one pass and no
+// copying of objects.
+export function packEvents(events) {
+  const texts = new Map();
+  const text = (value) => {
+    let i = texts.get(value);
+    if (i === undefined) {
+      i = texts.size;
+      texts.set(value, i);
+    }
+    return i;
+  };
+  const n = events.length;
+  const columns = {
+    day: new Int32Array(n), subject: new Int32Array(n), account: new Int32Array(n), user: new Int32Array(n),
+    amount: new Float64Array(n), hidden: new Uint8Array(n), tagsFrom: new Int32Array(n + 1),
+  };
+  const tags = [];
+  events.forEach((e, i) => {
+    columns.day[i] = text(e.forDate);
+    columns.subject[i] = text(e.subject);
+    columns.account[i] = text(e.transactionAccountId);
+    columns.user[i] = text(e.userId);
+    columns.amount[i] = e.amount;
+    columns.hidden[i] = e.isHidden ? 1 : 0;
+    columns.tagsFrom[i] = tags.length;
+    for (const t of e.tags) tags.push(text(t));
+  });
+  columns.tagsFrom[n] = tags.length;
+  return { texts: [...texts.keys()], ...columns, tags: Int32Array.from(tags) };
+}
+
+// The buffers a packed table may hand over instead of copying.
+export const packedBuffers = (packed) => Object.values(packed).filter(ArrayBuffer.isView).map((column) => column.buffer);
+
+export function unpackEvents(packed) {
+  const { texts } = packed;
+  return Array.from(packed.amount, (amount, i) => ({
+    forDate: texts[packed.day[i]],
+    subject: texts[packed.subject[i]],
+    transactionAccountId: texts[packed.account[i]],
+    userId: texts[packed.user[i]],
+    amount,
+    isHidden: packed.hidden[i] === 1,
+    tags: Array.from(packed.tags.subarray(packed.tagsFrom[i], packed.tagsFrom[i + 1]), (t) => texts[t]),
+  }));
+}
+
+// The events under each of their keys, in one pass: keys in the order they first appear, each
+// key's events in the events' order; an event that names a key twice is listed under it once.
+export function groupEvents(events, keysOf) {
+  const groups = new Map();
+  for (const e of events) {
+    for (const key of new Set(keysOf(e))) {
+      const list = groups.get(key);
+      if (list) list.push(e);
+      else groups.set(key, [e]);
+    }
+  }
+  return groups;
+}
+
+// Monday of the day's week, as a wire day.
+export function weekStart(day) {
+  const d = new Date(`${day}T00:00:00Z`);
+  d.setUTCDate(d.getUTCDate() - ((d.getUTCDay() + 6) % 7));
+  return d.toISOString().slice(0, 10);
+}
+
+// Conversion into the reader's base currency at the service's rates (code to units per US
+// dollar); an amount without a rate is left out of totals, and the total marked.
+function converter({ base, accounts, rates }) {
+  const codeOf = (e) => accounts.get(e.transactionAccountId)?.code;
+  return {
+    base,
+    codeOf,
+    toBase(e) {
+      const code = codeOf(e);
+      if (code === base) return e.amount;
+      const from = rates.get(code);
+      const to = rates.get(base);
+      return from > 0 && to > 0 ? (e.amount / from) * to : undefined;
+    },
+  };
+}
+
+// `part` is the share of an event's amount that the total takes (a tag's: split between the
+// event's tags, as in the tag report).
+function total(events, money, part = () => 1) {
+  let sum = 0;
+  let partial = false;
+  for (const e of events) {
+    const v = money.toBase(e);
+    if (v === undefined) partial = true;
+    else sum += v * part(e);
+  }
+  return { sum, partial };
+}
+
+const totalText = (f, t, base) => f.amount(t.sum, base) + (t.partial ? ' *' : '');
+
+function partialNote(page, totals) {
+  if (totals.some((t) => t.partial)) page.note('* Some amounts have no exchange rate and are not in this total.');
+}
+
+// The document's title and subtitle, for renderPdf.
+export function reportHeader(input) {
+  const f = new Formats(input.locale);
+  return { title: input.title, subtitle: `${f.day(input.from)} – ${f.day(input.to)}` };
+}
+
+// The events day by day with each day's total, then the range's spending, income and balance.
+function eventsReport(input, events, page) {
+  const f = new Formats(input.locale);
+  const money = converter(input);
+  const accountName = (id) => input.accounts.get(id)?.name ?? '';
+  if (!events.length) { page.heading('No events'); return; }
+  const totals = [];
+  for (const [day, ofDay] of groupEvents(events, (e) => [e.forDate])) {
+    const t = total(ofDay, money);
+    totals.push(t);
+    page.heading(`${f.day(day)} — ${totalText(f, t, money.base)}`);
+    for (const e of ofDay) {
+      page.line(`${e.subject} · ${accountName(e.transactionAccountId)}${e.isHidden ? ' (hidden)' : ''}`, f.amount(e.amount, money.codeOf(e)));
+    }
+  }
+  const bySign = groupEvents(events, (e) => (e.amount < 0 ? ['out'] : e.amount > 0 ? ['in'] : []));
+  const out = total(bySign.get('out') ?? [], money);
+  const inc = total(bySign.get('in') ?? [], money);
+  page.heading(`Totals in ${money.base}`);
+  page.line('Spending', totalText(f, out, money.base));
+  page.line('Income', totalText(f, inc, money.base));
+  page.line('Balance', totalText(f, { sum: out.sum + inc.sum, partial: out.partial || inc.partial }, money.base));
+  partialNote(page, [...totals, out, inc]);
+}
+
+// Totals by tag (split between an event's tags), by week and by account.
+function insightsReport(input, events, page) {
+  const f = new Formats(input.locale);
+  const money = converter(input);
+  if (!events.length) { page.heading('No events'); return; }
+  const sums = [];
+  const section = (title, keyOf, nameOf, part) => {
+    page.heading(title);
+    for (const [key, ofKey] of groupEvents(events, keyOf)) {
+      const t = total(ofKey, money, part);
+      sums.push(t);
+      page.line(nameOf(key), totalText(f, t, money.base));
+    }
+  };
+  section('By tag', (e) => (e.tags.length ? e.tags : ['']), (id) => input.tagNames.get(id) || 'Untagged', tagShare);
+  section('By week', (e) => [weekStart(e.forDate)], (day) => `Week of ${f.day(day)}`);
+  section('By account', (e) => [e.transactionAccountId], (id) => input.accounts.get(id)?.name ?? '');
+  partialNote(page, sums);
+}
+
+// One tag's total, its daily spend, each member's share of its spending and its largest events.
+function tagReport(input, events, page) {
+  const f = new Formats(input.locale);
+  const money = converter(input);
+  if (!events.length) { page.heading('No events'); return; }
+  const all = total(events, money, tagShare);
+  page.heading('Total');
+  page.line(input.tagName, totalText(f, all, money.base));
+  const spending = events.filter((e) => e.amount < 0);
+  const spent = total(spending, money, tagShare);
+  page.line('Daily spend', totalText(f, { sum: spent.sum / input.days, partial: spent.partial }, money.base));
+  page.heading("Members' shares");
+  for (const [userId, own] of groupEvents(spending, (e) => [e.userId])) {
+    const t = total(own, money, tagShare);
+    page.line(input.memberNames.get(userId) ?? '', `${totalText(f, t, money.base)} · ${f.percent(spent.sum ? t.sum / spent.sum : 0)}`);
+  }
+  page.heading('Top events');
+  // Largest first in the base currency (one without a rate counts as 0); equal ones as they come.
+  const top = events.map((e) => ({ e, size: Math.abs(money.toBase(e) ?? 0) })).sort((a, b) => b.size - a.size).slice(0, 10);
+  for (const { e } of top) page.line(`${f.day(e.forDate)} · ${e.subject}`, f.amount(e.amount, money.codeOf(e)));
+  partialNote(page, [all, spent]);
+}
+
+export const REPORTS = { events: eventsReport, insights: insightsReport, tag: tagReport };
