@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -160,16 +159,9 @@ void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
     m_sections->layout()->activate();
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = std::clamp(target->mapTo(m_sections, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
-    if (!m_scrollMotion) {
-        m_scrollMotion = new QPropertyAnimation(bar, "value", this);
-        m_scrollMotion->setDuration(350);
-        m_scrollMotion->setEasingCurve(QEasingCurve::InOutQuad);
-    }
-    // A second jump sets off from wherever the first one has got to.
-    m_scrollMotion->stop();
-    m_scrollMotion->setStartValue(bar->value());
-    m_scrollMotion->setEndValue(top);
-    m_scrollMotion->start();
+    if (!m_scrollMotion)
+        m_scrollMotion = new ScrollMotion(bar, this);
+    m_scrollMotion->scrollTo(top);
 }
 
 void ChartsView::openEvent(const QString& id, const QString& day)

@@ -3,12 +3,12 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsCommandBar.h"
+#include "support/ScrollMotion.h"
 #include "support/SectionFrame.h"
 
 #include <QMap>
 #include <QPointer>
 
-class QPropertyAnimation;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -62,7 +62,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placardPage = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QPropertyAnimation* m_scrollMotion = nullptr;
+    ScrollMotion* m_scrollMotion = nullptr;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_rows = nullptr;
     EventsSection* m_events = nullptr;
