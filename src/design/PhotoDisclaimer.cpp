@@ -75,7 +75,8 @@ QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool u
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Information);
-    box->setWindowTitle(title());
+    // The question is the dialog's text; its window is named after the action that asks it.
+    box->setWindowTitle(QCoreApplication::translate("PhotoDisclaimer", "Add a photo"));
     box->setText(title());
     box->setInformativeText(message());
     QPushButton* understood

@@ -1,8 +1,11 @@
 #include "design/ProminentButton.h"
 
 #include "design/Symbols.h"
+#include "design/TypedText.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace pennafor {
 
@@ -29,7 +32,9 @@ QSize ProminentButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int iconWidth = icon().isNull() ? 0 : kIconSide + kIconGap;
-    return QSize(metrics.horizontalAdvance(text()) + iconWidth + 24, std::max(24, metrics.height() + 10));
+    // Rounded up: a fractional advance cut down would leave the last letter no room.
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownButtonText(text()))));
+    return QSize(textWidth + iconWidth + 24, std::max(24, metrics.height() + 10));
 }
 
 void ProminentButton::paintEvent(QPaintEvent*)
@@ -50,12 +55,19 @@ void ProminentButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
     painter.setPen(Qt::white);
+    // As on any push button: "&&" shows one ampersand, a lone "&" marks a shortcut and is not drawn.
+    const QString shown = shownButtonText(text());
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
     if (icon().isNull()) {
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        // Centred from a whole pixel, so the letters stay crisp.
+        const int left = (width() - textWidth) / 2;
+        if (left < 0)
+            painter.drawText(rect(), Qt::AlignCenter, shown);
+        else
+            painter.drawText(QRect(left, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         return;
     }
     // The symbol before the title, the pair centred.
-    const int textWidth = fontMetrics().horizontalAdvance(text());
     const int left = (width() - kIconSide - kIconGap - textWidth) / 2;
     // White like the title, whatever colour the icon was made in.
     const qreal ratio = devicePixelRatioF();
@@ -66,7 +78,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
         tint.fillRect(symbol.rect(), Qt::white);
     }
     painter.drawPixmap(QRect(left, (height() - kIconSide) / 2, kIconSide, kIconSide), symbol);
-    painter.drawText(QRect(left + kIconSide + kIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, text());
+    painter.drawText(QRect(left + kIconSide + kIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, shown);
 }
 
 } // namespace pennafor

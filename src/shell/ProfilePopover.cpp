@@ -341,11 +341,11 @@ void ProfilePopover::refreshRows()
         icon->setFixedWidth(16);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* sentence = new QLabel(m_env.notifications->describe(notification), row);
+        // At most two lines, the second ending in "…" when the sentence is longer.
+        auto* sentence = new TokenLabel(
+            m_env.notifications->describe(notification), Theme::label(), Typography::systemFont(11), row);
         sentence->setObjectName(QStringLiteral("notificationSentence"));
-        sentence->setFont(Typography::systemFont(11));
-        sentence->setWordWrap(true);
-        sentence->setTextFormat(Qt::PlainText);
+        sentence->setMaximumLines(2);
         auto* age = new TokenLabel(
             Format::relative(notification.createdOn), Theme::quaternaryLabel(), Typography::systemFont(9.5), row);
         age->setObjectName(QStringLiteral("notificationAge"));

@@ -3,6 +3,8 @@
 #include "core/api/Config.h"
 #include "design/BrandLockup.h"
 #include "design/PlainButton.h"
+#include "design/ProminentButton.h"
+#include "design/Theme.h"
 #include "design/Typography.h"
 #include "support/ShellSession.h"
 
@@ -69,7 +71,8 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     formLayout->addStretch();
     column->addWidget(form);
 
-    m_accept = new QPushButton(frame);
+    // The primary action: filled with the accent colour, at the large control size.
+    m_accept = new ProminentButton(QString(), Theme::accent(), frame);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
     m_accept->setDefault(true);
     m_accept->setMinimumHeight(32);

@@ -35,85 +35,14 @@ constexpr int kMinPanelHeight = 44;
 constexpr int kMinAvailableHeight = 120;
 } // namespace
 
-SuggestionsPanel::SuggestionsPanel(QWidget* window, QWidget* bar)
+SuggestionsPanel::SuggestionsPanel(QWidget* window)
     : QWidget(window)
-    , m_bar(bar)
 {
     setObjectName(QStringLiteral("suggestionsPanel"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    m_backdrop = new QWidget(window);
-    m_backdrop->setObjectName(QStringLiteral("suggestionsBackdrop"));
-    m_backdrop->setBackgroundRole(QPalette::Window);
-    m_backdrop->setAutoFillBackground(true);
-    m_backdrop->hide();
-    m_backdrop->installEventFilter(this);
-    window->installEventFilter(this);
     hide();
-}
-
-SuggestionsPanel::~SuggestionsPanel()
-{
-    delete m_backdrop.data();
-}
-
-bool SuggestionsPanel::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::ZOrderChange:
-        placeBackdrop();
-        break;
-    case QEvent::Hide:
-        if (m_backdrop)
-            m_backdrop->hide();
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
-}
-
-bool SuggestionsPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // The window grew or shrank under a shown panel.
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        placeBackdrop();
-    // A click beside the panel puts the suggestions away, as a click on what it covers would.
-    if (watched == m_backdrop && event->type() == QEvent::MouseButtonPress) {
-        hide();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-QRegion SuggestionsPanel::backdropRegion() const
-{
-    const QWidget* window = parentWidget();
-    const int right = std::max(window->width(), geometry().right() + 1);
-    int top = y();
-    QRect bar;
-    if (m_bar && m_bar != window && m_bar->isVisible() && m_bar->window() == window->window()) {
-        bar = QRect(m_bar->mapTo(window, QPoint(0, 0)), m_bar->size());
-        top = std::min(top, bar.top());
-    }
-    const int bottom = std::max(window->height(), geometry().bottom() + 1);
-    return QRegion(0, top, right, bottom - top) - QRegion(bar);
-}
-
-void SuggestionsPanel::placeBackdrop()
-{
-    if (!isVisible() || !m_backdrop)
-        return;
-    const QRegion covered = backdropRegion();
-    const QRect bounds = covered.boundingRect();
-    m_backdrop->setGeometry(bounds);
-    m_backdrop->setMask(covered.translated(-bounds.topLeft()));
-    m_backdrop->show();
-    m_backdrop->stackUnder(this);
 }
 
 void SuggestionsPanel::setContent(QWidget* content)
@@ -219,7 +148,7 @@ SuggestionsPanel* WindowSearchField::ensurePanel()
 {
     if (m_panel)
         return m_panel;
-    m_panel = new SuggestionsPanel(window(), parentWidget());
+    m_panel = new SuggestionsPanel(window());
     m_panel->resize(kMinPanelWidth, 560);
     QPointer<WindowSearchField> self(this);
     auto report = [self](int height) {

@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegion>
 
 #include <functional>
 
@@ -11,34 +10,22 @@ namespace pennafor {
 class Navigator;
 class SearchModel;
 
-/// The overlay under the window search field that hosts the suggestions.
+/// The panel hung under the window search field that hosts the suggestions.
+/// It lies over the window's top like a child window: the window stays in
+/// view around it, and leaving the field closes it.
 class SuggestionsPanel : public QWidget {
     Q_OBJECT
 public:
-    /// `bar` is the toolbar the field sits in: it stays in view above the panel.
-    SuggestionsPanel(QWidget* window, QWidget* bar);
-    ~SuggestionsPanel() override;
+    explicit SuggestionsPanel(QWidget* window);
 
     QWidget* content() const { return m_content; }
     void setContent(QWidget* content);
-    /// What the backdrop covers, in the window's coordinates.
-    QRegion backdropRegion() const;
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// Keeps the backdrop behind the panel, over the rest of the window.
-    void placeBackdrop();
-
     QWidget* m_content = nullptr;
-    QPointer<QWidget> m_bar;
-    // The window's background over everything from the top of the field's bar
-    // down to the window's bottom, the bar itself left out: no row of the
-    // sidebar or of the screen shows cut beside, above or below the panel.
-    QPointer<QWidget> m_backdrop;
 };
 
 /// The search field of the section toolbars. It writes the shared search text,

@@ -11,8 +11,11 @@
 #include "design/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/PredictionsPanel.h"
+#include "features/MenuBar/MenuBarPanel.h"
+#include "features/MenuBar/MenuBarStore.h"
 #include "shell/AccountFooter.h"
 #include "shell/LoginView.h"
+#include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/PixelCounts.h"
@@ -20,8 +23,10 @@
 #include "support/StubShellSession.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +174,36 @@ ShellLooksShot shellLooksPredictions(const CannedReply& answer, const char* show
     return { image, symbol ? shellLooksAreaOf(symbol, panel) : QRect() };
 }
 
+/// The terms screen with both switches on; the area is `part`'s, `inset` in from each edge.
+ShellLooksShot shellLooksTerms(QPushButton* (TermsView::*part)() const, int inset)
+{
+    StubShellSession session;
+    TermsView terms(&session);
+    terms.privacySwitch()->setChecked(true);
+    terms.termsSwitch()->setChecked(true);
+    terms.resize(520, 520);
+    const QImage image = shellLooksGrab(terms);
+    QPushButton* button = (terms.*part)();
+    return { image, shellLooksAreaOf(button, terms).adjusted(inset, inset, -inset, -inset) };
+}
+
+/// The tray panel after its figures failed to load with `reason`.
+ShellLooksShot shellLooksTrayFailure(const char* part)
+{
+    FeatureEnv env;
+    env.service.routes.insert("GET /users/u1/dashboard", json(500, R"({"error":"x","message":"No figures"})"));
+    MenuBarStore store(APIClient::shared());
+    MenuBarPanel panel(env.env(), store, APIClient::shared());
+    panel.show();
+    test::waitUntil([&] { return store.error().has_value() && !store.isLoading(); });
+    const QImage image = shellLooksGrab(panel);
+    auto* shown = panel.findChild<QWidget*>(QString::fromLatin1(part));
+    return { image, shown ? shellLooksAreaOf(shown, panel) : QRect() };
+}
+
+const ThemeColor kShellLooksLink = paletteColor(QPalette::Link);
+const ThemeColor kShellLooksWhite([](Appearance, const QPalette&) { return QColor(Qt::white); });
+
 class ShellLooksFailedSignIn : public StubShellSession {
 public:
     std::optional<QString> authError() const override { return QStringLiteral("The sign-in was not completed."); }
@@ -198,6 +233,15 @@ const std::vector<ShellLooksCase>& shellLooksCases()
                 return ShellLooksShot { image, shellLooksAreaOf(login.errorSymbol(), login) };
             },
             Check::Symbol, &Theme::amountNegative(), QStringLiteral("exclamationmark.triangle.fill"), 11 },
+        // Both terms buttons read "&" whole: the link and the prominent button.
+        { "terms-decline-link", [] { return shellLooksTerms(&TermsView::declineButton, 0); }, Check::Text,
+            &kShellLooksLink, {}, 0, QStringLiteral("Decline & sign out"), [] { return QApplication::font(); } },
+        { "terms-accept-button", [] { return shellLooksTerms(&TermsView::acceptButton, 4); }, Check::Text,
+            &kShellLooksWhite, {}, 0, QStringLiteral("Accept & Continue"), [] { return QApplication::font(); } },
+        { "tray-panel-error-symbol", [] { return shellLooksTrayFailure("errorSymbol"); }, Check::Symbol,
+            &Theme::warning(), QStringLiteral("exclamationmark.triangle.fill"), 9 },
+        { "tray-panel-error-text", [] { return shellLooksTrayFailure("errorText"); }, Check::Text,
+            &Theme::secondaryLabel(), {}, 0, QStringLiteral("No figures"), [] { return Typography::systemFont(10); } },
         { "predictions-failed-symbol",
             [] {
                 return shellLooksPredictions(

@@ -97,7 +97,7 @@ TEST(WindowSearchField, NarrowWindowAndLowField)
     EXPECT_EQ(f.field->availableHeight(), 120);
 }
 
-TEST(WindowSearchField, TheBackdropCoversTheWindowBelowTheBarAndAClickOnItPutsThePanelAway)
+TEST(WindowSearchField, TheWindowShowsAroundThePanelAndLeavingTheFieldClosesIt)
 {
     TestEnv t;
     WindowSearchField::setSuggestionsFactory([](QWidget* panel, std::function<void(int)> report, auto) {
@@ -107,31 +107,39 @@ TEST(WindowSearchField, TheBackdropCoversTheWindowBelowTheBarAndAClickOnItPutsTh
     QWidget window;
     window.resize(900, 600);
     auto* sidebar = new QWidget(&window);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setGeometry(0, 0, 200, 600);
     auto* bar = new QWidget(&window);
     bar->setGeometry(200, 0, 700, 44);
     auto* field = new WindowSearchField(&t.search, &t.navigator, bar);
     field->setGeometry(400, 10, 220, 24);
+    auto* below = new QLineEdit(&window);
+    below->setObjectName(QStringLiteral("below"));
+    below->setGeometry(300, 560, 200, 24);
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("gr"));
     ASSERT_TRUE(field->isPanelShown());
+    // The panel keeps its place: 4 below the field, 8 in from each side of the window.
     const QRect panel = field->panel()->geometry();
-    const QRegion covered = field->panel()->backdropRegion();
-    // Beside the panel, under it to the window's bottom, and the sidebar beside the bar.
-    for (const QPoint& p : { QPoint(2, panel.top() + 1), QPoint(450, panel.bottom() + 5), QPoint(450, 598),
-             QPoint(2, 2), QPoint(199, 43) })
-        EXPECT_TRUE(covered.contains(p)) << p.x() << "," << p.y();
-    // The bar with the field stays in view.
-    for (const QPoint& p : { QPoint(200, 0), QPoint(500, 20), QPoint(899, 43) })
-        EXPECT_FALSE(covered.contains(p)) << p.x() << "," << p.y();
-    auto* backdrop = window.findChild<QWidget*>(QStringLiteral("suggestionsBackdrop"));
-    ASSERT_NE(backdrop, nullptr);
-    EXPECT_TRUE(backdrop->isVisible());
-    QTest::mouseClick(backdrop, Qt::LeftButton, {}, backdrop->mapFrom(&window, QPoint(450, 598)));
+    EXPECT_EQ(panel.top(), 10 + 24 + 4);
+    EXPECT_EQ(panel.left(), 8);
+    EXPECT_EQ(panel.right(), 900 - 8 - 1);
+    EXPECT_EQ(panel.height(), 140);
+    // Nothing blanks the window around it: beside the panel the sidebar is what a click
+    // finds, under it the window's own widgets.
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("suggestionsBackdrop")), nullptr);
+    EXPECT_EQ(window.childAt(QPoint(3, panel.top() + 20)), sidebar);
+    EXPECT_EQ(window.childAt(QPoint(100, 300)), sidebar);
+    EXPECT_EQ(window.childAt(QPoint(400, 570)), below);
+    EXPECT_EQ(window.childAt(QPoint(450, panel.bottom() + 5)), nullptr) << "the window itself, not a cover";
+    // Leaving the field closes the panel; the typed text stays.
+    QTest::mouseClick(below, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(below->hasFocus());
     EXPECT_FALSE(field->isPanelShown());
-    EXPECT_FALSE(backdrop->isVisible());
-    EXPECT_EQ(field->text(), QStringLiteral("gr")) << "the typed text stays";
+    EXPECT_EQ(field->text(), QStringLiteral("gr"));
     WindowSearchField::setSuggestionsFactory({});
 }
 

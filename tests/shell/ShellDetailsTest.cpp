@@ -2,6 +2,7 @@
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "shell/AccountFooter.h"
 #include "shell/LoginView.h"
 #include "shell/PartnerToast.h"
@@ -122,7 +123,9 @@ TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
         t.signIn();
         QList<NotificationDTO> list;
         for (const char* id : { "n1 added an event of 1,250.00 € to Groceries on the shared Household account",
-                 "n2 short", "n3 changed the tags of an event from Restaurants and Coffee to Travel and Hotels" }) {
+                 "n2 short", "n3 changed the tags of an event from Restaurants and Coffee to Travel and Hotels",
+                 "n4 moved three events of the weekly shop from the shared Household account to Ben's own card, "
+                 "renamed the budget for eating out and raised its warning level to ninety percent" }) {
             NotificationDTO n;
             n.id = QString::fromUtf8(id);
             n.createdOn = QDateTime::currentDateTimeUtc().addDays(-2).toString(Qt::ISODateWithMs);
@@ -138,9 +141,9 @@ TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
         t.notifications.setList(list);
         QApplication::processEvents();
         const QList<QWidget*> rows = popover->findChildren<QWidget*>(QStringLiteral("notificationRow"));
-        ASSERT_EQ(rows.size(), 3);
+        ASSERT_EQ(rows.size(), 4);
         for (QWidget* row : rows) {
-            auto* sentence = row->findChild<QLabel*>(QStringLiteral("notificationSentence"));
+            auto* sentence = row->findChild<TokenLabel*>(QStringLiteral("notificationSentence"));
             auto* age = row->findChild<QLabel*>(QStringLiteral("notificationAge"));
             ASSERT_TRUE(sentence && age);
             SCOPED_TRACE(sentence->text().toStdString());
@@ -154,6 +157,14 @@ TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
         // The long sentences do take two lines.
         auto* first = rows.first()->findChild<QLabel*>(QStringLiteral("notificationSentence"));
         EXPECT_GT(first->height(), 2 * QFontMetrics(first->font()).height() - 2);
+        // A sentence that would run to three lines stops at two, the second ending in "…".
+        auto* longest = rows.last()->findChild<TokenLabel*>(QStringLiteral("notificationSentence"));
+        const QStringList shown = longest->shownLines(longest->contentsRect().width());
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown.last().endsWith(QChar(0x2026))) << shown.last().toStdString();
+        EXPECT_GT(TokenLabel::wrapLines(longest->text(), longest->font(), longest->contentsRect().width(), 0).size(), 2)
+            << "the sentence is long enough for three lines";
+        EXPECT_EQ(longest->height(), 2 * QFontMetrics(longest->font()).lineSpacing());
         popover->grab().save(shots.dir().filePath(QStringLiteral("profile-popover-notifications-%1.png").arg(suffix)));
         // A shorter list leaves no empty band where the old rows were, and the bottom stays put.
         const int bottom = popover->geometry().bottom();

@@ -162,7 +162,9 @@ Json parseJson(std::string_view text)
             throw DecodeError({}, "not valid JSON: empty");
         if (error.byte > text.size())
             throw DecodeError({}, "not valid JSON: ends early");
-        throw DecodeError({}, "not valid JSON at byte " + std::to_string(error.byte));
+        // Where the text breaks follows the colon, so a reason cut before the
+        // first digit still reads as a whole sentence.
+        throw DecodeError({}, "not valid JSON: syntax error at byte " + std::to_string(error.byte));
     } catch (const Json::out_of_range&) {
         throw DecodeError({}, "not valid JSON: a number out of range");
     } catch (const Json::exception&) {

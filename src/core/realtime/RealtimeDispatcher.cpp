@@ -137,8 +137,8 @@ QCoro::Task<> RealtimeDispatcher::hydrate(DomainEventType type, RealtimePing pin
     if (event) {
         broadcast({ type, ping.groupId, ping.entityId, ping.actorUserId, std::move(event) });
     } else {
-        qCInfo(lcRealtime).noquote() << "hydrate failed for" << ping.entityId.value_or(QStringLiteral("?")) << ":"
-                                     << failure;
+        qCInfo(lcRealtime).noquote() << QString(
+            u"hydrate failed for " % ping.entityId.value_or(QStringLiteral("?")) % u": " % failure);
         broadcast(DomainBroadcast::resync(ping.groupId));
     }
 }

@@ -20,15 +20,19 @@ public:
     explicit InvitationsStore(APIClient& api, QObject* parent = nullptr);
 
     const QList<InvitationDTO>& pending() const { return m_pending; }
-    /// The text of the last failed refresh or answer; none when there is none.
+    /// The text of the last failed answer; none when there is none. Only a
+    /// caller (or a reset) clears it: neither a refresh nor a later answer does.
     const std::optional<QString>& error() const { return m_error; }
     void clearError() { setError(std::nullopt); }
 
-    /// Reloads the pending invitations. A failure keeps the list it had and
-    /// shows its text; a later success clears it.
+    /// Reloads the pending invitations. A failure of any kind empties the list
+    /// and reports nothing: the error stays as it was.
     QCoro::Task<> refresh();
     /// Accept, decline (both false) or block an invitation. After an accepted
-    /// one the groups are reloaded and its group becomes the active one.
+    /// one the groups are reloaded and its group becomes the active one. A
+    /// refusal with status 400 drops the invitation as answered, with the
+    /// "no longer valid" text as the error; any other failure keeps it, with
+    /// the failure's own text.
     QCoro::Task<> respond(InvitationDTO invitation, bool accept, bool block, Session& session);
     /// Applies an app-wide change broadcast.
     void apply(const DomainBroadcast& broadcast);

@@ -60,6 +60,56 @@ private:
     qreal m_radius;
 };
 
+/// The card's info line: the window's dates, then the warning level and the
+/// reset or end line, 6 apart. Where the card is too narrow for all of it on
+/// one line, the dates keep the first line and the rest follows beneath,
+/// breaking only between pieces; a line never starts with a separating "·".
+class InfoLine : public TokenLabel {
+public:
+    InfoLine(QStringList pieces, QWidget* parent)
+        : TokenLabel(pieces.join(QStringLiteral("  ")), Theme::tertiaryLabel(), Typography::systemFont(10), parent)
+        , m_pieces(std::move(pieces))
+    {
+        setObjectName(QStringLiteral("limitInfoLine"));
+        setWordWrap(true);
+    }
+
+    QStringList lines(int width) const { return LimitCard::infoLines(m_pieces, font(), width); }
+
+    QSize sizeHint() const override
+    {
+        const int width = oneLineWidth();
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override { return { 40, fontMetrics().lineSpacing() }; }
+    int heightForWidth(int width) const override
+    {
+        return int(std::max<qsizetype>(1, lines(width).size())) * fontMetrics().lineSpacing();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        int y = 0;
+        for (const QString& line : lines(width())) {
+            painter.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()),
+                int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
+            y += fontMetrics().lineSpacing();
+        }
+    }
+
+private:
+    int oneLineWidth() const
+    {
+        const QStringList one = lines(QWIDGETSIZE_MAX);
+        return one.isEmpty() ? 0 : fontMetrics().horizontalAdvance(one.first()) + 1;
+    }
+
+    QStringList m_pieces;
+};
+
 // The system font's digits are already of one width.
 QFont monospacedDigits(QFont font)
 {
@@ -148,17 +198,12 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     amounts->addWidget(m_used);
     column->addLayout(amounts);
 
-    // Window, warning level, reset or end: one line that wraps in narrow cards.
-    // The pieces after the window break only between each other.
-    auto unbroken = [](QString piece) { return piece.replace(QLatin1Char(' '), QChar(0x00A0)); };
-    QStringList dates { datesText(), unbroken(alertText()) };
+    // Window, warning level, reset or end: one line, wrapping in narrow cards.
+    QStringList info { datesText(), alertText() };
     if (const auto reset = resetText())
-        dates << unbroken(QStringLiteral("· ") + *reset);
-    auto* window
-        = new TokenLabel(dates.join(QStringLiteral("  ")), Theme::tertiaryLabel(), Typography::systemFont(10), this);
-    window->setTextFormat(Qt::PlainText);
-    window->setWordWrap(true);
-    column->addWidget(window);
+        info << QStringLiteral("· ") + *reset;
+    m_info = new InfoLine(info, this);
+    column->addWidget(m_info);
 
     // Accounts and tags counted.
     auto* scope = new QHBoxLayout;
@@ -233,6 +278,44 @@ QString LimitCard::alertText() const
 std::optional<QString> LimitCard::resetText() const
 {
     return LimitRules::resetsLine(m_limit, m_context.today);
+}
+
+QStringList LimitCard::infoLines() const
+{
+    return static_cast<const InfoLine*>(m_info)->lines(m_info->width());
+}
+
+QStringList LimitCard::infoLines(const QStringList& pieces, const QFont& font, int width)
+{
+    if (pieces.isEmpty())
+        return {};
+    const QFontMetrics metrics(font);
+    // Pieces stand 6 apart: two spaces of this size come close enough in text.
+    const QString gap = QStringLiteral("  ");
+    const auto fits = [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; };
+    const QString whole = pieces.join(gap);
+    if (fits(whole))
+        return { whole };
+    // The dates on a line of their own; a piece wider than a line wraps at its words.
+    QStringList lines = TokenLabel::wrapLines(pieces.first(), font, width, 0);
+    QString line;
+    for (const QString& piece : pieces.mid(1)) {
+        if (!line.isEmpty() && fits(line + gap + piece)) {
+            line += gap + piece;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        // A line does not start with the separator of the piece before it.
+        line = piece.startsWith(QStringLiteral("· ")) ? piece.mid(2) : piece;
+        if (!fits(line)) {
+            lines << TokenLabel::wrapLines(line, font, width, 0);
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
 }
 
 void LimitCard::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 #include "features/Budgets/LimitRules.h"
 
 #include <QDate>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +69,12 @@ public:
     QString datesText() const;
     QString alertText() const;
     std::optional<QString> resetText() const;
+    /// The info line (dates, alert, reset) as it shows at the card's width.
+    QStringList infoLines() const;
+    /// `pieces` laid out at `width`: on one line when they fit; otherwise the
+    /// first on a line of its own and the rest beneath, breaking only between
+    /// pieces, none of them starting a line with its "· ".
+    static QStringList infoLines(const QStringList& pieces, const QFont& font, int width);
     /// The account pills ("All accounts" alone when there is no filter).
     QStringList accountPills() const { return m_accountPills; }
     QString moreAccounts() const { return m_moreAccounts; }
@@ -91,6 +98,7 @@ private:
     AmountButton* m_spent = nullptr;
     AmountButton* m_limitButton = nullptr;
     TokenLabel* m_used = nullptr;
+    TokenLabel* m_info = nullptr;
     QStringList m_accountPills;
     QString m_moreAccounts;
     TagChips* m_tags = nullptr;

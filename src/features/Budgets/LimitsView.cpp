@@ -15,6 +15,7 @@
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitRules.h"
 #include "support/Navigator.h"
+#include "support/ScrollMotion.h"
 
 #include <QGridLayout>
 #include <QMenu>
@@ -410,8 +411,11 @@ void LimitsView::consumeFocus()
         return;
     m_env.navigator->setPendingBudgetFocus(std::nullopt);
     m_grid->adjustSize();
+    // The card scrolls to the middle of the view with the default animation.
     const int centre = target->geometry().center().y() - m_scroll->viewport()->height() / 2;
-    m_scroll->verticalScrollBar()->setValue(std::max(0, centre));
+    if (!m_scrollMotion)
+        m_scrollMotion = new ScrollMotion(m_scroll->verticalScrollBar(), this);
+    m_scrollMotion->scrollTo(centre);
     if (m_highlighted && m_highlighted != id)
         animateRing(*m_highlighted, 0);
     m_highlighted = id;

@@ -22,6 +22,7 @@ namespace pennafor {
 class InlineFailure;
 class LimitCard;
 class LimitGrid;
+class ScrollMotion;
 class Session;
 class TokenLabel;
 struct DomainBroadcast;
@@ -61,6 +62,8 @@ public:
     QList<LimitCard*> cards() const;
     LimitCard* card(const QString& id) const;
     QScrollArea* scrollArea() const { return m_scroll; }
+    /// The scroll to a focused card; none before the first focus.
+    ScrollMotion* scrollMotion() const { return m_scrollMotion; }
     LimitEditor* editor() const { return m_editor; }
     QMessageBox* deleteConfirmation() const { return m_confirm; }
 
@@ -88,6 +91,7 @@ private:
     TokenLabel* m_failureText = nullptr;
     QPushButton* m_emptyNewBudget = nullptr;
     QScrollArea* m_scroll = nullptr;
+    ScrollMotion* m_scrollMotion = nullptr;
     LimitGrid* m_grid = nullptr;
     InlineFailure* m_gridFailure = nullptr;
     QPointer<LimitEditor> m_editor;

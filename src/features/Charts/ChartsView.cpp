@@ -26,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -185,16 +184,10 @@ void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = anchorTop(anchor);
     m_jumpAnchor = anchor;
-    if (!m_scrollMotion) {
-        m_scrollMotion = new QPropertyAnimation(bar, "value", this);
-        m_scrollMotion->setDuration(350);
-        m_scrollMotion->setEasingCurve(QEasingCurve::InOutQuad);
-    }
+    if (!m_scrollMotion)
+        m_scrollMotion = new ScrollMotion(bar, this);
     // A second jump sets off from wherever the first one has got to.
-    m_scrollMotion->stop();
-    m_scrollMotion->setStartValue(bar->value());
-    m_scrollMotion->setEndValue(top);
-    m_scrollMotion->start();
+    m_scrollMotion->scrollTo(top);
 }
 
 void ChartsView::openEvent(const QString& id, const QString& day)

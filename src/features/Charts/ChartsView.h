@@ -3,12 +3,12 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsCommandBar.h"
+#include "support/ScrollMotion.h"
 #include "support/SectionFrame.h"
 
 #include <QMap>
 #include <QPointer>
 
-class QPropertyAnimation;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -41,7 +41,7 @@ public:
     QWidget* anchorWidget(ChartsCommandBar::Anchor anchor) const { return m_anchors.value(anchor); }
     QScrollArea* scrollArea() const { return m_scroll; }
     /// The eased scroll of the last jump; none before the first.
-    QPropertyAnimation* scrollMotion() const { return m_scrollMotion; }
+    ScrollMotion* scrollMotion() const { return m_scrollMotion; }
     /// The live handler: which changes reload the charts.
     void apply(const DomainBroadcast& broadcast);
     void selectTag(const QString& tagID);
@@ -66,7 +66,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placardPage = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QPropertyAnimation* m_scrollMotion = nullptr;
+    ScrollMotion* m_scrollMotion = nullptr;
     ChartsCommandBar::Anchor m_jumpAnchor = ChartsCommandBar::Anchor::Pulse;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_rows = nullptr;

@@ -10,6 +10,7 @@
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
+#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -204,14 +205,14 @@ QWidget* MenuBarPanel::buildOverview()
     auto* errorLine = new QHBoxLayout(m_errorRow);
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorLine->setSpacing(6);
-    auto* warning = new QLabel(m_errorRow);
-    warning->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), Theme::warning()).pixmap(12, 12));
-    errorLine->addWidget(warning);
+    m_errorSymbol = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::warning(), 9, m_errorRow);
+    m_errorSymbol->setObjectName(QStringLiteral("errorSymbol"));
+    errorLine->addWidget(m_errorSymbol);
+    // A long failure text stops at two lines, the second ending in "…".
     m_errorText = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(10), m_errorRow);
     m_errorText->setObjectName(QStringLiteral("errorText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    errorLine->addWidget(m_errorText, 1);
+    m_errorText->setMaximumLines(2);
+    errorLine->addWidget(m_errorText, 1, Qt::AlignVCenter);
     errorLine->addSpacing(6);
     m_tryAgain = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), m_errorRow);
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));

@@ -58,6 +58,9 @@ public:
     QString gateMessage() const;
     QPushButton* newEventButton() const { return m_newEvent; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
+    /// The failure line's symbol and text.
+    QWidget* errorSymbol() const { return m_errorSymbol; }
+    TokenLabel* errorText() const { return m_errorText; }
     /// The preset rows as shown, in order.
     QList<QPushButton*> presetRows() const;
     std::optional<QString> justAdded() const { return m_justAdded; }
@@ -122,6 +125,7 @@ private:
     TokenLabel* m_week = nullptr;
     TokenLabel* m_month = nullptr;
     QWidget* m_errorRow = nullptr;
+    QWidget* m_errorSymbol = nullptr;
     TokenLabel* m_errorText = nullptr;
     QPushButton* m_tryAgain = nullptr;
     QWidget* m_addedRow = nullptr;

@@ -20,32 +20,55 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace pennafor {
 
 namespace {
 
 /// The rows wrap their sentences at the list's width and never scroll
-/// sideways: any change of width (the vertical bar coming or going) lays
-/// them out again, which the list alone does only for a change of height.
+/// sideways: any change of width lays them out again, which the list alone
+/// does only for a change of height. The list does not scroll itself either:
+/// it is as tall as its rows and scrolls with the page that holds it, the
+/// invitations above it included.
 class NotificationList : public QListView {
 public:
     explicit NotificationList(QWidget* parent)
         : QListView(parent)
     {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
+    /// The height of every row at the current width.
+    int rowsHeight() const
+    {
+        int height = 2 * frameWidth();
+        if (model()) {
+            for (int row = 0; row < model()->rowCount(rootIndex()); ++row)
+                height += std::max(0, sizeHintForRow(row)) + 2 * spacing();
+        }
+        return height;
+    }
+    QSize sizeHint() const override { return { QListView::sizeHint().width(), rowsHeight() }; }
+    QSize minimumSizeHint() const override { return { 0, rowsHeight() }; }
+
 protected:
+    // The page scrolls, not the list.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
     void resizeEvent(QResizeEvent* event) override
     {
         QListView::resizeEvent(event);
-        if (event->size().width() != event->oldSize().width())
+        if (event->size().width() != event->oldSize().width()) {
             scheduleDelayedItemsLayout();
+            updateGeometry();
+        }
     }
 };
 
@@ -91,12 +114,24 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     empty->addStretch();
     m_pages->addWidget(m_placeholder);
 
-    auto* listPage = new QWidget(m_pages);
+    // The invitations, the rows and the progress row scroll as one page.
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setObjectName(QStringLiteral("notificationsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* listPage = new QWidget(m_scroll);
+    listPage->setObjectName(QStringLiteral("notificationsPage"));
+    // The rows' ground runs on to the bottom; the invitations keep the window's.
+    listPage->setBackgroundRole(QPalette::Base);
+    listPage->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(listPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_invitationsBlock = new QWidget(listPage);
     m_invitationsBlock->setObjectName(QStringLiteral("invitationsBlock"));
+    m_invitationsBlock->setBackgroundRole(QPalette::Window);
+    m_invitationsBlock->setAutoFillBackground(true);
     auto* block = new QVBoxLayout(m_invitationsBlock);
     block->setContentsMargins(14, 10, 14, 6);
     block->setSpacing(6);
@@ -120,7 +155,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(false);
     m_list->setResizeMode(QListView::Adjust);
-    column->addWidget(m_list, 1);
+    column->addWidget(m_list);
 
     m_progressRow = new QWidget(listPage);
     auto* progressRow = new QHBoxLayout(m_progressRow);
@@ -134,7 +169,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     progressRow->addStretch();
     progressRow->setContentsMargins(0, 8, 0, 8);
     column->addWidget(m_progressRow);
-    m_pages->addWidget(listPage);
+    column->addStretch(1);
+    m_scroll->setWidget(listPage);
+    m_pages->addWidget(m_scroll);
 
     connect(delegate, &NotificationRowDelegate::openRequested, this,
         [this](const QModelIndex& index) { openRow(index.row()); });
@@ -144,9 +181,14 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
         if (m_store)
             m_store->dismissAll();
     });
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsView::checkPaging);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsView::checkPaging);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &NotificationsView::checkPaging);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NotificationsView::checkPaging);
+    // The list is as tall as its rows: any change of rows changes its height.
+    for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        connect(m_model, signal, m_list, [this] { m_list->updateGeometry(); });
+    connect(m_model, &QAbstractItemModel::modelReset, m_list, [this] { m_list->updateGeometry(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, m_list, [this] { m_list->updateGeometry(); });
 
     if (m_store) {
         connect(m_store, &ShellNotifications::notificationsChanged, this, &NotificationsView::refresh);
@@ -192,7 +234,7 @@ void NotificationsView::refresh()
 {
     const bool empty = !m_store || m_store->notifications().isEmpty();
     const bool loading = m_store && m_store->isLoading();
-    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : m_pages->widget(1));
+    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : static_cast<QWidget*>(m_scroll));
     const qint64 unseen = m_store ? m_store->unseenCount() : 0;
     m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
     m_clearAll->setEnabled(!empty);
@@ -292,12 +334,15 @@ void NotificationsView::dismissRow(int row)
 
 void NotificationsView::checkPaging()
 {
-    // After the list has laid out the new rows: is the last one in view?
+    // After the page has laid out the new rows: is the last one in view?
     QTimer::singleShot(0, this, [this] {
         if (!m_store || m_model->rowCount() == 0 || !m_list->isVisible())
             return;
         const QRect last = m_list->visualRect(m_model->index(m_model->rowCount() - 1));
-        if (last.isValid() && m_list->viewport()->rect().intersects(last))
+        if (!last.isValid())
+            return;
+        const QRect onPage(m_list->viewport()->mapTo(m_scroll->viewport(), last.topLeft()), last.size());
+        if (m_scroll->viewport()->rect().intersects(onPage))
             m_store->loadMore();
     });
 }

@@ -9,6 +9,7 @@
 class QLabel;
 class QListView;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -21,7 +22,7 @@ class NotificationsStore;
 struct InvitationDTO;
 
 /// The Notifications section: the user's notifications newest first, with
-/// the pending invitations above them. Each showing reloads the first page,
+/// the pending invitations above them, scrolling with them. Each showing reloads the first page,
 /// marks everything seen and refreshes the invitations.
 class NotificationsView : public SectionFrame {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
     ~NotificationsView() override;
 
     QListView* list() const { return m_list; }
+    /// The page that scrolls the invitations and the rows together.
+    QScrollArea* scrollArea() const { return m_scroll; }
     NotificationsModel* model() const { return m_model; }
     QLabel* subtitle() const { return m_subtitle; }
     QPushButton* clearAllButton() const { return m_clearAll; }
@@ -60,6 +63,7 @@ private:
     QPushButton* m_clearAll = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_placeholder = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_invitationsBlock = nullptr;
     QVBoxLayout* m_invitationRows = nullptr;
     QListView* m_list = nullptr;

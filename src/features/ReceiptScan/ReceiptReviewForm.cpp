@@ -14,6 +14,8 @@
 #include "features/ReceiptScan/ReceiptEventSection.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
+#include "support/ScrollMotion.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -636,8 +638,11 @@ void ReceiptReviewForm::scrollToEvent(const QString& eventID)
     QTimer::singleShot(0, this, [this, section = QPointer<ReceiptEventSection>(section)] {
         if (!section)
             return;
+        // With the default animation, the section's top at the top of the view.
         const QPoint at = section->mapTo(m_page, QPoint(0, 0));
-        verticalScrollBar()->setValue(at.y());
+        if (!m_scrollMotion)
+            m_scrollMotion = new ScrollMotion(verticalScrollBar(), this);
+        m_scrollMotion->scrollTo(at.y());
     });
 }
 

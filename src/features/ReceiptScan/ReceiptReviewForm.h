@@ -29,6 +29,7 @@ class SymbolLabel;
 class TagField;
 class TokenLabel;
 class ReceiptEventSection;
+class ScrollMotion;
 
 /// The receipt's currency against the account's.
 struct DraftConversion {
@@ -60,8 +61,11 @@ public:
     void refresh();
     /// Problem markers show from here on.
     void setAttempted(bool attempted);
-    /// Brings the event's section to the top; unknown ids do nothing.
+    /// Brings the event's section to the top with the default animation;
+    /// unknown ids do nothing.
     void scrollToEvent(const QString& eventID);
+    /// The scroll to an event's section; none before the first.
+    ScrollMotion* scrollMotion() const { return m_scrollMotion; }
 
     // Values the rows are drawn from, as the form computes them now.
     SessionCurrencies lookup() const;
@@ -114,6 +118,7 @@ private:
     QHash<QString, QString> m_tagErrors;
 
     QWidget* m_page = nullptr;
+    ScrollMotion* m_scrollMotion = nullptr;
     QVBoxLayout* m_column = nullptr;
     GroupedSection* m_blockedSection = nullptr;
     SymbolLabel* m_blocked = nullptr;

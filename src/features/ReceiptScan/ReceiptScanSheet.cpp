@@ -300,6 +300,8 @@ void ReceiptScanSheet::sync()
         m_title->setText(tr("Scanned receipt"));
     else
         m_title->setText(batch ? tr("Edit scanned batch") : tr("Review events"));
+    // The window takes the sheet's heading as its title.
+    setWindowTitle(m_title->text());
     m_badge->setVisible(step == FlowStep::Photos || step == FlowStep::Sending);
     m_headerSpinner->setVisible(step == FlowStep::Sending || m_flow->batchLoading());
 

@@ -134,9 +134,9 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_reveal->setAutoRaise(true);
     passwordRow->addWidget(m_reveal);
     column->addLayout(passwordRow);
-    m_optionsFooter = new TokenLabel(tr("A Pennafor² package: one group, every member's events, "
-                                        "protected with the password you choose."),
-        Theme::tertiaryLabel(), Typography::systemFont(11), form);
+    m_optionsFooter
+        = new TokenLabel(tr("A Lumerant package: one group, every member's events, as a private device-only vault."),
+            Theme::tertiaryLabel(), Typography::systemFont(11), form);
     m_optionsFooter->setWordWrap(true);
     column->addWidget(m_optionsFooter);
     m_failure = new InlineFailure(form);

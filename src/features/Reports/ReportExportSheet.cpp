@@ -45,14 +45,16 @@ QButtonGroup* segmented(const QStringList& titles, QWidget* parent, QHBoxLayout*
     return group;
 }
 
-QWidget* labelled(const QString& label, QWidget* content, QWidget* parent)
+/// A row of a title and its control. The title stands level with a one-line
+/// control and at the top of a taller one (`alignment`).
+QWidget* labelled(const QString& label, QWidget* content, QWidget* parent, Qt::Alignment alignment = Qt::AlignVCenter)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(label, row);
     title->setMinimumWidth(70);
-    layout->addWidget(title, 0, Qt::AlignTop);
+    layout->addWidget(title, 0, alignment);
     layout->addWidget(content, 1);
     return row;
 }
@@ -122,7 +124,7 @@ ReportExportSheet::ReportExportSheet(
     m_accountRow = labelled(tr("Account"), m_accountPicker, form);
     column->addWidget(m_accountRow);
     m_accountsPicker = new AccountsPicker({}, {}, form);
-    m_accountsRow = labelled(tr("Accounts"), m_accountsPicker, form);
+    m_accountsRow = labelled(tr("Accounts"), m_accountsPicker, form, Qt::AlignTop);
     column->addWidget(m_accountsRow);
     m_hidden = new QCheckBox(tr("Include hidden events"), form);
     column->addWidget(m_hidden);

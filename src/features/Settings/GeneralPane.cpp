@@ -222,15 +222,15 @@ void GeneralPane::buildPreferenceSections()
     auto* receiptColumn = new QVBoxLayout(receiptBox);
     receiptColumn->setSpacing(8);
     receiptColumn->addWidget(settingToggle(tr("Parse receipt entries as nouns"),
-        tr("Each receipt line becomes an event whose subject is what was bought — “Milk” for “Whole milk 3.5% 1L” — "
-           "matched "
-           "to a subject you already use when there is one. Off: the line as printed becomes the subject."),
+        tr("Each receipt line becomes an event whose subject is what was bought — “Milk” for “Albalact Lapte 1L” — "
+           "matched to a subject you already use when there is one. Off: the line as printed becomes the subject."),
         m_parseNouns, receiptBox));
     bindSwitch(
         m_parseNouns, [](const UserPreferencesDTO& p) { return p.receiptParseNouns.value_or(true); },
         [](UserPreferencesDTO& p, bool on) { p.receiptParseNouns = on; });
     m_detailsRow = settingToggle(tr("Save entry details to the event's notes"),
-        tr("The rest of the line — brand, size, count — is put in the event's notes (“3.5% 1L”)."), box, receiptBox);
+        tr("The rest of the line — brand, size, count — is put in the event's notes (“Albalact 1L”)."), box,
+        receiptBox);
     m_detailsRow->setObjectName(QStringLiteral("receiptDetailsRow"));
     receiptColumn->addWidget(m_detailsRow);
     bindSwitch(

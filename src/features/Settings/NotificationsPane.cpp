@@ -65,9 +65,11 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
     auto* stateRow = new QHBoxLayout(m_statePage);
     stateRow->setContentsMargins(0, 0, 0, 0);
     stateRow->setSpacing(8);
+    // The page is as wide as the widest of the three; the state keeps to the row's trailing edge.
+    stateRow->addStretch(1);
     m_state = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(13), m_statePage);
     m_state->setObjectName(QStringLiteral("permissionState"));
-    stateRow->addWidget(m_state);
+    stateRow->addWidget(m_state, 0, Qt::AlignVCenter);
     // The desktop has no page of per-app notification settings to send the user to.
     if (m_notifier && m_notifier->canOpenSystemSettings()) {
         auto* open = new QPushButton(tr("Open System Settings…"), m_statePage);

@@ -35,6 +35,7 @@ struct BodyCase {
     const char* name;
     QByteArray body;
     const char* secret; ///< text of the body that must appear nowhere
+    const char* message = nullptr; ///< what the user reads, a whole sentence
 };
 
 } // namespace
@@ -43,10 +44,13 @@ TEST_F(ApiTest, DecodeFailuresNameOnlyThePathAndTheKind)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("api.critical=true"));
     const BodyCase cases[] = {
-        { "cut inside a text", R"({"id":"e1","subject":"SECRET-SUBJECT)", "SECRET" },
-        { "text after the record", R"({"id":"e1"} SECRET-TAIL)", "SECRET" },
-        { "number overflow", R"({"id":"e1","amount":1e400})", "1e400" },
-        { "fraction for an integer", "98765.25", "98765" },
+        { "cut inside a text", R"({"id":"e1","subject":"SECRET-SUBJECT)", "SECRET",
+            "Unexpected response from the server: not valid JSON" },
+        { "text after the record", R"({"id":"e1"} SECRET-TAIL)", "SECRET",
+            "Unexpected response from the server: not valid JSON" },
+        { "number overflow", R"({"id":"e1","amount":1e400})", "1e400",
+            "Unexpected response from the server: not valid JSON" },
+        { "fraction for an integer", "98765.25", "98765", "Unexpected response from the server: expected an integer" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +63,7 @@ TEST_F(ApiTest, DecodeFailuresNameOnlyThePathAndTheKind)
             failure = run(client->get<EventDTO>(QStringLiteral("/transactions/e1"))).errorAs<APIError>();
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->code(), QStringLiteral("decode"));
+        EXPECT_EQ(failure->message(), QString::fromUtf8(c.message));
         EXPECT_FALSE(failure->message().contains(QLatin1String(c.secret))) << failure->message().toStdString();
         EXPECT_FALSE(QString::fromUtf8(failure->what()).contains(QLatin1String(c.secret)));
         EXPECT_TRUE(log.all().contains(QStringLiteral("decode failed"))) << log.all().toStdString();

@@ -161,7 +161,9 @@ TEST_F(DispatcherTest, AFailedHydrationLogsNoBodyText)
     }
     qInstallMessageHandler(previous);
     const QString log = lines.join(QLatin1Char('\n'));
-    EXPECT_TRUE(log.contains(QStringLiteral("hydrate failed"))) << log.toStdString();
+    // The entity, a colon, and the kind of failure only.
+    EXPECT_TRUE(lines.contains(QStringLiteral("hydrate failed for E: subject: not valid JSON"))) << log.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("hydrate failed for E: unreadable reply"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("SECRET"))) << log.toStdString();
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[1].type, DomainEventType::Resync);

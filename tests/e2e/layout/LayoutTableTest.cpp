@@ -287,6 +287,19 @@ TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
         checkEverywhere(
             screen, &app.window, [](QWidget*) {}, checks,
             [&](const WindowSize& size) {
+                if (section == AppSection::Limits) {
+                    // A budget card's info line wraps after its dates, never before a "·".
+                    const auto cards = root.detailScreen()->findChildren<LimitCard*>();
+                    EXPECT_FALSE(cards.isEmpty());
+                    for (LimitCard* card : cards) {
+                        const QStringList lines = card->infoLines();
+                        SCOPED_TRACE(lines.join(u'|').toStdString());
+                        for (const QString& line : lines)
+                            EXPECT_FALSE(line.startsWith(QChar(0x00B7)));
+                        if (lines.size() > 1)
+                            EXPECT_EQ(lines.first(), card->datesText());
+                    }
+                }
                 if (section != AppSection::Overview || size.size.width() < 1120)
                     return;
                 // From the default size on, the board fits the window and each card
@@ -490,7 +503,7 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
         QStringLiteral("insights-account"), &app.window, [](QWidget*) {}, checks);
 }
 
-TEST_F(LayoutTable, TheSearchSuggestionsCoverTheWindowBelowTheField)
+TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewAroundThem)
 {
     if (stopped())
         return;
@@ -508,26 +521,29 @@ TEST_F(LayoutTable, TheSearchSuggestionsCoverTheWindowBelowTheField)
     for (const WindowSize& size : kSizes) {
         root.resize(size.size);
         QTest::qWait(60);
-        field->setFocus();
-        field->clear();
-        QTest::keyClicks(field, QStringLiteral("gr"));
-        auto* panel = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, 5000));
         for (Appearance appearance : testing::kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
-            QTest::qWait(60);
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(size.name), suffix).toStdString());
+            field->setFocus();
+            field->clear();
+            QTest::qWait(60);
+            const QImage before = root.grab().toImage();
+            QTest::keyClicks(field, QStringLiteral("gr"));
+            auto* panel = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, 5000));
+            QTest::qWait(60);
             const QImage shot = root.grab().toImage();
             shot.save(shots.dir().filePath(
                 QStringLiteral("search-suggestions-%1-%2.png").arg(QLatin1String(size.name), suffix)));
-            // The panel's backdrop hides what the panel overlaps: beside the panel,
-            // under it down to the window's bottom, and the sidebar beside the
-            // field's bar down to the panel are each one colour, not cut rows of
-            // the sidebar or of the screen.
+            // The panel hangs 4 below the field, 8 in from each side of the window.
             const QRect panelRect = panel->geometry();
-            const QWidget* bar = field->parentWidget();
-            const QRect barRect(bar->mapTo(&root, QPoint(0, 0)), bar->size());
+            const QRect fieldRect(field->mapTo(&root, QPoint(0, 0)), field->size());
+            EXPECT_EQ(panelRect.top(), fieldRect.bottom() + 1 + 4);
+            EXPECT_EQ(panelRect.left(), 8);
+            EXPECT_EQ(panelRect.width(), std::max(root.width() - 16, 460));
+            // Around it the window shows as it did before: beside the panel and under
+            // it down to the window's bottom, nothing is blanked.
             const struct {
                 const char* what;
                 QRect strip;
@@ -535,15 +551,21 @@ TEST_F(LayoutTable, TheSearchSuggestionsCoverTheWindowBelowTheField)
                 { "beside the panel", QRect(0, panelRect.top(), panelRect.left(), panelRect.height()) },
                 { "under the panel",
                     QRect(0, panelRect.bottom() + 1, root.width(), root.height() - panelRect.bottom() - 1) },
-                { "beside the field's bar", QRect(0, barRect.top(), barRect.left(), panelRect.top() - barRect.top()) },
             };
             for (const auto& [what, strip] : strips) {
-                QSet<QRgb> colours;
+                int differ = 0;
                 for (int y = strip.top(); y <= strip.bottom(); ++y)
                     for (int x = strip.left(); x <= strip.right(); ++x)
-                        colours.insert(shot.pixel(x, y));
-                EXPECT_LE(colours.size(), 3) << "the window shows " << what << " the suggestions";
+                        differ += shot.pixel(x, y) != before.pixel(x, y);
+                EXPECT_EQ(differ, 0) << "the window changed " << what << " the suggestions";
             }
+            // The sidebar's rows are there beside the panel, not one blank colour.
+            QSet<QRgb> colours;
+            for (int y = panelRect.top(); y <= panelRect.bottom(); ++y)
+                for (int x = 0; x < panelRect.left(); ++x)
+                    colours.insert(shot.pixel(x, y));
+            EXPECT_GT(colours.size(), 1) << "the sidebar is blanked beside the suggestions";
+            field->hideSuggestions();
         }
         Screenshots::use(Appearance::Light);
     }

@@ -2,8 +2,11 @@
 #include "design/AmountButton.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
+#include "design/Typography.h"
 #include "features/Budgets/LimitRules.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,54 @@ TEST(LimitCard, ResetAndEndLinesCountDaysToTheWindowsEnd)
     LimitCard card(odd, context());
     EXPECT_FALSE(card.resetText());
     EXPECT_TRUE(card.datesText().endsWith(QStringLiteral(" – soon")));
+}
+
+TEST(LimitCard, TheInfoLineWrapsAfterTheDatesAndNeverStartsALineWithItsSeparator)
+{
+    const QFont font = Typography::systemFont(10);
+    const QFontMetrics metrics(font);
+    const QString gap = QStringLiteral("  ");
+    const auto room = [&](const QString& text) { return metrics.horizontalAdvance(text) + 1; };
+    const QString month = QStringLiteral("Sun 1 March 2026 – Tue 31 March 2026");
+    const QStringList monthly { month, QStringLiteral("· Alert at 80%"), QStringLiteral("· Resets in 20 days") };
+    const QString once = QStringLiteral("Sun 1 March 2026 – Today");
+    const QStringList oneOff { once, QStringLiteral("· Alert at 80%"), QStringLiteral("· Ended Tue 31 March 2026") };
+    const struct {
+        const char* name;
+        QStringList pieces;
+        int width;
+        QStringList lines;
+    } cases[] = {
+        { "room for everything", monthly, room(monthly.join(gap)), { monthly.join(gap) } },
+        // Room for the dates and the alert, not for the reset as well: the dates keep
+        // their line and the other two go beneath together.
+        { "room for the dates and the alert", monthly, room(month + gap + monthly[1]),
+            { month, QStringLiteral("Alert at 80%") + gap + monthly[2] } },
+        { "room for the dates, not for the rest on one line", oneOff,
+            std::max(room(once), room(QStringLiteral("Ended Tue 31 March 2026"))) + 4,
+            { once, QStringLiteral("Alert at 80%"), QStringLiteral("Ended Tue 31 March 2026") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = LimitCard::infoLines(c.pieces, font, c.width);
+        EXPECT_EQ(lines.join(u'|').toStdString(), c.lines.join(u'|').toStdString());
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.startsWith(QChar(0x00B7))) << line.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
+        }
+    }
+
+    // A card shows what it lays out, every line whole.
+    LimitCard card(budget(30), context());
+    card.resize(300, 200);
+    card.show();
+    QCoreApplication::processEvents();
+    const QStringList shown = card.infoLines();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(card.datesText()));
+    auto* line = card.findChild<QLabel*>(QStringLiteral("limitInfoLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->height(), int(shown.size()) * line->fontMetrics().lineSpacing());
 }
 
 TEST(LimitCard, AccountPillsTagChipsAndScope)

@@ -58,6 +58,7 @@ TEST(LimitEditor, NewBudgetStartsEmptyAndAddsWithANewLowerCaseId)
     EXPECT_EQ(editor.triggerField()->value(), 80);
     EXPECT_EQ(editor.startField()->date(), QDate::currentDate());
     EXPECT_EQ(editor.primaryButton()->text(), "Add");
+    EXPECT_EQ(editor.windowTitle(), "New Budget");
     EXPECT_FALSE(editor.primaryButton()->isEnabled());
     EXPECT_TRUE(editor.endField()->isHidden());
     // Archived accounts are not offered to a new budget.
@@ -101,6 +102,7 @@ TEST(LimitEditor, EditingSeedsPutsWithoutIdInThePathAndKeepsUnknownAccounts)
     EXPECT_EQ(editor.amountField()->text(), "250");
     EXPECT_EQ(editor.triggerField()->value(), 80);
     EXPECT_EQ(editor.primaryButton()->text(), "Save");
+    EXPECT_EQ(editor.windowTitle(), "Edit Budget");
     EXPECT_FALSE(editor.hasChanges());
     EXPECT_FALSE(editor.endField()->isHidden());
     EXPECT_TRUE(editor.summaryLabel()->text().endsWith(". Ends April 5."));

@@ -5,10 +5,13 @@
 #include "design/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
 #include "support/FeatureEnv.h"
+#include "support/ScrollMotion.h"
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +134,7 @@ TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
     f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
     f.navigator.openBudget(QStringLiteral("nowhere"));
     LimitsView view(f.env());
-    view.resize(700, 300);
+    view.resize(700, 240);
     view.show();
     ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
     test::waitUntil([] { return false; }, 30);
@@ -141,6 +144,18 @@ TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
     f.navigator.openBudget(QStringLiteral("A"));
     EXPECT_EQ(view.highlighted(), QStringLiteral("A"));
     EXPECT_FALSE(f.navigator.pendingBudgetFocus());
+    // The grid scrolls with the default animation until the card sits in the middle.
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    ASSERT_NE(view.scrollMotion(), nullptr);
+    EXPECT_EQ(view.scrollMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(view.scrollMotion()->duration(), ScrollMotion::kDuration);
+    EXPECT_EQ(bar->value(), 0) << "no jump";
+    const int middle = view.card("A")->mapTo(view.scrollArea()->widget(), view.card("A")->rect().center()).y()
+        - view.scrollArea()->viewport()->height() / 2;
+    const int expected = std::clamp(middle, 0, bar->maximum());
+    ASSERT_GT(expected, 0) << "the card lies below the fold";
+    ASSERT_TRUE(test::waitUntil([&] { return view.scrollMotion()->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(bar->value(), expected);
     f.clock.advance(std::chrono::milliseconds(1000));
     f.navigator.openBudget(QStringLiteral("B"));
     EXPECT_EQ(view.highlighted(), QStringLiteral("B"));

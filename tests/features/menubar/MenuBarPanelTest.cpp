@@ -6,6 +6,8 @@
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagField.h"
 #include "features/MenuBar/MenuBarStore.h"
@@ -173,6 +175,28 @@ TEST_F(MenuBarPanelTest, AFailedFirstLoadShowsOnlyTheErrorLine)
     panel->tryAgainButton()->click();
     ASSERT_TRUE(waitUntil([&] { return panel->todayButton()->isVisibleTo(panel.get()); }));
     EXPECT_FALSE(panel->tryAgainButton()->isVisibleTo(panel.get()));
+}
+
+TEST_F(MenuBarPanelTest, ALongFailureTakesAtMostTwoLinesBesideASmallWarning)
+{
+    const QString reason = QStringLiteral("The figures for today could not be loaded because the service did not "
+                                          "answer in time; the connection was reset twice while waiting for the "
+                                          "dashboard and the last attempt ended without a reply from the server");
+    fixture.service.routes["GET /users/u1/dashboard"]
+        = json(500, QStringLiteral(R"({"error":"x","message":"%1"})").arg(reason).toUtf8());
+    showLoaded();
+    QCoreApplication::processEvents();
+    TokenLabel* text = panel->errorText();
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), reason);
+    const int width = text->contentsRect().width();
+    ASSERT_GT(TokenLabel::wrapLines(reason, text->font(), width, 0).size(), 2) << "long enough for three lines";
+    const QStringList shown = text->shownLines(width);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.last().endsWith(QChar(0x2026))) << shown.last().toStdString();
+    EXPECT_EQ(text->heightForWidth(text->width()), 2 * text->fontMetrics().lineSpacing());
+    EXPECT_EQ(text->font(), Typography::systemFont(10));
+    EXPECT_EQ(panel->errorSymbol()->size(), QSize(9, 9));
 }
 
 TEST_F(MenuBarPanelTest, OnlyEventAccountAndResyncBroadcastsRefresh)

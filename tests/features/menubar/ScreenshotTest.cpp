@@ -54,6 +54,21 @@ TEST(MenuBarScreenshots, PanelAndGateInLightAndDark)
         EXPECT_TRUE(panel.grab().toImage().save(dir.filePath("tray-panel-editor-" + suffix + ".png")));
     }
 
+    // Figures that failed to load with a long reason: the warning and two lines at most.
+    fixture.service.routes["GET /users/u1/dashboard"] = json(500,
+        R"({"error":"x","message":"The figures for today could not be loaded because the service did not answer )"
+        R"(in time; the connection was reset twice while waiting for the dashboard"})");
+    store.reset();
+    for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
+        const QString suffix = appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QApplication::setPalette(Theme::palette(appearance));
+        MenuBarPanel panel(fixture.env(), store, APIClient::shared());
+        panel.show();
+        ASSERT_TRUE(waitUntil([&] { return store.error().has_value() && !store.isLoading(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(panel.grab().toImage().save(dir.filePath("tray-panel-failed-" + suffix + ".png")));
+    }
+
     test::awaitVoid(fixture.session().signOut());
     ASSERT_EQ(fixture.session().state(), Session::State::SignedOut);
     for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {

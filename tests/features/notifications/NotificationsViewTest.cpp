@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
@@ -262,14 +263,45 @@ TEST_F(NotificationsViewTest, PagesLoadAsTheLastRowComesIntoView)
     auto view = showView();
     EXPECT_EQ(view->model()->rowCount(), 30);
     EXPECT_EQ(service.calls.count(QStringLiteral("page:1:30")), 0) << "the last row is not in view yet";
-    view->list()->scrollToBottom();
+    // The page scrolls; the list inside it is as tall as its rows.
+    QScrollBar* page = view->scrollArea()->verticalScrollBar();
+    const auto toBottom = [page] { page->setValue(page->maximum()); };
+    toBottom();
     ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 60 && !store.isLoading(); }));
-    view->list()->scrollToBottom();
-    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 64; }));
-    view->list()->scrollToTop();
-    view->list()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] {
+        toBottom();
+        return view->model()->rowCount() == 64;
+    }));
+    page->setValue(0);
+    QTest::qWait(30);
+    toBottom();
     QTest::qWait(30);
     EXPECT_EQ(service.calls.count(QStringLiteral("page:3:30")), 0) << "nothing after the final page";
+}
+
+TEST_F(NotificationsViewTest, TheInvitationsScrollWithTheRows)
+{
+    pendingInvitations
+        = R"([{"id":"i1","groupId":"g","groupName":"Trip","inviteeEmail":"a@b","role":"observer","status":"pending","createdOn":"x"}])";
+    service.pageReply = [](qint64 index) { return index == 0 ? notices(30, QStringLiteral("n")) : notices(0, {}); };
+    auto view = showView();
+    ASSERT_TRUE(waitUntil([&] { return view->invitationsBlock()->isVisible(); }));
+    QTest::qWait(30);
+    QWidget* viewport = view->scrollArea()->viewport();
+    QScrollBar* page = view->scrollArea()->verticalScrollBar();
+    EXPECT_FALSE(view->list()->verticalScrollBar()->isVisible()) << "one scroll bar, the page's";
+    EXPECT_EQ(view->list()->verticalScrollBar()->maximum(), 0) << "the list never scrolls on its own";
+    ASSERT_GT(page->maximum(), 200);
+    // Above the rows at the top of the page, and moving with them.
+    const auto top = [viewport](QWidget* w) { return w->mapTo(viewport, QPoint(0, 0)).y(); };
+    const int block = top(view->invitationsBlock());
+    const int rows = top(view->list());
+    EXPECT_EQ(block, 0);
+    EXPECT_GE(rows, block + view->invitationsBlock()->height());
+    page->setValue(200);
+    QApplication::processEvents();
+    EXPECT_EQ(top(view->invitationsBlock()), block - 200);
+    EXPECT_EQ(top(view->list()), rows - 200);
 }
 
 TEST_F(NotificationsViewTest, OnFirstOpenTheRowsFitTheListWithNoSidewaysScrolling)
@@ -284,7 +316,9 @@ TEST_F(NotificationsViewTest, OnFirstOpenTheRowsFitTheListWithNoSidewaysScrollin
         ASSERT_TRUE(waitUntil([&] { return !store.isLoading() && view->model()->rowCount() == 30; }));
         QTest::qWait(150);
         QListView* list = view->list();
-        ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+        ASSERT_TRUE(view->scrollArea()->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(view->scrollArea()->horizontalScrollBar()->isVisible());
+        EXPECT_LE(list->width(), view->scrollArea()->viewport()->width());
         EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
         EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
         for (int row = 0; row < view->model()->rowCount(); ++row) {

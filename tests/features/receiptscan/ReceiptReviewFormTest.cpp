@@ -2,6 +2,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptEventSection.h"
 #include "support/CalendarCells.h"
+#include "support/ScrollMotion.h"
 #include "support/SignedInService.h"
 
 #include <QCheckBox>
@@ -296,8 +297,14 @@ TEST(ReceiptReviewForm, ScrollsAnEventSectionToTheTop)
     Harness h(*s.session, d);
     QTest::qWait(20);
     h.form->scrollToEvent("e7");
-    ASSERT_TRUE(test::waitUntil([&] { return h.form->verticalScrollBar()->value() > 0; }));
+    // With the default animation: it moves there rather than jumping, and ends with the section on top.
+    ASSERT_TRUE(test::waitUntil([&] { return h.form->scrollMotion() != nullptr; }));
+    EXPECT_EQ(h.form->scrollMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(h.form->scrollMotion()->duration(), ScrollMotion::kDuration);
+    EXPECT_EQ(h.form->scrollMotion()->startValue().toInt(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return h.form->scrollMotion()->state() == QAbstractAnimation::Stopped; }));
     const int top = h.form->eventSection(6)->mapTo(h.form->widget(), QPoint()).y();
+    ASSERT_GT(top, 0);
     EXPECT_EQ(h.form->verticalScrollBar()->value(), std::min(top, h.form->verticalScrollBar()->maximum()));
 }
 

@@ -77,6 +77,7 @@ TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
     EXPECT_EQ(sheet.size(), QSize(960, 660));
     EXPECT_EQ(sheet.pageName(), "photos");
     EXPECT_EQ(sheet.titleText(), "Send for processing");
+    EXPECT_EQ(sheet.windowTitle(), "Send for processing") << "the window takes the heading";
     EXPECT_TRUE(sheet.badgeShown());
     EXPECT_FALSE(sheet.headerSpinnerShown());
     EXPECT_FALSE(sheet.photoPane()->isVisibleTo(&sheet));
@@ -97,6 +98,7 @@ TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
 
     ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
     EXPECT_EQ(sheet.titleText(), "Scanned receipt");
+    EXPECT_EQ(sheet.windowTitle(), "Scanned receipt") << "the window takes the heading";
     EXPECT_FALSE(sheet.badgeShown());
     EXPECT_TRUE(sheet.photoPane()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.photoPane()->width(), 403);
@@ -104,6 +106,7 @@ TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
     button(sheet, "receipt-review-next")->click();
     EXPECT_EQ(sheet.pageName(), "review");
     EXPECT_EQ(sheet.titleText(), "Review events");
+    EXPECT_EQ(sheet.windowTitle(), "Review events") << "the window takes the heading";
     ASSERT_TRUE(sheet.reviewForm());
     EXPECT_TRUE(sheet.photoPane()->isVisibleTo(&sheet));
     button(sheet, "receipt-back")->click();
@@ -211,6 +214,7 @@ TEST(ReceiptScanSheet, BatchModeLoadsAsksBeforeDiscardingAndConfirmsDeletions)
     sheet.show();
     EXPECT_EQ(sheet.size(), QSize(640, 660));
     EXPECT_EQ(sheet.titleText(), "Edit scanned batch");
+    EXPECT_EQ(sheet.windowTitle(), "Edit scanned batch") << "the window takes the heading";
     EXPECT_FALSE(sheet.photoPane());
     ASSERT_TRUE(test::waitUntil([&] { return sheet.reviewForm() != nullptr; }));
     EXPECT_FALSE(sheet.headerSpinnerShown());

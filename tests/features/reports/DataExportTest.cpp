@@ -64,10 +64,26 @@ TEST_F(DataExportTest, ExportableGroupsStartChosenAndPackagesKeepTheFirst)
     EXPECT_FALSE(observer->isEnabled());
     EXPECT_EQ(observer->toolTip(), "Export is a contributor privilege — this is an observer group.");
 
+    // The package's footers show only with the package format.
+    const QStringList packageFooters { "A package holds one group — pick the one to export.",
+        "A Lumerant package: one group, every member's events, as a private device-only vault." };
+    const auto shownTexts = [&sheet] {
+        QStringList shown;
+        for (QLabel* label : sheet->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                shown << label->text();
+        }
+        return shown;
+    };
+    for (const QString& footer : packageFooters)
+        EXPECT_FALSE(shownTexts().contains(footer)) << footer.toStdString();
+
     chooseFormat(*sheet, "kvpk");
     EXPECT_EQ(model.selected(), (QSet<QString> { "A" }));
     EXPECT_EQ(sheet->findChildren<QRadioButton*>().size(), 3);
     EXPECT_TRUE(sheet->findChild<QRadioButton*>("group-A")->isChecked());
+    for (const QString& footer : packageFooters)
+        EXPECT_TRUE(shownTexts().contains(footer)) << footer.toStdString();
     chooseFormat(*sheet, "csv");
     EXPECT_EQ(model.selected(), (QSet<QString> { "A" }));
 }

@@ -198,6 +198,31 @@ TEST_F(ReportSheetTest, TagReportWithoutATagCannotExport)
     EXPECT_EQ(sheet->findChild<QDateEdit*>("to")->minimumDate(), QDate(2026, 2, 10));
 }
 
+TEST_F(ReportSheetTest, RowTitlesStandLevelWithTheirFields)
+{
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
+    QCoreApplication::processEvents();
+    const auto centre = [&sheet](const QWidget* w) { return w->mapTo(sheet.get(), w->rect().center()).y(); };
+    const struct {
+        const char* title;
+        const char* field;
+    } rows[] = { { "From", "from" }, { "To", "to" }, { "Account", "accountPicker" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        auto* field = sheet->findChild<QWidget*>(QString::fromLatin1(row.field));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        QLabel* title = nullptr;
+        for (QLabel* label : field->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (label->text() == QLatin1String(row.title))
+                title = label;
+        }
+        ASSERT_NE(title, nullptr);
+        EXPECT_LE(std::abs(centre(title) - centre(field)), 1)
+            << "title at " << centre(title) << ", field at " << centre(field);
+    }
+}
+
 TEST_F(ReportSheetTest, SavingWritesTheBytesAndClosesTheSheet)
 {
     routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, QByteArray(), "application/pdf", {} };

@@ -7,6 +7,7 @@
 
 #include "support/Screenshots.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QStyleFactory>
@@ -58,6 +59,13 @@ TEST_F(ExportScreenshots, SheetsInLightAndDark)
         data.model()->setError(QStringLiteral("Export is a contributor privilege."));
         QCoreApplication::processEvents();
         EXPECT_TRUE(data.grab().toImage().save(dir.filePath(QStringLiteral("data-export-") + suffix + ".png")));
+        // The package format, with its footers.
+        auto* format = data.findChild<QComboBox*>(QStringLiteral("format"));
+        ASSERT_NE(format, nullptr);
+        format->setCurrentIndex(format->findData(QStringLiteral("kvpk")));
+        Q_EMIT format->activated(format->currentIndex());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(data.grab().toImage().save(dir.filePath(QStringLiteral("data-export-package-") + suffix + ".png")));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,21 @@ TEST_F(GeneralPaneTest, AbsentFieldsShowTheirDefaultsAndOpeningWritesNothing)
         QCheckBox* box = shown->toggle(QString::fromUtf8(title));
         ASSERT_NE(box, nullptr) << title;
         EXPECT_EQ(box->isChecked(), on) << title;
+    }
+    // The receipt switches explain themselves with a receipt line as printed.
+    const std::vector<std::pair<const char*, const char*>> captions {
+        { "Parse receipt entries as nouns",
+            "Each receipt line becomes an event whose subject is what was bought — “Milk” for “Albalact Lapte 1L” — "
+            "matched to a subject you already use when there is one. Off: the line as printed becomes the subject." },
+        { "Save entry details to the event's notes",
+            "The rest of the line — brand, size, count — is put in the event's notes (“Albalact 1L”)." },
+    };
+    for (const auto& [title, text] : captions) {
+        QCheckBox* box = shown->toggle(QString::fromUtf8(title));
+        ASSERT_NE(box, nullptr) << title;
+        auto* caption = box->parentWidget()->findChild<QLabel*>();
+        ASSERT_NE(caption, nullptr) << title;
+        EXPECT_EQ(caption->text(), QString::fromUtf8(text));
     }
     // Nouns stored off: the details switch shows its value but cannot change.
     EXPECT_FALSE(shown->receiptDetailsRow()->isEnabled());

@@ -55,7 +55,15 @@ TEST_F(PanesTest, PermissionMapsToItsControl)
     };
     signIn();
     NotificationsPane pane(*session, notifier.get());
+    pane.resize(480, 400);
     EXPECT_EQ(pane.permissionPage(), QStringLiteral("spinner")); // unknown before the first refresh
+    QLabel* title = nullptr;
+    for (QLabel* label : pane.findChildren<QLabel*>()) {
+        if (label->text() == QLatin1String("Notifications on this computer"))
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    const auto inPane = [&pane](const QWidget* w) { return QRect(w->mapTo(&pane, QPoint(0, 0)), w->size()); };
     for (const auto& [status, shown] : cases) {
         center.status = status;
         pane.hide();
@@ -65,6 +73,15 @@ TEST_F(PanesTest, PermissionMapsToItsControl)
                 ? pane.permissionPage() == QLatin1String("allow")
                 : pane.permissionPage() == QLatin1String("state") && pane.permissionState()->text() == shown;
         })) << shown.toStdString();
+        if (shown == QLatin1String("allow"))
+            continue;
+        // "On" or "Off" sits at the row's trailing edge, level with the row's title.
+        QCoreApplication::processEvents();
+        const QRect state = inPane(pane.permissionState());
+        const QRect control = inPane(pane.findChild<QWidget*>(QStringLiteral("permission")));
+        EXPECT_EQ(state.right(), control.right()) << shown.toStdString();
+        EXPECT_EQ(state.width(), pane.permissionState()->sizeHint().width()) << shown.toStdString();
+        EXPECT_LE(std::abs(state.center().y() - inPane(title).center().y()), 1) << shown.toStdString();
     }
     // The desktop has no settings page to open.
     EXPECT_EQ(pane.findChildren<QPushButton*>().size(), 1);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPropertyAnimation>
+
+class QScrollBar;
+
+namespace pennafor {
+
+/// The app's default animation for a scroll the app makes itself (a jump to a
+/// section, a focus request): the bar's value eases in and out over 350 ms. A
+/// new scroll sets off from wherever the running one has got to.
+class ScrollMotion : public QPropertyAnimation {
+    Q_OBJECT
+public:
+    explicit ScrollMotion(QScrollBar* bar, QObject* parent = nullptr);
+
+    /// Scrolls to `value`, kept within the bar's range.
+    void scrollTo(int value);
+
+    static constexpr int kDuration = 350;
+};
+
+} // namespace pennafor
