@@ -10,6 +10,7 @@
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Info/InfoCard.h"
 #include "features/Info/InfoEventList.h"
@@ -79,9 +80,12 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
             header->addWidget(pill);
         }
     }
-    m_title = new QLabel(target.title.isEmpty() ? infoTr("Untitled") : target.title, this);
+    // One line: a title longer than the header ends in "…".
+    auto* title = new TokenLabel(target.title.isEmpty() ? infoTr("Untitled") : target.title, Theme::label(),
+        Typography::systemFont(15, QFont::DemiBold), this);
+    title->setElided(true);
+    m_title = title;
     m_title->setObjectName(QStringLiteral("info-title"));
-    m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
     m_title->setTextFormat(Qt::PlainText);
     header->addWidget(m_title, 0);
     if (target.kind == InfoTarget::Kind::Event && target.discountPercent && *target.discountPercent > 0) {
