@@ -303,8 +303,8 @@ QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
         // Not even the first shows whole: it narrows, its name ending in an
         // ellipsis, and leaves the count its room, when that much is worth showing.
         const QString count = TagChips::countText(more + chips.size() - 1);
-        const qreal room
-            = std::floor(rect.width() - (count.isEmpty() ? 0 : TagChips::kSpacing + TagChips::countSize(count).width()));
+        const qreal room = std::floor(
+            rect.width() - (count.isEmpty() ? 0 : TagChips::kSpacing + TagChips::countSize(count).width()));
         auto& [first, size] = chips.first();
         if (room >= TagView::leastChipWidth(first.text, first.target)) {
             size.setWidth(room);

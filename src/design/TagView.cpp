@@ -193,7 +193,8 @@ QString TagView::chipText(const QString& name, const std::optional<QString>& id,
 {
     if (width >= chipSize(name, id).width())
         return name;
-    return QFontMetricsF(Typography::chip()).elidedText(name, Qt::ElideRight, std::max(0.0, chipTextRoom(name, id, width)));
+    return QFontMetricsF(Typography::chip())
+        .elidedText(name, Qt::ElideRight, std::max(0.0, chipTextRoom(name, id, width)));
 }
 
 qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)

@@ -167,7 +167,8 @@ TEST(IconSegmentedPicker, ASmallPickerNarrowsItsSegmentsToTheRoomItIsGiven)
     EXPECT_LT(small.minimumSizeHint().width(), small.sizeHint().width());
 
     const QFontMetrics metrics(small.font());
-    for (const int width : { small.sizeHint().width(), small.sizeHint().width() - 13, small.minimumSizeHint().width() }) {
+    for (const int width :
+        { small.sizeHint().width(), small.sizeHint().width() - 13, small.minimumSizeHint().width() }) {
         SCOPED_TRACE(width);
         small.resize(width, small.sizeHint().height());
         // The segments fill the track to its end, each title whole and apart from the next.

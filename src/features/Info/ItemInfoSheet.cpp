@@ -3,6 +3,7 @@
 #include "core/Discount.h"
 #include "core/api/APIClient.h"
 #include "core/events/EventRowModel.h"
+#include "core/info/InfoText.h"
 #include "core/info/ItemInfoStore.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
@@ -17,7 +18,6 @@
 #include "features/Info/InfoFacts.h"
 #include "support/SearchModel.h"
 #include "support/ShellSession.h"
-#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -30,8 +30,7 @@
 
 namespace pennafor {
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 QSize ItemInfoSheet::sheetSize(InfoTarget::Kind kind)
 {

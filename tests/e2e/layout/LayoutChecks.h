@@ -340,9 +340,11 @@ private:
                     const QString shown = TagView::chipText(p.text, p.target, p.rect.width());
                     // A rounded capsule leaves its top right corner to the row; a chip cut
                     // by the cell fills it.
-                    const bool capsule = selected.contains(event.id) || !shot.rect().contains(QPoint(int(p.rect.right() * scale), int(p.rect.top() * scale)))
+                    const bool capsule = selected.contains(event.id)
+                        || !shot.rect().contains(QPoint(int(p.rect.right() * scale), int(p.rect.top() * scale)))
                         || pixel(p.rect.right() - 1, p.rect.top()) != pixel(p.rect.right() - 3, p.rect.center().y());
-                    if (&p != &drawn.pieces.first() || drawn.pieces.size() > 2 || !shown.endsWith(QChar(0x2026)) || !capsule)
+                    if (&p != &drawn.pieces.first() || drawn.pieces.size() > 2 || !shown.endsWith(QChar(0x2026))
+                        || !capsule)
                         found << QStringLiteral("%1: \"%2\" cut to %3 of %4 wide")
                                      .arg(what, p.text)
                                      .arg(p.rect.width())

@@ -29,12 +29,12 @@
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/EventInspector.h"
 #include "features/Events/EventsSheets.h"
-#include "features/Events/InspectorSheets.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/EventsView.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/FilterOptionToggle.h"
 #include "features/Events/FilterPillsRow.h"
+#include "features/Events/InspectorSheets.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Info/ItemInfoSheet.h"
 #include "features/MenuBar/MenuBarPanel.h"
@@ -776,8 +776,7 @@ std::pair<int, int> countedAndNarrowed(EventsTable* table)
     int narrowed = 0;
     const int last = table->rowAt(table->viewport()->height() - 1);
     for (int row = std::max(0, table->rowAt(0)); row <= (last < 0 ? table->model()->rowCount() - 1 : last); ++row) {
-        const EventRowPainter::Cell cell
-            = table->cell(table->model()->index(row, int(EventRowPainter::Column::Tags)));
+        const EventRowPainter::Cell cell = table->cell(table->model()->index(row, int(EventRowPainter::Column::Tags)));
         if (cell.pieces.isEmpty() || !cell.pieces.last().text.startsWith(u'+'))
             continue;
         ++counted;
@@ -827,8 +826,8 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
             QTest::qWait(60);
             const QStringList faults = checks.faults(events);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-            app.window.grab().save(
-                shots.dir().filePath(QStringLiteral("events-tags-%1-%2.png").arg(width == wide ? "default" : "narrow", suffix)));
+            app.window.grab().save(shots.dir().filePath(
+                QStringLiteral("events-tags-%1-%2.png").arg(width == wide ? "default" : "narrow", suffix)));
         }
         Screenshots::use(Appearance::Light);
     }
@@ -847,9 +846,9 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
     auto* split = qobject_cast<QSplitter*>(inspector->parentWidget());
     ASSERT_NE(split, nullptr);
     const QList<int> sizes = split->sizes();
-    for (const auto& [style, column] : { std::pair<QStyle*, int> { nullptr, sizes.last() },
-             std::pair<QStyle*, int> { nullptr, 240 }, std::pair<QStyle*, int> { &overlay, sizes.last() },
-             std::pair<QStyle*, int> { &overlay, 240 } }) {
+    for (const auto& [style, column] :
+        { std::pair<QStyle*, int> { nullptr, sizes.last() }, std::pair<QStyle*, int> { nullptr, 240 },
+            std::pair<QStyle*, int> { &overlay, sizes.last() }, std::pair<QStyle*, int> { &overlay, 240 } }) {
         if (style) {
             inspector->setStyle(style);
             inspector->verticalScrollBar()->setStyle(style);
@@ -857,7 +856,8 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
         split->setSizes({ sizes.first() + sizes.last() - column, column });
         QTest::qWait(60);
         ASSERT_EQ(inspector->width(), column);
-        SCOPED_TRACE(QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
         QScrollBar* bar = inspector->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << "the single event fits its column: nothing to check";
         ASSERT_TRUE(bar->isVisible());
@@ -870,8 +870,8 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
         }
         const QStringList faults = checks.faults(inspector);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-        saveLightAndDark(&app.window,
-            QStringLiteral("inspector-single-%1%2").arg(column).arg(style ? "-floating-bar" : ""));
+        saveLightAndDark(
+            &app.window, QStringLiteral("inspector-single-%1%2").arg(column).arg(style ? "-floating-bar" : ""));
     }
 }
 

@@ -193,7 +193,8 @@ TEST(EventInspector, ALiveChangeReloadsTheHistoryKeepingItsFiguresMeanwhile)
     InspectorEnv t;
     QSettings().setValue("pennafor2.overviewRange.mode", "month");
     const QByteArray route = "GET /groups/g1/reporting/events/grouped/items";
-    t.env.service.routes.insert(route, json(200, R"([{"id":"e1","forDate":"2026-03-10","amount":-2.5,"amountBase":2.5}])"));
+    t.env.service.routes.insert(
+        route, json(200, R"([{"id":"e1","forDate":"2026-03-10","amount":-2.5,"amountBase":2.5}])"));
     t.load({ homeEvent("e1", "Bread", -2.5) });
     t.select({ "e1" });
     EventOverviewPanel* overview = t.inspector().details()->overview();
@@ -211,7 +212,8 @@ TEST(EventInspector, ALiveChangeReloadsTheHistoryKeepingItsFiguresMeanwhile)
     const Case cases[] = {
         { "edited here", DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1"), true, -3.1 },
         { "another member's new event",
-            DomainBroadcast { DomainEventType::EventCreated, QString("g1"), QString("e7"), QString("u2"), std::nullopt },
+            DomainBroadcast {
+                DomainEventType::EventCreated, QString("g1"), QString("e7"), QString("u2"), std::nullopt },
             true, -4.2 },
         { "a resync", DomainBroadcast::resync(), true, -5.3 },
         { "another group", DomainBroadcast::changedHere(DomainEventType::EventDeleted, "g2"), false, -6.4 },
@@ -270,19 +272,19 @@ TEST(EventInspector, TheSelectionCountIsASoftAccentCapsule)
             mix([](const QColor& c) { return c.blue(); }));
         const QColor fill = QColor::fromRgb(test::mostCommon(test::pixelCounts(shot, inside)));
         const auto distance = [](const QColor& a, const QColor& b) {
-            return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                std::abs(a.blue() - b.blue()) });
+            return std::max(
+                { std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
         };
-        EXPECT_LE(distance(fill, soft), 3) << "fill " << fill.name().toStdString() << ", wanted "
-                                           << soft.name().toStdString();
+        EXPECT_LE(distance(fill, soft), 3)
+            << "fill " << fill.name().toStdString() << ", wanted " << soft.name().toStdString();
         // The digits: the pixel that stands out most from the fill is in the accent.
         QColor text = fill;
         for (int y = inside.top(); y <= inside.bottom(); ++y)
             for (int x = inside.left(); x <= inside.right(); ++x)
                 if (distance(QColor(shot.pixel(x, y)), fill) > distance(text, fill))
                     text = QColor(shot.pixel(x, y));
-        EXPECT_LE(distance(text, accent), 48) << "text " << text.name().toStdString() << ", accent "
-                                              << accent.name().toStdString();
+        EXPECT_LE(distance(text, accent), 48)
+            << "text " << text.name().toStdString() << ", accent " << accent.name().toStdString();
         // System font 10, padded 6 on each side.
         QFont font = pill->font();
         EXPECT_EQ(font.pixelSize(), 10);

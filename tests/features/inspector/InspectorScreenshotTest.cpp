@@ -96,8 +96,8 @@ TEST(InspectorScreenshots, SingleSelectionAndHintInLightAndDark)
         history.setMode(EventOverviewModel::Mode::Day);
         ASSERT_TRUE(test::waitUntil([&] { return history.failed(); }));
         t.settle();
-        EXPECT_TRUE(t.inspector().widget()->grab().save(
-            shots.dir().filePath("inspector-history-failed-" + suffix + ".png")));
+        EXPECT_TRUE(
+            t.inspector().widget()->grab().save(shots.dir().filePath("inspector-history-failed-" + suffix + ".png")));
 
         t.select({ "e1", "e2", "e3" });
         t.settle();
