@@ -23,16 +23,16 @@ function yearsLater(day, years) {
   return date.getTime() / DAY_MS;
 }
 
-// The query of a report: from, to (at most ten years apart), accountId (of the group), userIds
-// (members), measure (default outgo). Throws a 400 naming the first bad value. The report is
-// made for `viewerId`, over the events that member may see.
-export function readPeriod(h, groupId, query, viewerId) {
+// The query of a report: from, to (at most ten years apart unless `unbounded`), accountId (of the
+// group), userIds (members), measure (default outgo). Throws a 400 naming the first bad value.
+// The report is made for `viewerId`, over the events that member may see.
+export function readPeriod(h, groupId, query, viewerId, { unbounded = false } = {}) {
   const from = query.get('from');
   const to = query.get('to');
   if (!from || !isDay(from)) throw badRequest('invalid_from', 'The query value "from" must be a day written yyyy-MM-dd.');
   if (!to || !isDay(to)) throw badRequest('invalid_to', 'The query value "to" must be a day written yyyy-MM-dd.');
   if (to < from) throw badRequest('invalid_to', 'The query value "to" must not be before "from".');
-  if (dayNumber(to) > yearsLater(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
+  if (!unbounded && dayNumber(to) > yearsLater(from, 10)) throw badRequest('invalid_to', 'A report covers at most ten years.');
   const accountId = query.get('accountId');
   if (accountId !== null) h.groupAccount(groupId, accountId, 'accountId');
   const userIds = query.getAll('userIds');

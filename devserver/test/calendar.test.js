@@ -137,6 +137,30 @@ describe('subject history', () => {
       [[subject, -7.5, 7.5], [subject, 20, 20]]);
   });
 
+  test('the whole history since 2000 is answered; the grouped list keeps its ten-year bound', async () => {
+    const subject = 'Since the start';
+    const cash = accountOf(home.id, 'Cash');
+    await logEvent(asAnna, home.id, cash.id, '2003-04-05', subject, -12);
+    await logEvent(asAnna, home.id, cash.id, dayAgo(1), subject, -3.5);
+    // [from, to, status of the history, status of the grouped list]
+    const ranges = [
+      ['2000-01-01', dayAgo(0), 200, 400],
+      ['1000-01-01', '9999-12-31', 200, 400],
+      [dayAgo(0), dayAgo(0), 200, 200],
+    ];
+    for (const [from, to, history, list] of ranges) {
+      const r = await asAnna('GET', `/groups/${home.id}/reporting/events/grouped/items?from=${from}&to=${to}`
+        + `&subject=${encodeURIComponent(subject)}&measure=balance`);
+      assert.equal(r.status, history, `${from}..${to}: ${JSON.stringify(r.body).slice(0, 200)}`);
+      const g = await asAnna('GET', `/groups/${home.id}/reporting/events/grouped?from=${from}&to=${to}&pageIndex=0&pageSize=5`);
+      assert.equal(g.status, list, `${from}..${to}`);
+      if (list === 400) assert.equal(g.body[0].errorCode, 'invalid_to');
+    }
+    const all = await asAnna('GET', `/groups/${home.id}/reporting/events/grouped/items?from=2000-01-01&to=${dayAgo(0)}`
+      + `&subject=${encodeURIComponent(subject)}&measure=balance`);
+    assert.deepEqual(all.body.map((i) => [i.forDate, i.amount]), [[dayAgo(1), -3.5], ['2003-04-05', -12]]);
+  });
+
   test('400 for a missing or empty subject and bad days', async () => {
     const bad = [
       [`?from=${dayAgo(3)}&to=${dayAgo(0)}&subject=`, 'invalid_subject'],

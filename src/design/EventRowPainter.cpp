@@ -293,12 +293,24 @@ QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
         chips.append({ chip, TagView::chipSize(tag.name, tag.id) });
     }
     // In a narrow column a chip that would not show whole joins the count
-    // after the others; the first one always shows.
+    // after the others.
     QList<qreal> widths;
     for (const auto& [chip, size] : chips)
         widths.append(size.width());
     const qsizetype more = std::max<qsizetype>(0, m.tags.size() - 3);
-    const qsizetype kept = TagChips::fitting(widths, more, rect.width(), true);
+    qsizetype kept = TagChips::fitting(widths, more, rect.width());
+    if (kept == 0 && !chips.isEmpty()) {
+        // Not even the first shows whole: it narrows, its name ending in an
+        // ellipsis, and leaves the count its room, when that much is worth showing.
+        const QString count = TagChips::countText(more + chips.size() - 1);
+        const qreal room = std::floor(
+            rect.width() - (count.isEmpty() ? 0 : TagChips::kSpacing + TagChips::countSize(count).width()));
+        auto& [first, size] = chips.first();
+        if (room >= TagView::leastChipWidth(first.text, first.target)) {
+            size.setWidth(room);
+            kept = 1;
+        }
+    }
     Line line(TagChips::kSpacing);
     for (qsizetype i = 0; i < kept; ++i)
         line.add(chips[i].first, chips[i].second);
@@ -864,7 +876,9 @@ void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool sele
             break;
         case Piece::Kind::Chip: {
             const std::optional<QString> id = p.target.isEmpty() ? std::nullopt : std::optional(p.target);
-            const QSizeF full = TagView::chipSize(p.text, id);
+            // A chip given less than its own width is drawn narrower, its name elided.
+            QSizeF full = TagView::chipSize(p.text, id);
+            full.setWidth(std::min(full.width(), p.rect.width()));
             const QString appearance = widget && appearanceOf(widget->palette()) == Appearance::Dark
                 ? QStringLiteral("dark")
                 : QStringLiteral("light");
@@ -880,7 +894,7 @@ void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool sele
             paintCached(painter,
                 QStringLiteral("chip|") + appearance + QLatin1Char('|') + p.target + QLatin1Char('|') + p.text,
                 QRectF(p.rect.topLeft(), full),
-                [&](QPainter& q) { TagView::paintChip(q, p.text, id, QPointF(), widget); });
+                [&](QPainter& q) { TagView::paintChip(q, p.text, id, QPointF(), widget, full.width()); });
             painter.restore();
             break;
         }

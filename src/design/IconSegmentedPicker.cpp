@@ -10,12 +10,12 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
 
-constexpr int trackHeight = 24;
-constexpr int padding = 10;
 constexpr int iconSide = 14;
 constexpr int iconGap = 5;
 constexpr int inset = 2;
@@ -67,12 +67,52 @@ void IconSegmentedPicker::setIconsOnly(bool iconsOnly)
     update();
 }
 
-QList<int> IconSegmentedPicker::segmentWidths() const
+void IconSegmentedPicker::setSmall(bool small)
+{
+    if (m_small == small)
+        return;
+    m_small = small;
+    setFont(Typography::systemFont(small ? 11 : 12));
+    setSizePolicy(small ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+int fullPadding(bool small)
+{
+    return small ? 6 : 10;
+}
+
+/// The least padding of a small picker that was given less than its width.
+constexpr int leastPadding = 3;
+
+} // namespace
+
+int IconSegmentedPicker::padding() const
+{
+    const int full = fullPadding(m_small);
+    if (!m_small || m_segments.isEmpty() || width() >= sizeFor(full).width())
+        return full;
+    int content = 2 * inset;
+    for (const int w : contentWidths())
+        content += w;
+    const int room = (width() - content) / (2 * int(m_segments.size()));
+    return std::clamp(room, leastPadding, full);
+}
+
+int IconSegmentedPicker::trackHeight() const
+{
+    return m_small ? 22 : 24;
+}
+
+QList<int> IconSegmentedPicker::contentWidths() const
 {
     const QFontMetrics metrics(font());
     QList<int> widths;
     for (int i = 0; i < m_segments.size(); ++i) {
-        int w = 2 * padding;
+        int w = 0;
         if (showsSymbol(i))
             w += iconSide;
         if (showsTitle(i))
@@ -80,6 +120,31 @@ QList<int> IconSegmentedPicker::segmentWidths() const
         widths.append(w);
     }
     return widths;
+}
+
+QList<int> IconSegmentedPicker::segmentWidths() const
+{
+    const int pad = padding();
+    QList<int> widths = contentWidths();
+    int used = 2 * inset;
+    for (int& w : widths) {
+        w += 2 * pad;
+        used += w;
+    }
+    // Drawn closer than its own width, the track is still filled to its end.
+    if (pad < fullPadding(m_small) && !widths.isEmpty()) {
+        for (qsizetype i = 0; used < width(); i = (i + 1) % widths.size(), ++used)
+            ++widths[i];
+    }
+    return widths;
+}
+
+QSize IconSegmentedPicker::sizeFor(int pad) const
+{
+    int width = 2 * inset;
+    for (const int w : contentWidths())
+        width += w + 2 * pad;
+    return QSize(width, trackHeight());
 }
 
 bool IconSegmentedPicker::event(QEvent* event)
@@ -106,15 +171,17 @@ QRect IconSegmentedPicker::segmentRect(int index) const
     int x = inset;
     for (int i = 0; i < index && i < widths.size(); ++i)
         x += widths[i];
-    return index >= 0 && index < widths.size() ? QRect(x, inset, widths[index], trackHeight - 2 * inset) : QRect();
+    return index >= 0 && index < widths.size() ? QRect(x, inset, widths[index], trackHeight() - 2 * inset) : QRect();
 }
 
 QSize IconSegmentedPicker::sizeHint() const
 {
-    int width = 2 * inset;
-    for (const int w : segmentWidths())
-        width += w;
-    return QSize(width, trackHeight);
+    return sizeFor(fullPadding(m_small));
+}
+
+QSize IconSegmentedPicker::minimumSizeHint() const
+{
+    return m_small ? sizeFor(leastPadding) : sizeHint();
 }
 
 void IconSegmentedPicker::paintEvent(QPaintEvent*)
@@ -140,7 +207,7 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
             painter.drawLine(QPointF(r.left() + 0.5, r.top() + 4), QPointF(r.left() + 0.5, r.bottom() - 3));
         }
         const QColor color = selected ? selectedText : text;
-        int x = r.left() + padding;
+        int x = r.left() + padding();
         if (showsSymbol(i)) {
             Symbols::paint(painter, m_segments[i].systemImage,
                 QRectF(x, r.center().y() - iconSide / 2.0 + 0.5, iconSide, iconSide), color);

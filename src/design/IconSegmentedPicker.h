@@ -33,13 +33,18 @@ public:
     /// Segments show their symbol alone, the title as its tooltip; a segment
     /// without a drawn symbol keeps its title.
     void setIconsOnly(bool iconsOnly);
+    /// The small control size: a smaller title, tighter segments and a lower track,
+    /// for narrow columns; given less than its width, its segments draw closer
+    /// around their titles.
+    void setSmall(bool small);
+    bool isSmall() const { return m_small; }
     /// Whether segment `index` shows its title.
     bool showsTitle(int index) const { return !m_iconsOnly || !showsSymbol(index); }
     /// The rectangle of segment `index` in widget coordinates.
     QRect segmentRect(int index) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     /// The user picked a segment; carries its value.
@@ -54,10 +59,17 @@ protected:
 private:
     void pick(int index);
     QList<int> segmentWidths() const;
+    /// Each segment's symbol and title without the padding around them.
+    QList<int> contentWidths() const;
+    QSize sizeFor(int padding) const;
+    /// The padding on each side of a segment's content at the current width.
+    int padding() const;
+    int trackHeight() const;
 
     QList<Segment> m_segments;
     int m_selected = -1;
     bool m_iconsOnly = false;
+    bool m_small = false;
 };
 
 } // namespace pennafor

@@ -152,7 +152,7 @@ QSizeF TagChips::countSize(const QString& text)
     return QSizeF(std::ceil(metrics.horizontalAdvance(text)) + 1, std::ceil(metrics.height()));
 }
 
-qsizetype TagChips::fitting(const QList<qreal>& widths, qsizetype more, qreal width, bool keepFirst)
+qsizetype TagChips::fitting(const QList<qreal>& widths, qsizetype more, qreal width)
 {
     const auto rowWidth = [&](qsizetype chips) {
         qreal w = 0;
@@ -162,9 +162,8 @@ qsizetype TagChips::fitting(const QList<qreal>& widths, qsizetype more, qreal wi
         return count.isEmpty() ? std::max(0.0, w - kSpacing) : w + countSize(count).width();
     };
     qsizetype chips = widths.size();
-    const qsizetype least = keepFirst ? std::min<qsizetype>(1, chips) : 0;
     // A hair of slack keeps rounding from dropping a chip that fits.
-    while (chips > least && rowWidth(chips) > width + 0.01)
+    while (chips > 0 && rowWidth(chips) > width + 0.01)
         --chips;
     return chips;
 }

@@ -37,8 +37,8 @@ public:
     static QSizeF countSize(const QString& text);
     /// How many of the chips of `widths` (in order, followed by a count of `more`
     /// further names) show whole within `width`: the others join the count, from
-    /// the last one back. `keepFirst` keeps the first chip whatever the room.
-    static qsizetype fitting(const QList<qreal>& widths, qsizetype more, qreal width, bool keepFirst = false);
+    /// the last one back.
+    static qsizetype fitting(const QList<qreal>& widths, qsizetype more, qreal width);
 
     /// The row's size, and the row drawn with its top-left corner at `origin`
     /// (chips centred on the row's height), colours resolved against `widget`.

@@ -178,10 +178,40 @@ QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
         std::ceil(2 * chipPadY + std::max(icon > 0 ? chipGlyph : 0, metrics.height())));
 }
 
-void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
-    const QWidget* widget)
+namespace {
+
+/// Room for the name inside a chip `width` wide.
+qreal chipTextRoom(const QString& name, const std::optional<QString>& id, qreal width)
 {
-    const QSizeF size = chipSize(name, id);
+    const qreal icon = chipIcon(name, id) ? chipGlyph + chipSpacing : 0;
+    return width - 2 * chipPadX - icon;
+}
+
+} // namespace
+
+QString TagView::chipText(const QString& name, const std::optional<QString>& id, qreal width)
+{
+    if (width >= chipSize(name, id).width())
+        return name;
+    return QFontMetricsF(Typography::chip())
+        .elidedText(name, Qt::ElideRight, std::max(0.0, chipTextRoom(name, id, width)));
+}
+
+qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)
+{
+    const QFontMetricsF metrics(Typography::chip());
+    const qreal icon = chipIcon(name, id) ? chipGlyph + chipSpacing : 0;
+    const QString least = name.left(1) + QChar(0x2026);
+    return std::min(chipSize(name, id).width(), std::ceil(2 * chipPadX + icon + metrics.horizontalAdvance(least) + 1));
+}
+
+void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
+    const QWidget* widget, std::optional<qreal> width)
+{
+    QSizeF size = chipSize(name, id);
+    if (width && *width < size.width())
+        size.setWidth(std::max(0.0, *width));
+    const QString shown = chipText(name, id, size.width());
     const std::optional<QString> iconID = chipIcon(name, id);
     const Theme::TagVariant& variant = Theme::tagVariant(name);
     painter.save();
@@ -198,8 +228,10 @@ void TagView::paintChip(QPainter& painter, const QString& name, const std::optio
     }
     painter.setFont(Typography::chip());
     painter.setPen(variant.foreground.resolve(widget));
-    painter.drawText(QRectF(x, origin.y(), origin.x() + size.width() - x, size.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    // The text may run to the capsule's edge but never past it.
+    painter.setClipRect(QRectF(origin, size), Qt::IntersectClip);
+    painter.drawText(QRectF(x, origin.y(), std::max(0.0, origin.x() + size.width() - x), size.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter.restore();
 }
 

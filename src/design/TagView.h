@@ -58,10 +58,15 @@ public:
     static QPixmap menuIcon(const QString& iconID);
 
     /// A chip drawn without a widget (table cells): its size, and the chip with its
-    /// top-left corner at `origin`, colours resolved against `widget`.
+    /// top-left corner at `origin`, colours resolved against `widget`. A `width`
+    /// below the chip's own narrows it, its name ending in an ellipsis.
     static QSizeF chipSize(const QString& name, const std::optional<QString>& id);
     static void paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id,
-        const QPointF& origin, const QWidget* widget);
+        const QPointF& origin, const QWidget* widget, std::optional<qreal> width = std::nullopt);
+    /// The name as a chip `width` wide shows it: whole, or cut with an ellipsis.
+    static QString chipText(const QString& name, const std::optional<QString>& id, qreal width);
+    /// The narrowest chip worth drawing: its glyph, the first letter and the ellipsis.
+    static qreal leastChipWidth(const QString& name, const std::optional<QString>& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -154,6 +154,33 @@ TEST(IconSegmentedPicker, UnknownSymbolShowsTitleOnlyAndSelectedIsAccent)
         Theme::accent().resolve(Theme::palette(Appearance::Light)));
 }
 
+TEST(IconSegmentedPicker, ASmallPickerNarrowsItsSegmentsToTheRoomItIsGiven)
+{
+    const QList<IconSegmentedPicker::Segment> ranges { { "Day", {}, 0 }, { "Month", {}, 1 }, { "Year", {}, 2 },
+        { "Custom", {}, 3 }, { "All", {}, 4 } };
+    IconSegmentedPicker regular(ranges);
+    IconSegmentedPicker small(ranges);
+    small.setSmall(true);
+    EXPECT_LT(small.sizeHint().width(), regular.sizeHint().width());
+    EXPECT_LT(small.sizeHint().height(), regular.sizeHint().height());
+    EXPECT_EQ(regular.minimumSizeHint(), regular.sizeHint());
+    EXPECT_LT(small.minimumSizeHint().width(), small.sizeHint().width());
+
+    const QFontMetrics metrics(small.font());
+    for (const int width :
+        { small.sizeHint().width(), small.sizeHint().width() - 13, small.minimumSizeHint().width() }) {
+        SCOPED_TRACE(width);
+        small.resize(width, small.sizeHint().height());
+        // The segments fill the track to its end, each title whole and apart from the next.
+        EXPECT_EQ(small.segmentRect(4).right() + 1, width - 2);
+        for (int i = 0; i < ranges.size(); ++i) {
+            EXPECT_GE(small.segmentRect(i).width(), metrics.horizontalAdvance(ranges[i].title) + 6) << i;
+            if (i > 0)
+                EXPECT_EQ(small.segmentRect(i).left(), small.segmentRect(i - 1).right() + 1);
+        }
+    }
+}
+
 TEST(StatusBadge, ShowsUpperCase)
 {
     StatusBadge badge("beta");

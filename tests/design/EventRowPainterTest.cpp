@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -124,28 +125,84 @@ TEST(EventRowPainter, TagsShowThreeChipsWithIDsAndTheRestAsACount)
 
 TEST(EventRowPainter, ANarrowTagsColumnCountsTheChipsThatWouldNotShowWhole)
 {
-    EventRowModel m = model();
+    EventRowModel four = model();
     for (const QString& name : { "City centre", "Groceries", "Weekly shop", "Family" })
-        m.tags.append({ QStringLiteral("t-") + name, name });
+        four.tags.append({ QStringLiteral("t-") + name, name });
+    EventRowModel two = model();
+    for (const QString& name : { "Corner Baker", "Dairy" })
+        two.tags.append({ QStringLiteral("t-") + name, name });
+    EventRowModel lone = model();
+    lone.tags.append({ QStringLiteral("t-Public transport"), QStringLiteral("Public transport") });
     const qreal first = TagView::chipSize("City centre", QStringLiteral("t-City centre")).width();
+    const qreal baker = TagView::chipSize("Corner Baker", QStringLiteral("t-Corner Baker")).width();
+    const qreal transport = TagView::chipSize("Public transport", QStringLiteral("t-Public transport")).width();
     const struct {
-        qreal width;
+        const char* what;
+        const EventRowModel& m;
+        qreal width; ///< the cell's, with its insets of 4 on each side
         QStringList shown;
+        bool elided; ///< the first chip narrows, its name cut with an ellipsis
     } cases[] = {
-        { 1000, { "City centre", "Groceries", "Weekly shop", "+1" } },
-        { first + 40, { "City centre", "+3" } },
-        { first / 2, { "City centre", "+3" } }, // the first shows, cut, even when nothing fits
+        { "room for three", four, 1000, { "City centre", "Groceries", "Weekly shop", "+1" }, false },
+        { "room for one and the count", four, first + 40, { "City centre", "+3" }, false },
+        { "the first alone fits, not with the count", four, first + 8, { "City centre", "+3" }, true },
+        { "not even a narrowed chip", four, first / 2, { "+4" }, false },
+        { "a second tag counted", two, baker + 8, { "Corner Baker", "+1" }, true },
+        { "a lone long chip", lone, transport - 20, { "Public transport" }, true },
+        { "a lone chip that fits", lone, transport + 8, { "Public transport" }, false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.what);
         const QRectF cell(0, 0, c.width, 28);
-        const auto tags = EventRowPainter::tableCell(m, Column::Tags, std::nullopt, cell, QFont(), nullptr);
+        const auto tags = EventRowPainter::tableCell(c.m, Column::Tags, std::nullopt, cell, QFont(), nullptr);
         EXPECT_EQ(tags.texts(), c.shown);
-        if (c.width > first) {
-            for (const Piece& p : tags.pieces)
-                EXPECT_LE(p.rect.right(), cell.right() - 4 + 0.01) << p.text.toStdString();
-        }
+        for (const Piece& p : tags.pieces)
+            EXPECT_LE(p.rect.right(), cell.right() - 4 + 0.01) << p.text.toStdString();
+        const Piece& chip = tags.pieces.first();
+        if (chip.kind != Piece::Kind::Chip)
+            continue;
+        const qreal whole = TagView::chipSize(chip.text, chip.target).width();
+        EXPECT_EQ(chip.rect.width() < whole, c.elided) << chip.rect.width() << " of " << whole;
+        const QString drawn = TagView::chipText(chip.text, chip.target, chip.rect.width());
+        EXPECT_EQ(drawn.endsWith(QChar(0x2026)), c.elided) << drawn.toStdString();
+        EXPECT_EQ(drawn == chip.text, !c.elided);
     }
+}
+
+TEST(EventRowPainter, ANarrowedChipAndItsCountAreDrawnInsideTheCell)
+{
+    EventRowModel m = model();
+    for (const QString& name : { "Corner Baker", "Dairy" })
+        m.tags.append({ QStringLiteral("t-") + name, name });
+    const qreal whole = TagView::chipSize("Corner Baker", QStringLiteral("t-Corner Baker")).width();
+    const QRectF cell(0, 0, whole + 8, 28);
+    const auto tags = EventRowPainter::tableCell(m, Column::Tags, std::nullopt, cell, QFont(), nullptr);
+    ASSERT_EQ(tags.texts(), (QStringList { "Corner Baker", "+1" }));
+    QWidget host;
+    QImage image(int(cell.width()) + 60, 28, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        EventRowPainter::paint(painter, tags, &host);
+    }
+    const auto inked = [&](int x) {
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+        return false;
+    };
+    const Piece& count = tags.pieces.last();
+    bool countDrawn = false;
+    for (int x = int(count.rect.left()); x < int(count.rect.right()); ++x)
+        countDrawn = countDrawn || inked(x);
+    EXPECT_TRUE(countDrawn) << "the count is drawn";
+    for (int x = int(std::ceil(cell.right() - 4)); x < image.width(); ++x)
+        ASSERT_FALSE(inked(x)) << "drawn past the cell at " << x;
+    // The narrowed chip ends before the count, its capsule whole.
+    const Piece& chip = tags.pieces.first();
+    EXPECT_LT(chip.rect.right(), count.rect.left());
+    EXPECT_TRUE(inked(int(chip.rect.right()) - 2));
+    EXPECT_FALSE(inked(int(std::ceil(chip.rect.right())) + 1));
 }
 
 TEST(EventRowPainter, BaseAmountOnlyWithBothAmountAndCurrency)

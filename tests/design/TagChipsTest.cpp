@@ -54,22 +54,21 @@ TEST(TagChips, ChipsThatWouldNotShowWholeJoinTheCount)
     struct Case {
         qsizetype more;
         qreal width;
-        bool keepFirst;
         qsizetype shown;
     };
     for (const Case& c : {
-             Case { 0, 128, false, 3 }, // whole row, no count
-             Case { 0, 127, false, 2 }, // the third would be cut: "+1" after two
-             Case { 1, 40 + 4 + 40 + 4 + 40 + 4 + TagChips::countSize("+1").width(), false, 3 },
-             Case { 1, 40 + 4 + 40 + 4 + plusTwo, false, 2 },
-             Case { 1, 40 + 4 + plusThree, false, 1 },
-             Case { 1, 40 + 4 + plusThree - 1, false, 0 }, // not even the first: only "+4"
-             Case { 1, plusFour - 1, false, 0 },
-             Case { 1, 10, true, 1 }, // the table keeps its first chip
-             Case { 0, 0, false, 0 },
+             Case { 0, 128, 3 }, // whole row, no count
+             Case { 0, 127, 2 }, // the third would be cut: "+1" after two
+             Case { 1, 40 + 4 + 40 + 4 + 40 + 4 + TagChips::countSize("+1").width(), 3 },
+             Case { 1, 40 + 4 + 40 + 4 + plusTwo, 2 },
+             Case { 1, 40 + 4 + plusThree, 1 },
+             Case { 1, 40 + 4 + plusThree - 1, 0 }, // not even the first: only "+4"
+             Case { 1, plusFour - 1, 0 },
+             Case { 1, 10, 0 },
+             Case { 0, 0, 0 },
          }) {
         SCOPED_TRACE(QStringLiteral("more %1 width %2").arg(c.more).arg(c.width).toStdString());
-        EXPECT_EQ(TagChips::fitting(widths, c.more, c.width, c.keepFirst), c.shown);
+        EXPECT_EQ(TagChips::fitting(widths, c.more, c.width), c.shown);
     }
     EXPECT_EQ(TagChips::fitting({}, 3, 0), 0);
 }

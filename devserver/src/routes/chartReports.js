@@ -12,9 +12,9 @@ const weekdayOf = (day) => (new Date(`${day}T00:00:00Z`).getUTCDay() + 6) % 7; /
 export default function register(route, h) {
   const { member, tagsOf, s, store } = h;
 
-  function report(ctx, groupId) {
+  function report(ctx, groupId, bounds) {
     member(ctx, groupId);
-    const period = readPeriod(h, groupId, ctx.query, ctx.me.id);
+    const period = readPeriod(h, groupId, ctx.query, ctx.me.id, bounds);
     const base = baseOf(h, ctx.me.id);
     return { period, base, list: eventsIn(h, period, base), prev: eventsIn(h, period, base, period.previous) };
   }
@@ -216,8 +216,8 @@ export default function register(route, h) {
     };
   });
 
-  function grouped(ctx, groupId) {
-    const r = report(ctx, groupId);
+  function grouped(ctx, groupId, bounds) {
+    const r = report(ctx, groupId, bounds);
     const tagId = ctx.query.get('tagId');
     if (tagId !== null && !tagsOf(groupId).some((t) => t.id === tagId)) throw badRequest('invalid_tagId', '"tagId" names no tag of this group.');
     r.list = r.list.filter((x) => counts(r.period.measure, x.base) && (tagId === null || x.e.tags.includes(tagId)));
@@ -251,8 +251,10 @@ export default function register(route, h) {
     };
   });
 
+  // A subject's history is a plain list of its events, so it may reach back as far as the
+  // caller asks ("everything since 2000" is the inspector's widest range).
   route('GET', '/groups/:groupId/reporting/events/grouped/items', (ctx, p) => {
-    const { base, list } = grouped(ctx, p.groupId);
+    const { base, list } = grouped(ctx, p.groupId, { unbounded: true });
     const subject = ctx.query.get('subject');
     if (!subject) throw badRequest('invalid_subject', 'The query value "subject" is required.');
     return list.filter((x) => x.e.subject === subject).sort((a, b) => b.e.forDate.localeCompare(a.e.forDate)).map((x) => ({

@@ -180,6 +180,30 @@ void EventOverviewModel::reloadIfNeeded()
 {
     if (m_loadedKey == loadKey())
         return;
+    m_refreshing = false;
+    load();
+}
+
+void EventOverviewModel::notice(const DomainBroadcast& broadcast)
+{
+    switch (broadcast.type) {
+    case DomainEventType::EventCreated:
+    case DomainEventType::EventUpdated:
+    case DomainEventType::EventDeleted:
+    case DomainEventType::Resync:
+        break;
+    default:
+        return;
+    }
+    // Nothing shown yet: the first load is still to come.
+    if (!m_loadedKey)
+        return;
+    const auto group = m_group ? m_group() : std::nullopt;
+    if (broadcast.groupId && (!group || *broadcast.groupId != *group))
+        return;
+    // The key has not changed, so the figures on screen stay until the answer
+    // (a first load still running keeps its "Loading…" row).
+    m_refreshing = !showsLoadingRow();
     load();
 }
 
@@ -192,6 +216,8 @@ QCoro::Task<> EventOverviewModel::load()
         // Nothing to ask; a load still running is overtaken, so it ends here.
         m_items.clear();
         m_loading = false;
+        m_failed = false;
+        m_refreshing = false;
         Q_EMIT changed();
         co_return;
     }
@@ -208,7 +234,9 @@ QCoro::Task<> EventOverviewModel::load()
     if (!self || generation != self->m_generation)
         co_return;
     m_items = reply.value_or(QList<TagTransactionItem> {});
+    m_failed = !reply;
     m_loading = false;
+    m_refreshing = false;
     Q_EMIT changed();
 }
 

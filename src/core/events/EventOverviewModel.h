@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/reports/EventGroupsDTO.h"
+#include "core/realtime/DomainBroadcast.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -16,8 +17,9 @@ namespace pennafor {
 
 /// The history of one subject over a chosen range of days: the items the
 /// service sends, their count, money in and out, balance and running sum.
-/// Loads when its key (subject, mode, custom days) changes; the answer or
-/// failure of an overtaken load is dropped.
+/// Loads when its key (subject, mode, custom days) changes, and again when the
+/// active group's events change; the answer or failure of an overtaken load is
+/// dropped.
 class EventOverviewModel : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +64,11 @@ public:
 
     const QList<TagTransactionItem>& items() const { return m_items; }
     bool loading() const { return m_loading; }
+    /// The last request failed: its figures are unknown, not zero.
+    bool failed() const { return m_failed; }
+    /// Whether the panel shows its "Loading…" row: the first load of a key
+    /// with nothing to show yet. A reload after a live change keeps the figures.
+    bool showsLoadingRow() const { return m_loading && m_items.isEmpty() && !m_refreshing; }
     /// From and to days of the mode, anchored on now.
     std::pair<QString, QString> range() const;
     static std::pair<QString, QString> range(Mode mode, QDate today, QDate customFrom, QDate customTo);
@@ -73,6 +80,10 @@ public:
     /// Loads when the key differs from the last loaded one.
     void reloadIfNeeded();
     QCoro::Task<> load();
+    /// Reloads the shown history when a notice says the active group's events
+    /// changed (created, updated, deleted, or a resync), keeping the figures
+    /// until the answer arrives.
+    void notice(const DomainBroadcast& broadcast);
 
 Q_SIGNALS:
     void changed();
@@ -89,6 +100,8 @@ private:
     QString m_subject;
     QList<TagTransactionItem> m_items;
     bool m_loading = false;
+    bool m_failed = false;
+    bool m_refreshing = false; ///< the running load was started by a live change
     quint64 m_generation = 0;
     std::optional<QString> m_loadedKey;
 };

@@ -56,7 +56,12 @@ public Q_SLOTS:
     /// Re-reads the selection and the loaded events.
     void refresh();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    /// Keeps the content clear of a scroll bar that floats over it while it shows.
+    void reserveBar();
     void scheduleRefresh();
     void clearPanels();
 

@@ -1,5 +1,6 @@
 #include "features/Events/EventOverviewPanel.h"
 
+#include "core/AppNotices.h"
 #include "core/Format.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
@@ -117,6 +118,8 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
         segments.append({ EventOverviewModel::title(mode), QString(), EventOverviewModel::raw(mode) });
     m_modes = new IconSegmentedPicker(segments, this);
     m_modes->setObjectName(QStringLiteral("overviewModes"));
+    // Five ranges in a column as narrow as 240 points.
+    m_modes->setSmall(true);
     rows->addWidget(m_modes);
 
     m_customRow = new QWidget(this);
@@ -145,6 +148,7 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
     connect(m_from, &QDateEdit::dateChanged, this, pushCustom);
     connect(m_to, &QDateEdit::dateChanged, this, pushCustom);
     connect(m_model, &EventOverviewModel::changed, this, &EventOverviewPanel::rebuild);
+    connect(&AppNotices::instance(), &AppNotices::domain, m_model, &EventOverviewModel::notice);
     m_model->restoreMode();
     rebuild();
 }
@@ -180,7 +184,7 @@ void EventOverviewPanel::rebuild()
     InspectorParts::clear(m_body);
     m_chart = nullptr;
 
-    if (m_model->loading() && m_model->items().isEmpty()) {
+    if (m_model->showsLoadingRow()) {
         auto* line = new QWidget(this);
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
@@ -209,6 +213,17 @@ void EventOverviewPanel::rebuild()
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
+    if (m_model->failed()) {
+        // The history could not be read: its figures are unknown, not zero.
+        const std::pair<int, QString> cells[]
+            = { { 0, tr("Events") }, { 1, tr("In") }, { 2, tr("Out") }, { 3, tr("Balance") } };
+        for (const auto& [at, label] : cells) {
+            auto* unknown = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), valueFont);
+            grid->addWidget(new MetricCell(unknown, label, this), at / 2, at % 2);
+        }
+        m_body->addLayout(grid);
+        return;
+    }
     auto* count = new TokenLabel(QString::number(metrics.count), Theme::label(), valueFont);
     grid->addWidget(new MetricCell(count, tr("Events"), this), 0, 0);
     grid->addWidget(new MetricCell(amount(metrics.totalIn, Theme::amountPositive()), tr("In"), this), 0, 1);

@@ -8,7 +8,6 @@ class QVBoxLayout;
 
 namespace pennafor {
 
-class CountPill;
 class FeedSession;
 class Session;
 struct SelectionTotal;
@@ -25,6 +24,8 @@ public:
     /// The shown rows as "label: value" texts (tests).
     QStringList rowTexts() const;
     QString countText() const;
+    /// The count's capsule in the header.
+    QWidget* countPill() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,7 +37,8 @@ private:
     FeedSession& m_feed;
     QList<EventDTO> m_events;
     QVBoxLayout* m_rows = nullptr;
-    CountPill* m_pill = nullptr;
+    class CountCapsule;
+    CountCapsule* m_pill = nullptr;
 };
 
 } // namespace pennafor

@@ -3,6 +3,7 @@
 #include "core/Discount.h"
 #include "core/api/APIClient.h"
 #include "core/events/EventRowModel.h"
+#include "core/info/InfoText.h"
 #include "core/info/ItemInfoStore.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
@@ -10,13 +11,13 @@
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Info/InfoCard.h"
 #include "features/Info/InfoEventList.h"
 #include "features/Info/InfoFacts.h"
 #include "support/SearchModel.h"
 #include "support/ShellSession.h"
-#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -29,8 +30,7 @@
 
 namespace pennafor {
 
-namespace {
-} // namespace
+namespace { } // namespace
 
 QSize ItemInfoSheet::sheetSize(InfoTarget::Kind kind)
 {
@@ -79,9 +79,12 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
             header->addWidget(pill);
         }
     }
-    m_title = new QLabel(target.title.isEmpty() ? infoTr("Untitled") : target.title, this);
+    // One line: a title longer than the header ends in "…".
+    auto* title = new TokenLabel(target.title.isEmpty() ? infoTr("Untitled") : target.title, Theme::label(),
+        Typography::systemFont(15, QFont::DemiBold), this);
+    title->setElided(true);
+    m_title = title;
     m_title->setObjectName(QStringLiteral("info-title"));
-    m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
     m_title->setTextFormat(Qt::PlainText);
     header->addWidget(m_title, 0);
     if (target.kind == InfoTarget::Kind::Event && target.discountPercent && *target.discountPercent > 0) {

@@ -141,3 +141,89 @@ TEST(EventOverviewModel, SameKeyDoesNotReload)
     f.model.setSubject("Rent");
     EXPECT_EQ(f.replies.count(), 1u);
 }
+
+TEST(EventOverviewModel, AFailedRequestLeavesTheFiguresUnknownTheEarlyExitsZero)
+{
+    OverviewFixture f;
+    f.model.setSubject("Rent");
+    f.replies.fail(0);
+    EXPECT_TRUE(f.model.failed());
+    EXPECT_TRUE(f.model.items().isEmpty());
+    f.model.setMode(Mode::Year);
+    EXPECT_TRUE(f.model.showsLoadingRow()); // a new key with nothing to show
+    f.replies.answer(1, {});
+    EXPECT_FALSE(f.model.failed());
+    f.model.setMode(Mode::Day);
+    f.replies.fail(2);
+    ASSERT_TRUE(f.model.failed());
+    // No subject, or no group: nothing asked, a range without events.
+    f.model.setSubject(QString());
+    EXPECT_FALSE(f.model.failed());
+    f.model.setSubject("Rent");
+    f.replies.fail(3);
+    f.group.reset();
+    f.model.setMode(Mode::Month);
+    EXPECT_FALSE(f.model.failed());
+    EXPECT_EQ(f.replies.count(), 4u);
+}
+
+TEST(EventOverviewModel, ALiveChangeOfTheGroupsEventsReloadsKeepingTheFigures)
+{
+    const auto event = [](DomainEventType type, std::optional<QString> group) {
+        return DomainBroadcast { type, std::move(group), QStringLiteral("e9"), std::nullopt, std::nullopt };
+    };
+    struct Case {
+        const char* what;
+        DomainBroadcast notice;
+        bool reloads;
+    };
+    const Case cases[] = {
+        { "created here", DomainBroadcast::changedHere(DomainEventType::EventCreated, "g1"), true },
+        { "updated by another member", event(DomainEventType::EventUpdated, "g1"), true },
+        { "deleted", event(DomainEventType::EventDeleted, "g1"), true },
+        { "a resync", DomainBroadcast::resync(), true },
+        { "a resync of the group", DomainBroadcast::resync("g1"), true },
+        { "another group's event", event(DomainEventType::EventUpdated, "g2"), false },
+        { "a tag", event(DomainEventType::TagChanged, "g1"), false },
+        { "a budget", event(DomainEventType::LimitChanged, "g1"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverviewFixture f;
+        f.model.setSubject("Rent");
+        f.replies.answer(0, { item("2024-02-01", -2.5, 2.5) });
+        f.model.notice(c.notice);
+        ASSERT_EQ(f.replies.count(), c.reloads ? 2u : 1u);
+        if (!c.reloads)
+            continue;
+        EXPECT_EQ(f.replies.path(1), f.replies.path(0));
+        EXPECT_TRUE(f.model.loading());
+        EXPECT_FALSE(f.model.showsLoadingRow());
+        EXPECT_EQ(f.model.items().size(), 1); // kept until the answer
+        f.replies.answer(1, { item("2024-02-01", -3.1, 3.1) });
+        EXPECT_FALSE(f.model.loading());
+        EXPECT_DOUBLE_EQ(f.model.metrics().totalOut, -3.1);
+    }
+}
+
+TEST(EventOverviewModel, ALiveChangeKeepsTheEmptyAndUnknownFacesAndTheFirstLoadingRow)
+{
+    OverviewFixture f;
+    const auto updated = DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1");
+    f.model.notice(updated); // nothing loaded yet: nothing to refresh
+    EXPECT_EQ(f.replies.count(), 0u);
+    f.model.setSubject("Rent");
+    f.model.notice(updated); // the first load still runs: its row stays
+    EXPECT_TRUE(f.model.showsLoadingRow());
+    f.replies.answer(1, {});
+    f.model.notice(updated); // a range without events keeps its zeros meanwhile
+    EXPECT_TRUE(f.model.loading());
+    EXPECT_FALSE(f.model.showsLoadingRow());
+    f.replies.fail(2);
+    f.model.notice(updated); // unknown figures stay unknown meanwhile
+    EXPECT_TRUE(f.model.failed());
+    EXPECT_FALSE(f.model.showsLoadingRow());
+    f.replies.answer(3, { item("2024-02-01", -1, 1) });
+    EXPECT_FALSE(f.model.failed());
+    EXPECT_EQ(f.model.items().size(), 1);
+}

@@ -1,6 +1,7 @@
 // The inspector column and the calendar sheet against the stand-in service,
 // as Anna: the calendar's totals, a photo added and removed through the
-// inspector, and today's predictions once turned on.
+// inspector, the whole history of a subject, and today's predictions once
+// turned on.
 
 #include "support/e2e/SignedIn.h"
 
@@ -11,10 +12,12 @@
 #include "design/PhotoDisclaimer.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventInspector.h"
+#include "features/Events/EventOverviewPanel.h"
 #include "features/Events/PredictionsModel.h"
 #include "features/Events/PredictionsPanel.h"
 
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +108,38 @@ TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
         && std::any_of(after.attachments->begin(), after.attachments->end(),
             [&](const AttachmentDTO& a) { return a.id == added.id; }));
     EXPECT_FALSE(PhotoDisclaimer::isAcknowledged());
+}
+
+TEST_F(InspectorEndToEnd, TheAllRangeShowsTheSubjectsWholeHistory)
+{
+    if (stopped())
+        return;
+    QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), QStringLiteral("all"));
+    auto store = loadedStore();
+    QString id;
+    for (const EventDTO& e : store->loadedEvents()) {
+        if (!e.isTransfer() && !e.subject.isEmpty()) {
+            id = e.id;
+            break;
+        }
+    }
+    ASSERT_FALSE(id.isEmpty());
+    QSet<QString> selection { id };
+    EventInspector inspector(
+        *session, *store, [&selection] { return selection; }, EventInspector::Hooks {});
+    ASSERT_TRUE(inspector.details());
+    EventOverviewPanel* overview = inspector.details()->overview();
+    EventOverviewModel& model = overview->model();
+    EXPECT_EQ(model.mode(), EventOverviewModel::Mode::All);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading() && model.path(); }, 15000));
+    EXPECT_FALSE(model.failed()) << model.path()->toStdString();
+    EXPECT_EQ(model.range().first, QStringLiteral("2000-01-01"));
+    const QList<TagTransactionItem> answer = e2e::finish(api->get<QList<TagTransactionItem>>(*model.path()));
+    ASSERT_FALSE(answer.isEmpty()) << "the selected event is in its own history";
+    EXPECT_EQ(model.items().size(), answer.size());
+    QApplication::processEvents();
+    EXPECT_EQ(overview->metricTexts().value(0), QStringLiteral("EVENTS: %1").arg(answer.size()));
+    QSettings().remove(QLatin1String(EventOverviewModel::kModeKey));
 }
 
 TEST_F(InspectorEndToEnd, PredictionsShowCardsOrAllCaughtUp)

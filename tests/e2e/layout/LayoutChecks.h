@@ -1,7 +1,8 @@
 #pragma once
 
 // What a demanding user sees wrong in a laid-out window: text or a tag chip
-// cut by its own geometry or by a parent, widgets of one layout drawn over each
+// cut by its own geometry or by a parent, tags left out of the events table
+// without their count or drawn past their cell, widgets of one layout drawn over each
 // other, horizontal scroll bars, toolbars folded into their overflow button,
 // text too faint against what is behind it, and segmented switches whose
 // chosen segment does not stand out from the others.
@@ -9,9 +10,12 @@
 #include "design/IconSegmentedPicker.h"
 #include "support/PixelCounts.h"
 
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
 #include "design/EventRowView.h"
 #include "design/TagChips.h"
 #include "design/TagView.h"
+#include "features/Events/EventsTable.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -23,6 +27,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,6 +94,8 @@ public:
                     found << QStringLiteral("tag chips squeezed below their count (%1)").arg(name(chips));
             } else if (auto* row = qobject_cast<EventRowView*>(w))
                 checkRowChips(row, found);
+            else if (auto* table = qobject_cast<EventsTable*>(w))
+                checkTableChips(table, found);
             checkOverlaps(w, found);
         }
         found.removeDuplicates();
@@ -285,6 +292,75 @@ private:
                              .arg(p.text.left(40), name(row))
                              .arg(p.rect.width())
                              .arg(TagView::chipSize(p.text, id).width());
+        }
+    }
+
+    // The Tags cells of the events table's rows in view: every tag shows as a chip
+    // or is counted in "+N", the count shows whole, a chip narrower than its own
+    // width is the first and only one and keeps its whole capsule (its name cut
+    // with an ellipsis, not the chip cut by the cell), and nothing is drawn past
+    // the cell.
+    static void checkTableChips(EventsTable* table, QStringList& found)
+    {
+        const EventsStore& store = table->feedModel().store();
+        const int first = table->rowAt(0);
+        if (first < 0)
+            return;
+        const int last = table->rowAt(table->viewport()->height() - 1);
+        const QImage shot = table->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = shot.devicePixelRatio();
+        const auto pixel = [&](qreal x, qreal y) { return shot.pixel(int(x * scale), int(y * scale)); };
+        const QSet<QString> selected = table->selectedIDs();
+        for (int row = first; row <= (last < 0 ? store.rowCount() - 1 : last); ++row) {
+            const EventsStore::TableRow kind = store.tableRow(row);
+            if (kind.kind != EventsStore::TableRow::Kind::Event)
+                continue;
+            const EventDTO& event = store.eventAt(kind.slot);
+            const QModelIndex index = table->model()->index(row, int(EventRowPainter::Column::Tags));
+            const QRectF cell = table->visualRect(index);
+            const EventRowPainter::Cell drawn = table->cell(index);
+            const QString what = QStringLiteral("the tags of \"%1\" in the events table").arg(event.subject.left(40));
+            qsizetype chips = 0;
+            qsizetype counted = 0;
+            for (const EventRowPainter::Piece& p : drawn.pieces) {
+                if (p.rect.width() <= 0)
+                    continue;
+                if (p.rect.left() < cell.left() - 0.5 || p.rect.right() > cell.right() + 0.5)
+                    found << QStringLiteral("%1: \"%2\" drawn past the cell (%3 to %4 of %5 to %6)")
+                                 .arg(what, p.text)
+                                 .arg(p.rect.left())
+                                 .arg(p.rect.right())
+                                 .arg(cell.left())
+                                 .arg(cell.right());
+                if (p.kind == EventRowPainter::Piece::Kind::Chip) {
+                    ++chips;
+                    const qreal whole = TagView::chipSize(p.text, p.target).width();
+                    if (p.rect.width() + 0.5 >= whole)
+                        continue;
+                    const QString shown = TagView::chipText(p.text, p.target, p.rect.width());
+                    // A rounded capsule leaves its top right corner to the row; a chip cut
+                    // by the cell fills it.
+                    const bool capsule = selected.contains(event.id)
+                        || !shot.rect().contains(QPoint(int(p.rect.right() * scale), int(p.rect.top() * scale)))
+                        || pixel(p.rect.right() - 1, p.rect.top()) != pixel(p.rect.right() - 3, p.rect.center().y());
+                    if (&p != &drawn.pieces.first() || drawn.pieces.size() > 2 || !shown.endsWith(QChar(0x2026))
+                        || !capsule)
+                        found << QStringLiteral("%1: \"%2\" cut to %3 of %4 wide")
+                                     .arg(what, p.text)
+                                     .arg(p.rect.width())
+                                     .arg(whole);
+                } else if (p.text.startsWith(u'+')) {
+                    counted = p.text.mid(1).toLongLong();
+                    if (p.rect.width() + 0.5 < TagChips::countSize(p.text).width())
+                        found << QStringLiteral("%1: the count \"%2\" is cut").arg(what, p.text);
+                }
+            }
+            if (chips + counted < event.tags.size())
+                found << QStringLiteral("%1: %2 chips and %3 counted of %4 tags")
+                             .arg(what)
+                             .arg(chips)
+                             .arg(counted)
+                             .arg(event.tags.size());
         }
     }
 

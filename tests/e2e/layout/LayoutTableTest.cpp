@@ -29,11 +29,14 @@
 #include "features/EventEditor/TagCombinationsBanner.h"
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
+#include "features/Events/EventInspector.h"
+#include "features/Events/EventsSheets.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/EventsView.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/FilterOptionToggle.h"
 #include "features/Events/FilterPillsRow.h"
+#include "features/Events/InspectorSheets.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Info/ItemInfoSheet.h"
 #include "features/MenuBar/MenuBarPanel.h"
@@ -54,6 +57,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,6 +68,7 @@
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -814,6 +819,113 @@ TEST_F(LayoutTable, EveryTagChipHostShowsWholeChipsAndCountsTheRest)
         sheet.grab().save(shots.dir().filePath(QStringLiteral("chips-info-sheet-%1.png").arg(suffix)));
     }
     Screenshots::use(Appearance::Light);
+}
+
+/// The rows of the events table in view whose Tags cell counts tags it left out, and
+/// those whose first chip is narrowed to leave the count its room.
+std::pair<int, int> countedAndNarrowed(EventsTable* table)
+{
+    int counted = 0;
+    int narrowed = 0;
+    const int last = table->rowAt(table->viewport()->height() - 1);
+    for (int row = std::max(0, table->rowAt(0)); row <= (last < 0 ? table->model()->rowCount() - 1 : last); ++row) {
+        const EventRowPainter::Cell cell = table->cell(table->model()->index(row, int(EventRowPainter::Column::Tags)));
+        if (cell.pieces.isEmpty() || !cell.pieces.last().text.startsWith(u'+'))
+            continue;
+        ++counted;
+        const EventRowPainter::Piece& first = cell.pieces.first();
+        if (first.kind == EventRowPainter::Piece::Kind::Chip
+            && first.rect.width() + 0.5 < TagView::chipSize(first.text, first.target).width())
+            ++narrowed;
+    }
+    return { counted, narrowed };
+}
+
+TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
+{
+    if (stopped())
+        return;
+    SessionTagIcons tagIcons(*session); // as the app has them
+    // The real inspector column, as the app installs it.
+    const EventsSheets before = EventsSheets::installed();
+    EventsSheets sheets = before;
+    installInspectorAndCalendar(sheets, *session, &navigator);
+    EventsSheets::install(sheets);
+    const std::unique_ptr<void, std::function<void(void*)>> restore(
+        this, [before](void*) { EventsSheets::install(before); });
+    AppWindow app(env);
+    navigator.setSection(AppSection::Events);
+    settle(app.root);
+    auto* events = qobject_cast<EventsView*>(app.root->detailScreen());
+    ASSERT_NE(events, nullptr);
+    EventsTable* table = events->table();
+    LayoutChecks checks;
+    checks.allowedHorizontal = isEventsTableBar;
+
+    // Rows of two tags: the second is counted where it does not fit, and a narrower
+    // column narrows the first chip, its name elided, rather than losing the count.
+    const int tagsColumn = int(EventRowPainter::Column::Tags);
+    const int wide = table->horizontalHeader()->sectionSize(tagsColumn);
+    for (const int width : { wide, 84 }) {
+        table->horizontalHeader()->resizeSection(tagsColumn, width);
+        QTest::qWait(60);
+        SCOPED_TRACE(width);
+        const auto [counted, narrowed] = countedAndNarrowed(table);
+        EXPECT_GT(counted, 0) << "no row counts a tag it leaves out";
+        if (width != wide)
+            EXPECT_GT(narrowed, 0) << "no first chip narrowed beside its count";
+        for (Appearance appearance : testing::kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QTest::qWait(60);
+            const QStringList faults = checks.faults(events);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            app.window.grab().save(shots.dir().filePath(
+                QStringLiteral("events-tags-%1-%2.png").arg(width == wide ? "default" : "narrow", suffix)));
+        }
+        Screenshots::use(Appearance::Light);
+    }
+    table->horizontalHeader()->resizeSection(tagsColumn, wide);
+
+    // One event in the inspector: taller than its column, it scrolls, and no card
+    // runs under the scroll bar, whether the bar takes its own room or floats.
+    const EventsStore::TableRow first = events->store().tableRow(1);
+    ASSERT_EQ(first.kind, EventsStore::TableRow::Kind::Event);
+    events->setSelection({ events->store().eventAt(first.slot).id });
+    settle(app.root);
+    auto* inspector = qobject_cast<EventInspector*>(events->inspectorColumn());
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_NE(inspector->details(), nullptr);
+    OverlayScrollBarStyle overlay;
+    auto* split = qobject_cast<QSplitter*>(inspector->parentWidget());
+    ASSERT_NE(split, nullptr);
+    const QList<int> sizes = split->sizes();
+    for (const auto& [style, column] :
+        { std::pair<QStyle*, int> { nullptr, sizes.last() }, std::pair<QStyle*, int> { nullptr, 240 },
+            std::pair<QStyle*, int> { &overlay, sizes.last() }, std::pair<QStyle*, int> { &overlay, 240 } }) {
+        if (style) {
+            inspector->setStyle(style);
+            inspector->verticalScrollBar()->setStyle(style);
+        }
+        split->setSizes({ sizes.first() + sizes.last() - column, column });
+        QTest::qWait(60);
+        ASSERT_EQ(inspector->width(), column);
+        SCOPED_TRACE(
+            QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
+        QScrollBar* bar = inspector->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the single event fits its column: nothing to check";
+        ASSERT_TRUE(bar->isVisible());
+        const int barLeft = bar->mapTo(inspector, QPoint(0, 0)).x();
+        for (QFrame* card : inspector->widget()->findChildren<QFrame*>()) {
+            if (!card->isVisible() || card->parentWidget() == nullptr)
+                continue;
+            const int right = card->mapTo(inspector, QPoint(card->width() - 1, 0)).x();
+            EXPECT_LT(right, barLeft) << LayoutChecks::name(card).toStdString() << " runs under the scroll bar";
+        }
+        const QStringList faults = checks.faults(inspector);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        saveLightAndDark(
+            &app.window, QStringLiteral("inspector-single-%1%2").arg(column).arg(style ? "-floating-bar" : ""));
+    }
 }
 
 /// A window or popup, how to make it, and the sizes the app gives it (none: as it opens).

@@ -253,6 +253,43 @@ TEST_F(ItemInfoSheetTest, SubjectSheetShowsTheEventAndHasNoList)
     EXPECT_EQ(bare->findChild<QWidget*>("info-event-details"), nullptr);
 }
 
+TEST_F(ItemInfoSheetTest, ALongTitleEndsInAnEllipsisBeforeTheControls)
+{
+    InfoTarget t = subjectTarget();
+    t.id = t.title = "Weekly groceries from the farmers' market on the square, with the bakery's sourdough";
+    auto sheet = open(t);
+    QApplication::processEvents();
+    auto* title = sheet->findChild<QLabel*>("info-title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(sheet->titleText(), t.title);
+    EXPECT_LT(title->width(), title->sizeHint().width()); // the whole title would not fit
+    EXPECT_LE(title->minimumSizeHint().width(), title->width()) << "the title is cut, not elided";
+    const QWidget* discount = sheet->findChild<QWidget*>("info-discounted");
+    ASSERT_NE(discount, nullptr);
+    EXPECT_LT(title->geometry().right(), discount->geometry().left());
+    // Drawn to its end: the ellipsis stands at the right edge, the text inside the label.
+    const QImage shot = title->grab().toImage();
+    const int paper = qGray(shot.pixel(0, 0));
+    const auto inked = [&](int x) {
+        for (int y = 0; y < shot.height(); ++y)
+            if (std::abs(qGray(shot.pixel(x, y)) - paper) > 40)
+                return true;
+        return false;
+    };
+    int right = shot.width() - 1;
+    while (right > 0 && !inked(right))
+        --right;
+    EXPECT_GT(right, shot.width() - 16) << "nothing drawn at the label's end";
+    // The ellipsis: three dots apart, ending the line.
+    int dots = 0;
+    for (int x = right - 12, before = false; x <= right; ++x) {
+        const bool now = inked(x);
+        dots += now && !before;
+        before = now;
+    }
+    EXPECT_GE(dots, 3) << "no ellipsis at the end";
+}
+
 TEST_F(ItemInfoSheetTest, TheEventsTagsAreChipsUpToEightThenACount)
 {
     struct Case {

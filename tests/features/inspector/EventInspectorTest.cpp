@@ -1,10 +1,15 @@
 #include "InspectorTestEnv.h"
 
+#include "core/AppNotices.h"
+#include "design/AmountButton.h"
 #include "design/PhotoDisclaimer.h"
+#include "design/Theme.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/PredictionsModel.h"
 #include "features/Events/SelectionTotalPanel.h"
 #include "support/HostileText.h"
+#include "support/PixelCounts.h"
+#include "support/Screenshots.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -153,6 +158,138 @@ TEST(EventInspector, SubjectHistoryShowsMetricsAndChart)
     t.store->upsert(homeEvent("e2", "Tea & cake", -4));
     t.select({ "e2" });
     EXPECT_EQ(t.env.service.count("GET /groups/g1/reporting/events/grouped/items"), asked);
+}
+
+TEST(EventInspector, AFailedHistoryShowsItsFiguresAsUnknown)
+{
+    InspectorEnv t;
+    QSettings().setValue("pennafor2.overviewRange.mode", "all");
+    t.env.service.routes.insert("GET /groups/g1/reporting/events/grouped/items",
+        json(400, R"([{"errorCode":"invalid_to","errorMessage":"A report covers at most ten years."}])"));
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "", -4) });
+    t.select({ "e1" });
+    EventOverviewPanel* overview = t.inspector().details()->overview();
+    ASSERT_TRUE(test::waitUntil([&] { return overview->model().failed(); }))
+        << overview->model().loading() << overview->model().items().size() << " "
+        << t.env.service.sent().join(" | ").toStdString();
+    t.settle();
+    EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: —", "IN: —", "OUT: —", "BALANCE: —" }));
+    for (const AmountButton* button : overview->findChildren<AmountButton*>())
+        EXPECT_FALSE(button->isVisibleTo(overview)) << "an unknown figure opens no converter";
+    EXPECT_FALSE(overview->chartShown());
+    const auto sent = t.env.service.last("GET /groups/g1/reporting/events/grouped/items");
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->target.contains("from=2000-01-01&")) << sent->target.toStdString();
+
+    // An event without a subject asks nothing: the figures of a range without events.
+    t.select({ "e2" });
+    ASSERT_TRUE(test::waitUntil([&] { return !overview->model().failed(); }));
+    t.settle();
+    EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: 0", "IN: €0.00", "OUT: €0.00", "BALANCE: €0.00" }));
+}
+
+TEST(EventInspector, ALiveChangeReloadsTheHistoryKeepingItsFiguresMeanwhile)
+{
+    InspectorEnv t;
+    QSettings().setValue("pennafor2.overviewRange.mode", "month");
+    const QByteArray route = "GET /groups/g1/reporting/events/grouped/items";
+    t.env.service.routes.insert(
+        route, json(200, R"([{"id":"e1","forDate":"2026-03-10","amount":-2.5,"amountBase":2.5}])"));
+    t.load({ homeEvent("e1", "Bread", -2.5) });
+    t.select({ "e1" });
+    EventOverviewPanel* overview = t.inspector().details()->overview();
+    ASSERT_TRUE(test::waitUntil([&] { return overview->model().items().size() == 1 && !overview->model().loading(); }));
+    t.settle();
+    const QStringList before { "EVENTS: 1", "IN: €0.00", "OUT: −€2.50", "BALANCE: −€2.50" };
+    ASSERT_EQ(overview->metricTexts(), before);
+
+    struct Case {
+        const char* what;
+        DomainBroadcast notice;
+        bool reloads;
+        double amount; ///< what the service answers meanwhile
+    };
+    const Case cases[] = {
+        { "edited here", DomainBroadcast::changedHere(DomainEventType::EventUpdated, "g1"), true, -3.1 },
+        { "another member's new event",
+            DomainBroadcast {
+                DomainEventType::EventCreated, QString("g1"), QString("e7"), QString("u2"), std::nullopt },
+            true, -4.2 },
+        { "a resync", DomainBroadcast::resync(), true, -5.3 },
+        { "another group", DomainBroadcast::changedHere(DomainEventType::EventDeleted, "g2"), false, -6.4 },
+        { "a tag", DomainBroadcast { DomainEventType::TagChanged, QString("g1"), {}, {}, {} }, false, -6.4 },
+    };
+    double shown = -2.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.env.service.routes.insert(route,
+            json(200,
+                QStringLiteral(R"([{"id":"e1","forDate":"2026-03-10","amount":%1,"amountBase":%2}])")
+                    .arg(c.amount)
+                    .arg(-c.amount)
+                    .toUtf8()));
+        const int asked = t.env.service.count(route);
+        const QStringList shownBefore = overview->metricTexts();
+        AppNotices::instance().postDomain(c.notice);
+        EXPECT_EQ(overview->model().loading(), c.reloads);
+        EXPECT_EQ(overview->metricTexts(), shownBefore) << "the figures stay until the answer";
+        for (const QWidget* row : overview->findChildren<QWidget*>("overviewLoading"))
+            EXPECT_FALSE(row->isVisibleTo(overview)) << "no \"Loading…\" row meanwhile";
+        if (c.reloads) {
+            ASSERT_TRUE(test::waitUntil([&] { return !overview->model().loading(); }));
+            shown = c.amount;
+        }
+        t.settle();
+        EXPECT_EQ(t.env.service.count(route), asked + (c.reloads ? 1 : 0));
+        EXPECT_EQ(overview->metricTexts().at(2), QStringLiteral("OUT: −€%1").arg(-shown, 0, 'f', 2));
+    }
+}
+
+TEST(EventInspector, TheSelectionCountIsASoftAccentCapsule)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        SCOPED_TRACE(Screenshots::use(appearance).toStdString());
+        InspectorEnv t;
+        t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2), homeEvent("e3", "Tea", -1) });
+        t.select({ "e1", "e2", "e3" });
+        t.inspector().show();
+        t.settle();
+        SelectionTotalPanel* panel = t.inspector().selectionPanel();
+        ASSERT_TRUE(panel);
+        QWidget* pill = panel->countPill();
+        EXPECT_EQ(panel->countText(), "3");
+        const QImage shot = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect box(pill->mapTo(panel, QPoint(0, 0)), pill->size());
+        // Inside the capsule's straight middle, clear of its round ends and edges.
+        const QRect inside = box.adjusted(box.height() / 2, 1, -box.height() / 2, -1);
+        ASSERT_FALSE(inside.isEmpty());
+        const QColor accent = Theme::accent().resolve(pill);
+        const QColor paper = Theme::contentBackground().resolve(panel);
+        const auto mix = [&](auto channel) { return int(std::lround(channel(accent) * 0.15 + channel(paper) * 0.85)); };
+        const QColor soft(mix([](const QColor& c) { return c.red(); }), mix([](const QColor& c) { return c.green(); }),
+            mix([](const QColor& c) { return c.blue(); }));
+        const QColor fill = QColor::fromRgb(test::mostCommon(test::pixelCounts(shot, inside)));
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::max(
+                { std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
+        };
+        EXPECT_LE(distance(fill, soft), 3)
+            << "fill " << fill.name().toStdString() << ", wanted " << soft.name().toStdString();
+        // The digits: the pixel that stands out most from the fill is in the accent.
+        QColor text = fill;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (distance(QColor(shot.pixel(x, y)), fill) > distance(text, fill))
+                    text = QColor(shot.pixel(x, y));
+        EXPECT_LE(distance(text, accent), 48)
+            << "text " << text.name().toStdString() << ", accent " << accent.name().toStdString();
+        // System font 10, padded 6 on each side.
+        QFont font = pill->font();
+        EXPECT_EQ(font.pixelSize(), 10);
+        EXPECT_EQ(pill->width(), int(std::ceil(QFontMetricsF(font).horizontalAdvance("3") + 12)));
+    }
 }
 
 TEST(EventInspector, PredictionFaces)

@@ -84,6 +84,21 @@ TEST(InspectorScreenshots, SingleSelectionAndHintInLightAndDark)
         t.settle();
         EXPECT_TRUE(t.inspector().widget()->grab().save(shots.dir().filePath("inspector-single-" + suffix + ".png")));
 
+        // Everything since 2000, then a history the service refuses to give.
+        EventOverviewModel& history = t.inspector().details()->overview()->model();
+        history.setMode(EventOverviewModel::Mode::All);
+        ASSERT_TRUE(test::waitUntil([&] { return !history.loading(); }));
+        t.settle();
+        EXPECT_TRUE(
+            t.inspector().widget()->grab().save(shots.dir().filePath("inspector-single-all-" + suffix + ".png")));
+        t.env.service.routes.insert("GET /groups/g1/reporting/events/grouped/items",
+            json(400, R"([{"errorCode":"invalid_to","errorMessage":"A report covers at most ten years."}])"));
+        history.setMode(EventOverviewModel::Mode::Day);
+        ASSERT_TRUE(test::waitUntil([&] { return history.failed(); }));
+        t.settle();
+        EXPECT_TRUE(
+            t.inspector().widget()->grab().save(shots.dir().filePath("inspector-history-failed-" + suffix + ".png")));
+
         t.select({ "e1", "e2", "e3" });
         t.settle();
         EXPECT_TRUE(t.inspector().grab().save(shots.dir().filePath("inspector-selection-" + suffix + ".png")));
