@@ -173,11 +173,13 @@ int scrollPast(bool withPhotos)
     });
 
     QImage frame(table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // Asked once every row has been in view, so no load starts early; the
+    // table keeps each arrived thumbnail (the shared cache holds only 80).
     const auto allArrived = [&] {
         if (!withPhotos)
             return true;
         for (const EventDTO& e : list)
-            if (!images.isCached(e.attachments->first().id))
+            if (table.photo(e.id, e.attachments->first()).isNull())
                 return false;
         return true;
     };
@@ -197,6 +199,9 @@ int scrollPast(bool withPhotos)
             QCoreApplication::quit();
         }
     });
+    // The table is on screen before the scrolling starts.
+    table.viewport()->render(&frame);
+    QCoreApplication::processEvents();
     lastTick = clock.nsecsElapsed();
     ticks.start(1);
     frames.start(16);
