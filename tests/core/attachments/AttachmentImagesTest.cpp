@@ -379,6 +379,18 @@ TEST_F(AttachmentImagesTest, APhotoWhoseHeaderStatesTooManyPixelsIsRefused)
     EXPECT_EQ(service.requested, QStringList({ within.url, above.url, above.url }));
 }
 
+TEST(AttachmentThumbnails, CoverTheEdgeAtTheScreensPixelRatioAndHoldTheLimit)
+{
+    EXPECT_EQ(AttachmentImages::kThumbnailEdge, 64); // the event details' 64 × 48 photo
+    EXPECT_EQ(AttachmentImages::kMaxPhotoPixels, 50'000'000);
+    EXPECT_EQ(AttachmentImages::kCacheLimit, 80);
+    const QByteArray landscape = encoded(solid(2400, 1800, Qt::gray), "JPEG");
+    EXPECT_EQ(AttachmentImages::thumbnail(landscape, 128).size(), QSize(171, 128));
+    EXPECT_EQ(AttachmentImages::thumbnail(landscape, 64).size(), QSize(85, 64));
+    EXPECT_EQ(AttachmentImages::thumbnail(jpegStating(7072, 7072), 128), QImage());
+    EXPECT_EQ(AttachmentImages::thumbnail("not an image", 64), QImage());
+}
+
 TEST_F(AttachmentImagesTest, TheCacheHoldsEightyPhotos)
 {
     const QByteArray bytes = encoded(solid(8, 8, Qt::green), "PNG");
