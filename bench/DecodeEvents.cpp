@@ -66,4 +66,13 @@ void BM_DecodePageThroughReader(benchmark::State& state)
 }
 BENCHMARK(BM_DecodePageThroughReader);
 
+// The reader's look at the escapes alone, the part it adds to a parse.
+void BM_SurrogateScanOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(withUnpairedSurrogatesReplaced(pageText()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pageText().size()));
+}
+BENCHMARK(BM_SurrogateScanOnly);
+
 } // namespace

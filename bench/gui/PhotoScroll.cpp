@@ -70,6 +70,15 @@ QByteArray memberPhoto()
     return bytes;
 }
 
+/// The photo the parent made (so a child's peak memory is its own), or a new one.
+QByteArray photoForRun()
+{
+    QFile file(qEnvironmentVariable("PENNAFOR_BENCH_PHOTO_FILE"));
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    return memberPhoto();
+}
+
 /// One event a day, each with a photo of its own when `withPhotos`.
 QList<EventDTO> events(bool withPhotos)
 {
@@ -138,7 +147,7 @@ int scrollPast(bool withPhotos)
 {
     initDesignResources();
     BrandFonts::registerFonts();
-    const QByteArray photo = memberPhoto();
+    const QByteArray photo = photoForRun();
     const QList<EventDTO> list = events(withPhotos);
 
     testing::FakeFeedSession session;
@@ -242,6 +251,15 @@ QHash<QByteArray, double> figures(const QByteArray& output)
 
 void BM_ScrollPhotosIntoView(benchmark::State& state)
 {
+    QTemporaryDir dir;
+    const QString photoFile = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile file(photoFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(memberPhoto()) <= 0) {
+        state.SkipWithError("no photo");
+        return;
+    }
+    file.close();
+    qputenv("PENNAFOR_BENCH_PHOTO_FILE", QFile::encodeName(photoFile));
     QHash<QByteArray, double> photos;
     QHash<QByteArray, double> plain;
     for (auto _ : state) {
