@@ -95,7 +95,8 @@ QList<EventDTO> events(bool withPhotos)
         e.subject = QStringLiteral("Market stall");
         e.amount = -(n % 40 + 2.5);
         if (withPhotos)
-            e.attachments = QList<AttachmentDTO> { { QStringLiteral("p-%1").arg(n), QStringLiteral("/photos/%1").arg(n) } };
+            e.attachments
+                = QList<AttachmentDTO> { { QStringLiteral("p-%1").arg(n), QStringLiteral("/photos/%1").arg(n) } };
         list.append(e);
     }
     return list;
@@ -220,8 +221,8 @@ int scrollPast(bool withPhotos)
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
 
     const auto [rss, peak] = residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\nphoto_kb %.1f\n", double(longest) / 1e6,
-        rss, peak, seconds, double(photo.size()) / 1024);
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\nphoto_kb %.1f\n", double(longest) / 1e6, rss,
+        peak, seconds, double(photo.size()) / 1024);
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

@@ -136,8 +136,9 @@ TEST_F(TypedSend, APageWithAnUnpairedSurrogateInOneRecordReadsWithTheReplacement
 {
     // As the service passes on what another member's client stored.
     onApi = [](const RecordedRequest&) {
-        return json(200, R"({"items":[{"id":"e1","subject":"Lone \ud800 surrogate","tags":["Bad \udc00 tag"]},)"
-                         R"({"id":"e2","subject":"Rent"}],"page":0,"size":50})");
+        return json(200,
+            R"({"items":[{"id":"e1","subject":"Lone \ud800 surrogate","tags":["Bad \udc00 tag"]},)"
+            R"({"id":"e2","subject":"Rent"}],"page":0,"size":50})");
     };
     SendLogCapture log;
     const auto page = fetch<PageDTO<EventDTO>>(*client, QStringLiteral("/groups/g1/transactions"));

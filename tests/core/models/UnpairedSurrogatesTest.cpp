@@ -38,8 +38,8 @@ TEST_P(UnpairedSurrogates, ReadAsReplacementCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnpairedSurrogates,
-    ::testing::Values(
-        SurrogateCase { "LoneHigh", R"("Lone \ud800 surrogate")", QStringLiteral("Lone ") + kReplacement + " surrogate" },
+    ::testing::Values(SurrogateCase { "LoneHigh", R"("Lone \ud800 surrogate")",
+                          QStringLiteral("Lone ") + kReplacement + " surrogate" },
         SurrogateCase { "LoneLow", R"("Bad \udc00 tag")", QStringLiteral("Bad ") + kReplacement + " tag" },
         SurrogateCase { "UpperCaseHexLone", R"("\uDFFF!")", kReplacement + "!" },
         SurrogateCase { "UpperCaseHexPair", R"("\uD83D\uDE00")", kGrinning },
