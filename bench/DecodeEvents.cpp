@@ -1,5 +1,7 @@
 // Decoding a page of 500 events through the record layer, beside a bare parse
-// of the same bytes, so the ratio shows what the field rules cost.
+// of the same bytes, so the ratio shows what the field rules cost; and the
+// same through the app's reader of reply bodies (parseJson), which looks at
+// every escape before the parse.
 #include "core/models/EventDTO.h"
 #include "core/models/PageDTO.h"
 
@@ -55,5 +57,22 @@ void BM_DecodePage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pageText().size()));
 }
 BENCHMARK(BM_DecodePage);
+
+void BM_DecodePageThroughReader(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PageDTO<EventDTO>::fromJson(parseJson(pageText())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pageText().size()));
+}
+BENCHMARK(BM_DecodePageThroughReader);
+
+// The reader's look at the escapes alone, the part it adds to a parse.
+void BM_SurrogateScanOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(withUnpairedSurrogatesReplaced(pageText()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pageText().size()));
+}
+BENCHMARK(BM_SurrogateScanOnly);
 
 } // namespace

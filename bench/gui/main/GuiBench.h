@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace pennafor::bench {
 
 /// A part of a widget benchmark that runs alone in a fresh process of the same
@@ -11,7 +13,8 @@ using ChildRun = int (*)();
 bool registerChild(const char* name, ChildRun run);
 
 /// Starts this program as a child running `name`, waits for it and returns its wall time in
-/// seconds, or a negative number when it failed.
-double runChild(const char* name);
+/// seconds, or a negative number when it failed. What the child wrote to its standard output
+/// goes to `output` when given.
+double runChild(const char* name, QByteArray* output = nullptr);
 
 } // namespace pennafor::bench

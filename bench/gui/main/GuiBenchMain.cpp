@@ -32,7 +32,7 @@ bool registerChild(const char* name, ChildRun run)
     return true;
 }
 
-double runChild(const char* name)
+double runChild(const char* name, QByteArray* output)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -40,9 +40,12 @@ double runChild(const char* name)
     timer.start();
     child.start(
         QCoreApplication::applicationFilePath(), { QString::fromLatin1(kChildFlag) + QString::fromLatin1(name) });
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(180000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return seconds;
 }
 
 } // namespace pennafor::bench

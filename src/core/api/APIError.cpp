@@ -21,10 +21,7 @@ bool readText(const Json& object, const char* key, std::optional<QString>& out)
 
 std::optional<Json> parsed(const QByteArray& data)
 {
-    Json json = Json::parse(data.begin(), data.end(), nullptr, false);
-    if (json.is_discarded())
-        return std::nullopt;
-    return json;
+    return parseJsonIfValid(std::string_view(data.constData(), std::size_t(data.size())));
 }
 
 std::optional<APIError> listForm(int status, const Json& json)

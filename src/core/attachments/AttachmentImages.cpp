@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -15,9 +16,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -68,21 +72,87 @@ Entry entryAt(const QString& path)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() ? Entry::OwnFile : Entry::Other;
 }
 
-QImage decodeImage(const QByteArray& bytes)
+bool statesTooManyPixels(const QSize& size)
+{
+    return qint64(size.width()) * size.height() > AttachmentImages::kMaxPhotoPixels;
+}
+
+/// `size` scaled down so that its shorter side is `side`; unchanged when
+/// that side is no longer.
+QSize coveringSize(const QSize& size, int side)
+{
+    const int shorter = std::min(size.width(), size.height());
+    if (shorter <= side)
+        return size;
+    const double factor = double(side) / shorter;
+    return QSize(std::max(side, int(std::lround(size.width() * factor))),
+        std::max(side, int(std::lround(size.height() * factor))));
+}
+
+/// The middle of `size`, at most twice as long as it is high (or the other
+/// way round). Centred, so the same whichever way the photo is turned.
+QRect middleOf(const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    if (w > 2 * h)
+        return QRect((w - 2 * h) / 2, 0, 2 * h, h);
+    if (h > 2 * w)
+        return QRect(0, (h - 2 * w) / 2, w, 2 * w);
+    return QRect(QPoint(), size);
+}
+
+} // namespace
+
+QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image;
+    if (reader.canRead()) {
+        const QSize stored = reader.size();
+        if (statesTooManyPixels(stored))
+            return {};
+        if (stored.isValid()) {
+            // Readers like JPEG's then decode a smaller picture to begin with.
+            // Both are given in the stored orientation; the middle and the
+            // shorter side are the same either way round.
+            const QSize scaled = coveringSize(stored, side);
+            if (scaled != stored)
+                reader.setScaledSize(scaled);
+            const QRect middle = middleOf(scaled);
+            if (middle.size() != scaled)
+                reader.setScaledClipRect(middle);
+        }
+        image = reader.read();
+    }
+    // A format Qt has no reader for, such as a phone's HEIC photo. Its reader
+    // refuses what exceeds Qt's own bound on decoded pixels, which is lower.
     if (image.isNull())
         if (const PhotoReader* other = PhotoReader::forBytes(bytes))
             image = other->read(bytes);
+    if (image.isNull())
+        return {};
+    // What was read at full size (its size was not known beforehand) comes
+    // to the same size here.
+    const QSize scaled = coveringSize(image.size(), side);
+    if (scaled != image.size())
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect middle = middleOf(image.size());
+    if (middle.size() != image.size())
+        image = image.copy(middle);
     return image;
 }
 
-} // namespace
+int AttachmentImages::thumbnailSide()
+{
+    // The sharpest screen: a window may move onto it.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return int(std::ceil(kThumbnailEdge * std::max<qreal>(ratio, 1.0)));
+}
 
 AttachmentImages& AttachmentImages::shared()
 {
@@ -97,7 +167,9 @@ AttachmentImages::AttachmentImages(Download download, QString folder, QObject* p
     , m_folder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                   + QStringLiteral("/pennafor2-attachments")
                                 : std::move(folder))
-{ }
+{
+    m_decoders.setMaxThreadCount(2);
+}
 
 AttachmentImages::~AttachmentImages() = default;
 
@@ -137,12 +209,17 @@ QCoro::Task<void> AttachmentImages::fetch(std::shared_ptr<Flight> flight, QStrin
     const quint64 generation = m_generation;
     // The frame keeps its own copy: the store may go while the download runs.
     const Download download = m_download;
+    const int side = thumbnailSide();
     QImage image;
     try {
         const QByteArray bytes = co_await download(std::move(path));
         // After a sign-out the photo belongs to nobody here.
-        if (self && m_generation == generation)
-            image = decodeImage(bytes);
+        if (self && m_generation == generation) {
+            // The worker gets the bytes and gives back the image, nothing
+            // else; the store's destructor waits for it.
+            QFuture<QImage> decoding = QtConcurrent::run(&m_decoders, &AttachmentImages::thumbnail, bytes, side);
+            image = co_await decoding;
+        }
     } catch (...) {
         // No token, no connection, a refused path or an error status: no image.
     }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
@@ -19,6 +20,11 @@ namespace pennafor {
 /// The photos of events as images: a bounded memory cache of decoded images
 /// shared by every view, one download per attachment however many views ask,
 /// local copies for full-size previews, and photo preparation before upload.
+///
+/// Photos come from other members at any size, so they are decoded on worker
+/// threads, straight to the size the thumbnails show, and only the result
+/// comes back to the GUI thread, which alone touches the cache and the
+/// downloads in flight. The full-size preview reads its own local copy.
 ///
 /// Local copies live in a private folder (0700) under the user's cache
 /// location, named by the attachment id (only plain ids are accepted),
@@ -39,8 +45,9 @@ public:
     explicit AttachmentImages(Download download, QString folder = {}, QObject* parent = nullptr);
     ~AttachmentImages() override;
 
-    /// The attachment's image, or a null image when it cannot be loaded.
-    /// Never fails; a failure leaves nothing behind, so the next call tries again.
+    /// The attachment's image at thumbnail size (see `thumbnail`), or a null
+    /// image when it cannot be loaded. Never fails; a failure leaves nothing
+    /// behind, so the next call tries again.
     QCoro::Task<QImage> image(AttachmentDTO attachment);
 
     /// A local copy of the attachment for a preview, or absent when the
@@ -62,13 +69,29 @@ public:
     /// Letters, digits, "-" and "_" only.
     static bool isPlainID(const QString& id);
 
+    /// The photo in `bytes` upright, scaled down (never up) so that its
+    /// shorter side is `side` pixels, and of a long panorama only the middle,
+    /// twice as long as high, which is more than any thumbnail shows of it.
+    /// Null when the bytes are no image or state more than `kMaxPhotoPixels`.
+    /// Runs on any thread.
+    static QImage thumbnail(const QByteArray& bytes, int side);
+
     static constexpr int kCacheLimit = 80;
+    /// The edge, in points, that a kept image's shorter side covers: the
+    /// largest frame a photo fills (the event details' 64 × 48 thumbnail).
+    static constexpr int kThumbnailEdge = 64;
+    /// A photo whose header states more pixels than this is not decoded, and
+    /// its thumbnail keeps the placeholder: even a scaled decode reads all of
+    /// a photo's data, and a progressive JPEG holds all of it at once.
+    static constexpr qint64 kMaxPhotoPixels = 50'000'000;
 
 private:
     class Flight;
 
     QCoro::Task<void> fetch(std::shared_ptr<Flight> flight, QString path);
     bool ensureFolder() const;
+    /// `kThumbnailEdge` in pixels of the sharpest screen.
+    static int thumbnailSide();
 
     Download m_download;
     QString m_folder;
@@ -76,6 +99,8 @@ private:
     QHash<QString, std::shared_ptr<Flight>> m_inflight;
     /// Raised at sign-out: a download started before it is dropped.
     quint64 m_generation = 0;
+    /// Two at a time: each decode of a large photo holds its data.
+    QThreadPool m_decoders;
 };
 
 } // namespace pennafor

@@ -149,8 +149,82 @@ const Json* FieldReader::find(const char* key) const
     return it == m_json.end() ? nullptr : &*it;
 }
 
+namespace {
+
+/// The code unit of the escape "\uXXXX" at `at`, or -1 when there is none.
+int escapedUnit(std::string_view text, std::size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(int unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+std::optional<std::string> withUnpairedSurrogatesReplaced(std::string_view text)
+{
+    // A backslash begins an escape inside a string and is an error anywhere
+    // else, so every one read from the left starts an escape: "\\ud800" is
+    // an escaped backslash followed by plain letters.
+    std::optional<std::string> mended;
+    std::size_t at = text.find('\\');
+    while (at != std::string_view::npos && at + 1 < text.size()) {
+        std::size_t next = at + 2;
+        const int unit = escapedUnit(text, at);
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, at + 6))) {
+            next = at + 12;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            if (!mended)
+                mended.emplace(text);
+            mended->replace(at + 2, 4, "fffd");
+            next = at + 6;
+        } else if (unit >= 0) {
+            next = at + 6;
+        }
+        // Anything else ("\u" with too few digits, say) is left to the parser.
+        at = text.find('\\', next);
+    }
+    return mended;
+}
+
+std::optional<Json> parseJsonIfValid(std::string_view text)
+{
+    const std::optional<std::string> mended = withUnpairedSurrogatesReplaced(text);
+    Json json = Json::parse(mended ? std::string_view(*mended) : text, nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
+
 Json parseJson(std::string_view text)
 {
+    const std::optional<std::string> mended = withUnpairedSurrogatesReplaced(text);
+    if (mended)
+        text = *mended;
     // The library's own messages quote the text last read, which may be a
     // token or other body content: only the kind of failure and where it is
     // are kept. Every exception of the library becomes a DecodeError, so

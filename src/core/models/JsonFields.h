@@ -479,8 +479,19 @@ QList<T> fromJsonList(const Json& json)
 
 /// Parses JSON text. Any failure (a syntax error, a number beyond the range of
 /// a double) is a DecodeError at the top level whose message holds nothing
-/// of the text.
+/// of the text. An escape of an unpaired UTF-16 surrogate ("\ud800" without
+/// its partner) reads as U+FFFD: other clients store such text, and one
+/// record of it must not make the whole body unreadable.
 Json parseJson(std::string_view text);
+
+/// As `parseJson`, for readers that fall back on their own when the text is
+/// no JSON: absent instead of an exception.
+std::optional<Json> parseJsonIfValid(std::string_view text);
+
+/// `text` with every escape of an unpaired UTF-16 surrogate replaced by
+/// "\ufffd", of the same length, so positions in it stay those of `text`.
+/// Absent when there is none, which is nearly always.
+std::optional<std::string> withUnpairedSurrogatesReplaced(std::string_view text);
 
 /// Writes JSON text with keys sorted at every level, so that two equal
 /// records always give the same text.

@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationText.h"
 
+#include "core/models/JsonFields.h"
 #include "design/Theme.h"
 
 #include <QCoreApplication>
@@ -21,10 +22,10 @@ QString notificationTr(const char* text)
 Json payloadOf(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    Json parsed = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    std::optional<Json> parsed = parseJsonIfValid(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!parsed || !parsed->is_object())
         return Json::object();
-    return parsed;
+    return std::move(*parsed);
 }
 
 const Json* find(const Json& payload, const char* key)

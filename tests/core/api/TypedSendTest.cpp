@@ -131,3 +131,23 @@ TEST_F(TypedSend, AFailureStatusIsNotLogged)
     EXPECT_EQ(error->status(), 404);
     EXPECT_TRUE(SendLogCapture::lines().isEmpty());
 }
+
+TEST_F(TypedSend, APageWithAnUnpairedSurrogateInOneRecordReadsWithTheReplacementCharacter)
+{
+    // As the service passes on what another member's client stored.
+    onApi = [](const RecordedRequest&) {
+        return json(200,
+            R"({"items":[{"id":"e1","subject":"Lone \ud800 surrogate","tags":["Bad \udc00 tag"]},)"
+            R"({"id":"e2","subject":"Rent"}],"page":0,"size":50})");
+    };
+    SendLogCapture log;
+    const auto page = fetch<PageDTO<EventDTO>>(*client, QStringLiteral("/groups/g1/transactions"));
+    ASSERT_FALSE(page.error);
+    ASSERT_TRUE(page.value);
+    ASSERT_EQ(page.value->items.size(), 2);
+    const QString replacement(QChar(0xFFFD));
+    EXPECT_EQ(page.value->items[0].subject, QStringLiteral("Lone ") + replacement + QStringLiteral(" surrogate"));
+    EXPECT_EQ(page.value->items[0].tags, QStringList { QStringLiteral("Bad ") + replacement + QStringLiteral(" tag") });
+    EXPECT_EQ(page.value->items[1].subject, QStringLiteral("Rent"));
+    EXPECT_TRUE(SendLogCapture::lines().isEmpty());
+}

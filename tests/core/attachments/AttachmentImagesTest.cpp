@@ -95,6 +95,38 @@ QByteArray encodedHeic(const QImage& source, heif_orientation orientation = heif
     return bytes;
 }
 
+/// `jpeg` with an EXIF orientation 6 ("turn 90° clockwise to show").
+QByteArray withOrientation6(QByteArray jpeg)
+{
+    const QByteArray exif = QByteArray::fromHex("FFE10022"
+                                                "457869660000" // "Exif\0\0"
+                                                "4D4D002A00000008" // big-endian TIFF, IFD at 8
+                                                "0001" // one entry
+                                                "011200030000000100060000" // Orientation = 6
+                                                "00000000");
+    jpeg.insert(2, exif); // after the SOI marker
+    return jpeg;
+}
+
+/// A JPEG whose header states `width` × `height` pixels: a small one with its
+/// frame size rewritten, so its scan data ends early (decoders fill the rest).
+QByteArray jpegStating(int width, int height)
+{
+    QByteArray jpeg = encoded(solid(16, 16, Qt::red), "JPEG");
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const auto marker = quint8(jpeg[at + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = char(height >> 8);
+            jpeg[at + 6] = char(height & 0xFF);
+            jpeg[at + 7] = char(width >> 8);
+            jpeg[at + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+        at += 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]));
+    }
+    return {};
+}
+
 template <class T>
 T wait(QCoro::Task<T>&& task)
 {
@@ -286,6 +318,95 @@ TEST_F(AttachmentImagesTest, ADownloadOutlivedBySignOutOrItsStoreLeavesNothing)
     }
 }
 
+TEST_F(AttachmentImagesTest, PhotosAreKeptAtTheSizeTheirThumbnailsShow)
+{
+    // The shorter side covers the largest thumbnail edge (64 at a pixel ratio
+    // of 1), never enlarged; a long panorama keeps its middle, at most twice
+    // as long as high, which is more than any thumbnail shows of it.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize kept;
+    };
+    QImage panorama = solid(4000, 400, Qt::red);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 1400; x < 2600; ++x)
+            panorama.setPixelColor(x, y, Qt::blue);
+    QImage upright = solid(2400, 1200, Qt::blue); // shown turned: the red left half on top
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x)
+            upright.setPixelColor(x, y, Qt::red);
+    const Case cases[] = {
+        { "landscape", encoded(solid(2400, 1800, Qt::gray), "JPEG"), QSize(85, 64) },
+        { "portrait", encoded(solid(1800, 2400, Qt::gray), "JPEG"), QSize(64, 85) },
+        { "square PNG", encoded(solid(1000, 1000, Qt::gray), "PNG"), QSize(64, 64) },
+        { "panorama", encoded(panorama, "JPEG"), QSize(128, 64) },
+        { "turned by its orientation", withOrientation6(encoded(upright, "JPEG")), QSize(64, 128) },
+        { "small", encoded(solid(40, 30, Qt::gray), "JPEG"), QSize(40, 30) },
+        { "at the edge", encoded(solid(96, 64, Qt::gray), "PNG"), QSize(96, 64) },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const AttachmentDTO photo { QStringLiteral("k%1").arg(++n), QStringLiteral("/attachments/k%1").arg(n) };
+        service.files.insert(photo.url, c.bytes);
+        const QImage kept = wait(images.image(photo));
+        EXPECT_EQ(kept.size(), c.kept) << c.name;
+        EXPECT_TRUE(images.isCached(photo.id)) << c.name;
+        if (QByteArray(c.name) == "panorama") {
+            EXPECT_GT(kept.pixelColor(2, 32).blue(), 200) << c.name;
+            EXPECT_GT(kept.pixelColor(125, 32).blue(), 200) << c.name;
+        }
+        if (QByteArray(c.name) == "turned by its orientation") {
+            EXPECT_GT(kept.pixelColor(32, 10).red(), 200) << c.name;
+            EXPECT_GT(kept.pixelColor(32, 118).blue(), 200) << c.name;
+        }
+    }
+}
+
+TEST_F(AttachmentImagesTest, APhotoWhoseHeaderStatesTooManyPixelsIsRefused)
+{
+    // 7071 × 7071 is just within the limit of 50 million pixels, 7072 × 7072 just above it.
+    const AttachmentDTO within { QStringLiteral("w1"), QStringLiteral("/attachments/w1") };
+    const AttachmentDTO above { QStringLiteral("o1"), QStringLiteral("/attachments/o1") };
+    service.files.insert(within.url, jpegStating(7071, 7071));
+    service.files.insert(above.url, jpegStating(7072, 7072));
+
+    EXPECT_EQ(wait(images.image(within)).size(), QSize(64, 64));
+    EXPECT_TRUE(wait(images.image(above)).isNull());
+    EXPECT_FALSE(images.isCached(above.id));
+    // Like any photo that does not load: the next request asks again.
+    EXPECT_TRUE(wait(images.image(above)).isNull());
+    EXPECT_EQ(service.requested, QStringList({ within.url, above.url, above.url }));
+}
+
+TEST(AttachmentThumbnails, CoverTheEdgeAtTheScreensPixelRatioAndHoldTheLimit)
+{
+    EXPECT_EQ(AttachmentImages::kThumbnailEdge, 64); // the event details' 64 × 48 photo
+    EXPECT_EQ(AttachmentImages::kMaxPhotoPixels, 50'000'000);
+    EXPECT_EQ(AttachmentImages::kCacheLimit, 80);
+    const QByteArray landscape = encoded(solid(2400, 1800, Qt::gray), "JPEG");
+    EXPECT_EQ(AttachmentImages::thumbnail(landscape, 128).size(), QSize(171, 128));
+    EXPECT_EQ(AttachmentImages::thumbnail(landscape, 64).size(), QSize(85, 64));
+    EXPECT_EQ(AttachmentImages::thumbnail(jpegStating(7072, 7072), 128), QImage());
+    EXPECT_EQ(AttachmentImages::thumbnail("not an image", 64), QImage());
+}
+
+TEST_F(AttachmentImagesTest, TheCacheHoldsEightyPhotos)
+{
+    const QByteArray bytes = encoded(solid(8, 8, Qt::green), "PNG");
+    QList<AttachmentDTO> photos;
+    for (int i = 0; i < 81; ++i) {
+        photos.append({ QStringLiteral("c%1").arg(i), QStringLiteral("/attachments/c%1").arg(i) });
+        service.files.insert(photos.last().url, bytes);
+        wait(images.image(photos.last()));
+    }
+    int cached = 0;
+    for (const AttachmentDTO& photo : photos)
+        cached += images.isCached(photo.id) ? 1 : 0;
+    EXPECT_EQ(cached, 80);
+    EXPECT_TRUE(images.isCached(photos.last().id));
+}
+
 TEST(PreparedJPEG, LargePhotoIsBoundedByMaxEdge)
 {
     QTemporaryDir dir;
@@ -306,14 +427,7 @@ TEST(PreparedJPEG, OrientationIsAppliedSoThePhotoIsUpright)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             stored.setPixelColor(x, y, Qt::red);
-    QByteArray jpeg = encoded(stored, "JPEG");
-    const QByteArray exif = QByteArray::fromHex("FFE10022"
-                                                "457869660000" // "Exif\0\0"
-                                                "4D4D002A00000008" // big-endian TIFF, IFD at 8
-                                                "0001" // one entry
-                                                "011200030000000100060000" // Orientation = 6
-                                                "00000000");
-    jpeg.insert(2, exif); // after the SOI marker
+    const QByteArray jpeg = withOrientation6(encoded(stored, "JPEG"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("portrait.jpg"));
     QFile file(path);

@@ -41,6 +41,8 @@ TEST(NotificationText, CodeTableGivesSentenceSymbolTintAndDestination)
             "Ann added event “Bread” 20 EUR", "plus.circle", &Theme::accent(), to(Kind::Event, s, day) },
         { 101, R"({"actorName":"Ann","subject":"Bread","forDate":"2025-03-01"})", "Ann edited event “Bread”",
             "pencil.circle", &Theme::accent(), to(Kind::Event, s, day) },
+        { 101, R"({"actorName":"Ann","subject":"Lone \ud800","forDate":"2025-03-01"})",
+            "Ann edited event “Lone \xEF\xBF\xBD”", "pencil.circle", &Theme::accent(), to(Kind::Event, s, day) },
         { 102, R"({"actorName":"Ann","subject":"Bread","amount":-3,"dailyTotal":5})", "Ann deleted event “Bread”",
             "trash", &Theme::accent(), to(Kind::EventsFeed) },
         { 103, R"({"actorName":"Ann","count":4})", "Ann deleted 4 events", "trash", &Theme::accent(),

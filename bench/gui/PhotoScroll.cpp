@@ -1,0 +1,301 @@
+// Scrolling the events table past 100 events that each carry another member's
+// photo: a 5600 × 4200 JPEG of about 230 KB, as the service accepts them. Each
+// run is a fresh process that scrolls the 1000 × 640 table one viewport per
+// 16 ms frame to the end and waits until every photo has arrived, downloads
+// answering after 20 ms. It reports the resident memory at the end (and its
+// peak) and the GUI thread's longest busy stretch: the longest gap between
+// ticks of a 1 ms timer, from the first frame until the last photo is in. The
+// same list without photos runs beside it. Goal: a longest stretch of at most
+// 50 ms. PENNAFOR_BENCH_PHOTOS sets another number of events.
+
+#include "GuiBench.h"
+#include "core/attachments/AttachmentImages.h"
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "features/Events/EventsTable.h"
+
+#include "../../tests/support/FakeFeedSession.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+using namespace pennafor;
+
+namespace {
+
+int eventCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("PENNAFOR_BENCH_PHOTOS", &ok);
+    return ok && count > 0 ? count : 100;
+}
+
+/// A 5600 × 4200 photo of smooth colour, about as large as a phone's JPEG of
+/// a calm scene.
+QByteArray memberPhoto()
+{
+    QImage image(5600, 4200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int blue = int(127 + 120 * std::sin(x / 400.0) * std::cos(y / 300.0));
+            line[x] = qRgb(x * 255 / image.width(), y * 255 / image.height(), blue);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(75);
+    writer.setOptimizedWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+/// The photo the parent made (so a child's peak memory is its own), or a new one.
+QByteArray photoForRun()
+{
+    QFile file(qEnvironmentVariable("PENNAFOR_BENCH_PHOTO_FILE"));
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    return memberPhoto();
+}
+
+/// One event a day, each with a photo of its own when `withPhotos`.
+QList<EventDTO> events(bool withPhotos)
+{
+    QList<EventDTO> list;
+    const QDate first(2025, 1, 1);
+    for (int n = 0; n < eventCount(); ++n) {
+        EventDTO e;
+        e.id = QStringLiteral("e-%1").arg(n);
+        e.userId = QStringLiteral("u-2");
+        e.groupId = QStringLiteral("g-1");
+        e.transactionAccountId = QStringLiteral("acc-1");
+        e.forDate = first.addDays(n).toString(Qt::ISODate);
+        e.createdOn = e.forDate + QStringLiteral("T12:00:00Z");
+        e.subject = QStringLiteral("Market stall");
+        e.amount = -(n % 40 + 2.5);
+        if (withPhotos)
+            e.attachments
+                = QList<AttachmentDTO> { { QStringLiteral("p-%1").arg(n), QStringLiteral("/photos/%1").arg(n) } };
+        list.append(e);
+    }
+    return list;
+}
+
+/// Answers the one page of events at once.
+class ReadySource : public EventsPageSource {
+public:
+    explicit ReadySource(QList<EventDTO> events)
+        : m_events(std::move(events))
+    { }
+    QCoro::Task<qint64> number(QString path) override
+    {
+        co_return path.contains(QStringLiteral("/count")) ? qint64(m_events.size()) : 0;
+    }
+    QCoro::Task<QList<EventDTO>> page(QString path) override
+    {
+        co_return path.contains(QStringLiteral("pageIndex=0")) ? m_events : QList<EventDTO> {};
+    }
+    QCoro::Task<> remove(QString) override { co_return; }
+    QCoro::Task<> write(QByteArray, QString, Json) override { co_return; }
+    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString) override { co_return {}; }
+    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString) override { co_return {}; }
+
+private:
+    QList<EventDTO> m_events;
+};
+
+/// The process's resident memory and its peak, in MB.
+std::pair<double, double> residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return { 0, 0 };
+    double rss = 0;
+    double peak = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kB = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024; };
+        if (line.startsWith("VmRSS:"))
+            rss = kB();
+        else if (line.startsWith("VmHWM:"))
+            peak = kB();
+    }
+    return { rss, peak };
+}
+
+/// One run in a fresh process; prints its figures as "name value" lines.
+int scrollPast(bool withPhotos)
+{
+    initDesignResources();
+    BrandFonts::registerFonts();
+    const QByteArray photo = photoForRun();
+    const QList<EventDTO> list = events(withPhotos);
+
+    testing::FakeFeedSession session;
+    session.fillDemo();
+    EventsStore store(std::make_unique<ReadySource>(list), nullptr, 500);
+    store.load(QStringLiteral("g-1"));
+    QCoreApplication::processEvents();
+    EventsFeedModel model(store, &session);
+
+    QTemporaryDir folder;
+    const AttachmentImages::Download download = [&photo](QString) -> QCoro::Task<QByteArray> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return photo;
+    };
+    AttachmentImages images(download, folder.path() + QStringLiteral("/photos"));
+    EventsTable table(model);
+    table.setAttachmentImages(&images);
+    table.resize(1000, 640);
+    table.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+
+    QImage frame(table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // Asked once every row has been in view, so no load starts early; the
+    // table keeps each arrived thumbnail (the shared cache holds only 80).
+    const auto allArrived = [&] {
+        if (!withPhotos)
+            return true;
+        for (const EventDTO& e : list)
+            if (table.photo(e.id, e.attachments->first()).isNull())
+                return false;
+        return true;
+    };
+    bool ok = true;
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, &frames, [&] {
+        QScrollBar* bar = table.verticalScrollBar();
+        const bool atEnd = bar->value() >= bar->maximum();
+        if (!atEnd)
+            bar->setValue(bar->value() + table.viewport()->height());
+        frame.fill(Qt::white);
+        table.viewport()->render(&frame);
+        if (atEnd && allArrived())
+            QCoreApplication::quit();
+        else if (clock.elapsed() > 150'000) {
+            ok = false;
+            QCoreApplication::quit();
+        }
+    });
+    // The table is on screen before the scrolling starts.
+    table.viewport()->render(&frame);
+    QCoreApplication::processEvents();
+    lastTick = clock.nsecsElapsed();
+    ticks.start(1);
+    frames.start(16);
+    QCoreApplication::exec();
+    ticks.stop();
+    frames.stop();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+
+    const auto [rss, peak] = residentMB();
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\nphoto_kb %.1f\n", double(longest) / 1e6, rss,
+        peak, seconds, double(photo.size()) / 1024);
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+int withPhotos()
+{
+    return scrollPast(true);
+}
+int withoutPhotos()
+{
+    return scrollPast(false);
+}
+const bool photosChild = pennafor::bench::registerChild("scroll-photos", &withPhotos);
+const bool plainChild = pennafor::bench::registerChild("scroll-plain", &withoutPhotos);
+
+/// The child's "name value" lines.
+QHash<QByteArray, double> figures(const QByteArray& output)
+{
+    QHash<QByteArray, double> values;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            values.insert(parts[0], parts[1].toDouble());
+    }
+    return values;
+}
+
+void BM_ScrollPhotosIntoView(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString photoFile = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile file(photoFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(memberPhoto()) <= 0) {
+        state.SkipWithError("no photo");
+        return;
+    }
+    file.close();
+    qputenv("PENNAFOR_BENCH_PHOTO_FILE", QFile::encodeName(photoFile));
+    QHash<QByteArray, double> photos;
+    QHash<QByteArray, double> plain;
+    for (auto _ : state) {
+        QByteArray photosOutput;
+        QByteArray plainOutput;
+        const double photoSeconds = pennafor::bench::runChild("scroll-photos", &photosOutput);
+        const double plainSeconds = pennafor::bench::runChild("scroll-plain", &plainOutput);
+        if (photoSeconds < 0 || plainSeconds < 0) {
+            state.SkipWithError("a child process failed");
+            return;
+        }
+        const auto add = [](QHash<QByteArray, double>& sum, const QByteArray& output) {
+            const auto run = figures(output);
+            for (auto it = run.begin(); it != run.end(); ++it) {
+                // The longest stretch is the worst of the runs; the rest are averaged.
+                if (it.key() == "longest_ms")
+                    sum[it.key()] = std::max(sum.value(it.key()), it.value());
+                else
+                    sum[it.key()] += it.value();
+            }
+        };
+        add(photos, photosOutput);
+        add(plain, plainOutput);
+        state.SetIterationTime(figures(photosOutput).value("seconds"));
+    }
+    const double n = double(state.iterations());
+    state.counters["events"] = eventCount();
+    state.counters["photo_kb"] = photos.value("photo_kb") / n;
+    state.counters["photos_longest_ms"] = photos.value("longest_ms");
+    state.counters["photos_rss_mb"] = photos.value("rss_mb") / n;
+    state.counters["photos_peak_mb"] = photos.value("peak_mb") / n;
+    state.counters["plain_longest_ms"] = plain.value("longest_ms");
+    state.counters["plain_rss_mb"] = plain.value("rss_mb") / n;
+    state.counters["plain_peak_mb"] = plain.value("peak_mb") / n;
+}
+BENCHMARK(BM_ScrollPhotosIntoView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
