@@ -12,6 +12,7 @@
 #include "design/Typography.h"
 #include "features/EventEditor/EventDetailsFields.h"
 #include "features/EventEditor/HiddenToggle.h"
+#include "features/EventEditor/NotesEdit.h"
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptReviewForm.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
@@ -213,11 +214,8 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
 
     auto* notesRow = new QHBoxLayout;
     notesRow->addWidget(parts::text(tr("Notes"), Theme::label(), 13, QFont::Normal, false, card), 0, Qt::AlignTop);
-    m_notes = new QPlainTextEdit(card);
+    m_notes = new NotesEdit(1, 4, card);
     m_notes->setObjectName(QStringLiteral("receipt-edit-notes-") + n);
-    m_notes->setPlaceholderText(tr("Optional"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 12);
     notesRow->addWidget(m_notes, 1);
     rows->addLayout(notesRow);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {

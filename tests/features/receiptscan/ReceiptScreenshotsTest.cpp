@@ -98,6 +98,9 @@ TEST(Screenshots, ReceiptViewsInLightAndDark)
                 MeasurementSystem::metric, QSet<QString> { "EUR", "USD" });
             draft.accountId = "a1";
             draft.events[2].amountText = "3.75";
+            // Notes of one line and of two: the field grows with its text.
+            draft.events[0].notes = "Oat milk";
+            draft.events[1].notes = "Still warm\nAsk for the day-old price next time";
             ReceiptReviewForm form(*s.session, { [&] { return draft; }, [&](const ReceiptDraft& d) { draft = d; } },
                 { false, std::nullopt, QString("USD") });
             draft.chargedText = "10.62";
