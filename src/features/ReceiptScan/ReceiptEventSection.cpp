@@ -24,8 +24,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennafor {
 
@@ -213,9 +216,14 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     });
 
     auto* notesRow = new QHBoxLayout;
-    notesRow->addWidget(parts::text(tr("Notes"), Theme::label(), 13, QFont::Normal, false, card), 0, Qt::AlignTop);
+    auto* notesLabel = parts::text(tr("Notes"), Theme::label(), 13, QFont::Normal, false, card);
     m_notes = new NotesEdit(1, 4, card);
     m_notes->setObjectName(QStringLiteral("receipt-edit-notes-") + n);
+    // The label stands on the baseline of the notes' first line, however many lines they grow to.
+    const int firstBaseline = m_notes->frameWidth() + qRound(m_notes->document()->documentMargin())
+        + m_notes->fontMetrics().ascent();
+    notesLabel->setContentsMargins(0, std::max(0, firstBaseline - notesLabel->fontMetrics().ascent()), 0, 0);
+    notesRow->addWidget(notesLabel, 0, Qt::AlignTop);
     notesRow->addWidget(m_notes, 1);
     rows->addLayout(notesRow);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
