@@ -66,9 +66,8 @@ std::optional<ReceiptScanBatchUpdateRequest> ReceiptDraft::batchUpdateRequest(co
             return std::nullopt;
         ReceiptCommitEventRequest r = eventRequest(e, a, *account);
         // Untouched inputs leave the key out, so the stored values stay exact.
-        const std::optional<EventMeasuresDTO> read = e.measures != e.openedMeasures
-            ? Measures::read(e.measures).measures
-            : e.savedMeasures;
+        const std::optional<EventMeasuresDTO> read
+            = e.measures != e.openedMeasures ? Measures::read(e.measures).measures : e.savedMeasures;
         if (!Measures::same(read, e.savedMeasures))
             r.measures = read ? *read : EventMeasuresDTO {};
         request.events.append(std::move(r));

@@ -220,8 +220,8 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     m_notes = new NotesEdit(1, 4, card);
     m_notes->setObjectName(QStringLiteral("receipt-edit-notes-") + n);
     // The label stands on the baseline of the notes' first line, however many lines they grow to.
-    const int firstBaseline = m_notes->frameWidth() + qRound(m_notes->document()->documentMargin())
-        + m_notes->fontMetrics().ascent();
+    const int firstBaseline
+        = m_notes->frameWidth() + qRound(m_notes->document()->documentMargin()) + m_notes->fontMetrics().ascent();
     notesLabel->setContentsMargins(0, std::max(0, firstBaseline - notesLabel->fontMetrics().ascent()), 0, 0);
     notesRow->addWidget(notesLabel, 0, Qt::AlignTop);
     notesRow->addWidget(m_notes, 1);

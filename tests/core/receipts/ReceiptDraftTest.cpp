@@ -518,8 +518,8 @@ TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
         { "batch, 500 g, US", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::None, none },
         { "batch, 1234.567 g, metric", true, MeasurementSystem::metric, R"({"weightGrams":1234.567})", Touch::None,
             none },
-        { "batch, 500 g, US, changed back", true, MeasurementSystem::us, R"({"weightGrams":500})",
-            Touch::ChangedBack, none },
+        { "batch, 500 g, US, changed back", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::ChangedBack,
+            none },
         { "batch, 500 g, US, changed", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::Changed,
             parseJson(R"({"quantity":null,"weightGrams":544.311,"volumeMl":null})") },
     };
@@ -528,21 +528,21 @@ TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
         const std::string measures = c.measures;
         ReceiptDraft d;
         if (c.batch) {
-            d = ReceiptDraft::fromBatch(ReceiptScanBatchDTO::fromJson(parseJson(
-                                            R"({"scanId":"s9","groupId":"g1","events":[{"id":"e1",)"
-                                            R"("transactionAccountId":"a-eur","forDate":"2025-03-02",)"
-                                            R"("subject":"Flour","amount":-2,"tags":["t1"],"measures":)"
-                                            + measures + "}]}")),
+            d = ReceiptDraft::fromBatch(
+                ReceiptScanBatchDTO::fromJson(parseJson(R"({"scanId":"s9","groupId":"g1","events":[{"id":"e1",)"
+                                                        R"("transactionAccountId":"a-eur","forDate":"2025-03-02",)"
+                                                        R"("subject":"Flour","amount":-2,"tags":["t1"],"measures":)"
+                    + measures + "}]}")),
                 "2025-04-01", lookup(), c.system);
         } else {
             d = ReceiptDraft::build(scan((R"({"scanId":"s1","outcome":"ok","receipt":{"account":{"accountId":"a-eur"},)"
-                                             R"("currency":{"code":"EUR","confidence":"high","needsReview":false}},)"
-                                             R"("events":[{"candidateId":"c1","subject":{"text":"Flour",)"
-                                             R"("isExisting":true,"confidence":"high","needsReview":false},)"
-                                             R"("tags":[{"tagId":"t1"}],"amount":{"value":-2,"confidence":"high",)"
-                                             R"("needsReview":false},"measures":)"
-                                         + measures + "}]}")
-                                            .c_str()),
+                                          R"("currency":{"code":"EUR","confidence":"high","needsReview":false}},)"
+                                          R"("events":[{"candidateId":"c1","subject":{"text":"Flour",)"
+                                          R"("isExisting":true,"confidence":"high","needsReview":false},)"
+                                          R"("tags":[{"tagId":"t1"}],"amount":{"value":-2,"confidence":"high",)"
+                                          R"("needsReview":false},"measures":)"
+                                        + measures + "}]}")
+                                             .c_str()),
                 "g1", "2025-04-01", { tag("t1", "Baking") }, c.system, QSet<QString> { "EUR" }, counter());
         }
         ASSERT_EQ(d.events.size(), 1);
@@ -551,8 +551,8 @@ TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
             d.events[0].measures = { "", "1.2", WeightUnit::lb, "", VolumeUnit::ml };
         if (c.touch == Touch::ChangedBack)
             d.events[0].measures = opened;
-        const std::optional<EventMeasuresDTO> sent
-            = c.batch ? d.batchUpdateRequest(lookup())->events[0].measures : d.commitRequest(lookup())->events[0].measures;
+        const std::optional<EventMeasuresDTO> sent = c.batch ? d.batchUpdateRequest(lookup())->events[0].measures
+                                                             : d.commitRequest(lookup())->events[0].measures;
         EXPECT_EQ(sent ? sent->toJson() : none, c.sent);
     }
 }

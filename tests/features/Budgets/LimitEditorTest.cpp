@@ -244,7 +244,8 @@ TEST(LimitEditor, AConflictOnTheFirstCreateMeansItIsStored)
         if (key.endsWith(" /groups/g1/limits"))
             writes << key;
     }
-    EXPECT_EQ(writes, (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" }));
+    EXPECT_EQ(
+        writes, (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" }));
 }
 
 TEST(LimitEditor, CancelWithoutChangesClosesAtOnce)

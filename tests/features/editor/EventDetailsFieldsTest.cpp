@@ -36,12 +36,14 @@ TEST(DetailsInput, FiltersKeepNumeralsOfAnyScriptAndTheFirstSeparator)
         { QStringLiteral("१२.५"), QStringLiteral("१२.५") }, { QStringLiteral("𝟕.𝟓x"), QStringLiteral("𝟕.𝟓") } };
     for (const auto& [in, out] : decimals)
         EXPECT_EQ(DetailsInput::decimal(in), out) << in.toStdString();
-    const std::vector<std::pair<QString, QString>> wholes { { "2.5", "25" }, { QStringLiteral("3²"), QStringLiteral("3²") },
-        { QStringLiteral("٣.٥ pcs"), QStringLiteral("٣٥") }, { QStringLiteral("𝟕"), QStringLiteral("𝟕") } };
+    const std::vector<std::pair<QString, QString>> wholes { { "2.5", "25" },
+        { QStringLiteral("3²"), QStringLiteral("3²") }, { QStringLiteral("٣.٥ pcs"), QStringLiteral("٣٥") },
+        { QStringLiteral("𝟕"), QStringLiteral("𝟕") } };
     for (const auto& [in, out] : wholes)
         EXPECT_EQ(DetailsInput::wholeNumber(in), out) << in.toStdString();
 
-    const Measures::Reading kept = Measures::read({ QStringLiteral("٣"), QStringLiteral("١٢"), WeightUnit::g, "", VolumeUnit::ml });
+    const Measures::Reading kept
+        = Measures::read({ QStringLiteral("٣"), QStringLiteral("١٢"), WeightUnit::g, "", VolumeUnit::ml });
     EXPECT_FALSE(kept.measures);
     EXPECT_EQ(kept.errors.quantity, "Enter a whole number of pieces.");
     EXPECT_EQ(kept.errors.weight, "Enter a weight above zero.");

@@ -406,8 +406,8 @@ TEST(EventEditorModel, UntouchedMeasuresSendTheValuesTheFormOpenedWith)
         s.session->savePreferences([&](UserPreferencesDTO& p) { p.measurementSystem = system; });
         EventDTO event = sampleEvent();
         event.measures = c.stored;
-        EventEditorModel m(*s.session,
-            c.kind == Kind::Edit ? EventEditorTarget::edit(event) : EventEditorTarget::duplicate(event));
+        EventEditorModel m(
+            *s.session, c.kind == Kind::Edit ? EventEditorTarget::edit(event) : EventEditorTarget::duplicate(event));
         m.seed();
         const MeasuresDraft opened = m.measuresDraft();
         if (c.touch != Touch::None)

@@ -164,16 +164,16 @@ TEST_F(AccountSaveTest, AConflictOnTheFirstCreateMeansItIsStored)
 {
     failOn("POST", "/transactionAccounts", 409, 1);
     QString savedID;
-    AccountEditorModel model(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"),
-        [&](const QString& id) { savedID = id; });
+    AccountEditorModel model(
+        AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), [&](const QString& id) { savedID = id; });
     int finished = 0;
     QObject::connect(&model, &AccountEditorModel::finished, [&] { ++finished; });
     model.setName(QStringLiteral("Jar"));
     test::awaitVoid(model.save());
     EXPECT_FALSE(model.error());
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(writes(),
-        (QList<QByteArray> { "POST /groups/g1/transactionAccounts", "PUT /groups/g1/transactionAccounts" }));
+    EXPECT_EQ(
+        writes(), (QList<QByteArray> { "POST /groups/g1/transactionAccounts", "PUT /groups/g1/transactionAccounts" }));
     const auto sent = writeRequests();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(body(sent[1]).value("id"), body(sent[0]).value("id"));

@@ -309,8 +309,8 @@ TEST(ReceiptReviewForm, NotesGrowFromOneLineToFour)
     auto* notes = h.form->eventSection(0)->findChild<QPlainTextEdit*>();
     ASSERT_NE(notes, nullptr);
     const int line = notes->fontMetrics().lineSpacing();
-    const std::pair<QString, int> cases[] = { { "", 1 }, { "one", 1 }, { "1\n2", 2 }, { "1\n2\n3\n4", 4 },
-        { "1\n2\n3\n4\n5\n6", 4 }, { "", 1 } };
+    const std::pair<QString, int> cases[]
+        = { { "", 1 }, { "one", 1 }, { "1\n2", 2 }, { "1\n2\n3\n4", 4 }, { "1\n2\n3\n4\n5\n6", 4 }, { "", 1 } };
     for (const auto& [text, lines] : cases) {
         notes->setPlainText(text);
         EXPECT_EQ(notes->height(), line * lines + 12) << text.toStdString();

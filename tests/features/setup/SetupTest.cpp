@@ -534,7 +534,8 @@ TEST_F(SetupTest, ARefusedCurrencyStepReadsAFailedCurrencyListAgain)
             break;
         }
         EXPECT_EQ(shownError(), "Unknown currency code.");
-        QComboBox* picker = c.from == From::Fresh ? view->freshPage()->currencyPicker() : view->resumePage()->currencyPicker();
+        QComboBox* picker
+            = c.from == From::Fresh ? view->freshPage()->currencyPicker() : view->resumePage()->currencyPicker();
         ASSERT_TRUE(picker->isVisibleTo(view.get()));
         ASSERT_TRUE(waitUntil([&] { return picker->count() == 3; }, kReplyTimeoutMs));
         EXPECT_EQ(count("GET", "/currencies"), c.listFailed ? 1 : 0);
@@ -864,7 +865,7 @@ TEST_F(SetupTest, JoiningRespondsThenFinishesTheSetUpSteps)
     session->savePreferences([](UserPreferencesDTO& preferences) { preferences.showHints = false; });
     ASSERT_TRUE(waitUntil([&] { return count("PUT", "/users/u1/preferences") == 1; }, kReplyTimeoutMs));
     const auto saved = body(server.to("/users/u1/preferences").last());
-    EXPECT_EQ(saved["baseCurrency"], "EUR");
+    EXPECT_EQ(saved.value("baseCurrency", nlohmann::json()), "EUR");
     EXPECT_EQ(saved["showHints"], false);
 }
 
