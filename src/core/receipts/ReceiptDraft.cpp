@@ -140,6 +140,8 @@ ReceiptDraft ReceiptDraft::build(const ReceiptScanResultDTO& result, const QStri
             event.items.append(DraftEvent::DraftItem { item.text, item.amount });
         event.date = date;
         event.measures = Measures::draft(candidate.measures, system);
+        event.openedMeasures = event.measures;
+        event.scannedMeasures = candidate.measures;
         event.discountPercent = candidate.discountPercent;
         draft.events.append(std::move(event));
     }
@@ -229,6 +231,7 @@ ReceiptDraft ReceiptDraft::fromBatch(
         event.date = saved.forDate;
         event.hidden = saved.isHidden;
         event.measures = Measures::draft(saved.measures, system);
+        event.openedMeasures = event.measures;
         event.discountPercent = saved.discountPercent;
         event.accountId = saved.transactionAccountId;
         event.savedAmount = saved.amount;

@@ -55,9 +55,13 @@ struct DraftEvent {
     QString date; ///< wire day
     bool hidden = false;
     MeasuresDraft measures;
+    /// `measures` as the review opened it. The inputs show the scanned or
+    /// saved values rounded, so while they are unchanged those values stand.
+    MeasuresDraft openedMeasures;
     std::optional<double> discountPercent;
     std::optional<QString> accountId; ///< batch: the saved event's account
     std::optional<double> savedAmount; ///< batch: signed, in its account's currency
+    std::optional<EventMeasuresDTO> scannedMeasures; ///< new scan: the candidate's
     std::optional<EventMeasuresDTO> savedMeasures; ///< batch
 
     bool operator==(const DraftEvent&) const = default;

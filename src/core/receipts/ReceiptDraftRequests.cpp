@@ -43,7 +43,10 @@ std::optional<ReceiptScanCommitRequest> ReceiptDraft::commitRequest(const Curren
     request.newTags = tagRequests(usedNewTags());
     for (const DraftEvent& e : events) {
         ReceiptCommitEventRequest r = eventRequest(e, a, *accountId);
-        r.measures = Measures::read(e.measures).measures;
+        if (e.measures != e.openedMeasures)
+            r.measures = Measures::read(e.measures).measures;
+        else if (e.scannedMeasures && !e.scannedMeasures->isEmpty())
+            r.measures = e.scannedMeasures; // as read from the receipt, not as shown rounded
         request.events.append(std::move(r));
     }
     request.receiptCurrencyCode = receiptCurrency;
@@ -62,7 +65,9 @@ std::optional<ReceiptScanBatchUpdateRequest> ReceiptDraft::batchUpdateRequest(co
         if (!account)
             return std::nullopt;
         ReceiptCommitEventRequest r = eventRequest(e, a, *account);
-        const std::optional<EventMeasuresDTO> read = Measures::read(e.measures).measures;
+        // Untouched inputs leave the key out, so the stored values stay exact.
+        const std::optional<EventMeasuresDTO> read
+            = e.measures != e.openedMeasures ? Measures::read(e.measures).measures : e.savedMeasures;
         if (!Measures::same(read, e.savedMeasures))
             r.measures = read ? *read : EventMeasuresDTO {};
         request.events.append(std::move(r));

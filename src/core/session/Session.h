@@ -133,6 +133,11 @@ public:
     /// Applies `change` at once and saves the whole record in the background,
     /// one save after another in call order.
     void savePreferences(const std::function<void(UserPreferencesDTO&)>& change);
+    /// The service changed a preference itself (the set-up's currency step
+    /// stores the base currency): applies `change` to the shown and the last
+    /// confirmed record and to the saves still waiting, and sends nothing, so
+    /// that the next save does not write the old value back.
+    void notePreferencesStored(const std::function<void(UserPreferencesDTO&)>& change);
     QCoro::Task<> loadCurrencies();
     QCoro::Task<> loadRates();
     /// The amount in the user's base currency; none when it cannot be

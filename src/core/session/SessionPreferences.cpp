@@ -56,6 +56,19 @@ void Session::savePreferences(const std::function<void(UserPreferencesDTO&)>& ch
         runPreferenceSaves(m_user->id);
 }
 
+void Session::notePreferencesStored(const std::function<void(UserPreferencesDTO&)>& change)
+{
+    if (!m_preferences)
+        return; // not loaded: the next load reads what the service holds
+    UserPreferencesDTO shown = *m_preferences;
+    change(shown);
+    if (m_confirmedPreferences)
+        change(*m_confirmedPreferences);
+    for (PendingSave& pending : m_pendingSaves)
+        change(pending.record);
+    setPreferences(shown);
+}
+
 bool Session::hasPendingPreferenceSaves() const
 {
     return m_savingPreferences || !m_pendingSaves.isEmpty();

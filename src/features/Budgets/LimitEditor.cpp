@@ -285,9 +285,6 @@ QCoro::Task<> LimitEditor::save()
     const bool creating = !m_target.limit;
     if (creating && !m_newLimitID)
         m_newLimitID = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    // A create that went out before may have been stored with its reply lost.
-    const bool resent = creating && m_createSent;
-    m_createSent = m_createSent || creating;
     const SaveLimitRequest body = m_form.request(creating ? *m_newLimitID : m_target.limit->id, *group);
     // The callback outlives the sheet: a save that ends after Cancel still reloads the list.
     const std::function<void()> onSaved = m_onSaved;
@@ -299,7 +296,7 @@ QCoro::Task<> LimitEditor::save()
         // What an earlier try stored may hold older values: the form is written over it.
         const auto overwrite = [&api, &path, &body] { return api.put(path, body); };
         if (creating)
-            co_await createOnce(resent, post, overwrite);
+            co_await createOnce(post, overwrite);
         else
             co_await api.put(path, body);
     } catch (const std::exception& error) {

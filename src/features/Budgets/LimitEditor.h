@@ -86,7 +86,6 @@ private:
     bool m_isSaving = false;
     std::optional<QString> m_error;
     std::optional<QString> m_newLimitID; ///< a new budget's id, the same on every try
-    bool m_createSent = false; ///< a create has gone out with `m_newLimitID`
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_amount = nullptr;

@@ -14,16 +14,20 @@
 
 namespace pennafor {
 
+// The filters keep every numeric character of any script, walked by code
+// point so that digits beyond the basic plane survive too. The readers judge
+// them afterwards: what they cannot read stays in view and shows as invalid
+// instead of vanishing as it is typed.
 QString DetailsInput::decimal(const QString& text)
 {
     QString out;
     bool separator = false;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            out += c;
-        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !separator) {
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isNumber(c)) {
+            out += QChar::fromUcs4(c);
+        } else if ((c == U'.' || c == U',') && !separator) {
             separator = true;
-            out += c;
+            out += QChar::fromUcs4(c);
         }
     }
     return out;
@@ -32,9 +36,9 @@ QString DetailsInput::decimal(const QString& text)
 QString DetailsInput::wholeNumber(const QString& text)
 {
     QString out;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out += c;
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isNumber(c))
+            out += QChar::fromUcs4(c);
     }
     return out;
 }

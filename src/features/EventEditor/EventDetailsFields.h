@@ -14,11 +14,11 @@ class InlineFailure;
 class TokenLabel;
 
 namespace DetailsInput {
-/// Digits 0-9 and the first "." or ",", as typed; everything else dropped:
-/// "1,5.3" -> "1,53", "12 kg" -> "12". Other scripts' numerals are dropped
-/// too, since nothing downstream reads them.
+/// Every numeric character (any script's digits included) and the first "."
+/// or ",", as typed; everything else dropped: "1,5.3" -> "1,53", "12 kg" ->
+/// "12". Numerals the readers do not take stay, to be shown as invalid.
 QString decimal(const QString& text);
-/// Digits 0-9 only: "2.5" -> "25".
+/// Numeric characters only: "2.5" -> "25".
 QString wholeNumber(const QString& text);
 /// The system's units, or the draft's unit first and then the system's when
 /// the system does not offer it.

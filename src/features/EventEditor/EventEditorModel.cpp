@@ -53,6 +53,7 @@ void EventEditorModel::seed()
         break;
     }
     m_latestDay = std::max(QDate::currentDate(), m_date);
+    m_seededMeasures = m_measures;
     m_seededState = currentState();
     m_seededSubject = m_subject;
     Q_EMIT changed();
@@ -403,7 +404,13 @@ EventFormValues EventEditorModel::formValues(double amount) const
     f.notes = m_notes;
     f.isHidden = m_isHidden;
     f.tags = QStringList(m_selectedTags.begin(), m_selectedTags.end());
-    f.measures = Measures::read(m_measures).measures;
+    // Untouched inputs stand for the values the form opened with (an edited
+    // or duplicated event's), not for the rounded text they show.
+    const bool measuresTouched = m_measures != m_seededMeasures;
+    if (measuresTouched || m_target.kind == EventEditorTarget::Kind::Create)
+        f.measures = Measures::read(m_measures).measures;
+    else if (m_target.event.measures && !m_target.event.measures->isEmpty())
+        f.measures = m_target.event.measures;
     f.discountDraft = m_discount;
     f.discount = Discount::read(m_discount).discount;
     return f;
@@ -455,6 +462,7 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
     setError(std::nullopt);
 
     const EventFormValues form = formValues(*amount);
+    const MeasuresDraft sentMeasures = m_measures;
     CreateEventRequest request;
     switch (m_target.kind) {
     case EventEditorTarget::Kind::Create:
@@ -471,9 +479,6 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
     EventDTO saved = assembled(request);
     APIClient& api = m_session.api();
     QPointer<EventEditorModel> self(this);
-    // A create that went out before may have been stored with its reply lost.
-    const bool resent = creating && m_createSent;
-    m_createSent = m_createSent || creating;
     try {
         const auto post
             = [&api, &request] { return api.post<QString>(QStringLiteral("/transactions"), request.toJson()); };
@@ -482,7 +487,7 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
             return api.put(QStringLiteral("/transactions"), CreateEventRequest::overwriting(request).toJson());
         };
         if (creating)
-            co_await createOnce(resent, post, overwrite);
+            co_await createOnce(post, overwrite);
         else
             co_await api.put(QStringLiteral("/transactions"), request.toJson());
     } catch (const std::exception& error) {
@@ -497,6 +502,7 @@ QCoro::Task<> EventEditorModel::save(std::function<void(const EventDTO&)> onSave
     // From here the event exists: a retry must change it, never add a second one.
     m_target = EventEditorTarget::edit(saved);
     m_seededDiscount = form.discountDraft;
+    m_seededMeasures = sentMeasures;
 
     const QSet<QString> removed = m_removedAttachmentIDs;
     const QList<QByteArray> pending = m_pendingImages;

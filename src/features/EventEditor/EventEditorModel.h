@@ -191,11 +191,13 @@ private:
     bool m_isHidden = false;
     QSet<QString> m_selectedTags;
     MeasuresDraft m_measures;
+    /// The measures inputs as seeded: they show the stored values rounded, so
+    /// while they are unchanged the stored values are the ones sent.
+    MeasuresDraft m_seededMeasures;
     Discount::Draft m_discount;
     Discount::Draft m_seededDiscount;
     bool m_isSaving = false;
     std::optional<QString> m_newEventID;
-    bool m_createSent = false; ///< a create has gone out with `m_newEventID`
     std::optional<QString> m_error;
     std::optional<Field> m_focus;
     EventEditorSnapshot m_seededState;

@@ -153,7 +153,7 @@ void EventEditorView::build()
     m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
     form->addRow(m_tagHint);
 
-    m_notes = new NotesEdit(5, host);
+    m_notes = new NotesEdit(2, 5, host);
     form->addRow(tr("Notes"), m_notes);
 
     m_photosHeader

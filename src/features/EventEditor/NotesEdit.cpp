@@ -6,8 +6,9 @@
 
 namespace pennafor {
 
-NotesEdit::NotesEdit(int maxLines, QWidget* parent)
+NotesEdit::NotesEdit(int minLines, int maxLines, QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_minLines(minLines)
     , m_maxLines(maxLines)
 {
     setPlaceholderText(tr("Optional"));
@@ -20,7 +21,7 @@ NotesEdit::NotesEdit(int maxLines, QWidget* parent)
 
 void NotesEdit::fit()
 {
-    const int lines = std::clamp(document()->lineCount(), 2, m_maxLines);
+    const int lines = std::clamp(document()->lineCount(), m_minLines, m_maxLines);
     const int height = fontMetrics().lineSpacing() * lines + 12;
     if (this->height() != height)
         setFixedHeight(height);

@@ -4,16 +4,17 @@
 
 namespace pennafor {
 
-/// The editors' notes field: "Optional" until typed in, Tab moves on, and it
-/// grows with its text from two lines to `maxLines`.
+/// The notes field of the event forms: "Optional" until typed in, Tab moves
+/// on, and it grows with its text from `minLines` to `maxLines`.
 class NotesEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit NotesEdit(int maxLines, QWidget* parent = nullptr);
+    NotesEdit(int minLines, int maxLines, QWidget* parent = nullptr);
 
 private:
     void fit();
 
+    int m_minLines;
     int m_maxLines;
 };
 

@@ -257,8 +257,6 @@ QCoro::Task<> TransferEditorModel::save(std::function<void()> onSaved, std::func
     APIClient& api = m_session.api();
     QPointer<TransferEditorModel> self(this);
     const bool creating = m_target.kind == TransferEditorTarget::Kind::Create;
-    // A create that went out before may have been stored with its reply lost.
-    const bool resent = creating && m_newTransferID;
     if (creating && !m_newTransferID)
         m_newTransferID = CreateEventRequest::newId();
     // An existing transfer is found by its debit leg, which a new one takes the client's id for.
@@ -274,7 +272,7 @@ QCoro::Task<> TransferEditorModel::save(std::function<void()> onSaved, std::func
             // What an earlier try stored may hold the form as it was then: it is sent again as a change.
             const auto overwrite
                 = [&api, &update] { return api.put(QStringLiteral("/transactions/transfer"), update); };
-            co_await createOnce(resent, post, overwrite);
+            co_await createOnce(post, overwrite);
         } else {
             co_await api.put(QStringLiteral("/transactions/transfer"), update);
         }

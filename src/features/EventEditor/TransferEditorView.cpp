@@ -135,7 +135,7 @@ void TransferEditorView::build()
     m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
     form->addRow(m_tagHint);
 
-    m_notes = new NotesEdit(4, host);
+    m_notes = new NotesEdit(2, 4, host);
     form->addRow(tr("Notes"), m_notes);
     m_hidden = new HiddenToggle(hiddenTransferInfo(), std::nullopt, host);
     form->addRow(m_hidden);

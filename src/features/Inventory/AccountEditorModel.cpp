@@ -119,9 +119,7 @@ QCoro::Task<> AccountEditorModel::save()
     const auto send = [this, body = request()](APIClient& api, const QString& group) -> QCoro::Task<> {
         if (m_target.account)
             return sendChanges(api, group, body);
-        const bool retry = std::exchange(m_createSent, true);
-        return createOnce(
-            retry, [&api, group, body] { return api.createAccount(group, body); },
+        return createOnce([&api, group, body] { return api.createAccount(group, body); },
             [&api, group, body] { return api.updateAccount(group, body); });
     };
     return sendThenReload(send, [this, id = request().id] {

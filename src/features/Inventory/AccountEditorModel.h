@@ -77,7 +77,6 @@ private:
     Target m_target;
     std::function<void(const QString&)> m_onSaved;
     QString m_newID;
-    bool m_createSent = false;
 
     QString m_name;
     QString m_description;

@@ -85,9 +85,7 @@ QCoro::Task<> TagEditorModel::save()
     const auto send = [this, body = request()](APIClient& api, const QString& group) -> QCoro::Task<> {
         if (!m_target.isCreate())
             return api.updateTag(group, body);
-        const bool retry = std::exchange(m_createSent, true);
-        return createOnce(
-            retry, [&api, group, body] { return api.createTag(group, body); },
+        return createOnce([&api, group, body] { return api.createTag(group, body); },
             [&api, group, body] { return api.updateTag(group, body); });
     };
     return sendThenReload(send, [] {});

@@ -72,7 +72,6 @@ public:
 private:
     Target m_target;
     QString m_newID;
-    bool m_createSent = false;
     Snapshot m_state;
     Snapshot m_seeded;
 };

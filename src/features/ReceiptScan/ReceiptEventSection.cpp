@@ -12,6 +12,7 @@
 #include "design/Typography.h"
 #include "features/EventEditor/EventDetailsFields.h"
 #include "features/EventEditor/HiddenToggle.h"
+#include "features/EventEditor/NotesEdit.h"
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptReviewForm.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
@@ -23,8 +24,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennafor {
 
@@ -212,12 +216,14 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     });
 
     auto* notesRow = new QHBoxLayout;
-    notesRow->addWidget(parts::text(tr("Notes"), Theme::label(), 13, QFont::Normal, false, card), 0, Qt::AlignTop);
-    m_notes = new QPlainTextEdit(card);
+    auto* notesLabel = parts::text(tr("Notes"), Theme::label(), 13, QFont::Normal, false, card);
+    m_notes = new NotesEdit(1, 4, card);
     m_notes->setObjectName(QStringLiteral("receipt-edit-notes-") + n);
-    m_notes->setPlaceholderText(tr("Optional"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 12);
+    // The label stands on the baseline of the notes' first line, however many lines they grow to.
+    const int firstBaseline
+        = m_notes->frameWidth() + qRound(m_notes->document()->documentMargin()) + m_notes->fontMetrics().ascent();
+    notesLabel->setContentsMargins(0, std::max(0, firstBaseline - notesLabel->fontMetrics().ascent()), 0, 0);
+    notesRow->addWidget(notesLabel, 0, Qt::AlignTop);
     notesRow->addWidget(m_notes, 1);
     rows->addLayout(notesRow);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -78,9 +79,12 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
         m_accountName, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setAccountName(text); });
     connect(m_currency, &QComboBox::activated, this,
         [this](int index) { m_model->setCurrencyCode(m_currency->itemData(index).toString()); });
-    // Return in any field of the form presses the main button.
-    for (QLineEdit* field : { m_groupName, m_accountName })
-        connect(field, &QLineEdit::returnPressed, m_start, &QPushButton::click);
+    // Return anywhere on the page presses the main button; the custom tag's field keeps it to add the tag.
+    for (int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_start, &QPushButton::click);
+    }
     connect(m_start, &QPushButton::clicked, this, [this] {
         if (m_model->canStartFresh())
             m_model->completeFresh();

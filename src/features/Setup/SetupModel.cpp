@@ -41,6 +41,14 @@ QString groupPath(const QString& groupID)
     return QStringLiteral("/groups/") + PathEncoding::id(groupID);
 }
 
+/// After a failed currency step. With the list failed too the picker would
+/// have no choices and the user no way on: the list is read again at once.
+QCoro::Task<> reloadCurrenciesIfNone(QPointer<Session> session)
+{
+    if (session && session->currencies().isEmpty())
+        co_await session->loadCurrencies();
+}
+
 } // namespace
 
 SetupModel::SetupModel(Session& session, APIClient& api, QObject* parent)
@@ -241,17 +249,17 @@ QStringList SetupModel::groupTagNames() const
     return names;
 }
 
-QCoro::Task<> SetupModel::postOnce(QString path, Json body, QString id)
+QCoro::Task<> SetupModel::postOnce(QString path, Json body)
 {
-    const bool repeat = m_sentIDs.contains(id);
-    m_sentIDs.insert(id);
     try {
         // The reply names the new record; the id made here is the one kept.
         auto sending = m_api.post<QString>(std::move(path), std::move(body));
         co_await sending;
     } catch (const APIError& error) {
-        // The earlier attempt reached the service; only its reply was lost.
-        if (repeat && error.status() == 409)
+        // The id is this record's own, so the service holds it already: an
+        // earlier press, or the network layer's silent re-send of this very
+        // request, got there and only the reply was lost.
+        if (error.status() == 409)
             co_return;
         throw;
     }
@@ -265,6 +273,8 @@ QCoro::Task<> SetupModel::completeFresh()
         co_return;
     setWorking(true);
     setError(std::nullopt);
+    bool currencyFailed = false;
+    std::optional<QString> failure;
     try {
         // A group request that may have reached the service: take the group it made.
         if (!m_created.groupID && m_created.uncertainGroupName) {
@@ -311,8 +321,7 @@ QCoro::Task<> SetupModel::completeFresh()
                 m_created.accountID = newID();
             const SaveAccountRequest request { m_created.accountID, groupID, currencyID,
                 TextRules::trimHorizontal(m_accountName), QString() };
-            auto sending = postOnce(
-                groupPath(groupID) + QStringLiteral("/transactionAccounts"), request.toJson(), m_created.accountID);
+            auto sending = postOnce(groupPath(groupID) + QStringLiteral("/transactionAccounts"), request.toJson());
             co_await sending;
             if (!self)
                 co_return;
@@ -333,7 +342,7 @@ QCoro::Task<> SetupModel::completeFresh()
             request.icon = StarterTags::iconForNewTag(name);
             if (m_customTagKinds.contains(name))
                 request.kind = m_customTagKinds.value(name);
-            auto sending = postOnce(groupPath(groupID) + QStringLiteral("/tags"), request.toJson(), request.id);
+            auto sending = postOnce(groupPath(groupID) + QStringLiteral("/tags"), request.toJson());
             co_await sending;
             if (!self)
                 co_return;
@@ -344,8 +353,10 @@ QCoro::Task<> SetupModel::completeFresh()
         // unfinished for good: a failure here is shown and the next press repeats it.
         if (!m_created.currency) {
             const QString code = m_currencyCode;
+            currencyFailed = true;
             auto sending = m_api.completeSetupCurrency(code);
             co_await sending;
+            currencyFailed = false;
             if (!self)
                 co_return;
             m_created.currency = true;
@@ -362,10 +373,15 @@ QCoro::Task<> SetupModel::completeFresh()
             m_created.tagsCompleted = true;
         }
     } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (failure) {
         if (self) {
-            setError(Session::describe(error));
+            setError(failure);
             setWorking(false);
         }
+        if (currencyFailed)
+            co_await reloadCurrenciesIfNone(session);
         co_return;
     }
 
@@ -392,10 +408,14 @@ QCoro::Task<> SetupModel::completeResume()
     APIClient& api = m_api;
     setWorking(true);
     setError(std::nullopt);
+    bool currencyFailed = false;
+    std::optional<QString> failure;
     try {
         if (phase.needsCurrency) {
+            currencyFailed = true;
             auto sending = api.completeSetupCurrency(code);
             co_await sending;
+            currencyFailed = false;
             if (session)
                 session->savePreferences([code](UserPreferencesDTO& preferences) { preferences.baseCurrency = code; });
         }
@@ -405,10 +425,15 @@ QCoro::Task<> SetupModel::completeResume()
             co_await sending;
         }
     } catch (const std::exception& error) {
+        failure = Session::describe(error);
+    }
+    if (failure) {
         if (self) {
-            setError(Session::describe(error));
+            setError(failure);
             setWorking(false);
         }
+        if (currencyFailed)
+            co_await reloadCurrenciesIfNone(session);
         co_return;
     }
     std::optional<InitialSetupProgressDTO> progress;
@@ -459,6 +484,12 @@ QCoro::Task<> SetupModel::join(InvitationDTO invitation)
     try {
         auto sending = api.completeSetupCurrency(code);
         co_await sending;
+        // The service stored it as the base currency. Joining saves no
+        // preferences, but the session's copy must not hold the old value
+        // for the next save of another preference to write back.
+        if (session)
+            session->notePreferencesStored(
+                [code](UserPreferencesDTO& preferences) { preferences.baseCurrency = code; });
     } catch (const std::exception& error) {
         currencyOpen = true;
         failure = Session::describe(error);
@@ -481,6 +512,8 @@ QCoro::Task<> SetupModel::join(InvitationDTO invitation)
         setPhase(Phase::done());
     }
     setWorking(false);
+    if (currencyOpen)
+        co_await reloadCurrenciesIfNone(session);
 }
 
 QCoro::Task<> SetupModel::createTag(QString name, TagKind kind)

@@ -120,8 +120,8 @@ private:
     void setWorking(bool working);
     void setError(const std::optional<QString>& error);
     void setTagError(const std::optional<QString>& error);
-    /// Posts a creation whose id may have gone out before: a 409 for such an id counts as done.
-    QCoro::Task<> postOnce(QString path, Json body, QString id);
+    /// Posts a creation with an id of its own, kept across tries: a 409 counts as done.
+    QCoro::Task<> postOnce(QString path, Json body);
 
     QPointer<Session> m_session;
     APIClient& m_api;
@@ -138,7 +138,6 @@ private:
     std::optional<QString> m_error;
     QList<InvitationDTO> m_invitations;
     FreshProgress m_created;
-    QSet<QString> m_sentIDs;
 };
 
 } // namespace pennafor

@@ -44,8 +44,10 @@ struct RecordedRequest {
 
 struct CannedReply {
     /// How the reply ends: whole, or after `sentBodyBytes` of the body with
-    /// the connection reset or left silent (a stalled peer).
-    enum class Ending { Whole, ResetMidBody, StallMidBody };
+    /// the connection reset or left silent (a stalled peer); or not at all,
+    /// the connection closed once the request is in (a keep-alive connection
+    /// the server dropped as the request came).
+    enum class Ending { Whole, ResetMidBody, StallMidBody, CloseWithoutReply };
 
     int status = 200;
     QByteArray body;
@@ -128,6 +130,11 @@ private:
             requests.append(request);
             const CannedReply reply
                 = m_handler ? m_handler(request) : CannedReply { 200, "{}", "application/json", {} };
+            if (reply.ending == CannedReply::Ending::CloseWithoutReply) {
+                buffer.clear();
+                socket->disconnectFromHost();
+                return;
+            }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Reply\r\n";
             out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
             if (!reply.contentType.isEmpty())

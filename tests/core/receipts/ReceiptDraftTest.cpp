@@ -463,9 +463,12 @@ TEST(ReceiptDraftRequests, BatchUpdateMeasuresRuleAndDeletions)
     d.events[1].accountId = "a-eur";
     EventMeasuresDTO two;
     two.quantity = 2;
-    d.events[0].savedMeasures = two;
-    d.events[0].measures = Measures::draft(two, MeasurementSystem::metric);
-    d.events[1].savedMeasures = two; // cleared by the user: empty inputs
+    for (DraftEvent& e : d.events) {
+        e.savedMeasures = two;
+        e.measures = Measures::draft(two, MeasurementSystem::metric);
+        e.openedMeasures = e.measures;
+    }
+    d.events[1].measures = {}; // cleared by the user: empty inputs
     auto request = d.batchUpdateRequest(lookup());
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->events[0].measures);
@@ -485,6 +488,73 @@ TEST(ReceiptDraftRequests, BatchUpdateMeasuresRuleAndDeletions)
 
     ReceiptDraft orphan = draft(nullptr, "EUR", { event("e1", "1") });
     EXPECT_FALSE(orphan.batchUpdateRequest(lookup()));
+}
+
+TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
+{
+    // The inputs show a weight or volume in the user's units, rounded: read
+    // back, 500 g shown as 1.102 lb would be 499.859 g, 1234.567 g shown as
+    // 1.235 kg 1235 g. While an event's inputs are as the review opened them,
+    // a new scan's commit sends the scanned values and a batch update leaves
+    // the key out.
+    const Json none = nullptr;
+    enum class Touch { None, ChangedBack, Changed };
+    const struct {
+        const char* name;
+        bool batch;
+        MeasurementSystem system;
+        const char* measures; // as scanned or saved
+        Touch touch;
+        Json sent; // null: no "measures" key
+    } cases[] = {
+        { "scan, 500 g, US", false, MeasurementSystem::us, R"({"weightGrams":500})", Touch::None,
+            parseJson(R"({"quantity":null,"weightGrams":500,"volumeMl":null})") },
+        { "scan, 1234.567 g, metric", false, MeasurementSystem::metric, R"({"quantity":2,"weightGrams":1234.567})",
+            Touch::None, parseJson(R"({"quantity":2,"weightGrams":1234.567,"volumeMl":null})") },
+        { "scan, 750 ml, UK, changed back", false, MeasurementSystem::uk, R"({"volumeMl":750})", Touch::ChangedBack,
+            parseJson(R"({"quantity":null,"weightGrams":null,"volumeMl":750})") },
+        { "scan, 500 g, US, changed", false, MeasurementSystem::us, R"({"weightGrams":500})", Touch::Changed,
+            parseJson(R"({"quantity":null,"weightGrams":544.311,"volumeMl":null})") },
+        { "batch, 500 g, US", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::None, none },
+        { "batch, 1234.567 g, metric", true, MeasurementSystem::metric, R"({"weightGrams":1234.567})", Touch::None,
+            none },
+        { "batch, 500 g, US, changed back", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::ChangedBack,
+            none },
+        { "batch, 500 g, US, changed", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::Changed,
+            parseJson(R"({"quantity":null,"weightGrams":544.311,"volumeMl":null})") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string measures = c.measures;
+        ReceiptDraft d;
+        if (c.batch) {
+            d = ReceiptDraft::fromBatch(
+                ReceiptScanBatchDTO::fromJson(parseJson(R"({"scanId":"s9","groupId":"g1","events":[{"id":"e1",)"
+                                                        R"("transactionAccountId":"a-eur","forDate":"2025-03-02",)"
+                                                        R"("subject":"Flour","amount":-2,"tags":["t1"],"measures":)"
+                    + measures + "}]}")),
+                "2025-04-01", lookup(), c.system);
+        } else {
+            d = ReceiptDraft::build(scan((R"({"scanId":"s1","outcome":"ok","receipt":{"account":{"accountId":"a-eur"},)"
+                                          R"("currency":{"code":"EUR","confidence":"high","needsReview":false}},)"
+                                          R"("events":[{"candidateId":"c1","subject":{"text":"Flour",)"
+                                          R"("isExisting":true,"confidence":"high","needsReview":false},)"
+                                          R"("tags":[{"tagId":"t1"}],"amount":{"value":-2,"confidence":"high",)"
+                                          R"("needsReview":false},"measures":)"
+                                        + measures + "}]}")
+                                             .c_str()),
+                "g1", "2025-04-01", { tag("t1", "Baking") }, c.system, QSet<QString> { "EUR" }, counter());
+        }
+        ASSERT_EQ(d.events.size(), 1);
+        const MeasuresDraft opened = d.events[0].measures;
+        if (c.touch != Touch::None)
+            d.events[0].measures = { "", "1.2", WeightUnit::lb, "", VolumeUnit::ml };
+        if (c.touch == Touch::ChangedBack)
+            d.events[0].measures = opened;
+        const std::optional<EventMeasuresDTO> sent = c.batch ? d.batchUpdateRequest(lookup())->events[0].measures
+                                                             : d.commitRequest(lookup())->events[0].measures;
+        EXPECT_EQ(sent ? sent->toJson() : none, c.sent);
+    }
 }
 
 TEST(ReceiptDraftRequests, EqualDraftsGiveEqualCanonicalTexts)

@@ -1,6 +1,8 @@
 #include "features/EventEditor/EventDetailsFields.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -8,15 +10,43 @@
 
 using namespace pennafor;
 
-TEST(DetailsInput, FiltersKeepAsciiDigitsAndTheFirstSeparator)
+namespace {
+
+/// Types text as keystrokes, characters beyond ASCII included.
+void type(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+} // namespace
+
+// The filters keep every numeric character of any script (beyond the basic
+// plane too) and drop the rest; the readers then refuse what is not 0-9, so
+// such text stays in view and is shown as invalid.
+TEST(DetailsInput, FiltersKeepNumeralsOfAnyScriptAndTheFirstSeparator)
 {
     const std::vector<std::pair<QString, QString>> decimals { { "1,5.3", "1,53" }, { "12 kg", "12" },
         { "1.250,5 g", "1.2505" }, { "12,5%", "12,5" }, { "1.2.3", "1.23" }, { "abc", "" },
-        { QStringLiteral("½²Ⅻ٣"), "" } };
+        { QStringLiteral("½²Ⅻ٣"), QStringLiteral("½²Ⅻ٣") }, { QStringLiteral("٣,٥ كغ"), QStringLiteral("٣,٥") },
+        { QStringLiteral("१२.५"), QStringLiteral("१२.५") }, { QStringLiteral("𝟕.𝟓x"), QStringLiteral("𝟕.𝟓") } };
     for (const auto& [in, out] : decimals)
         EXPECT_EQ(DetailsInput::decimal(in), out) << in.toStdString();
-    EXPECT_EQ(DetailsInput::wholeNumber("2.5"), "25");
-    EXPECT_EQ(DetailsInput::wholeNumber(QStringLiteral("3²")), "3");
+    const std::vector<std::pair<QString, QString>> wholes { { "2.5", "25" },
+        { QStringLiteral("3²"), QStringLiteral("3²") }, { QStringLiteral("٣.٥ pcs"), QStringLiteral("٣٥") },
+        { QStringLiteral("𝟕"), QStringLiteral("𝟕") } };
+    for (const auto& [in, out] : wholes)
+        EXPECT_EQ(DetailsInput::wholeNumber(in), out) << in.toStdString();
+
+    const Measures::Reading kept
+        = Measures::read({ QStringLiteral("٣"), QStringLiteral("١٢"), WeightUnit::g, "", VolumeUnit::ml });
+    EXPECT_FALSE(kept.measures);
+    EXPECT_EQ(kept.errors.quantity, "Enter a whole number of pieces.");
+    EXPECT_EQ(kept.errors.weight, "Enter a weight above zero.");
 }
 
 TEST(DetailsInput, OfferedKeepsTheDraftsUnit)
@@ -41,6 +71,10 @@ TEST(EventMeasuresFields, AWeightDisablesTheVolumeAndTheFiltersRunOnEntry)
     EXPECT_EQ(fields.note(), "Weight and volume are for the whole event — all the pieces together.");
     QTest::keyClicks(fields.quantityField(), "2.5");
     EXPECT_EQ(last.quantityText, "25");
+    type(fields.quantityField(), QStringLiteral("٣"));
+    EXPECT_EQ(last.quantityText, QStringLiteral("25٣"));
+    EXPECT_EQ(fields.quantityField()->text(), QStringLiteral("25٣"));
+    fields.quantityField()->setText("25");
     QTest::keyClicks(fields.weightField(), "1.250,5 g");
     EXPECT_EQ(last.weightText, "1.2505");
     EXPECT_EQ(fields.weightField()->text(), "1.2505");
@@ -72,6 +106,10 @@ TEST(EventDiscountField, ModeNamesTheCurrencyAndKeepsTheText)
     QTest::keyClicks(field.field(), "150");
     EXPECT_EQ(last.text, "150");
     EXPECT_EQ(last.mode, Discount::Mode::percent);
+    field.field()->clear();
+    type(field.field(), QStringLiteral("١٢,٥٪"));
+    EXPECT_EQ(last.text, QStringLiteral("١٢,٥"));
+    EXPECT_EQ(field.field()->text(), QStringLiteral("١٢,٥"));
 }
 
 #include "features/EventEditor/HiddenToggle.h"

@@ -49,11 +49,14 @@ nlohmann::json body(const SignedInService& s, const QByteArray& key)
 
 /// The service's own copy of the events it is sent: a create stores the body
 /// under its id (409 for an id it holds) and the first create's reply is cut
-/// after storing; a replace writes the keys it carries, an absent key leaving
-/// the stored value and a record of nulls removing it.
+/// after storing, or with `dropFirstConnection` its connection is closed
+/// without a reply (the network layer then sends it again); a replace writes
+/// the keys it carries, an absent key leaving the stored value and a record
+/// of nulls removing it.
 struct StoredEvents {
     std::map<std::string, nlohmann::json> byId;
     bool failReplaces = false;
+    bool dropFirstConnection = false;
 
     explicit StoredEvents(SignedInService& s)
     {
@@ -74,7 +77,9 @@ struct StoredEvents {
             return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
         byId[id] = record;
         CannedReply reply = json(200, QByteArray::fromStdString(nlohmann::json(id).dump()));
-        if (byId.size() == 1) {
+        if (byId.size() == 1 && dropFirstConnection) {
+            reply.ending = CannedReply::Ending::CloseWithoutReply;
+        } else if (byId.size() == 1) {
             reply.ending = CannedReply::Ending::ResetMidBody;
             reply.sentBodyBytes = 3;
         }
@@ -357,6 +362,68 @@ TEST(EventEditorModel, EditSendsOnlyChangedMeasuresAndDiscount)
     }
 }
 
+TEST(EventEditorModel, UntouchedMeasuresSendTheValuesTheFormOpenedWith)
+{
+    // The inputs show a stored weight or volume in the user's units, rounded:
+    // read back, 500 g shown as 1.102 lb would be 499.859 g, 1234.567 g shown
+    // as 1.235 kg 1235 g. While the inputs are as they opened, an edit leaves
+    // the measures alone and a copy takes them exactly.
+    using Kind = EventEditorTarget::Kind;
+    const nlohmann::json none = nullptr;
+    const EventMeasuresDTO halfKilo { std::nullopt, 500.0, std::nullopt };
+    const EventMeasuresDTO odd { 2, 1234.567, std::nullopt };
+    const EventMeasuresDTO bottle { 3, std::nullopt, 750.0 };
+    enum class Touch { None, ChangedBack, Changed };
+    const struct {
+        const char* name;
+        const char* system;
+        EventMeasuresDTO stored;
+        Kind kind;
+        Touch touch;
+        nlohmann::json sent; // null: no "measures" key
+    } cases[] = {
+        { "500 g, US, edit", "us", halfKilo, Kind::Edit, Touch::None, none },
+        { "500 g, US, copy", "us", halfKilo, Kind::Duplicate, Touch::None,
+            { { "quantity", none }, { "weightGrams", 500 }, { "volumeMl", none } } },
+        { "1234.567 g, metric, edit", "metric", odd, Kind::Edit, Touch::None, none },
+        { "1234.567 g, metric, copy", "metric", odd, Kind::Duplicate, Touch::None,
+            { { "quantity", 2 }, { "weightGrams", 1234.567 }, { "volumeMl", none } } },
+        { "750 ml, UK, copy", "uk", bottle, Kind::Duplicate, Touch::None,
+            { { "quantity", 3 }, { "weightGrams", none }, { "volumeMl", 750 } } },
+        { "500 g, US, edit changed and changed back", "us", halfKilo, Kind::Edit, Touch::ChangedBack, none },
+        { "500 g, US, edit changed", "us", halfKilo, Kind::Edit, Touch::Changed,
+            { { "quantity", none }, { "weightGrams", 544.311 }, { "volumeMl", none } } },
+        { "500 g, US, copy changed", "us", halfKilo, Kind::Duplicate, Touch::Changed,
+            { { "quantity", none }, { "weightGrams", 544.311 }, { "volumeMl", none } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedInService s;
+        s.routes.insert("PUT /users/u1/preferences", json(204, ""));
+        s.routes.insert("PUT /transactions", json(200, ""));
+        s.routes.insert("POST /transactions", json(200, "\"x\""));
+        const QString system = QString::fromLatin1(c.system);
+        s.session->savePreferences([&](UserPreferencesDTO& p) { p.measurementSystem = system; });
+        EventDTO event = sampleEvent();
+        event.measures = c.stored;
+        EventEditorModel m(
+            *s.session, c.kind == Kind::Edit ? EventEditorTarget::edit(event) : EventEditorTarget::duplicate(event));
+        m.seed();
+        const MeasuresDraft opened = m.measuresDraft();
+        if (c.touch != Touch::None)
+            m.setMeasuresDraft({ "", "1.2", WeightUnit::lb, "", VolumeUnit::ml });
+        if (c.touch == Touch::ChangedBack)
+            m.setMeasuresDraft(opened);
+        std::optional<EventDTO> saved;
+        test::awaitVoid(m.save([&](const EventDTO& e) { saved = e; }, [] {}));
+        ASSERT_TRUE(saved);
+        const auto b = body(s, c.kind == Kind::Edit ? "PUT /transactions" : "POST /transactions");
+        EXPECT_EQ(b.value("measures", none), c.sent);
+        if (c.touch != Touch::Changed)
+            EXPECT_EQ(saved->measures, c.stored);
+    }
+}
+
 TEST(EventEditorModel, DuplicateAndCreateBodies)
 {
     SignedInService s;
@@ -591,20 +658,34 @@ TEST(EventEditorModel, ACreateStoredBeforeIsSavedOnlyOnceItsReplaceLands)
     EXPECT_EQ(service.byId.begin()->second["subject"], "Green tea");
 }
 
-TEST(EventEditorModel, AConflictOnAFirstCreateIsAnError)
+TEST(EventEditorModel, AConflictOnAFirstCreateMeansItIsStored)
 {
-    SignedInService s;
-    s.routes.insert(
-        "POST /transactions", json(409, R"({"error":"conflict","message":"A record with this id already exists."})"));
-    EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
-    m.seed();
-    m.setSubject("Tea");
-    m.setAmountText("2");
-    m.setSelectedTags({ "t1" });
-    bool called = false;
-    test::awaitVoid(m.save([&](const EventDTO&) { called = true; }, [&] { called = true; }));
-    EXPECT_FALSE(called);
-    EXPECT_EQ(m.error(), "A record with this id already exists.");
+    // The id is the editor's own: a 409 means a try already stored it. Here
+    // the first try's connection closes without a reply, the network layer
+    // sends the request again, and that re-send meets the stored event. The
+    // save goes through, as a replace of what the first try stored.
+    for (const bool duplicate : { false, true }) {
+        SCOPED_TRACE(duplicate ? "copy" : "new");
+        SignedInService s;
+        StoredEvents service(s);
+        service.dropFirstConnection = true;
+        EventEditorModel m(*s.session,
+            duplicate ? EventEditorTarget::duplicate(sampleEvent()) : EventEditorTarget::create("g1", "a1"));
+        m.seed();
+        m.setSelectedTags({ "t1" });
+        EventForm { "Tea", "2", "3", "" }.fill(m);
+        std::optional<EventDTO> saved;
+        bool closed = false;
+        test::awaitVoid(m.save([&](const EventDTO& e) { saved = e; }, [&] { closed = true; }));
+        EXPECT_FALSE(m.error());
+        EXPECT_TRUE(closed);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(
+            eventWrites(s), (QList<QByteArray> { "POST /transactions", "POST /transactions", "PUT /transactions" }));
+        ASSERT_EQ(service.byId.size(), 1u);
+        EXPECT_EQ(saved->id.toStdString(), service.byId.begin()->first);
+        EXPECT_EQ(service.byId.begin()->second["subject"], "Tea");
+    }
 }
 
 TEST(EventEditorModel, ASavedEventTellsTheRestOfTheAppOnce)

@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
+#include "features/EventEditor/TransferEditorView.h"
 #include "support/CalendarCells.h"
 #include "support/ImageBytes.h"
 #include "support/Screenshots.h"
@@ -151,7 +152,7 @@ TEST(EventEditorView, DaysAfterTheLimitLookDisabledInTheDatePicker)
     pennafor::testing::expectDaysAfterTheLimitDisabled(*edit.dateField(), today.addDays(1));
 }
 
-TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowFromTwoToFiveLines)
+TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowWithTheirText)
 {
     SignedInService s;
     EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
@@ -174,14 +175,34 @@ TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowFromTwoToFiveLines)
         EXPECT_FALSE(button->icon().isNull()) << title;
     }
 
+    // The event editor's notes grow from two lines to five, the transfer
+    // editor's from two to four.
+    TransferEditorView transfer(*s.session, TransferEditorTarget::create("g1"), std::nullopt, [] {});
+    transfer.show();
     auto* notes = view.findChild<QPlainTextEdit*>();
+    auto* transferNotes = transfer.findChild<QPlainTextEdit*>();
     ASSERT_NE(notes, nullptr);
-    const int line = notes->fontMetrics().lineSpacing();
-    const std::pair<QString, int> cases[]
-        = { { "", 2 }, { "one", 2 }, { "1\n2\n3", 3 }, { "1\n2\n3\n4\n5", 5 }, { "1\n2\n3\n4\n5\n6\n7\n8", 5 } };
-    for (const auto& [text, lines] : cases) {
-        notes->setPlainText(text);
-        EXPECT_EQ(notes->height(), line * lines + 12) << text.toStdString();
+    ASSERT_NE(transferNotes, nullptr);
+    const struct {
+        const char* host;
+        QPlainTextEdit* field;
+        QString text;
+        int lines;
+    } cases[] = {
+        { "event", notes, "", 2 },
+        { "event", notes, "one", 2 },
+        { "event", notes, "1\n2\n3", 3 },
+        { "event", notes, "1\n2\n3\n4\n5", 5 },
+        { "event", notes, "1\n2\n3\n4\n5\n6\n7\n8", 5 },
+        { "transfer", transferNotes, "", 2 },
+        { "transfer", transferNotes, "one", 2 },
+        { "transfer", transferNotes, "1\n2\n3", 3 },
+        { "transfer", transferNotes, "1\n2\n3\n4\n5\n6\n7\n8", 4 },
+    };
+    for (const auto& c : cases) {
+        c.field->setPlainText(c.text);
+        EXPECT_EQ(c.field->height(), c.field->fontMetrics().lineSpacing() * c.lines + 12)
+            << c.host << ": " << c.text.toStdString();
     }
 
     EventEditorView edit(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});

@@ -419,66 +419,70 @@ TEST(TransferEditorModel, ACreateAfterAGroupSwitchStillNamesItsOwnGroup)
 
 TEST(TransferEditorModel, AFailedFirstSaveKeepsEverythingAndShowsTheMessage)
 {
-    // A 409 on a first attempt is the service's answer like any other: only a
-    // retry of a create whose reply was lost may take it as "already stored".
-    const struct {
-        int status;
-        const char* body;
-        const char* message;
-    } cases[] = {
-        { 400, R"({"error":"invalid_destinationAccountId","message":"A transfer needs two different accounts."})",
-            "A transfer needs two different accounts." },
-        { 409, R"({"error":"conflict","message":"A record with this id already exists."})",
-            "A record with this id already exists." },
-    };
-    for (const auto& c : cases) {
-        SignedInService s;
-        s.routes.insert("POST /transactions/transfer", json(c.status, c.body));
-        TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
-        fillNewTransfer(model);
-        int saved = 0;
-        test::awaitVoid(model.save([&] { ++saved; }, {}));
-        EXPECT_EQ(saved, 0) << c.status;
-        EXPECT_EQ(model.error(), c.message);
-        EXPECT_FALSE(model.isSaving());
-        EXPECT_EQ(model.amountText(), "5");
-        EXPECT_TRUE(model.isValid());
-    }
-}
-
-TEST(TransferEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce)
-{
     SignedInService s;
-    // Stores each id once, answers 409 for a repeated one, and drops the
-    // first reply after storing.
-    QStringList stored;
-    s.server.setHandler([&](const RecordedRequest& r) {
-        if (r.method + ' ' + r.path() == "PUT /transactions/transfer")
-            return json(200, "");
-        if (r.method + ' ' + r.path() != "POST /transactions/transfer")
-            return s.routes.value(
-                r.method + ' ' + r.path(), json(404, R"({"error":"not_found","message":"No route"})"));
-        const QString id = QString::fromStdString(nlohmann::json::parse(r.body.toStdString())["id"]);
-        if (stored.contains(id))
-            return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
-        stored << id;
-        CannedReply reply = json(200, R"({"debitId":"d9","creditId":"c9"})");
-        if (stored.size() == 1) {
-            reply.ending = CannedReply::Ending::ResetMidBody;
-            reply.sentBodyBytes = 3;
-        }
-        return reply;
-    });
+    s.routes.insert("POST /transactions/transfer",
+        json(400, R"({"error":"invalid_destinationAccountId","message":"A transfer needs two different accounts."})"));
     TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
     fillNewTransfer(model);
     int saved = 0;
     test::awaitVoid(model.save([&] { ++saved; }, {}));
-    ASSERT_TRUE(model.error());
     EXPECT_EQ(saved, 0);
-    test::awaitVoid(model.save([&] { ++saved; }, {}));
-    EXPECT_EQ(stored.size(), 1);
-    EXPECT_EQ(saved, 1);
-    EXPECT_FALSE(model.error());
+    EXPECT_EQ(model.error(), "A transfer needs two different accounts.");
+    EXPECT_FALSE(model.isSaving());
+    EXPECT_EQ(model.amountText(), "5");
+    EXPECT_TRUE(model.isValid());
+}
+
+TEST(TransferEditorModel, ACreateWhoseReplyIsLostIsRetriedWithItsIdAndStoredOnce)
+{
+    // The service stores each id once and answers 409 for a repeated one. The
+    // first reply is lost after storing: cut off, so the save fails and the
+    // user saves again; or never sent, the connection closed, so the network
+    // layer sends the same request again at once. Either repeat meets 409,
+    // which for the editor's own id means stored, and the form goes out as a
+    // change of it.
+    const struct {
+        const char* name;
+        CannedReply::Ending firstEnding;
+        int saves;
+    } cases[] = {
+        { "reply cut, saved again", CannedReply::Ending::ResetMidBody, 2 },
+        { "connection closed, sent again by the network layer", CannedReply::Ending::CloseWithoutReply, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedInService s;
+        QStringList stored;
+        s.server.setHandler([&](const RecordedRequest& r) {
+            if (r.method + ' ' + r.path() == "PUT /transactions/transfer")
+                return json(200, "");
+            if (r.method + ' ' + r.path() != "POST /transactions/transfer")
+                return s.routes.value(
+                    r.method + ' ' + r.path(), json(404, R"({"error":"not_found","message":"No route"})"));
+            const QString id = QString::fromStdString(nlohmann::json::parse(r.body.toStdString())["id"]);
+            if (stored.contains(id))
+                return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
+            stored << id;
+            CannedReply reply = json(200, R"({"debitId":"d9","creditId":"c9"})");
+            if (stored.size() == 1) {
+                reply.ending = c.firstEnding;
+                reply.sentBodyBytes = 3;
+            }
+            return reply;
+        });
+        TransferEditorModel model(*s.session, TransferEditorTarget::create("g1"), std::nullopt);
+        fillNewTransfer(model);
+        int saved = 0;
+        for (int i = 1; i <= c.saves; ++i) {
+            test::awaitVoid(model.save([&] { ++saved; }, {}));
+            EXPECT_EQ(model.error().has_value(), i < c.saves);
+        }
+        EXPECT_EQ(stored.size(), 1);
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(s.count("POST /transactions/transfer"), 2);
+        EXPECT_EQ(s.count("PUT /transactions/transfer"), 1);
+        EXPECT_FALSE(model.error());
+    }
 }
 
 TEST(TransferEditorModel, AFormChangedAfterALostCreateReplyIsWhatTheServiceKeeps)

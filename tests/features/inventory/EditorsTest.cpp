@@ -163,13 +163,28 @@ TEST_F(AccountSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)
     }
 }
 
-TEST_F(AccountSaveTest, FirstCreateConflictIsAnError)
+// The id is the editor's own, so a 409 on the first try means a try stored
+// it already: the network layer sends a request again once when a reused
+// connection closes without an answer, and that re-send meets the record.
+// The form is written over it and the save counts.
+TEST_F(AccountSaveTest, AConflictOnTheFirstCreateMeansItIsStored)
 {
     failOn("POST", "/transactionAccounts", 409, 1);
-    AccountEditorModel model(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), {});
+    QString savedID;
+    AccountEditorModel model(
+        AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), [&](const QString& id) { savedID = id; });
+    int finished = 0;
+    QObject::connect(&model, &AccountEditorModel::finished, [&] { ++finished; });
     model.setName(QStringLiteral("Jar"));
     test::awaitVoid(model.save());
-    EXPECT_EQ(model.error(), QStringLiteral("Nope"));
+    EXPECT_FALSE(model.error());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(
+        writes(), (QList<QByteArray> { "POST /groups/g1/transactionAccounts", "PUT /groups/g1/transactionAccounts" }));
+    const auto sent = writeRequests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(body(sent[1]).value("id"), body(sent[0]).value("id"));
+    EXPECT_EQ(savedID, body(sent[0]).value("id").toString());
 }
 
 TEST_F(AccountSaveTest, ActsOnTheGroupItWasOpenedIn)
@@ -276,6 +291,29 @@ TEST_F(TagSaveTest, EditSendsAPutThenReloadsAndFailureKeepsTheSheet)
     EXPECT_EQ(failing.name(), QStringLiteral("Groceries"));
     EXPECT_TRUE(failing.canSave());
     EXPECT_EQ(reloads(), 0);
+}
+
+TEST_F(TagSaveTest, AConflictOnTheFirstCreateMeansItIsStored)
+{
+    // As for accounts: a 409 for the editor's own id is a try that got there.
+    int posts = 0;
+    handler = [&posts](const RecordedRequest& r) -> std::optional<CannedReply> {
+        if (r.method == "POST" && ++posts == 1)
+            return reply(409, R"({"error":"conflict","message":"A record with this id already exists."})");
+        return std::nullopt;
+    };
+    TagEditorModel model(TagEditorTarget::create(), session.get());
+    int finished = 0;
+    QObject::connect(&model, &TagEditorModel::finished, [&] { ++finished; });
+    model.setName(QStringLiteral("Snacks"));
+    test::awaitVoid(model.save());
+    EXPECT_FALSE(model.error());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(writes(), (QList<QByteArray> { "POST /groups/g1/tags", "PUT /groups/g1/tags" }));
+    const auto sent = writeRequests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(body(sent[1]).value("id"), body(sent[0]).value("id"));
+    EXPECT_EQ(body(sent[1]).value("name"), QStringLiteral("Snacks"));
 }
 
 TEST_F(TagSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)

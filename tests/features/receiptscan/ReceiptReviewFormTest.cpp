@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -306,6 +307,22 @@ TEST(ReceiptReviewForm, ScrollsAnEventSectionToTheTop)
     const int top = h.form->eventSection(6)->mapTo(h.form->widget(), QPoint()).y();
     ASSERT_GT(top, 0);
     EXPECT_EQ(h.form->verticalScrollBar()->value(), std::min(top, h.form->verticalScrollBar()->maximum()));
+}
+
+TEST(ReceiptReviewForm, NotesGrowFromOneLineToFour)
+{
+    SignedInService s;
+    Harness h(*s.session, scanDraft());
+    auto* notes = h.form->eventSection(0)->findChild<QPlainTextEdit*>();
+    ASSERT_NE(notes, nullptr);
+    const int line = notes->fontMetrics().lineSpacing();
+    const std::pair<QString, int> cases[]
+        = { { "", 1 }, { "one", 1 }, { "1\n2", 2 }, { "1\n2\n3\n4", 4 }, { "1\n2\n3\n4\n5\n6", 4 }, { "", 1 } };
+    for (const auto& [text, lines] : cases) {
+        notes->setPlainText(text);
+        EXPECT_EQ(notes->height(), line * lines + 12) << text.toStdString();
+        EXPECT_EQ(h.draft.events[0].notes, text);
+    }
 }
 
 TEST(ReceiptReviewForm, AnInvalidMeasureKeepsMoreDetailsOpen)

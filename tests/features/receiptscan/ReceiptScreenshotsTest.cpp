@@ -98,11 +98,14 @@ TEST(Screenshots, ReceiptViewsInLightAndDark)
                 MeasurementSystem::metric, QSet<QString> { "EUR", "USD" });
             draft.accountId = "a1";
             draft.events[2].amountText = "3.75";
+            // Notes of one line and of two: the field grows with its text.
+            draft.events[0].notes = "Oat milk\nAsk for the loyalty stamp next time";
+            draft.events[1].notes = "Still warm";
             ReceiptReviewForm form(*s.session, { [&] { return draft; }, [&](const ReceiptDraft& d) { draft = d; } },
                 { false, std::nullopt, QString("USD") });
             draft.chargedText = "10.62";
             form.refresh();
-            form.resize(556, 900);
+            form.resize(556, 1300);
             save(form, shots, "receipt-review-" + suffix + ".png");
         }
         {

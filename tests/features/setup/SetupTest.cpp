@@ -369,8 +369,33 @@ TEST_F(SetupTest, AFailedAccountKeepsTheGroupItMadeWhenTheNameChanges)
 
 TEST_F(SetupTest, ALostReplyIsRepeatedWithTheSameIdAndA409CountsAsDone)
 {
-    for (const QByteArray path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
-        SCOPED_TRACE(path.toStdString());
+    for (const QByteArray& path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
+        // Stored, but the connection closes without a reply: the network
+        // layer sends the request again at once, and the re-send's 409 means
+        // the first got there. The one press goes through.
+        SCOPED_TRACE(path.toStdString() + " sent again by the network layer");
+        TearDown();
+        SetUp();
+        open();
+        QStringList stored;
+        routes["POST " + path] = [&](const RecordedRequest& r) {
+            const QString id = QString::fromStdString(body(r)["id"]);
+            if (stored.contains(id))
+                return reply(409, R"({"message":"A record with this id already exists."})");
+            stored << id;
+            CannedReply dropped;
+            dropped.ending = CannedReply::Ending::CloseWithoutReply;
+            return stored.size() == 1 ? dropped : reply(200, R"("x")");
+        };
+        press(view->freshPage()->startButton());
+        EXPECT_EQ(shownError(), QString());
+        EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
+        ASSERT_GE(posts(path).size(), 2);
+        EXPECT_EQ(QString::fromStdString(body(posts(path)[1])["id"]), stored.first());
+    }
+    for (const QByteArray& path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
+        // Stored, but the reply is cut: the press fails, the next repeats the id.
+        SCOPED_TRACE(path.toStdString() + " pressed again");
         TearDown();
         SetUp();
         open();
@@ -456,6 +481,117 @@ TEST_F(SetupTest, AFailedCurrencyStepIsShownAndRepeatedAlone)
         (QStringList {
             "POST /users/me/initial-setup/currency", "POST /users/me/initial-setup/tags-complete", "GET /groups/my" }));
     EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
+}
+
+TEST_F(SetupTest, ARefusedCurrencyStepReadsAFailedCurrencyListAgain)
+{
+    // With the list failed the picker offers nothing: a refused currency step
+    // would leave the user stuck, so the list is read again at once.
+    enum class From { Fresh, Resume, Join };
+    const struct {
+        const char* name;
+        bool listFailed;
+        From from;
+    } cases[] = {
+        { "first-run page", true, From::Fresh },
+        { "resume page", true, From::Resume },
+        { "joining", true, From::Join },
+        { "first-run page, list loaded", false, From::Fresh },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        groups = "[]"; // the last case may have joined a group
+        if (c.listFailed)
+            routes["GET /currencies"] = canned(500, R"({"message":"Try again later."})");
+        routes["POST /users/me/initial-setup/currency"] = canned(400, R"({"message":"Unknown currency code."})");
+        if (c.from == From::Resume) {
+            groups = "[" + kGroup + "]";
+            routes["GET /users/me/initial-setup"] = canned(200, R"({"currencyCompleted":false,"tagsCompleted":true})");
+        }
+        if (c.from == From::Join) {
+            routes["GET /invitations/pending"] = canned(200, kInvitation);
+            routes["POST /invitations/inv1/respond"] = [&](const RecordedRequest&) {
+                groups = R"([{"id":"h1","name":"Household","createdOn":"2025-11-02T09:20:00Z"}])";
+                return reply(204, "");
+            };
+            for (const char* path : { "/groups/h1/transactionAccounts", "/groups/h1/tags", "/groups/h1/users" })
+                routes[QByteArray("GET ") + path] = canned(200, "[]");
+        }
+        open();
+        EXPECT_EQ(view->freshPage()->currencyPicker()->count(), c.listFailed ? 0 : 3);
+        routes["GET /currencies"] = canned(200, kCurrencies);
+        switch (c.from) {
+        case From::Fresh:
+            press(view->freshPage()->startButton());
+            break;
+        case From::Resume:
+            press(view->resumePage()->continueButton());
+            break;
+        case From::Join:
+            press(view->freshPage()->invitations()->joinButtons().first());
+            break;
+        }
+        EXPECT_EQ(shownError(), "Unknown currency code.");
+        QComboBox* picker
+            = c.from == From::Fresh ? view->freshPage()->currencyPicker() : view->resumePage()->currencyPicker();
+        ASSERT_TRUE(picker->isVisibleTo(view.get()));
+        ASSERT_TRUE(waitUntil([&] { return picker->count() == 3; }, kReplyTimeoutMs));
+        EXPECT_EQ(count("GET", "/currencies"), c.listFailed ? 1 : 0);
+        // The user picks one and goes on.
+        routes["POST /users/me/initial-setup/currency"] = canned(204, "");
+        picker->setCurrentIndex(picker->findData(QStringLiteral("CHF")));
+        Q_EMIT picker->activated(picker->currentIndex());
+        EXPECT_EQ(model()->currencyCode(), "CHF");
+        press(c.from == From::Fresh ? view->freshPage()->startButton() : view->resumePage()->continueButton());
+        EXPECT_EQ(body(posts("/users/me/initial-setup/currency").last())["currencyCode"], "CHF");
+        EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
+    }
+}
+
+TEST_F(SetupTest, ReturnOnTheFirstRunPageStartsTrackingExceptInTheTagFieldWhereItAddsTheTag)
+{
+    // The group is refused, so the page stays and each Return is counted.
+    routes["POST /groups"] = canned(400, R"({"message":"Not now."})");
+    open();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    FreshSetupPage* page = view->freshPage();
+    const struct {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+    } cases[] = {
+        { "group name", page->groupField(), Qt::Key_Return },
+        { "account name", page->accountField(), Qt::Key_Enter },
+        { "currency picker", page->currencyPicker(), Qt::Key_Return },
+        { "a starter tag", page->starterToggles().first(), Qt::Key_Return },
+        { "the start button", page->startButton(), Qt::Key_Return },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        c.focus->setFocus();
+        ASSERT_TRUE(c.focus->hasFocus());
+        QTest::keyClick(c.focus, c.key);
+        ASSERT_TRUE(waitUntil([&] { return count("POST", "/groups") == 1 && !model()->isWorking(); }, kReplyTimeoutMs));
+        QTest::qWait(20);
+        EXPECT_EQ(count("POST", "/groups"), 1);
+        EXPECT_EQ(shownError(), "Not now.");
+        EXPECT_TRUE(page->starterToggles().first()->isChecked()); // Return ticks nothing
+    }
+
+    // In the custom tag's field Return adds the tag and starts nothing.
+    server.requests.clear();
+    QLineEdit* field = page->customTagRow()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Zqxv"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(model()->tags().contains("Zqxv"));
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(count("POST", "/groups"), 0);
 }
 
 TEST_F(SetupTest, CustomTagsFollowTheRowRules)
@@ -720,6 +856,17 @@ TEST_F(SetupTest, JoiningRespondsThenFinishesTheSetUpSteps)
         body(posts("/invitations/inv1/respond").first()), nlohmann::json::parse(R"({"accept":true,"block":false})"));
     EXPECT_EQ(session->activeGroupID(), "h1");
     EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
+
+    // The service took the currency as the base currency; joining saves no
+    // preferences, yet the session's copy follows, so the next save of any
+    // preference keeps it instead of writing the old one back.
+    EXPECT_EQ(count("PUT", "/users/u1/preferences"), 0);
+    EXPECT_EQ(session->preferences()->baseCurrency, "EUR");
+    session->savePreferences([](UserPreferencesDTO& preferences) { preferences.showHints = false; });
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", "/users/u1/preferences") == 1; }, kReplyTimeoutMs));
+    const auto saved = body(server.to("/users/u1/preferences").last());
+    EXPECT_EQ(saved.value("baseCurrency", nlohmann::json()), "EUR");
+    EXPECT_EQ(saved["showHints"], false);
 }
 
 TEST_F(SetupTest, AJoinRefusedOrHalfDoneIsShown)
