@@ -58,10 +58,10 @@ TEST(UnpairedSurrogates, BrokenEscapesStillFailWhereTheyAre)
 {
     // Only well-formed surrogate escapes are mended; the failure of anything
     // else, and the byte it names, stay as they were.
-    EXPECT_EQ(test::failureOf<QString>(R"("\ud80x")"), "not valid JSON at byte 7");
-    EXPECT_EQ(test::failureOf<QString>(R"(["\ud800\u12")"), "not valid JSON at byte 13");
+    EXPECT_EQ(test::failureOf<QString>(R"("\ud80x")"), "not valid JSON: syntax error at byte 7");
+    EXPECT_EQ(test::failureOf<QString>(R"(["\ud800\u12")"), "not valid JSON: syntax error at byte 13");
     EXPECT_EQ(test::failureOf<QString>(R"("\ud800)"), "not valid JSON: ends early");
-    EXPECT_EQ(test::failureOf<QString>(R"(x"\ud800")"), "not valid JSON at byte 1");
+    EXPECT_EQ(test::failureOf<QString>(R"(x"\ud800")"), "not valid JSON: syntax error at byte 1");
 }
 
 TEST(UnpairedSurrogates, APageWithOneSuchRecordReadsWhole)
