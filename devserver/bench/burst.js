@@ -13,18 +13,14 @@ import { randomUUID } from 'node:crypto';
 import {
   spawnServer, stopChild, signIn, ANNA, seed,
 } from '../test/helpers.js';
+import { flag, option } from './args.js';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(`--${name}`);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const creates = Number(option('creates', 300));
 const reads = Number(option('reads', 300));
 const rounds = Number(option('rounds', 3));
 const parent = option('dir', tmpdir());
 const running = option('origin', undefined);
-const withData = !args.includes('--no-data');
+const withData = !flag('no-data');
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);

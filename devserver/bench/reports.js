@@ -12,12 +12,8 @@ import { randomUUID } from 'node:crypto';
 import {
   spawnServer, stopChild, signIn, ANNA, seed,
 } from '../test/helpers.js';
+import { option } from './args.js';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(`--${name}`);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
 const sizes = option('sizes', '1800,30000,100000').split(',').map(Number);
 const kinds = option('reports', 'events,insights,tag').split(',');
 

@@ -5,8 +5,8 @@
 // itself; one that had to wait in line first is refused as busy, whether its limit ended while
 // it waited or while it was read. A member has at most a few readings waiting or running at
 // once, so that one member cannot fill the line.
-import { Worker } from 'node:worker_threads';
 import { availableParallelism } from 'node:os';
+import { WorkerPool } from './workerPool.js';
 
 const SCRIPT = new URL('./photoWorker.js', import.meta.url);
 // Two of the largest photos the app sends take a few seconds with jpeg-js on a busy machine.
@@ -24,14 +24,10 @@ export class PhotoReader {
     workers = Math.max(2, Math.min(4, availableParallelism() - 1)), timeLimitMs = DEFAULT_TIME_LIMIT_MS,
     perOwner = MAX_READINGS_PER_MEMBER,
   } = {}) {
-    this.workers = workers;
+    this.pool = new WorkerPool(SCRIPT, { workers, closedText: 'the photo reader is closed', stoppedText: 'the photo reader stopped' });
     this.timeLimitMs = timeLimitMs;
     this.perOwner = perOwner;
-    this.idle = [];
-    this.busy = new Set();
-    this.queue = [];
     this.owners = new Map(); // owner -> readings waiting or running
-    this.closed = false;
   }
 
   // The fingerprints of `photos` in order (null for one that cannot be decoded), stopping after
@@ -40,7 +36,7 @@ export class PhotoReader {
   // with ReaderBusy when the time limit ends for a reading that had to wait for a worker, and
   // with another error when it ends for one that did not (or the worker failed).
   read(photos, { known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner } = {}) {
-    if (this.closed) return Promise.reject(new Error('the photo reader is closed'));
+    if (this.pool.closed) return Promise.reject(new Error('the photo reader is closed'));
     const held = owner === undefined ? 0 : this.owners.get(owner) ?? 0;
     if (held >= this.perOwner) return Promise.reject(new TooManyReadings('too many readings of this member at once'));
     if (owner !== undefined) this.owners.set(owner, held + 1);
@@ -58,60 +54,18 @@ export class PhotoReader {
       job.reject = (err) => job.settle(reject, err);
       job.timer = setTimeout(() => {
         const busy = new ReaderBusy('the time limit ended for a reading that waited for a worker');
-        if (!job.worker) {
-          this.queue.splice(this.queue.indexOf(job), 1);
+        if (this.pool.withdraw(job)) {
           job.reject(busy);
         } else {
           job.stop(job.waited ? busy : new Error('reading the photos took too long'));
         }
       }, timeLimitMs);
-      this.queue.push(job);
-      this.next();
+      this.pool.add(job);
       job.waited = !job.worker;
     });
   }
 
-  next() {
-    while (this.queue.length && (this.idle.length || this.busy.size < this.workers)) {
-      const worker = this.idle.pop() ?? this.spawn();
-      this.run(worker, this.queue.shift());
-    }
-  }
-
-  spawn() {
-    const worker = new Worker(SCRIPT);
-    worker.unref();
-    return worker;
-  }
-
-  run(worker, job) {
-    this.busy.add(worker);
-    job.worker = worker;
-    const finish = (settle, value, healthy) => {
-      worker.off('message', onMessage);
-      worker.off('error', onError);
-      worker.off('exit', onExit);
-      this.busy.delete(worker);
-      if (healthy && !this.closed) this.idle.push(worker);
-      else worker.terminate().catch(() => {});
-      settle(value);
-      this.next();
-    };
-    const onMessage = (answer) => finish(job.resolve, answer, true);
-    const onError = (err) => finish(job.reject, err, false);
-    const onExit = () => finish(job.reject, new Error('the photo reader stopped'), false);
-    job.stop = (err) => finish(job.reject, err, false);
-    worker.on('message', onMessage);
-    worker.on('error', onError);
-    worker.on('exit', onExit);
-    worker.postMessage(job.message);
-  }
-
-  async close() {
-    this.closed = true;
-    for (const job of this.queue.splice(0)) job.reject(new Error('the photo reader is closed'));
-    const all = [...this.idle, ...this.busy];
-    this.idle = [];
-    await Promise.all(all.map((w) => w.terminate().catch(() => {})));
+  close() {
+    return this.pool.close();
   }
 }
