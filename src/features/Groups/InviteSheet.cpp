@@ -5,6 +5,7 @@
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -15,7 +16,6 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFormLayout>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -29,12 +29,14 @@ namespace pennafor {
 
 namespace {
 
-QFrame* inviteDivider(QWidget* parent)
+/// The sheet's button row: padded 12, the buttons at the trailing end, apart as in the app's other sheets.
+QHBoxLayout* inviteButtonRow()
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->setSpacing(8);
+    bar->addStretch(1);
+    return bar;
 }
 
 } // namespace
@@ -100,10 +102,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     m_failure = new InlineFailure(formHost);
     form->addRow(m_failure);
     formColumn->addWidget(formHost, 1);
-    formColumn->addWidget(inviteDivider(formPage));
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    bar->addStretch(1);
+    formColumn->addWidget(new SeparatorLine(Qt::Horizontal, formPage));
+    QHBoxLayout* bar = inviteButtonRow();
     m_cancel = new DiscardGuardButton(
         [this] { return !m_email->text().isEmpty(); }, nullptr, [this] { reject(); }, formPage);
     bar->addWidget(m_cancel);
@@ -139,10 +139,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     nudge->addWidget(m_copy, 0, Qt::AlignLeft);
     nudge->addStretch(1);
     nudgeColumn->addWidget(nudgeHost, 1);
-    nudgeColumn->addWidget(inviteDivider(nudgePage));
-    auto* nudgeBar = new QHBoxLayout;
-    nudgeBar->setContentsMargins(12, 12, 12, 12);
-    nudgeBar->addStretch(1);
+    nudgeColumn->addWidget(new SeparatorLine(Qt::Horizontal, nudgePage));
+    QHBoxLayout* nudgeBar = inviteButtonRow();
     m_done = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), tr("Done"), nudgePage);
     nudgeBar->addWidget(m_done);
     nudgeColumn->addLayout(nudgeBar);

@@ -10,6 +10,7 @@
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -46,25 +46,6 @@ bool blankSubject(const QString& subject)
 {
     return std::all_of(
         subject.begin(), subject.end(), [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
-}
-
-class Divider : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::separator().resolve(this));
-    }
-};
-
-QWidget* panelDivider(QWidget* parent)
-{
-    auto* line = new Divider(parent);
-    line->setFixedHeight(1);
-    return line;
 }
 
 QProgressBar* panelSpinner(QWidget* parent)
@@ -220,7 +201,7 @@ QWidget* MenuBarPanel::buildOverview()
     errorLine->addWidget(m_tryAgain);
     headerColumn->addWidget(m_errorRow);
     column->addWidget(header);
-    column->addWidget(panelDivider(m_overview));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, m_overview));
 
     // Quick add.
     auto* quick = new QWidget(m_overview);
@@ -257,7 +238,7 @@ QWidget* MenuBarPanel::buildOverview()
     m_quickAddSpinner = panelSpinner(quick);
     quickColumn->addWidget(m_quickAddSpinner, 0, Qt::AlignHCenter);
     column->addWidget(quick);
-    column->addWidget(panelDivider(m_overview));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, m_overview));
 
     // Footer.
     auto* footer = new QWidget(m_overview);
