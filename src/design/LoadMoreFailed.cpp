@@ -1,5 +1,6 @@
 #include "design/LoadMoreFailed.h"
 
+#include "design/ControlSize.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -22,10 +23,7 @@ LoadMoreFailed::LoadMoreFailed(QWidget* parent)
     layout->addWidget(message, 0, Qt::AlignHCenter);
 
     m_button = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), this);
-    // The small control size: a smaller font and icon than a regular push button.
-    m_button->setFont(Typography::systemFont(11));
-    m_button->setIconSize(QSize(11, 11));
-    m_button->setProperty("controlSize", QStringLiteral("small"));
+    setSmallControlSize(m_button);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(m_button, &QPushButton::clicked, this, &LoadMoreFailed::retry);

@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/BrandMark.h"
+#include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
@@ -197,6 +198,7 @@ QWidget* MenuBarPanel::buildOverview()
     errorLine->addSpacing(6);
     m_tryAgain = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), m_errorRow);
     m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
+    setSmallControlSize(m_tryAgain);
     connect(m_tryAgain, &QPushButton::clicked, this, &MenuBarPanel::refresh);
     errorLine->addWidget(m_tryAgain);
     headerColumn->addWidget(m_errorRow);

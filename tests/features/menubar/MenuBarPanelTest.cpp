@@ -170,6 +170,12 @@ TEST_F(MenuBarPanelTest, AFailedFirstLoadShowsOnlyTheErrorLine)
     EXPECT_FALSE(panel->todayButton()->isVisibleTo(panel.get()));
     EXPECT_TRUE(panel->tryAgainButton()->isVisibleTo(panel.get()));
     EXPECT_EQ(panel->findChild<QLabel*>("errorText")->text(), "Figures unavailable");
+    // "Try Again" at the small control size, no taller than it needs beside the small error text.
+    QPushButton* tryAgain = panel->tryAgainButton();
+    EXPECT_EQ(tryAgain->font(), Typography::systemFont(11));
+    EXPECT_EQ(tryAgain->iconSize(), QSize(11, 11));
+    const QPushButton regular(tryAgain->icon(), tryAgain->text());
+    EXPECT_LT(tryAgain->sizeHint().height(), regular.sizeHint().height());
 
     fixture.service.routes["GET /users/u1/dashboard"] = json(200, R"({"spendingToday":1,"baseCurrency":"EUR"})");
     panel->tryAgainButton()->click();
