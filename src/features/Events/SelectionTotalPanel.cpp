@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -114,7 +115,8 @@ void SelectionTotalPanel::rebuild()
 {
     InspectorParts::clear(m_rows);
     const SelectionTotal total = SelectionTotal::compute(m_events, m_feed);
-    m_pill->setLabel(QString::number(total.count));
+    // In the user's locale, with its digit grouping: "1,234".
+    m_pill->setLabel(QLocale().toString(qint64(total.count)));
 
     auto amountRow = [this, &total](const QString& label, double amount, ThemeColor tone, bool strong) {
         QWidget* value = nullptr;

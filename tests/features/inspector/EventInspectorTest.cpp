@@ -373,6 +373,35 @@ TEST(EventInspector, SelectionTotalShowsItsRows)
     EXPECT_EQ(panel->rowTexts(), (QStringList { "In: €10.00", "Out: −€3.00", "Balance: €7.00" }));
 }
 
+TEST(EventInspector, TheSelectionCountIsWrittenInTheUsersLocale)
+{
+    InspectorEnv t;
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    t.select({ "e1", "e2" });
+    SelectionTotalPanel* panel = t.inspector().selectionPanel();
+    ASSERT_TRUE(panel);
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        int count;
+        QString shown;
+    } cases[] = {
+        { QLocale(QLocale::English, QLocale::UnitedStates), 1234, "1,234" },
+        { QLocale(QLocale::German, QLocale::Germany), 1234, "1.234" },
+        { QLocale(QLocale::English, QLocale::UnitedStates), 7, "7" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        panel->setEvents(QList<EventDTO>(c.count, homeEvent("e1", "Bread", -3)));
+        EXPECT_EQ(panel->countText(), c.shown);
+        // The capsule grows with the text: the digits and their separator, padded 6 on each side.
+        EXPECT_EQ(panel->countPill()->sizeHint().width(),
+            int(std::ceil(QFontMetricsF(panel->countPill()->font()).horizontalAdvance(c.shown) + 12)));
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(EventInspector, PhotosGoToTheirOwnEvent)
 {
     InspectorEnv t;
