@@ -24,6 +24,8 @@ ExportSheetBar addExportSheetBar(QDialog* sheet, QVBoxLayout* outer, const QStri
     outer->addWidget(line);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 12);
+    // Set here: the sheet's column has no spacing, and a row laid inside it would take that.
+    bar->setSpacing(8);
     parts.busy = new QWidget(sheet);
     auto* busyRow = new QHBoxLayout(parts.busy);
     busyRow->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +152,21 @@ TEST_F(DataExportTest, ObserverOnlyAndFailedListsOfferNothing)
     EXPECT_EQ(
         failed->findChild<QLabel*>("noGroups")->text(), "No exportable groups — export is a contributor privilege.");
     EXPECT_TRUE(failed->model()->groups().isEmpty());
+}
+
+TEST_F(DataExportTest, CancelAndExportStandApartAsInTheOtherSheets)
+{
+    auto sheet = open();
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : sheet->findChildren<QPushButton*>())
+        if (b->text() == "Cancel")
+            cancel = b;
+    ASSERT_TRUE(cancel);
+    QWidget* exportButton = sheet->exportButton();
+    const QRect left(cancel->mapTo(sheet.get(), QPoint(0, 0)), cancel->size());
+    const QRect right(exportButton->mapTo(sheet.get(), QPoint(0, 0)), exportButton->size());
+    EXPECT_EQ(left.center().y(), right.center().y());
+    EXPECT_EQ(right.left() - left.right() - 1, 8);
 }
 
 TEST(DataExportNames, SlugsAndFileNames)
