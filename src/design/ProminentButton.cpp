@@ -1,6 +1,7 @@
 #include "design/ProminentButton.h"
 
 #include "design/Symbols.h"
+#include "design/Theme.h"
 #include "design/TypedText.h"
 
 #include <QPainter>
@@ -18,6 +19,45 @@ namespace {
 
 constexpr int kIconSide = 12;
 constexpr int kIconGap = 4;
+
+/// The deep ink a title takes on a tint too bright for white.
+constexpr quint32 kDarkTitle = 0x0C1A0D;
+
+qreal relativeLuminance(const QColor& color)
+{
+    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+qreal contrastRatio(const QColor& a, const QColor& b)
+{
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// White on the tint, unless the deep ink reads better there (a bright tint in dark).
+QColor titleOn(const QColor& fill)
+{
+    const QColor white(Qt::white);
+    const QColor ink = rgbColor(kDarkTitle);
+    QColor opaque = fill;
+    opaque.setAlphaF(1.0f);
+    return contrastRatio(white, opaque) >= contrastRatio(ink, opaque) ? white : ink;
+}
+
+/// A button that cannot be used loses its tint, as the system's prominent buttons
+/// do: a faint neutral fill under a dimmed title, in either appearance.
+const ThemeColor& disabledFill()
+{
+    static const ThemeColor fill([](Appearance appearance, const QPalette& palette) {
+        QColor color = palette.color(QPalette::Active, QPalette::WindowText);
+        color.setAlphaF(appearance == Appearance::Dark ? 0.14f : 0.10f);
+        return color;
+    });
+    return fill;
+}
 
 } // namespace
 
@@ -41,11 +81,11 @@ void ProminentButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_tint.resolve(this);
-    if (isDown())
+    const bool enabled = isEnabled();
+    QColor fill = enabled ? m_tint.resolve(this) : disabledFill().resolve(this);
+    const QColor title = enabled ? titleOn(fill) : Theme::tertiaryLabel().resolve(this);
+    if (enabled && isDown())
         fill = fill.darker(120);
-    if (!isEnabled())
-        fill.setAlphaF(0.45f);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -54,7 +94,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
-    painter.setPen(Qt::white);
+    painter.setPen(title);
     // As on any push button: "&&" shows one ampersand, a lone "&" marks a shortcut and is not drawn.
     const QString shown = shownButtonText(text());
     const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
@@ -69,13 +109,13 @@ void ProminentButton::paintEvent(QPaintEvent*)
     }
     // The symbol before the title, the pair centred.
     const int left = (width() - kIconSide - kIconGap - textWidth) / 2;
-    // White like the title, whatever colour the icon was made in.
+    // In the title's colour, whatever colour the icon was made in.
     const qreal ratio = devicePixelRatioF();
     QPixmap symbol = icon().pixmap(QSize(kIconSide, kIconSide), ratio);
     {
         QPainter tint(&symbol);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(symbol.rect(), Qt::white);
+        tint.fillRect(symbol.rect(), title);
     }
     painter.drawPixmap(QRect(left, (height() - kIconSide) / 2, kIconSide, kIconSide), symbol);
     painter.drawText(QRect(left + kIconSide + kIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, shown);

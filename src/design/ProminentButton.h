@@ -6,7 +6,9 @@
 
 namespace pennafor {
 
-/// A push button filled with a tint token and white text: the prominent action of a card.
+/// A push button filled with a tint token: the prominent action of a card. Its title
+/// is white, or a deep ink on a tint too bright for white to read; disabled, it shows
+/// a faint neutral fill and a dimmed title instead of the tint.
 class ProminentButton : public QPushButton {
     Q_OBJECT
 public:

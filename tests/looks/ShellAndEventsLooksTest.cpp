@@ -202,7 +202,8 @@ ShellLooksShot shellLooksTrayFailure(const char* part)
 }
 
 const ThemeColor kShellLooksLink = paletteColor(QPalette::Link);
-const ThemeColor kShellLooksWhite([](Appearance, const QPalette&) { return QColor(Qt::white); });
+/// A prominent button's title on the accent: white in light, the deep ink on the bright dark-mode accent.
+const ThemeColor kShellLooksProminentTitle = dynamicColor(0xFFFFFF, 0x0C1A0D);
 
 class ShellLooksFailedSignIn : public StubShellSession {
 public:
@@ -237,7 +238,8 @@ const std::vector<ShellLooksCase>& shellLooksCases()
         { "terms-decline-link", [] { return shellLooksTerms(&TermsView::declineButton, 0); }, Check::Text,
             &kShellLooksLink, {}, 0, QStringLiteral("Decline & sign out"), [] { return QApplication::font(); } },
         { "terms-accept-button", [] { return shellLooksTerms(&TermsView::acceptButton, 4); }, Check::Text,
-            &kShellLooksWhite, {}, 0, QStringLiteral("Accept & Continue"), [] { return QApplication::font(); } },
+            &kShellLooksProminentTitle, {}, 0, QStringLiteral("Accept & Continue"),
+            [] { return QApplication::font(); } },
         { "tray-panel-error-symbol", [] { return shellLooksTrayFailure("errorSymbol"); }, Check::Symbol,
             &Theme::warning(), QStringLiteral("exclamationmark.triangle.fill"), 9 },
         { "tray-panel-error-text", [] { return shellLooksTrayFailure("errorText"); }, Check::Text,
