@@ -193,8 +193,16 @@ QString TagView::chipText(const QString& name, const std::optional<QString>& id,
 {
     if (width >= chipSize(name, id).width())
         return name;
-    return QFontMetricsF(Typography::chip())
-        .elidedText(name, Qt::ElideRight, std::max(0.0, chipTextRoom(name, id, width)));
+    QString shown = QFontMetricsF(Typography::chip())
+                        .elidedText(name, Qt::ElideRight, std::max(0.0, chipTextRoom(name, id, width)));
+    // Cut just after a word, the ellipsis follows the word: "City…", not "City …".
+    if (shown.endsWith(QChar(0x2026))) {
+        qsizetype end = shown.size() - 1;
+        while (end > 0 && shown.at(end - 1).isSpace())
+            --end;
+        shown.remove(end, shown.size() - 1 - end);
+    }
+    return shown;
 }
 
 qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)

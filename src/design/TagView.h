@@ -63,7 +63,8 @@ public:
     static QSizeF chipSize(const QString& name, const std::optional<QString>& id);
     static void paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id,
         const QPointF& origin, const QWidget* widget, std::optional<qreal> width = std::nullopt);
-    /// The name as a chip `width` wide shows it: whole, or cut with an ellipsis.
+    /// The name as a chip `width` wide shows it: whole, or cut with an ellipsis that
+    /// follows the last letter kept, never a space.
     static QString chipText(const QString& name, const std::optional<QString>& id, qreal width);
     /// The narrowest chip worth drawing: its glyph, the first letter and the ellipsis.
     static qreal leastChipWidth(const QString& name, const std::optional<QString>& id);

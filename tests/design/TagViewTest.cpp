@@ -192,3 +192,33 @@ TEST(TagView, MenuLabelsAndCachedImages)
     EXPECT_EQ(first.cacheKey(), second.cacheKey());
     EXPECT_EQ(first.deviceIndependentSize(), QSizeF(16, 16));
 }
+
+TEST(TagView, AnElidedChipNameEndsItsWordWithoutASpaceBeforeTheEllipsis)
+{
+    const QChar ellipsis(0x2026);
+    const struct {
+        QString name;
+        QString cutAfterWord; ///< shown at some width between the least and the whole chip
+    } cases[] = {
+        { "City centre", "City…" },
+        { "Weekly  shop", "Weekly…" },
+        { "Public transport", "Public…" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        bool cutAfterWord = false;
+        const qreal whole = TagView::chipSize(c.name, std::nullopt).width();
+        for (qreal width = TagView::leastChipWidth(c.name, std::nullopt); width < whole; width += 0.5) {
+            const QString shown = TagView::chipText(c.name, std::nullopt, width);
+            if (!shown.endsWith(ellipsis)) {
+                EXPECT_EQ(shown, c.name) << width; // the whole name, within the chip's rounding
+                continue;
+            }
+            if (shown.size() > 1)
+                EXPECT_FALSE(shown.at(shown.size() - 2).isSpace()) << shown.toStdString() << " at " << width;
+            cutAfterWord = cutAfterWord || shown == c.cutAfterWord;
+        }
+        EXPECT_TRUE(cutAfterWord);
+        EXPECT_EQ(TagView::chipText(c.name, std::nullopt, whole), c.name);
+    }
+}
