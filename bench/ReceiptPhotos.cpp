@@ -6,6 +6,7 @@
 
 #include "core/receipts/ReceiptPhotos.h"
 #include "core/attachments/AttachmentImages.h"
+#include "core/attachments/ImageDecodeLimit.h"
 #include "core/receipts/ReceiptDraft.h"
 
 #include <benchmark/benchmark.h>
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
 {
     // Image format plugins are found through the application.
     QCoreApplication app(argc, argv);
+    ImageDecodeLimit::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

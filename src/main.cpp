@@ -1,6 +1,7 @@
 #include "core/PluralForms.h"
 #include "core/api/APIClient.h"
 #include "core/attachments/AttachmentImages.h"
+#include "core/attachments/ImageDecodeLimit.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/auth/SecretServiceKeychainStore.h"
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(PENNAFOR_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Pennafor"));
     QApplication::setDesktopFileName(QStringLiteral("pennafor2"));
+    // Before anything decodes a picture: thumbnail workers read it.
+    ImageDecodeLimit::install();
 
     // A second start (the browser handing over the sign-in callback) passes
     // its address to the running app and ends.

@@ -196,6 +196,29 @@ Reading read(const MeasuresDraft& draft)
     return reading;
 }
 
+Reading readKeepingUntouched(
+    const MeasuresDraft& draft, const MeasuresDraft& opened, const std::optional<EventMeasuresDTO>& openedValues)
+{
+    Reading reading = read(draft);
+    const EventMeasuresDTO before = openedValues.value_or(EventMeasuresDTO {});
+    EventMeasuresDTO measures = reading.measures.value_or(EventMeasuresDTO {});
+    // A unit counts only beside a number: an empty input reads the same in any unit.
+    const auto untouched = [](const QString& text, const QString& openedText, bool sameUnit) {
+        const QString trimmed = TextRules::trimHorizontal(text);
+        return trimmed == TextRules::trimHorizontal(openedText) && (sameUnit || trimmed.isEmpty());
+    };
+    if (!reading.errors.quantity && untouched(draft.quantityText, opened.quantityText, true))
+        measures.quantity = before.quantity;
+    if (!reading.errors.weight && untouched(draft.weightText, opened.weightText, draft.weightUnit == opened.weightUnit))
+        measures.weightGrams = before.weightGrams;
+    if (!reading.errors.volume && untouched(draft.volumeText, opened.volumeText, draft.volumeUnit == opened.volumeUnit))
+        measures.volumeMl = before.volumeMl;
+    reading.measures.reset();
+    if (!measures.isEmpty())
+        reading.measures = measures;
+    return reading;
+}
+
 WeightUnit weightDisplayUnit(double grams, MeasurementSystem system)
 {
     if (system == MeasurementSystem::metric)

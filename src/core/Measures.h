@@ -84,6 +84,13 @@ struct Reading {
 /// message is present.
 Reading read(const MeasuresDraft& draft);
 
+/// Reads the form as `read` does, except that each input (pieces, weight,
+/// volume) still as it opened in `opened` stands for the value it opened
+/// with in `openedValues`, not for the rounded text it shows. The messages
+/// are `read`'s.
+Reading readKeepingUntouched(
+    const MeasuresDraft& draft, const MeasuresDraft& opened, const std::optional<EventMeasuresDTO>& openedValues);
+
 /// The form state for stored measures, in the display units of `system`.
 MeasuresDraft draft(const std::optional<EventMeasuresDTO>& measures, MeasurementSystem system);
 

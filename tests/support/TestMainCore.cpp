@@ -1,4 +1,5 @@
 #include "core/PluralForms.h"
+#include "core/attachments/ImageDecodeLimit.h"
 #include "support/SettleAfterEachTest.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     pennafor::installPluralForms();
+    pennafor::ImageDecodeLimit::install();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new pennafor::testing::SettleAfterEachTest);
     return RUN_ALL_TESTS();

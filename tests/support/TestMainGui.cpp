@@ -1,4 +1,5 @@
 #include "core/PluralForms.h"
+#include "core/attachments/ImageDecodeLimit.h"
 #include "core/maps/MapTiles.h"
 #include "support/SettleAfterEachTest.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     pennafor::MapTileSource noTiles(QString(), settingsDir.path() + QStringLiteral("/map-tiles"));
     pennafor::MapTileSource::setShared(&noTiles);
     pennafor::installPluralForms();
+    pennafor::ImageDecodeLimit::install();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new pennafor::testing::SettleAfterEachTest);
     return RUN_ALL_TESTS();

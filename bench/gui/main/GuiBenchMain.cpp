@@ -1,4 +1,5 @@
 #include "GuiBench.h"
+#include "core/attachments/ImageDecodeLimit.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("PennaforBench"));
     QCoreApplication::setApplicationName(QStringLiteral("pennafor-bench"));
     QStandardPaths::setTestModeEnabled(true);
+    pennafor::ImageDecodeLimit::install();
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());

@@ -72,7 +72,7 @@ Entry entryAt(const QString& path)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() ? Entry::OwnFile : Entry::Other;
 }
 
-bool statesTooManyPixels(const QSize& size)
+bool tooManyPixels(const QSize& size)
 {
     return qint64(size.width()) * size.height() > AttachmentImages::kMaxPhotoPixels;
 }
@@ -114,7 +114,7 @@ QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
     QImage image;
     if (reader.canRead()) {
         const QSize stored = reader.size();
-        if (statesTooManyPixels(stored))
+        if (tooManyPixels(stored))
             return {};
         if (stored.isValid()) {
             // Readers like JPEG's then decode a smaller picture to begin with.
@@ -129,12 +129,18 @@ QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
         }
         image = reader.read();
     }
-    // A format Qt has no reader for, such as a phone's HEIC photo. Its reader
-    // refuses what exceeds Qt's own bound on decoded pixels, which is lower.
-    if (image.isNull())
-        if (const PhotoReader* other = PhotoReader::forBytes(bytes))
+    // A format Qt has no reader for, such as a phone's HEIC photo: its header
+    // is asked first too.
+    if (image.isNull()) {
+        if (const PhotoReader* other = PhotoReader::forBytes(bytes)) {
+            if (tooManyPixels(other->size(bytes)))
+                return {};
             image = other->read(bytes);
-    if (image.isNull())
+        }
+    }
+    // A reader that tells no size before decoding is held to the same bound
+    // after it.
+    if (image.isNull() || tooManyPixels(image.size()))
         return {};
     // What was read at full size (its size was not known beforehand) comes
     // to the same size here.

@@ -82,7 +82,9 @@ public:
     static constexpr int kThumbnailEdge = 64;
     /// A photo whose header states more pixels than this is not decoded, and
     /// its thumbnail keeps the placeholder: even a scaled decode reads all of
-    /// a photo's data, and a progressive JPEG holds all of it at once.
+    /// a photo's data, and a progressive JPEG holds all of it at once. One
+    /// whose format tells no size beforehand is dropped once decoded. This
+    /// holds whatever Qt's bound on decoded pictures (`ImageDecodeLimit`).
     static constexpr qint64 kMaxPhotoPixels = 50'000'000;
 
 private:

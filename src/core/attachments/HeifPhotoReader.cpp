@@ -5,6 +5,7 @@
 #include <libheif/heif.h>
 
 #include <memory>
+#include <optional>
 
 namespace pennafor {
 
@@ -35,6 +36,30 @@ void ensureInitialised()
     Q_UNUSED(initialised);
 }
 
+/// The file's primary image, its pixels not yet decoded. The handle refers
+/// to the context and to `bytes`, which must outlive it.
+struct Primary {
+    Owned<heif_context, heif_context_free> context;
+    Owned<heif_image_handle, freeHandle> handle;
+};
+
+std::optional<Primary> primaryOf(const QByteArray& bytes)
+{
+    ensureInitialised();
+    Primary primary { Owned<heif_context, heif_context_free>(heif_context_alloc()), nullptr };
+    if (!primary.context
+        || heif_context_read_from_memory_without_copy(
+               primary.context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
+                .code
+            != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(primary.context.get(), &rawHandle).code != heif_error_Ok)
+        return std::nullopt;
+    primary.handle.reset(rawHandle);
+    return primary;
+}
+
 } // namespace
 
 bool HeifPhotoReader::recognizes(const QByteArray& head) const
@@ -45,34 +70,36 @@ bool HeifPhotoReader::recognizes(const QByteArray& head) const
         == heif_filetype_yes_supported;
 }
 
+QSize HeifPhotoReader::size(const QByteArray& bytes) const
+{
+    if (!recognizes(bytes))
+        return {};
+    const std::optional<Primary> primary = primaryOf(bytes);
+    if (!primary)
+        return {};
+    return QSize(
+        heif_image_handle_get_width(primary->handle.get()), heif_image_handle_get_height(primary->handle.get()));
+}
+
 QImage HeifPhotoReader::read(const QByteArray& bytes, int maxEdge) const
 {
     if (!recognizes(bytes))
         return {};
-    ensureInitialised();
-    Owned<heif_context, heif_context_free> context(heif_context_alloc());
-    if (!context
-        || heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-                .code
-            != heif_error_Ok)
+    const std::optional<Primary> primary = primaryOf(bytes);
+    if (!primary)
         return {};
-
-    heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return {};
-    Owned<heif_image_handle, freeHandle> handle(rawHandle);
+    heif_image_handle* handle = primary->handle.get();
 
     // The same bound on decoded pixels as Qt's readers: a hostile file's
     // stated size never becomes a huge allocation.
-    const qint64 pixelBytes
-        = qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get()) * 4;
+    const qint64 pixelBytes = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle) * 4;
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (pixelBytes <= 0 || (limit > 0 && pixelBytes > limit))
         return {};
 
     // The default options apply the file's rotation and mirroring.
     heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+    if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
         != heif_error_Ok)
         return {};
     Owned<heif_image, freeImage> image(rawImage);

@@ -43,10 +43,8 @@ std::optional<ReceiptScanCommitRequest> ReceiptDraft::commitRequest(const Curren
     request.newTags = tagRequests(usedNewTags());
     for (const DraftEvent& e : events) {
         ReceiptCommitEventRequest r = eventRequest(e, a, *accountId);
-        if (e.measures != e.openedMeasures)
-            r.measures = Measures::read(e.measures).measures;
-        else if (e.scannedMeasures && !e.scannedMeasures->isEmpty())
-            r.measures = e.scannedMeasures; // as read from the receipt, not as shown rounded
+        // Untouched inputs send what was read from the receipt, not the rounded text they show.
+        r.measures = Measures::readKeepingUntouched(e.measures, e.openedMeasures, e.scannedMeasures).measures;
         request.events.append(std::move(r));
     }
     request.receiptCurrencyCode = receiptCurrency;
@@ -65,9 +63,9 @@ std::optional<ReceiptScanBatchUpdateRequest> ReceiptDraft::batchUpdateRequest(co
         if (!account)
             return std::nullopt;
         ReceiptCommitEventRequest r = eventRequest(e, a, *account);
-        // Untouched inputs leave the key out, so the stored values stay exact.
+        // Untouched inputs keep the stored values exactly; when all are, the key is left out.
         const std::optional<EventMeasuresDTO> read
-            = e.measures != e.openedMeasures ? Measures::read(e.measures).measures : e.savedMeasures;
+            = Measures::readKeepingUntouched(e.measures, e.openedMeasures, e.savedMeasures).measures;
         if (!Measures::same(read, e.savedMeasures))
             r.measures = read ? *read : EventMeasuresDTO {};
         request.events.append(std::move(r));

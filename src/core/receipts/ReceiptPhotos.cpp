@@ -3,15 +3,11 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QUuid>
 
 namespace pennafor::ReceiptPhotos {
 
 namespace {
-
-// Decoding happens at the scaled size; this bounds what any one decode may take.
-constexpr int kAllocationLimitMB = 256;
 
 /// A local regular file of bounded size; the picture's format is then judged
 /// from its bytes by the readers.
@@ -27,10 +23,9 @@ std::optional<ReceiptSegment> prepare(const QString& path)
 {
     if (!acceptable(path))
         return std::nullopt;
-    const int previousLimit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(kAllocationLimitMB);
+    // What one decode may take is the process-wide bound set at start-up
+    // (`ImageDecodeLimit`), which leaves room for a large phone photo.
     std::optional<QByteArray> jpeg = AttachmentImages::preparedJPEG(path, kMaxEdge);
-    QImageReader::setAllocationLimit(previousLimit);
     if (!jpeg)
         return std::nullopt;
     QImage image;

@@ -404,13 +404,12 @@ EventFormValues EventEditorModel::formValues(double amount) const
     f.notes = m_notes;
     f.isHidden = m_isHidden;
     f.tags = QStringList(m_selectedTags.begin(), m_selectedTags.end());
-    // Untouched inputs stand for the values the form opened with (an edited
-    // or duplicated event's), not for the rounded text they show.
-    const bool measuresTouched = m_measures != m_seededMeasures;
-    if (measuresTouched || m_target.kind == EventEditorTarget::Kind::Create)
+    // Each untouched input stands for the value the form opened with (an
+    // edited or duplicated event's), not for the rounded text it shows.
+    if (m_target.kind == EventEditorTarget::Kind::Create)
         f.measures = Measures::read(m_measures).measures;
-    else if (m_target.event.measures && !m_target.event.measures->isEmpty())
-        f.measures = m_target.event.measures;
+    else
+        f.measures = Measures::readKeepingUntouched(m_measures, m_seededMeasures, m_target.event.measures).measures;
     f.discountDraft = m_discount;
     f.discount = Discount::read(m_discount).discount;
     return f;

@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
+#include "core/api/CreateOnce.h"
 #include "core/api/PathEncoding.h"
 #include "core/models/HintDTOs.h"
 #include "core/session/InvitationsStore.h"
@@ -259,7 +260,7 @@ QCoro::Task<> SetupModel::postOnce(QString path, Json body)
         // The id is this record's own, so the service holds it already: an
         // earlier press, or the network layer's silent re-send of this very
         // request, got there and only the reply was lost.
-        if (error.status() == 409)
+        if (holdsTheID(error))
             co_return;
         throw;
     }

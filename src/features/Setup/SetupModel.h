@@ -120,7 +120,8 @@ private:
     void setWorking(bool working);
     void setError(const std::optional<QString>& error);
     void setTagError(const std::optional<QString>& error);
-    /// Posts a creation with an id of its own, kept across tries: a 409 counts as done.
+    /// Posts a creation with an id of its own, kept across tries: the service's
+    /// refusal of an id it holds counts as done.
     QCoro::Task<> postOnce(QString path, Json body);
 
     QPointer<Session> m_session;

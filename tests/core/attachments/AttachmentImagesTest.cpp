@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <QCoro/QCoroTimer>
 
@@ -125,6 +126,47 @@ QByteArray jpegStating(int width, int height)
         at += 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]));
     }
     return {};
+}
+
+/// A HEIC file whose header states `width` × `height` pixels: a small one
+/// with its image size ("ispe": version and flags, then width and height as
+/// 32-bit big-endian numbers) rewritten.
+QByteArray heicStating(int width, int height)
+{
+    QByteArray heic = encodedHeic(solid(64, 64, Qt::red));
+    const qsizetype at = heic.indexOf("ispe");
+    if (at < 0 || at + 16 > heic.size())
+        return {};
+    qToBigEndian<quint32>(quint32(width), heic.data() + at + 8);
+    qToBigEndian<quint32>(quint32(height), heic.data() + at + 12);
+    return heic;
+}
+
+/// An icon file holding one PNG: Qt's reader for it tells no size before
+/// decoding. A one-bit picture, so a large one stays small in memory.
+QByteArray icnsHolding(int width, int height)
+{
+    QImage mono(width, height, QImage::Format_Mono);
+    mono.fill(1);
+    const QByteArray png = encoded(mono, "PNG");
+    QByteArray element = "ic10"; // the 1024 × 1024 icon, as PNG
+    char length[4];
+    qToBigEndian<quint32>(quint32(png.size() + 8), length);
+    element.append(length, 4).append(png);
+    QByteArray file = "icns";
+    qToBigEndian<quint32>(quint32(element.size() + 8), length);
+    return file.append(length, 4).append(element);
+}
+
+/// Runs `body` with Qt's bound on decoded pictures at `megabytes`, then puts
+/// back the one the test program set at start-up.
+template <class Body>
+void withDecodeLimit(int megabytes, Body body)
+{
+    const int installed = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(megabytes);
+    body();
+    QImageReader::setAllocationLimit(installed);
 }
 
 template <class T>
@@ -391,6 +433,33 @@ TEST(AttachmentThumbnails, CoverTheEdgeAtTheScreensPixelRatioAndHoldTheLimit)
     EXPECT_EQ(AttachmentImages::thumbnail("not an image", 64), QImage());
 }
 
+TEST(AttachmentThumbnails, NoPhotoAboveTheLimitIsKeptWhateverTheDecodeBound)
+{
+    // Qt's bound on decoded pictures is set once for the whole app, large
+    // enough for the user's own phone photos; photos from others are held to
+    // 50 million pixels in every format and under any such bound. A HEIC
+    // states its size in its header; an icon file tells none before decoding,
+    // so it is measured once decoded.
+    const QByteArray heicAbove = heicStating(7072, 7072);
+    const QByteArray icnsAbove = icnsHolding(7072, 7072);
+    const QByteArray heicWithin = encodedHeic(solid(200, 100, Qt::green));
+    const QByteArray icnsWithin = icnsHolding(300, 200);
+    const PhotoReader* heif = PhotoReader::forBytes(heicAbove);
+    ASSERT_TRUE(heif);
+    EXPECT_EQ(heif->size(heicAbove), QSize(7072, 7072));
+    EXPECT_EQ(heif->size(heicWithin), QSize(200, 100));
+    EXPECT_EQ(heif->size("not an image"), QSize());
+    for (const int megabytes : { QImageReader::allocationLimit(), 1024, 0 }) {
+        SCOPED_TRACE(megabytes);
+        withDecodeLimit(megabytes, [&] {
+            EXPECT_TRUE(AttachmentImages::thumbnail(heicAbove, 64).isNull());
+            EXPECT_TRUE(AttachmentImages::thumbnail(icnsAbove, 64).isNull());
+            EXPECT_EQ(AttachmentImages::thumbnail(heicWithin, 64).size(), QSize(128, 64));
+            EXPECT_EQ(AttachmentImages::thumbnail(icnsWithin, 64).size(), QSize(96, 64));
+        });
+    }
+}
+
 TEST_F(AttachmentImagesTest, TheCacheHoldsEightyPhotos)
 {
     const QByteArray bytes = encoded(solid(8, 8, Qt::green), "PNG");
@@ -537,10 +606,6 @@ TEST(PhotoFormats, AHeicPhotoAboveTheDecodeLimitIsRefusedLikeQtsOwnFormats)
     const QByteArray heic = encodedHeic(solid(1024, 512, Qt::green)); // 2 MiB of pixels
     const PhotoReader* reader = PhotoReader::forBytes(heic);
     ASSERT_TRUE(reader);
-    const int before = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(1); // MiB
-    const QImage refused = reader->read(heic);
-    QImageReader::setAllocationLimit(before);
-    EXPECT_TRUE(refused.isNull());
+    withDecodeLimit(1, [&] { EXPECT_TRUE(reader->read(heic).isNull()); }); // MiB
     EXPECT_EQ(reader->read(heic).size(), QSize(1024, 512));
 }

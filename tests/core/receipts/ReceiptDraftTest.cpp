@@ -494,11 +494,14 @@ TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
 {
     // The inputs show a weight or volume in the user's units, rounded: read
     // back, 500 g shown as 1.102 lb would be 499.859 g, 1234.567 g shown as
-    // 1.235 kg 1235 g. While an event's inputs are as the review opened them,
-    // a new scan's commit sends the scanned values and a batch update leaves
-    // the key out.
+    // 1.235 kg 1235 g, 750 ml shown as 1.32 pt 750.105 ml. While an event's
+    // inputs are as the review opened them, a new scan's commit sends the
+    // scanned values and a batch update leaves the key out; an input left as
+    // it opened keeps its value exactly beside one that changed.
     const Json none = nullptr;
-    enum class Touch { None, ChangedBack, Changed };
+    // Changed: all inputs replaced by 1.2 lb. Pieces: only the pieces set to 5.
+    // Volume: only the volume set to 1.5 in the unit it shows.
+    enum class Touch { None, ChangedBack, Changed, Pieces, Volume };
     const struct {
         const char* name;
         bool batch;
@@ -522,6 +525,17 @@ TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
             none },
         { "batch, 500 g, US, changed", true, MeasurementSystem::us, R"({"weightGrams":500})", Touch::Changed,
             parseJson(R"({"quantity":null,"weightGrams":544.311,"volumeMl":null})") },
+        { "scan, 500 g, US, pieces added", false, MeasurementSystem::us, R"({"weightGrams":500})", Touch::Pieces,
+            parseJson(R"({"quantity":5,"weightGrams":500,"volumeMl":null})") },
+        { "scan, 750 ml, UK, pieces changed", false, MeasurementSystem::uk, R"({"quantity":3,"volumeMl":750})",
+            Touch::Pieces, parseJson(R"({"quantity":5,"weightGrams":null,"volumeMl":750})") },
+        { "batch, 1234.567 g, metric, pieces changed", true, MeasurementSystem::metric,
+            R"({"quantity":2,"weightGrams":1234.567})", Touch::Pieces,
+            parseJson(R"({"quantity":5,"weightGrams":1234.567,"volumeMl":null})") },
+        { "batch, 750 ml, UK, pieces added", true, MeasurementSystem::uk, R"({"volumeMl":750})", Touch::Pieces,
+            parseJson(R"({"quantity":5,"weightGrams":null,"volumeMl":750})") },
+        { "batch, 750 ml, UK, volume changed", true, MeasurementSystem::uk, R"({"quantity":3,"volumeMl":750})",
+            Touch::Volume, parseJson(R"({"quantity":3,"weightGrams":null,"volumeMl":852.392})") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,8 +561,12 @@ TEST(ReceiptDraftRequests, UntouchedMeasuresKeepTheScannedOrSavedValues)
         }
         ASSERT_EQ(d.events.size(), 1);
         const MeasuresDraft opened = d.events[0].measures;
-        if (c.touch != Touch::None)
+        if (c.touch == Touch::Changed || c.touch == Touch::ChangedBack)
             d.events[0].measures = { "", "1.2", WeightUnit::lb, "", VolumeUnit::ml };
+        if (c.touch == Touch::Pieces)
+            d.events[0].measures.quantityText = "5";
+        if (c.touch == Touch::Volume)
+            d.events[0].measures.volumeText = "1.5";
         if (c.touch == Touch::ChangedBack)
             d.events[0].measures = opened;
         const std::optional<EventMeasuresDTO> sent = c.batch ? d.batchUpdateRequest(lookup())->events[0].measures

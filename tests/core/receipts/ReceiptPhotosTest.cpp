@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,29 @@ TEST(ReceiptPhotos, PreparesALargePhotoToTheLongestEdgeInMemory)
     EXPECT_TRUE(prepared->data.startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(prepared->id, prepared->id.toUpper());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // nothing written beside it
+}
+
+TEST(ReceiptPhotos, APhotoReadWholeBeyondQtsDefaultBoundStillPrepares)
+{
+    // A format without scaled decoding is read whole before it is shrunk:
+    // 5800 × 5800 at four bytes a pixel is above Qt's default 128 MiB, within
+    // the bound the app sets at start-up (as a large phone photo in HEIC is).
+    QTemporaryDir dir;
+    const QString path = dir.filePath("receipt.tiff");
+    {
+        QImage big(5800, 5800, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        QImageWriter writer(path, "TIFF");
+        writer.setCompression(1); // LZW: a small file
+        ASSERT_TRUE(writer.write(big));
+    }
+    const auto prepared = ReceiptPhotos::prepare(path);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->image.size(), QSize(2576, 2576));
+    const QColor middle = prepared->image.pixelColor(1288, 1288);
+    EXPECT_LT(middle.red(), 20);
+    EXPECT_NEAR(middle.green(), 128, 8);
+    EXPECT_NEAR(middle.blue(), 128, 8);
 }
 
 TEST(ReceiptPhotos, RefusesWhatIsNotASmallLocalImageFile)

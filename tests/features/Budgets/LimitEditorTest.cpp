@@ -206,48 +206,64 @@ TEST(LimitEditor, ARetryAfterALostReplyKeepsItsIdAndTheServiceKeepsTheForm)
 TEST(LimitEditor, AConflictOnTheFirstCreateMeansItIsStored)
 {
     // The first create is stored, but its connection closes without a reply;
-    // the network layer sends it again, and the re-send meets 409. The id is
-    // the editor's own, so the budget is there: the save counts, with the
-    // form written over it, and no error is shown.
-    SignedInService service;
-    std::map<QString, QJsonObject> kept;
-    service.server.setHandler([&](const RecordedRequest& r) {
-        const QByteArray key = r.method + ' ' + r.path();
-        const QJsonObject record = body(r);
-        const QString id = record["id"].toString();
-        if (key == "POST /groups/g1/limits") {
-            if (kept.contains(id))
-                return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
-            kept[id] = record;
-            CannedReply dropped;
-            dropped.ending = CannedReply::Ending::CloseWithoutReply;
-            return dropped;
+    // the network layer sends it again, and the re-send meets 409 "conflict".
+    // The id is the editor's own, so the budget is there: the save counts,
+    // with the form written over it, and no error is shown. A 409 with
+    // another code is a refusal: shown, and nothing more is sent.
+    const struct {
+        const char* name;
+        QByteArray answer;
+        bool stored;
+    } cases[] = {
+        { "id held", R"({"error":"conflict","message":"A record with this id already exists."})", true },
+        { "another 409", R"({"error":"limit_overlap","message":"A budget already covers this."})", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedInService service;
+        std::map<QString, QJsonObject> kept;
+        service.server.setHandler([&](const RecordedRequest& r) {
+            const QByteArray key = r.method + ' ' + r.path();
+            const QJsonObject record = body(r);
+            const QString id = record["id"].toString();
+            if (key == "POST /groups/g1/limits") {
+                if (kept.contains(id))
+                    return json(409, c.answer);
+                kept[id] = record;
+                CannedReply dropped;
+                dropped.ending = CannedReply::Ending::CloseWithoutReply;
+                return dropped;
+            }
+            if (key == "PUT /groups/g1/limits") {
+                kept[id] = record;
+                return json(204, "");
+            }
+            return service.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
+        });
+        int saved = 0;
+        LimitEditor editor(LimitEditor::Target::create(), *service.session, [&] { ++saved; });
+        editor.show();
+        editor.nameField()->setText("Groceries");
+        editor.amountField()->setText("200");
+        editor.primaryButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !editor.isSaving() && (saved > 0 || editor.error()); }));
+        EXPECT_EQ(saved, c.stored ? 1 : 0);
+        EXPECT_EQ(editor.error(), c.stored ? std::nullopt : std::optional<QString>("A budget already covers this."));
+        EXPECT_EQ(editor.isVisible(), !c.stored);
+        if (c.stored)
+            EXPECT_EQ(editor.result(), QDialog::Accepted);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept.begin()->second["amountLimit"].toDouble(), 200);
+        QList<QByteArray> writes;
+        for (const QByteArray& key : service.sent()) {
+            if (key.endsWith(" /groups/g1/limits"))
+                writes << key;
         }
-        if (key == "PUT /groups/g1/limits") {
-            kept[id] = record;
-            return json(204, "");
-        }
-        return service.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
-    });
-    int saved = 0;
-    LimitEditor editor(LimitEditor::Target::create(), *service.session, [&] { ++saved; });
-    editor.show();
-    editor.nameField()->setText("Groceries");
-    editor.amountField()->setText("200");
-    editor.primaryButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !editor.isSaving() && (saved > 0 || editor.error()); }));
-    EXPECT_EQ(saved, 1);
-    EXPECT_FALSE(editor.error());
-    EXPECT_EQ(editor.result(), QDialog::Accepted);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept.begin()->second["amountLimit"].toDouble(), 200);
-    QList<QByteArray> writes;
-    for (const QByteArray& key : service.sent()) {
-        if (key.endsWith(" /groups/g1/limits"))
-            writes << key;
+        EXPECT_EQ(writes,
+            c.stored
+                ? (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" })
+                : (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits" }));
     }
-    EXPECT_EQ(
-        writes, (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" }));
 }
 
 TEST(LimitEditor, CancelWithoutChangesClosesAtOnce)

@@ -57,6 +57,8 @@ struct StoredEvents {
     std::map<std::string, nlohmann::json> byId;
     bool failReplaces = false;
     bool dropFirstConnection = false;
+    /// The answer to a create whose id is held.
+    QByteArray heldIdBody = R"({"error":"conflict","message":"A record with this id already exists."})";
 
     explicit StoredEvents(SignedInService& s)
     {
@@ -74,7 +76,7 @@ struct StoredEvents {
     {
         const std::string id = record["id"];
         if (byId.contains(id))
-            return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
+            return json(409, heldIdBody);
         byId[id] = record;
         CannedReply reply = json(200, QByteArray::fromStdString(nlohmann::json(id).dump()));
         if (byId.size() == 1 && dropFirstConnection) {
@@ -366,14 +368,18 @@ TEST(EventEditorModel, UntouchedMeasuresSendTheValuesTheFormOpenedWith)
 {
     // The inputs show a stored weight or volume in the user's units, rounded:
     // read back, 500 g shown as 1.102 lb would be 499.859 g, 1234.567 g shown
-    // as 1.235 kg 1235 g. While the inputs are as they opened, an edit leaves
-    // the measures alone and a copy takes them exactly.
+    // as 1.235 kg 1235 g, 750 ml shown as 1.32 pt 750.105 ml. While the inputs
+    // are as they opened, an edit leaves the measures alone and a copy takes
+    // them exactly; an input left as it opened keeps its value exactly beside
+    // one that changed.
     using Kind = EventEditorTarget::Kind;
     const nlohmann::json none = nullptr;
     const EventMeasuresDTO halfKilo { std::nullopt, 500.0, std::nullopt };
     const EventMeasuresDTO odd { 2, 1234.567, std::nullopt };
     const EventMeasuresDTO bottle { 3, std::nullopt, 750.0 };
-    enum class Touch { None, ChangedBack, Changed };
+    // Changed: all inputs replaced by 1.2 lb. Pieces: only the pieces set to 5.
+    // Volume: only the volume set to 1.5 in the unit it shows.
+    enum class Touch { None, ChangedBack, Changed, Pieces, Volume };
     const struct {
         const char* name;
         const char* system;
@@ -395,6 +401,16 @@ TEST(EventEditorModel, UntouchedMeasuresSendTheValuesTheFormOpenedWith)
             { { "quantity", none }, { "weightGrams", 544.311 }, { "volumeMl", none } } },
         { "500 g, US, copy changed", "us", halfKilo, Kind::Duplicate, Touch::Changed,
             { { "quantity", none }, { "weightGrams", 544.311 }, { "volumeMl", none } } },
+        { "500 g, US, edit, pieces added", "us", halfKilo, Kind::Edit, Touch::Pieces,
+            { { "quantity", 5 }, { "weightGrams", 500 }, { "volumeMl", none } } },
+        { "1234.567 g, metric, edit, pieces changed", "metric", odd, Kind::Edit, Touch::Pieces,
+            { { "quantity", 5 }, { "weightGrams", 1234.567 }, { "volumeMl", none } } },
+        { "1234.567 g, metric, copy, pieces changed", "metric", odd, Kind::Duplicate, Touch::Pieces,
+            { { "quantity", 5 }, { "weightGrams", 1234.567 }, { "volumeMl", none } } },
+        { "750 ml, UK, edit, pieces changed", "uk", bottle, Kind::Edit, Touch::Pieces,
+            { { "quantity", 5 }, { "weightGrams", none }, { "volumeMl", 750 } } },
+        { "750 ml, UK, edit, volume changed", "uk", bottle, Kind::Edit, Touch::Volume,
+            { { "quantity", 3 }, { "weightGrams", none }, { "volumeMl", 852.392 } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,8 +426,14 @@ TEST(EventEditorModel, UntouchedMeasuresSendTheValuesTheFormOpenedWith)
             *s.session, c.kind == Kind::Edit ? EventEditorTarget::edit(event) : EventEditorTarget::duplicate(event));
         m.seed();
         const MeasuresDraft opened = m.measuresDraft();
-        if (c.touch != Touch::None)
-            m.setMeasuresDraft({ "", "1.2", WeightUnit::lb, "", VolumeUnit::ml });
+        MeasuresDraft typed = opened;
+        if (c.touch == Touch::Changed || c.touch == Touch::ChangedBack)
+            typed = { "", "1.2", WeightUnit::lb, "", VolumeUnit::ml };
+        if (c.touch == Touch::Pieces)
+            typed.quantityText = "5";
+        if (c.touch == Touch::Volume)
+            typed.volumeText = "1.5";
+        m.setMeasuresDraft(typed);
         if (c.touch == Touch::ChangedBack)
             m.setMeasuresDraft(opened);
         std::optional<EventDTO> saved;
@@ -419,8 +441,7 @@ TEST(EventEditorModel, UntouchedMeasuresSendTheValuesTheFormOpenedWith)
         ASSERT_TRUE(saved);
         const auto b = body(s, c.kind == Kind::Edit ? "PUT /transactions" : "POST /transactions");
         EXPECT_EQ(b.value("measures", none), c.sent);
-        if (c.touch != Touch::Changed)
-            EXPECT_EQ(saved->measures, c.stored);
+        EXPECT_EQ(saved->measures, c.sent.is_null() ? c.stored : EventMeasuresDTO::fromJson(c.sent));
     }
 }
 
@@ -660,30 +681,48 @@ TEST(EventEditorModel, ACreateStoredBeforeIsSavedOnlyOnceItsReplaceLands)
 
 TEST(EventEditorModel, AConflictOnAFirstCreateMeansItIsStored)
 {
-    // The id is the editor's own: a 409 means a try already stored it. Here
-    // the first try's connection closes without a reply, the network layer
-    // sends the request again, and that re-send meets the stored event. The
-    // save goes through, as a replace of what the first try stored.
-    for (const bool duplicate : { false, true }) {
-        SCOPED_TRACE(duplicate ? "copy" : "new");
+    // The id is the editor's own: the service's 409 "conflict" means a try
+    // already stored it. Here the first try's connection closes without a
+    // reply, the network layer sends the request again, and that re-send
+    // meets the stored event. The save goes through, as a replace of what the
+    // first try stored. A 409 with another code is a refusal: it is shown and
+    // nothing more is sent.
+    const QByteArray held = R"({"error":"conflict","message":"A record with this id already exists."})";
+    const QByteArray other = R"({"error":"event_locked","message":"This event cannot change now."})";
+    const struct {
+        const char* name;
+        bool duplicate;
+        QByteArray heldIdBody;
+        bool stored;
+    } cases[] = {
+        { "new", false, held, true },
+        { "copy", true, held, true },
+        { "new, another 409", false, other, false },
+        { "copy, another 409", true, other, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SignedInService s;
         StoredEvents service(s);
         service.dropFirstConnection = true;
+        service.heldIdBody = c.heldIdBody;
         EventEditorModel m(*s.session,
-            duplicate ? EventEditorTarget::duplicate(sampleEvent()) : EventEditorTarget::create("g1", "a1"));
+            c.duplicate ? EventEditorTarget::duplicate(sampleEvent()) : EventEditorTarget::create("g1", "a1"));
         m.seed();
         m.setSelectedTags({ "t1" });
         EventForm { "Tea", "2", "3", "" }.fill(m);
         std::optional<EventDTO> saved;
         bool closed = false;
         test::awaitVoid(m.save([&](const EventDTO& e) { saved = e; }, [&] { closed = true; }));
-        EXPECT_FALSE(m.error());
-        EXPECT_TRUE(closed);
-        ASSERT_TRUE(saved);
-        EXPECT_EQ(
-            eventWrites(s), (QList<QByteArray> { "POST /transactions", "POST /transactions", "PUT /transactions" }));
+        EXPECT_EQ(m.error(), c.stored ? std::nullopt : std::optional<QString>("This event cannot change now."));
+        EXPECT_EQ(closed, c.stored);
+        EXPECT_EQ(saved.has_value(), c.stored);
+        EXPECT_EQ(eventWrites(s),
+            c.stored ? (QList<QByteArray> { "POST /transactions", "POST /transactions", "PUT /transactions" })
+                     : (QList<QByteArray> { "POST /transactions", "POST /transactions" }));
         ASSERT_EQ(service.byId.size(), 1u);
-        EXPECT_EQ(saved->id.toStdString(), service.byId.begin()->first);
+        if (saved)
+            EXPECT_EQ(saved->id.toStdString(), service.byId.begin()->first);
         EXPECT_EQ(service.byId.begin()->second["subject"], "Tea");
     }
 }

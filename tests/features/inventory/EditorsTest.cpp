@@ -14,13 +14,14 @@ namespace {
 
 class AccountSaveTest : public InventoryFixture {
 protected:
-    void failOn(const QByteArray& method, const QByteArray& pathEnd, int status = 500, int times = 1000)
+    void failOn(const QByteArray& method, const QByteArray& pathEnd, int status = 500, int times = 1000,
+        const QByteArray& answer = R"({"error":"x","message":"Nope"})")
     {
         auto left = std::make_shared<int>(times);
         handler = [=](const RecordedRequest& r) -> std::optional<CannedReply> {
             if (*left > 0 && r.method == method && r.path().endsWith(pathEnd)) {
                 --*left;
-                return reply(status, R"({"error":"x","message":"Nope"})");
+                return reply(status, answer);
             }
             return std::nullopt;
         };
@@ -126,7 +127,9 @@ TEST_F(AccountSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)
         int posts = 0;
         handler = [&](const RecordedRequest& r) -> std::optional<CannedReply> {
             if (r.method == "POST" && r.path().endsWith("/transactionAccounts"))
-                return reply(++posts == 1 ? 502 : 409, R"({"error":"x","message":"Nope"})");
+                return ++posts == 1
+                    ? reply(502, R"({"error":"x","message":"Nope"})")
+                    : reply(409, R"({"error":"conflict","message":"A record with this id already exists."})");
             if (r.method == "PUT" && r.path().endsWith("/transactionAccounts"))
                 return reply(c.updateStatus, c.updateStatus == 204 ? "" : R"({"error":"x","message":"Nope"})");
             return std::nullopt;
@@ -163,28 +166,46 @@ TEST_F(AccountSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)
     }
 }
 
-// The id is the editor's own, so a 409 on the first try means a try stored
-// it already: the network layer sends a request again once when a reused
-// connection closes without an answer, and that re-send meets the record.
-// The form is written over it and the save counts.
+// The id is the editor's own, so the service's 409 "conflict" on the first
+// try means a try stored it already: the network layer sends a request again
+// once when a reused connection closes without an answer, and that re-send
+// meets the record. The form is written over it and the save counts. A 409
+// with another code is a refusal like any other.
 TEST_F(AccountSaveTest, AConflictOnTheFirstCreateMeansItIsStored)
 {
-    failOn("POST", "/transactionAccounts", 409, 1);
-    QString savedID;
-    AccountEditorModel model(
-        AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), [&](const QString& id) { savedID = id; });
-    int finished = 0;
-    QObject::connect(&model, &AccountEditorModel::finished, [&] { ++finished; });
-    model.setName(QStringLiteral("Jar"));
-    test::awaitVoid(model.save());
-    EXPECT_FALSE(model.error());
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(
-        writes(), (QList<QByteArray> { "POST /groups/g1/transactionAccounts", "PUT /groups/g1/transactionAccounts" }));
-    const auto sent = writeRequests();
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(body(sent[1]).value("id"), body(sent[0]).value("id"));
-    EXPECT_EQ(savedID, body(sent[0]).value("id").toString());
+    const struct {
+        const char* name;
+        QByteArray answer;
+        bool stored;
+    } cases[] = {
+        { "id held", R"({"error":"conflict","message":"A record with this id already exists."})", true },
+        { "another 409", R"({"error":"account_limit","message":"Too many accounts."})", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        failOn("POST", "/transactionAccounts", 409, 1, c.answer);
+        QString savedID;
+        AccountEditorModel model(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"),
+            [&](const QString& id) { savedID = id; });
+        int finished = 0;
+        QObject::connect(&model, &AccountEditorModel::finished, [&] { ++finished; });
+        model.setName(QStringLiteral("Jar"));
+        test::awaitVoid(model.save());
+        EXPECT_EQ(model.error(), c.stored ? std::nullopt : std::optional<QString>("Too many accounts."));
+        EXPECT_EQ(finished, c.stored ? 1 : 0);
+        const auto sent = writeRequests();
+        if (!c.stored) {
+            EXPECT_EQ(writes(), (QList<QByteArray> { "POST /groups/g1/transactionAccounts" }));
+            EXPECT_EQ(savedID, QString());
+            continue;
+        }
+        EXPECT_EQ(writes(),
+            (QList<QByteArray> { "POST /groups/g1/transactionAccounts", "PUT /groups/g1/transactionAccounts" }));
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(body(sent[1]).value("id"), body(sent[0]).value("id"));
+        EXPECT_EQ(savedID, body(sent[0]).value("id").toString());
+    }
 }
 
 TEST_F(AccountSaveTest, ActsOnTheGroupItWasOpenedIn)
@@ -321,7 +342,9 @@ TEST_F(TagSaveTest, ARetryAfterALostReplyWritesTheFormAsItIsNow)
     int posts = 0;
     handler = [&posts](const RecordedRequest& r) -> std::optional<CannedReply> {
         if (r.method == "POST")
-            return reply(++posts == 1 ? 502 : 409, R"({"error":"x","message":"Nope"})");
+            return ++posts == 1
+                ? reply(502, R"({"error":"x","message":"Nope"})")
+                : reply(409, R"({"error":"conflict","message":"A record with this id already exists."})");
         return std::nullopt;
     };
     TagEditorModel model(TagEditorTarget::create(), session.get());

@@ -369,29 +369,34 @@ TEST_F(SetupTest, AFailedAccountKeepsTheGroupItMadeWhenTheNameChanges)
 
 TEST_F(SetupTest, ALostReplyIsRepeatedWithTheSameIdAndA409CountsAsDone)
 {
+    const QByteArray held = R"({"error":"conflict","message":"A record with this id already exists."})";
     for (const QByteArray& path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
         // Stored, but the connection closes without a reply: the network
-        // layer sends the request again at once, and the re-send's 409 means
-        // the first got there. The one press goes through.
-        SCOPED_TRACE(path.toStdString() + " sent again by the network layer");
-        TearDown();
-        SetUp();
-        open();
-        QStringList stored;
-        routes["POST " + path] = [&](const RecordedRequest& r) {
-            const QString id = QString::fromStdString(body(r)["id"]);
-            if (stored.contains(id))
-                return reply(409, R"({"message":"A record with this id already exists."})");
-            stored << id;
-            CannedReply dropped;
-            dropped.ending = CannedReply::Ending::CloseWithoutReply;
-            return stored.size() == 1 ? dropped : reply(200, R"("x")");
-        };
-        press(view->freshPage()->startButton());
-        EXPECT_EQ(shownError(), QString());
-        EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
-        ASSERT_GE(posts(path).size(), 2);
-        EXPECT_EQ(QString::fromStdString(body(posts(path)[1])["id"]), stored.first());
+        // layer sends the request again at once, and the re-send's 409
+        // "conflict" means the first got there. The one press goes through.
+        // A 409 with another code is a refusal, shown as it is.
+        for (const QByteArray& refusal : { held, QByteArray(R"({"error":"limit_reached","message":"Too many."})") }) {
+            const bool stored = refusal == held;
+            SCOPED_TRACE(path.toStdString() + " sent again by the network layer, " + refusal.toStdString());
+            TearDown();
+            SetUp();
+            open();
+            QStringList ids;
+            routes["POST " + path] = [&](const RecordedRequest& r) {
+                const QString id = QString::fromStdString(body(r)["id"]);
+                if (ids.contains(id))
+                    return reply(409, refusal);
+                ids << id;
+                CannedReply dropped;
+                dropped.ending = CannedReply::Ending::CloseWithoutReply;
+                return ids.size() == 1 ? dropped : reply(200, R"("x")");
+            };
+            press(view->freshPage()->startButton());
+            EXPECT_EQ(shownError(), stored ? QString() : QStringLiteral("Too many."));
+            EXPECT_EQ(model()->phase() == SetupModel::Phase::done(), stored);
+            ASSERT_GE(posts(path).size(), 2);
+            EXPECT_EQ(QString::fromStdString(body(posts(path)[1])["id"]), ids.first());
+        }
     }
     for (const QByteArray& path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
         // Stored, but the reply is cut: the press fails, the next repeats the id.
@@ -406,8 +411,7 @@ TEST_F(SetupTest, ALostReplyIsRepeatedWithTheSameIdAndA409CountsAsDone)
 
         // The service has it now: the same id again is a conflict.
         routes["POST " + path] = [&](const RecordedRequest& r) {
-            return QString::fromStdString(body(r)["id"]) == firstID ? reply(409, R"({"message":"exists"})")
-                                                                    : reply(200, R"("x")");
+            return QString::fromStdString(body(r)["id"]) == firstID ? reply(409, held) : reply(200, R"("x")");
         };
         server.requests.clear();
         press(view->freshPage()->startButton());
