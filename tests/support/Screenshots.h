@@ -7,11 +7,14 @@
 #include "design/DesignResources.h"
 #include "design/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QToolButton>
 
 #include <array>
 
@@ -19,6 +22,25 @@ namespace pennafor::testing {
 
 /// Light, then dark.
 inline constexpr std::array<Appearance, 2> kLightAndDark { Appearance::Light, Appearance::Dark };
+
+/// True once every line edit under `top` shows its clear button as its text
+/// asks (faded in with the first character, out when emptied): a picture
+/// taken before would catch it half drawn, or not at all.
+inline bool lineEditsSettled(const QWidget* top)
+{
+    for (const QLineEdit* edit : top->findChildren<QLineEdit*>()) {
+        // Qt's own name for the clear button's action.
+        const auto* clear = edit->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+        if (!clear || !edit->isVisible())
+            continue;
+        const qreal shown = edit->text().isEmpty() ? 0.0 : 1.0;
+        for (const QToolButton* button : edit->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == clear && button->property("opacity").toReal() != shown)
+                return false;
+        }
+    }
+    return true;
+}
 
 /// Keeps the application palette from when it was made and puts it back when
 /// it goes.

@@ -76,12 +76,22 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_events = new EventsSection(
         *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_env.feedSession, m_sections);
 
+    // The user scrolling (wheel, keys, the bar) takes over from a jump.
+    connect(m_scroll->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &ChartsView::dropJump);
+    connect(m_scroll->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, &ChartsView::followJump);
+
     connect(m_choices, &ChartsChoices::changed, this, &ChartsView::applyParams);
     connect(m_bar, &ChartsCommandBar::jumpRequested, this, &ChartsView::jumpTo);
     connect(m_store, &ChartsStore::reportsChanged, this, &ChartsView::rebuild);
     connect(m_store, &ChartsStore::tagReportChanged, this, &ChartsView::rebuild);
+    // Another tag, or none: a jump still waiting for the previous one's report is over.
+    connect(m_store, &ChartsStore::selectedTagIDChanged, this, [this] { m_jumpPending = false; });
     connect(m_store, &ChartsStore::selectedTagIDChanged, this, &ChartsView::rebuild);
     connect(m_store, &ChartsStore::tagLoadingChanged, this, &ChartsView::updateBusy);
+    connect(m_store, &ChartsStore::tagLoadingChanged, this, [this] {
+        if (m_jumpPending && m_scrollMotion && m_scrollMotion->state() == QAbstractAnimation::Stopped)
+            endJumpIfDone();
+    });
     connect(m_store, &ChartsStore::refreshingChanged, this, [this] {
         updateBusy();
         showCanvas();
@@ -115,6 +125,7 @@ void ChartsView::applyParams()
     if (key == m_lastKey)
         return;
     m_lastKey = key;
+    m_jumpPending = false; // a new choice keeps the canvas where the user has it
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (!group)
         return;
@@ -184,10 +195,49 @@ void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = anchorTop(anchor);
     m_jumpAnchor = anchor;
-    if (!m_scrollMotion)
+    m_jumpPending = true;
+    if (!m_scrollMotion) {
         m_scrollMotion = new ScrollMotion(bar, this);
+        connect(m_scrollMotion, &QAbstractAnimation::finished, this, &ChartsView::endJumpIfDone);
+    }
     // A second jump sets off from wherever the first one has got to.
     m_scrollMotion->scrollTo(top);
+}
+
+void ChartsView::followJump()
+{
+    if (m_rebuilding || !m_scrollMotion)
+        return;
+    const bool moving = m_scrollMotion->state() != QAbstractAnimation::Stopped;
+    if (!moving && !m_jumpPending)
+        return;
+    const int top = anchorTop(m_jumpAnchor);
+    if (top < 0)
+        return;
+    if (moving)
+        m_scrollMotion->setEndValue(top);
+    else if (top != m_scroll->verticalScrollBar()->value())
+        m_scrollMotion->scrollTo(top);
+    else
+        endJumpIfDone();
+}
+
+void ChartsView::endJumpIfDone()
+{
+    QWidget* target = m_anchors.value(m_jumpAnchor);
+    const bool reached
+        = !target || target->mapTo(m_sections, QPoint(0, 0)).y() <= m_scroll->verticalScrollBar()->value();
+    // Short of its section, a jump goes on once the tag's report that is on
+    // its way has made the canvas taller.
+    if (reached || !m_store->tagLoading())
+        m_jumpPending = false;
+}
+
+void ChartsView::dropJump()
+{
+    m_jumpPending = false;
+    if (m_scrollMotion)
+        m_scrollMotion->stop();
 }
 
 void ChartsView::openEvent(const QString& id, const QString& day)
@@ -262,6 +312,8 @@ void ChartsView::updateBusy()
 void ChartsView::rebuild()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The canvas empties and fills again here: the jump follows the result.
+    m_rebuilding = true;
     m_events->setParent(m_sections); // kept across rebuilds: it holds its own paging and expansion
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* gone = item->widget()) {
@@ -295,6 +347,7 @@ void ChartsView::rebuild()
         [this](const QString& id) { selectTag(id); },
         [this](CategoriesSection::Mode mode) {
             m_categoriesMode = mode;
+            m_jumpPending = false;
             QMetaObject::invokeMethod(this, &ChartsView::rebuild, Qt::QueuedConnection);
         },
         [this] {
@@ -320,13 +373,10 @@ void ChartsView::rebuild()
     m_rows->addStretch(1);
     settleCanvas();
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    // A jump under way heads for where its section now is (a tag's report
-    // arriving mid-way makes the canvas taller under it).
-    if (m_scrollMotion && m_scrollMotion->state() != QAbstractAnimation::Stopped) {
-        const int top = anchorTop(m_jumpAnchor);
-        if (top >= 0)
-            m_scrollMotion->setEndValue(top);
-    }
+    m_rebuilding = false;
+    // A jump under way, or one the canvas was too short for, heads for where
+    // its section now is (a tag's report arriving makes the canvas taller).
+    followJump();
     showCanvas();
 }
 

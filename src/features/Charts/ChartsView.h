@@ -55,6 +55,14 @@ private:
     void settleCanvas();
     /// The scroll value that puts `anchor` at the top; -1 without the anchor.
     int anchorTop(ChartsCommandBar::Anchor anchor) const;
+    /// Heads the last jump for where its section now is, while it runs or
+    /// while it still has to bring its section to the top.
+    void followJump();
+    /// Ends the wait of a jump that has put its section at the top, or that
+    /// has nothing more to wait for.
+    void endJumpIfDone();
+    /// The user has taken the canvas over: the jump stops where it is.
+    void dropJump();
     void updateBusy();
     void showCanvas();
     void openEvent(const QString& id, const QString& day);
@@ -68,6 +76,10 @@ private:
     QScrollArea* m_scroll = nullptr;
     ScrollMotion* m_scrollMotion = nullptr;
     ChartsCommandBar::Anchor m_jumpAnchor = ChartsCommandBar::Anchor::Pulse;
+    /// The last jump has not yet put its section at the top: the canvas was
+    /// too short for it and a tag's report on its way will make it taller.
+    bool m_jumpPending = false;
+    bool m_rebuilding = false;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_rows = nullptr;
     EventsSection* m_events = nullptr;

@@ -184,6 +184,10 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsView::checkPaging);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &NotificationsView::checkPaging);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NotificationsView::checkPaging);
+    // A taller window, or the invitations above shrinking as one is answered,
+    // can bring the last row into view without any scrolling.
+    m_scroll->viewport()->installEventFilter(this);
+    m_invitationsBlock->installEventFilter(this);
     // The list is as tall as its rows: any change of rows changes its height.
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
         connect(m_model, signal, m_list, [this] { m_list->updateGeometry(); });
@@ -228,6 +232,16 @@ QCoro::Task<> NotificationsView::onShow()
     }
     if (self && invitations)
         co_await invitations->refresh();
+}
+
+bool NotificationsView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The frame watches widgets of its own too, some before the page exists.
+    const auto type = event->type();
+    if ((m_scroll && watched == m_scroll->viewport() && type == QEvent::Resize)
+        || (m_invitationsBlock && watched == m_invitationsBlock && (type == QEvent::Resize || type == QEvent::Hide)))
+        checkPaging();
+    return SectionFrame::eventFilter(watched, event);
 }
 
 void NotificationsView::refresh()

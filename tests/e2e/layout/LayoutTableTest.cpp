@@ -492,9 +492,16 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
     charts->selectTag(charts->store().overview()->tagBreakdown.first().tagId);
     settle(app.root);
     ASSERT_NE(charts->findChild<QWidget*>(QStringLiteral("tagDrilldown")), nullptr);
+    // The jump eases over a while: the checks and the pictures wait for its end.
     checkEverywhere(
         QStringLiteral("charts-drilldown"), &app.window,
-        [charts](QWidget*) { charts->jumpTo(ChartsCommandBar::Anchor::Categories); }, checks);
+        [charts](QWidget*) {
+            charts->jumpTo(ChartsCommandBar::Anchor::Categories);
+            ASSERT_NE(charts->scrollMotion(), nullptr);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [charts] { return charts->scrollMotion()->state() == QAbstractAnimation::Stopped; }, 5000));
+        },
+        checks);
 
     // A tag's and an account's own pages.
     navigator.openTagInsights(charts->store().overview()->tagBreakdown.first().tagId);
@@ -532,12 +539,15 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
             field->setFocus();
             field->clear();
             QTest::qWait(60);
+            EXPECT_TRUE(QTest::qWaitFor([&root] { return testing::lineEditsSettled(&root); }, 5000));
             const QImage before = root.grab().toImage();
             QTest::keyClicks(field, QStringLiteral("gr"));
             auto* panel = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
             ASSERT_NE(panel, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, 5000));
             QTest::qWait(60);
+            // The field's clear button fades in with the first character.
+            EXPECT_TRUE(QTest::qWaitFor([&root] { return testing::lineEditsSettled(&root); }, 5000));
             const QImage shot = root.grab().toImage();
             shot.save(shots.dir().filePath(
                 QStringLiteral("search-suggestions-%1-%2.png").arg(QLatin1String(size.name), suffix)));

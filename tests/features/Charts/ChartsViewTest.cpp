@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -595,6 +596,95 @@ TEST_F(ChartsScreen, ATagChoiceBringsTheCategoriesToTheTopWhenItsReportArrivesMi
     const int drilldownTop = drilldown->mapTo(viewport, QPoint(0, 0)).y();
     EXPECT_GT(drilldownTop, 0);
     EXPECT_LT(drilldownTop + 60, viewport->height()) << "the drill-down's header is out of sight";
+}
+
+TEST_F(ChartsScreen, ATagChoiceFinishesItsJumpWhenTheReportArrivesAfterTheCanvasStopped)
+{
+    // The tag's report comes well after the other reports.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "tags")
+            out.delayMs = 300;
+        return out;
+    });
+    const struct {
+        const char* what;
+        bool userScrolls; ///< the user wheels the canvas up before the report lands
+    } cases[] = { { "left alone", false }, { "scrolled by the user", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        view->show();
+        QApplication::processEvents();
+        QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+        QWidget* viewport = view->scrollArea()->viewport();
+        bar->setValue(0);
+        // A window tall enough that, until the drill-down has its report,
+        // the canvas cannot put the categories at the top.
+        const int canvas = view->scrollArea()->widget()->height();
+        const int target = anchorTop(*view, ChartsCommandBar::Anchor::Categories);
+        ASSERT_GT(target, 200);
+        ASSERT_GT(canvas, viewport->height() + target);
+        view->resize(view->width(), view->height() + (canvas - target + 60) - viewport->height());
+        QApplication::processEvents();
+
+        view->selectTag("t0");
+        QPropertyAnimation* motion = view->scrollMotion();
+        ASSERT_TRUE(motion);
+        ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+        const int shortOf = motion->endValue().toInt();
+        ASSERT_LT(shortOf, target) << "the canvas is tall enough at once";
+        EXPECT_EQ(shortOf, bar->maximum());
+        motion->setCurrentTime(motion->duration());
+        ASSERT_EQ(motion->state(), QAbstractAnimation::Stopped);
+        ASSERT_EQ(bar->value(), shortOf);
+        int left = shortOf;
+        if (c.userScrolls) {
+            const QPointF at(100, 100);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            left = bar->value();
+            ASSERT_LT(left, shortOf);
+        }
+
+        ASSERT_FALSE(view->store().tagsReport()) << "the report came before the canvas stopped";
+        ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+        QApplication::processEvents();
+        ASSERT_GE(bar->maximum(), target) << "the drill-down makes room for the jump";
+        if (c.userScrolls) {
+            // Where the user took the canvas, it stays.
+            EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
+            EXPECT_EQ(bar->value(), left);
+            continue;
+        }
+        // The canvas eases on from where it stopped to the categories.
+        ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(motion->startValue().toInt(), shortOf);
+        EXPECT_EQ(motion->endValue().toInt(), target);
+        EXPECT_EQ(motion->duration(), 350);
+        EXPECT_EQ(bar->value(), shortOf) << "not there at once";
+        motion->setCurrentTime(motion->duration());
+        EXPECT_EQ(bar->value(), target);
+        EXPECT_EQ(view->anchorWidget(ChartsCommandBar::Anchor::Categories)->mapTo(viewport, QPoint(0, 0)).y(), 0);
+        auto* drilldown = view->findChild<QWidget*>("tagDrilldown");
+        ASSERT_TRUE(drilldown);
+        const int drilldownTop = drilldown->mapTo(viewport, QPoint(0, 0)).y();
+        EXPECT_GT(drilldownTop, 0);
+        EXPECT_LT(drilldownTop + 60, viewport->height()) << "the drill-down's header is out of sight";
+
+        // Done: a later change of the canvas leaves it where it is.
+        bar->setValue(target - 100);
+        view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return !view->store().tagLoading(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
+        EXPECT_EQ(bar->value(), target - 100);
+    }
 }
 
 TEST_F(ChartsScreen, TheCommandBarKeepsItsTrailingControlsAtTheRightEdge)

@@ -4,6 +4,8 @@
 #include "core/attachments/AttachmentImages.h"
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/EventOverviewPanel.h"
+#include "features/Events/PredictionsModel.h"
+#include "features/Events/PredictionsPanel.h"
 #include "support/Screenshots.h"
 
 #include <QPainter>
@@ -99,11 +101,18 @@ TEST(InspectorScreenshots, SingleSelectionAndHintInLightAndDark)
         EXPECT_TRUE(
             t.inspector().widget()->grab().save(shots.dir().filePath("inspector-history-failed-" + suffix + ".png")));
 
+        // Each face brings its own predictions panel, which asks the service afresh.
+        const auto predictionsIn = [&t] {
+            return test::waitUntil(
+                [&t] { return t.inspector().predictions()->model().face() == PredictionsModel::Face::Cards; });
+        };
         t.select({ "e1", "e2", "e3" });
+        ASSERT_TRUE(predictionsIn());
         t.settle();
         EXPECT_TRUE(t.inspector().grab().save(shots.dir().filePath("inspector-selection-" + suffix + ".png")));
 
         t.select({});
+        ASSERT_TRUE(predictionsIn());
         t.settle();
         EXPECT_TRUE(t.inspector().grab().save(shots.dir().filePath("inspector-hint-" + suffix + ".png")));
     }

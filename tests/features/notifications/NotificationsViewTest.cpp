@@ -279,6 +279,57 @@ TEST_F(NotificationsViewTest, PagesLoadAsTheLastRowComesIntoView)
     EXPECT_EQ(service.calls.count(QStringLiteral("page:3:30")), 0) << "nothing after the final page";
 }
 
+TEST_F(NotificationsViewTest, PagesLoadWhenRoomOpensUnderTheRowsWithoutScrolling)
+{
+    pendingInvitations = R"([{"id":"i1","groupId":"g","groupName":"Trip","inviteeEmail":"a@b","role":"observer",)"
+                         R"("status":"pending","createdOn":"x"},)"
+                         R"({"id":"i2","groupId":"h","groupName":"Flat","inviteeEmail":"a@b","role":"observer",)"
+                         R"("status":"pending","createdOn":"x"}])";
+    service.pageReply = [](qint64 index) {
+        return index == 0 ? notices(30, QStringLiteral("p0-")) : notices(4, QStringLiteral("p1-"));
+    };
+    const auto decline = [](NotificationsView& view, const char* id) {
+        auto* row = view.invitationsBlock()->findChild<QWidget*>(QStringLiteral("invitation-") + QLatin1String(id));
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("decline")), Qt::LeftButton);
+    };
+    const struct {
+        const char* what;
+        std::function<void(NotificationsView&)> makeRoom;
+    } cases[] = {
+        { "the window grows", [](NotificationsView& view) { view.resize(view.width(), view.height() + 60); } },
+        { "an invitation is answered", [&](NotificationsView& view) { decline(view, "i1"); } },
+        { "the last invitations are answered",
+            [&](NotificationsView& view) {
+                decline(view, "i1");
+                decline(view, "i2");
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = showView();
+        ASSERT_TRUE(
+            waitUntil([&] { return view->invitationsBlock()->isVisible() && view->model()->rowCount() == 30; }));
+        QTest::qWait(30);
+        // The window just short of the last row: 10 points of it are missing.
+        QWidget* viewport = view->scrollArea()->viewport();
+        const QRect last = view->list()->visualRect(view->model()->index(29, 0));
+        const int lastTop = view->list()->viewport()->mapTo(viewport, last.topLeft()).y();
+        view->resize(view->width(), view->height() + (lastTop - 10) - viewport->height());
+        QTest::qWait(30);
+        ASSERT_EQ(viewport->height(), lastTop - 10);
+        ASSERT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0);
+        service.calls.clear();
+        QTest::qWait(30);
+        ASSERT_EQ(service.calls.count(QStringLiteral("page:1:30")), 0) << "the last row is not in view yet";
+
+        c.makeRoom(*view);
+        EXPECT_TRUE(waitUntil([&] { return service.calls.count(QStringLiteral("page:1:30")) == 1; }));
+        EXPECT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0) << "nothing scrolled";
+        ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
+    }
+}
+
 TEST_F(NotificationsViewTest, TheInvitationsScrollWithTheRows)
 {
     pendingInvitations

@@ -65,6 +65,7 @@ void save(QWidget& widget, const QDir& dir, const QString& name)
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&widget] { return lineEditsSettled(&widget); }, 5000));
     const QImage image = widget.grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(dir.filePath(name + QStringLiteral(".png"))));
