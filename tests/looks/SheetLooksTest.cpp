@@ -1,10 +1,12 @@
-// How sheets look, read from their pixels and geometry: every divider a
-// one-pixel line in the separator colour, repainted when the appearance
-// switches while it is shown, and the buttons of a sheet's row 8 apart. Each
-// case starts in light and in dark and is checked again after a live switch to
-// the other; pictures go under <build>/tests/screenshots.
+// How sheets and prominent buttons look, read from their pixels and geometry:
+// every divider a one-pixel line in the separator colour, repainted when the
+// appearance switches while it is shown; the buttons of a sheet's row 8 apart;
+// a prominent button's title readable on its fill, and a disabled one without
+// its tint. Each case starts in light and in dark and is checked again after a
+// live switch to the other; pictures go under <build>/tests/screenshots.
 
 #include "core/models/reports/CurrencyTotalsReportDTO.h"
+#include "design/ProminentButton.h"
 #include "design/Theme.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartsView.h"
@@ -22,17 +24,21 @@
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Settings/SupportSheet.h"
+#include "shell/LoginView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
+#include "support/StubShellSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -406,6 +412,131 @@ TEST(SheetLooks, DividersFollowTheAppearanceAndButtonsStandApart)
                 const QRect left = sheetLooksArea(leading, scene.face);
                 const QRect right = sheetLooksArea(trailing, scene.face);
                 EXPECT_EQ(right.left() - left.right() - 1, 8);
+            }
+        }
+    }
+    Screenshots::use(Appearance::Light);
+}
+
+namespace {
+
+/// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
+double prominentLooksContrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// A button's fill (its commonest colour inside the rounded corners) and its
+/// title (the pixel that stands out most from the fill).
+struct ProminentLooksFace {
+    QColor fill;
+    QColor title;
+};
+
+ProminentLooksFace prominentLooksFaceOf(QWidget& button)
+{
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = image.rect().adjusted(4, 4, -4, -4);
+    const QColor fill = QColor::fromRgb(test::mostCommon(test::pixelCounts(image, inside)));
+    QColor title = fill;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (prominentLooksContrast(image.pixelColor(x, y), fill) > prominentLooksContrast(title, fill))
+                title = image.pixelColor(x, y);
+    return { fill, title };
+}
+
+/// What a case builds: a host showing the same prominent button usable and not.
+struct ProminentLooksScene {
+    std::shared_ptr<void> keep; ///< goes after the host
+    std::unique_ptr<QWidget> host;
+    QWidget* enabled = nullptr;
+    QWidget* disabled = nullptr;
+};
+
+class ProminentLooksSignIn : public StubShellSession {
+public:
+    explicit ProminentLooksSignIn(bool busy)
+        : m_busy(busy)
+    { }
+    bool isAuthenticating() const override { return m_busy; }
+
+private:
+    bool m_busy;
+};
+
+const std::vector<std::pair<const char*, std::function<ProminentLooksScene()>>>& prominentLooksCases()
+{
+    static const std::vector<std::pair<const char*, std::function<ProminentLooksScene()>>> cases {
+        { "prominent-button",
+            [] {
+                auto host = std::make_unique<QWidget>();
+                auto* column = new QVBoxLayout(host.get());
+                auto* enabled = new ProminentButton(QStringLiteral("Accept && Continue"), Theme::accent(), host.get());
+                auto* disabled = new ProminentButton(QStringLiteral("Accept && Continue"), Theme::accent(), host.get());
+                disabled->setEnabled(false);
+                column->addWidget(enabled);
+                column->addWidget(disabled);
+                return ProminentLooksScene { nullptr, std::move(host), enabled, disabled };
+            } },
+        // The sign-in screen's own prominent button, idle and while a sign-in runs.
+        { "login-apple-button",
+            [] {
+                auto sessions = std::make_shared<std::pair<ProminentLooksSignIn, ProminentLooksSignIn>>(false, true);
+                auto host = std::make_unique<QWidget>();
+                auto* row = new QHBoxLayout(host.get());
+                auto* idle = new LoginView(&sessions->first, host.get());
+                auto* busy = new LoginView(&sessions->second, host.get());
+                row->addWidget(idle);
+                row->addWidget(busy);
+                return ProminentLooksScene { sessions, std::move(host), idle->appleButton(), busy->appleButton() };
+            } },
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(ProminentButton, TheTitleReadsOnTheTintAndADisabledButtonLosesTheTint)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (const auto& [name, build] : prominentLooksCases()) {
+        for (Appearance first : kLightAndDark) {
+            Screenshots::use(first);
+            ProminentLooksScene scene = build();
+            scene.host->show();
+            sheetLooksSettle();
+            for (Appearance shown : { first, sheetLooksOther(first) }) {
+                const QString suffix = Screenshots::use(shown);
+                SCOPED_TRACE(std::string(name) + ", made in " + sheetLooksName(first).toStdString() + ", shown in "
+                    + suffix.toStdString());
+                sheetLooksSettle();
+                if (shown == first)
+                    EXPECT_TRUE(scene.host->grab().save(
+                        shots.dir().filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(name), suffix))));
+
+                const ProminentLooksFace on = prominentLooksFaceOf(*scene.enabled);
+                EXPECT_EQ(on.fill.rgb(), Theme::accent().resolve(scene.enabled).rgb());
+                EXPECT_GE(prominentLooksContrast(on.title, on.fill), 4.5)
+                    << on.title.name().toStdString() << " on " << on.fill.name().toStdString();
+
+                // Disabled: a neutral fill, plainly apart from the tint, under a title dimmed yet readable.
+                const ProminentLooksFace off = prominentLooksFaceOf(*scene.disabled);
+                EXPECT_LT(off.fill.hsvSaturationF(), 0.08) << off.fill.name().toStdString();
+                const double againstWindow
+                    = prominentLooksContrast(off.fill, scene.host->palette().color(QPalette::Window));
+                EXPECT_GT(againstWindow, 1.1) << "still the shape of a button";
+                EXPECT_LT(againstWindow, 1.6) << "quieter than a tint";
+                EXPECT_GE(prominentLooksContrast(off.title, off.fill), 3.0)
+                    << off.title.name().toStdString() << " on " << off.fill.name().toStdString();
+                EXPECT_LT(prominentLooksContrast(off.title, off.fill), prominentLooksContrast(on.title, on.fill));
             }
         }
     }
