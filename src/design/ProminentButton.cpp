@@ -61,6 +61,14 @@ const ThemeColor& disabledFill()
 
 } // namespace
 
+ProminentButton::Face ProminentButton::face(const ThemeColor& tint, const QPalette& palette, bool enabled)
+{
+    if (!enabled)
+        return { disabledFill().resolve(palette), Theme::tertiaryLabel().resolve(palette) };
+    const QColor fill = tint.resolve(palette);
+    return { fill, titleOn(fill) };
+}
+
 void ProminentButton::setSymbol(const QString& name)
 {
     m_symbol = name;
@@ -82,8 +90,9 @@ void ProminentButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    QColor fill = enabled ? m_tint.resolve(this) : disabledFill().resolve(this);
-    const QColor title = enabled ? titleOn(fill) : Theme::tertiaryLabel().resolve(this);
+    const Face look = face(m_tint, palette(), enabled);
+    QColor fill = look.fill;
+    const QColor title = look.title;
     if (enabled && isDown())
         fill = fill.darker(120);
     painter.setPen(Qt::NoPen);

@@ -21,6 +21,14 @@ public:
 
     QSize sizeHint() const override;
 
+    /// The colours of a prominent button in `tint` under `palette`.
+    struct Face {
+        QColor fill; ///< the tint, or a faint neutral fill when the button cannot be used
+        QColor title; ///< for the title and symbol: white, a deep ink where white reads poorly, dimmed when disabled
+    };
+    /// The same colours for a prominent control that draws its own content.
+    static Face face(const ThemeColor& tint, const QPalette& palette, bool enabled);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

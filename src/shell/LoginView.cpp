@@ -3,6 +3,8 @@
 #include "design/BrandLockup.h"
 #include "design/GoogleMark.h"
 #include "design/PlainButton.h"
+#include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -11,11 +13,11 @@
 #include "support/ShellSession.h"
 
 #include <QFontMetricsF>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,21 +27,39 @@
 namespace pennafor {
 
 namespace {
-/// The bordered prominent style: filled with the accent, white content, corners of 8.
+/// The bordered prominent style, corners of 8, in the colours of every prominent
+/// button: the accent under a title that reads on it, or while the button cannot
+/// be used a faint neutral fill under a dimmed title. The mark and the title laid
+/// inside take `contentColor()`.
 class ProminentProviderButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
+    ThemeColor contentColor() const
+    {
+        return ThemeColor([button = QPointer<const QPushButton>(this)](Appearance, const QPalette& palette) {
+            return ProminentButton::face(Theme::accent(), palette, !button || button->isEnabled()).title;
+        });
+    }
+
+    void setTitle(TokenLabel* title) { m_title = title; }
+
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QPushButton::changeEvent(event);
+        // The title label takes its colour when set; whether the button can be used changes it.
+        if (event->type() == QEvent::EnabledChange && m_title)
+            m_title->setColor(contentColor());
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Theme::accent().resolve(this);
-        if (isDown())
+        QColor fill = ProminentButton::face(Theme::accent(), palette(), isEnabled()).fill;
+        if (isEnabled() && isDown())
             fill = fill.darker(115);
-        if (!isEnabled())
-            fill.setAlphaF(0.45f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -49,32 +69,15 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
         }
     }
+
+private:
+    TokenLabel* m_title = nullptr;
 };
 
-/// A hairline in the separator colour, resolved when painted.
-class SeparatorLine : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::separator().resolve(this));
-    }
-};
-
-const ThemeColor& white()
+/// Lays out a provider button's label: the mark in a 20 × 20 box and the title,
+/// pushed to the leading edge of a fixed 218-wide row so both buttons line up.
+QPushButton* providerButton(QPushButton* button, QWidget* mark, QLabel* title)
 {
-    static const ThemeColor color = dynamicColor(0xFFFFFF, 0xFFFFFF);
-    return color;
-}
-
-/// A provider button's label: the mark in a 20 × 20 box and the title, pushed
-/// to the leading edge of a fixed 218-wide row so both buttons line up.
-QPushButton* providerButton(const QString& title, QWidget* mark, QWidget* parent, bool prominent = false)
-{
-    QPushButton* button = prominent ? new ProminentProviderButton(parent) : new QPushButton(parent);
     button->setMinimumHeight(34);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(12, 0, 12, 0);
@@ -85,20 +88,13 @@ QPushButton* providerButton(const QString& title, QWidget* mark, QWidget* parent
     markLayout->setContentsMargins(0, 0, 0, 0);
     mark->setParent(markBox);
     markLayout->addWidget(mark, 0, Qt::AlignCenter);
-    auto* text = new QLabel(title, button);
-    if (prominent) {
-        QPalette onFill = text->palette();
-        onFill.setColor(QPalette::WindowText, Qt::white);
-        onFill.setColor(QPalette::ButtonText, Qt::white);
-        text->setPalette(onFill);
-    }
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     markBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(markBox);
-    row->addWidget(text);
+    row->addWidget(title);
     row->addStretch();
     button->setFixedWidth(218 + 24);
-    button->setAccessibleName(title);
+    button->setAccessibleName(title->text());
     return button;
 }
 } // namespace
@@ -125,14 +121,18 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
     // No maker's logo is drawn here: a neutral account symbol stands for it.
-    auto* appleMark = new SymbolView(QStringLiteral("person.crop.circle"), white(), 17, m_buttons);
+    auto* apple = new ProminentProviderButton(m_buttons);
+    auto* appleMark = new SymbolView(QStringLiteral("person.crop.circle"), apple->contentColor(), 17, m_buttons);
     appleMark->setObjectName(QStringLiteral("appleMark"));
-    m_apple = providerButton(tr("Continue with Apple"), appleMark, m_buttons, true);
+    auto* appleTitle = new TokenLabel(tr("Continue with Apple"), apple->contentColor(), apple->font(), apple);
+    apple->setTitle(appleTitle);
+    m_apple = providerButton(apple, appleMark, appleTitle);
     m_apple->setObjectName(QStringLiteral("appleButton"));
     m_apple->setDefault(true);
-    m_google = providerButton(tr("Continue with Google"), new GoogleMark(17), m_buttons);
+    auto* google = new QPushButton(m_buttons);
+    m_google = providerButton(google, new GoogleMark(17), new QLabel(tr("Continue with Google"), google));
     m_google->setObjectName(QStringLiteral("googleButton"));
-    auto* divider = new SeparatorLine(m_buttons);
+    auto* divider = new SeparatorLine(Qt::Horizontal, m_buttons);
     divider->setObjectName(QStringLiteral("loginDivider"));
     divider->setFixedSize(220, 1);
     const ThemeColor link = paletteColor(QPalette::Link);

@@ -1,6 +1,5 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/LoadMoreFailed.h"
-#include "design/ProminentButton.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolDrawings.h"
 #include "design/Symbols.h"
@@ -9,19 +8,14 @@
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "support/HostileText.h"
-#include "support/PixelCounts.h"
-#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace pennafor;
 
@@ -39,38 +33,6 @@ void clickAt(QWidget& widget, QPoint at)
     QMouseEvent press(
         QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &press);
-}
-
-/// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-/// A button's fill (its commonest colour inside the rounded corners) and its
-/// title (the pixel that stands out most from the fill).
-struct ButtonFace {
-    QColor fill;
-    QColor title;
-};
-
-ButtonFace faceOf(QWidget& button)
-{
-    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect inside = image.rect().adjusted(4, 4, -4, -4);
-    const QColor fill = QColor::fromRgb(test::mostCommon(test::pixelCounts(image, inside)));
-    QColor title = fill;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            if (contrast(image.pixelColor(x, y), fill) > contrast(title, fill))
-                title = image.pixelColor(x, y);
-    return { fill, title };
 }
 
 } // namespace
@@ -264,39 +226,4 @@ TEST(TypedText, MarkupShowsAsTypedInTokenLabelsTooltipsAndMessageBoxes)
     // Ordinary text is left as it is.
     EXPECT_EQ(typedText("Ann & Ben · contributor"), "Ann & Ben · contributor");
     EXPECT_EQ(typedText(QString()), QString());
-}
-
-TEST(ProminentButton, TheTitleReadsOnTheTintAndADisabledButtonLosesTheTint)
-{
-    pennafor::testing::Screenshots shots;
-    ASSERT_TRUE(shots.prepare());
-    for (Appearance appearance : pennafor::testing::kLightAndDark) {
-        const QString suffix = pennafor::testing::Screenshots::use(appearance);
-        SCOPED_TRACE(suffix.toStdString());
-        QWidget host;
-        auto* column = new QVBoxLayout(&host);
-        auto* enabled = new ProminentButton(QStringLiteral("Accept && Continue"), Theme::accent(), &host);
-        auto* disabled = new ProminentButton(QStringLiteral("Accept && Continue"), Theme::accent(), &host);
-        disabled->setEnabled(false);
-        column->addWidget(enabled);
-        column->addWidget(disabled);
-        host.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(host.grab().save(shots.dir().filePath("prominent-button-" + suffix + ".png")));
-
-        const ButtonFace on = faceOf(*enabled);
-        EXPECT_EQ(on.fill.rgb(), Theme::accent().resolve(enabled).rgb());
-        EXPECT_GE(contrast(on.title, on.fill), 4.5)
-            << on.title.name().toStdString() << " on " << on.fill.name().toStdString();
-
-        // Disabled: a neutral fill, plainly apart from the tint, under a title dimmed yet readable.
-        const ButtonFace off = faceOf(*disabled);
-        EXPECT_LT(off.fill.hsvSaturationF(), 0.08) << off.fill.name().toStdString();
-        const double againstWindow = contrast(off.fill, host.palette().color(QPalette::Window));
-        EXPECT_GT(againstWindow, 1.1) << "still the shape of a button";
-        EXPECT_LT(againstWindow, 1.6) << "quieter than a tint";
-        EXPECT_GE(contrast(off.title, off.fill), 3.0)
-            << off.title.name().toStdString() << " on " << off.fill.name().toStdString();
-        EXPECT_LT(contrast(off.title, off.fill), contrast(on.title, on.fill));
-    }
 }

@@ -201,6 +201,23 @@ ShellLooksShot shellLooksTrayFailure(const char* part)
     return { image, shown ? shellLooksAreaOf(shown, panel) : QRect() };
 }
 
+/// The sign-in screen; the area is the Apple button's part named `part`, or its
+/// title kept 4 clear of the button's top and bottom edges.
+ShellLooksShot shellLooksLoginApple(const char* part)
+{
+    StubShellSession session;
+    LoginView login(&session);
+    login.resize(420, 460);
+    const QImage image = shellLooksGrab(login);
+    QPushButton* apple = login.appleButton();
+    if (part) {
+        auto* shown = apple->findChild<QWidget*>(QString::fromLatin1(part));
+        return { image, shown ? shellLooksAreaOf(shown, login) : QRect() };
+    }
+    auto* title = apple->findChild<QLabel*>();
+    return { image, title ? shellLooksAreaOf(title, login).adjusted(0, 4, 0, -4) : QRect() };
+}
+
 const ThemeColor kShellLooksLink = paletteColor(QPalette::Link);
 /// A prominent button's title on the accent: white in light, the deep ink on the bright dark-mode accent.
 const ThemeColor kShellLooksProminentTitle = dynamicColor(0xFFFFFF, 0x0C1A0D);
@@ -234,6 +251,11 @@ const std::vector<ShellLooksCase>& shellLooksCases()
                 return ShellLooksShot { image, shellLooksAreaOf(login.errorSymbol(), login) };
             },
             Check::Symbol, &Theme::amountNegative(), QStringLiteral("exclamationmark.triangle.fill"), 11 },
+        // The sign-in screen's prominent button: its mark and title in a prominent title's colour.
+        { "login-apple-mark", [] { return shellLooksLoginApple("appleMark"); }, Check::Symbol,
+            &kShellLooksProminentTitle, QStringLiteral("person.crop.circle"), 17 },
+        { "login-apple-title", [] { return shellLooksLoginApple(nullptr); }, Check::Text, &kShellLooksProminentTitle,
+            {}, 0, QStringLiteral("Continue with Apple"), [] { return QApplication::font(); } },
         // Both terms buttons read "&" whole: the link and the prominent button.
         { "terms-decline-link", [] { return shellLooksTerms(&TermsView::declineButton, 0); }, Check::Text,
             &kShellLooksLink, {}, 0, QStringLiteral("Decline & sign out"), [] { return QApplication::font(); } },

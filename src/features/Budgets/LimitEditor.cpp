@@ -7,6 +7,8 @@
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -138,13 +140,9 @@ void LimitEditor::buildForm()
     form->addRow(m_errorLabel);
     outer->addWidget(formHost, 1);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    outer->addWidget(divider);
+    outer->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
+    QHBoxLayout* bar = sheetButtonRow();
     bar->addStretch(1);
     m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
     bar->addWidget(m_cancel);

@@ -6,6 +6,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
+#include "design/SeparatorLine.h"
 #include "design/Theme.h"
 #include "design/WindowBackdrop.h"
 #include "design/charts/ChartCard.h"
@@ -43,10 +44,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_choices = new ChartsChoices(this);
     m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, {}, this);
     contentLayout()->addWidget(m_bar);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    contentLayout()->addWidget(divider);
+    contentLayout()->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     auto* canvas = new WindowBackdrop(this);
     m_stack = new QStackedLayout(canvas);

@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -302,9 +303,7 @@ CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool
         grid->addWidget(new TokenLabel(headings[c].toUpper(), Theme::quaternaryLabel(),
                             Typography::systemFont(9.5, QFont::Medium), card),
             0, c, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
-    auto* divider = new QFrame(card);
-    divider->setFrameShape(QFrame::HLine);
-    grid->addWidget(divider, 1, 0, 1, 6);
+    grid->addWidget(new SeparatorLine(Qt::Horizontal, card), 1, 0, 1, 6);
     int line = 2;
     const QFont amounts = Typography::systemFont(11.5);
     for (const auto& item : report.items) {

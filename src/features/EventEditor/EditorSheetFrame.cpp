@@ -1,5 +1,7 @@
 #include "features/EventEditor/EditorSheetFrame.h"
 
+#include "design/SeparatorLine.h"
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -58,10 +60,7 @@ EditorSheetFrame::Frame EditorSheetFrame::build(QWidget& sheet)
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
-    auto* divider = new QFrame(&sheet);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    outer->addWidget(divider);
+    outer->addWidget(new SeparatorLine(Qt::Horizontal, &sheet));
     return { outer, host, form };
 }
 

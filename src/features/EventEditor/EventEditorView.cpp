@@ -9,6 +9,7 @@
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/ProminentButton.h"
+#include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -192,8 +193,7 @@ void EventEditorView::build()
     m_error = new InlineFailure(host);
     form->addRow(m_error);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
+    QHBoxLayout* bar = sheetButtonRow();
     if (edit) {
         bar->addWidget(new TokenLabel(tr("Edited events sync to everyone in the group."), Theme::tertiaryLabel(),
             Typography::systemFont(10), this));

@@ -3,6 +3,7 @@
 #include "core/FuzzySearch.h"
 #include "design/FlowLayout.h"
 #include "design/PlainButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
@@ -88,19 +89,6 @@ protected:
     }
 };
 
-// A hairline in the separator colour, resolved when painted.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::separator().resolve(this)); }
-};
-
 void takeNoFocus(QWidget* root)
 {
     root->setFocusPolicy(Qt::NoFocus);
@@ -167,7 +155,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_resultColumn = new QVBoxLayout(m_results);
     m_resultColumn->setContentsMargins(8, 8, 8, 8);
     m_resultColumn->setSpacing(2);
-    m_createDivider = new Hairline(m_results);
+    m_createDivider = new SeparatorLine(Qt::Horizontal, m_results);
     m_resultColumn->addWidget(m_createDivider);
     m_create
         = new PlainButton(Symbols::icon(QStringLiteral("plus.circle.fill"), Theme::accent()), QString(), m_results);

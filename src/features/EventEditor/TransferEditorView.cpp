@@ -4,6 +4,7 @@
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -143,9 +144,7 @@ void TransferEditorView::build()
     m_error = new InlineFailure(host);
     form->addRow(m_error);
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    bar->setSpacing(8);
+    QHBoxLayout* bar = sheetButtonRow();
     auto* arrows = new SymbolView(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue(), 14, this);
     bar->addWidget(arrows, 0, Qt::AlignVCenter);
     auto* caption = new TokenLabel(tr("Moves money between accounts — day totals aren't affected."),

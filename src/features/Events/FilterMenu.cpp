@@ -1,6 +1,7 @@
 #include "features/Events/FilterMenu.h"
 
 #include "design/PlainButton.h"
+#include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -77,9 +78,7 @@ void FilterMenu::openPopup()
     clear->setVisible(!m_read().isEmpty());
     header->addWidget(clear);
     column->addLayout(header);
-    auto* line = new QFrame(popup);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, popup));
 
     auto* scroll = new QScrollArea(popup);
     scroll->setWidgetResizable(true);

@@ -5,6 +5,8 @@
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -12,7 +14,6 @@
 #include "features/Groups/GroupTexts.h"
 
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,8 +23,8 @@ namespace pennafor {
 
 namespace {
 
-/// The sheets' frame: form, divider, and a button row padded 12 with Cancel
-/// and the primary button at the trailing end.
+/// The sheets' frame: form, divider, and the sheet button row with Cancel and
+/// the primary button at the trailing end.
 QFormLayout* frame(QDialog* sheet, DiscardGuardButton* cancel, QPushButton* primary)
 {
     auto* outer = new QVBoxLayout(sheet);
@@ -33,12 +34,8 @@ QFormLayout* frame(QDialog* sheet, DiscardGuardButton* cancel, QPushButton* prim
     auto* form = new QFormLayout(host);
     form->setContentsMargins(20, 16, 20, 12);
     outer->addWidget(host, 1);
-    auto* divider = new QFrame(sheet);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    outer->addWidget(divider);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
+    outer->addWidget(new SeparatorLine(Qt::Horizontal, sheet));
+    QHBoxLayout* bar = sheetButtonRow();
     bar->addStretch(1);
     bar->addWidget(cancel);
     primary->setDefault(true);

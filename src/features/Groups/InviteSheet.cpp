@@ -6,6 +6,7 @@
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -29,12 +30,10 @@ namespace pennafor {
 
 namespace {
 
-/// The sheet's button row: padded 12, the buttons at the trailing end, apart as in the app's other sheets.
+/// The sheet's button row, the buttons at the trailing end.
 QHBoxLayout* inviteButtonRow()
 {
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    bar->setSpacing(8);
+    QHBoxLayout* bar = sheetButtonRow();
     bar->addStretch(1);
     return bar;
 }

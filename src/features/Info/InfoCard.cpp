@@ -28,20 +28,6 @@ void InfoCard::paintEvent(QPaintEvent*)
     }
 }
 
-InfoRule::InfoRule(Qt::Orientation orientation, QWidget* parent)
-    : QWidget(parent)
-{
-    if (orientation == Qt::Horizontal)
-        setFixedHeight(1);
-    else
-        setFixedWidth(1);
-}
-
-void InfoRule::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), Theme::separator().resolve(this));
-}
-
 InfoLink::InfoLink(const QString& text, const QFont& font, QWidget* parent)
     : QAbstractButton(parent)
 {

@@ -20,16 +20,6 @@ private:
     Style m_style;
 };
 
-/// A one-point separator line in the theme's separator colour.
-class InfoRule : public QWidget {
-    Q_OBJECT
-public:
-    InfoRule(Qt::Orientation orientation, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 /// Text that reads as a link: accent-coloured, underlined, the pointing hand.
 class InfoLink : public QAbstractButton {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "design/AmountButton.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PurchaseLocationMap.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
@@ -132,7 +133,7 @@ InfoFacts::InfoFacts(
     m_empty->setMinimumHeight(76);
     stack->addWidget(m_empty);
     stack->addSpacing(8);
-    stack->addWidget(new InfoRule(Qt::Horizontal, dynamics));
+    stack->addWidget(new SeparatorLine(Qt::Horizontal, dynamics));
     stack->addSpacing(8);
     auto* kpis = new QHBoxLayout;
     kpis->setSpacing(0);
@@ -146,7 +147,7 @@ InfoFacts::InfoFacts(
     m_total = new AmountButton(0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {} }, dynamics);
     m_total->setObjectName(QStringLiteral("info-total"));
     kpi(infoTr("Total"), m_total);
-    auto* bar = new InfoRule(Qt::Vertical, dynamics);
+    auto* bar = new SeparatorLine(Qt::Vertical, dynamics);
     bar->setFixedHeight(26);
     kpis->addWidget(bar, 0, Qt::AlignVCenter);
     m_periodCount = new QLabel(dynamics);

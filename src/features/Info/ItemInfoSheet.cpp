@@ -8,12 +8,12 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/EventIconTile.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Info/InfoCard.h"
 #include "features/Info/InfoEventList.h"
 #include "features/Info/InfoFacts.h"
 #include "support/SearchModel.h"
@@ -109,7 +109,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(new InfoRule(Qt::Horizontal, this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
@@ -132,7 +132,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     }
     body->addWidget(scroll, target.kind == InfoTarget::Kind::Event ? 1 : 0);
     if (target.kind != InfoTarget::Kind::Event) {
-        body->addWidget(new InfoRule(Qt::Vertical, this));
+        body->addWidget(new SeparatorLine(Qt::Vertical, this));
         m_list = new InfoEventList(*m_store, env.feedSession, env.navigator, dismiss, this);
         body->addWidget(m_list, 1);
     }

@@ -1,6 +1,8 @@
 #include "features/Inventory/DeleteFlows.h"
 
 #include "core/session/Session.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -94,10 +96,9 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     padded->setContentsMargins(16, 12, 16, 12);
     padded->addWidget(box);
     column->addLayout(padded, 1);
-    column->addWidget(SheetParts::divider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 12);
+    QHBoxLayout* buttons = sheetButtonRow();
     buttons->addStretch();
     m_cancelButton = SheetParts::button(tr("Cancel"), QStringLiteral("xmark"), this);
     m_deleteButton

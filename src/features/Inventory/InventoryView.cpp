@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/ConverterHandoff.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -16,7 +17,6 @@
 #include "features/Inventory/InventoryHighlight.h"
 #include "features/Inventory/InventoryOrder.h"
 #include "features/Inventory/InventoryTables.h"
-#include "features/Inventory/SheetParts.h"
 #include "features/Inventory/TagEditor.h"
 #include "support/AppSection.h"
 #include "support/Navigator.h"
@@ -161,7 +161,7 @@ QWidget* InventoryView::makeBanner()
             Theme::secondaryLabel(), Typography::systemFont(11), banner));
     row->addStretch();
     column->addLayout(row);
-    column->addWidget(SheetParts::divider(banner));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, banner));
     return banner;
 }
 
@@ -217,7 +217,7 @@ QWidget* InventoryView::makeAccountsPane()
     auto* noteColumn = new QVBoxLayout(m_archivedNote);
     noteColumn->setContentsMargins(0, 0, 0, 0);
     noteColumn->setSpacing(0);
-    noteColumn->addWidget(SheetParts::divider(m_archivedNote));
+    noteColumn->addWidget(new SeparatorLine(Qt::Horizontal, m_archivedNote));
     auto* noteRow = new QHBoxLayout;
     noteRow->setContentsMargins(12, 8, 12, 8);
     noteRow->setSpacing(6);

@@ -1,6 +1,8 @@
 #include "features/Inventory/SheetParts.h"
 
 #include "design/DiscardGuard.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -9,7 +11,6 @@
 
 #include <QDialog>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,15 +70,6 @@ QString SymbolTextRow::text() const
 
 namespace SheetParts {
 
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent)
 {
     auto* b = new QPushButton(Symbols::icon(symbol), title, parent);
@@ -111,10 +103,9 @@ SheetParts::EditorFooter SheetParts::addEditorFooter(
     footer.error = new SheetErrorLabel(body.formBox);
     body.form->addRow(footer.error);
     body.column->addWidget(body.formBox, 1);
-    body.column->addWidget(divider(sheet));
+    body.column->addWidget(new SeparatorLine(Qt::Horizontal, sheet));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 12);
+    QHBoxLayout* buttons = sheetButtonRow();
     buttons->addStretch();
     footer.cancel = new DiscardGuardButton(
         std::move(hasChanges), nullptr, [sheet] { sheet->QDialog::done(QDialog::Rejected); }, sheet);

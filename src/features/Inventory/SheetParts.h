@@ -45,8 +45,6 @@ private:
 };
 
 namespace SheetParts {
-/// A thin horizontal line.
-QWidget* divider(QWidget* parent);
 /// A push button with a platform symbol in the text colour.
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent);
 

@@ -1,5 +1,7 @@
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
@@ -89,10 +91,11 @@ ReceiptPhotoPreview::ReceiptPhotoPreview(QImage image, const QString& title, QWi
     m_scroll->setWidget(m_picture);
     m_scroll->viewport()->installEventFilter(this);
     column->addWidget(m_scroll, 1);
-    column->addWidget(parts::divider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
+    bar->setSpacing(kSheetButtonSpacing);
     auto add = [&](const QString& text, const QString& symbol, const char* name, auto slot) {
         auto* b = parts::button(text, symbol, false, this);
         b->setObjectName(QString::fromLatin1(name));

@@ -1,6 +1,7 @@
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 
 #include "design/DiscardGuard.h"
+#include "design/SheetButtonRow.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>
@@ -17,8 +18,7 @@ ReceiptScanBottomBar::ReceiptScanBottomBar(
     , m_dismiss(std::move(dismiss))
 {
     setObjectName(QStringLiteral("receipt-bottom-bar"));
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(12, 12, 12, 12);
+    m_row = sheetButtonRow(this);
     m_row->addStretch(1);
     // Escape through a shortcut of the sheet's window; the batch review's guard
     // button brings its own.

@@ -4,6 +4,7 @@
 #include "core/receipts/ReceiptLanguages.h"
 #include "core/session/Session.h"
 #include "design/DiscardGuard.h"
+#include "design/SeparatorLine.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -148,7 +149,7 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
     m_headerSpinner = new BusySpinner(14, header);
     headerRow->addWidget(m_headerSpinner);
     column->addWidget(header);
-    column->addWidget(parts::divider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     m_pages = new QStackedWidget(this);
     m_photos = new ReceiptPhotosStep(m_pages);
@@ -183,7 +184,7 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
         m_pane = new ReceiptPhotoPane(m_paneBox);
         m_pane->setFixedWidth(kPaneWidth);
         paneRow->addWidget(m_pane);
-        paneRow->addWidget(parts::divider(m_paneBox, Qt::Vertical));
+        paneRow->addWidget(new SeparatorLine(Qt::Vertical, m_paneBox));
         static_cast<QHBoxLayout*>(m_summaryPage->layout())->insertWidget(0, m_paneBox);
     } else {
         m_summaryPage = new QWidget(m_pages);
@@ -206,7 +207,7 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
     m_progress = new ReceiptSaveProgress(m_pages);
     m_pages->addWidget(m_progress);
     column->addWidget(m_pages, 1);
-    column->addWidget(parts::divider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     QPointer<ReceiptScanSheet> self(this);
     m_bar = new ReceiptScanBottomBar([self] { return self && self->m_flow->batchChanged(); }, m_discard,

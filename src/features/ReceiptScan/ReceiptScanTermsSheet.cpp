@@ -1,6 +1,8 @@
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 
 #include "core/session/Session.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
@@ -56,7 +58,7 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     header->addWidget(new StatusBadge(tr("Experimental"), this));
     header->addStretch(1);
     column->addLayout(header);
-    column->addWidget(parts::divider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -98,10 +100,9 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     pageColumn->addStretch(1);
     scroll->setWidget(page);
     column->addWidget(scroll, 1);
-    column->addWidget(parts::divider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 12, 12, 12);
+    QHBoxLayout* footer = sheetButtonRow();
     footer->addStretch(1);
     m_cancel = parts::button(tr("Cancel"), QStringLiteral("xmark"), false, this);
     m_cancel->setObjectName(QStringLiteral("receipt-terms-cancel"));

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "design/PurchaseLocationMap.h"
+#include "design/SeparatorLine.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -105,7 +106,7 @@ ReceiptSummaryView::ReceiptSummaryView(
     }
     for (int i = 0; i < result.events.size(); ++i) {
         if (i > 0)
-            events->rows()->addWidget(parts::divider(events->card()));
+            events->rows()->addWidget(new SeparatorLine(Qt::Horizontal, events->card()));
         events->rows()->addWidget(candidateRow(events->card(), result.events[i], i + 1));
     }
     column->addWidget(events);

@@ -16,33 +16,6 @@
 
 namespace pennafor {
 
-namespace {
-
-/// A thin rule in the separator colour, resolved when painted.
-class Rule : public QWidget {
-public:
-    Rule(Qt::Orientation orientation, QWidget* parent)
-        : QWidget(parent)
-    {
-        if (orientation == Qt::Horizontal) {
-            setFixedHeight(1);
-            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        } else {
-            setFixedWidth(1);
-            setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::separator().resolve(this));
-    }
-};
-
-} // namespace
-
 SymbolLabel::SymbolLabel(
     const QString& symbol, const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
     : QWidget(parent)
@@ -173,11 +146,6 @@ QPushButton* button(const QString& text, const QString& symbol, bool prominent, 
     b->setProperty("symbol", symbol);
     b->setAutoDefault(false);
     return b;
-}
-
-QWidget* divider(QWidget* parent, Qt::Orientation orientation)
-{
-    return new Rule(orientation, parent);
 }
 
 } // namespace ReceiptViewParts

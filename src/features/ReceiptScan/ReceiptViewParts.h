@@ -80,8 +80,6 @@ TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weigh
     bool wrap = true, QWidget* parent = nullptr);
 /// A push button with a symbol; `prominent` fills it with the accent.
 QPushButton* button(const QString& text, const QString& symbol, bool prominent, QWidget* parent = nullptr);
-/// A thin line in the separator colour.
-QWidget* divider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 
 } // namespace ReceiptViewParts
 

@@ -1,13 +1,14 @@
 #include "features/Reports/ExportSheetBar.h"
 
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,14 +19,8 @@ namespace pennafor {
 ExportSheetBar addExportSheetBar(QDialog* sheet, QVBoxLayout* outer, const QString& busyText)
 {
     ExportSheetBar parts;
-    auto* line = new QFrame(sheet);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(line);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    // Set here: the sheet's column has no spacing, and a row laid inside it would take that.
-    bar->setSpacing(8);
+    outer->addWidget(new SeparatorLine(Qt::Horizontal, sheet));
+    QHBoxLayout* bar = sheetButtonRow();
     parts.busy = new QWidget(sheet);
     auto* busyRow = new QHBoxLayout(parts.busy);
     busyRow->setContentsMargins(0, 0, 0, 0);

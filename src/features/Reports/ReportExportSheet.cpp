@@ -3,6 +3,7 @@
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -93,10 +93,7 @@ ReportExportSheet::ReportExportSheet(
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
 
-    auto* divider = new QFrame(form);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, form));
     m_header = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), form);
     m_header->setObjectName(QStringLiteral("reportHeader"));
     m_header->setTextFormat(Qt::PlainText);

@@ -5,6 +5,8 @@
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/SeparatorLine.h"
+#include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -80,12 +82,8 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     m_pages->addWidget(sentPage);
     outer->addWidget(m_pages, 1);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(divider);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
+    outer->addWidget(new SeparatorLine(Qt::Horizontal, this));
+    QHBoxLayout* bar = sheetButtonRow();
     bar->addStretch();
     m_cancel = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
