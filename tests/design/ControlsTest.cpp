@@ -1,5 +1,6 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/LoadMoreFailed.h"
+#include "design/PlainButton.h"
 #include "design/ProminentButton.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolDrawings.h"
@@ -240,6 +241,20 @@ TEST(LoadMoreFailed, RetriesOncePerClick)
     row.retryButton()->click();
     EXPECT_EQ(retries, 2);
     EXPECT_LT(row.retryButton()->font().pixelSize(), QPushButton().fontInfo().pixelSize());
+}
+
+TEST(PlainButton, ShowsItsTextAsAPushButtonDoes)
+{
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    for (const Case& c : { Case { "Ann && Ben", "Ann & Ben" }, Case { "&Save", "Save" }, Case { "Save &", "Save " },
+             Case { "Save&", "Save" }, Case { "&&", "&" } }) {
+        PlainButton button(QIcon(), c.text);
+        button.resize(button.sizeHint());
+        EXPECT_EQ(button.shownText(), c.shown) << c.text.toStdString();
+    }
 }
 
 TEST(TypedText, MarkupShowsAsTypedInTokenLabelsTooltipsAndMessageBoxes)
