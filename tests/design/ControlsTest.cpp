@@ -193,6 +193,28 @@ TEST(IconSegmentedPicker, UnknownSymbolShowsTitleOnlyAndSelectedIsAccent)
         Theme::accent().resolve(Theme::palette(Appearance::Light)));
 }
 
+TEST(IconSegmentedPicker, SegmentsFollowTheFontAndTheIconsOnlyLook)
+{
+    IconSegmentedPicker picker(measureSegments());
+    picker.resize(picker.sizeHint());
+    const QRect before = picker.segmentRect(0);
+
+    const auto titles = [](const QFont& font) {
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance("Spending") + metrics.horizontalAdvance("Income")
+            + metrics.horizontalAdvance("Balance");
+    };
+    const int grown = titles(Typography::systemFont(18)) - titles(picker.font());
+    ASSERT_GT(grown, 0);
+    picker.setFont(Typography::systemFont(18));
+    EXPECT_EQ(picker.sizeHint().width(), picker.width() + grown);
+    EXPECT_GT(picker.segmentRect(0).width(), before.width()) << "at the same width, with the larger title";
+
+    picker.setIconsOnly(true);
+    picker.resize(picker.sizeHint());
+    EXPECT_LT(picker.segmentRect(0).width(), before.width()) << "the symbol alone";
+}
+
 TEST(IconSegmentedPicker, ASmallPickerNarrowsItsSegmentsToTheRoomItIsGiven)
 {
     const QList<IconSegmentedPicker::Segment> ranges { { "Day", {}, 0 }, { "Month", {}, 1 }, { "Year", {}, 2 },
