@@ -77,21 +77,23 @@ CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
     , m_label(label)
     , m_tone(tone)
 {
-    setFont(pillFont());
+    setFont(pillFont(tone));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QFont CountPill::pillFont()
+QFont CountPill::pillFont(Tone tone)
 {
-    QFont font = Typography::systemFont(9.5, QFont::DemiBold);
+    // The soft capsule reads a little larger, on a fill rather than an outline.
+    QFont font = Typography::systemFont(tone == Tone::SoftAccent ? 10 : 9.5, QFont::DemiBold);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-QSizeF CountPill::pillSize(const QString& label)
+QSizeF CountPill::pillSize(const QString& label, Tone tone)
 {
-    const QFontMetricsF metrics(pillFont());
-    return QSizeF(std::ceil(metrics.horizontalAdvance(label) + 10), std::ceil(metrics.height() + 2));
+    const QFontMetricsF metrics(pillFont(tone));
+    const qreal padding = tone == Tone::SoftAccent ? 6 : 5;
+    return QSizeF(std::ceil(metrics.horizontalAdvance(label) + 2 * padding), std::ceil(metrics.height() + 2));
 }
 
 void CountPill::setLabel(const QString& label)
@@ -103,7 +105,7 @@ void CountPill::setLabel(const QString& label)
 
 QSize CountPill::sizeHint() const
 {
-    return pillSize(m_label).toSize();
+    return pillSize(m_label, m_tone).toSize();
 }
 
 void CountPill::paintEvent(QPaintEvent*)
@@ -116,9 +118,21 @@ void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& l
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool accent = tone == Tone::Accent;
     const qreal radius = capsule.height() / 2;
     painter.setPen(Qt::NoPen);
+    if (tone == Tone::SoftAccent) {
+        const QColor accent = Theme::accent().resolve(widget);
+        QColor fill = accent;
+        fill.setAlphaF(accent.alphaF() * 0.15f);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(capsule, radius, radius);
+        painter.setFont(pillFont(tone));
+        painter.setPen(accent);
+        painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, label);
+        painter.restore();
+        return;
+    }
+    const bool accent = tone == Tone::Accent;
     painter.setBrush(accent ? Theme::accent().resolve(widget) : Theme::subtleFill().resolve(widget));
     painter.drawRoundedRect(capsule, radius, radius);
 

@@ -50,11 +50,12 @@ private:
     Options m_options;
 };
 
-/// A small capsule with a short text, quiet (muted) or accented.
+/// A small capsule with a short text: quiet (muted), accented, or the accent's
+/// text on a soft accent fill.
 class CountPill : public QWidget {
     Q_OBJECT
 public:
-    enum class Tone { Muted, Accent };
+    enum class Tone { Muted, Accent, SoftAccent };
 
     CountPill(const QString& label, Tone tone, QWidget* parent = nullptr);
 
@@ -67,8 +68,8 @@ public:
 
     /// The pill's font and size for a label, and the pill drawn into `rect`
     /// with colours resolved against `widget` (for cells that hold no widget).
-    static QFont pillFont();
-    static QSizeF pillSize(const QString& label);
+    static QFont pillFont(Tone tone = Tone::Muted);
+    static QSizeF pillSize(const QString& label, Tone tone = Tone::Muted);
     static void paint(QPainter& painter, const QRectF& rect, const QString& label, Tone tone, const QWidget* widget);
 
 protected:

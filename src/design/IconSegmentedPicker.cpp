@@ -63,6 +63,7 @@ void IconSegmentedPicker::setIconsOnly(bool iconsOnly)
     if (m_iconsOnly == iconsOnly)
         return;
     m_iconsOnly = iconsOnly;
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -72,6 +73,7 @@ void IconSegmentedPicker::setSmall(bool small)
     if (m_small == small)
         return;
     m_small = small;
+    forgetMeasures();
     setFont(Typography::systemFont(small ? 11 : 12));
     setSizePolicy(small ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateGeometry();
@@ -90,16 +92,53 @@ constexpr int leastPadding = 3;
 
 } // namespace
 
+void IconSegmentedPicker::forgetMeasures()
+{
+    m_contentWidths.reset();
+    m_measuredWidth = -1;
+}
+
+void IconSegmentedPicker::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        forgetMeasures();
+    QWidget::changeEvent(event);
+}
+
+void IconSegmentedPicker::measure() const
+{
+    if (m_measuredWidth == width())
+        return;
+    const QList<int>& content = contentWidths();
+    const int full = fullPadding(m_small);
+    int pad = full;
+    if (m_small && !m_segments.isEmpty() && width() < sizeFor(full).width()) {
+        int used = 2 * inset;
+        for (const int w : content)
+            used += w;
+        const int room = (width() - used) / (2 * int(m_segments.size()));
+        pad = std::clamp(room, leastPadding, full);
+    }
+    QList<int> widths = content;
+    int used = 2 * inset;
+    for (int& w : widths) {
+        w += 2 * pad;
+        used += w;
+    }
+    // Drawn closer than its own width, the track is still filled to its end.
+    if (pad < full && !widths.isEmpty()) {
+        for (qsizetype i = 0; used < width(); i = (i + 1) % widths.size(), ++used)
+            ++widths[i];
+    }
+    m_padding = pad;
+    m_segmentWidths = widths;
+    m_measuredWidth = width();
+}
+
 int IconSegmentedPicker::padding() const
 {
-    const int full = fullPadding(m_small);
-    if (!m_small || m_segments.isEmpty() || width() >= sizeFor(full).width())
-        return full;
-    int content = 2 * inset;
-    for (const int w : contentWidths())
-        content += w;
-    const int room = (width() - content) / (2 * int(m_segments.size()));
-    return std::clamp(room, leastPadding, full);
+    measure();
+    return m_padding;
 }
 
 int IconSegmentedPicker::trackHeight() const
@@ -107,8 +146,10 @@ int IconSegmentedPicker::trackHeight() const
     return m_small ? 22 : 24;
 }
 
-QList<int> IconSegmentedPicker::contentWidths() const
+const QList<int>& IconSegmentedPicker::contentWidths() const
 {
+    if (m_contentWidths)
+        return *m_contentWidths;
     const QFontMetrics metrics(font());
     QList<int> widths;
     for (int i = 0; i < m_segments.size(); ++i) {
@@ -119,24 +160,14 @@ QList<int> IconSegmentedPicker::contentWidths() const
             w += metrics.horizontalAdvance(m_segments[i].title) + (showsSymbol(i) ? iconGap : 0);
         widths.append(w);
     }
-    return widths;
+    m_contentWidths = widths;
+    return *m_contentWidths;
 }
 
-QList<int> IconSegmentedPicker::segmentWidths() const
+const QList<int>& IconSegmentedPicker::segmentWidths() const
 {
-    const int pad = padding();
-    QList<int> widths = contentWidths();
-    int used = 2 * inset;
-    for (int& w : widths) {
-        w += 2 * pad;
-        used += w;
-    }
-    // Drawn closer than its own width, the track is still filled to its end.
-    if (pad < fullPadding(m_small) && !widths.isEmpty()) {
-        for (qsizetype i = 0; used < width(); i = (i + 1) % widths.size(), ++used)
-            ++widths[i];
-    }
-    return widths;
+    measure();
+    return m_segmentWidths;
 }
 
 QSize IconSegmentedPicker::sizeFor(int pad) const
@@ -167,7 +198,7 @@ bool IconSegmentedPicker::event(QEvent* event)
 
 QRect IconSegmentedPicker::segmentRect(int index) const
 {
-    const QList<int> widths = segmentWidths();
+    const QList<int>& widths = segmentWidths();
     int x = inset;
     for (int i = 0; i < index && i < widths.size(); ++i)
         x += widths[i];
@@ -195,6 +226,7 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
 
     const QColor text = Theme::label().resolve(this);
     const QColor selectedText = palette().color(QPalette::HighlightedText);
+    const int pad = padding();
     for (int i = 0; i < m_segments.size(); ++i) {
         const QRect r = segmentRect(i);
         const bool selected = i == m_selected;
@@ -207,7 +239,7 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
             painter.drawLine(QPointF(r.left() + 0.5, r.top() + 4), QPointF(r.left() + 0.5, r.bottom() - 3));
         }
         const QColor color = selected ? selectedText : text;
-        int x = r.left() + padding();
+        int x = r.left() + pad;
         if (showsSymbol(i)) {
             Symbols::paint(painter, m_segments[i].systemImage,
                 QRectF(x, r.center().y() - iconSide / 2.0 + 0.5, iconSide, iconSide), color);

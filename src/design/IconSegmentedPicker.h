@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 namespace pennafor {
 
 /// A segmented switch whose segments show a symbol and a title, the selected one
@@ -52,24 +54,35 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void pick(int index);
-    QList<int> segmentWidths() const;
+    const QList<int>& segmentWidths() const;
     /// Each segment's symbol and title without the padding around them.
-    QList<int> contentWidths() const;
+    const QList<int>& contentWidths() const;
     QSize sizeFor(int padding) const;
     /// The padding on each side of a segment's content at the current width.
     int padding() const;
     int trackHeight() const;
+    /// Works out the padding and segment widths for the current width, once
+    /// per width: painting and hit tests ask for them per segment.
+    void measure() const;
+    /// The font, the segments' look or the control size changed.
+    void forgetMeasures();
 
     QList<Segment> m_segments;
     int m_selected = -1;
     bool m_iconsOnly = false;
     bool m_small = false;
+
+    mutable std::optional<QList<int>> m_contentWidths;
+    mutable int m_measuredWidth = -1;
+    mutable int m_padding = 0;
+    mutable QList<int> m_segmentWidths;
 };
 
 } // namespace pennafor

@@ -1,6 +1,7 @@
 #include "design/PlainButton.h"
 
 #include "design/Symbols.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 
 #include <QFontMetricsF>
@@ -15,18 +16,6 @@ namespace pennafor {
 namespace {
 /// As on any push button, "&&" shows one ampersand and a lone "&" marks a mnemonic.
 constexpr int kTextFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
-
-QString withoutMnemonics(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        shown.append(text[i]);
-    }
-    return shown;
-}
 } // namespace
 
 PlainButton::PlainButton(QWidget* parent)
@@ -119,12 +108,16 @@ QRect PlainButton::textArea() const
 
 QString PlainButton::elided(int width) const
 {
+    // Whole wherever it fits by the measure the size is asked with: eliding
+    // measures a trailing shortcut mark that is never drawn.
+    if (textWidth() <= width)
+        return text();
     return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, width, kTextFlags);
 }
 
 QString PlainButton::shownText() const
 {
-    return text().isEmpty() ? QString() : withoutMnemonics(elided(textArea().width()));
+    return text().isEmpty() ? QString() : shownButtonText(elided(textArea().width()));
 }
 
 QSize PlainButton::minimumSizeHint() const

@@ -6,9 +6,10 @@ class QScrollBar;
 
 namespace pennafor {
 
-/// The app's default animation for a scroll the app makes itself (a jump to a
-/// section, a focus request): the bar's value eases in and out over 350 ms. A
-/// new scroll sets off from wherever the running one has got to.
+/// The animation for a scroll the app makes itself (a jump to a section, a
+/// focus request, a table row brought to the middle): the bar's value eases in
+/// and out, over 350 ms unless `setDuration` says otherwise. A new scroll sets
+/// off from wherever the running one has got to.
 class ScrollMotion : public QPropertyAnimation {
     Q_OBJECT
 public:

@@ -1,7 +1,8 @@
 #include "support/TableScroller.h"
 
+#include "support/ScrollMotion.h"
+
 #include <QAbstractItemView>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -49,21 +50,21 @@ void TableScroller::scroll(int row)
     const QRect rowRect = m_view->visualRect(index);
     const int middle = bar->value() + rowRect.center().y() - m_view->viewport()->height() / 2;
     const int origin = std::clamp(middle, 0, bar->maximum());
-    if (m_animation)
-        m_animation->stop();
+    if (m_motion)
+        m_motion->stop();
     if (m_duration.count() <= 0) {
         bar->setValue(origin);
         Q_EMIT scrolled(target);
         return;
     }
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(int(m_duration.count()));
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(origin);
-    connect(animation, &QPropertyAnimation::finished, this, [this, target] { Q_EMIT scrolled(target); });
-    m_animation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!m_motion || m_motion->targetObject() != bar) {
+        delete m_motion;
+        m_motion = new ScrollMotion(bar, this);
+        connect(m_motion, &QAbstractAnimation::finished, this, [this] { Q_EMIT scrolled(m_target); });
+    }
+    m_motion->setDuration(int(m_duration.count()));
+    m_target = target;
+    m_motion->scrollTo(origin);
 }
 
 } // namespace pennafor

@@ -8,9 +8,10 @@
 #include <optional>
 
 class QAbstractItemView;
-class QPropertyAnimation;
 
 namespace pennafor {
+
+class ScrollMotion;
 
 /// Brings one row of a table into view and centres it, on request. Works on
 /// row indices only. Each request carries a token: only a token not seen
@@ -29,6 +30,7 @@ public:
         static Request to(int row) { return { row, QUuid::createUuid() }; }
     };
 
+    /// The row centring runs quicker than the app's other scrolls.
     static constexpr std::chrono::milliseconds kDefaultAnimation { 250 };
 
     /// The scroller lives as long as the view (it is the view's child).
@@ -52,7 +54,10 @@ private:
     void scroll(int row);
 
     QPointer<QAbstractItemView> m_view;
-    QPointer<QPropertyAnimation> m_animation;
+    /// Made for the view's vertical bar on the first animated scroll.
+    ScrollMotion* m_motion = nullptr;
+    /// The row the running animation is bringing to the middle.
+    int m_target = 0;
     std::optional<QUuid> m_lastToken;
     std::chrono::milliseconds m_duration = kDefaultAnimation;
 };

@@ -1,5 +1,6 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/LoadMoreFailed.h"
+#include "design/PlainButton.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolDrawings.h"
 #include "design/Symbols.h"
@@ -154,6 +155,28 @@ TEST(IconSegmentedPicker, UnknownSymbolShowsTitleOnlyAndSelectedIsAccent)
         Theme::accent().resolve(Theme::palette(Appearance::Light)));
 }
 
+TEST(IconSegmentedPicker, SegmentsFollowTheFontAndTheIconsOnlyLook)
+{
+    IconSegmentedPicker picker(measureSegments());
+    picker.resize(picker.sizeHint());
+    const QRect before = picker.segmentRect(0);
+
+    const auto titles = [](const QFont& font) {
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance("Spending") + metrics.horizontalAdvance("Income")
+            + metrics.horizontalAdvance("Balance");
+    };
+    const int grown = titles(Typography::systemFont(18)) - titles(picker.font());
+    ASSERT_GT(grown, 0);
+    picker.setFont(Typography::systemFont(18));
+    EXPECT_EQ(picker.sizeHint().width(), picker.width() + grown);
+    EXPECT_GT(picker.segmentRect(0).width(), before.width()) << "at the same width, with the larger title";
+
+    picker.setIconsOnly(true);
+    picker.resize(picker.sizeHint());
+    EXPECT_LT(picker.segmentRect(0).width(), before.width()) << "the symbol alone";
+}
+
 TEST(IconSegmentedPicker, ASmallPickerNarrowsItsSegmentsToTheRoomItIsGiven)
 {
     const QList<IconSegmentedPicker::Segment> ranges { { "Day", {}, 0 }, { "Month", {}, 1 }, { "Year", {}, 2 },
@@ -202,6 +225,20 @@ TEST(LoadMoreFailed, RetriesOncePerClick)
     row.retryButton()->click();
     EXPECT_EQ(retries, 2);
     EXPECT_LT(row.retryButton()->font().pixelSize(), QPushButton().fontInfo().pixelSize());
+}
+
+TEST(PlainButton, ShowsItsTextAsAPushButtonDoes)
+{
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    for (const Case& c : { Case { "Ann && Ben", "Ann & Ben" }, Case { "&Save", "Save" }, Case { "Save &", "Save " },
+             Case { "Save&", "Save" }, Case { "&&", "&" } }) {
+        PlainButton button(QIcon(), c.text);
+        button.resize(button.sizeHint());
+        EXPECT_EQ(button.shownText(), c.shown) << c.text.toStdString();
+    }
 }
 
 TEST(TypedText, MarkupShowsAsTypedInTokenLabelsTooltipsAndMessageBoxes)

@@ -9,6 +9,7 @@
 #include "design/Typography.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -60,11 +61,19 @@ private:
     qreal m_radius;
 };
 
+// The system font's digits are already of one width.
+QFont monospacedDigits(QFont font)
+{
+    return font;
+}
+
+} // namespace
+
 /// The card's info line: the window's dates, then the warning level and the
 /// reset or end line, 6 apart. Where the card is too narrow for all of it on
 /// one line, the dates keep the first line and the rest follows beneath,
 /// breaking only between pieces; a line never starts with a separating "·".
-class InfoLine : public TokenLabel {
+class LimitCard::InfoLine : public TokenLabel {
 public:
     InfoLine(QStringList pieces, QWidget* parent)
         : TokenLabel(pieces.join(QStringLiteral("  ")), Theme::tertiaryLabel(), Typography::systemFont(10), parent)
@@ -74,7 +83,20 @@ public:
         setWordWrap(true);
     }
 
-    QStringList lines(int width) const { return LimitCard::infoLines(m_pieces, font(), width); }
+    /// The lines at `width`, laid out once per width and font: painting and
+    /// the layout's height questions ask again and again.
+    QStringList lines(int width) const
+    {
+        const auto known = m_lines.constFind(width);
+        if (known != m_lines.cend())
+            return *known;
+        // Only the few widths of a resize in progress are worth keeping.
+        if (m_lines.size() >= 8)
+            m_lines.clear();
+        const QStringList laidOut = LimitCard::infoLines(m_pieces, font(), width);
+        m_lines.insert(width, laidOut);
+        return laidOut;
+    }
 
     QSize sizeHint() const override
     {
@@ -88,6 +110,12 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_lines.clear();
+        TokenLabel::changeEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -108,15 +136,8 @@ private:
     }
 
     QStringList m_pieces;
+    mutable QHash<int, QStringList> m_lines;
 };
-
-// The system font's digits are already of one width.
-QFont monospacedDigits(QFont font)
-{
-    return font;
-}
-
-} // namespace
 
 LimitBar::LimitBar(double fraction, ThemeColor fill, std::optional<double> marker, QWidget* parent)
     : QWidget(parent)
@@ -282,7 +303,7 @@ std::optional<QString> LimitCard::resetText() const
 
 QStringList LimitCard::infoLines() const
 {
-    return static_cast<const InfoLine*>(m_info)->lines(m_info->width());
+    return m_info->lines(m_info->width());
 }
 
 QStringList LimitCard::infoLines(const QStringList& pieces, const QFont& font, int width)

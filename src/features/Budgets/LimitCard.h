@@ -98,7 +98,8 @@ private:
     AmountButton* m_spent = nullptr;
     AmountButton* m_limitButton = nullptr;
     TokenLabel* m_used = nullptr;
-    TokenLabel* m_info = nullptr;
+    class InfoLine;
+    InfoLine* m_info = nullptr;
     QStringList m_accountPills;
     QString m_moreAccounts;
     TagChips* m_tags = nullptr;

@@ -164,6 +164,7 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid = new LimitGrid;
     m_scroll->setWidget(m_grid);
+    m_scrollMotion = new ScrollMotion(m_scroll->verticalScrollBar(), this);
     gridColumn->addWidget(m_scroll, 1);
     m_pages->addWidget(gridPage);
 
@@ -413,8 +414,6 @@ void LimitsView::consumeFocus()
     m_grid->adjustSize();
     // The card scrolls to the middle of the view with the default animation.
     const int centre = target->geometry().center().y() - m_scroll->viewport()->height() / 2;
-    if (!m_scrollMotion)
-        m_scrollMotion = new ScrollMotion(m_scroll->verticalScrollBar(), this);
     m_scrollMotion->scrollTo(centre);
     if (m_highlighted && m_highlighted != id)
         animateRing(*m_highlighted, 0);

@@ -62,7 +62,7 @@ public:
     QList<LimitCard*> cards() const;
     LimitCard* card(const QString& id) const;
     QScrollArea* scrollArea() const { return m_scroll; }
-    /// The scroll to a focused card; none before the first focus.
+    /// The scroll to a focused card.
     ScrollMotion* scrollMotion() const { return m_scrollMotion; }
     LimitEditor* editor() const { return m_editor; }
     QMessageBox* deleteConfirmation() const { return m_confirm; }

@@ -68,6 +68,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_rows->setContentsMargins(14, 14, 14, 14);
     m_rows->setSpacing(14);
     m_scroll->setWidget(m_sections);
+    m_scrollMotion = new ScrollMotion(m_scroll->verticalScrollBar(), this);
     m_stack->addWidget(m_scroll);
     contentLayout()->addWidget(canvas, 1);
 
@@ -77,6 +78,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     // The user scrolling (wheel, keys, the bar) takes over from a jump.
     connect(m_scroll->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &ChartsView::dropJump);
     connect(m_scroll->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, &ChartsView::followJump);
+    connect(m_scrollMotion, &QAbstractAnimation::finished, this, &ChartsView::endJumpIfDone);
 
     connect(m_choices, &ChartsChoices::changed, this, &ChartsView::applyParams);
     connect(m_bar, &ChartsCommandBar::jumpRequested, this, &ChartsView::jumpTo);
@@ -87,7 +89,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     connect(m_store, &ChartsStore::selectedTagIDChanged, this, &ChartsView::rebuild);
     connect(m_store, &ChartsStore::tagLoadingChanged, this, &ChartsView::updateBusy);
     connect(m_store, &ChartsStore::tagLoadingChanged, this, [this] {
-        if (m_jumpPending && m_scrollMotion && m_scrollMotion->state() == QAbstractAnimation::Stopped)
+        if (m_jumpPending && m_scrollMotion->state() == QAbstractAnimation::Stopped)
             endJumpIfDone();
     });
     connect(m_store, &ChartsStore::refreshingChanged, this, [this] {
@@ -190,21 +192,16 @@ void ChartsView::jumpTo(ChartsCommandBar::Anchor anchor)
     if (!m_anchors.value(anchor))
         return;
     settleCanvas();
-    QScrollBar* bar = m_scroll->verticalScrollBar();
     const int top = anchorTop(anchor);
     m_jumpAnchor = anchor;
     m_jumpPending = true;
-    if (!m_scrollMotion) {
-        m_scrollMotion = new ScrollMotion(bar, this);
-        connect(m_scrollMotion, &QAbstractAnimation::finished, this, &ChartsView::endJumpIfDone);
-    }
     // A second jump sets off from wherever the first one has got to.
     m_scrollMotion->scrollTo(top);
 }
 
 void ChartsView::followJump()
 {
-    if (m_rebuilding || !m_scrollMotion)
+    if (m_rebuilding)
         return;
     const bool moving = m_scrollMotion->state() != QAbstractAnimation::Stopped;
     if (!moving && !m_jumpPending)
@@ -234,8 +231,7 @@ void ChartsView::endJumpIfDone()
 void ChartsView::dropJump()
 {
     m_jumpPending = false;
-    if (m_scrollMotion)
-        m_scrollMotion->stop();
+    m_scrollMotion->stop();
 }
 
 void ChartsView::openEvent(const QString& id, const QString& day)

@@ -40,7 +40,7 @@ public:
     /// The widget under an anchor, if shown.
     QWidget* anchorWidget(ChartsCommandBar::Anchor anchor) const { return m_anchors.value(anchor); }
     QScrollArea* scrollArea() const { return m_scroll; }
-    /// The eased scroll of the last jump; none before the first.
+    /// The eased scroll of a jump.
     ScrollMotion* scrollMotion() const { return m_scrollMotion; }
     /// The live handler: which changes reload the charts.
     void apply(const DomainBroadcast& broadcast);

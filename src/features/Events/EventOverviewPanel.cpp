@@ -213,26 +213,22 @@ void EventOverviewPanel::rebuild()
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
+    const QString labels[] = { tr("Events"), tr("In"), tr("Out"), tr("Balance") };
+    QList<QWidget*> values;
     if (m_model->failed()) {
         // The history could not be read: its figures are unknown, not zero.
-        const std::pair<int, QString> cells[]
-            = { { 0, tr("Events") }, { 1, tr("In") }, { 2, tr("Out") }, { 3, tr("Balance") } };
-        for (const auto& [at, label] : cells) {
-            auto* unknown = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), valueFont);
-            grid->addWidget(new MetricCell(unknown, label, this), at / 2, at % 2);
-        }
-        m_body->addLayout(grid);
-        return;
+        for (int i = 0; i < 4; ++i)
+            values << new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), valueFont);
+    } else {
+        values << new TokenLabel(QString::number(metrics.count), Theme::label(), valueFont)
+               << amount(metrics.totalIn, Theme::amountPositive()) << amount(metrics.totalOut, Theme::amountNegative())
+               << amount(metrics.net, metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
     }
-    auto* count = new TokenLabel(QString::number(metrics.count), Theme::label(), valueFont);
-    grid->addWidget(new MetricCell(count, tr("Events"), this), 0, 0);
-    grid->addWidget(new MetricCell(amount(metrics.totalIn, Theme::amountPositive()), tr("In"), this), 0, 1);
-    grid->addWidget(new MetricCell(amount(metrics.totalOut, Theme::amountNegative()), tr("Out"), this), 1, 0);
-    grid->addWidget(
-        new MetricCell(amount(metrics.net, metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive()),
-            tr("Balance"), this),
-        1, 1);
+    for (int at = 0; at < int(values.size()); ++at)
+        grid->addWidget(new MetricCell(values[at], labels[at], this), at / 2, at % 2);
     m_body->addLayout(grid);
+    if (m_model->failed())
+        return;
 
     if (metrics.points.size() >= 2) {
         auto* block = new QWidget(this);

@@ -14,59 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace pennafor {
-
-/// The number of selected events on a soft accent capsule, in the accent.
-class SelectionTotalPanel::CountCapsule : public QWidget {
-public:
-    explicit CountCapsule(QWidget* parent)
-        : QWidget(parent)
-    {
-        QFont font = Typography::systemFont(10, QFont::DemiBold);
-        font.setStyleHint(QFont::SansSerif);
-        setFont(font);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QString label() const { return m_label; }
-    void setLabel(const QString& label)
-    {
-        m_label = label;
-        updateGeometry();
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(int(std::ceil(metrics.horizontalAdvance(m_label) + 2 * 6)), int(std::ceil(metrics.height() + 2)));
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = Theme::accent().resolve(this);
-        QColor fill = accent;
-        fill.setAlphaF(accent.alphaF() * 0.15f);
-        const QRectF capsule(rect());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        painter.setPen(accent);
-        painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_label);
-    }
-
-private:
-    QString m_label;
-};
 
 SelectionTotalPanel::SelectionTotalPanel(Session& session, FeedSession& feed, QWidget* parent)
     : QWidget(parent)
@@ -85,8 +35,7 @@ SelectionTotalPanel::SelectionTotalPanel(Session& session, FeedSession& feed, QW
     header->addWidget(
         new TokenLabel(tr("Selection total"), Theme::label(), Typography::systemFont(12, QFont::DemiBold), this));
     header->addStretch(1);
-    m_pill = new CountCapsule(this);
-    m_pill->setLabel(QStringLiteral("0"));
+    m_pill = new CountPill(QStringLiteral("0"), CountPill::Tone::SoftAccent, this);
     m_pill->setObjectName(QStringLiteral("selectionCount"));
     header->addWidget(m_pill);
     rows->addLayout(header);

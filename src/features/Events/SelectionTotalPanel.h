@@ -8,6 +8,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class CountPill;
 class FeedSession;
 class Session;
 struct SelectionTotal;
@@ -37,8 +38,7 @@ private:
     FeedSession& m_feed;
     QList<EventDTO> m_events;
     QVBoxLayout* m_rows = nullptr;
-    class CountCapsule;
-    CountCapsule* m_pill = nullptr;
+    CountPill* m_pill = nullptr;
 };
 
 } // namespace pennafor

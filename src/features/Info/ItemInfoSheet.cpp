@@ -30,8 +30,6 @@
 
 namespace pennafor {
 
-namespace { } // namespace
-
 QSize ItemInfoSheet::sheetSize(InfoTarget::Kind kind)
 {
     return kind == InfoTarget::Kind::Event ? QSize(460, 620) : QSize(860, 620);

@@ -27,6 +27,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <optional>
+
 namespace pennafor {
 
 namespace {
@@ -46,15 +49,27 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
-    /// The height of every row at the current width.
+    /// The height of every row at the current width. Measured once per change
+    /// of rows or width: the layout asks for it far more often than that.
     int rowsHeight() const
     {
-        int height = 2 * frameWidth();
-        if (model()) {
-            for (int row = 0; row < model()->rowCount(rootIndex()); ++row)
-                height += std::max(0, sizeHintForRow(row)) + 2 * spacing();
+        const int width = viewport()->width();
+        if (!m_rowsHeight || m_measuredWidth != width) {
+            int height = 2 * frameWidth();
+            if (model()) {
+                for (int row = 0; row < model()->rowCount(rootIndex()); ++row)
+                    height += std::max(0, sizeHintForRow(row)) + 2 * spacing();
+            }
+            m_rowsHeight = height;
+            m_measuredWidth = width;
         }
-        return height;
+        return *m_rowsHeight;
+    }
+    /// Rows came, went or changed: the height is measured again.
+    void rowsChanged()
+    {
+        m_rowsHeight.reset();
+        updateGeometry();
     }
     QSize sizeHint() const override { return { QListView::sizeHint().width(), rowsHeight() }; }
     QSize minimumSizeHint() const override { return { 0, rowsHeight() }; }
@@ -67,9 +82,13 @@ protected:
         QListView::resizeEvent(event);
         if (event->size().width() != event->oldSize().width()) {
             scheduleDelayedItemsLayout();
-            updateGeometry();
+            rowsChanged();
         }
     }
+
+private:
+    mutable std::optional<int> m_rowsHeight;
+    mutable int m_measuredWidth = -1;
 };
 
 } // namespace
@@ -144,7 +163,8 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     column->addWidget(m_invitationsBlock);
 
     m_model = new NotificationsModel(m_store, this);
-    m_list = new NotificationList(listPage);
+    auto* list = new NotificationList(listPage);
+    m_list = list;
     m_list->setObjectName(QStringLiteral("notificationsList"));
     m_list->setModel(m_model);
     auto* delegate = new NotificationRowDelegate(m_list);
@@ -152,7 +172,6 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(false);
     m_list->setResizeMode(QListView::Adjust);
     column->addWidget(m_list);
@@ -190,9 +209,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     m_invitationsBlock->installEventFilter(this);
     // The list is as tall as its rows: any change of rows changes its height.
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
-        connect(m_model, signal, m_list, [this] { m_list->updateGeometry(); });
-    connect(m_model, &QAbstractItemModel::modelReset, m_list, [this] { m_list->updateGeometry(); });
-    connect(m_model, &QAbstractItemModel::dataChanged, m_list, [this] { m_list->updateGeometry(); });
+        connect(m_model, signal, list, &NotificationList::rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, list, &NotificationList::rowsChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, list, &NotificationList::rowsChanged);
 
     if (m_store) {
         connect(m_store, &ShellNotifications::notificationsChanged, this, &NotificationsView::refresh);

@@ -124,6 +124,7 @@ ReceiptReviewForm::ReceiptReviewForm(Session& session, Binding draft, Inputs inp
     m_column->addWidget(m_eventsHost);
     m_column->addStretch(1);
     setWidget(m_page);
+    m_scrollMotion = new ScrollMotion(verticalScrollBar(), this);
 
     connect(&m_session, &Session::accountsChanged, this, &ReceiptReviewForm::refresh);
     connect(&m_session, &Session::tagsChanged, this, &ReceiptReviewForm::refresh);
@@ -640,8 +641,6 @@ void ReceiptReviewForm::scrollToEvent(const QString& eventID)
             return;
         // With the default animation, the section's top at the top of the view.
         const QPoint at = section->mapTo(m_page, QPoint(0, 0));
-        if (!m_scrollMotion)
-            m_scrollMotion = new ScrollMotion(verticalScrollBar(), this);
         m_scrollMotion->scrollTo(at.y());
     });
 }

@@ -64,7 +64,7 @@ public:
     /// Brings the event's section to the top with the default animation;
     /// unknown ids do nothing.
     void scrollToEvent(const QString& eventID);
-    /// The scroll to an event's section; none before the first.
+    /// The scroll to an event's section.
     ScrollMotion* scrollMotion() const { return m_scrollMotion; }
 
     // Values the rows are drawn from, as the form computes them now.

@@ -465,25 +465,35 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
     auto* exporting = bar->findChild<QWidget*>(QStringLiteral("exportMenu"));
     auto* periodLabel = bar->findChild<PlainButton*>(QStringLiteral("periodLabel"));
     ASSERT_TRUE(exporting && periodLabel);
-    for (const WindowSize& size : kSizes) {
-        SCOPED_TRACE(size.name);
-        app.window.resize(size.size);
-        QTest::qWait(60);
+    const auto oneRowWindow = [&] {
         QLayout* flow = bar->layout();
         int oneRow = flow->contentsMargins().left() + flow->contentsMargins().right() - flow->spacing();
         for (int i = 0; i < flow->count(); ++i) {
             if (!flow->itemAt(i)->isEmpty())
                 oneRow += flow->itemAt(i)->sizeHint().width() + flow->spacing();
         }
-        const int oneRowWindow = oneRow + app.window.width() - bar->width();
-        std::cout << "The Charts command bar is one row from a window " << oneRowWindow << " wide (" << size.name
+        return oneRow + app.window.width() - bar->width();
+    };
+    const auto exportingRight = [&] { return QRect(exporting->mapTo(bar, QPoint(0, 0)), exporting->size()).right(); };
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        app.window.resize(size.size);
+        // The bar settles over a few passes of the event loop.
+        QTest::qWaitFor(
+            [&] {
+                return app.window.width() == std::max(size.size.width(), app.window.minimumWidth())
+                    && (bar->height() == 42) == (app.window.width() >= oneRowWindow())
+                    && exportingRight() == bar->width() - 14 - 1
+                    && periodLabel->shownText() == charts->choices().period().label();
+            },
+            1000);
+        std::cout << "The Charts command bar is one row from a window " << oneRowWindow() << " wide (" << size.name
                   << ": " << app.window.width() << ")\n";
-        EXPECT_EQ(bar->height() == 42, app.window.width() >= oneRowWindow);
-        EXPECT_EQ(QRect(exporting->mapTo(bar, QPoint(0, 0)), exporting->size()).right(), bar->width() - 14 - 1);
+        EXPECT_EQ(bar->height() == 42, app.window.width() >= oneRowWindow());
+        EXPECT_EQ(exportingRight(), bar->width() - 14 - 1);
         EXPECT_EQ(periodLabel->shownText(), charts->choices().period().label());
     }
     app.window.resize(1120, 700);
-    QTest::qWait(60);
 
     // The month's first tag drilled into, scrolled to as a click on it does.
     ASSERT_TRUE(clickSegment(charts->commandBar()->periodPicker(), ChartsPeriod::title(ChartsPeriod::Preset::Month)));
@@ -538,14 +548,25 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(size.name), suffix).toStdString());
             field->setFocus();
             field->clear();
-            QTest::qWait(60);
-            EXPECT_TRUE(QTest::qWaitFor([&root] { return testing::lineEditsSettled(&root); }, 5000));
-            const QImage before = root.grab().toImage();
+            // The window at rest before the suggestions come: the clear button
+            // faded out, the last round's suggestions hidden, and the new size laid
+            // out (two pictures in a row alike).
+            QImage before;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const auto* shown = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
+                    if (!testing::lineEditsSettled(&root) || (shown && shown->isVisible()))
+                        return false;
+                    const QImage again = root.grab().toImage();
+                    const bool still = again == before;
+                    before = again;
+                    return still;
+                },
+                5000));
             QTest::keyClicks(field, QStringLiteral("gr"));
             auto* panel = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
             ASSERT_NE(panel, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, 5000));
-            QTest::qWait(60);
             // The field's clear button fades in with the first character.
             EXPECT_TRUE(QTest::qWaitFor([&root] { return testing::lineEditsSettled(&root); }, 5000));
             const QImage shot = root.grab().toImage();
@@ -878,16 +899,27 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
     const int wide = table->horizontalHeader()->sectionSize(tagsColumn);
     for (const int width : { wide, 84 }) {
         table->horizontalHeader()->resizeSection(tagsColumn, width);
-        QTest::qWait(60);
         SCOPED_TRACE(width);
+        // The cells lay out again at the column's new width.
+        QTest::qWaitFor(
+            [&] {
+                const auto [counted, narrowed] = countedAndNarrowed(table);
+                return counted > 0 && (width == wide || narrowed > 0);
+            },
+            1000);
         const auto [counted, narrowed] = countedAndNarrowed(table);
         EXPECT_GT(counted, 0) << "no row counts a tag it leaves out";
         if (width != wide)
             EXPECT_GT(narrowed, 0) << "no first chip narrowed beside its count";
         for (Appearance appearance : testing::kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
-            QTest::qWait(60);
-            const QStringList faults = checks.faults(events);
+            QStringList faults;
+            QTest::qWaitFor(
+                [&] {
+                    faults = checks.faults(events);
+                    return faults.isEmpty();
+                },
+                1000);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
             app.window.grab().save(shots.dir().filePath(
                 QStringLiteral("events-tags-%1-%2.png").arg(width == wide ? "default" : "narrow", suffix)));
@@ -917,11 +949,26 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
             inspector->verticalScrollBar()->setStyle(style);
         }
         split->setSizes({ sizes.first() + sizes.last() - column, column });
-        QTest::qWait(60);
+        QScrollBar* bar = inspector->verticalScrollBar();
+        const auto cardsClearOfTheBar = [&] {
+            const int barLeft = bar->mapTo(inspector, QPoint(0, 0)).x();
+            for (QFrame* card : inspector->widget()->findChildren<QFrame*>()) {
+                if (card->isVisible() && card->parentWidget()
+                    && card->mapTo(inspector, QPoint(card->width() - 1, 0)).x() >= barLeft)
+                    return false;
+            }
+            return true;
+        };
+        // The column lays out again over a few passes of the event loop.
+        QTest::qWaitFor(
+            [&] {
+                return inspector->width() == column && bar->maximum() > 0 && bar->isVisible() && cardsClearOfTheBar()
+                    && checks.faults(inspector).isEmpty();
+            },
+            1000);
         ASSERT_EQ(inspector->width(), column);
         SCOPED_TRACE(
             QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
-        QScrollBar* bar = inspector->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << "the single event fits its column: nothing to check";
         ASSERT_TRUE(bar->isVisible());
         const int barLeft = bar->mapTo(inspector, QPoint(0, 0)).x();

@@ -193,6 +193,16 @@ TEST(LimitCard, TheInfoLineWrapsAfterTheDatesAndNeverStartsALineWithItsSeparator
     auto* line = card.findChild<QLabel*>(QStringLiteral("limitInfoLine"));
     ASSERT_NE(line, nullptr);
     EXPECT_GE(line->height(), int(shown.size()) * line->fontMetrics().lineSpacing());
+
+    // Another font lays the line out anew at the same width.
+    QStringList pieces { card.datesText(), card.alertText() };
+    if (const auto reset = card.resetText())
+        pieces << QStringLiteral("· ") + *reset;
+    const QFont larger = Typography::systemFont(16);
+    const QStringList relaid = LimitCard::infoLines(pieces, larger, line->width());
+    ASSERT_NE(relaid, shown);
+    line->setFont(larger);
+    EXPECT_EQ(card.infoLines(), relaid);
 }
 
 TEST(LimitCard, AccountPillsTagChipsAndScope)

@@ -128,6 +128,15 @@ protected:
         QTest::qWait(20);
         return view;
     }
+    /// The page laid out after a change of rows: the list as tall as they
+    /// are, and the page's bar spanning the page.
+    static bool laidOut(NotificationsView& view)
+    {
+        QScrollArea* scroll = view.scrollArea();
+        return view.list()->height() == view.list()->sizeHint().height()
+            && scroll->verticalScrollBar()->maximum()
+            == std::max(0, scroll->widget()->height() - scroll->viewport()->height());
+    }
     QPoint rowPoint(NotificationsView& view, int row, bool onDismiss = false)
     {
         const QRect rect = view.list()->visualRect(view.model()->index(row, 0));
@@ -308,15 +317,15 @@ TEST_F(NotificationsViewTest, PagesLoadWhenRoomOpensUnderTheRowsWithoutScrolling
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = showView();
-        ASSERT_TRUE(
-            waitUntil([&] { return view->invitationsBlock()->isVisible() && view->model()->rowCount() == 30; }));
-        QTest::qWait(30);
+        ASSERT_TRUE(waitUntil([&] {
+            return view->invitationsBlock()->isVisible() && view->model()->rowCount() == 30 && laidOut(*view);
+        }));
         // The window just short of the last row: 10 points of it are missing.
         QWidget* viewport = view->scrollArea()->viewport();
         const QRect last = view->list()->visualRect(view->model()->index(29, 0));
         const int lastTop = view->list()->viewport()->mapTo(viewport, last.topLeft()).y();
         view->resize(view->width(), view->height() + (lastTop - 10) - viewport->height());
-        QTest::qWait(30);
+        EXPECT_TRUE(waitUntil([&] { return viewport->height() == lastTop - 10; }));
         ASSERT_EQ(viewport->height(), lastTop - 10);
         ASSERT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0);
         service.calls.clear();
@@ -336,8 +345,7 @@ TEST_F(NotificationsViewTest, TheInvitationsScrollWithTheRows)
         = R"([{"id":"i1","groupId":"g","groupName":"Trip","inviteeEmail":"a@b","role":"observer","status":"pending","createdOn":"x"}])";
     service.pageReply = [](qint64 index) { return index == 0 ? notices(30, QStringLiteral("n")) : notices(0, {}); };
     auto view = showView();
-    ASSERT_TRUE(waitUntil([&] { return view->invitationsBlock()->isVisible(); }));
-    QTest::qWait(30);
+    ASSERT_TRUE(waitUntil([&] { return view->invitationsBlock()->isVisible() && laidOut(*view); }));
     QWidget* viewport = view->scrollArea()->viewport();
     QScrollBar* page = view->scrollArea()->verticalScrollBar();
     EXPECT_FALSE(view->list()->verticalScrollBar()->isVisible()) << "one scroll bar, the page's";
