@@ -3,6 +3,7 @@
 // removal, in windows of 100,000 and of 1,000 events. A counting allocator
 // measures the heap the store adds on top of the decoded pages it was given.
 #include "core/events/EventsStore.h"
+#include "support/ReadySource.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -100,40 +101,14 @@ QList<EventDTO> decodedPage(qint64 page)
     return items;
 }
 
-/// Answers at once: pages handed over from `prepared` when there, else made.
-class ReadySource : public EventsPageSource {
-public:
-    std::vector<std::pair<qint64, QList<EventDTO>>>* prepared = nullptr;
-
-    QCoro::Task<qint64> number(QString) override { co_return kServerPages* kPage; }
-    QCoro::Task<QList<EventDTO>> page(QString path) override
-    {
-        const qint64 index = path.section(QStringLiteral("pageIndex="), 1).section(QLatin1Char('&'), 0, 0).toLongLong();
-        if (prepared) {
-            for (auto& [p, items] : *prepared) {
-                if (p == index)
-                    co_return std::move(items);
-            }
-        }
-        co_return decodedPage(index);
-    }
-    QCoro::Task<> remove(QString) override { co_return; }
-    QCoro::Task<> write(QByteArray, QString, Json) override { co_return; }
-    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString) override { co_return {}; }
-    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString) override { co_return {}; }
-};
-
 /// A store holding `window` events (newest page first, then older pages).
-std::unique_ptr<EventsStore> storeWith(int window, ReadySource** sourceOut = nullptr)
+std::unique_ptr<EventsStore> storeWith(int window)
 {
-    auto source = std::make_unique<ReadySource>();
-    ReadySource* raw = source.get();
-    auto store = std::make_unique<EventsStore>(std::move(source), nullptr, kPage);
+    auto store = std::make_unique<EventsStore>(
+        std::make_unique<bench::ReadySource>(kServerPages * kPage, decodedPage), nullptr, kPage);
     store->load(QStringLiteral("g"));
     while (store->visibleCount() < window)
         store->loadOlder();
-    if (sourceOut)
-        *sourceOut = raw;
     return store;
 }
 
@@ -148,8 +123,15 @@ void BM_BytesPerEvent(benchmark::State& state)
             pages.emplace_back(kServerPages - 1 - k, decodedPage(kServerPages - 1 - k));
         const long long pagesOnly = liveBytes - before;
 
-        auto source = std::make_unique<ReadySource>();
-        source->prepared = &pages;
+        // Pages handed over from those decoded above when there, else made.
+        const auto page = [&pages](qint64 index) {
+            for (auto& [p, items] : pages) {
+                if (p == index)
+                    return std::move(items);
+            }
+            return decodedPage(index);
+        };
+        auto source = std::make_unique<bench::ReadySource>(kServerPages * kPage, page);
         auto store = std::make_unique<EventsStore>(std::move(source), nullptr, kPage);
         store->load(QStringLiteral("g"));
         while (store->visibleCount() < kWindow)

@@ -10,6 +10,7 @@
 #include "core/events/EventsStore.h"
 
 #include "../../tests/support/FakeFeedSession.h"
+#include "../support/ReadySource.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -72,37 +73,6 @@ std::vector<EventDTO> syntheticEvents()
     return events;
 }
 
-/// Answers pages of the synthetic events at once.
-class ReadySource : public EventsPageSource {
-public:
-    explicit ReadySource(const std::vector<EventDTO>& events)
-        : m_events(events)
-    { }
-
-    QCoro::Task<qint64> number(QString path) override
-    {
-        if (path.contains(QStringLiteral("/count")))
-            co_return qint64(m_events.size());
-        co_return 0;
-    }
-    QCoro::Task<QList<EventDTO>> page(QString path) override
-    {
-        const qint64 index = path.section(QStringLiteral("pageIndex="), 1).section(QLatin1Char('&'), 0, 0).toLongLong();
-        QList<EventDTO> items;
-        const qint64 from = index * kPage;
-        for (qint64 i = from; i < std::min<qint64>(from + kPage, qint64(m_events.size())); ++i)
-            items.append(m_events[std::size_t(i)]);
-        co_return items;
-    }
-    QCoro::Task<> remove(QString) override { co_return; }
-    QCoro::Task<> write(QByteArray, QString, Json) override { co_return; }
-    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString) override { co_return {}; }
-    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString) override { co_return {}; }
-
-private:
-    const std::vector<EventDTO>& m_events;
-};
-
 /// 100,000 rows × 6 prepared texts.
 class PlainModel : public QAbstractTableModel {
 public:
@@ -153,7 +123,14 @@ void BM_EventsTableScroll(benchmark::State& state)
         session.tagList.append(tag);
     }
 
-    EventsStore store(std::make_unique<ReadySource>(events), nullptr, kPage);
+    const auto page = [](qint64 index) {
+        QList<EventDTO> items;
+        const qint64 from = index * kPage;
+        for (qint64 i = from; i < std::min<qint64>(from + kPage, qint64(events.size())); ++i)
+            items.append(events[std::size_t(i)]);
+        return items;
+    };
+    EventsStore store(std::make_unique<bench::ReadySource>(qint64(events.size()), page), nullptr, kPage);
     store.load(QStringLiteral("g-1"));
     QCoreApplication::processEvents();
     while (store.hasOlder()) {

@@ -17,6 +17,7 @@
 #include "features/Events/EventsTable.h"
 
 #include "../../tests/support/FakeFeedSession.h"
+#include "../support/ReadySource.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -102,29 +103,6 @@ QList<EventDTO> events(bool withPhotos)
     return list;
 }
 
-/// Answers the one page of events at once.
-class ReadySource : public EventsPageSource {
-public:
-    explicit ReadySource(QList<EventDTO> events)
-        : m_events(std::move(events))
-    { }
-    QCoro::Task<qint64> number(QString path) override
-    {
-        co_return path.contains(QStringLiteral("/count")) ? qint64(m_events.size()) : 0;
-    }
-    QCoro::Task<QList<EventDTO>> page(QString path) override
-    {
-        co_return path.contains(QStringLiteral("pageIndex=0")) ? m_events : QList<EventDTO> {};
-    }
-    QCoro::Task<> remove(QString) override { co_return; }
-    QCoro::Task<> write(QByteArray, QString, Json) override { co_return; }
-    QCoro::Task<ReceiptScanBatchDTO> receiptBatch(QString) override { co_return {}; }
-    QCoro::Task<ReceiptScanBatchDeleteResultDTO> deleteReceiptBatch(QString) override { co_return {}; }
-
-private:
-    QList<EventDTO> m_events;
-};
-
 /// The process's resident memory and its peak, in MB.
 std::pair<double, double> residentMB()
 {
@@ -153,7 +131,9 @@ int scrollPast(bool withPhotos)
 
     testing::FakeFeedSession session;
     session.fillDemo();
-    EventsStore store(std::make_unique<ReadySource>(list), nullptr, 500);
+    // One page holds them all.
+    const auto page = [&list](qint64 index) { return index == 0 ? list : QList<EventDTO> {}; };
+    EventsStore store(std::make_unique<bench::ReadySource>(qint64(list.size()), page), nullptr, 500);
     store.load(QStringLiteral("g-1"));
     QCoreApplication::processEvents();
     EventsFeedModel model(store, &session);

@@ -289,8 +289,7 @@ QCoro::Task<TokenResponse> APIClient::postRefreshGrant(QString refreshToken)
     // The provider's error body: both keys optional, null counts as absent.
     QString message = QStringLiteral("Refresh failed.");
     std::optional<QString> code;
-    const Json json
-        = parseJsonIfValid(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))).value_or(Json());
+    const Json json = parseJsonIfValid(reply.data).value_or(Json());
     if (json.is_object()) {
         const auto text = [&json](const char* key, bool& ok) -> std::optional<QString> {
             auto it = json.find(key);

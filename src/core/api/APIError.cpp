@@ -19,11 +19,6 @@ bool readText(const Json& object, const char* key, std::optional<QString>& out)
     return true;
 }
 
-std::optional<Json> parsed(const QByteArray& data)
-{
-    return parseJsonIfValid(std::string_view(data.constData(), std::size_t(data.size())));
-}
-
 std::optional<APIError> listForm(int status, const Json& json)
 {
     if (!json.is_array() || json.empty())
@@ -116,7 +111,7 @@ APIError::APIError(int status, std::optional<QString> code, QString message, QSt
 
 APIError APIError::fromReply(int status, const QByteArray& data)
 {
-    if (const auto json = parsed(data)) {
+    if (const auto json = parseJsonIfValid(data)) {
         if (auto error = listForm(status, *json))
             return *error;
         if (auto error = objectForm(status, *json))

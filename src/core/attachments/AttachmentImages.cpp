@@ -130,12 +130,13 @@ QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
         image = reader.read();
     }
     // A format Qt has no reader for, such as a phone's HEIC photo: its header
-    // is asked first too.
+    // is asked first too, and nothing is decoded above the bound.
     if (image.isNull()) {
         if (const PhotoReader* other = PhotoReader::forBytes(bytes)) {
-            if (tooManyPixels(other->size(bytes)))
+            PhotoReader::Reading reading = other->decode(bytes, kMaxPhotoPixels);
+            if (tooManyPixels(reading.stated))
                 return {};
-            image = other->read(bytes);
+            image = std::move(reading.image);
         }
     }
     // A reader that tells no size before decoding is held to the same bound

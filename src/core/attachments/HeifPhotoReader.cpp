@@ -70,18 +70,7 @@ bool HeifPhotoReader::recognizes(const QByteArray& head) const
         == heif_filetype_yes_supported;
 }
 
-QSize HeifPhotoReader::size(const QByteArray& bytes) const
-{
-    if (!recognizes(bytes))
-        return {};
-    const std::optional<Primary> primary = primaryOf(bytes);
-    if (!primary)
-        return {};
-    return QSize(
-        heif_image_handle_get_width(primary->handle.get()), heif_image_handle_get_height(primary->handle.get()));
-}
-
-QImage HeifPhotoReader::read(const QByteArray& bytes, int maxEdge) const
+PhotoReader::Reading HeifPhotoReader::decode(const QByteArray& bytes, qint64 maxPixels, int maxEdge) const
 {
     if (!recognizes(bytes))
         return {};
@@ -89,19 +78,22 @@ QImage HeifPhotoReader::read(const QByteArray& bytes, int maxEdge) const
     if (!primary)
         return {};
     heif_image_handle* handle = primary->handle.get();
+    Reading reading { QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)), {} };
+    if (qint64(reading.stated.width()) * reading.stated.height() > maxPixels)
+        return reading;
 
     // The same bound on decoded pixels as Qt's readers: a hostile file's
     // stated size never becomes a huge allocation.
-    const qint64 pixelBytes = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle) * 4;
+    const qint64 pixelBytes = qint64(reading.stated.width()) * reading.stated.height() * 4;
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (pixelBytes <= 0 || (limit > 0 && pixelBytes > limit))
-        return {};
+        return reading;
 
     // The default options apply the file's rotation and mirroring.
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
         != heif_error_Ok)
-        return {};
+        return reading;
     Owned<heif_image, freeImage> image(rawImage);
 
     int stride = 0;
@@ -109,12 +101,12 @@ QImage HeifPhotoReader::read(const QByteArray& bytes, int maxEdge) const
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0)
-        return {};
+        return reading;
     // A copy: the pixels belong to the decoded image released on return.
-    QImage result = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    reading.image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
     if (maxEdge > 0 && (width > maxEdge || height > maxEdge))
-        result = result.scaled(maxEdge, maxEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return result;
+        reading.image = reading.image.scaled(maxEdge, maxEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return reading;
 }
 
 } // namespace pennafor

@@ -9,8 +9,7 @@ namespace pennafor {
 class HeifPhotoReader : public PhotoReader {
 public:
     bool recognizes(const QByteArray& head) const override;
-    QSize size(const QByteArray& bytes) const override;
-    QImage read(const QByteArray& bytes, int maxEdge = 0) const override;
+    Reading decode(const QByteArray& bytes, qint64 maxPixels, int maxEdge = 0) const override;
 };
 
 } // namespace pennafor

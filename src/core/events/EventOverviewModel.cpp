@@ -5,6 +5,7 @@
 #include "core/api/PathEncoding.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <QSettings>
 
@@ -201,10 +202,30 @@ void EventOverviewModel::notice(const DomainBroadcast& broadcast)
     const auto group = m_group ? m_group() : std::nullopt;
     if (broadcast.groupId && (!group || *broadcast.groupId != *group))
         return;
+    // A receipt batch or a resync sends a burst of notices: they ask once, on
+    // the next turn of the event loop.
+    if (m_reloadQueued && m_reloadGeneration == m_generation)
+        return;
     // The key has not changed, so the figures on screen stay until the answer
-    // (a first load still running keeps its "Loading…" row).
+    // (a first load still running keeps its "Loading…" row). The running load
+    // is overtaken now, so its answer no longer lands.
     m_refreshing = !showsLoadingRow();
-    load();
+    m_loading = true;
+    m_reloadGeneration = ++m_generation;
+    Q_EMIT changed();
+    if (m_reloadQueued)
+        return;
+    m_reloadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadQueued = false;
+            // A load started after the last notice (a new key) already asks
+            // after the change.
+            if (m_reloadGeneration == m_generation)
+                load();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> EventOverviewModel::load()

@@ -82,7 +82,8 @@ public:
     QCoro::Task<> load();
     /// Reloads the shown history when a notice says the active group's events
     /// changed (created, updated, deleted, or a resync), keeping the figures
-    /// until the answer arrives.
+    /// until the answer arrives. The notices of one turn of the event loop ask
+    /// once.
     void notice(const DomainBroadcast& broadcast);
 
 Q_SIGNALS:
@@ -102,6 +103,8 @@ private:
     bool m_loading = false;
     bool m_failed = false;
     bool m_refreshing = false; ///< the running load was started by a live change
+    bool m_reloadQueued = false; ///< a live change's reload waits for the next turn
+    quint64 m_reloadGeneration = 0; ///< the generation the last notice overtook with
     quint64 m_generation = 0;
     std::optional<QString> m_loadedKey;
 };

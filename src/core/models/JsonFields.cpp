@@ -220,6 +220,11 @@ std::optional<Json> parseJsonIfValid(std::string_view text)
     return json;
 }
 
+std::optional<Json> parseJsonIfValid(const QByteArray& bytes)
+{
+    return parseJsonIfValid(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
 Json parseJson(std::string_view text)
 {
     const std::optional<std::string> mended = withUnpairedSurrogatesReplaced(text);

@@ -21,6 +21,7 @@
 // Writing rules: always written, left out when absent, written as null, and
 // present (always written, and an absent value fails the write).
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -487,6 +488,8 @@ Json parseJson(std::string_view text);
 /// As `parseJson`, for readers that fall back on their own when the text is
 /// no JSON: absent instead of an exception.
 std::optional<Json> parseJsonIfValid(std::string_view text);
+/// As above, for a reply body or other UTF-8 bytes.
+std::optional<Json> parseJsonIfValid(const QByteArray& bytes);
 
 /// `text` with every escape of an unpaired UTF-16 surrogate replaced by
 /// "\ufffd", of the same length, so positions in it stay those of `text`.

@@ -141,7 +141,7 @@ ReceiptDraft ReceiptDraft::build(const ReceiptScanResultDTO& result, const QStri
         event.date = date;
         event.measures = Measures::draft(candidate.measures, system);
         event.openedMeasures = event.measures;
-        event.scannedMeasures = candidate.measures;
+        event.originalMeasures = candidate.measures;
         event.discountPercent = candidate.discountPercent;
         draft.events.append(std::move(event));
     }
@@ -235,7 +235,7 @@ ReceiptDraft ReceiptDraft::fromBatch(
         event.discountPercent = saved.discountPercent;
         event.accountId = saved.transactionAccountId;
         event.savedAmount = saved.amount;
-        event.savedMeasures = saved.measures;
+        event.originalMeasures = saved.measures;
         draft.events.append(std::move(event));
         savedSum += saved.amount;
     }

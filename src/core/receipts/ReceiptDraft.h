@@ -61,8 +61,9 @@ struct DraftEvent {
     std::optional<double> discountPercent;
     std::optional<QString> accountId; ///< batch: the saved event's account
     std::optional<double> savedAmount; ///< batch: signed, in its account's currency
-    std::optional<EventMeasuresDTO> scannedMeasures; ///< new scan: the candidate's
-    std::optional<EventMeasuresDTO> savedMeasures; ///< batch
+    /// The values the review opened with: the candidate's in a new scan, the
+    /// saved event's in a batch.
+    std::optional<EventMeasuresDTO> originalMeasures;
 
     bool operator==(const DraftEvent&) const = default;
 };

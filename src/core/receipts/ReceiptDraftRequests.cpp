@@ -44,7 +44,7 @@ std::optional<ReceiptScanCommitRequest> ReceiptDraft::commitRequest(const Curren
     for (const DraftEvent& e : events) {
         ReceiptCommitEventRequest r = eventRequest(e, a, *accountId);
         // Untouched inputs send what was read from the receipt, not the rounded text they show.
-        r.measures = Measures::readKeepingUntouched(e.measures, e.openedMeasures, e.scannedMeasures).measures;
+        r.measures = Measures::readKeepingUntouched(e.measures, e.openedMeasures, e.originalMeasures).measures;
         request.events.append(std::move(r));
     }
     request.receiptCurrencyCode = receiptCurrency;
@@ -65,8 +65,8 @@ std::optional<ReceiptScanBatchUpdateRequest> ReceiptDraft::batchUpdateRequest(co
         ReceiptCommitEventRequest r = eventRequest(e, a, *account);
         // Untouched inputs keep the stored values exactly; when all are, the key is left out.
         const std::optional<EventMeasuresDTO> read
-            = Measures::readKeepingUntouched(e.measures, e.openedMeasures, e.savedMeasures).measures;
-        if (!Measures::same(read, e.savedMeasures))
+            = Measures::readKeepingUntouched(e.measures, e.openedMeasures, e.originalMeasures).measures;
+        if (!Measures::same(read, e.originalMeasures))
             r.measures = read ? *read : EventMeasuresDTO {};
         request.events.append(std::move(r));
     }

@@ -21,8 +21,7 @@ QString notificationTr(const char* text)
 /// The payload as a JSON object; empty when it is not one. Never throws.
 Json payloadOf(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    std::optional<Json> parsed = parseJsonIfValid(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    std::optional<Json> parsed = parseJsonIfValid(text.toUtf8());
     if (!parsed || !parsed->is_object())
         return Json::object();
     return std::move(*parsed);

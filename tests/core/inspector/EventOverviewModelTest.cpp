@@ -2,6 +2,7 @@
 
 #include "support/PendingReplies.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,7 @@ TEST(EventOverviewModel, ALiveChangeOfTheGroupsEventsReloadsKeepingTheFigures)
         const char* what;
         DomainBroadcast notice;
         bool reloads;
+        int times = 1; ///< notices in one turn of the event loop
     };
     const Case cases[] = {
         { "created here", DomainBroadcast::changedHere(DomainEventType::EventCreated, "g1"), true },
@@ -183,6 +185,8 @@ TEST(EventOverviewModel, ALiveChangeOfTheGroupsEventsReloadsKeepingTheFigures)
         { "deleted", event(DomainEventType::EventDeleted, "g1"), true },
         { "a resync", DomainBroadcast::resync(), true },
         { "a resync of the group", DomainBroadcast::resync("g1"), true },
+        { "a receipt batch", DomainBroadcast::changedHere(DomainEventType::EventCreated, "g1"), true, 4 },
+        { "a resync burst", DomainBroadcast::resync(), true, 3 },
         { "another group's event", event(DomainEventType::EventUpdated, "g2"), false },
         { "a tag", event(DomainEventType::TagChanged, "g1"), false },
         { "a budget", event(DomainEventType::LimitChanged, "g1"), false },
@@ -192,7 +196,9 @@ TEST(EventOverviewModel, ALiveChangeOfTheGroupsEventsReloadsKeepingTheFigures)
         OverviewFixture f;
         f.model.setSubject("Rent");
         f.replies.answer(0, { item("2024-02-01", -2.5, 2.5) });
-        f.model.notice(c.notice);
+        for (int i = 0; i < c.times; ++i)
+            f.model.notice(c.notice);
+        QCoreApplication::processEvents();
         ASSERT_EQ(f.replies.count(), c.reloads ? 2u : 1u);
         if (!c.reloads)
             continue;
@@ -215,14 +221,17 @@ TEST(EventOverviewModel, ALiveChangeKeepsTheEmptyAndUnknownFacesAndTheFirstLoadi
     f.model.setSubject("Rent");
     f.model.notice(updated); // the first load still runs: its row stays
     EXPECT_TRUE(f.model.showsLoadingRow());
+    QCoreApplication::processEvents();
     f.replies.answer(1, {});
     f.model.notice(updated); // a range without events keeps its zeros meanwhile
     EXPECT_TRUE(f.model.loading());
     EXPECT_FALSE(f.model.showsLoadingRow());
+    QCoreApplication::processEvents();
     f.replies.fail(2);
     f.model.notice(updated); // unknown figures stay unknown meanwhile
     EXPECT_TRUE(f.model.failed());
     EXPECT_FALSE(f.model.showsLoadingRow());
+    QCoreApplication::processEvents();
     f.replies.answer(3, { item("2024-02-01", -1, 1) });
     EXPECT_FALSE(f.model.failed());
     EXPECT_EQ(f.model.items().size(), 1);

@@ -464,7 +464,7 @@ TEST(ReceiptDraftRequests, BatchUpdateMeasuresRuleAndDeletions)
     EventMeasuresDTO two;
     two.quantity = 2;
     for (DraftEvent& e : d.events) {
-        e.savedMeasures = two;
+        e.originalMeasures = two;
         e.measures = Measures::draft(two, MeasurementSystem::metric);
         e.openedMeasures = e.measures;
     }

@@ -105,6 +105,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !view->store().firstLoad() && !view->store().refreshing(); }));
         QApplication::processEvents();
     }
+    /// Every report from the fixtures, the tag report after `tagMs` and the
+    /// others after `othersMs`.
+    void answerAfter(int tagMs, int othersMs = 0)
+    {
+        server.setHandler([this, tagMs, othersMs](const RecordedRequest& r) {
+            const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+            CannedReply out;
+            out.status = 200;
+            out.body = chartsFixture(report, eventCount);
+            out.delayMs = report == "tags" ? tagMs : othersMs;
+            return out;
+        });
+    }
     qsizetype sent(const QString& report) const
     {
         qsizetype n = 0;
@@ -548,15 +561,7 @@ TEST_F(ChartsScreen, TheScrollPositionHoldsAcrossEveryChoice)
 TEST_F(ChartsScreen, ATagChoiceBringsTheCategoriesToTheTopWhenItsReportArrivesMidway)
 {
     // The tag's report takes its time; the other reports come at once.
-    server.setHandler([this](const RecordedRequest& r) {
-        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
-        CannedReply out;
-        out.status = 200;
-        out.body = chartsFixture(report, eventCount);
-        if (report == "tags")
-            out.delayMs = 200;
-        return out;
-    });
+    answerAfter(200);
     open();
     view->show();
     QApplication::processEvents();
@@ -601,15 +606,7 @@ TEST_F(ChartsScreen, ATagChoiceBringsTheCategoriesToTheTopWhenItsReportArrivesMi
 TEST_F(ChartsScreen, ATagChoiceFinishesItsJumpWhenTheReportArrivesAfterTheCanvasStopped)
 {
     // The tag's report comes well after the other reports.
-    server.setHandler([this](const RecordedRequest& r) {
-        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
-        CannedReply out;
-        out.status = 200;
-        out.body = chartsFixture(report, eventCount);
-        if (report == "tags")
-            out.delayMs = 300;
-        return out;
-    });
+    answerAfter(300);
     const struct {
         const char* what;
         bool userScrolls; ///< the user wheels the canvas up before the report lands
@@ -690,13 +687,7 @@ TEST_F(ChartsScreen, ATagChoiceFinishesItsJumpWhenTheReportArrivesAfterTheCanvas
 TEST_F(ChartsScreen, TheCommandBarKeepsItsTrailingControlsAtTheRightEdge)
 {
     // A reload takes a while, so the refresh indicator can be seen.
-    server.setHandler([this](const RecordedRequest& r) {
-        CannedReply out;
-        out.status = 200;
-        out.body = chartsFixture(QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1), eventCount);
-        out.delayMs = 150;
-        return out;
-    });
+    answerAfter(150, 150);
     Screenshots shots;
     ASSERT_TRUE(shots.prepare());
     open();

@@ -1,29 +1,15 @@
 #include "features/EventEditor/EventDetailsFields.h"
+#include "support/Keystrokes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
-
-namespace {
-
-/// Types text as keystrokes, characters beyond ASCII included.
-void type(QWidget* field, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
-}
-
-} // namespace
+using pennafor::testing::type;
 
 // The filters keep every numeric character of any script (beyond the basic
 // plane too) and drop the rest; the readers then refuse what is not 0-9, so

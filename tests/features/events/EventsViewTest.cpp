@@ -50,6 +50,19 @@ QList<EventDTO> feedEvents(int count, int perDay = 3)
     return out;
 }
 
+/// Six events whose first two (e0000 from acc-1, e0001 into acc-2) are the
+/// two legs of one transfer.
+QList<EventDTO> eventsWithATransfer()
+{
+    QList<EventDTO> events = feedEvents(6);
+    events[0].transferToAccountId = "acc-2";
+    events[1].transactionAccountId = "acc-2";
+    events[1].transferFromAccountId = "acc-1";
+    events[1].createdOn = events[0].createdOn;
+    events[1].amount = 10;
+    return events;
+}
+
 QStringList ids(const QSet<QString>& set)
 {
     QStringList list(set.begin(), set.end());
@@ -152,14 +165,8 @@ TEST(EventsView, DeleteTitlesAndMessages)
 TEST(EventsView, ADeleteFailingMidwayRemovesWhatWasDeleted)
 {
     EventsTestEnv t;
-    QList<EventDTO> events = feedEvents(6);
     // A transfer whose other leg is loaded too.
-    events[0].transferToAccountId = "acc-2";
-    events[1].transactionAccountId = "acc-2";
-    events[1].transferFromAccountId = "acc-1";
-    events[1].createdOn = events[0].createdOn;
-    events[1].amount = 10;
-    t.server.events = events;
+    t.server.events = eventsWithATransfer();
     auto view = t.screen();
     view->setSelection({ "e0000", "e0003", "e0004" });
     t.server.failing = { "/transactions/e0003" };
@@ -205,13 +212,7 @@ TEST(EventsView, BothSelectedLegsOfATransferGoWithOneRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EventsTestEnv t;
-        QList<EventDTO> events = feedEvents(6);
-        events[0].transferToAccountId = "acc-2";
-        events[1].transactionAccountId = "acc-2";
-        events[1].transferFromAccountId = "acc-1";
-        events[1].createdOn = events[0].createdOn;
-        events[1].amount = 10;
-        t.server.events = events;
+        t.server.events = eventsWithATransfer();
         auto view = t.screen();
         if (!c.failing.isEmpty())
             t.server.failing = { c.failing };

@@ -2,13 +2,13 @@
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptEventSection.h"
 #include "support/CalendarCells.h"
+#include "support/Keystrokes.h"
 #include "support/ScrollMotion.h"
 #include "support/SignedInService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +22,7 @@
 using namespace pennafor;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
+using pennafor::testing::type;
 
 namespace {
 
@@ -98,17 +99,6 @@ void withDollarCard(SignedInService& s)
         json(200, R"([{"id":"a1","name":"Cash","currencyId":"c1"},{"id":"a2","name":"Card","currencyId":"c2"}])"));
     test::awaitVoid(s.session->loadCurrencies());
     test::awaitVoid(s.session->loadGroupContext());
-}
-
-/// Types text as keystrokes, letters beyond ASCII included.
-void type(QWidget* field, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(field, &release);
-    }
 }
 
 } // namespace

@@ -65,6 +65,21 @@ QPushButton* button(const QWidget& host, const char* name)
     return host.findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
+/// Shows the sheet and sends one photo of `dir` for processing.
+void sendAPhoto(ReceiptScanSheet& sheet, const QTemporaryDir& dir)
+{
+    sheet.show();
+    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
+    button(sheet, "receipt-send")->click();
+}
+
+/// Sends one photo and waits for the reading's summary.
+void openToTheSummary(ReceiptScanSheet& sheet, const QTemporaryDir& dir)
+{
+    sendAPhoto(sheet, dir);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+}
+
 } // namespace
 
 TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
@@ -123,10 +138,7 @@ TEST(ReceiptScanSheet, TheCloseButtonOnAScansReviewGoesBackKeepingTheScanAndTheE
     s.routes.insert("POST /receipt-scans", json(200, kReading));
     QTemporaryDir dir;
     ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
-    sheet.show();
-    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
-    button(sheet, "receipt-send")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+    ASSERT_NO_FATAL_FAILURE(openToTheSummary(sheet, dir));
     button(sheet, "receipt-review-next")->click();
     auto* subject = sheet.findChild<QLineEdit*>("receipt-edit-subject-2");
     ASSERT_TRUE(subject);
@@ -171,15 +183,11 @@ TEST(ReceiptScanSheet, SavingAScanHandsTheOutcomeOverOnceAndCloses)
     QList<ReceiptSaveOutcome> outcomes;
     ReceiptScanSheet sheet(
         *s.session, ReceiptScanMode::scan("g1"), [&](const ReceiptSaveOutcome& o) { outcomes.append(o); });
-    sheet.show();
-    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
-    const QByteArray scan = sheet.flow()->attempt().scanID.toUtf8();
-    Q_UNUSED(scan); // the draft keeps the id the reading answered with
+    // The save goes to the scan id the reading answered with ("x").
     s.routes.insert("POST /receipt-scans/x/commit",
         json(200, R"({"scanId":"x","eventIds":["a","b"],"tagIds":[],"accountIds":[]})"));
     s.routes.insert("GET /receipt-scans/x/events", json(500, R"({"error":"x","message":"down"})"));
-    button(sheet, "receipt-send")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+    ASSERT_NO_FATAL_FAILURE(openToTheSummary(sheet, dir));
     button(sheet, "receipt-review-next")->click();
     // A problem first: the blank subject shows its marker after the refused save.
     auto* subject = sheet.findChild<QLineEdit*>("receipt-edit-subject-2");
@@ -299,9 +307,7 @@ TEST(ReceiptScanSheet, ARetakeOffersChooseAgainWhichClearsThePhotosAndOpensTheCh
         json(200, R"({"scanId":"x","outcome":"retake","quality":{"issues":["blur"]},"events":[]})"));
     QTemporaryDir dir;
     ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
-    sheet.show();
-    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
-    button(sheet, "receipt-send")->click();
+    sendAPhoto(sheet, dir);
     ASSERT_TRUE(test::waitUntil([&] { return sheet.alertBox() != nullptr; }));
     EXPECT_EQ(sheet.pageName(), "photos");
     EXPECT_EQ(sheet.alertBox()->text(), "Take a better photo");
@@ -320,9 +326,7 @@ TEST(ReceiptScanSheet, TheServicesSentenceShowsAsPlainText)
         json(422, R"([{"errorCode":"receipt_unreadable","errorMessage":"<b>Cannot</b> read this"}])"));
     QTemporaryDir dir;
     ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
-    sheet.show();
-    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
-    button(sheet, "receipt-send")->click();
+    sendAPhoto(sheet, dir);
     ASSERT_TRUE(test::waitUntil([&] { return sheet.alertBox() != nullptr; }));
     EXPECT_EQ(sheet.alertBox()->text(), "Couldn't process the receipt");
     EXPECT_EQ(sheet.alertBox()->informativeText(), "<b>Cannot</b> read this");
@@ -342,10 +346,7 @@ TEST(ReceiptScanSheet, ANewAccountFromTheReviewIsChosenAndTheChargeSplitAgain)
     s.routes.insert("POST /groups/g1/transactionAccounts", json(200, "\"ignored\""));
     QTemporaryDir dir;
     ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
-    sheet.show();
-    sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
-    button(sheet, "receipt-send")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.pageName() == "summary"; }));
+    ASSERT_NO_FATAL_FAILURE(openToTheSummary(sheet, dir));
     button(sheet, "receipt-review-next")->click();
     sheet.flow()->editDraft([](ReceiptDraft& d) { d.resplit = false; });
     button(sheet, "receipt-edit-new-account")->click();

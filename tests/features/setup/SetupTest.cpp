@@ -160,6 +160,18 @@ protected:
         QCoreApplication::processEvents();
         server.requests.clear();
     }
+    /// An invitation to "Household" (h1) that is accepted: the answer makes
+    /// the user a member, whose group context is empty.
+    void routeAJoin()
+    {
+        routes["GET /invitations/pending"] = canned(200, kInvitation);
+        routes["POST /invitations/inv1/respond"] = [&](const RecordedRequest&) {
+            groups = R"([{"id":"h1","name":"Household","createdOn":"2025-11-02T09:20:00Z"}])";
+            return reply(204, "");
+        };
+        for (const char* path : { "/groups/h1/transactionAccounts", "/groups/h1/tags", "/groups/h1/users" })
+            routes[QByteArray("GET ") + path] = canned(200, "[]");
+    }
     SetupModel* model() const { return view->model(); }
     void press(QPushButton* button)
     {
@@ -514,15 +526,8 @@ TEST_F(SetupTest, ARefusedCurrencyStepReadsAFailedCurrencyListAgain)
             groups = "[" + kGroup + "]";
             routes["GET /users/me/initial-setup"] = canned(200, R"({"currencyCompleted":false,"tagsCompleted":true})");
         }
-        if (c.from == From::Join) {
-            routes["GET /invitations/pending"] = canned(200, kInvitation);
-            routes["POST /invitations/inv1/respond"] = [&](const RecordedRequest&) {
-                groups = R"([{"id":"h1","name":"Household","createdOn":"2025-11-02T09:20:00Z"}])";
-                return reply(204, "");
-            };
-            for (const char* path : { "/groups/h1/transactionAccounts", "/groups/h1/tags", "/groups/h1/users" })
-                routes[QByteArray("GET ") + path] = canned(200, "[]");
-        }
+        if (c.from == From::Join)
+            routeAJoin();
         open();
         EXPECT_EQ(view->freshPage()->currencyPicker()->count(), c.listFailed ? 0 : 3);
         routes["GET /currencies"] = canned(200, kCurrencies);
@@ -835,13 +840,7 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
 
 TEST_F(SetupTest, JoiningRespondsThenFinishesTheSetUpSteps)
 {
-    routes["GET /invitations/pending"] = canned(200, kInvitation);
-    routes["POST /invitations/inv1/respond"] = [&](const RecordedRequest&) {
-        groups = R"([{"id":"h1","name":"Household","createdOn":"2025-11-02T09:20:00Z"}])";
-        return reply(204, "");
-    };
-    for (const char* path : { "/groups/h1/transactionAccounts", "/groups/h1/tags", "/groups/h1/users" })
-        routes[QByteArray("GET ") + path] = canned(200, "[]");
+    routeAJoin();
     open();
     InvitationsSection* section = view->freshPage()->invitations();
     ASSERT_TRUE(section->isVisibleTo(view.get()));
