@@ -1,5 +1,6 @@
 #include "design/ProminentButton.h"
 
+#include "core/ColorContrast.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TypedText.h"
@@ -20,31 +21,10 @@ namespace {
 constexpr int kIconSide = 12;
 constexpr int kIconGap = 4;
 
-/// The deep ink a title takes on a tint too bright for white.
-constexpr quint32 kDarkTitle = 0x0C1A0D;
-
-qreal relativeLuminance(const QColor& color)
-{
-    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const QColor rgb = color.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
-
-qreal contrastRatio(const QColor& a, const QColor& b)
-{
-    const qreal la = relativeLuminance(a);
-    const qreal lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 /// White on the tint, unless the deep ink reads better there (a bright tint in dark).
-QColor titleOn(const QColor& fill)
+QColor titleOn(const QColor& fill, const QPalette& palette)
 {
-    const QColor white(Qt::white);
-    const QColor ink = rgbColor(kDarkTitle);
-    QColor opaque = fill;
-    opaque.setAlphaF(1.0f);
-    return contrastRatio(white, opaque) >= contrastRatio(ink, opaque) ? white : ink;
+    return ColorContrast::inkOn(fill, Qt::white, Theme::deepInk().resolve(palette));
 }
 
 /// A button that cannot be used loses its tint, as the system's prominent buttons
@@ -66,7 +46,7 @@ ProminentButton::Face ProminentButton::face(const ThemeColor& tint, const QPalet
     if (!enabled)
         return { disabledFill().resolve(palette), Theme::tertiaryLabel().resolve(palette) };
     const QColor fill = tint.resolve(palette);
-    return { fill, titleOn(fill) };
+    return { fill, titleOn(fill, palette) };
 }
 
 void ProminentButton::setSymbol(const QString& name)
