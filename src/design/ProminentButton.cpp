@@ -1,5 +1,7 @@
 #include "design/ProminentButton.h"
 
+#include "core/ColorContrast.h"
+#include "design/ControlSize.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TypedText.h"
@@ -17,34 +19,29 @@ ProminentButton::ProminentButton(const QString& text, ThemeColor tint, QWidget* 
 
 namespace {
 
-constexpr int kIconSide = 12;
-constexpr int kIconGap = 4;
+/// How a prominent button spaces its symbol and title inside its fill.
+struct Spacing {
+    int iconSide;
+    int iconGap;
+    int sidePadding; ///< left and right of the content
+    int verticalPadding; ///< above and below the title
+    int minimumHeight;
+    qreal radius;
+};
 
-/// The deep ink a title takes on a tint too bright for white.
-constexpr quint32 kDarkTitle = 0x0C1A0D;
-
-qreal relativeLuminance(const QColor& color)
+/// The regular size, or the small control size's tighter fill around its smaller
+/// title and symbol.
+Spacing spacingOf(const QPushButton* button)
 {
-    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const QColor rgb = color.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
-
-qreal contrastRatio(const QColor& a, const QColor& b)
-{
-    const qreal la = relativeLuminance(a);
-    const qreal lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    if (hasSmallControlSize(button))
+        return { button->iconSize().height(), 3, 8, 4, 18, 5 };
+    return { 12, 4, 12, 5, 24, 6 };
 }
 
 /// White on the tint, unless the deep ink reads better there (a bright tint in dark).
-QColor titleOn(const QColor& fill)
+QColor titleOn(const QColor& fill, const QPalette& palette)
 {
-    const QColor white(Qt::white);
-    const QColor ink = rgbColor(kDarkTitle);
-    QColor opaque = fill;
-    opaque.setAlphaF(1.0f);
-    return contrastRatio(white, opaque) >= contrastRatio(ink, opaque) ? white : ink;
+    return ColorContrast::inkOn(fill, Qt::white, Theme::deepInk().resolve(palette));
 }
 
 /// A button that cannot be used loses its tint, as the system's prominent buttons
@@ -66,7 +63,7 @@ ProminentButton::Face ProminentButton::face(const ThemeColor& tint, const QPalet
     if (!enabled)
         return { disabledFill().resolve(palette), Theme::tertiaryLabel().resolve(palette) };
     const QColor fill = tint.resolve(palette);
-    return { fill, titleOn(fill) };
+    return { fill, titleOn(fill, palette) };
 }
 
 void ProminentButton::setSymbol(const QString& name)
@@ -78,15 +75,19 @@ void ProminentButton::setSymbol(const QString& name)
 
 QSize ProminentButton::sizeHint() const
 {
+    const Spacing spacing = spacingOf(this);
     const QFontMetrics metrics(font());
-    const int iconWidth = icon().isNull() ? 0 : kIconSide + kIconGap;
+    const int iconWidth = icon().isNull() ? 0 : spacing.iconSide + spacing.iconGap;
     // Rounded up: a fractional advance cut down would leave the last letter no room.
     const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownButtonText(text()))));
-    return QSize(textWidth + iconWidth + 24, std::max(24, metrics.height() + 10));
+    return QSize(textWidth + iconWidth + 2 * spacing.sidePadding,
+        std::max(spacing.minimumHeight, metrics.height() + 2 * spacing.verticalPadding));
 }
 
 void ProminentButton::paintEvent(QPaintEvent*)
 {
+    const Spacing spacing = spacingOf(this);
+    const int iconSide = spacing.iconSide;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
@@ -97,11 +98,11 @@ void ProminentButton::paintEvent(QPaintEvent*)
         fill = fill.darker(120);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), spacing.radius, spacing.radius);
     if (hasFocus()) {
         painter.setPen(QPen(fill.lighter(140), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), spacing.radius - 1, spacing.radius - 1);
     }
     painter.setPen(title);
     // As on any push button: "&&" shows one ampersand, a lone "&" marks a shortcut and is not drawn.
@@ -117,17 +118,17 @@ void ProminentButton::paintEvent(QPaintEvent*)
         return;
     }
     // The symbol before the title, the pair centred.
-    const int left = (width() - kIconSide - kIconGap - textWidth) / 2;
+    const int left = (width() - iconSide - spacing.iconGap - textWidth) / 2;
     // In the title's colour, whatever colour the icon was made in.
     const qreal ratio = devicePixelRatioF();
-    QPixmap symbol = icon().pixmap(QSize(kIconSide, kIconSide), ratio);
+    QPixmap symbol = icon().pixmap(QSize(iconSide, iconSide), ratio);
     {
         QPainter tint(&symbol);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(symbol.rect(), title);
     }
-    painter.drawPixmap(QRect(left, (height() - kIconSide) / 2, kIconSide, kIconSide), symbol);
-    painter.drawText(QRect(left + kIconSide + kIconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, shown);
+    painter.drawPixmap(QRect(left, (height() - iconSide) / 2, iconSide, iconSide), symbol);
+    painter.drawText(QRect(left + iconSide + spacing.iconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, shown);
 }
 
 } // namespace pennafor

@@ -8,6 +8,9 @@ namespace pennafor::Theme {
 
 namespace {
 
+/// The deep green-black that text takes on a bright fill, and the wordmark's light colour.
+constexpr quint32 kDeepInk = 0x0C1A0D;
+
 // A role of the palette's text colour at the given opacity in each appearance.
 ThemeColor textTint(qreal lightAlpha, qreal darkAlpha)
 {
@@ -46,7 +49,8 @@ PENNAFOR_TOKEN(quaternaryLabel, textTint(0.52, 0.42))
 PENNAFOR_TOKEN(subtleFill, textTint(0.05, 0.09))
 
 PENNAFOR_TOKEN(accent, dynamicColor(0x15803D, 0x22C55E))
-PENNAFOR_TOKEN(brandWordmark, dynamicColor(0x0C1A0D, 0xF0FDF4))
+PENNAFOR_TOKEN(deepInk, dynamicColor(kDeepInk, kDeepInk))
+PENNAFOR_TOKEN(brandWordmark, dynamicColor(kDeepInk, 0xF0FDF4))
 PENNAFOR_TOKEN(brandBlue, dynamicColor(0x1A5CCC, 0x60A5FA))
 PENNAFOR_TOKEN(tagIcon, ThemeColor([](Appearance, const QPalette&) { return Palette::bl500(); }))
 PENNAFOR_TOKEN(tagIconTile, ThemeColor([](Appearance appearance, const QPalette&) {
@@ -208,7 +212,7 @@ QPalette palette(Appearance appearance)
             placeholder, tooltip, highlightedText;
     };
     const Roles r = dark ? Roles { 0x1C1D1C, 0x242624, 0x2A2C2A, 0xECEEEB, 0x2F312F, 0x464946, 0x3A3C3A, 0x4F524F,
-        0x121312, 0x000000, 0x6E716D, 0x8A8D89, 0x2F312F, 0x0C1A0D }
+        0x121312, 0x000000, 0x6E716D, 0x8A8D89, 0x2F312F, kDeepInk }
                          : Roles { 0xF4F5F3, 0xFFFFFF, 0xF7F8F6, 0x1B1D1B, 0xFFFFFF, 0xFFFFFF, 0xF0F1EF, 0xC9CCC8,
                                0xA3A6A2, 0x6E716D, 0xA2A5A1, 0x878A86, 0xFFFFFF, 0xFFFFFF };
     const QPalette empty;

@@ -21,6 +21,9 @@ const ThemeColor& subtleFill();
 
 // Brand and meaning colours, each with a light and a dark value.
 const ThemeColor& accent();
+/// Text on a bright fill where white reads poorly (the dark accent, a bright tint):
+/// one deep green-black in both appearances.
+const ThemeColor& deepInk();
 const ThemeColor& brandWordmark();
 const ThemeColor& brandBlue();
 const ThemeColor& tagIcon();

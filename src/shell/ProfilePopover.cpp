@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -57,15 +58,6 @@ private:
     ThemeColor m_border;
 };
 
-QFrame* profileDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 /// A plain button whose whole rectangle is clickable; its layout holds the content.
 PlainButton* plainRow(QWidget* parent)
 {
@@ -113,7 +105,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     identityRow->addLayout(lines);
     identityRow->addStretch();
     column->addWidget(identity);
-    column->addWidget(profileDivider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     // Appearance row.
     auto* appearance = new QWidget(this);
@@ -142,7 +134,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
             QSettings().setValue(kAppearanceKey, value);
     });
     column->addWidget(appearance);
-    column->addWidget(profileDivider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     // Notifications header.
     auto* header = plainRow(this);
@@ -191,7 +183,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     connect(m_empty, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
     m_rowsLayout->addWidget(m_empty);
     column->addWidget(m_rowsBox);
-    column->addWidget(profileDivider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     // Actions.
     auto* actions = new QWidget(this);

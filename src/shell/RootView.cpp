@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 
 #include "core/api/APIClient.h"
+#include "design/SeparatorLine.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
@@ -191,11 +192,7 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
     column->addWidget(m_sidebar, 1);
     m_hintCard = new HintCardView(m_env, m_sidebarColumn);
     column->addWidget(m_hintCard);
-    auto* line = new QFrame(m_sidebarColumn);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, m_sidebarColumn));
     m_footer = new AccountFooter(m_env, m_sidebarColumn);
     column->addWidget(m_footer);
 

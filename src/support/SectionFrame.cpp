@@ -1,5 +1,6 @@
 #include "support/SectionFrame.h"
 
+#include "design/SeparatorLine.h"
 #include "design/Theme.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
@@ -58,11 +59,7 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     column->addWidget(m_toolbar);
     m_toolbar->installEventFilter(this);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 // its tint. Each case starts in light and in dark and is checked again after a
 // live switch to the other; pictures go under <build>/tests/screenshots.
 
+#include "core/events/CalendarStore.h"
 #include "core/models/reports/CurrencyTotalsReportDTO.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
@@ -12,12 +13,14 @@
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/LowerSections.h"
 #include "features/EventEditor/EventEditorView.h"
+#include "features/Events/CalendarSheet.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/InviteSheet.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/TagEditor.h"
+#include "features/Inventory/TagIconPicker.h"
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
@@ -27,6 +30,7 @@
 #include "shell/LoginView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/PendingReplies.h"
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 #include "support/StubShellSession.h"
@@ -36,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -326,6 +331,33 @@ const std::vector<SheetLooksCase>& sheetLooksCases()
                             = sheetLooksArea(popup->findChild<QWidget*>(QStringLiteral("filterTitle")), popup);
                         const QRect list = sheetLooksArea(popup->findChild<QScrollArea*>(), popup);
                         return std::vector<SheetLooksProbe> { { 6, title.bottom() + 1, list.top() - 1 } };
+                    },
+                    [] { return std::vector<QWidget*> {}; } };
+            } },
+        { "tag-icon-picker",
+            [] {
+                auto* picker = new TagIconPicker(std::nullopt);
+                picker->setAttribute(Qt::WA_DeleteOnClose, false);
+                picker->show();
+                return SheetLooksScene { nullptr, std::unique_ptr<QWidget>(picker), picker,
+                    [picker] {
+                        // Between the search field's box and the list.
+                        return std::vector<SheetLooksProbe> { sheetLooksAbove(picker->list(), picker, 12) };
+                    },
+                    [] { return std::vector<QWidget*> {}; } };
+            } },
+        { "calendar-sheet",
+            [] {
+                // The totals unanswered: the rows keep their dashes, the dividers frame them.
+                auto replies = std::make_shared<PendingReplies<CalendarDTO>>();
+                auto* sheet = new CalendarSheet(
+                    new CalendarStore(QStringLiteral("g1"), QStringLiteral("2024-03-15"), replies->fetch()),
+                    [](const QString&) {}, [] {});
+                sheet->show();
+                return SheetLooksScene { replies, std::unique_ptr<QWidget>(sheet), sheet,
+                    [sheet] {
+                        auto* picker = sheet->findChild<QWidget*>(QStringLiteral("calendarView"));
+                        return std::vector<SheetLooksProbe> { sheetLooksBelow(picker, sheet, 12) };
                     },
                     [] { return std::vector<QWidget*> {}; } };
             } },

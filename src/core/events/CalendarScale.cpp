@@ -1,4 +1,5 @@
 #include "core/events/CalendarScale.h"
+#include "core/ColorContrast.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -110,15 +111,6 @@ quint32 mix(quint32 base, quint32 target, double alpha)
     return out;
 }
 
-double luminance(quint32 rgb)
-{
-    auto linear = [](quint32 c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
-}
-
 double estimateWidth(const QString& text, double fontSize, double digitEm)
 {
     double sum = 0;
@@ -169,9 +161,8 @@ std::optional<Shade> shade(double balance, const Extremes& extremes, const Scale
         return std::nullopt;
     const quint32 target = t.sign < 1 ? palette.negative : palette.positive;
     const quint32 rgb = mix(palette.base, target, std::min(t.strength, 1.0));
-    const double l = luminance(rgb) + 0.05;
-    const bool white = 1.05 / l >= l / 0.05;
-    return Shade { rgb, white ? 0xFFFFFFu : 0x000000u };
+    const QColor ink = ColorContrast::inkOn(QColor::fromRgb(rgb), Qt::white, Qt::black);
+    return Shade { rgb, ink.rgb() & 0xFFFFFFu };
 }
 
 Fitted fit(double balance, bool converted, const QList<double>& fontSizes, double width, const QLocale& locale)

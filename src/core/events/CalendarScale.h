@@ -53,7 +53,6 @@ Extremes extremes(const QList<CalendarCellDTO>& cells);
 Tint tint(double balance, const Extremes& extremes);
 int dots(qint64 count, const Extremes& extremes);
 quint32 mix(quint32 base, quint32 target, double alpha);
-double luminance(quint32 rgb);
 double estimateWidth(const QString& text, double fontSize, double digitEm);
 QString compactMagnitude(double value, const QLocale& locale);
 /// The number with exactly `fractionDigits` decimals in the locale's style.

@@ -6,6 +6,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "design/AmountButton.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -37,15 +38,6 @@ QToolButton* chevron(const QString& symbol, const QString& help, QWidget* parent
     button->setToolTip(help);
     button->setAutoRaise(true);
     return button;
-}
-
-QFrame* calendarDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -119,7 +111,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     column->addWidget(m_viewPicker);
 
     // Totals
-    column->addWidget(calendarDivider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
     m_totals = new QHBoxLayout;
     m_totals->setSpacing(0);
     m_totals->setContentsMargins(0, 8, 0, 8);
@@ -137,7 +129,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
         m_totals->addWidget(cell, 1);
     }
     column->addLayout(m_totals);
-    column->addWidget(calendarDivider(this));
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     // Failure row
     m_failure = new QWidget(this);

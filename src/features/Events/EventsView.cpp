@@ -267,12 +267,6 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
 
     // ---- Toolbar
     QHBoxLayout* items = toolbarItems();
-    auto options = [](auto list, auto make) {
-        QList<FilterMenu::Option> out;
-        for (const auto& item : list)
-            out.append(make(item));
-        return out;
-    };
     m_accountsMenu = new FilterMenu(
         tr("Accounts"), QStringLiteral("creditcard"), [this] { return m_store->accountFilter(); },
         [this](const QSet<QString>& ids) { m_store->setAccountFilter(ids); }, FilterMenu::Kind::Names, toolbar());

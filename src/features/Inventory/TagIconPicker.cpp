@@ -1,5 +1,6 @@
 #include "features/Inventory/TagIconPicker.h"
 
+#include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/TagIconGlyphs.h"
 #include "design/Theme.h"
@@ -91,11 +92,7 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     searchLayout->setContentsMargins(10, 10, 10, 10);
     searchLayout->addWidget(m_search);
     column->addWidget(searchBox);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
     m_list = new QListWidget(this);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setItemDelegate(new IconRowDelegate(m_list));

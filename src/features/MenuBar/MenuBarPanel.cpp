@@ -128,6 +128,7 @@ QWidget* MenuBarPanel::buildGate()
     auto* open = new ProminentButton(tr("Open Pennafor²"), Theme::accent(), gate);
     open->setObjectName(QStringLiteral("gateOpen"));
     open->setIcon(Symbols::icon(QStringLiteral("arrow.up.forward.app")));
+    setSmallControlSize(open);
     connect(open, &QPushButton::clicked, this, &MenuBarPanel::openMainWindow);
     column->addWidget(open, 0, Qt::AlignHCenter);
     return gate;
@@ -249,12 +250,14 @@ QWidget* MenuBarPanel::buildOverview()
     m_newEvent = new ProminentButton(tr("New Event"), Theme::accent(), footer);
     m_newEvent->setObjectName(QStringLiteral("newEvent"));
     m_newEvent->setIcon(Symbols::icon(QStringLiteral("plus.circle")));
+    setSmallControlSize(m_newEvent);
     connect(m_newEvent, &QPushButton::clicked, this, &MenuBarPanel::beginNewEvent);
     footerRow->addWidget(m_newEvent);
     footerRow->addStretch(1);
     auto* settings = new QPushButton(Symbols::icon(QStringLiteral("gearshape")), QString(), footer);
     settings->setObjectName(QStringLiteral("openSettings"));
     settings->setToolTip(tr("Pennafor² Settings"));
+    setSmallControlSize(settings);
     connect(settings, &QPushButton::clicked, this, [this] {
         hide();
         if (m_env.openSettings)
@@ -263,6 +266,7 @@ QWidget* MenuBarPanel::buildOverview()
     footerRow->addWidget(settings);
     auto* open = new QPushButton(Symbols::icon(QStringLiteral("arrow.up.forward.app")), tr("Open Pennafor²"), footer);
     open->setObjectName(QStringLiteral("openMain"));
+    setSmallControlSize(open);
     connect(open, &QPushButton::clicked, this, &MenuBarPanel::openMainWindow);
     footerRow->addWidget(open);
     column->addWidget(footer);

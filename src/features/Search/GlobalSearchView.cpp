@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/ConverterHandoff.h"
 #include "design/EventRowView.h"
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
@@ -104,11 +105,7 @@ void GlobalSearchView::build(QSize windowSize)
     connect(m_field, &QLineEdit::textChanged, this, &GlobalSearchView::queryEdited);
     connect(m_field, &QLineEdit::returnPressed, this, &GlobalSearchView::openFirstResult);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     m_stack = new QStackedWidget(this);
     m_hint = new QWidget(m_stack);

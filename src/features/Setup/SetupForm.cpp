@@ -1,5 +1,6 @@
 #include "features/Setup/SetupForm.h"
 
+#include "design/SeparatorLine.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -20,14 +21,9 @@ QLabel* sectionHeader(const QString& title, QWidget* parent)
     return new TokenLabel(title, Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), parent);
 }
 
-QFrame* divider(QWidget* parent)
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
+    return new SeparatorLine(Qt::Horizontal, parent);
 }
 
 QScrollArea* scroll(QWidget* content, QWidget* parent)

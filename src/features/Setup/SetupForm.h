@@ -23,7 +23,7 @@ namespace pennafor::SetupForm {
 /// A form section's header.
 QLabel* sectionHeader(const QString& title, QWidget* parent);
 /// A hairline across the page.
-QFrame* divider(QWidget* parent);
+QWidget* divider(QWidget* parent);
 /// A frameless vertical scroll area around `content`.
 QScrollArea* scroll(QWidget* content, QWidget* parent);
 /// Lists the currencies as "EUR — Euro" (data: the code) and selects `code`;

@@ -77,10 +77,8 @@ TEST(CalendarScale, DotsFollowCounts)
     EXPECT_EQ(dots(3, same), 7);
 }
 
-TEST(CalendarScale, LuminanceAndMix)
+TEST(CalendarScale, Mix)
 {
-    EXPECT_DOUBLE_EQ(luminance(0xFFFFFF), 1.0);
-    EXPECT_DOUBLE_EQ(luminance(0x000000), 0.0);
     EXPECT_EQ(mix(0x000000, 0xFFFFFF, 0.5), 0x808080u);
     EXPECT_EQ(mix(0x102030, 0x405060, 0), 0x102030u);
 }

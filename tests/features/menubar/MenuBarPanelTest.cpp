@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
+#include "design/ProminentButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -170,17 +172,49 @@ TEST_F(MenuBarPanelTest, AFailedFirstLoadShowsOnlyTheErrorLine)
     EXPECT_FALSE(panel->todayButton()->isVisibleTo(panel.get()));
     EXPECT_TRUE(panel->tryAgainButton()->isVisibleTo(panel.get()));
     EXPECT_EQ(panel->findChild<QLabel*>("errorText")->text(), "Figures unavailable");
-    // "Try Again" at the small control size, no taller than it needs beside the small error text.
-    QPushButton* tryAgain = panel->tryAgainButton();
-    EXPECT_EQ(tryAgain->font(), Typography::systemFont(11));
-    EXPECT_EQ(tryAgain->iconSize(), QSize(11, 11));
-    const QPushButton regular(tryAgain->icon(), tryAgain->text());
-    EXPECT_LT(tryAgain->sizeHint().height(), regular.sizeHint().height());
 
     fixture.service.routes["GET /users/u1/dashboard"] = json(200, R"({"spendingToday":1,"baseCurrency":"EUR"})");
     panel->tryAgainButton()->click();
     ASSERT_TRUE(waitUntil([&] { return panel->todayButton()->isVisibleTo(panel.get()); }));
     EXPECT_FALSE(panel->tryAgainButton()->isVisibleTo(panel.get()));
+}
+
+TEST_F(MenuBarPanelTest, ThePanelsButtonsTakeTheSmallControlSize)
+{
+    showLoaded();
+    const struct {
+        const char* name;
+        bool prominent;
+    } cases[] = {
+        { "gateOpen", true },
+        { "tryAgain", false },
+        { "newEvent", true },
+        { "openSettings", false },
+        { "openMain", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* button = panel->findChild<QPushButton*>(QString::fromLatin1(c.name));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(qobject_cast<ProminentButton*>(button) != nullptr, c.prominent);
+        EXPECT_EQ(button->font(), Typography::systemFont(11));
+        EXPECT_EQ(button->iconSize(), QSize(11, 11));
+        // Shorter and no wider than the same button at the regular size.
+        std::unique_ptr<QPushButton> regular;
+        if (c.prominent)
+            regular = std::make_unique<ProminentButton>(button->text(), Theme::accent());
+        else
+            regular = std::make_unique<QPushButton>(button->text());
+        regular->setIcon(button->icon());
+        const QSize small = QWidgetItem(button).sizeHint();
+        EXPECT_LT(small.height(), regular->sizeHint().height());
+        EXPECT_LE(small.width(), regular->sizeHint().width());
+    }
+    // The footer's buttons, with a title or only a symbol, line up at one height.
+    QCoreApplication::processEvents();
+    const int footer = panel->newEventButton()->height();
+    for (const char* name : { "openSettings", "openMain" })
+        EXPECT_EQ(panel->findChild<QPushButton*>(QString::fromLatin1(name))->height(), footer) << name;
 }
 
 TEST_F(MenuBarPanelTest, ALongFailureTakesAtMostTwoLinesBesideASmallWarning)
@@ -224,8 +258,9 @@ TEST_F(MenuBarPanelTest, OnlyEventAccountAndResyncBroadcastsRefresh)
     for (const auto& c : cases) {
         const int before = dashboards();
         AppNotices::instance().postDomain({ c.type, c.group, QStringLiteral("x"), QStringLiteral("u2"), std::nullopt });
-        if (c.refreshes)
+        if (c.refreshes) {
             EXPECT_TRUE(waitUntil([&] { return dashboards() == before + 1; })) << int(c.type);
+        }
         QTest::qWait(30);
         EXPECT_EQ(dashboards(), before + (c.refreshes ? 1 : 0)) << int(c.type);
     }
