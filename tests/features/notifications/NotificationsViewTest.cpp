@@ -317,8 +317,10 @@ TEST_F(NotificationsViewTest, PagesLoadWhenRoomOpensUnderTheRowsWithoutScrolling
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = showView();
+        // Both invitations again: the previous case's answer reloads them over a socket.
         ASSERT_TRUE(waitUntil([&] {
-            return view->invitationsBlock()->isVisible() && view->model()->rowCount() == 30 && laidOut(*view);
+            return invitations->pending().size() == 2 && view->invitationsBlock()->isVisible()
+                && view->model()->rowCount() == 30 && laidOut(*view);
         }));
         // The window just short of the last row: 10 points of it are missing.
         QWidget* viewport = view->scrollArea()->viewport();
