@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace pennafor {
 namespace {
 
@@ -35,6 +38,30 @@ protected:
             co_return true;
         }(*store, household));
         return store;
+    }
+    /// The first loaded event that is not a transfer and meets `wanted`, with
+    /// the inspector open on it alone.
+    struct Inspected {
+        QString id;
+        QSet<QString> selection;
+        std::unique_ptr<EventInspector> inspector;
+    };
+    std::unique_ptr<Inspected> inspectFirst(EventsStore& store, const std::function<bool(const EventDTO&)>& wanted)
+    {
+        auto inspected = std::make_unique<Inspected>();
+        for (const EventDTO& e : store.loadedEvents()) {
+            if (!e.isTransfer() && wanted(e)) {
+                inspected->id = e.id;
+                break;
+            }
+        }
+        if (inspected->id.isEmpty())
+            return nullptr;
+        inspected->selection = { inspected->id };
+        QSet<QString>* selection = &inspected->selection;
+        inspected->inspector = std::make_unique<EventInspector>(
+            *session, store, [selection] { return *selection; }, EventInspector::Hooks {});
+        return inspected;
     }
 };
 
@@ -67,20 +94,10 @@ TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
     // Never acknowledged: the inspector adds photos without asking.
     PhotoDisclaimer::setAcknowledged(false);
     auto store = loadedStore();
-    const QList<EventDTO> loaded = store->loadedEvents();
-    ASSERT_FALSE(loaded.isEmpty());
-    QString id;
-    for (const EventDTO& e : loaded) {
-        if (!e.isTransfer() && e.userId == session->user()->id) {
-            id = e.id;
-            break;
-        }
-    }
-    ASSERT_FALSE(id.isEmpty());
-
-    QSet<QString> selection { id };
-    EventInspector inspector(
-        *session, *store, [&selection] { return selection; }, EventInspector::Hooks {});
+    const auto inspected = inspectFirst(*store, [&](const EventDTO& e) { return e.userId == session->user()->id; });
+    ASSERT_TRUE(inspected);
+    const QString id = inspected->id;
+    EventInspector& inspector = *inspected->inspector;
     ASSERT_TRUE(inspector.details());
 
     QTemporaryDir dir;
@@ -116,17 +133,10 @@ TEST_F(InspectorEndToEnd, TheAllRangeShowsTheSubjectsWholeHistory)
         return;
     QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), QStringLiteral("all"));
     auto store = loadedStore();
-    QString id;
-    for (const EventDTO& e : store->loadedEvents()) {
-        if (!e.isTransfer() && !e.subject.isEmpty()) {
-            id = e.id;
-            break;
-        }
-    }
-    ASSERT_FALSE(id.isEmpty());
-    QSet<QString> selection { id };
-    EventInspector inspector(
-        *session, *store, [&selection] { return selection; }, EventInspector::Hooks {});
+    const auto inspected = inspectFirst(*store, [](const EventDTO& e) { return !e.subject.isEmpty(); });
+    ASSERT_TRUE(inspected);
+    const QString id = inspected->id;
+    EventInspector& inspector = *inspected->inspector;
     ASSERT_TRUE(inspector.details());
     EventOverviewPanel* overview = inspector.details()->overview();
     EventOverviewModel& model = overview->model();

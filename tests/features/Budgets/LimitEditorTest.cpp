@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace pennafor;
@@ -29,6 +30,52 @@ namespace {
 QJsonObject body(const RecordedRequest& r)
 {
     return QJsonDocument::fromJson(r.body).object();
+}
+
+/// A stand-in that keeps each budget by id, as the service does: a create for
+/// an id it holds meets 409 with `conflict`; a create it stores is answered by
+/// `storedReply` (which may cut the reply); a change fails with 500 while
+/// `changeFails` holds.
+struct LimitsKeptByID {
+    std::map<QString, QJsonObject> kept;
+    QByteArray conflict = R"({"error":"conflict","message":"A record with this id already exists."})";
+    std::function<CannedReply(const QString& id)> storedReply;
+    bool changeFails = false;
+
+    void serve(SignedInService& service)
+    {
+        service.server.setHandler([this, &service](const RecordedRequest& r) {
+            const QByteArray key = r.method + ' ' + r.path();
+            const QJsonObject record = body(r);
+            const QString id = record["id"].toString();
+            if (key == "POST /groups/g1/limits") {
+                if (kept.contains(id))
+                    return json(409, conflict);
+                kept[id] = record;
+                return storedReply(id);
+            }
+            if (key == "PUT /groups/g1/limits") {
+                if (changeFails)
+                    return json(500, R"({"error":"x","message":"Try later"})");
+                if (!kept.contains(id))
+                    return json(404, R"({"error":"not_found","message":"No such budget."})");
+                kept[id] = record;
+                return json(204, "");
+            }
+            return service.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
+        });
+    }
+};
+
+/// The creates and changes of budgets sent, in order.
+QList<QByteArray> limitWrites(const SignedInService& service)
+{
+    QList<QByteArray> writes;
+    for (const QByteArray& key : service.sent()) {
+        if (key.endsWith(" /groups/g1/limits"))
+            writes << key;
+    }
+    return writes;
 }
 
 LimitDTO stored()
@@ -143,32 +190,18 @@ TEST(LimitEditor, ARetryAfterALostReplyKeepsItsIdAndTheServiceKeepsTheForm)
     // saves again: the repeat meets 409 and the form goes out as a change.
     for (const bool changeFails : { false, true }) {
         SignedInService service;
-        std::map<QString, QJsonObject> kept;
-        service.server.setHandler([&](const RecordedRequest& r) {
-            const QByteArray key = r.method + ' ' + r.path();
-            const QJsonObject record = body(r);
-            const QString id = record["id"].toString();
-            if (key == "POST /groups/g1/limits") {
-                if (kept.contains(id))
-                    return json(409, R"({"error":"conflict","message":"A record with this id already exists."})");
-                kept[id] = record;
-                CannedReply reply = json(200, '"' + id.toUtf8() + '"');
-                if (kept.size() == 1) {
-                    reply.ending = CannedReply::Ending::ResetMidBody;
-                    reply.sentBodyBytes = 3;
-                }
-                return reply;
+        LimitsKeptByID budgets;
+        budgets.changeFails = changeFails;
+        budgets.storedReply = [&budgets](const QString& id) {
+            CannedReply reply = json(200, '"' + id.toUtf8() + '"');
+            if (budgets.kept.size() == 1) {
+                reply.ending = CannedReply::Ending::ResetMidBody;
+                reply.sentBodyBytes = 3;
             }
-            if (key == "PUT /groups/g1/limits") {
-                if (changeFails)
-                    return json(500, R"({"error":"x","message":"Try later"})");
-                if (!kept.contains(id))
-                    return json(404, R"({"error":"not_found","message":"No such budget."})");
-                kept[id] = record;
-                return json(204, "");
-            }
-            return service.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
-        });
+            return reply;
+        };
+        budgets.serve(service);
+        const auto& kept = budgets.kept;
         int saved = 0;
         LimitEditor editor(LimitEditor::Target::create(), *service.session, [&] { ++saved; });
         editor.show();
@@ -180,13 +213,8 @@ TEST(LimitEditor, ARetryAfterALostReplyKeepsItsIdAndTheServiceKeepsTheForm)
         editor.primaryButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return !editor.isSaving() && (saved > 0 || editor.error()); }));
 
-        QList<QByteArray> writes;
-        for (const QByteArray& key : service.sent()) {
-            if (key.endsWith(" /groups/g1/limits"))
-                writes << key;
-        }
-        EXPECT_EQ(
-            writes, (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" }))
+        EXPECT_EQ(limitWrites(service),
+            (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" }))
             << changeFails;
         ASSERT_EQ(kept.size(), 1u);
         if (changeFails) {
@@ -221,25 +249,15 @@ TEST(LimitEditor, AConflictOnTheFirstCreateMeansItIsStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SignedInService service;
-        std::map<QString, QJsonObject> kept;
-        service.server.setHandler([&](const RecordedRequest& r) {
-            const QByteArray key = r.method + ' ' + r.path();
-            const QJsonObject record = body(r);
-            const QString id = record["id"].toString();
-            if (key == "POST /groups/g1/limits") {
-                if (kept.contains(id))
-                    return json(409, c.answer);
-                kept[id] = record;
-                CannedReply dropped;
-                dropped.ending = CannedReply::Ending::CloseWithoutReply;
-                return dropped;
-            }
-            if (key == "PUT /groups/g1/limits") {
-                kept[id] = record;
-                return json(204, "");
-            }
-            return service.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
-        });
+        LimitsKeptByID budgets;
+        budgets.conflict = c.answer;
+        budgets.storedReply = [](const QString&) {
+            CannedReply dropped;
+            dropped.ending = CannedReply::Ending::CloseWithoutReply;
+            return dropped;
+        };
+        budgets.serve(service);
+        const auto& kept = budgets.kept;
         int saved = 0;
         LimitEditor editor(LimitEditor::Target::create(), *service.session, [&] { ++saved; });
         editor.show();
@@ -254,12 +272,7 @@ TEST(LimitEditor, AConflictOnTheFirstCreateMeansItIsStored)
             EXPECT_EQ(editor.result(), QDialog::Accepted);
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept.begin()->second["amountLimit"].toDouble(), 200);
-        QList<QByteArray> writes;
-        for (const QByteArray& key : service.sent()) {
-            if (key.endsWith(" /groups/g1/limits"))
-                writes << key;
-        }
-        EXPECT_EQ(writes,
+        EXPECT_EQ(limitWrites(service),
             c.stored
                 ? (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits", "PUT /groups/g1/limits" })
                 : (QList<QByteArray> { "POST /groups/g1/limits", "POST /groups/g1/limits" }));
