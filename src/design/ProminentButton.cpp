@@ -73,14 +73,18 @@ void ProminentButton::setSymbol(const QString& name)
     updateGeometry();
 }
 
+int ProminentButton::titleWidth() const
+{
+    // Rounded up: a fractional advance cut down would leave the last letter no room.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownButtonText(text()))));
+}
+
 QSize ProminentButton::sizeHint() const
 {
     const Spacing spacing = spacingOf(this);
     const QFontMetrics metrics(font());
     const int iconWidth = icon().isNull() ? 0 : spacing.iconSide + spacing.iconGap;
-    // Rounded up: a fractional advance cut down would leave the last letter no room.
-    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownButtonText(text()))));
-    return QSize(textWidth + iconWidth + 2 * spacing.sidePadding,
+    return QSize(titleWidth() + iconWidth + 2 * spacing.sidePadding,
         std::max(spacing.minimumHeight, metrics.height() + 2 * spacing.verticalPadding));
 }
 
@@ -107,7 +111,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
     painter.setPen(title);
     // As on any push button: "&&" shows one ampersand, a lone "&" marks a shortcut and is not drawn.
     const QString shown = shownButtonText(text());
-    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
+    const int textWidth = titleWidth();
     if (icon().isNull()) {
         // Centred from a whole pixel, so the letters stay crisp.
         const int left = (width() - textWidth) / 2;

@@ -33,6 +33,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The title's width as drawn ("&&" as one "&"), in whole pixels.
+    int titleWidth() const;
+
     ThemeColor m_tint;
     QString m_symbol;
 };

@@ -170,31 +170,30 @@ std::optional<QString> chipIcon(const QString& name, const std::optional<QString
 
 } // namespace
 
-QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
-{
-    const QFontMetricsF metrics(Typography::chip());
-    const qreal icon = chipIcon(name, id) ? chipGlyph + chipSpacing : 0;
-    return QSizeF(std::ceil(2 * chipPadX + icon + metrics.horizontalAdvance(name) + 1),
-        std::ceil(2 * chipPadY + std::max(icon > 0 ? chipGlyph : 0, metrics.height())));
-}
-
 namespace {
 
-/// Room for the name inside a chip `width` wide.
-qreal chipTextRoom(const QString& name, const std::optional<QString>& id, qreal width)
+/// A chip's width around its name: the padding and, when it has one, the glyph.
+qreal chipFrameWidth(bool hasIcon)
 {
-    const qreal icon = chipIcon(name, id) ? chipGlyph + chipSpacing : 0;
-    return width - 2 * chipPadX - icon;
+    return 2 * chipPadX + (hasIcon ? chipGlyph + chipSpacing : 0);
 }
 
 } // namespace
+
+QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
+{
+    const QFontMetricsF metrics(Typography::chip());
+    const bool icon = chipIcon(name, id).has_value();
+    return QSizeF(std::ceil(chipFrameWidth(icon) + metrics.horizontalAdvance(name) + 1),
+        std::ceil(2 * chipPadY + std::max(icon ? chipGlyph : 0, metrics.height())));
+}
 
 QString TagView::chipText(const QString& name, const std::optional<QString>& id, qreal width)
 {
     if (width >= chipSize(name, id).width())
         return name;
     QString shown = QFontMetricsF(Typography::chip())
-                        .elidedText(name, Qt::ElideRight, std::max(0.0, chipTextRoom(name, id, width)));
+                        .elidedText(name, Qt::ElideRight, std::max(0.0, width - chipFrameWidth(chipIcon(name, id).has_value())));
     // Cut just after a word, the ellipsis follows the word: "City…", not "City …".
     if (shown.endsWith(QChar(0x2026))) {
         qsizetype end = shown.size() - 1;
@@ -207,10 +206,9 @@ QString TagView::chipText(const QString& name, const std::optional<QString>& id,
 
 qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)
 {
-    const QFontMetricsF metrics(Typography::chip());
-    const qreal icon = chipIcon(name, id) ? chipGlyph + chipSpacing : 0;
     const QString least = name.left(1) + QChar(0x2026);
-    return std::min(chipSize(name, id).width(), std::ceil(2 * chipPadX + icon + metrics.horizontalAdvance(least) + 1));
+    return std::min(chipSize(name, id).width(),
+        std::ceil(chipFrameWidth(chipIcon(name, id).has_value()) + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
 }
 
 void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
