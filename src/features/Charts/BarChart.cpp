@@ -89,9 +89,13 @@ void BarChart::setBarRatio(qreal ratio)
 
 QRectF BarChart::barRect(qsizetype group, qsizetype bar) const
 {
+    return barRect(group, bar, plotArea(), ticks(maxValue()).last());
+}
+
+QRectF BarChart::barRect(qsizetype group, qsizetype bar, const QRectF& area, double top) const
+{
     if (group < 0 || group >= m_groups.size() || bar < 0 || bar >= m_groups[group].bars.size())
         return {};
-    const QRectF area = plotArea();
     const bool vertical = m_orientation == Orientation::Vertical;
     const double band = (vertical ? area.width() : area.height()) / m_groups.size();
     const double start = (vertical ? area.left() : area.top()) + group * band;
@@ -108,7 +112,7 @@ QRectF BarChart::barRect(qsizetype group, qsizetype bar) const
     const double across = start + offset + bar * barWidth + inset;
     const double thickness = std::max(0.0, barWidth - 2 * inset);
     const double value = m_groups[group].bars[bar].value;
-    const double length = std::isfinite(value) ? std::abs(value) / ticks(maxValue()).last() : 0;
+    const double length = std::isfinite(value) ? std::abs(value) / top : 0;
     if (vertical) {
         const double h = length * area.height();
         return { across, area.bottom() - h, thickness, h };
@@ -173,7 +177,7 @@ void BarChart::paintEvent(QPaintEvent*)
         const double start = (vertical ? area.left() : area.top()) + gi * band;
         for (qsizetype bi = 0; bi < g.bars.size(); ++bi) {
             const auto& b = g.bars[bi];
-            const QRectF r = barRect(gi, bi);
+            const QRectF r = barRect(gi, bi, area, top);
             QPainterPath bar;
             bar.addRoundedRect(r, 3, 3);
             QColor c = b.color.resolve(this);

@@ -53,6 +53,9 @@ protected:
 private:
     QRectF plotArea() const;
     double maxValue() const;
+    /// As the public form, with the plot area and the axis's top worked out
+    /// once by a caller that draws every bar.
+    QRectF barRect(qsizetype group, qsizetype bar, const QRectF& area, double top) const;
 
     QList<Group> m_groups;
     Orientation m_orientation;
