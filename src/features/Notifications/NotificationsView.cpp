@@ -211,7 +211,12 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
         connect(m_model, signal, list, &NotificationList::rowsChanged);
     connect(m_model, &QAbstractItemModel::modelReset, list, &NotificationList::rowsChanged);
-    connect(m_model, &QAbstractItemModel::dataChanged, list, &NotificationList::rowsChanged);
+    // Dimming repaints the rows; only a change of their text changes their height.
+    connect(m_model, &QAbstractItemModel::dataChanged, list,
+        [list](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                list->rowsChanged();
+        });
 
     if (m_store) {
         connect(m_store, &ShellNotifications::notificationsChanged, this, &NotificationsView::refresh);
