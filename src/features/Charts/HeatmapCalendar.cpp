@@ -75,6 +75,7 @@ HeatmapCalendar::HeatmapCalendar(
     setMouseTracking(true);
     setAccessibleName(accessibilityTitle());
     m_widestReadout = widestReadout();
+    m_legendWidth = legendWidth();
     setMinimumSize(sizeHint());
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
@@ -95,7 +96,7 @@ QSize HeatmapCalendar::sizeHint() const
 
 int HeatmapCalendar::legendRowWidth() const
 {
-    return int(std::ceil(m_widestReadout + kReadoutGap + legendWidth()));
+    return int(std::ceil(m_widestReadout + kReadoutGap + m_legendWidth));
 }
 
 qreal HeatmapCalendar::legendWidth() const
@@ -116,12 +117,15 @@ qreal HeatmapCalendar::widestReadout() const
     // (two-digit days), rather than a date written for every day of a year.
     QString widestDate;
     QString widestAmount;
+    qreal widestAmountWidth = 0;
     const QFontMetricsF metrics(readoutFont());
     QMap<int, QDate> latestOfMonth;
     for (const auto& cell : m_cells) {
         const QString amount = amountText(cell);
-        if (metrics.horizontalAdvance(amount) > metrics.horizontalAdvance(widestAmount))
+        if (const qreal w = metrics.horizontalAdvance(amount); w > widestAmountWidth) {
             widestAmount = amount;
+            widestAmountWidth = w;
+        }
         if (const auto day = Format::wireDay().day(cell.id)) {
             QDate& latest = latestOfMonth[day->year() * 12 + day->month()];
             latest = std::max(latest, *day);
@@ -140,13 +144,16 @@ qreal HeatmapCalendar::widestReadout() const
 QRectF HeatmapCalendar::legendRect() const
 {
     const qreal top = kMonthRow + 7 * kPitch + 6;
-    const qreal w = legendWidth();
-    return { width() - w, top, w, kLegend };
+    return { width() - m_legendWidth, top, m_legendWidth, kLegend };
 }
 
 QRectF HeatmapCalendar::readoutRect() const
 {
-    const QString text = readout();
+    return readoutRect(readout());
+}
+
+QRectF HeatmapCalendar::readoutRect(const QString& text) const
+{
     const qreal top = kMonthRow + 7 * kPitch + 6;
     if (text.isEmpty())
         return { 0, top, 0, kLegend };
@@ -272,11 +279,12 @@ void HeatmapCalendar::paintEvent(QPaintEvent*)
     p.setOpacity(1);
 
     // The legend row: the read-out at the leading edge, the legend at the trailing one.
-    const QRectF readoutArea = readoutRect();
+    const QString shownReadout = readout();
+    const QRectF readoutArea = readoutRect(shownReadout);
     p.setFont(readoutFont());
     p.setPen(Theme::secondaryLabel().resolve(this));
     p.drawText(readoutArea, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(readoutFont()).elidedText(readout(), Qt::ElideRight, readoutArea.width()));
+        QFontMetricsF(readoutFont()).elidedText(shownReadout, Qt::ElideRight, readoutArea.width()));
 
     QList<QColor> swatches;
     if (m_measure == ReportMeasure::Balance) {

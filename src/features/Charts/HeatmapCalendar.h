@@ -47,6 +47,8 @@ private:
     QRectF squareRect(int column, int row) const;
     QString readout(const ChartMath::HeatCell& cell) const;
     QString amountText(const ChartMath::HeatCell& cell) const;
+    QRectF readoutRect(const QString& text) const;
+    /// Measured once: the legend's words and font never change.
     qreal legendWidth() const;
     /// The widest read-out any day of the map can show.
     qreal widestReadout() const;
@@ -57,6 +59,7 @@ private:
     ReportMeasure m_measure;
     std::optional<ChartMath::HeatCell> m_hovered;
     qreal m_widestReadout = 0;
+    qreal m_legendWidth = 0;
 };
 
 } // namespace pennafor
