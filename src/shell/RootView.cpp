@@ -30,7 +30,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEasingCurve>
-#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,5 @@
 #include "features/Charts/ChartsView.h"
+#include "support/ScrollMotion.h"
 
 #include "core/AppNotices.h"
 #include "core/api/APIClient.h"

@@ -3,7 +3,6 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsCommandBar.h"
-#include "support/ScrollMotion.h"
 #include "support/SectionFrame.h"
 
 #include <QMap>
@@ -19,6 +18,7 @@ class APIClient;
 class ChartsChoices;
 class ChartsStore;
 class EventsSection;
+class ScrollMotion;
 
 /// The Charts section: a command bar over a canvas of report sections for the
 /// chosen period, measure, account and members. Reloads when its choices or

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QParallelAnimationGroup>

@@ -28,18 +28,6 @@
 
 namespace pennafor {
 
-namespace {
-
-/// The sheet's button row, the buttons at the trailing end.
-QHBoxLayout* inviteButtonRow()
-{
-    QHBoxLayout* bar = sheetButtonRow();
-    bar->addStretch(1);
-    return bar;
-}
-
-} // namespace
-
 InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
@@ -102,7 +90,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     form->addRow(m_failure);
     formColumn->addWidget(formHost, 1);
     formColumn->addWidget(new SeparatorLine(Qt::Horizontal, formPage));
-    QHBoxLayout* bar = inviteButtonRow();
+    QHBoxLayout* bar = sheetButtonRow();
+    bar->addStretch(1);
     m_cancel = new DiscardGuardButton(
         [this] { return !m_email->text().isEmpty(); }, nullptr, [this] { reject(); }, formPage);
     bar->addWidget(m_cancel);
@@ -139,7 +128,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     nudge->addStretch(1);
     nudgeColumn->addWidget(nudgeHost, 1);
     nudgeColumn->addWidget(new SeparatorLine(Qt::Horizontal, nudgePage));
-    QHBoxLayout* nudgeBar = inviteButtonRow();
+    QHBoxLayout* nudgeBar = sheetButtonRow();
+    nudgeBar->addStretch(1);
     m_done = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), tr("Done"), nudgePage);
     nudgeBar->addWidget(m_done);
     nudgeColumn->addLayout(nudgeBar);

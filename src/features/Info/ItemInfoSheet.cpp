@@ -83,7 +83,6 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     title->setElided(true);
     m_title = title;
     m_title->setObjectName(QStringLiteral("info-title"));
-    m_title->setTextFormat(Qt::PlainText);
     header->addWidget(m_title, 0);
     if (target.kind == InfoTarget::Kind::Event && target.discountPercent && *target.discountPercent > 0) {
         auto* pill = new CountPill(

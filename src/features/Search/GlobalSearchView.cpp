@@ -22,7 +22,6 @@
 #include "support/SearchSource.h"
 #include "support/ShellSession.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

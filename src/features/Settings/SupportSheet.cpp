@@ -13,7 +13,6 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>

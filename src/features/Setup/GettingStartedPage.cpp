@@ -1,5 +1,6 @@
 #include "features/Setup/GettingStartedPage.h"
 
+#include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -113,7 +114,7 @@ GettingStartedPage::GettingStartedPage(SetupModel* model, QWidget* parent)
     column->addStretch();
     page->addWidget(body, 1);
 
-    page->addWidget(SetupForm::divider(this));
+    page->addWidget(new SeparatorLine(Qt::Horizontal, this));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(14, 14, 14, 14);
     bar->addStretch();

@@ -21,11 +21,6 @@ QLabel* sectionHeader(const QString& title, QWidget* parent)
     return new TokenLabel(title, Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), parent);
 }
 
-QWidget* divider(QWidget* parent)
-{
-    return new SeparatorLine(Qt::Horizontal, parent);
-}
-
 QScrollArea* scroll(QWidget* content, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
@@ -72,7 +67,7 @@ SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, 
     page.column->addStretch();
     page.page->addWidget(scroll(page.form, owner), 1);
 
-    page.page->addWidget(divider(owner));
+    page.page->addWidget(new SeparatorLine(Qt::Horizontal, owner));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(14, 14, 14, 14);
     bar->addStretch();

@@ -6,7 +6,6 @@
 #include <QString>
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -22,8 +21,6 @@ namespace pennafor::SetupForm {
 
 /// A form section's header.
 QLabel* sectionHeader(const QString& title, QWidget* parent);
-/// A hairline across the page.
-QWidget* divider(QWidget* parent);
 /// A frameless vertical scroll area around `content`.
 QScrollArea* scroll(QWidget* content, QWidget* parent);
 /// Lists the currencies as "EUR — Euro" (data: the code) and selects `code`;

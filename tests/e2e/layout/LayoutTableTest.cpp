@@ -6,6 +6,7 @@
 #include "LayoutChecks.h"
 
 #include "support/Screenshots.h"
+#include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
 #include "support/e2e/SignedIn.h"
 

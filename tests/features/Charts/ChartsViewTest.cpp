@@ -27,6 +27,7 @@
 #include "support/AwaitTask.h"
 #include "support/HostileText.h"
 #include "support/Screenshots.h"
+#include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
 
 #include <QApplication>
