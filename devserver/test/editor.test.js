@@ -10,7 +10,9 @@ let server;
 let anna; let ben; let clara;
 
 before(async () => {
-  server = await start();
+  // Suggestions look back 90 days from today: the demo data moves to end yesterday, as the
+  // app's own stand-in starts it, so that the window holds the same events whatever the date.
+  server = await start({ seedEndsYesterday: true });
   const tokens = await Promise.all([ANNA, BEN, CLARA].map((e) => signIn(server.origin, e)));
   [anna, ben, clara] = tokens.map((t) => api(server.origin, t.body.access_token));
 });
