@@ -21,7 +21,9 @@ export class ValidationError extends Error {
   }
 }
 
-export const badRequest = (code, message) => new ValidationError([{ errorCode: code, errorMessage: message }]);
+// A list error holding one failure, with its status; badRequest is the 400 one.
+export const listError = (status, code, message) => new ValidationError([{ errorCode: code, errorMessage: message }], status);
+export const badRequest = (code, message) => listError(400, code, message);
 export const forbidden = (message = 'You may not do this in this group.') => new HttpError(403, 'forbidden', message);
 export const notFound = (message = 'Not found.') => new HttpError(404, 'not_found', message);
 
