@@ -55,7 +55,7 @@ export function unpackEvents(packed) {
 
 // The events under each of their keys, in one pass: keys in the order they first appear, each
 // key's events in the events' order; an event that names a key twice is listed under it once.
-export function groupEvents(events, keysOf) {
+function groupEvents(events, keysOf) {
   const groups = new Map();
   for (const e of events) {
     for (const key of new Set(keysOf(e))) {
@@ -68,7 +68,7 @@ export function groupEvents(events, keysOf) {
 }
 
 // Monday of the day's week, as a wire day.
-export function weekStart(day) {
+function weekStart(day) {
   const d = new Date(`${day}T00:00:00Z`);
   d.setUTCDate(d.getUTCDate() - ((d.getUTCDay() + 6) % 7));
   return d.toISOString().slice(0, 10);
