@@ -34,9 +34,9 @@ constexpr int kDays = 730;
 constexpr int kPage = 5'000;
 
 /// The synthetic events, oldest first, as the service lists them.
-std::vector<EventDTO> syntheticEvents()
+QList<EventDTO> syntheticEvents()
 {
-    std::vector<EventDTO> events;
+    QList<EventDTO> events;
     events.reserve(kEvents);
     const QStringList subjects { "Groceries", "Coffee", "Bakery", "Lunch with the team", "Fuel", "Pharmacy", "Rent",
         "Cinema tickets", "Transfer", "Salary" };
@@ -112,7 +112,7 @@ double frame(QAbstractItemView& view, QImage& image)
 
 void BM_EventsTableScroll(benchmark::State& state)
 {
-    static const std::vector<EventDTO> events = syntheticEvents();
+    static const QList<EventDTO> events = syntheticEvents();
     testing::FakeFeedSession session;
     session.fillDemo();
     for (const auto& [id, name] : { std::pair { "tag-c", "Cherry" }, std::pair { "tag-d", "Dates and figs" },
@@ -123,14 +123,7 @@ void BM_EventsTableScroll(benchmark::State& state)
         session.tagList.append(tag);
     }
 
-    const auto page = [](qint64 index) {
-        QList<EventDTO> items;
-        const qint64 from = index * kPage;
-        for (qint64 i = from; i < std::min<qint64>(from + kPage, qint64(events.size())); ++i)
-            items.append(events[std::size_t(i)]);
-        return items;
-    };
-    EventsStore store(std::make_unique<bench::ReadySource>(qint64(events.size()), page), nullptr, kPage);
+    EventsStore store(std::make_unique<bench::ReadySource>(events, kPage), nullptr, kPage);
     store.load(QStringLiteral("g-1"));
     QCoreApplication::processEvents();
     while (store.hasOlder()) {

@@ -131,11 +131,15 @@ int scrollPast(bool withPhotos)
 
     testing::FakeFeedSession session;
     session.fillDemo();
-    // One page holds them all.
-    const auto page = [&list](qint64 index) { return index == 0 ? list : QList<EventDTO> {}; };
-    EventsStore store(std::make_unique<bench::ReadySource>(qint64(list.size()), page), nullptr, 500);
+    // Every event is loaded before the scrolling starts.
+    constexpr qint64 kPage = 500;
+    EventsStore store(std::make_unique<bench::ReadySource>(list, kPage), nullptr, kPage);
     store.load(QStringLiteral("g-1"));
     QCoreApplication::processEvents();
+    while (store.hasOlder()) {
+        store.loadOlder();
+        QCoreApplication::processEvents();
+    }
     EventsFeedModel model(store, &session);
 
     QTemporaryDir folder;

@@ -23,6 +23,12 @@ public:
         , m_page(std::move(page))
     { }
 
+    /// Serves `all` (oldest first) in pages of `pageSize`.
+    ReadySource(QList<EventDTO> all, qint64 pageSize)
+        : m_count(all.size())
+        , m_page([all = std::move(all), pageSize](qint64 index) { return all.mid(index * pageSize, pageSize); })
+    { }
+
     QCoro::Task<qint64> number(QString path) override
     {
         co_return path.contains(QStringLiteral("/count")) ? m_count : 0;

@@ -21,7 +21,9 @@ export class ValidationError extends Error {
   }
 }
 
-export const badRequest = (code, message) => new ValidationError([{ errorCode: code, errorMessage: message }]);
+// A list error holding one failure, with its status; badRequest is the 400 one.
+export const listError = (status, code, message) => new ValidationError([{ errorCode: code, errorMessage: message }], status);
+export const badRequest = (code, message) => listError(400, code, message);
 export const forbidden = (message = 'You may not do this in this group.') => new HttpError(403, 'forbidden', message);
 export const notFound = (message = 'Not found.') => new HttpError(404, 'not_found', message);
 
@@ -85,17 +87,22 @@ export async function readJSON(req) {
   if (!type.toLowerCase().startsWith('application/json')) {
     throw badRequest('invalid_body', 'The request body must be JSON (Content-Type application/json).');
   }
+  const text = body.toString('utf8');
   let value;
   try {
-    value = JSON.parse(body.toString('utf8'));
+    value = JSON.parse(text);
   } catch {
     throw badRequest('invalid_json', 'The request body is not valid JSON.');
   }
-  if (!wellFormed(value)) {
+  // Decoding bytes never yields a lone surrogate (bad bytes become U+FFFD), so only a
+  // \uD800-\uDFFF escape can bring one in: without such an escape there is nothing to walk.
+  if (SURROGATE_ESCAPE.test(text) && !wellFormed(value)) {
     throw badRequest('invalid_body', 'The request body holds text that is not well-formed Unicode (an unpaired surrogate).');
   }
   return value;
 }
+
+const SURROGATE_ESCAPE = /\\u[dD][89a-fA-F]/;
 
 // Whether every string of a parsed JSON value, keys included, is well-formed Unicode. JSON
 // lets a "\ud800" escape stand alone; stored, such text makes every later answer that carries

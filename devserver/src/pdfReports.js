@@ -55,7 +55,7 @@ export function unpackEvents(packed) {
 
 // The events under each of their keys, in one pass: keys in the order they first appear, each
 // key's events in the events' order; an event that names a key twice is listed under it once.
-export function groupEvents(events, keysOf) {
+function groupEvents(events, keysOf) {
   const groups = new Map();
   for (const e of events) {
     for (const key of new Set(keysOf(e))) {
@@ -68,7 +68,7 @@ export function groupEvents(events, keysOf) {
 }
 
 // Monday of the day's week, as a wire day.
-export function weekStart(day) {
+function weekStart(day) {
   const d = new Date(`${day}T00:00:00Z`);
   d.setUTCDate(d.getUTCDate() - ((d.getUTCDay() + 6) % 7));
   return d.toISOString().slice(0, 10);
@@ -110,16 +110,17 @@ function partialNote(page, totals) {
   if (totals.some((t) => t.partial)) page.note('* Some amounts have no exchange rate and are not in this total.');
 }
 
+// What a report draws with: the reader's formats and the conversion into the base currency,
+// made once per report and shared by its header and its body.
+export const reportTools = (input) => ({ f: new Formats(input.locale), money: converter(input) });
+
 // The document's title and subtitle, for renderPdf.
-export function reportHeader(input) {
-  const f = new Formats(input.locale);
+export function reportHeader(input, f = new Formats(input.locale)) {
   return { title: input.title, subtitle: `${f.day(input.from)} – ${f.day(input.to)}` };
 }
 
 // The events day by day with each day's total, then the range's spending, income and balance.
-function eventsReport(input, events, page) {
-  const f = new Formats(input.locale);
-  const money = converter(input);
+function eventsReport(input, events, page, { f, money } = reportTools(input)) {
   const accountName = (id) => input.accounts.get(id)?.name ?? '';
   if (!events.length) { page.heading('No events'); return; }
   const totals = [];
@@ -142,9 +143,7 @@ function eventsReport(input, events, page) {
 }
 
 // Totals by tag (split between an event's tags), by week and by account.
-function insightsReport(input, events, page) {
-  const f = new Formats(input.locale);
-  const money = converter(input);
+function insightsReport(input, events, page, { f, money } = reportTools(input)) {
   if (!events.length) { page.heading('No events'); return; }
   const sums = [];
   const section = (title, keyOf, nameOf, part) => {
@@ -162,9 +161,7 @@ function insightsReport(input, events, page) {
 }
 
 // One tag's total, its daily spend, each member's share of its spending and its largest events.
-function tagReport(input, events, page) {
-  const f = new Formats(input.locale);
-  const money = converter(input);
+function tagReport(input, events, page, { f, money } = reportTools(input)) {
   if (!events.length) { page.heading('No events'); return; }
   const all = total(events, money, tagShare);
   page.heading('Total');

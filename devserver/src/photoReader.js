@@ -22,11 +22,9 @@ export class ReaderBusy extends Error {}
 export class PhotoReader {
   constructor({
     workers = Math.max(2, Math.min(4, availableParallelism() - 1)), timeLimitMs = DEFAULT_TIME_LIMIT_MS,
-    perOwner = MAX_READINGS_PER_MEMBER,
   } = {}) {
     this.pool = new WorkerPool(SCRIPT, { workers, closedText: 'the photo reader is closed', stoppedText: 'the photo reader stopped' });
     this.timeLimitMs = timeLimitMs;
-    this.perOwner = perOwner;
     this.owners = new Map(); // owner -> readings waiting or running
   }
 
@@ -38,7 +36,7 @@ export class PhotoReader {
   read(photos, { known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner } = {}) {
     if (this.pool.closed) return Promise.reject(new Error('the photo reader is closed'));
     const held = owner === undefined ? 0 : this.owners.get(owner) ?? 0;
-    if (held >= this.perOwner) return Promise.reject(new TooManyReadings('too many readings of this member at once'));
+    if (held >= MAX_READINGS_PER_MEMBER) return Promise.reject(new TooManyReadings('too many readings of this member at once'));
     if (owner !== undefined) this.owners.set(owner, held + 1);
     return new Promise((resolve, reject) => {
       const job = { message: { photos, known, tolerance }, worker: undefined };

@@ -7,7 +7,7 @@ import jpeg from 'jpeg-js';
 // Decoding costs in proportion to pixels times components, so a photo's cost is counted in
 // pixels of three components; one scan may cost at most two of the largest colour photos.
 export const MAX_EDGE = 2576;
-export const MAX_COMPONENTS = 4;
+const MAX_COMPONENTS = 4;
 export const MAX_SCAN_COST = 2 * MAX_EDGE * MAX_EDGE;
 // A progressive photo of the app's has about ten scans; each scan costs a pass over every block.
 export const MAX_SCANS = 64;

@@ -5,7 +5,7 @@ import { packedBuffers } from './pdfReports.js';
 import { WorkerPool } from './workerPool.js';
 
 const SCRIPT = new URL('./reportWorker.js', import.meta.url);
-export const REPORT_WORKERS = 2;
+const REPORT_WORKERS = 2;
 
 export class ReportRenderer {
   constructor({ workers = REPORT_WORKERS } = {}) {

@@ -8,9 +8,12 @@ const segment = (marker, body) => Buffer.concat([Buffer.from([0xff, marker]), u1
 const SOI = Buffer.from([0xff, 0xd8]);
 const EOI = Buffer.from([0xff, 0xd9]);
 const quantisation = segment(0xdb, Buffer.concat([Buffer.from([0]), Buffer.alloc(64, 1)]));
-const frame = (marker, width, height) => segment(marker, Buffer.concat([Buffer.from([8]), u16(height), u16(width), Buffer.from([1, 1, 0x11, 0])]));
+// A frame's header and a scan's header over `count` components, numbered from 1, all sampled
+// alike and using table 0.
+const ids = (count, rest) => Array.from({ length: count }, (_, c) => Buffer.from([c + 1, ...rest]));
+const frame = (marker, width, height, count = 1) => segment(marker, Buffer.concat([Buffer.from([8]), u16(height), u16(width), Buffer.from([count]), ...ids(count, [0x11, 0])]));
 const table = (classAndId, symbol) => segment(0xc4, Buffer.concat([Buffer.from([classAndId, 1]), Buffer.alloc(15), Buffer.from([symbol])]));
-const scanOf = (start, end) => segment(0xda, Buffer.from([1, 1, 0x00, start, end, 0]));
+const scanOf = (start, end, count = 1) => segment(0xda, Buffer.concat([Buffer.from([count]), ...ids(count, [0x00]), Buffer.from([start, end, 0])]));
 
 // Scan data from a text of bits, padded with ones, every 0xFF byte followed by a stuffed zero.
 function bits(text) {
@@ -54,10 +57,7 @@ export function progressive(width, height, scans) {
 // (one scan over all of them), its scan data missing: jpeg-js reads zeros past the end, so
 // decoding it costs a pass over every block of every component.
 export function components(width, height, count) {
-  const perComponent = Buffer.concat(Array.from({ length: count }, (_, c) => Buffer.from([c + 1, 0x11, 0])));
-  const sof = segment(0xc0, Buffer.concat([Buffer.from([8]), u16(height), u16(width), Buffer.from([count]), perComponent]));
-  const sos = segment(0xda, Buffer.concat([Buffer.from([count]), ...Array.from({ length: count }, (_, c) => Buffer.from([c + 1, 0x00])), Buffer.from([0, 63, 0])]));
-  return Buffer.concat([SOI, quantisation, sof, table(0x00, 0), table(0x10, 0), sos]);
+  return Buffer.concat([SOI, quantisation, frame(0xc0, width, height, count), table(0x00, 0), table(0x10, 0), scanOf(0, 63, count)]);
 }
 
 // A picture the app could send at its largest (2576 px square), smooth so that it stays small.

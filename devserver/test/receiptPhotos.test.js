@@ -73,7 +73,7 @@ test('the time limit counts from arrival: a reading that had to wait is refused 
 });
 
 test('a member has at most two readings waiting or running; the next is refused at once, and taken once one ends', async (t) => {
-  const reader = new PhotoReader({ workers: 1, perOwner: 2 });
+  const reader = new PhotoReader({ workers: 1 });
   t.after(() => reader.close());
   const running = reader.read([slowPhoto], { owner: 'anna', timeLimitMs: 200 });
   const waiting = reader.read([baseline(16, 16)], { owner: 'anna' });

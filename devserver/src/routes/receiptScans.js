@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import {
-  BodyReader, HttpError, ValidationError, badRequest, leadingFields, multipartBoundary, parseMultipart, sendJSON,
+  BodyReader, HttpError, badRequest, leadingFields, listError, multipartBoundary, parseMultipart, sendJSON,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
@@ -58,13 +58,13 @@ export default function register(route, h) {
   // decoded in a worker within the time limit, as one of the member's few readings at once.
   async function recognised(ctx, photos) {
     if (decodingCost(photos) > MAX_SCAN_COST) return undefined;
-    const busy = () => new ValidationError([{ errorCode: 'receipt_reader_busy', errorMessage: BUSY }], 503);
+    const busy = () => listError(503, 'receipt_reader_busy', BUSY);
     const known = await demoReceipts(photoReader).catch((err) => { throw err instanceof ReaderBusy ? busy() : err; });
     try {
       const { match } = await photoReader.read(photos, { known: known.map((d) => d.print), tolerance: TOLERANCE, owner: ctx.me.id });
       return known[match];
     } catch (err) {
-      if (err instanceof TooManyReadings) throw new ValidationError([{ errorCode: 'too_many_scans', errorMessage: TOO_MANY }], 429);
+      if (err instanceof TooManyReadings) throw listError(429, 'too_many_scans', TOO_MANY);
       if (err instanceof ReaderBusy) throw busy();
       return undefined; // too slow, or the worker failed: not a photo of ours
     }

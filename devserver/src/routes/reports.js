@@ -5,9 +5,10 @@ import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
 import { reportLocale } from '../pdf.js';
 import { packEvents } from '../pdfReports.js';
+import { dayNumber } from '../reporting.js';
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsSeenBy, inGroup, member, reportRenderer, store } = h;
+  const { s, accountsOf, currencyOf, eventsSeenBy, inGroup, member, reportRenderer, store, tagsOf } = h;
 
   // The range, the hidden switch, the locale and the account filter, checked; failures listed.
   function reportQuery(ctx, groupId, { accountKey }) {
@@ -42,14 +43,15 @@ export default function register(route, h) {
     const rates = new Map();
     for (const r of s.rates.rates) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
     const accounts = new Map();
-    for (const a of s.accounts) {
-      if (a.groupId === groupId && !accounts.has(a.id)) accounts.set(a.id, { name: a.name, code: currencyOf(a)?.code });
-    }
+    for (const a of accountsOf(groupId)) if (!accounts.has(a.id)) accounts.set(a.id, { name: a.name, code: currencyOf(a)?.code });
     return {
       title, locale: q.locale, from: q.from, to: q.to, base: s.preferences[ctx.me.id]?.baseCurrency || 'USD', accounts, rates,
       events: packEvents(events),
     };
   }
+
+  // A member's name, or the address when the name is empty.
+  const userName = (id) => { const u = h.user(id); return u?.name || u?.email || ''; };
 
   async function sendPdf(ctx, kind, input) {
     const bytes = await reportRenderer.render(kind, input);
@@ -71,7 +73,7 @@ export default function register(route, h) {
     const group = store.group(p.groupId);
     const input = reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, eventsIn(ctx, p.groupId, q));
     input.tagNames = new Map();
-    for (const t of s.tags) if (t.groupId === p.groupId && !input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
+    for (const t of tagsOf(p.groupId)) if (!input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
     return sendPdf(ctx, 'insights', input);
   });
 
@@ -84,8 +86,8 @@ export default function register(route, h) {
     const events = eventsIn(ctx, p.groupId, q).filter((e) => e.tags.includes(tag.id));
     const input = reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
     input.tagName = tag.name;
-    input.days = Math.round((Date.parse(q.to) - Date.parse(q.from)) / 86400000) + 1;
-    input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, store.userById(id)?.name || store.userById(id)?.email || '']));
+    input.days = dayNumber(q.to) - dayNumber(q.from) + 1;
+    input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, userName(id)]));
     return sendPdf(ctx, 'tag', input);
   });
 }
