@@ -40,6 +40,17 @@ void TokenLabel::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
     m_elided = false;
+    forgetLines();
+    setWordWrap(true);
+    updateGeometry();
+    update();
+}
+
+void TokenLabel::setShowsLaidLines()
+{
+    m_showsLaidLines = true;
+    m_elided = false;
+    forgetLines();
     setWordWrap(true);
     updateGeometry();
     update();
@@ -47,7 +58,31 @@ void TokenLabel::setMaximumLines(int lines)
 
 QStringList TokenLabel::shownLines(int width) const
 {
+    // QLabel::setText is not virtual: the text the lines were laid out for
+    // tells whether they still hold.
+    if (m_linesText != text()) {
+        m_lines.clear();
+        m_linesText = text();
+    }
+    const auto known = m_lines.constFind(width);
+    if (known != m_lines.cend())
+        return *known;
+    // Only the few widths of a resize in progress are worth keeping.
+    if (m_lines.size() >= 8)
+        m_lines.clear();
+    const QStringList laidOut = layLines(width);
+    m_lines.insert(width, laidOut);
+    return laidOut;
+}
+
+QStringList TokenLabel::layLines(int width) const
+{
     return wrapLines(text(), font(), width, m_maximumLines);
+}
+
+void TokenLabel::forgetLines()
+{
+    m_lines.clear();
 }
 
 QStringList TokenLabel::wrapLines(const QString& text, const QFont& font, int width, int maxLines)
@@ -77,7 +112,7 @@ QStringList TokenLabel::wrapLines(const QString& text, const QFont& font, int wi
 
 QSize TokenLabel::sizeHint() const
 {
-    if (m_maximumLines == 0)
+    if (!showsLines())
         return QLabel::sizeHint();
     const QSize hint = QLabel::sizeHint();
     return QSize(hint.width(), heightForWidth(hint.width()));
@@ -85,7 +120,7 @@ QSize TokenLabel::sizeHint() const
 
 QSize TokenLabel::minimumSizeHint() const
 {
-    if (m_maximumLines > 0)
+    if (showsLines())
         return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, fontMetrics().lineSpacing());
     if (!m_elided)
         return QLabel::minimumSizeHint();
@@ -94,7 +129,7 @@ QSize TokenLabel::minimumSizeHint() const
 
 int TokenLabel::heightForWidth(int width) const
 {
-    if (m_maximumLines == 0)
+    if (!showsLines())
         return QLabel::heightForWidth(width);
     const QMargins margins = contentsMargins();
     const qsizetype lines = std::max<qsizetype>(1, shownLines(width - margins.left() - margins.right()).size());
@@ -111,6 +146,8 @@ bool TokenLabel::event(QEvent* event)
 
 void TokenLabel::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange)
+        forgetLines();
     if (event->type() == QEvent::PaletteChange && !m_applying)
         applyColor();
     QLabel::changeEvent(event);
@@ -134,7 +171,7 @@ void TokenLabel::applyColor()
 
 void TokenLabel::paintEvent(QPaintEvent* event)
 {
-    if (m_maximumLines > 0) {
+    if (showsLines()) {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
         const QRect area = contentsRect();

@@ -2,6 +2,7 @@
 
 #include "design/ThemeColor.h"
 
+#include <QHash>
 #include <QLabel>
 
 namespace pennafor {
@@ -20,7 +21,9 @@ public:
     /// Wraps at word boundaries to at most `lines` lines, the last ending in
     /// "…" when text is left over; 0 for no limit.
     void setMaximumLines(int lines);
-    /// The lines shown at `width`.
+    /// The lines shown at `width`, laid out once per width until the text,
+    /// the font or the line limit changes: painting and the layout's height
+    /// questions ask again and again.
     QStringList shownLines(int width) const;
     /// `text` wrapped at word boundaries to `width`, at most `maxLines` lines
     /// (0: any number), the rest sharing the last line and cut with "…".
@@ -31,17 +34,31 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    /// How the text is laid out in lines at `width`; by default wrapped at word
+    /// boundaries to the maximum lines. An override may depend only on the
+    /// text, the font, the width and what it fixed at construction.
+    virtual QStringList layLines(int width) const;
+    /// Shows the lines layLines() gives, one a row, even without a line limit:
+    /// for a label that lays out its text its own way.
+    void setShowsLaidLines();
+
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();
+    bool showsLines() const { return m_maximumLines > 0 || m_showsLaidLines; }
+    void forgetLines();
 
     ThemeColor m_color;
     bool m_elided = false;
     int m_maximumLines = 0;
+    bool m_showsLaidLines = false;
     bool m_applying = false;
+    // The lines per width, for m_linesText.
+    mutable QHash<int, QStringList> m_lines;
+    mutable QString m_linesText;
 };
 
 } // namespace pennafor

@@ -112,6 +112,71 @@ TEST(TokenLabel, WrapsToAtMostItsLinesAndEndsTheLastWithAnEllipsis)
     }
 }
 
+TEST(TokenLabel, ItsLinesFollowTheTextTheLimitAndTheFont)
+{
+    const QString words = QStringLiteral("Marienplatz 1, Altstadt-Lehel, 80331 Munich, Upper Bavaria, Germany");
+    const int width = 150;
+    TokenLabel label(QStringLiteral("Short"), Theme::secondaryLabel(), Typography::systemFont(11));
+    label.setMaximumLines(2);
+    ASSERT_EQ(label.shownLines(width), QStringList { QStringLiteral("Short") });
+
+    label.setText(words);
+    QStringList before = label.shownLines(width);
+    EXPECT_EQ(before, TokenLabel::wrapLines(words, label.font(), width, 2));
+
+    label.setMaximumLines(3);
+    EXPECT_NE(label.shownLines(width), before);
+    EXPECT_EQ(label.shownLines(width), TokenLabel::wrapLines(words, label.font(), width, 3));
+
+    before = label.shownLines(width);
+    label.setFont(Typography::systemFont(16));
+    EXPECT_NE(label.shownLines(width), before);
+    EXPECT_EQ(label.shownLines(width), TokenLabel::wrapLines(words, label.font(), width, 3));
+    EXPECT_EQ(label.heightForWidth(width), 3 * label.fontMetrics().lineSpacing());
+}
+
+namespace {
+
+/// One word a line, whatever the width; counts how often it lays out.
+class WordPerLine : public TokenLabel {
+public:
+    explicit WordPerLine(const QString& text)
+        : TokenLabel(text, Theme::label(), Typography::systemFont(11))
+    {
+        setShowsLaidLines();
+    }
+    mutable int layouts = 0;
+
+protected:
+    QStringList layLines(int) const override
+    {
+        ++layouts;
+        return text().split(u' ');
+    }
+};
+
+} // namespace
+
+TEST(TokenLabel, ALabelLayingOutItsOwnLinesShowsThemOneARowLaidOutOncePerWidth)
+{
+    WordPerLine label(QStringLiteral("one two three"));
+    const int row = label.fontMetrics().lineSpacing();
+    EXPECT_EQ(label.shownLines(300), (QStringList { "one", "two", "three" }));
+    EXPECT_EQ(label.heightForWidth(300), 3 * row);
+    label.resize(300, label.heightForWidth(300));
+    const QImage shot = label.grab().toImage();
+    const QColor ground = shot.pixelColor(shot.width() - 1, 0);
+    const int band = shot.height() / 3; // one row, in the picture's pixels
+    for (int line = 0; line < 3; ++line) {
+        bool ink = false;
+        for (int y = line * band; y < (line + 1) * band && !ink; ++y)
+            for (int x = 0; x < shot.width() && !ink; ++x)
+                ink = shot.pixelColor(x, y) != ground;
+        EXPECT_TRUE(ink) << "nothing drawn on row " << line;
+    }
+    EXPECT_EQ(label.layouts, 1) << "height and painting share the lines laid out at one width";
+}
+
 TEST(IconSegmentedPicker, SelectionFollowsTheValueBothWays)
 {
     IconSegmentedPicker picker(measureSegments());

@@ -9,7 +9,6 @@
 #include "design/Typography.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -80,22 +79,7 @@ public:
         , m_pieces(std::move(pieces))
     {
         setObjectName(QStringLiteral("limitInfoLine"));
-        setWordWrap(true);
-    }
-
-    /// The lines at `width`, laid out once per width and font: painting and
-    /// the layout's height questions ask again and again.
-    QStringList lines(int width) const
-    {
-        const auto known = m_lines.constFind(width);
-        if (known != m_lines.cend())
-            return *known;
-        // Only the few widths of a resize in progress are worth keeping.
-        if (m_lines.size() >= 8)
-            m_lines.clear();
-        const QStringList laidOut = LimitCard::infoLines(m_pieces, font(), width);
-        m_lines.insert(width, laidOut);
-        return laidOut;
+        setShowsLaidLines();
     }
 
     QSize sizeHint() const override
@@ -104,39 +88,18 @@ public:
         return { width, heightForWidth(width) };
     }
     QSize minimumSizeHint() const override { return { 40, fontMetrics().lineSpacing() }; }
-    int heightForWidth(int width) const override
-    {
-        return int(std::max<qsizetype>(1, lines(width).size())) * fontMetrics().lineSpacing();
-    }
 
 protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::FontChange)
-            m_lines.clear();
-        TokenLabel::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        int y = 0;
-        for (const QString& line : lines(width())) {
-            painter.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()),
-                int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
-            y += fontMetrics().lineSpacing();
-        }
-    }
+    QStringList layLines(int width) const override { return LimitCard::infoLines(m_pieces, font(), width); }
 
 private:
     int oneLineWidth() const
     {
-        const QStringList one = lines(QWIDGETSIZE_MAX);
+        const QStringList one = shownLines(QWIDGETSIZE_MAX);
         return one.isEmpty() ? 0 : fontMetrics().horizontalAdvance(one.first()) + 1;
     }
 
     QStringList m_pieces;
-    mutable QHash<int, QStringList> m_lines;
 };
 
 LimitBar::LimitBar(double fraction, ThemeColor fill, std::optional<double> marker, QWidget* parent)
@@ -303,7 +266,7 @@ std::optional<QString> LimitCard::resetText() const
 
 QStringList LimitCard::infoLines() const
 {
-    return m_info->lines(m_info->width());
+    return m_info->shownLines(m_info->width());
 }
 
 QStringList LimitCard::infoLines(const QStringList& pieces, const QFont& font, int width)

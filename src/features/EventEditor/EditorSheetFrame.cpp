@@ -1,41 +1,13 @@
 #include "features/EventEditor/EditorSheetFrame.h"
 
+#include "design/ClearOfBarScrollArea.h"
 #include "design/SeparatorLine.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace pennafor {
-
-namespace {
-/// A scroll area whose content never runs under its vertical scroll bar: styles
-/// that float the bar over the content get the bar's width kept free beside it.
-class SheetScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
-            reserveBar();
-        return QScrollArea::event(event);
-    }
-
-private:
-    void reserveBar()
-    {
-        const bool floats = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
-        const int width = floats ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) : 0;
-        setViewportMargins(0, 0, width, 0);
-    }
-};
-} // namespace
 
 EditorSheetFrame::Frame EditorSheetFrame::build(QWidget& sheet)
 {
@@ -43,7 +15,7 @@ EditorSheetFrame::Frame EditorSheetFrame::build(QWidget& sheet)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* scroll = new SheetScrollArea(&sheet);
+    auto* scroll = new ClearOfBarScrollArea(ClearOfBarScrollArea::Room::Always, &sheet);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,16 +10,13 @@
 #include "features/Events/PredictionsPanel.h"
 #include "features/Events/SelectionTotalPanel.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace pennafor {
 
 EventInspector::EventInspector(Session& session, EventsStore& store, Selection selection, Hooks hooks, QWidget* parent)
-    : QScrollArea(parent)
+    : ClearOfBarScrollArea(Room::WhileScrollable, parent)
     , m_session(session)
     , m_store(&store)
     , m_selection(std::move(selection))
@@ -50,8 +47,6 @@ EventInspector::EventInspector(Session& session, EventsStore& store, Selection s
     m_column->addStretch(1);
     setWidget(content);
 
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &EventInspector::reserveBar);
-
     for (auto signal : { &EventsStore::sectionsChanged, &EventsStore::resetDone, &EventsStore::windowChanged })
         connect(&store, signal, this, &EventInspector::scheduleRefresh);
     connect(&store, &EventsStore::rowsChanged, this, &EventInspector::scheduleRefresh);
@@ -61,25 +56,6 @@ EventInspector::EventInspector(Session& session, EventsStore& store, Selection s
 EventInspector::~EventInspector()
 {
     clearPanels();
-}
-
-bool EventInspector::event(QEvent* event)
-{
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
-        reserveBar();
-    return QScrollArea::event(event);
-}
-
-void EventInspector::reserveBar()
-{
-    // A bar that takes its own room narrows the viewport by itself; one that
-    // floats over the content gets its width kept free while there is anything
-    // to scroll. Narrower, the content only grows taller, so this settles.
-    QScrollBar* bar = verticalScrollBar();
-    const bool floats = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
-    const int width = floats && bar->maximum() > 0 ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) : 0;
-    if (viewportMargins().right() != width)
-        setViewportMargins(0, 0, width, 0);
 }
 
 void EventInspector::scheduleRefresh()

@@ -2,13 +2,13 @@
 
 #include "core/events/EventOverviewModel.h"
 #include "core/events/InspectorLayout.h"
+#include "design/ClearOfBarScrollArea.h"
 #include "features/EventEditor/EditorTargets.h"
 #include "features/Events/PredictionsPanel.h"
 #include "features/Events/SelectionTotalPanel.h"
 #include "features/Events/SingleEventDetails.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QSet>
 
 #include <functional>
@@ -28,7 +28,7 @@ class Session;
 /// The inspector column beside the events table. It follows the table's
 /// selection over the events the store has loaded and shows the hint, one
 /// event's details, or the selection's total, each with today's predictions.
-class EventInspector : public QScrollArea {
+class EventInspector : public ClearOfBarScrollArea {
     Q_OBJECT
 public:
     using Selection = std::function<QSet<QString>()>;
@@ -56,12 +56,7 @@ public Q_SLOTS:
     /// Re-reads the selection and the loaded events.
     void refresh();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    /// Keeps the content clear of a scroll bar that floats over it while it shows.
-    void reserveBar();
     void scheduleRefresh();
     void clearPanels();
 
