@@ -42,14 +42,6 @@ QString groupPath(const QString& groupID)
     return QStringLiteral("/groups/") + PathEncoding::id(groupID);
 }
 
-/// After a failed currency step. With the list failed too the picker would
-/// have no choices and the user no way on: the list is read again at once.
-QCoro::Task<> reloadCurrenciesIfNone(QPointer<Session> session)
-{
-    if (session && session->currencies().isEmpty())
-        co_await session->loadCurrencies();
-}
-
 } // namespace
 
 SetupModel::SetupModel(Session& session, APIClient& api, QObject* parent)
@@ -381,8 +373,10 @@ QCoro::Task<> SetupModel::completeFresh()
             setError(failure);
             setWorking(false);
         }
-        if (currencyFailed)
-            co_await reloadCurrenciesIfNone(session);
+        // With the list failed too the picker would have no choices and the
+        // user no way on: the list is read again at once.
+        if (currencyFailed && session)
+            co_await session->loadCurrenciesIfNone();
         co_return;
     }
 
@@ -433,8 +427,10 @@ QCoro::Task<> SetupModel::completeResume()
             setError(failure);
             setWorking(false);
         }
-        if (currencyFailed)
-            co_await reloadCurrenciesIfNone(session);
+        // With the list failed too the picker would have no choices and the
+        // user no way on: the list is read again at once.
+        if (currencyFailed && session)
+            co_await session->loadCurrenciesIfNone();
         co_return;
     }
     std::optional<InitialSetupProgressDTO> progress;
@@ -513,8 +509,8 @@ QCoro::Task<> SetupModel::join(InvitationDTO invitation)
         setPhase(Phase::done());
     }
     setWorking(false);
-    if (currencyOpen)
-        co_await reloadCurrenciesIfNone(session);
+    if (currencyOpen && session)
+        co_await session->loadCurrenciesIfNone();
 }
 
 QCoro::Task<> SetupModel::createTag(QString name, TagKind kind)
