@@ -258,6 +258,19 @@ QCoro::Task<> SetupModel::postOnce(QString path, Json body)
     }
 }
 
+QCoro::Task<> SetupModel::stepFailed(
+    QPointer<SetupModel> self, QPointer<Session> session, QString failure, bool currencyFailed)
+{
+    if (self) {
+        self->setError(failure);
+        self->setWorking(false);
+    }
+    // With the list failed too the picker would have no choices and the
+    // user no way on: the list is read again at once.
+    if (currencyFailed && session)
+        co_await session->loadCurrenciesIfNone();
+}
+
 QCoro::Task<> SetupModel::completeFresh()
 {
     QPointer<SetupModel> self(this);
@@ -369,14 +382,7 @@ QCoro::Task<> SetupModel::completeFresh()
         failure = Session::describe(error);
     }
     if (failure) {
-        if (self) {
-            setError(failure);
-            setWorking(false);
-        }
-        // With the list failed too the picker would have no choices and the
-        // user no way on: the list is read again at once.
-        if (currencyFailed && session)
-            co_await session->loadCurrenciesIfNone();
+        co_await stepFailed(self, session, *failure, currencyFailed);
         co_return;
     }
 
@@ -423,14 +429,7 @@ QCoro::Task<> SetupModel::completeResume()
         failure = Session::describe(error);
     }
     if (failure) {
-        if (self) {
-            setError(failure);
-            setWorking(false);
-        }
-        // With the list failed too the picker would have no choices and the
-        // user no way on: the list is read again at once.
-        if (currencyFailed && session)
-            co_await session->loadCurrenciesIfNone();
+        co_await stepFailed(self, session, *failure, currencyFailed);
         co_return;
     }
     std::optional<InitialSetupProgressDTO> progress;
