@@ -244,18 +244,12 @@ QStringList SetupModel::groupTagNames() const
 
 QCoro::Task<> SetupModel::postOnce(QString path, Json body)
 {
-    try {
-        // The reply names the new record; the id made here is the one kept.
-        auto sending = m_api.post<QString>(std::move(path), std::move(body));
-        co_await sending;
-    } catch (const APIError& error) {
-        // The id is this record's own, so the service holds it already: an
-        // earlier press, or the network layer's silent re-send of this very
-        // request, got there and only the reply was lost.
-        if (holdsTheID(error))
-            co_return;
-        throw;
-    }
+    APIClient& api = m_api;
+    // The reply names the new record; the id made here is the one kept.
+    const auto post = [&api, &path, &body] { return api.post<QString>(path, body); };
+    // What an earlier try stored is kept as it is.
+    const auto keep = []() -> QCoro::Task<> { co_return; };
+    co_await createOnce(post, keep);
 }
 
 QCoro::Task<> SetupModel::stepFailed(
