@@ -139,6 +139,9 @@ public:
     /// that the next save does not write the old value back.
     void notePreferencesStored(const std::function<void(UserPreferencesDTO&)>& change);
     QCoro::Task<> loadCurrencies();
+    /// Loads the currency list only when none is held and no load of it is
+    /// running; a call meeting a running load leaves it to that load.
+    QCoro::Task<> loadCurrenciesIfNone();
     QCoro::Task<> loadRates();
     /// The amount in the user's base currency; none when it cannot be
     /// converted (no base currency, no rate, unknown currency).
@@ -236,6 +239,7 @@ private:
     bool m_isAuthenticating = false;
     std::optional<QString> m_authError;
     QList<CurrencyDTO> m_currencies;
+    int m_currencyLoads = 0; ///< loads of the currency list on their way
     std::optional<CurrencyRatesResponseDTO> m_rates;
     std::optional<UserPreferencesDTO> m_preferences;
     std::optional<UserPreferencesDTO> m_confirmedPreferences;

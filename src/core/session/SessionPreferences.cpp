@@ -130,11 +130,21 @@ QCoro::Task<> Session::loadCurrencies()
 {
     QPointer<Session> self(this);
     QList<CurrencyDTO> list;
+    ++m_currencyLoads;
     try {
         list = co_await m_api.get<QList<CurrencyDTO>>(QStringLiteral("/currencies"));
     } catch (const std::exception&) { }
-    if (self)
-        set(m_currencies, list, &Session::currenciesChanged);
+    if (!self)
+        co_return;
+    --m_currencyLoads;
+    set(m_currencies, list, &Session::currenciesChanged);
+}
+
+QCoro::Task<> Session::loadCurrenciesIfNone()
+{
+    if (!m_currencies.isEmpty() || m_currencyLoads > 0)
+        co_return;
+    co_await loadCurrencies();
 }
 
 QCoro::Task<> Session::loadRates()

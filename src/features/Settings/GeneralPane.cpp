@@ -313,14 +313,8 @@ void GeneralPane::relaunch()
 
 void GeneralPane::loadCurrenciesIfNeeded()
 {
-    if (m_loadingCurrencies || !m_session.preferences() || !m_session.currencies().isEmpty() || !isVisible())
-        return;
-    m_loadingCurrencies = true;
-    QPointer<GeneralPane> self(this);
-    m_session.loadCurrencies().then([self] {
-        if (self)
-            self->m_loadingCurrencies = false;
-    });
+    if (m_session.preferences() && isVisible())
+        m_session.loadCurrenciesIfNone();
 }
 
 void GeneralPane::sync()

@@ -4,7 +4,6 @@
 #include "features/Settings/InterfaceLanguage.h"
 #include "support/ShellEnvironment.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -68,7 +67,6 @@ private:
     ShellEnvironment m_env;
     InterfaceLanguage m_language;
     bool m_relaunchNeeded = false;
-    bool m_loadingCurrencies = false;
 
     QComboBox* m_languagePicker = nullptr;
     QWidget* m_relaunchRow = nullptr;

@@ -42,14 +42,6 @@ QString groupPath(const QString& groupID)
     return QStringLiteral("/groups/") + PathEncoding::id(groupID);
 }
 
-/// After a failed currency step. With the list failed too the picker would
-/// have no choices and the user no way on: the list is read again at once.
-QCoro::Task<> reloadCurrenciesIfNone(QPointer<Session> session)
-{
-    if (session && session->currencies().isEmpty())
-        co_await session->loadCurrencies();
-}
-
 } // namespace
 
 SetupModel::SetupModel(Session& session, APIClient& api, QObject* parent)
@@ -252,18 +244,25 @@ QStringList SetupModel::groupTagNames() const
 
 QCoro::Task<> SetupModel::postOnce(QString path, Json body)
 {
-    try {
-        // The reply names the new record; the id made here is the one kept.
-        auto sending = m_api.post<QString>(std::move(path), std::move(body));
-        co_await sending;
-    } catch (const APIError& error) {
-        // The id is this record's own, so the service holds it already: an
-        // earlier press, or the network layer's silent re-send of this very
-        // request, got there and only the reply was lost.
-        if (holdsTheID(error))
-            co_return;
-        throw;
+    APIClient& api = m_api;
+    // The reply names the new record; the id made here is the one kept.
+    const auto post = [&api, &path, &body] { return api.post<QString>(path, body); };
+    // What an earlier try stored is kept as it is.
+    const auto keep = []() -> QCoro::Task<> { co_return; };
+    co_await createOnce(post, keep);
+}
+
+QCoro::Task<> SetupModel::stepFailed(
+    QPointer<SetupModel> self, QPointer<Session> session, QString failure, bool currencyFailed)
+{
+    if (self) {
+        self->setError(failure);
+        self->setWorking(false);
     }
+    // With the list failed too the picker would have no choices and the
+    // user no way on: the list is read again at once.
+    if (currencyFailed && session)
+        co_await session->loadCurrenciesIfNone();
 }
 
 QCoro::Task<> SetupModel::completeFresh()
@@ -377,12 +376,7 @@ QCoro::Task<> SetupModel::completeFresh()
         failure = Session::describe(error);
     }
     if (failure) {
-        if (self) {
-            setError(failure);
-            setWorking(false);
-        }
-        if (currencyFailed)
-            co_await reloadCurrenciesIfNone(session);
+        co_await stepFailed(self, session, *failure, currencyFailed);
         co_return;
     }
 
@@ -429,12 +423,7 @@ QCoro::Task<> SetupModel::completeResume()
         failure = Session::describe(error);
     }
     if (failure) {
-        if (self) {
-            setError(failure);
-            setWorking(false);
-        }
-        if (currencyFailed)
-            co_await reloadCurrenciesIfNone(session);
+        co_await stepFailed(self, session, *failure, currencyFailed);
         co_return;
     }
     std::optional<InitialSetupProgressDTO> progress;
@@ -513,8 +502,8 @@ QCoro::Task<> SetupModel::join(InvitationDTO invitation)
         setPhase(Phase::done());
     }
     setWorking(false);
-    if (currencyOpen)
-        co_await reloadCurrenciesIfNone(session);
+    if (currencyOpen && session)
+        co_await session->loadCurrenciesIfNone();
 }
 
 QCoro::Task<> SetupModel::createTag(QString name, TagKind kind)

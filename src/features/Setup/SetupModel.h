@@ -123,6 +123,10 @@ private:
     /// Posts a creation with an id of its own, kept across tries: the service's
     /// refusal of an id it holds counts as done.
     QCoro::Task<> postOnce(QString path, Json body);
+    /// Shows a failed step and ends the work; after a failed currency step a
+    /// failed currency list is read again. Static, since the model may be gone.
+    static QCoro::Task<> stepFailed(
+        QPointer<SetupModel> self, QPointer<Session> session, QString failure, bool currencyFailed);
 
     QPointer<Session> m_session;
     APIClient& m_api;

@@ -259,6 +259,26 @@ TEST_F(SessionTest, ConversionNeedsRates)
     EXPECT_EQ(server.requests.size(), before);
 }
 
+TEST_F(SessionTest, CurrenciesLoadOnlyWhenNoneAreHeldAndNoneAreOnTheirWay)
+{
+    const auto currencyReads = [this] { return sent().count("GET /currencies"); };
+    routes["GET /currencies"] = reply(500, R"({"message":"Try again later."})");
+    run(session->loadCurrenciesIfNone());
+    EXPECT_TRUE(session->currencies().isEmpty());
+    EXPECT_EQ(currencyReads(), 1);
+
+    // Still none: read again, and a second call meeting that read sends nothing.
+    routes["GET /currencies"] = reply(200, R"([{"id":"c1","code":"EUR","description":"Euro"}])");
+    auto first = session->loadCurrenciesIfNone();
+    run(session->loadCurrenciesIfNone());
+    run(std::move(first));
+    EXPECT_EQ(session->currencies().size(), 1);
+    EXPECT_EQ(currencyReads(), 2);
+
+    run(session->loadCurrenciesIfNone());
+    EXPECT_EQ(currencyReads(), 2);
+}
+
 TEST_F(SessionTest, SignOutEndsTheProviderSessionClearsAndResets)
 {
     QSettings().setValue("pennafor2.lastGroupID", "g1");
