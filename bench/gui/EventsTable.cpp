@@ -124,12 +124,7 @@ void BM_EventsTableScroll(benchmark::State& state)
     }
 
     EventsStore store(std::make_unique<bench::ReadySource>(events, kPage), nullptr, kPage);
-    store.load(QStringLiteral("g-1"));
-    QCoreApplication::processEvents();
-    while (store.hasOlder()) {
-        store.loadOlder();
-        QCoreApplication::processEvents();
-    }
+    bench::loadEverything(store, QStringLiteral("g-1"));
     EventsFeedModel model(store, &session);
     EventsTable table(model);
     table.resize(1000, 640);

@@ -134,12 +134,7 @@ int scrollPast(bool withPhotos)
     // Every event is loaded before the scrolling starts.
     constexpr qint64 kPage = 500;
     EventsStore store(std::make_unique<bench::ReadySource>(list, kPage), nullptr, kPage);
-    store.load(QStringLiteral("g-1"));
-    QCoreApplication::processEvents();
-    while (store.hasOlder()) {
-        store.loadOlder();
-        QCoreApplication::processEvents();
-    }
+    bench::loadEverything(store, QStringLiteral("g-1"));
     EventsFeedModel model(store, &session);
 
     QTemporaryDir folder;

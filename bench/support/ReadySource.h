@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/events/EventsPageSource.h"
+#include "core/events/EventsStore.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -46,5 +48,17 @@ private:
     qint64 m_count;
     Page m_page;
 };
+
+/// Loads `group` into `store` and then every older page, so that the whole
+/// list is in before a run starts.
+inline void loadEverything(EventsStore& store, const QString& group)
+{
+    store.load(group);
+    QCoreApplication::processEvents();
+    while (store.hasOlder()) {
+        store.loadOlder();
+        QCoreApplication::processEvents();
+    }
+}
 
 } // namespace pennafor::bench

@@ -1,4 +1,5 @@
 #include "design/ClearOfBarScrollArea.h"
+#include "support/FloatingScrollBarStyle.h"
 
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -9,24 +10,6 @@
 using namespace pennafor;
 
 namespace {
-
-/// Scroll bars that float over the content, 24 wide.
-class FloatingBarStyle : public QProxyStyle {
-public:
-    int styleHint(
-        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_ScrollBar_Transient)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_ScrollBarExtent)
-            return 24;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
 
 /// The room kept free right of the viewport.
 int roomRightOfViewport(const QScrollArea& area)
@@ -53,7 +36,7 @@ TEST(ClearOfBarScrollArea, KeepsAFloatingBarsWidthFreeAlwaysOrWhileThereIsAnythi
         { Room::Always, false, 50, 0 }, // a bar of its own room is left to the scroll area
         { Room::WhileScrollable, false, 50, 0 },
     };
-    FloatingBarStyle floating;
+    pennafor::testing::FloatingScrollBarStyle floating;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.room == Room::Always ? "always" : "while scrollable")
             + (c.floating ? ", floating, " : ", ") + std::to_string(c.contentHeight) + " tall");
@@ -77,7 +60,7 @@ TEST(ClearOfBarScrollArea, KeepsAFloatingBarsWidthFreeAlwaysOrWhileThereIsAnythi
 
 TEST(ClearOfBarScrollArea, WhileScrollableFollowsTheContentGrowingAndShrinking)
 {
-    FloatingBarStyle floating;
+    pennafor::testing::FloatingScrollBarStyle floating;
     ClearOfBarScrollArea area(ClearOfBarScrollArea::Room::WhileScrollable);
     area.setFrameShape(QFrame::NoFrame);
     area.setWidgetResizable(true);

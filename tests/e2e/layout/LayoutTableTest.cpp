@@ -5,6 +5,7 @@
 
 #include "LayoutChecks.h"
 
+#include "support/FloatingScrollBarStyle.h"
 #include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
@@ -212,24 +213,6 @@ struct AppWindow {
     QMainWindow window;
     RootView* root;
     MenuCommands menus;
-};
-
-/// Scroll bars that float over the content, as some desktop styles draw them, and wide.
-class OverlayScrollBarStyle : public QProxyStyle {
-public:
-    int styleHint(
-        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_ScrollBar_Transient)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_ScrollBarExtent)
-            return 24;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
 };
 
 /// The events table may scroll sideways: its columns need more than the window can give.
@@ -639,7 +622,7 @@ TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
 
     // Styles whose scroll bars float over the content (transient, and wide here)
     // must still leave the form's right edge clear of the bar.
-    OverlayScrollBarStyle overlay;
+    testing::FloatingScrollBarStyle overlay;
     for (QScrollArea* area : editor->findChildren<QScrollArea*>()) {
         if (!area->isVisible() || !area->widget())
             continue;
@@ -938,7 +921,7 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
     auto* inspector = qobject_cast<EventInspector*>(events->inspectorColumn());
     ASSERT_NE(inspector, nullptr);
     ASSERT_NE(inspector->details(), nullptr);
-    OverlayScrollBarStyle overlay;
+    testing::FloatingScrollBarStyle overlay;
     auto* split = qobject_cast<QSplitter*>(inspector->parentWidget());
     ASSERT_NE(split, nullptr);
     const QList<int> sizes = split->sizes();
