@@ -3,6 +3,7 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptLanguages.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/InlineFailure.h"
 #include "design/SymbolView.h"
@@ -80,6 +81,7 @@ GeneralPane::GeneralPane(Session& session, const ShellEnvironment& env, Interfac
     m_relaunch = new QPushButton(
         Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath")), tr("Relaunch Now"), m_relaunchRow);
     m_relaunch->setObjectName(QStringLiteral("relaunch"));
+    setSmallControlSize(m_relaunch);
     m_relaunch->setEnabled(m_env.relauncher != nullptr);
     relaunchLayout->addWidget(m_relaunch);
     languageColumn->addWidget(m_relaunchRow);

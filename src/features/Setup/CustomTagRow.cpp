@@ -1,6 +1,7 @@
 #include "features/Setup/CustomTagRow.h"
 
 #include "core/TextRules.h"
+#include "design/ControlSize.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -61,7 +62,7 @@ CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWid
     m_field->setFont(Typography::systemFont(11));
     m_add = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("Add"), this);
     m_add->setObjectName(QStringLiteral("customTagAdd"));
-    m_add->setFont(Typography::systemFont(11));
+    setSmallControlSize(m_add);
     row->addWidget(m_field, 1);
     row->addWidget(m_add);
     column->addLayout(row);

@@ -3,6 +3,7 @@
 #include "core/receipts/ReceiptLanguages.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/InlineFailure.h"
+#include "design/Typography.h"
 #include "features/Settings/InterfaceLanguage.h"
 #include "support/AppRelauncher.h"
 #include "support/MenuBarExtraSetting.h"
@@ -266,6 +267,9 @@ TEST_F(GeneralPaneTest, ChoosingALanguageStoresItAndOffersARelaunch)
     EXPECT_EQ(QSettings().value(InterfaceLanguage::key()).toString(), QStringLiteral("fr"));
     EXPECT_EQ(shown->languagePicker()->currentText(), QStringLiteral("Français"));
     EXPECT_TRUE(shown->relaunchRow()->isVisible());
+    // "Relaunch Now" at the small control size, beside its 11-point note.
+    EXPECT_EQ(shown->relaunchButton()->font(), Typography::systemFont(11));
+    EXPECT_EQ(shown->relaunchButton()->iconSize(), QSize(11, 11));
 
     pick(shown->languagePicker(), QStringLiteral("system"));
     EXPECT_FALSE(QSettings().contains(InterfaceLanguage::key()));

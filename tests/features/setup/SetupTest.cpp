@@ -10,6 +10,7 @@
 #include "design/InlineFailure.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "features/Inventory/TagKindPicker.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/FreshSetupPage.h"
@@ -608,6 +609,8 @@ TEST_F(SetupTest, CustomTagsFollowTheRowRules)
     open();
     CustomTagRow* row = view->freshPage()->customTagRow();
     EXPECT_FALSE(row->addButton()->isEnabled());
+    EXPECT_EQ(row->addButton()->font(), Typography::systemFont(11));
+    EXPECT_EQ(row->addButton()->iconSize(), QSize(11, 11));
     EXPECT_FALSE(row->kindPicker()->isVisibleTo(view.get()));
 
     struct Case {
