@@ -37,6 +37,7 @@
 #include "support/FeatureEnv.h"
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -513,6 +514,10 @@ TEST_F(InsightLooks, SpacingsAsDrawn)
         {});
     drilldown.resize(900, drilldown.sizeHint().height());
     drilldown.show();
+    for (const QPushButton* button : drilldown.findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Open full view") || button->text() == QLatin1String("Export PDF"))
+            EXPECT_TRUE(pennafor::testing::isSmallControl(button));
+    }
 
     // The income card: sources 4 below the tiles' block, the months 6 below the sources.
     IncomeReportDTO income;

@@ -7,6 +7,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
+#include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
 #include "design/Symbols.h"
@@ -273,6 +274,7 @@ void EventsSection::refresh()
     if (!more.isEmpty()) {
         auto* button = new QPushButton(more, this);
         button->setObjectName(QStringLiteral("loadMoreGroups"));
+        setSmallControlSize(button);
         button->setFlat(true);
         connect(button, &QPushButton::clicked, this, &EventsSection::loadMore);
         m_rows->addWidget(button);

@@ -8,6 +8,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/ColorDot.h"
+#include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -183,12 +184,14 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     if (report) {
         auto* full = new QPushButton(
             Symbols::icon(QStringLiteral("arrow.up.forward.square")), chartsTr("Open full view"), this);
+        setSmallControlSize(full);
         connect(full, &QPushButton::clicked, this, [actions, id = report->tagId] {
             if (actions.openFullView)
                 actions.openFullView(id);
         });
         header->addWidget(full);
         auto* pdf = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), chartsTr("Export PDF"), this);
+        setSmallControlSize(pdf);
         connect(pdf, &QPushButton::clicked, this, [actions, id = report->tagId, name = report->tagName] {
             if (actions.exportPDF)
                 actions.exportPDF(id, name);

@@ -6,6 +6,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
@@ -89,7 +90,7 @@ QWidget* twoLines(const QString& first, const QFont& firstFont, const QString& s
 QPushButton* smallButton(const QString& title, const QString& symbol, QWidget* parent)
 {
     auto* b = new QPushButton(symbol.isEmpty() ? QIcon() : Symbols::icon(symbol), title, parent);
-    b->setFont(Typography::systemFont(11));
+    setSmallControlSize(b);
     return b;
 }
 
@@ -500,7 +501,7 @@ void GroupsView::renderNow()
             };
             QPushButton* acceptButton = new ProminentButton(tr("Accept"), Theme::accent(), section);
             acceptButton->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-            acceptButton->setFont(Typography::systemFont(11));
+            setSmallControlSize(acceptButton);
             connect(acceptButton, &QPushButton::clicked, this, [answer] { answer(true, false); });
             QPushButton* decline = smallButton(tr("Decline"), QStringLiteral("xmark"), section);
             connect(decline, &QPushButton::clicked, this, [answer] { answer(false, false); });

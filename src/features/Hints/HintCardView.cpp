@@ -1,7 +1,10 @@
 #include "features/Hints/HintCardView.h"
 
+#include "core/DetachedTask.h"
 #include "core/api/APIClient.h"
+#include "core/hints/HintsText.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -10,8 +13,6 @@
 #include "design/Typography.h"
 #include "support/AppSection.h"
 #include "support/Navigator.h"
-#include "core/DetachedTask.h"
-#include "core/hints/HintsText.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -195,7 +196,7 @@ void HintCardView::rebuild()
             cta->setSymbol(QStringLiteral("arrow.right"));
         cta->setObjectName(QStringLiteral("hintAction"));
         cta->setAccessibleName(card->cta);
-        cta->setFont(Typography::systemFont(11));
+        setSmallControlSize(cta);
         connect(cta, &QPushButton::clicked, this, &HintCardView::takeCTA);
         m_cta = cta;
         details->addWidget(cta, 0, Qt::AlignLeft);

@@ -2,6 +2,7 @@
 
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/ProminentButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -321,7 +322,7 @@ QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)
     block->setObjectName(QStringLiteral("block"));
     block->setToolTip(tr("Decline and stop this person from inviting you again"));
     for (QPushButton* button : { static_cast<QPushButton*>(accept), decline, block }) {
-        button->setFont(Typography::systemFont(11));
+        setSmallControlSize(button);
         line->addWidget(button);
     }
     const auto respond = [this, invitation](bool acceptIt, bool blockIt) {

@@ -1,6 +1,7 @@
 #include "features/Overview/InvitationsBanner.h"
 
 #include "core/overview/DashboardFigures.h"
+#include "design/ControlSize.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -58,8 +59,7 @@ private:
 QPushButton* bannerButton(const QString& text, const QString& symbol, QWidget* parent)
 {
     auto* button = new QPushButton(Symbols::icon(symbol), text, parent);
-    button->setFont(Typography::systemFont(11));
-    button->setIconSize(QSize(10, 10));
+    setSmallControlSize(button);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -89,7 +89,7 @@ InvitationsBanner::InvitationsBanner(const QList<InvitationDTO>& pending, Respon
         group->addWidget(new TokenLabel(item.sentence, Theme::label(), Typography::systemFont(11.5), this));
         auto* accept = new ProminentButton(overviewTr("Accept"), Theme::accent(), this);
         accept->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-        accept->setFont(Typography::systemFont(11));
+        setSmallControlSize(accept);
         item.accept = accept;
         item.decline = bannerButton(overviewTr("Decline"), QStringLiteral("xmark"), this);
         item.block = bannerButton(overviewTr("Block"), QStringLiteral("hand.raised"), this);

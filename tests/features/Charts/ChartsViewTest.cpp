@@ -29,6 +29,7 @@
 #include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -788,6 +789,7 @@ TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
     auto* events = view->findChild<EventsSection*>();
     ASSERT_TRUE(events);
     EXPECT_EQ(events->loadMoreText(), "Load 2 more");
+    EXPECT_TRUE(pennafor::testing::isSmallControl(events->findChild<QPushButton*>(QStringLiteral("loadMoreGroups"))));
     const auto page = *view->store().eventGroups();
     events->toggle(page.items[0]);
     ASSERT_TRUE(waitUntil([&] { return events->items().contains("FreshMart"); }));

@@ -8,6 +8,7 @@
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
 #include "support/FeatureEnv.h"
+#include "support/SmallControl.h"
 #include "support/TitleBarClose.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     EXPECT_TRUE(test::waitUntil([&] { return copySymbol() == "doc.on.doc"; }));
 
     f.service.routes["DELETE /groups/g1/invitations/i1"] = json(204, "");
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view.withdrawButton("i1")));
     view.withdrawButton("i1")->click();
     ASSERT_NE(view.confirmation(), nullptr);
     EXPECT_EQ(view.confirmation()->text(), "Withdraw the invitation to new@example.com?");

@@ -19,6 +19,7 @@
 #include "support/AwaitTask.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
+#include "support/SmallControl.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -351,6 +352,10 @@ TEST_F(NotificationsViewTest, TheInvitationsScrollWithTheRows)
     QWidget* viewport = view->scrollArea()->viewport();
     QScrollBar* page = view->scrollArea()->verticalScrollBar();
     EXPECT_FALSE(view->list()->verticalScrollBar()->isVisible()) << "one scroll bar, the page's";
+    for (const char* answer : { "accept", "decline", "block" })
+        EXPECT_TRUE(pennafor::testing::isSmallControl(
+            view->invitationsBlock()->findChild<QPushButton*>(QString::fromLatin1(answer))))
+            << answer;
     EXPECT_EQ(view->list()->verticalScrollBar()->maximum(), 0) << "the list never scrolls on its own";
     ASSERT_GT(page->maximum(), 200);
     // Above the rows at the top of the page, and moving with them.

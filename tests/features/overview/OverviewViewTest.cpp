@@ -17,6 +17,7 @@
 #include "features/Overview/TagsCard.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
+#include "support/SmallControl.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -393,6 +394,8 @@ TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
         InvitationsBanner banner(
             { invitation }, [](const InvitationDTO&, bool, bool, std::function<void()> done) { done(); });
         banner.resize(900, 60);
+        for (const QPushButton* button : banner.findChildren<QPushButton*>())
+            EXPECT_TRUE(pennafor::testing::isSmallControl(button));
         expectShownAsTyped(banner, hostile, "invitations banner");
         EXPECT_LT(banner.sizeHint().height(), 120) << hostile.toStdString();
 
