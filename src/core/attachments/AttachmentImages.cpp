@@ -1,6 +1,7 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include "core/api/APIClient.h"
+#include "core/attachments/JpegScans.h"
 #include "core/attachments/PhotoReader.h"
 #include "core/files/PrivateFolder.h"
 
@@ -104,8 +105,10 @@ QRect middleOf(const QSize& size)
 
 } // namespace
 
-QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
+QImage AttachmentImages::fromElsewhere(const QByteArray& bytes, const PrepareReader& prepare)
 {
+    if (JpegScans::count(bytes, kMaxJpegScans) > kMaxJpegScans)
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -116,17 +119,8 @@ QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
         const QSize stored = reader.size();
         if (tooManyPixels(stored))
             return {};
-        if (stored.isValid()) {
-            // Readers like JPEG's then decode a smaller picture to begin with.
-            // Both are given in the stored orientation; the middle and the
-            // shorter side are the same either way round.
-            const QSize scaled = coveringSize(stored, side);
-            if (scaled != stored)
-                reader.setScaledSize(scaled);
-            const QRect middle = middleOf(scaled);
-            if (middle.size() != scaled)
-                reader.setScaledClipRect(middle);
-        }
+        if (stored.isValid())
+            prepare(reader, stored);
         image = reader.read();
     }
     // A format Qt has no reader for, such as a phone's HEIC photo: its header
@@ -143,6 +137,24 @@ QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
     // after it.
     if (image.isNull() || tooManyPixels(image.size()))
         return {};
+    return image;
+}
+
+QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
+{
+    QImage image = fromElsewhere(bytes, [side](QImageReader& reader, const QSize& stored) {
+        // Readers like JPEG's then decode a smaller picture to begin with.
+        // Both are given in the stored orientation; the middle and the
+        // shorter side are the same either way round.
+        const QSize scaled = coveringSize(stored, side);
+        if (scaled != stored)
+            reader.setScaledSize(scaled);
+        const QRect middle = middleOf(scaled);
+        if (middle.size() != scaled)
+            reader.setScaledClipRect(middle);
+    });
+    if (image.isNull())
+        return image;
     // What was read at full size (its size was not known beforehand) comes
     // to the same size here.
     const QSize scaled = coveringSize(image.size(), side);
@@ -154,10 +166,34 @@ QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
     return image;
 }
 
+QImage AttachmentImages::preview(const QString& path, const QSize& box)
+{
+    if (box.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The stored orientation may be turned before it is shown: the photo is
+    // decoded to fit the box's longer side either way round, then fitted.
+    const int longer = std::max(box.width(), box.height());
+    QImage image = fromElsewhere(file.readAll(), [longer](QImageReader& reader, const QSize& stored) {
+        if (stored.width() > longer || stored.height() > longer)
+            reader.setScaledSize(stored.scaled(longer, longer, Qt::KeepAspectRatio));
+    });
+    if (image.isNull())
+        return image;
+    const QSize fitted = image.size().scaled(box, Qt::KeepAspectRatio);
+    if (fitted != image.size())
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 int AttachmentImages::thumbnailSide()
 {
-    // The sharpest screen: a window may move onto it.
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    // The sharpest screen: a window may move onto it. Without a GUI (a tool,
+    // the tests) there is no screen, and the application is no QGuiApplication.
+    const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const qreal ratio = gui ? gui->devicePixelRatio() : 1.0;
     return int(std::ceil(kThumbnailEdge * std::max<qreal>(ratio, 1.0)));
 }
 

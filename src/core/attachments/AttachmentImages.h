@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QImageReader;
+
 namespace pennafor {
 
 /// The photos of events as images: a bounded memory cache of decoded images
@@ -24,7 +26,8 @@ namespace pennafor {
 /// Photos come from other members at any size, so they are decoded on worker
 /// threads, straight to the size the thumbnails show, and only the result
 /// comes back to the GUI thread, which alone touches the cache and the
-/// downloads in flight. The full-size preview reads its own local copy.
+/// downloads in flight. The full-size preview reads its own local copy, under
+/// the same bounds.
 ///
 /// Local copies live in a private folder (0700) under the user's cache
 /// location, named by the attachment id (only plain ids are accepted),
@@ -76,6 +79,17 @@ public:
     /// Runs on any thread.
     static QImage thumbnail(const QByteArray& bytes, int side);
 
+    /// The photo in the file at `path` upright and scaled to fit `box`, for
+    /// the full-size preview (decoded no larger than that where the format
+    /// allows). Null when the file is no image,
+    /// or, as for thumbnails, a photo that states more than `kMaxPhotoPixels`
+    /// or a JPEG of more than `kMaxJpegScans` scans. Runs on any thread.
+    static QImage preview(const QString& path, const QSize& box);
+
+    /// `kThumbnailEdge` in pixels of the sharpest screen; 1 pixel a point
+    /// where there is no screen (an application without a GUI).
+    static int thumbnailSide();
+
     static constexpr int kCacheLimit = 80;
     /// The edge, in points, that a kept image's shorter side covers: the
     /// largest frame a photo fills (the event details' 64 × 48 thumbnail).
@@ -86,14 +100,24 @@ public:
     /// whose format tells no size beforehand is dropped once decoded. This
     /// holds whatever Qt's bound on decoded pictures (`ImageDecodeLimit`).
     static constexpr qint64 kMaxPhotoPixels = 50'000'000;
+    /// A JPEG of more scans than this is not decoded either: a progressive
+    /// decoder passes over the whole picture once per scan. The service takes
+    /// no more in a photo; one the app writes has about ten.
+    static constexpr int kMaxJpegScans = 64;
 
 private:
     class Flight;
 
+    /// Given a photo's reader and the size its header states, asks for a
+    /// smaller picture where the reader can decode one.
+    using PrepareReader = std::function<void(QImageReader& reader, const QSize& stored)>;
+    /// A photo from another member or the service, decoded under the bounds:
+    /// null when it is no image, states more than `kMaxPhotoPixels` (or has
+    /// them once decoded), or is a JPEG of more than `kMaxJpegScans` scans.
+    static QImage fromElsewhere(const QByteArray& bytes, const PrepareReader& prepare);
+
     QCoro::Task<void> fetch(std::shared_ptr<Flight> flight, QString path);
     bool ensureFolder() const;
-    /// `kThumbnailEdge` in pixels of the sharpest screen.
-    static int thumbnailSide();
 
     Download m_download;
     QString m_folder;

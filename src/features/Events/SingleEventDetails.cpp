@@ -30,6 +30,9 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace pennafor {
 
@@ -277,8 +280,13 @@ void SingleEventDetails::preview(const AttachmentDTO& attachment)
         const std::optional<QString> file = co_await copying;
         if (!self || !file)
             co_return;
-        const QImage image(*file);
-        if (image.isNull())
+        QSize room(900, 700);
+        if (const QScreen* screen = self->screen())
+            room = room.boundedTo(screen->availableSize() * 0.8);
+        // Another member's photo: decoded on a worker, at the size shown.
+        QFuture<QImage> decoding = QtConcurrent::run(&AttachmentImages::preview, *file, room);
+        const QImage image = co_await decoding;
+        if (!self || image.isNull())
             co_return;
         auto* dialog = new QDialog(self);
         dialog->setObjectName(QStringLiteral("photoPreview"));
@@ -286,10 +294,7 @@ void SingleEventDetails::preview(const AttachmentDTO& attachment)
         dialog->setWindowTitle(tr("Photo"));
         auto* column = new QVBoxLayout(dialog);
         auto* label = new QLabel(dialog);
-        QSize room(900, 700);
-        if (const QScreen* screen = self->screen())
-            room = room.boundedTo(screen->availableSize() * 0.8);
-        label->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        label->setPixmap(QPixmap::fromImage(image));
         column->addWidget(label);
         dialog->show();
     }(self, attachment);

@@ -1,11 +1,14 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/attachments/PhotoReader.h"
 #include "support/ImageBytes.h"
+#include "support/ProgressiveJpeg.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -23,6 +26,8 @@
 #include <unistd.h>
 
 using namespace pennafor;
+using pennafor::testing::kMostProgressiveScans;
+using pennafor::testing::progressiveJpeg;
 
 namespace {
 
@@ -126,6 +131,31 @@ QByteArray jpegStating(int width, int height)
         at += 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]));
     }
     return {};
+}
+
+/// `image` as a progressive JPEG, as image writers make one (about ten scans).
+QByteArray progressivelyEncoded(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+/// `jpeg` with a few stray bytes before every scan but the first, which a
+/// decoder passes over.
+QByteArray strayBytesBeforeLaterScans(QByteArray jpeg)
+{
+    const QByteArray marker = QByteArray::fromHex("FFDA");
+    qsizetype at = jpeg.indexOf(marker);
+    while ((at = jpeg.indexOf(marker, at + 2)) >= 0) {
+        jpeg.insert(at, "stray");
+        at += 5;
+    }
+    return jpeg;
 }
 
 /// A HEIC file whose header states `width` × `height` pixels: a small one
@@ -431,6 +461,79 @@ TEST(AttachmentThumbnails, CoverTheEdgeAtTheScreensPixelRatioAndHoldTheLimit)
     EXPECT_EQ(AttachmentImages::thumbnail(landscape, 64).size(), QSize(85, 64));
     EXPECT_EQ(AttachmentImages::thumbnail(jpegStating(7072, 7072), 128), QImage());
     EXPECT_EQ(AttachmentImages::thumbnail("not an image", 64), QImage());
+}
+
+TEST(AttachmentThumbnails, TheirSideIsKnownWithoutAGuiApplication)
+{
+    // These tests run under a plain core application: no screen, one pixel a point.
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    EXPECT_EQ(AttachmentImages::thumbnailSide(), AttachmentImages::kThumbnailEdge);
+}
+
+TEST(AttachmentThumbnails, AJpegOfMoreScansThanTheServiceTakesKeepsItsPlaceholder)
+{
+    // Decoding a progressive JPEG passes over the whole picture once per scan:
+    // a photo of more scans than the service takes is refused before decoding,
+    // for its thumbnail and for its preview.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool shown;
+    };
+    EXPECT_EQ(AttachmentImages::kMaxJpegScans, 64);
+    const Case cases[] = {
+        { "progressive, as image writers make them", progressivelyEncoded(solid(640, 480, Qt::darkCyan)), true },
+        { "64 scans", progressiveJpeg(64), true },
+        { "65 scans", progressiveJpeg(65), false },
+        { "77 scans", progressiveJpeg(kMostProgressiveScans), false },
+        { "65 scans, stray bytes between them", strayBytesBeforeLaterScans(progressiveJpeg(65)), false },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(!AttachmentImages::thumbnail(c.bytes, 64).isNull(), c.shown) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(!AttachmentImages::preview(path, QSize(900, 700)).isNull(), c.shown) << c.name;
+    }
+}
+
+TEST(PhotoPreview, FitsItsBoxUprightAndHoldsTheBoundsOfThumbnails)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize shown; ///< invalid: nothing is shown
+    };
+    QImage upright = solid(2400, 1200, Qt::blue); // shown turned: the red left half on top
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x)
+            upright.setPixelColor(x, y, Qt::red);
+    const Case cases[] = {
+        { "landscape", encoded(solid(2400, 1800, Qt::gray), "JPEG"), QSize(900, 675) },
+        { "turned by its orientation", withOrientation6(encoded(upright, "JPEG")), QSize(350, 700) },
+        { "small, enlarged to fill it", encoded(solid(400, 300, Qt::gray), "PNG"), QSize(900, 675) },
+        { "too many pixels", jpegStating(7072, 7072), QSize() },
+        { "no image", "not an image", QSize() },
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(++n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const QImage shown = AttachmentImages::preview(path, QSize(900, 700));
+        EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), c.shown) << c.name;
+        if (QByteArray(c.name) == "turned by its orientation") {
+            EXPECT_GT(shown.pixelColor(175, 100).red(), 200) << c.name;
+            EXPECT_GT(shown.pixelColor(175, 600).blue(), 200) << c.name;
+        }
+    }
+    EXPECT_TRUE(AttachmentImages::preview(dir.filePath(QStringLiteral("missing.jpg")), QSize(900, 700)).isNull());
 }
 
 TEST(AttachmentThumbnails, NoPhotoAboveTheLimitIsKeptWhateverTheDecodeBound)
