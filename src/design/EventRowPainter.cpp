@@ -839,9 +839,13 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
     return row;
 }
 
-void paint(QPainter& painter, const Cell& cell, const QWidget* widget, bool selected, const PhotoSource& photos)
+void paint(QPainter& painter, const Cell& cell, const QRectF& bounds, const QWidget* widget, bool selected,
+    const PhotoSource& photos)
 {
     painter.save();
+    // A subject or a note of another member may stack hundreds of combining
+    // marks on one letter: they stop at the cell's edge, not on other rows.
+    painter.setClipRect(bounds, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QColor onSelection = widget ? widget->palette().color(QPalette::HighlightedText) : QColor(Qt::white);

@@ -112,9 +112,12 @@ ListRow listRow(const EventRowModel& model, const ListFlavor& flavor, const QPoi
 /// The image of a photo piece, or a null image while it has not arrived.
 using PhotoSource = std::function<QImage(const Piece& photo)>;
 
-/// `selected`: texts and symbols take the selection's text colour.
-void paint(
-    QPainter& painter, const Cell& cell, const QWidget* widget, bool selected = false, const PhotoSource& photos = {});
+/// Paints `cell` within `bounds`, the row's cell it was laid out for (a table
+/// cell, or the whole list row): nothing reaches outside it, however high a
+/// text's marks stack, while accents that stand a little above a text still
+/// show. `selected`: texts and symbols take the selection's text colour.
+void paint(QPainter& painter, const Cell& cell, const QRectF& bounds, const QWidget* widget, bool selected = false,
+    const PhotoSource& photos = {});
 
 /// The piece of the receipt frame that falls on one cell.
 void paintReceiptPiece(

@@ -107,7 +107,7 @@ void EventRowView::paintEvent(QPaintEvent*)
 {
     const EventRowPainter::ListRow row = layoutRow();
     QPainter painter(this);
-    EventRowPainter::paint(painter, row.cell, this, false, [this](const EventRowPainter::Piece& photo) {
+    EventRowPainter::paint(painter, row.cell, rect(), this, false, [this](const EventRowPainter::Piece& photo) {
         if (!m_photos.contains(photo.text))
             loadPhotos();
         return m_photos.value(photo.text);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using Column = EventRowPainter::Column;
@@ -183,7 +185,7 @@ TEST(EventRowPainter, ANarrowedChipAndItsCountAreDrawnInsideTheCell)
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        EventRowPainter::paint(painter, tags, &host);
+        EventRowPainter::paint(painter, tags, cell, &host);
     }
     const auto inked = [&](int x) {
         for (int y = 0; y < image.height(); ++y)
@@ -325,6 +327,123 @@ TEST(EventsTableRows, RowsShowTheEventAndTheirControlsAct)
     session.editor = false;
     for (const Piece& p : table.cell(model.index(0, 0)).pieces)
         EXPECT_NE(p.action, Piece::Action::AddForDay);
+}
+
+TEST(EventRowPainter, EveryTextStaysInItsCellAndAccentsAboveItShow)
+{
+    // Texts of another member in every shape the row takes, placed in a row
+    // 120 pixels down a white page. One letter under 400 combining marks
+    // leaves the page outside the row white. Two accents stacked on a capital
+    // show as they would unclipped, though in the smaller fonts they reach
+    // above the text's own rectangle.
+    const QString towering = QStringLiteral("Z") + QString(400, QChar(0x0301));
+    const QString accented = QStringLiteral("A\u030A\u0301ngstr\u00F6m");
+    struct Case {
+        const char* name;
+        std::function<EventRowPainter::Cell(const EventRowModel&, QRectF*)> cell;
+        bool accentsAboveText;
+    };
+    const QPointF origin(0, 120);
+    // A list row in a list's row a little taller than it, as lists place them.
+    auto listed = [origin](EventRowPainter::ListFlavor flavor) {
+        return [origin, flavor](const EventRowModel& m, QRectF* bounds) {
+            const auto row = EventRowPainter::listRow(m, flavor, origin + QPointF(0, 4), 400, true, nullptr);
+            *bounds = QRectF(origin, QSizeF(400, row.height + 8));
+            return row.cell;
+        };
+    };
+    auto column = [origin](Column c) {
+        return [origin, c](const EventRowModel& m, QRectF* bounds) {
+            *bounds = QRectF(origin, QSizeF(400, 28));
+            return EventRowPainter::tableCell(m, c, std::nullopt, *bounds, QFont(), nullptr);
+        };
+    };
+    const Case cases[] = {
+        { "table subject", column(Column::Subject), true },
+        { "table account", column(Column::Account), true },
+        { "dash row", listed(EventRowPainter::ListFlavor::dash(true)), true },
+        { "top row", listed(EventRowPainter::ListFlavor::top(0.5)), true },
+        { "search row", listed(EventRowPainter::ListFlavor::search()), true },
+        { "title", listed(EventRowPainter::ListFlavor::title()), false },
+    };
+    const QRectF page(0, 0, 400, 300);
+    QWidget host;
+    auto painted = [&](const EventRowPainter::Cell& cell, const QRectF& bounds) {
+        QImage image(page.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EventRowPainter::paint(painter, cell, bounds, &host);
+        return image;
+    };
+    auto inked = [](const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        EventRowModel m = model();
+        m.subject = m.accountText = towering;
+        QRectF bounds;
+        const QImage tower = painted(c.cell(m, &bounds), bounds);
+        const int below = int(std::ceil(bounds.bottom()));
+        EXPECT_FALSE(inked(tower, QRect(0, 0, 400, int(bounds.top())))) << c.name << ": drawn above its row";
+        EXPECT_FALSE(inked(tower, QRect(0, below, 400, 300 - below))) << c.name << ": drawn below its row";
+
+        m.subject = m.accountText = accented;
+        const EventRowPainter::Cell cell = c.cell(m, &bounds);
+        EXPECT_EQ(painted(cell, bounds), painted(cell, page)) << c.name << ": the accents are cut";
+        const Piece* text = cell.find(Piece::Kind::Text, accented);
+        ASSERT_NE(text, nullptr) << c.name;
+        const QRect aboveText(int(text->rect.left()), int(bounds.top()), 12, int(text->rect.top() - bounds.top()));
+        EXPECT_EQ(inked(painted(cell, bounds), aboveText), c.accentsAboveText) << c.name;
+    }
+}
+
+TEST(EventsTableRows, ATextWithTowerOfMarksStaysInItsRow)
+{
+    // The middle of three events, painted with an ordinary subject and then
+    // with one letter under 400 combining marks: outside that row the table
+    // looks the same, however high the marks stack.
+    auto painted = [](const QString& subject, QRect* row) {
+        FakeEventsServer server;
+        server.events = { makeEvent("e1", "2025-03-31", "12:00:00"), makeEvent("e2", "2025-03-31", "11:00:00"),
+            makeEvent("e3", "2025-03-31", "10:00:00") };
+        server.events[1].subject = subject;
+        server.events[1].notes = subject;
+        FakeFeedSession session;
+        session.fillDemo();
+        EventsStore store(server.source());
+        EventsFeedModel model(store, &session);
+        EventsTable table(model);
+        table.resize(1000, 400);
+        table.show();
+        test::awaitVoid(store.load("g-1"));
+        EXPECT_EQ(model.rowCount(), 4);
+        *row = table.visualRect(model.index(2, 0)).united(table.visualRect(model.index(2, model.columnCount() - 1)));
+        return table.viewport()->grab().toImage();
+    };
+    QRect row;
+    const QImage ordinary = painted(QStringLiteral("Z"), &row);
+    const QImage towering = painted(QStringLiteral("Z") + QString(400, QChar(0x0301)), &row);
+    ASSERT_EQ(ordinary.size(), towering.size());
+    ASSERT_FALSE(row.isEmpty());
+    const QRect physical(row.topLeft() * towering.devicePixelRatio(), row.size() * towering.devicePixelRatio());
+    int changedOutside = 0;
+    bool changedInside = false;
+    for (int y = 0; y < towering.height(); ++y) {
+        for (int x = 0; x < towering.width(); ++x) {
+            if (ordinary.pixel(x, y) == towering.pixel(x, y))
+                continue;
+            if (physical.contains(x, y))
+                changedInside = true;
+            else
+                ++changedOutside;
+        }
+    }
+    EXPECT_TRUE(changedInside);
+    EXPECT_EQ(changedOutside, 0);
 }
 
 TEST(EventRowPainter, ReceiptTotalCellVariants)

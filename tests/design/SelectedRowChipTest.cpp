@@ -40,7 +40,7 @@ TEST(SelectedRowChip, AChipOnASelectedRowSitsOnTheWindowColour)
             QImage image(120, 30, QImage::Format_ARGB32);
             image.fill(selection);
             QPainter painter(&image);
-            EventRowPainter::paint(painter, cell, &host, selected);
+            EventRowPainter::paint(painter, cell, QRectF(image.rect()), &host, selected);
             painter.end();
             return image.pixelColor(6, int(chip.rect.center().y())); // inside the chip, before its text
         };

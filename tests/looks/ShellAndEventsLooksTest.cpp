@@ -131,7 +131,7 @@ ShellLooksShot shellLooksCell(
     QImage image(size, QImage::Format_RGB32);
     image.fill(host.palette().color(QPalette::Window));
     QPainter painter(&image);
-    EventRowPainter::paint(painter, cell, &host);
+    EventRowPainter::paint(painter, cell, QRectF(QPointF(), size), &host);
     painter.end();
     const EventRowPainter::Piece* piece = cell.find(kind, text);
     if (!piece)

@@ -46,7 +46,7 @@ public:
         const auto kind = Kind(index.data(EventsFeedModel::KindRole).toInt());
         if (kind == Kind::Header) {
             painter->fillRect(option.rect, Theme::subtleFill().resolve(m_table.viewport()));
-            EventRowPainter::paint(*painter, m_table.cell(index, option.rect), m_table.viewport());
+            EventRowPainter::paint(*painter, m_table.cell(index, option.rect), option.rect, m_table.viewport());
             return;
         }
         // The row background (alternation, selection) without any text: the
@@ -72,7 +72,7 @@ public:
                 paintFlash(*painter, option.rect, m_table.flashLevel());
         }
         const QString eventID = kind == Kind::Event ? index.data(EventsFeedModel::RowIDRole).toString() : QString();
-        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), widget, selected,
+        EventRowPainter::paint(*painter, m_table.cell(index, option.rect), option.rect, widget, selected,
             [this, &eventID](const EventRowPainter::Piece& p) {
                 return m_table.photo(eventID, AttachmentDTO { p.text, p.target });
             });

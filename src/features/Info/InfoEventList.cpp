@@ -1,8 +1,10 @@
 #include "features/Info/InfoEventList.h"
 
 #include "core/Format.h"
-#include "core/info/ItemInfoStore.h"
+#include "core/attachments/AttachmentImages.h"
 #include "core/events/FeedSession.h"
+#include "core/info/InfoText.h"
+#include "core/info/ItemInfoStore.h"
 #include "design/EventRowPainter.h"
 #include "design/LoadMoreFailed.h"
 #include "design/SymbolView.h"
@@ -10,7 +12,6 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "support/Navigator.h"
-#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
 
 #include <cmath>
 
@@ -57,10 +60,11 @@ EventRowPainter::ListRow eventRow(const EventDTO& event, const FeedSession* sess
 /// the spinner row at the end, drawn with the theme's colours.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(const ItemInfoStore& store, FeedSession* session, QObject* parent)
+    RowDelegate(const ItemInfoStore& store, FeedSession* session, EventRowPainter::PhotoSource photos, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_store(store)
         , m_session(session)
+        , m_photos(std::move(photos))
     { }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -98,7 +102,8 @@ public:
             if (row >= 0 && row < m_store.events().size()) {
                 if (option.state & QStyle::State_MouseOver)
                     p->fillRect(option.rect, Theme::subtleFill().resolve(w));
-                EventRowPainter::paint(*p, eventRow(m_store.events()[row], m_session, option.rect).cell, w);
+                EventRowPainter::paint(
+                    *p, eventRow(m_store.events()[row], m_session, option.rect).cell, option.rect, w, false, m_photos);
             }
         }
         p->restore();
@@ -107,6 +112,7 @@ public:
 private:
     const ItemInfoStore& m_store;
     QPointer<FeedSession> m_session;
+    EventRowPainter::PhotoSource m_photos;
 };
 
 /// A small busy bar, centred.
@@ -185,7 +191,12 @@ InfoEventList::InfoEventList(
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_model = new QStandardItemModel(this);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new RowDelegate(m_store, m_feedSession, m_view));
+    m_view->setItemDelegate(new RowDelegate(
+        m_store, m_feedSession,
+        [this](const EventRowPainter::Piece& photo) {
+            return this->photo(AttachmentDTO { photo.text, photo.target });
+        },
+        m_view));
     m_view->viewport()->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &InfoEventList::loadWhenTrailingShows);
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InfoEventList::loadWhenTrailingShows);
@@ -282,6 +293,40 @@ void InfoEventList::rebuild()
     QTimer::singleShot(0, this, &InfoEventList::loadWhenTrailingShows);
 }
 
+void InfoEventList::setAttachmentImages(AttachmentImages* images)
+{
+    m_images = images;
+    m_photos.clear();
+    m_loadingPhotos.clear();
+    ++m_photoGeneration; // photos still loading come from the store before
+    m_view->viewport()->update();
+}
+
+QImage InfoEventList::photo(const AttachmentDTO& attachment)
+{
+    if (const QImage* image = m_photos.object(attachment.id))
+        return *image;
+    if (m_loadingPhotos.contains(attachment.id))
+        return {};
+    m_loadingPhotos.insert(attachment.id);
+    AttachmentImages* images = m_images ? m_images : &AttachmentImages::shared();
+    QPointer<InfoEventList> self(this);
+    const quint64 generation = m_photoGeneration;
+    QCoro::connect(images->image(attachment), this, [self, generation, id = attachment.id](const QImage& image) {
+        if (self && self->m_photoGeneration == generation)
+            self->photoArrived(id, image);
+    });
+    return {};
+}
+
+void InfoEventList::photoArrived(const QString& attachmentID, const QImage& image)
+{
+    m_loadingPhotos.remove(attachmentID);
+    // A photo that did not load keeps its placeholder; nothing retries.
+    m_photos.insert(attachmentID, new QImage(image));
+    m_view->viewport()->update();
+}
+
 void InfoEventList::loadWhenTrailingShows()
 {
     if (!m_store.hasMore() || m_store.loadingMore() || m_body != Body::List || !m_view->isVisible())
@@ -311,14 +356,8 @@ bool InfoEventList::eventFilter(QObject* watched, QEvent* event)
 
 void InfoEventList::clickRow(const QModelIndex& index, const QPoint& at)
 {
-    if (RowKind(index.data(KindRole).toInt()) != RowKind::Event)
-        return;
-    const qsizetype row = index.data(RowRole).toLongLong();
-    if (row < 0 || row >= m_store.events().size())
-        return;
-    const EventDTO& e = m_store.events()[row];
     // An amount opens the converter with it; the rest of the row opens the event.
-    const auto layout = eventRow(e, m_feedSession, m_view->visualRect(index));
+    const auto layout = rowLayout(index);
     if (const auto* piece = layout.cell.hit(at); piece && piece->action == EventRowPainter::Piece::Action::Converter) {
         if (!m_navigator)
             return;
@@ -328,6 +367,16 @@ void InfoEventList::clickRow(const QModelIndex& index, const QPoint& at)
         return;
     }
     activate(index);
+}
+
+EventRowPainter::ListRow InfoEventList::rowLayout(const QModelIndex& index) const
+{
+    if (RowKind(index.data(KindRole).toInt()) != RowKind::Event)
+        return {};
+    const qsizetype row = index.data(RowRole).toLongLong();
+    if (row < 0 || row >= m_store.events().size())
+        return {};
+    return eventRow(m_store.events()[row], m_feedSession, m_view->visualRect(index));
 }
 
 void InfoEventList::activate(const QModelIndex& index)

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "core/models/EventDTO.h"
+#include "design/EventRowPainter.h"
+
+#include <QCache>
+#include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +20,7 @@ class QTreeView;
 
 namespace pennafor {
 
+class AttachmentImages;
 class ItemInfoStore;
 class Navigator;
 class FeedSession;
@@ -39,6 +46,11 @@ public:
     QString emptyTitle() const;
     /// Opens the event of a list row: the sheet closes and the feed shows it.
     void activate(const QModelIndex& index);
+    /// An event row's pieces as drawn now, in the view's coordinates; nothing
+    /// for the other rows.
+    EventRowPainter::ListRow rowLayout(const QModelIndex& index) const;
+    /// Where the rows' photos come from; the app's shared photo cache unless set.
+    void setAttachmentImages(AttachmentImages* images);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +59,10 @@ private:
     void clickRow(const QModelIndex& index, const QPoint& at);
     void rebuild();
     void loadWhenTrailingShows();
+    /// A row's photo, or a null image while it has not arrived (its download
+    /// then starts; the rows are painted again when it comes).
+    QImage photo(const AttachmentDTO& attachment);
+    void photoArrived(const QString& attachmentID, const QImage& image);
 
     ItemInfoStore& m_store;
     QPointer<FeedSession> m_feedSession;
@@ -61,6 +77,10 @@ private:
     QWidget* m_emptyIcon = nullptr;
     Body m_body = Body::Empty;
     int m_shownRun = -1;
+    AttachmentImages* m_images = nullptr;
+    QCache<QString, QImage> m_photos { 200 };
+    QSet<QString> m_loadingPhotos;
+    quint64 m_photoGeneration = 0;
 };
 
 } // namespace pennafor

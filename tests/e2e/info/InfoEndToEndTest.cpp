@@ -5,6 +5,7 @@
 
 #include "support/e2e/SignedIn.h"
 
+#include "core/attachments/AttachmentImages.h"
 #include "core/charts/ChartsStore.h"
 #include "core/info/ItemInfoStore.h"
 #include "features/Charts/TagInsightsPage.h"
@@ -15,9 +16,14 @@
 #include "support/SearchModel.h"
 
 #include <QSet>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace pennafor {
 namespace {
@@ -100,6 +106,76 @@ TEST_F(InfoEndToEnd, AnAccountSheetCountsItsEventsAndPagesToTheOldest)
         EXPECT_EQ(e.transactionAccountId, accountID);
     store.setQuery(QString());
     EXPECT_EQ(store.events().size(), expected);
+}
+
+TEST_F(InfoEndToEnd, ATagSheetsRowsDrawTheirPhotos)
+{
+    // Groceries' newest events hold FreshMart's, with the demo photo: an
+    // orange picture, downloaded from the service and drawn in its row.
+    const Json seed = e2e::seedJson();
+    QString photoID;
+    for (const auto& attachment : seed.at("attachments")) {
+        const QString eventID = QString::fromStdString(attachment.at("eventId").get<std::string>());
+        for (const auto& event : seed.at("events")) {
+            if (event.at("id") == eventID.toStdString() && event.at("subject") == "FreshMart")
+                photoID = QString::fromStdString(attachment.at("id").get<std::string>());
+        }
+    }
+    ASSERT_FALSE(photoID.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !session->tags().isEmpty(); }, 10000));
+    std::optional<TagDTO> groceries;
+    for (const TagDTO& tag : session->tags()) {
+        if (tag.name == QStringLiteral("Groceries"))
+            groceries = tag;
+    }
+    ASSERT_TRUE(groceries.has_value());
+
+    QTemporaryDir photos;
+    APIClient* client = api.get();
+    AttachmentImages images(
+        [client](QString path) -> QCoro::Task<QByteArray> { co_return co_await client->bytes(std::move(path)); },
+        photos.path());
+    InfoTarget target;
+    target.kind = InfoTarget::Kind::Tag;
+    target.id = groceries->id;
+    target.title = groceries->name;
+    ItemInfoSheet sheet(target, env(), api.get());
+    InfoEventList* list = sheet.list();
+    ASSERT_NE(list, nullptr);
+    list->setAttachmentImages(&images);
+    sheet.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !sheet.store().listLoading() && !sheet.store().events().isEmpty(); }, 10000));
+
+    // The list is rebuilt as pages come: its row is looked up each time.
+    auto photoPiece = [&]() -> std::optional<EventRowPainter::Piece> {
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const auto layout = list->rowLayout(list->model()->index(i, 0));
+            if (const auto* photo = layout.cell.find(EventRowPainter::Piece::Kind::Photo, photoID))
+                return *photo;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(photoPiece().has_value()) << "FreshMart's row with its photo is among the first";
+    // Most of the photo's square is orange once it has come; the placeholder
+    // is a grey symbol on a pale fill.
+    auto orangeShare = [&] {
+        const auto photo = photoPiece();
+        if (!photo || photo->rect.isEmpty())
+            return 0.0;
+        const QImage shown = list->view()->viewport()->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const QRect square = QRectF(photo->rect.topLeft() * ratio, photo->rect.size() * ratio).toAlignedRect();
+        int orange = 0;
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                orange += std::abs(c.red() - 230) + std::abs(c.green() - 126) + std::abs(c.blue() - 80) < 60;
+            }
+        }
+        return double(orange) / (square.width() * square.height());
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return orangeShare() > 0.4; }, 15000)) << "orange share " << orangeShare();
 }
 
 TEST_F(InfoEndToEnd, ATagPageLoadsItsReport)

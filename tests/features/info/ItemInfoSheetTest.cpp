@@ -328,6 +328,47 @@ TEST_F(ItemInfoSheetTest, TheEventsTagsAreChipsUpToEightThenACount)
     }
 }
 
+TEST_F(ItemInfoSheetTest, ARowsTextWithATowerOfMarksStaysInItsRow)
+{
+    // The middle of three events, listed with an ordinary subject and then
+    // with one letter under 400 combining marks: outside that row the list
+    // looks the same.
+    auto painted = [this](const QString& subject, QRect* row) {
+        f.service.routes.insert("GET /groups/g1/transactions/paged",
+            json(200,
+                R"({"page":0,"size":50,"items":)" + eventsJson(0, 3).replace("Corner Bakery 1", subject.toUtf8())
+                    + "}"));
+        auto sheet = open(accountTarget());
+        EXPECT_TRUE(waitUntil([&] { return sheet->store().events().size() == 3; }));
+        InfoEventList* list = sheet->list();
+        QApplication::processEvents();
+        EXPECT_EQ(list->model()->item(2)->data(Qt::DisplayRole).toString(), subject);
+        *row = list->view()->visualRect(list->model()->index(2, 0));
+        return list->view()->viewport()->grab().toImage();
+    };
+    QRect row;
+    const QImage ordinary = painted(QStringLiteral("Z"), &row);
+    const QImage towering = painted(QStringLiteral("Z") + QString(400, QChar(0x0301)), &row);
+    ASSERT_EQ(ordinary.size(), towering.size());
+    ASSERT_FALSE(row.isEmpty());
+    const qreal ratio = towering.devicePixelRatio();
+    const QRect physical(row.topLeft() * ratio, row.size() * ratio);
+    int changedOutside = 0;
+    bool changedInside = false;
+    for (int y = 0; y < towering.height(); ++y) {
+        for (int x = 0; x < towering.width(); ++x) {
+            if (ordinary.pixel(x, y) == towering.pixel(x, y))
+                continue;
+            if (physical.contains(x, y))
+                changedInside = true;
+            else
+                ++changedOutside;
+        }
+    }
+    EXPECT_TRUE(changedInside);
+    EXPECT_EQ(changedOutside, 0);
+}
+
 TEST_F(ItemInfoSheetTest, ScreenshotsInLightAndDark)
 {
     Screenshots shots;
