@@ -11,7 +11,9 @@
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/Screenshots.h"
+#include "support/TestPhotos.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -374,12 +376,24 @@ TEST_F(ItemInfoSheetTest, ScreenshotsInLightAndDark)
     Screenshots shots;
     ASSERT_TRUE(shots.prepare());
     f.service.routes.insert("GET /groups/g1/transactions/count", json(200, "151"));
+    // The newest event carries two photos: one that comes, one that does not
+    // (its placeholder stays).
+    TestPhotos photos;
+    photos.add(QStringLiteral("p1"), QColor(0xe07e50));
+    QByteArray events = eventsJson(0, 30);
+    events.replace(R"("subject":"Corner Bakery 29")",
+        R"("subject":"Corner Bakery 29","attachments":[{"id":"p1","url":"/photos/p1"},{"id":"p2","url":"/photos/p2"}])");
     f.service.routes.insert(
-        "GET /groups/g1/transactions/paged", json(200, R"({"page":3,"size":50,"items":)" + eventsJson(0, 30) + "}"));
-    auto account = open(accountTarget());
+        "GET /groups/g1/transactions/paged", json(200, R"({"page":3,"size":50,"items":)" + events + "}"));
+    auto account = std::make_unique<ItemInfoSheet>(accountTarget(), f.env());
+    account->list()->setAttachmentImages(&photos.images);
+    account->show();
     auto subject = open(subjectTarget());
-    ASSERT_TRUE(waitUntil(
-        [&] { return account->store().info() && !account->store().events().isEmpty() && subject->store().info(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return account->store().info() && !account->store().events().isEmpty() && subject->store().info()
+            && photos.requested.size() == 2 && photos.images.isCached(QStringLiteral("p1"));
+    }));
+    QApplication::processEvents();
     for (Appearance appearance : kLightAndDark) {
         const QString suffix = Screenshots::use(appearance);
         QApplication::processEvents();
