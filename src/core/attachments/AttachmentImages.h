@@ -81,9 +81,9 @@ public:
 
     /// The photo in the file at `path` upright and scaled to fit `box`, for
     /// the full-size preview (decoded no larger than that where the format
-    /// allows). Null when the file is no image,
-    /// or, as for thumbnails, a photo that states more than `kMaxPhotoPixels`
-    /// or a JPEG of more than `kMaxJpegScans` scans. Runs on any thread.
+    /// allows). Null when the file is no image or, as for thumbnails, states
+    /// more than `kMaxPhotoPixels` or is a JPEG of more than `kMaxJpegScans`
+    /// scans. Runs on any thread.
     static QImage preview(const QString& path, const QSize& box);
 
     /// `kThumbnailEdge` in pixels of the sharpest screen; 1 pixel a point

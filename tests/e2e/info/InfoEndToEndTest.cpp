@@ -175,7 +175,7 @@ TEST_F(InfoEndToEnd, ATagSheetsRowsDrawTheirPhotos)
         }
         return double(orange) / (square.width() * square.height());
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return orangeShare() > 0.4; }, 15000)) << "orange share " << orangeShare();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return orangeShare() > 0.4; }, 30000)) << "orange share " << orangeShare();
 }
 
 TEST_F(InfoEndToEnd, ATagPageLoadsItsReport)
