@@ -4,8 +4,8 @@
 // walk comes before ("share" below: the walk's time over the thumbnail's,
 // which includes it); and the walk over a hostile photo of 10,000 scans,
 // which ends at the 65th.
-#include "core/attachments/AttachmentImages.h"
 #include "core/attachments/JpegScans.h"
+#include "core/attachments/AttachmentImages.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -70,7 +70,8 @@ const QByteArray& hostilePhoto()
         const QByteArray scan = QByteArray::fromHex("FFDA0008010100013F00") + QByteArray(64, char(0x2A));
         for (int i = 0; i < 10'000; ++i)
             jpeg += scan;
-        return jpeg + QByteArray::fromHex("FFD9");
+        jpeg += QByteArray::fromHex("FFD9");
+        return jpeg;
     }();
     return bytes;
 }
