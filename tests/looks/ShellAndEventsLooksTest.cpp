@@ -11,6 +11,7 @@
 #include "design/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/PredictionsPanel.h"
+#include "features/Info/ItemInfoSheet.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "shell/AccountFooter.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,29 @@ ShellLooksShot shellLooksLoginGoogle(ShellLooksButtonState state)
     return { image, inState ? shellLooksAreaOf(google, login) : QRect() };
 }
 
+/// Where a tool button draws its icon: centred inside its frame.
+QRect shellLooksIconArea(const QToolButton* button, QWidget& host)
+{
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const QRect inside = button->rect().adjusted(frame, frame, -frame, -frame);
+    const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, button->iconSize(), inside);
+    return icon.translated(button->mapTo(&host, QPoint(0, 0)));
+}
+
+/// An account's information sheet; the area is where its close button draws its symbol.
+ShellLooksShot shellLooksInfoClose()
+{
+    FeatureEnv env;
+    InfoTarget target;
+    target.kind = InfoTarget::Kind::Account;
+    target.id = QStringLiteral("a1");
+    target.title = QStringLiteral("Cash");
+    ItemInfoSheet sheet(target, env.env());
+    const QImage image = shellLooksGrab(sheet);
+    auto* close = sheet.findChild<QToolButton*>(QStringLiteral("info-close"));
+    return { image, close && close->iconSize() == QSize(16, 16) ? shellLooksIconArea(close, sheet) : QRect() };
+}
+
 const ThemeColor kShellLooksLink = paletteColor(QPalette::Link);
 /// A prominent button's title on the accent: white in light, the deep ink on the bright dark-mode accent.
 const ThemeColor kShellLooksProminentTitle = dynamicColor(0xFFFFFF, 0x0C1A0D);
@@ -302,6 +328,8 @@ const std::vector<ShellLooksCase>& shellLooksCases()
             Check::Corners, nullptr, {}, 8 },
         { "login-google-focused-corners", [] { return shellLooksLoginGoogle(ShellLooksButtonState::Focused); },
             Check::Corners, nullptr, {}, 8 },
+        { "info-sheet-close", [] { return shellLooksInfoClose(); }, Check::Symbol, &Theme::secondaryLabel(),
+            QStringLiteral("xmark"), 16 },
         { "tray-panel-error-symbol", [] { return shellLooksTrayFailure("errorSymbol"); }, Check::Symbol,
             &Theme::warning(), QStringLiteral("exclamationmark.triangle.fill"), 9 },
         { "tray-panel-error-text", [] { return shellLooksTrayFailure("errorText"); }, Check::Text,
