@@ -5,6 +5,7 @@
 // in light and in dark, and saves its picture under <build>/tests/screenshots.
 
 #include "core/events/EventRowModel.h"
+#include "design/AmountButton.h"
 #include "design/EventRowPainter.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -12,6 +13,7 @@
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/PredictionsPanel.h"
 #include "features/Info/ItemInfoSheet.h"
+#include "features/Inventory/InventoryView.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "shell/AccountFooter.h"
@@ -275,6 +277,18 @@ ShellLooksShot shellLooksInfoClose()
     return { image, close && close->iconSize() == QSize(16, 16) ? shellLooksIconArea(close, sheet) : QRect() };
 }
 
+/// The Accounts & Tags screen; the area is the accounts pane's count capsule,
+/// `inset` in from its sides and top and bottom.
+ShellLooksShot shellLooksInventoryCount(QMargins inset)
+{
+    FeatureEnv env;
+    InventoryView view(env.env());
+    view.resize(900, 400);
+    const QImage image = shellLooksGrab(view);
+    CountPill* count = view.accountsCount();
+    return { image, count->label() == QStringLiteral("3") ? shellLooksAreaOf(count, view) - inset : QRect() };
+}
+
 const ThemeColor kShellLooksLink = paletteColor(QPalette::Link);
 /// A prominent button's title on the accent: white in light, the deep ink on the bright dark-mode accent.
 const ThemeColor kShellLooksProminentTitle = dynamicColor(0xFFFFFF, 0x0C1A0D);
@@ -330,6 +344,19 @@ const std::vector<ShellLooksCase>& shellLooksCases()
             Check::Corners, nullptr, {}, 8 },
         { "info-sheet-close", [] { return shellLooksInfoClose(); }, Check::Symbol, &Theme::secondaryLabel(),
             QStringLiteral("xmark"), 16 },
+        // The Accounts & Tags count: 10 medium in the secondary label colour on a subtle capsule padded 6 × 1.
+        { "inventory-count-text", [] { return shellLooksInventoryCount(QMargins(6, 1, 6, 1)); }, Check::Text,
+            &Theme::secondaryLabel(), {}, 0, QStringLiteral("3"),
+            [] { return Typography::systemFont(10, QFont::Medium); } },
+        // Its top edge between the round ends: the fill itself, no outline.
+        { "inventory-count-capsule",
+            [] {
+                ShellLooksShot shot = shellLooksInventoryCount({});
+                const int round = shot.area.height() / 2;
+                shot.area = QRect(shot.area.left() + round, shot.area.top(), shot.area.width() - 2 * round, 1);
+                return shot;
+            },
+            Check::Fill, &Theme::subtleFill() },
         { "tray-panel-error-symbol", [] { return shellLooksTrayFailure("errorSymbol"); }, Check::Symbol,
             &Theme::warning(), QStringLiteral("exclamationmark.triangle.fill"), 9 },
         { "tray-panel-error-text", [] { return shellLooksTrayFailure("errorText"); }, Check::Text,
@@ -508,8 +535,16 @@ TEST(ShellAndEventsLooks, MarksTonesAndFontsInLightAndDark)
                 break;
             case ShellLooksCase::Check::Fill: {
                 const QRgb fill = test::mostCommon(test::pixelCounts(shot.image, shot.area));
-                EXPECT_LE(shellLooksDistance(fill, c.tone->resolve().rgb()), 3)
-                    << QColor(fill).name().toStdString() << " for " << c.tone->resolve().name().toStdString();
+                // A see-through tone over the window's colour.
+                const QColor tone = c.tone->resolve();
+                const QColor window = QApplication::palette().color(QPalette::Window);
+                const auto over = [&](int top, int under) {
+                    return int(std::lround(top * tone.alphaF() + under * (1 - tone.alphaF())));
+                };
+                const QRgb expected = qRgb(over(tone.red(), window.red()), over(tone.green(), window.green()),
+                    over(tone.blue(), window.blue()));
+                EXPECT_LE(shellLooksDistance(fill, expected), 3)
+                    << QColor(fill).name().toStdString() << " for " << QColor(expected).name().toStdString();
                 break;
             }
             case ShellLooksCase::Check::Text:
