@@ -84,7 +84,8 @@ CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
 QFont CountPill::pillFont(Tone tone)
 {
     // The soft capsule reads a little larger, on a fill rather than an outline.
-    QFont font = Typography::systemFont(tone == Tone::SoftAccent ? 10 : 9.5, QFont::DemiBold);
+    QFont font = tone == Tone::Subtle ? Typography::systemFont(10, QFont::Medium)
+                                      : Typography::systemFont(tone == Tone::SoftAccent ? 10 : 9.5, QFont::DemiBold);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
@@ -92,7 +93,7 @@ QFont CountPill::pillFont(Tone tone)
 QSizeF CountPill::pillSize(const QString& label, Tone tone)
 {
     const QFontMetricsF metrics(pillFont(tone));
-    const qreal padding = tone == Tone::SoftAccent ? 6 : 5;
+    const qreal padding = tone == Tone::SoftAccent || tone == Tone::Subtle ? 6 : 5;
     return QSizeF(std::ceil(metrics.horizontalAdvance(label) + 2 * padding), std::ceil(metrics.height() + 2));
 }
 
@@ -129,6 +130,18 @@ void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& l
         painter.setFont(pillFont(tone));
         painter.setPen(accent);
         painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, label);
+        painter.restore();
+        return;
+    }
+    if (tone == Tone::Subtle) {
+        painter.setBrush(Theme::subtleFill().resolve(widget));
+        painter.drawRoundedRect(capsule, radius, radius);
+        const QFont font = pillFont(tone);
+        painter.setFont(font);
+        painter.setPen(Theme::secondaryLabel().resolve(widget));
+        // Centred from a whole pixel, so the small letters stay crisp.
+        const qreal left = std::floor((capsule.width() - QFontMetricsF(font).horizontalAdvance(label)) / 2);
+        painter.drawText(capsule.adjusted(left, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
         painter.restore();
         return;
     }

@@ -50,12 +50,17 @@ private:
     Options m_options;
 };
 
-/// A small capsule with a short text: quiet (muted), accented, or the accent's
-/// text on a soft accent fill.
+/// A small capsule with a short text: quiet (muted), accented, the accent's
+/// text on a soft accent fill, or a secondary text on a subtle fill.
 class CountPill : public QWidget {
     Q_OBJECT
 public:
-    enum class Tone { Muted, Accent, SoftAccent };
+    enum class Tone {
+        Muted, ///< tertiary text, 9.5 semibold, on an outlined subtle fill
+        Accent, ///< white text on the accent
+        SoftAccent, ///< the accent's text, 10 semibold, on the accent at 0.15
+        Subtle, ///< secondary text, 10 medium, on a subtle fill padded 6 × 1, without an outline
+    };
 
     CountPill(const QString& label, Tone tone, QWidget* parent = nullptr);
 

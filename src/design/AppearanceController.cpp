@@ -35,6 +35,7 @@ AppearanceController::AppearanceController(AppearancePortal* portal, QObject* pa
         QApplication::setStyle(fusion);
     if (m_portal) {
         connect(m_portal, &AppearancePortal::schemeChanged, this, &AppearanceController::refresh);
+        connect(m_portal, &AppearancePortal::reduceMotionChanged, this, &AppearanceController::reduceMotionChanged);
         m_portal->start();
     }
     live = this;
@@ -56,6 +57,11 @@ void AppearanceController::setPreference(const QString& value)
     // Following the desktop again: its answer may have changed while the choice was fixed.
     if (preference() == u"system" && m_portal)
         m_portal->reread();
+}
+
+bool AppearanceController::reducesMotion() const
+{
+    return m_portal && m_portal->reduceMotion().value_or(false);
 }
 
 void AppearanceController::refresh()

@@ -13,6 +13,7 @@ namespace pennafor {
 /// the setting "pennafor2.appearance" ("light", "dark", or "system" by default),
 /// and for "system" the desktop's preference, or the desktop palette's lightness
 /// when the desktop says nothing. Every widget repaints on a switch; nothing restarts.
+/// It also passes on the desktop's reduce-motion setting: off while the desktop says nothing.
 class AppearanceController : public QObject {
     Q_OBJECT
 public:
@@ -32,12 +33,15 @@ public:
     void setPreference(const QString& value);
 
     Appearance appearance() const { return m_appearance; }
+    /// Whether the desktop asks for less motion.
+    bool reducesMotion() const;
 
     /// Reads the setting again and applies the resulting appearance.
     void refresh();
 
 Q_SIGNALS:
     void appearanceChanged(pennafor::Appearance appearance);
+    void reduceMotionChanged(bool reduce);
 
 private:
     Appearance resolveAppearance() const;

@@ -18,8 +18,20 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString reducedMotionKey = QStringLiteral("reduced-motion");
+const QString desktopInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString enableAnimationsKey = QStringLiteral("enable-animations");
 
 Q_LOGGING_CATEGORY(lcAppearance, "appearance")
+
+/// The setting's own value: the older Read method wraps it in one more variant.
+QVariant unwrapped(const QVariant& value)
+{
+    QVariant inner = value;
+    for (int depth = 0; depth < 4 && inner.canConvert<QDBusVariant>(); ++depth)
+        inner = inner.value<QDBusVariant>().variant();
+    return inner;
+}
 
 } // namespace
 
@@ -29,6 +41,14 @@ void AppearancePortal::setScheme(Scheme scheme)
         return;
     m_scheme = scheme;
     Q_EMIT schemeChanged(scheme);
+}
+
+void AppearancePortal::setReduceMotion(bool reduce)
+{
+    if (m_reduceMotion == reduce)
+        return;
+    m_reduceMotion = reduce;
+    Q_EMIT reduceMotionChanged(reduce);
 }
 
 AppearancePortal::Scheme XdgAppearancePortal::schemeFromValue(uint value)
@@ -65,6 +85,7 @@ void XdgAppearancePortal::start()
             this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
         if (!m_listening)
             qCWarning(lcAppearance) << "cannot follow the desktop's appearance:" << m_bus.lastError().message();
+        readMotion();
     }
     reread();
 }
@@ -73,33 +94,76 @@ void XdgAppearancePortal::reread()
 {
     if (!m_bus.isConnected())
         return;
-    QDBusMessage read
+    read(appearanceGroup, colorSchemeKey, [this](const QVariant& value) { takeScheme(value); });
+}
+
+void XdgAppearancePortal::read(const QString& group, const QString& key, std::function<void(const QVariant&)> answer,
+    std::function<void()> missing)
+{
+    QDBusMessage message
         = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceGroup << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusPendingReply<QVariant> reply = *call;
-        if (!reply.isError())
-            take(reply.value());
-    });
+    message << group << key;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [answer = std::move(answer), missing = std::move(missing)](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusPendingReply<QVariant> reply = *call;
+            if (!reply.isError())
+                answer(reply.value());
+            else if (missing)
+                missing();
+        });
+}
+
+void XdgAppearancePortal::readMotion()
+{
+    // The portal's own key where it has one; older portals pass on the desktop's animations switch.
+    read(
+        appearanceGroup, reducedMotionKey, [this](const QVariant& value) { takeReducedMotion(value); },
+        [this] {
+            if (m_motionSource == MotionSource::ReducedMotion)
+                return;
+            read(desktopInterfaceGroup, enableAnimationsKey,
+                [this](const QVariant& value) { takeEnableAnimations(value); });
+        });
 }
 
 void XdgAppearancePortal::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
 {
     if (group == appearanceGroup && key == colorSchemeKey)
-        take(value.variant());
+        takeScheme(value.variant());
+    else if (group == appearanceGroup && key == reducedMotionKey)
+        takeReducedMotion(value.variant());
+    else if (group == desktopInterfaceGroup && key == enableAnimationsKey)
+        takeEnableAnimations(value.variant());
 }
 
-void XdgAppearancePortal::take(const QVariant& value)
+void XdgAppearancePortal::takeScheme(const QVariant& value)
 {
-    // The older Read method wraps the value in one more variant.
-    QVariant inner = value;
-    for (int depth = 0; depth < 4 && inner.canConvert<QDBusVariant>(); ++depth)
-        inner = inner.value<QDBusVariant>().variant();
     bool ok = false;
-    const uint number = inner.toUInt(&ok);
+    const uint number = unwrapped(value).toUInt(&ok);
     setScheme(ok ? schemeFromValue(number) : Scheme::NoPreference);
+}
+
+void XdgAppearancePortal::takeReducedMotion(const QVariant& value)
+{
+    m_motionSource = MotionSource::ReducedMotion;
+    // 1 asks for reduced motion; anything else is no preference.
+    bool ok = false;
+    const uint number = unwrapped(value).toUInt(&ok);
+    setReduceMotion(ok && number == 1);
+}
+
+void XdgAppearancePortal::takeEnableAnimations(const QVariant& value)
+{
+    // The portal's own key, once it has answered, speaks for the desktop.
+    if (m_motionSource == MotionSource::ReducedMotion)
+        return;
+    const QVariant inner = unwrapped(value);
+    if (inner.typeId() != QMetaType::Bool)
+        return;
+    m_motionSource = MotionSource::EnableAnimations;
+    setReduceMotion(!inner.toBool());
 }
 
 } // namespace pennafor

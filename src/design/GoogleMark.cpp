@@ -67,6 +67,9 @@ void GoogleMark::paint(QPainter& painter, const QRectF& rect)
 void GoogleMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Faded with the title beside it while its button cannot be used.
+    if (!isEnabled())
+        painter.setOpacity(0.45);
     paint(painter, QRectF(0, 0, m_size, m_size));
 }
 

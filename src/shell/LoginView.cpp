@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -74,6 +75,41 @@ private:
     TokenLabel* m_title = nullptr;
 };
 
+/// The bordered style, corners of 8 like the prominent button beside it: the
+/// platform button's face and outline, darker while pressed, the outline in
+/// the accent while it has the keyboard focus. Disabled, the title inside
+/// dims as every label does.
+class BorderedProviderButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor face = palette().color(QPalette::Button);
+        if (isEnabled() && isDown()) {
+            painter.setBrush(face.darker(110));
+        } else {
+            // A faint fall from top to bottom, as the platform's buttons have.
+            QLinearGradient fall(box.topLeft(), box.bottomLeft());
+            fall.setColorAt(0, face.lighter(112));
+            fall.setColorAt(1, face);
+            painter.setBrush(fall);
+        }
+        const QColor outline = hasFocus() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+        painter.setPen(QPen(outline, 1));
+        painter.drawRoundedRect(box, 8, 8);
+        if (hasFocus()) {
+            painter.setPen(QPen(outline, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
+        }
+    }
+};
+
 /// Lays out a provider button's label: the mark in a 20 × 20 box and the title,
 /// pushed to the leading edge of a fixed 218-wide row so both buttons line up.
 QPushButton* providerButton(QPushButton* button, QWidget* mark, QLabel* title)
@@ -129,7 +165,7 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     m_apple = providerButton(apple, appleMark, appleTitle);
     m_apple->setObjectName(QStringLiteral("appleButton"));
     m_apple->setDefault(true);
-    auto* google = new QPushButton(m_buttons);
+    auto* google = new BorderedProviderButton(m_buttons);
     m_google = providerButton(google, new GoogleMark(17), new QLabel(tr("Continue with Google"), google));
     m_google->setObjectName(QStringLiteral("googleButton"));
     auto* divider = new SeparatorLine(Qt::Horizontal, m_buttons);

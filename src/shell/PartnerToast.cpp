@@ -96,7 +96,7 @@ PartnerToast::PartnerToast(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     // The capsule's own padding, plus room around it for its shadow.
-    row->setContentsMargins(shadowMargins() + QMargins(9, 7, 9, 3));
+    row->setContentsMargins(shadowMargins() + kPadding);
     row->setSpacing(8);
     m_icon = new SymbolView(QStringLiteral("person.wave.2.fill"), Theme::accent(), 11, this);
     m_icon->setObjectName(QStringLiteral("toastIcon"));

@@ -43,6 +43,8 @@ public:
     static QString twoLines(const QString& text, const QFont& font, int width);
     /// The room around the capsule that its shadow takes.
     static QMargins shadowMargins();
+    /// The capsule's padding around its row.
+    static constexpr QMargins kPadding { 12, 8, 12, 8 };
     /// The width the sentence wraps at.
     static constexpr int kSentenceWidth = 320;
     QLabel* sentenceLabel() const { return m_sentenceLabel; }

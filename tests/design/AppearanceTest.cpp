@@ -144,4 +144,10 @@ TEST(XdgAppearancePortal, ColorSchemeValues)
     XdgAppearancePortal portal;
     portal.start();
     EXPECT_FALSE(portal.scheme().has_value());
+    EXPECT_FALSE(portal.reduceMotion().has_value());
+    // Where nothing answers, motion stays on.
+    AppearanceController controller(&portal);
+    EXPECT_FALSE(controller.reducesMotion());
+    AppearanceController withoutPortal(nullptr);
+    EXPECT_FALSE(withoutPortal.reducesMotion());
 }

@@ -184,7 +184,7 @@ QWidget* buildPage()
                 new AmountButton(1250, { "USD", amountFont, Theme::amountPositive(), false, {} }),
                 new AmountButton(-8, { "XYZ", amountFont, Theme::label(), true, "Spent " }),
                 new CountPill("3", CountPill::Tone::Muted), new CountPill("12", CountPill::Tone::Accent),
-                new CountPill("", CountPill::Tone::Muted) }),
+                new CountPill("", CountPill::Tone::Muted), new CountPill("7", CountPill::Tone::Subtle) }),
         page));
 
     column->addWidget(new LoadMoreFailed(page));

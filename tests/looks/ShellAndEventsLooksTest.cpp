@@ -1,16 +1,19 @@
 // How the shell's and the events' small marks look, read from their pixels:
 // a symbol by its drawing (the picture where it stands is the symbol drawn at
 // its size in its colour), a tone by the colour a shape is filled with, a
-// font by the text it draws. Every case runs in light and in dark, and saves
-// its picture under <build>/tests/screenshots.
+// font by the text it draws, a rounded shape by its corners. Every case runs
+// in light and in dark, and saves its picture under <build>/tests/screenshots.
 
 #include "core/events/EventRowModel.h"
+#include "design/AmountButton.h"
 #include "design/EventRowPainter.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/PredictionsPanel.h"
+#include "features/Info/ItemInfoSheet.h"
+#include "features/Inventory/InventoryView.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "shell/AccountFooter.h"
@@ -27,9 +30,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -45,13 +51,13 @@ struct ShellLooksShot {
 };
 
 struct ShellLooksCase {
-    enum class Check { Symbol, Fill, Text };
+    enum class Check { Symbol, Fill, Text, Corners };
     const char* name; ///< also the screenshot's name
     std::function<ShellLooksShot()> draw;
     Check check;
-    const ThemeColor* tone;
+    const ThemeColor* tone; ///< none for Corners
     QString symbol; ///< Symbol: its name
-    qreal side = 0; ///< Symbol: its size in points
+    qreal side = 0; ///< Symbol: its size in points; Corners: their radius
     QString text; ///< Text: what is drawn
     std::function<QFont()> font; ///< Text: the font it should be drawn in
 };
@@ -218,6 +224,71 @@ ShellLooksShot shellLooksLoginApple(const char* part)
     return { image, title ? shellLooksAreaOf(title, login).adjusted(0, 4, 0, -4) : QRect() };
 }
 
+class ShellLooksSigningIn : public StubShellSession {
+public:
+    bool isAuthenticating() const override { return true; }
+};
+
+/// The sign-in screen's Google button as the user may find it.
+enum class ShellLooksButtonState { Idle, Pressed, Disabled, Focused };
+
+ShellLooksShot shellLooksLoginGoogle(ShellLooksButtonState state)
+{
+    StubShellSession idle;
+    ShellLooksSigningIn busy;
+    LoginView login(state == ShellLooksButtonState::Disabled ? &busy : &idle);
+    login.resize(420, 460);
+    QPushButton* google = login.googleButton();
+    login.show();
+    if (state == ShellLooksButtonState::Pressed)
+        google->setDown(true);
+    if (state == ShellLooksButtonState::Focused) {
+        login.activateWindow();
+        google->setFocus(Qt::TabFocusReason);
+    }
+    const QImage image = shellLooksGrab(login);
+    const bool inState = state == ShellLooksButtonState::Idle ? google->isEnabled() && !google->isDown()
+        : state == ShellLooksButtonState::Pressed             ? google->isDown()
+        : state == ShellLooksButtonState::Disabled            ? !google->isEnabled()
+                                                              : google->hasFocus();
+    return { image, inState ? shellLooksAreaOf(google, login) : QRect() };
+}
+
+/// Where a tool button draws its icon: centred inside its frame.
+QRect shellLooksIconArea(const QToolButton* button, QWidget& host)
+{
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const QRect inside = button->rect().adjusted(frame, frame, -frame, -frame);
+    const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, button->iconSize(), inside);
+    return icon.translated(button->mapTo(&host, QPoint(0, 0)));
+}
+
+/// An account's information sheet; the area is where its close button draws its symbol.
+ShellLooksShot shellLooksInfoClose()
+{
+    FeatureEnv env;
+    InfoTarget target;
+    target.kind = InfoTarget::Kind::Account;
+    target.id = QStringLiteral("a1");
+    target.title = QStringLiteral("Cash");
+    ItemInfoSheet sheet(target, env.env());
+    const QImage image = shellLooksGrab(sheet);
+    auto* close = sheet.findChild<QToolButton*>(QStringLiteral("info-close"));
+    return { image, close && close->iconSize() == QSize(16, 16) ? shellLooksIconArea(close, sheet) : QRect() };
+}
+
+/// The Accounts & Tags screen; the area is the accounts pane's count capsule,
+/// `inset` in from its sides and top and bottom.
+ShellLooksShot shellLooksInventoryCount(QMargins inset)
+{
+    FeatureEnv env;
+    InventoryView view(env.env());
+    view.resize(900, 400);
+    const QImage image = shellLooksGrab(view);
+    CountPill* count = view.accountsCount();
+    return { image, count->label() == QStringLiteral("3") ? shellLooksAreaOf(count, view) - inset : QRect() };
+}
+
 const ThemeColor kShellLooksLink = paletteColor(QPalette::Link);
 /// A prominent button's title on the accent: white in light, the deep ink on the bright dark-mode accent.
 const ThemeColor kShellLooksProminentTitle = dynamicColor(0xFFFFFF, 0x0C1A0D);
@@ -262,6 +333,30 @@ const std::vector<ShellLooksCase>& shellLooksCases()
         { "terms-accept-button", [] { return shellLooksTerms(&TermsView::acceptButton, 4); }, Check::Text,
             &kShellLooksProminentTitle, {}, 0, QStringLiteral("Accept & Continue"),
             [] { return QApplication::font(); } },
+        // The Google button: a rounded rectangle of corner 8 like the Apple button beside it.
+        { "login-google-corners", [] { return shellLooksLoginGoogle(ShellLooksButtonState::Idle); }, Check::Corners,
+            nullptr, {}, 8 },
+        { "login-google-pressed-corners", [] { return shellLooksLoginGoogle(ShellLooksButtonState::Pressed); },
+            Check::Corners, nullptr, {}, 8 },
+        { "login-google-disabled-corners", [] { return shellLooksLoginGoogle(ShellLooksButtonState::Disabled); },
+            Check::Corners, nullptr, {}, 8 },
+        { "login-google-focused-corners", [] { return shellLooksLoginGoogle(ShellLooksButtonState::Focused); },
+            Check::Corners, nullptr, {}, 8 },
+        { "info-sheet-close", [] { return shellLooksInfoClose(); }, Check::Symbol, &Theme::secondaryLabel(),
+            QStringLiteral("xmark"), 16 },
+        // The Accounts & Tags count: 10 medium in the secondary label colour on a subtle capsule padded 6 × 1.
+        { "inventory-count-text", [] { return shellLooksInventoryCount(QMargins(6, 1, 6, 1)); }, Check::Text,
+            &Theme::secondaryLabel(), {}, 0, QStringLiteral("3"),
+            [] { return Typography::systemFont(10, QFont::Medium); } },
+        // Its top edge between the round ends: the fill itself, no outline.
+        { "inventory-count-capsule",
+            [] {
+                ShellLooksShot shot = shellLooksInventoryCount({});
+                const int round = shot.area.height() / 2;
+                shot.area = QRect(shot.area.left() + round, shot.area.top(), shot.area.width() - 2 * round, 1);
+                return shot;
+            },
+            Check::Fill, &Theme::subtleFill() },
         { "tray-panel-error-symbol", [] { return shellLooksTrayFailure("errorSymbol"); }, Check::Symbol,
             &Theme::warning(), QStringLiteral("exclamationmark.triangle.fill"), 9 },
         { "tray-panel-error-text", [] { return shellLooksTrayFailure("errorText"); }, Check::Text,
@@ -362,6 +457,52 @@ void shellLooksExpectText(const ShellLooksCase& c, const QImage& part, QRgb back
         << "pixels unlike the text: " << same.differ << " of " << same.ink << ", largest difference " << same.largest;
 }
 
+/// Each corner of `part` rounded by the case's radius: beyond the arc the ground
+/// shows through, within it the shape's face or outline.
+void shellLooksExpectCorners(const ShellLooksCase& c, const QImage& part, QRgb background)
+{
+    const qreal radius = c.side;
+    const int w = part.width();
+    const int h = part.height();
+    ASSERT_GT(std::min(w, h), 2 * radius);
+    const int reach = int(std::ceil(radius));
+    const struct {
+        const char* name;
+        bool right, bottom;
+    } corners[] = { { "top-left", false, false }, { "top-right", true, false }, { "bottom-left", false, true },
+        { "bottom-right", true, true } };
+    for (const auto& corner : corners) {
+        int beyond = 0, beyondDrawn = 0, within = 0, withinBare = 0;
+        QString stray; ///< the first pixel out of place
+        for (int i = 0; i < reach; ++i)
+            for (int j = 0; j < reach; ++j) {
+                // The pixel's centre, measured from the arc's centre.
+                const qreal d = std::hypot(radius - (i + 0.5), radius - (j + 0.5));
+                const QRgb pixel = part.pixel(corner.right ? w - 1 - i : i, corner.bottom ? h - 1 - j : j);
+                const int apart = shellLooksDistance(pixel, background);
+                const bool isBeyond = d > radius + 1;
+                const bool isWithin = d < radius - 1.5;
+                beyond += isBeyond;
+                within += isWithin;
+                const bool wrong = (isBeyond && apart > 6) || (isWithin && apart < 8);
+                beyondDrawn += isBeyond && wrong;
+                withinBare += isWithin && wrong;
+                if (wrong && stray.isEmpty())
+                    stray = QStringLiteral("%1 at %2, %3 from the corner on %4")
+                                .arg(QColor(pixel).name())
+                                .arg(i)
+                                .arg(j)
+                                .arg(QColor(background).name());
+            }
+        EXPECT_GE(beyond, 4) << corner.name;
+        EXPECT_EQ(beyondDrawn, 0) << corner.name << ": drawn beyond a corner of radius " << radius << ", "
+                                  << stray.toStdString();
+        EXPECT_GE(within, 10) << corner.name;
+        EXPECT_EQ(withinBare, 0) << corner.name << ": the ground shows within a corner of radius " << radius << ", "
+                                 << stray.toStdString();
+    }
+}
+
 } // namespace
 
 TEST(ShellAndEventsLooks, MarksTonesAndFontsInLightAndDark)
@@ -378,9 +519,15 @@ TEST(ShellAndEventsLooks, MarksTonesAndFontsInLightAndDark)
             ASSERT_FALSE(shot.area.isEmpty()) << "the part was not found";
             ASSERT_TRUE(shot.image.rect().contains(shot.area));
             const QImage part = shot.image.copy(shot.area);
-            // What the part stands on: the commonest colour just around it.
-            const QRgb background
-                = test::mostCommon(test::pixelCounts(shot.image, shot.area.adjusted(-3, -3, 3, 3) & shot.image.rect()));
+            // What the part stands on: the commonest colour just around it (for a
+            // shape read by its edges, around it only).
+            QHash<QRgb, int> around
+                = test::pixelCounts(shot.image, shot.area.adjusted(-3, -3, 3, 3) & shot.image.rect());
+            if (c.check == ShellLooksCase::Check::Corners) {
+                for (auto [colour, count] : test::pixelCounts(shot.image, shot.area).asKeyValueRange())
+                    around[colour] -= count;
+            }
+            const QRgb background = test::mostCommon(around);
             switch (c.check) {
             case ShellLooksCase::Check::Symbol:
                 EXPECT_EQ(part.size(), QSize(int(std::ceil(c.side)), int(std::ceil(c.side)))) << "the symbol's size";
@@ -388,12 +535,23 @@ TEST(ShellAndEventsLooks, MarksTonesAndFontsInLightAndDark)
                 break;
             case ShellLooksCase::Check::Fill: {
                 const QRgb fill = test::mostCommon(test::pixelCounts(shot.image, shot.area));
-                EXPECT_LE(shellLooksDistance(fill, c.tone->resolve().rgb()), 3)
-                    << QColor(fill).name().toStdString() << " for " << c.tone->resolve().name().toStdString();
+                // A see-through tone over the window's colour.
+                const QColor tone = c.tone->resolve();
+                const QColor window = QApplication::palette().color(QPalette::Window);
+                const auto over = [&](int top, int under) {
+                    return int(std::lround(top * tone.alphaF() + under * (1 - tone.alphaF())));
+                };
+                const QRgb expected = qRgb(over(tone.red(), window.red()), over(tone.green(), window.green()),
+                    over(tone.blue(), window.blue()));
+                EXPECT_LE(shellLooksDistance(fill, expected), 3)
+                    << QColor(fill).name().toStdString() << " for " << QColor(expected).name().toStdString();
                 break;
             }
             case ShellLooksCase::Check::Text:
                 shellLooksExpectText(c, part, background);
+                break;
+            case ShellLooksCase::Check::Corners:
+                shellLooksExpectCorners(c, part, background);
                 break;
             }
         }

@@ -2,6 +2,7 @@
 #include "design/AppearanceController.h"
 #include "design/AppearancePortal.h"
 #include "design/Theme.h"
+#include "features/ReceiptScan/ReceiptScanner.h"
 #include "shell/RootView.h"
 
 #include "support/PrivateBus.h"
@@ -15,19 +16,29 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using pennafor::test::PrivateBus;
 
 namespace {
 
-/// Answers like the XDG desktop portal's settings interface and announces changes
-/// of "org.freedesktop.appearance" "color-scheme" (1 dark, 2 light).
+/// Answers like the XDG desktop portal's settings interface and announces changes of its
+/// settings: "org.freedesktop.appearance" "color-scheme" (1 dark, 2 light) and, where this
+/// desktop has them, "reduced-motion" (1 reduce) and "org.gnome.desktop.interface"
+/// "enable-animations". A setting it lacks is answered with the portal's "not found".
 class FakeDesktopPortal : public QDBusVirtualObject {
 public:
-    explicit FakeDesktopPortal(uint scheme)
-        : m_scheme(scheme)
-    { }
+    explicit FakeDesktopPortal(uint scheme) { hold(appearance(), colorScheme(), scheme); }
+    ~FakeDesktopPortal() override
+    {
+        if (!m_bus)
+            return;
+        m_bus->unregisterObject(path());
+        m_bus->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
 
     bool serve(QDBusConnection bus)
     {
@@ -37,31 +48,46 @@ public:
     }
 
     /// The desktop switches its appearance.
-    void setScheme(uint scheme)
+    void setScheme(uint scheme) { change(appearance(), colorScheme(), scheme); }
+    /// The desktop switches without telling anyone (a lost signal).
+    void setSchemeSilently(uint scheme) { hold(appearance(), colorScheme(), scheme); }
+    /// The desktop has the setting, without announcing it.
+    void hold(const QString& group, const QString& key, const QVariant& value) { m_settings[{ group, key }] = value; }
+    /// The desktop changes the setting and announces it.
+    void change(const QString& group, const QString& key, const QVariant& value)
     {
-        m_scheme = scheme;
+        hold(group, key, value);
         QDBusMessage signal = QDBusMessage::createSignal(path(), interface(), QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(m_scheme));
+        signal << group << key << QVariant::fromValue(QDBusVariant(value));
         m_bus->send(signal);
     }
-    /// The desktop switches without telling anyone (a lost signal).
-    void setSchemeSilently(uint scheme) { m_scheme = scheme; }
 
-    int reads = 0;
+    static QString appearance() { return QStringLiteral("org.freedesktop.appearance"); }
+    static QString colorScheme() { return QStringLiteral("color-scheme"); }
+    static QString desktopInterface() { return QStringLiteral("org.gnome.desktop.interface"); }
+
+    int reads = 0; ///< of "color-scheme"
+    int answered = 0; ///< every Read, found or not
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         const QList<QVariant> args = message.arguments();
-        if (message.member() != QLatin1String("Read") || args.size() != 2
-            || args[0].toString() != QLatin1String("org.freedesktop.appearance")
-            || args[1].toString() != QLatin1String("color-scheme"))
+        if (message.member() != QLatin1String("Read") || args.size() != 2)
             return false;
-        ++reads;
+        const std::pair<QString, QString> setting { args[0].toString(), args[1].toString() };
+        ++answered;
+        if (setting == std::pair { appearance(), colorScheme() })
+            ++reads;
+        const auto found = m_settings.find(setting);
+        if (found == m_settings.end()) {
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                QStringLiteral("Requested setting not found")));
+            return true;
+        }
         // Read wraps the value in one more variant than SettingChanged does.
         connection.send(
-            message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(m_scheme))))));
+            message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(found->second))))));
         return true;
     }
 
@@ -69,7 +95,7 @@ private:
     static QString path() { return QStringLiteral("/org/freedesktop/portal/desktop"); }
     static QString interface() { return QStringLiteral("org.freedesktop.portal.Settings"); }
 
-    uint m_scheme;
+    std::map<std::pair<QString, QString>, QVariant> m_settings;
     std::unique_ptr<QDBusConnection> m_bus;
 };
 
@@ -147,4 +173,60 @@ TEST_F(DesktopAppearance, ChoosingSystemAgainReadsTheDesktopsCurrentValue)
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, 5000));
     EXPECT_EQ(desktop.reads, 2);
     delete portal;
+}
+
+TEST_F(DesktopAppearance, TheReceiptScannerStandsStillWhileTheDesktopAsksForReducedMotion)
+{
+    struct Case {
+        const char* desktop;
+        std::optional<uint> reducedMotion; ///< the portal's own key, where it has it
+        std::optional<bool> enableAnimations; ///< the desktop's switch the portal passes on
+        bool still;
+    };
+    const Case cases[] = {
+        { "the portal asks for reduced motion", 1u, std::nullopt, true },
+        { "the portal has no preference", 0u, std::nullopt, false },
+        { "the portal's own key wins over the animations switch", 0u, false, false },
+        { "an older portal passes on animations turned off", std::nullopt, false, true },
+        { "an older portal passes on animations turned on", std::nullopt, true, false },
+        { "the desktop says nothing about motion", std::nullopt, std::nullopt, false },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        ++run;
+        FakeDesktopPortal desktop(kLight);
+        if (c.reducedMotion)
+            desktop.hold(FakeDesktopPortal::appearance(), QStringLiteral("reduced-motion"), *c.reducedMotion);
+        if (c.enableAnimations)
+            desktop.hold(
+                FakeDesktopPortal::desktopInterface(), QStringLiteral("enable-animations"), *c.enableAnimations);
+        ASSERT_TRUE(desktop.serve(bus.connect(QStringLiteral("desktop%1").arg(run))));
+        auto portal = std::make_unique<XdgAppearancePortal>(bus.connect(QStringLiteral("app%1").arg(run)));
+        AppearanceController controller(portal.get());
+        // Asked for the scheme and for motion: the portal's key, then, without it, the desktop's switch.
+        const int asked = c.reducedMotion ? 2 : 3;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.answered == asked; }, 10000)) << desktop.answered;
+        // A change sent after those answers arrives after them too.
+        desktop.setScheme(kDark);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, 10000));
+
+        ReceiptScanner scanner { QImage() };
+        scanner.show();
+        EXPECT_EQ(controller.reducesMotion(), c.still);
+        EXPECT_EQ(scanner.isAnimating(), !c.still);
+        if (c.still)
+            EXPECT_EQ(scanner.sweep(), 0.5) << "across the middle";
+
+        // The desktop's setting changes while the scanner is shown.
+        if (c.reducedMotion)
+            desktop.change(FakeDesktopPortal::appearance(), QStringLiteral("reduced-motion"), c.still ? 0u : 1u);
+        else if (c.enableAnimations)
+            desktop.change(FakeDesktopPortal::desktopInterface(), QStringLiteral("enable-animations"), c.still);
+        else
+            continue;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner.isAnimating() == c.still; }, 10000));
+        if (!c.still)
+            EXPECT_EQ(scanner.sweep(), 0.5);
+    }
 }

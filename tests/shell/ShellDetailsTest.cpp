@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -46,6 +47,11 @@ TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…")));
     EXPECT_LE(toast->width(), 520);
     EXPECT_GE(toast->geometry().left(), 0);
+    // The row sits 12 in from the capsule's sides and 8 from its top and bottom.
+    const QRect capsule = toast->rect().marginsRemoved(PartnerToast::shadowMargins());
+    ASSERT_NE(toast->layout(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(toast->layout()->contentsRect(), capsule.marginsRemoved(QMargins(12, 8, 12, 8)));
 
     // Short sentences stay on one line.
     EXPECT_EQ(PartnerToast::twoLines(QStringLiteral("Bob changed the tags"), QFont(), 320),

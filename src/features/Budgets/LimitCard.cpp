@@ -190,29 +190,49 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     column->addWidget(m_info);
 
     // Accounts and tags counted.
-    auto* scope = new QHBoxLayout;
-    scope->setSpacing(4);
-    if (limit.transactionAccountIds.isEmpty()) {
+    m_scope = new QHBoxLayout;
+    m_scope->setSpacing(4);
+    fillScope();
+    column->addLayout(m_scope);
+    setMinimumWidth(260);
+}
+
+void LimitCard::setContext(Context context)
+{
+    m_context = std::move(context);
+    m_spent->setAmount(m_spent->amount(), m_context.currency);
+    m_limitButton->setAmount(m_limitButton->amount(), m_context.currency);
+    fillScope();
+}
+
+void LimitCard::fillScope()
+{
+    while (QLayoutItem* item = m_scope->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_accountPills.clear();
+    m_moreAccounts.clear();
+    m_tags = nullptr;
+    if (m_limit.transactionAccountIds.isEmpty()) {
         m_accountPills << tr("All accounts");
-        scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::tertiaryLabel(), 4, this));
+        m_scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::tertiaryLabel(), 4, this));
     } else {
-        for (const QString& id : limit.transactionAccountIds.mid(0, 3)) {
+        for (const QString& id : m_limit.transactionAccountIds.mid(0, 3)) {
             const std::optional<QString> found = m_context.accountName ? m_context.accountName(id) : std::nullopt;
             m_accountPills << found.value_or(QStringLiteral("—"));
-            scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::secondaryLabel(), 4, this));
+            m_scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::secondaryLabel(), 4, this));
         }
-        if (limit.transactionAccountIds.size() > 3) {
-            m_moreAccounts = QStringLiteral("+%1").arg(limit.transactionAccountIds.size() - 3);
-            scope->addWidget(new TokenLabel(m_moreAccounts, Theme::tertiaryLabel(), Typography::chip(), this));
+        if (m_limit.transactionAccountIds.size() > 3) {
+            m_moreAccounts = QStringLiteral("+%1").arg(m_limit.transactionAccountIds.size() - 3);
+            m_scope->addWidget(new TokenLabel(m_moreAccounts, Theme::tertiaryLabel(), Typography::chip(), this));
         }
     }
-    if (!limit.tagIds.isEmpty()) {
-        m_tags = new TagChips(m_context.tagNames ? m_context.tagNames(limit.tagIds) : QStringList(), 3, this);
-        scope->addWidget(m_tags);
+    if (!m_limit.tagIds.isEmpty()) {
+        m_tags = new TagChips(m_context.tagNames ? m_context.tagNames(m_limit.tagIds) : QStringList(), 3, this);
+        m_scope->addWidget(m_tags);
     }
-    scope->addStretch(1);
-    column->addLayout(scope);
-    setMinimumWidth(260);
+    m_scope->addStretch(1);
 }
 
 ThemeColor LimitCard::toneColor(LimitRules::Tone tone)

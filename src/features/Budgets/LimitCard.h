@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+
 namespace pennafor {
 
 class AmountButton;
@@ -54,6 +56,9 @@ public:
     LimitCard(const LimitDTO& limit, Context context, QWidget* parent = nullptr);
 
     const LimitDTO& limit() const { return m_limit; }
+    /// Shows the amounts in the context's currency and the accounts and tags
+    /// by its names, in place.
+    void setContext(Context context);
     static ThemeColor toneColor(LimitRules::Tone tone);
 
     /// 0 hides the ring, 1 shows it fully.
@@ -90,6 +95,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    /// The accounts and tags counted, by the context's names.
+    void fillScope();
+
     LimitDTO m_limit;
     Context m_context;
     qreal m_ring = 0;
@@ -100,6 +108,7 @@ private:
     TokenLabel* m_used = nullptr;
     class InfoLine;
     InfoLine* m_info = nullptr;
+    QHBoxLayout* m_scope = nullptr;
     QStringList m_accountPills;
     QString m_moreAccounts;
     TagChips* m_tags = nullptr;

@@ -47,6 +47,8 @@ public:
             c->show();
     }
     const QList<LimitCard*>& cards() const { return m_cards; }
+    /// Lays the cards out again after their heights may have changed.
+    void relayout() { reflow(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layoutCards(width, false); }
@@ -186,6 +188,10 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
         connect(m_session, &Session::activeGroupIDChanged, this, [this] { load(); });
         connect(m_session, &Session::membersChanged, this, &LimitsView::updatePermissions);
         connect(m_session, &Session::userChanged, this, &LimitsView::updatePermissions);
+        // The base currency and the names on the cards follow the session; the figures need no reload.
+        connect(m_session, &Session::preferencesChanged, this, &LimitsView::refreshCardContext);
+        connect(m_session, &Session::accountsChanged, this, &LimitsView::refreshCardContext);
+        connect(m_session, &Session::tagsChanged, this, &LimitsView::refreshCardContext);
     }
     updatePermissions();
     render();
@@ -294,6 +300,15 @@ LimitCard::Context LimitsView::cardContext() const
     };
     context.tagNames = [session](const QStringList& ids) { return session ? session->tagNames(ids) : QStringList(); };
     return context;
+}
+
+void LimitsView::refreshCardContext()
+{
+    // In place: the scroll position, the highlight ring and the keyboard focus stay as they are.
+    const LimitCard::Context context = cardContext();
+    for (LimitCard* card : m_grid->cards())
+        card->setContext(context);
+    m_grid->relayout();
 }
 
 void LimitsView::render()

@@ -76,6 +76,7 @@ private:
     void animateRing(const QString& id, qreal to);
     QCoro::Task<> performDelete(LimitDTO limit);
     LimitCard::Context cardContext() const;
+    void refreshCardContext();
 
     ShellEnvironment m_env;
     Session* m_session = nullptr;

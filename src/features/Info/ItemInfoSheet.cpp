@@ -101,7 +101,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("info-close"));
     close->setAutoRaise(true);
-    close->setIcon(Symbols::icon(QStringLiteral("xmark")));
+    close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
     close->setToolTip(infoTr("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);

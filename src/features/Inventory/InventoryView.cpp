@@ -173,7 +173,7 @@ QWidget* InventoryView::makeHeader(const QString& title, CountPill*& count, QToo
     row->setSpacing(6);
     auto* label = new QLabel(title, header);
     label->setFont(Typography::systemFont(13, QFont::DemiBold));
-    count = new CountPill(QStringLiteral("—"), CountPill::Tone::Muted, header);
+    count = new CountPill(QStringLiteral("—"), CountPill::Tone::Subtle, header);
     add = new QToolButton(header);
     add->setAutoRaise(true);
     add->setIcon(Symbols::icon(QStringLiteral("plus")));

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,7 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     priorityRow->setSpacing(4);
     m_priorityLabel = new TokenLabel(tr("Icon priority"), Theme::label(), Typography::systemFont(13), priorityBox);
     auto* info = new QToolButton(priorityBox);
+    m_priorityInfo = info;
     info->setIcon(Symbols::icon(QStringLiteral("info.circle"), Theme::secondaryLabel()));
     info->setAutoRaise(true);
     info->setToolTip(tr("About icon priority"));
@@ -121,15 +123,21 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     connect(m_iconButton, &QPushButton::clicked, this, &TagEditor::openIconPicker);
     connect(m_priority, &QCheckBox::toggled, m_model, &TagEditorModel::setPriorityIcon);
     connect(m_kind, &TagKindPicker::kindChanged, m_model, &TagEditorModel::setKind);
-    connect(info, &QToolButton::clicked, this, [info] {
-        auto* popup = new QLabel(priorityExplanation(), info, Qt::Popup);
+    connect(info, &QToolButton::clicked, this, [this, info] {
+        auto* popup = new QFrame(info, Qt::Popup | Qt::FramelessWindowHint);
         popup->setAttribute(Qt::WA_DeleteOnClose);
-        popup->setWordWrap(true);
-        popup->setFont(Typography::systemFont(12));
-        popup->setContentsMargins(14, 14, 14, 14);
-        popup->setFixedWidth(300);
+        popup->setFrameShape(QFrame::StyledPanel);
+        auto* column = new QVBoxLayout(popup);
+        column->setContentsMargins(14, 14, 14, 14);
+        auto* text = new QLabel(priorityExplanation(), popup);
+        text->setWordWrap(true);
+        text->setFont(Typography::systemFont(12));
+        text->setFixedWidth(300);
+        column->addWidget(text);
         popup->adjustSize();
-        popup->move(info->mapToGlobal(QPoint(info->width() / 2 - 150, -popup->height() - 4)));
+        // Hanging below the button, centred on it.
+        popup->move(info->mapToGlobal(QPoint(info->width() / 2 - popup->width() / 2, info->height() + 4)));
+        m_priorityExplanation = popup;
         popup->show();
     });
     connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(); });

@@ -36,6 +36,9 @@ public:
     QPushButton* saveButton() const { return m_save; }
     SheetErrorLabel* errorLabel() const { return m_error; }
     TokenLabel* priorityNote() const { return m_note; }
+    /// The ⓘ button beside "Icon priority", and the explanation it opens while it is open.
+    QToolButton* priorityInfoButton() const { return m_priorityInfo; }
+    QWidget* priorityExplanationPopup() const { return m_priorityExplanation; }
     /// The icon picker while it is open.
     TagIconPicker* iconPicker() const;
     void openIconPicker();
@@ -50,6 +53,8 @@ private:
     QPushButton* m_iconButton = nullptr;
     QCheckBox* m_priority = nullptr;
     TokenLabel* m_priorityLabel = nullptr;
+    QToolButton* m_priorityInfo = nullptr;
+    QPointer<QWidget> m_priorityExplanation;
     TokenLabel* m_note = nullptr;
     TagKindPicker* m_kind = nullptr;
     SheetErrorLabel* m_error = nullptr;

@@ -148,19 +148,23 @@ QWidget* MenuBarPanel::buildOverview()
     headerColumn->setContentsMargins(12, 12, 12, 12);
     headerColumn->setSpacing(5);
     auto* titleRow = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(new TokenLabel(tr("Today"), Theme::label(), Typography::systemFont(13, QFont::DemiBold), header));
+    m_titles = new QVBoxLayout;
+    m_titles->setSpacing(1);
+    m_todayTitle = new TokenLabel(tr("Today"), Theme::label(), Typography::systemFont(13, QFont::DemiBold), header);
+    m_todayTitle->setObjectName(QStringLiteral("todayTitle"));
+    m_titles->addWidget(m_todayTitle);
     m_groupName = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), header);
     m_groupName->setObjectName(QStringLiteral("groupName"));
     m_groupName->setTextFormat(Qt::PlainText);
-    titles->addWidget(m_groupName);
-    titleRow->addLayout(titles);
+    m_titles->addWidget(m_groupName);
+    m_titles->addStretch(1);
+    titleRow->addLayout(m_titles);
     titleRow->addStretch(1);
     m_today = new AmountButton(
         0, { std::nullopt, monoDigits(24, QFont::DemiBold), Theme::label(), false, QString() }, header);
     m_today->setObjectName(QStringLiteral("todayAmount"));
-    titleRow->addWidget(m_today, 0, Qt::AlignVCenter);
+    // The row stands on the first text baseline (see alignTitleBaselines).
+    titleRow->addWidget(m_today, 0, Qt::AlignTop);
     m_todaySpinner = panelSpinner(header);
     titleRow->addWidget(m_todaySpinner, 0, Qt::AlignVCenter);
     headerColumn->addLayout(titleRow);
@@ -310,6 +314,7 @@ void MenuBarPanel::render()
         m_today->setVisible(held);
         m_todaySpinner->setVisible(!held && m_store.isLoading());
         m_stats->setVisible(held);
+        alignTitleBaselines(held);
         if (held) {
             // Spending reads as outgoing money whatever sign the service sends.
             const double today = dashboard->spendingToday;
@@ -629,6 +634,19 @@ void MenuBarPanel::changeEvent(QEvent* event)
         return;
     m_hiddenByDeactivation.start();
     hide();
+}
+
+void MenuBarPanel::alignTitleBaselines(bool amountShown)
+{
+    // Each draws its line centred in its own height, on the pixel row nearest its
+    // baseline: "Today" drops by the difference of the two rows, so both stand on
+    // one line; without the amount the titles keep the top.
+    const auto baselineRow = [](const QWidget* text) {
+        const QFontMetricsF metrics(text->font());
+        return qRound((text->sizeHint().height() - metrics.height()) / 2 + metrics.ascent());
+    };
+    const int drop = baselineRow(m_today) - baselineRow(m_todayTitle);
+    m_titles->setContentsMargins(0, amountShown ? std::max(0, drop) : 0, 0, 0);
 }
 
 } // namespace pennafor

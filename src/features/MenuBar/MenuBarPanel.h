@@ -88,6 +88,8 @@ private:
     QWidget* buildOverview();
     void render();
     void renderPresets();
+    /// Drops the titles so "Today" shares the amount's baseline while the amount shows.
+    void alignTitleBaselines(bool amountShown);
     void runKeyed();
     void refresh();
     void onDomain(const DomainBroadcast& broadcast);
@@ -118,6 +120,8 @@ private:
     QWidget* m_overview = nullptr;
     QWidget* m_editorPage = nullptr;
     QPointer<EventEditorView> m_editor;
+    QVBoxLayout* m_titles = nullptr;
+    TokenLabel* m_todayTitle = nullptr;
     TokenLabel* m_groupName = nullptr;
     AmountButton* m_today = nullptr;
     QProgressBar* m_todaySpinner = nullptr;

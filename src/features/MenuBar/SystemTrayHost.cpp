@@ -12,7 +12,8 @@ SystemTrayHost::SystemTrayHost(std::function<void()> openMainWindow, QObject* pa
     , m_icon(new QSystemTrayIcon(StatusIcon::icon(), this))
     , m_menu(new QMenu)
 {
-    m_icon->setToolTip(QStringLiteral("Pennafor²"));
+    // The status icon's description; Qt's tray icon has no other accessible text.
+    m_icon->setToolTip(QStringLiteral("Pennafor"));
     m_menu->addAction(tr("Open Pennafor²"), this, [open = std::move(openMainWindow)] {
         if (open)
             open();

@@ -1,5 +1,6 @@
 #include "features/ReceiptScan/ReceiptScanner.h"
 
+#include "design/AppearanceController.h"
 #include "design/Theme.h"
 
 #include <QLinearGradient>
@@ -25,6 +26,11 @@ ReceiptScanner::ReceiptScanner(QImage image, QSize photoSize, QWidget* parent)
         m_sweep = v.toReal();
         update();
     });
+    // The desktop's reduce-motion setting, followed while the scanner lives.
+    if (AppearanceController* appearance = AppearanceController::current()) {
+        m_reduceMotion = appearance->reducesMotion();
+        connect(appearance, &AppearanceController::reduceMotionChanged, this, &ReceiptScanner::setReduceMotion);
+    }
     // Down, then up, and so on for as long as it is shown.
     connect(m_motion, &QVariantAnimation::finished, this, [this] {
         if (!isVisible() || m_reduceMotion)
@@ -42,6 +48,8 @@ QSize ReceiptScanner::sizeHint() const
 
 void ReceiptScanner::setReduceMotion(bool reduce)
 {
+    if (m_reduceMotion == reduce)
+        return;
     m_reduceMotion = reduce;
     if (isVisible())
         startMotion();

@@ -9,7 +9,8 @@ namespace pennafor {
 
 /// The picture shown while the service reads a receipt: the first photo in a
 /// rounded frame with accent corner brackets and a beam that sweeps down and
-/// up over it. With reduced motion the beam stands still across the middle.
+/// up over it. When the desktop asks for reduced motion the beam stands still
+/// across the middle.
 class ReceiptScanner : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public:
 
     explicit ReceiptScanner(QImage image, QSize photoSize = QSize(152, 200), QWidget* parent = nullptr);
 
-    /// Qt offers no reduce-motion setting on Linux: the host decides.
+    /// Made with the desktop's setting, as the live appearance controller reads
+    /// it, and following its changes.
     void setReduceMotion(bool reduce);
     bool reducesMotion() const { return m_reduceMotion; }
     /// The beam's place, 0 at the photo's top edge to 1 at its bottom edge.

@@ -71,7 +71,9 @@ CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWid
     column->addWidget(m_error);
     m_kind = new TagKindPicker(m_model->newTagKind(), this);
     m_kind->setObjectName(QStringLiteral("customTagKind"));
-    column->addWidget(m_kind, 0, Qt::AlignLeft);
+    // 6 more above the kind picker than between the row's other lines.
+    m_kind->setContentsMargins(0, 6, 0, 0);
+    column->addWidget(m_kind);
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setNewTag(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_submit(); });

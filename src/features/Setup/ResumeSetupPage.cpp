@@ -8,6 +8,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Inventory/InventoryOrder.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/InvitationsSection.h"
 #include "features/Setup/SetupButton.h"
@@ -23,8 +24,6 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace pennafor {
 
@@ -157,11 +156,8 @@ void ResumeSetupPage::rebuildTags()
     Session* session = m_model->session();
     if (!session)
         return;
-    QList<TagDTO> tags = session->tags();
-    // Plain text order of the normalised names.
-    std::stable_sort(tags.begin(), tags.end(), [](const TagDTO& a, const TagDTO& b) {
-        return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
-    });
+    // By the code points of the composed names, as the Accounts & Tags screen orders them.
+    const QList<TagDTO> tags = InventoryOrder::tags(session->tags());
     const bool canEdit = session->canEdit();
     for (const TagDTO& tag : tags) {
         auto* chip = new TagChip(tag, canEdit, m_chips);

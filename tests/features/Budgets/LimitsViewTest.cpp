@@ -1,7 +1,9 @@
 #include "features/Budgets/LimitsView.h"
 #include "core/AppNotices.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/AmountButton.h"
 #include "design/InlineFailure.h"
+#include "design/TagChips.h"
 #include "design/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
 #include "support/FeatureEnv.h"
@@ -164,6 +166,77 @@ TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
     f.clock.advance(std::chrono::milliseconds(1000));
     EXPECT_FALSE(view.highlighted());
     ASSERT_TRUE(test::waitUntil([&] { return view.card("B")->ringOpacity() == 0; }));
+}
+
+TEST(LimitsView, CardsFollowTheSessionsCurrencyAndNamesInPlace)
+{
+    FeatureEnv f;
+    f.service.routes["PUT /users/u1/preferences"] = json(200, "");
+    // Enough budgets to scroll, each counting the account "Cash" and the tag "Food".
+    QByteArray list = "[";
+    for (int i = 0; i < 8; ++i) {
+        QByteArray one = limit(QByteArray::number(i).constData(), "u1", 10 * i, false);
+        one.chop(1);
+        list += (i ? "," : "") + one + R"(,"transactionAccountIds":["a1"],"tagIds":["t1"]})";
+    }
+    f.service.routes["GET /groups/g1/limits"] = json(200, list + "]");
+    LimitsView view(f.env());
+    view.resize(700, 300);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 8; }));
+    // A card ringed and scrolled to, and the keyboard on its amount.
+    f.navigator.openBudget(QStringLiteral("5"));
+    ASSERT_TRUE(test::waitUntil([&] { return view.scrollMotion()->state() == QAbstractAnimation::Stopped; }));
+    LimitCard* card = view.card(QStringLiteral("5"));
+    ASSERT_TRUE(test::waitUntil([&] { return card->ringOpacity() == 1; }));
+    const int scrolled = view.scrollArea()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    view.activateWindow();
+    card->spentButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(card->spentButton()->hasFocus());
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        QString currency;
+        QString account;
+        QString tag;
+    };
+    const Case cases[] = {
+        { "the base currency in Settings",
+            [&] { f.session().savePreferences([](UserPreferencesDTO& p) { p.baseCurrency = QStringLiteral("USD"); }); },
+            "USD", "Cash", "Food" },
+        { "an account renamed by another member",
+            [&] {
+                f.service.routes["GET /groups/g1/transactionAccounts"]
+                    = json(200, R"([{"id":"a1","name":"Wallet","currencyId":"c1"}])");
+                test::awaitVoid(f.session().loadGroupContext());
+            },
+            "USD", "Wallet", "Food" },
+        { "a tag renamed by another member",
+            [&] {
+                f.service.routes["GET /groups/g1/tags"] = json(200, R"([{"id":"t1","name":"Groceries"}])");
+                test::awaitVoid(f.session().loadGroupContext());
+            },
+            "USD", "Wallet", "Groceries" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return card->spentButton()->text() == AmountButton::labelText(50, c.currency, false, {})
+                && card->limitButton()->text() == AmountButton::labelText(100, c.currency, false, {})
+                && card->accountPills() == QStringList { c.account } && card->tagChips()
+                && card->tagChips()->shownNames() == QStringList { c.tag };
+        })) << card->spentButton()->text().toStdString()
+            << " " << card->accountPills().join(',').toStdString();
+        // The same card, where it was, still ringed, the keyboard still on it.
+        EXPECT_EQ(view.card(QStringLiteral("5")), card);
+        EXPECT_EQ(view.scrollArea()->verticalScrollBar()->value(), scrolled);
+        EXPECT_EQ(card->ringOpacity(), 1);
+        EXPECT_TRUE(card->spentButton()->hasFocus());
+    }
+    EXPECT_EQ(f.service.count("GET /groups/g1/limits"), 1) << "names and currency need no reload";
 }
 
 TEST(LimitsView, AFailedDeleteShowsAboveTheGridUntilTheNextLoad)

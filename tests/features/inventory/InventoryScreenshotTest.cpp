@@ -86,6 +86,10 @@ TEST_F(InventoryScreenshots, ScreensSheetsAndPickersInLightAndDark)
         auto* tagEditor = new TagEditor(TagEditorTarget::edit(session->tags()[0]), session.get());
         tagEditor->show();
         save(*tagEditor, QStringLiteral("tag-editor"), suffix);
+        tagEditor->priorityInfoButton()->click();
+        ASSERT_NE(tagEditor->priorityExplanationPopup(), nullptr);
+        save(*tagEditor->priorityExplanationPopup(), QStringLiteral("icon-priority-explanation"), suffix);
+        tagEditor->priorityExplanationPopup()->close();
         tagEditor->openIconPicker();
         ASSERT_NE(tagEditor->iconPicker(), nullptr);
         save(*tagEditor->iconPicker(), QStringLiteral("icon-picker"), suffix);

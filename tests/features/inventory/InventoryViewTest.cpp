@@ -3,6 +3,7 @@
 
 #include "core/AppNotices.h"
 #include "design/AmountButton.h"
+#include "design/Typography.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/InventoryHighlight.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -332,6 +334,25 @@ TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
     EXPECT_FALSE(editor.saveButton()->isEnabled());
     EXPECT_EQ(editor.kindPicker()->kind(), TagKind::Category);
     EXPECT_EQ(editor.kindPicker()->segments()->selectedIndex(), 0);
+
+    // The explanation hangs below its ⓘ button, centred on it: its text 300 wide inside 14 of padding.
+    QApplication::processEvents();
+    editor.priorityInfoButton()->click();
+    QWidget* explanation = editor.priorityExplanationPopup();
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_TRUE(explanation->isVisible());
+    const QRect anchor(editor.priorityInfoButton()->mapToGlobal(QPoint(0, 0)), editor.priorityInfoButton()->size());
+    EXPECT_GT(explanation->geometry().top(), anchor.bottom());
+    EXPECT_LE(std::abs(explanation->geometry().center().x() - anchor.center().x()), 1)
+        << explanation->geometry().x() << "+" << explanation->width() << " under " << anchor.x() << "+"
+        << anchor.width();
+    auto* text = explanation->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), TagEditor::priorityExplanation());
+    EXPECT_EQ(text->width(), 300);
+    EXPECT_EQ(text->font(), Typography::systemFont(12));
+    EXPECT_EQ(explanation->layout()->contentsMargins(), QMargins(14, 14, 14, 14));
+    explanation->close();
 
     editor.openIconPicker();
     TagIconPicker* picker = editor.iconPicker();

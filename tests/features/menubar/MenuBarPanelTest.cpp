@@ -50,6 +50,28 @@ QStringList subjects(const QList<SubjectSuggestionDTO>& list)
     return out;
 }
 
+/// The lowest row of `host`'s picture with ink under the letter at `index` of `text`, as
+/// `part` draws it from its left edge: for a letter standing flat on the line, its baseline.
+int inkBottom(const QImage& image, const QWidget* part, const QWidget* host, const QString& text, int index)
+{
+    const QFontMetrics metrics(part->font());
+    const QPoint origin = part->mapTo(host, QPoint(0, 0));
+    const int from = origin.x() + metrics.horizontalAdvance(text.left(index)) + 1;
+    const int to = origin.x() + metrics.horizontalAdvance(text.left(index + 1)) - 1;
+    const QColor ground = image.pixelColor(origin);
+    const auto inked = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::max({ std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                   std::abs(c.blue() - ground.blue()) })
+            > 64;
+    };
+    for (int y = origin.y() + part->height() - 1; y >= origin.y(); --y)
+        for (int x = from; x <= to; ++x)
+            if (inked(x, y))
+                return y;
+    return -1;
+}
+
 class FakeTray : public TrayIconHost {
 public:
     QRect geometry() const override { return rect; }
@@ -133,6 +155,15 @@ TEST_F(MenuBarPanelTest, ShowsTheFiguresAsSpendingAndThePresets)
     EXPECT_EQ(panel->content(), MenuBarPanel::Content::Overview);
     EXPECT_EQ(panel->findChild<QLabel*>("groupName")->text(), "Home");
     EXPECT_DOUBLE_EQ(panel->todayButton()->amount(), -12.5);
+    // The title row stands on its first text baseline: the foot of "Today"'s T on that of the amount's 1.
+    QApplication::processEvents();
+    const QImage shown = panel->grab().toImage();
+    auto* title = panel->findChild<QLabel*>("todayTitle");
+    ASSERT_NE(title, nullptr);
+    const QString amount = panel->todayButton()->text();
+    const int titleLine = inkBottom(shown, title, panel.get(), title->text(), 0);
+    EXPECT_GT(titleLine, 0);
+    EXPECT_EQ(titleLine, inkBottom(shown, panel->todayButton(), panel.get(), amount, int(amount.indexOf(u'1'))));
     EXPECT_EQ(panel->findChild<QLabel*>("monthAmount")->text(), Format::amount(-120.25, QStringLiteral("EUR")));
     const QList<QPushButton*> rows = panel->presetRows();
     ASSERT_EQ(rows.size(), 2);

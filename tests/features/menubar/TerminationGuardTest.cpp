@@ -1,6 +1,7 @@
 #include "features/MenuBar/TerminationGuard.h"
 #include "features/MenuBar/PanelPlacement.h"
 #include "features/MenuBar/StatusIcon.h"
+#include "features/MenuBar/SystemTrayHost.h"
 #include "support/MenuBarExtraSetting.h"
 
 #include <QSettings>
@@ -86,6 +87,10 @@ TEST(StatusIconTest, DoubleSizeDoublesEveryPointAndTheLine)
     const QPointF bottom = large[0][1];
     EXPECT_GT(qAlpha(image.pixel(bottom.toPoint())), 200);
     EXPECT_EQ(qAlpha(image.pixel(18, 0)), 0);
+
+    // The tray icon describes itself by its tooltip.
+    SystemTrayHost tray(nullptr);
+    EXPECT_EQ(tray.icon()->toolTip(), "Pennafor");
 }
 
 TEST(PanelPlacementTest, CentresUnderOrOverTheIconInsideTheScreen)

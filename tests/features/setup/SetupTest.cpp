@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStyleFactory>
@@ -639,6 +640,11 @@ TEST_F(SetupTest, CustomTagsFollowTheRowRules)
     model()->setStarterTag(QStringLiteral("Fun"), false);
     QTest::keyClicks(row->field(), QStringLiteral(" Fun "));
     EXPECT_TRUE(row->kindPicker()->isVisibleTo(view.get()));
+    // 3 between the row's lines and 6 more above the kind picker's own lines.
+    QApplication::processEvents();
+    const int fieldBottom = std::max(row->field()->geometry().bottom(), row->addButton()->geometry().bottom());
+    const int kindTop = row->kindPicker()->geometry().top() + row->kindPicker()->layout()->geometry().top();
+    EXPECT_EQ(kindTop - fieldBottom - 1, 3 + 6);
     model()->setNewTagKind(TagKind::Shop);
     QTest::keyClick(row->field(), Qt::Key_Return);
     EXPECT_TRUE(model()->tags().contains("Fun"));
@@ -764,7 +770,10 @@ TEST_F(SetupTest, ReturnOnTheResumePageContinuesExceptInTheTagFieldWhereItAddsTh
 TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
 {
     groups = "[" + kGroup + "]";
-    groupTags = R"([{"id":"t-fun","name":"Fun"},{"id":"t-bills","name":"Bills"},{"id":"t-apple","name":"apple"}])";
+    // Beyond the plain letters: a full-width letter (U+FF21) and an emoji (U+1F600, two UTF-16 units).
+    groupTags
+        = R"([{"id":"t-fun","name":"Fun"},{"id":"t-smile","name":"\ud83d\ude00"},{"id":"t-bills","name":"Bills"},)"
+          R"({"id":"t-wide","name":"\uff21"},{"id":"t-apple","name":"apple"}])";
     routes["GET /users/me/initial-setup"] = canned(200, R"({"currencyCompleted":true,"tagsCompleted":false})");
     routes["GET /groups/g1/tags/t-fun/deletePreCheck"]
         = canned(200, R"({"orphanedEventCount":0,"hasOrphanedEvents":false})");
@@ -773,11 +782,13 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
     routes["GET /groups/g1/tags/t-apple/deletePreCheck"] = canned(500, "");
     routes["DELETE /groups/g1/tags/t-fun"] = canned(204, "");
     open();
-    ASSERT_TRUE(waitUntil([&] { return view->resumePage()->removeButtons().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return view->resumePage()->removeButtons().size() == 5; }));
     QStringList order;
     for (QToolButton* button : view->resumePage()->removeButtons())
         order << button->objectName();
-    EXPECT_EQ(order, (QStringList { "remove-t-bills", "remove-t-fun", "remove-t-apple" }));
+    // Code points, upper case before lower case, the emoji after the full-width letter.
+    EXPECT_EQ(
+        order, (QStringList { "remove-t-bills", "remove-t-fun", "remove-t-apple", "remove-t-wide", "remove-t-smile" }));
 
     QStringList asked;
     QStringList handedOff;
@@ -935,10 +946,13 @@ TEST_F(SetupTest, ScreenshotsInLightAndDark)
         const char* name;
         QByteArray groups;
         QByteArray progress;
+        QString typed; ///< into the resume page's custom tag row, which then shows its kind picker
     };
     const QList<Shot> shots {
         { "setup-fresh", "[]", R"({"currencyCompleted":false,"tagsCompleted":false})" },
         { "setup-resume", "[" + kGroup + "]", R"({"currencyCompleted":false,"tagsCompleted":false})" },
+        { "setup-resume-custom-tag", "[" + kGroup + "]", R"({"currencyCompleted":false,"tagsCompleted":false})",
+            QStringLiteral("Gym") },
         { "setup-done", "[" + kGroup + "]", R"({"currencyCompleted":true,"tagsCompleted":true})" },
     };
     for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {
@@ -954,6 +968,10 @@ TEST_F(SetupTest, ScreenshotsInLightAndDark)
             routes["GET /invitations/pending"] = canned(200, kInvitation);
             open();
             QTest::qWait(50);
+            if (!shot.typed.isEmpty()) {
+                QTest::keyClicks(view->resumePage()->customTagRow()->field(), shot.typed);
+                QTest::qWait(50);
+            }
             QCoreApplication::processEvents();
             EXPECT_TRUE(
                 view->grab().toImage().save(dir.filePath(QString::fromLatin1(shot.name) + "-" + suffix + ".png")));
