@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Measures.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
@@ -114,6 +115,10 @@ void EventEditorView::build()
     auto* move = new QPushButton(Symbols::icon(QStringLiteral("text.alignleft")), tr("Move to Notes"), m_hintRow);
     auto* dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Dismiss"), m_hintRow);
     dismiss->setFlat(true);
+    move->setObjectName(QStringLiteral("moveSubjectToNotes"));
+    dismiss->setObjectName(QStringLiteral("dismissSubjectHint"));
+    setSmallControlSize(move);
+    setSmallControlSize(dismiss);
     hint->addWidget(move);
     hint->addWidget(dismiss);
     form->addRow(m_hintRow);
@@ -132,7 +137,9 @@ void EventEditorView::build()
     m_currency->setObjectName(QStringLiteral("amountCurrency"));
     amountRow->addWidget(m_currency);
     m_result = new QPushButton(host);
+    m_result->setObjectName(QStringLiteral("expressionResult"));
     m_result->setFlat(true);
+    setSmallControlSize(m_result);
     amountRow->addWidget(m_result);
     amountRow->addStretch(1);
     form->addRow(tr("Amount"), amountRow);

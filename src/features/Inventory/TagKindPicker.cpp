@@ -57,6 +57,11 @@ void TagKindPicker::setKind(TagKind kind)
     m_segments->setValue(QVariant::fromValue(int(kind)));
 }
 
+void TagKindPicker::setSmall(bool small)
+{
+    m_segments->setSmall(small);
+}
+
 QString TagKindPicker::footnote()
 {
     return tr("On a scanned receipt, a shop or place isn't copied from earlier events.");

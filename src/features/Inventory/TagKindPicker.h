@@ -19,6 +19,10 @@ public:
     void setKind(TagKind kind);
     IconSegmentedPicker* segments() const { return m_segments; }
 
+    /// The small control size, for a host that sets the picker among small
+    /// controls: the segments take it, the label and footnote keep their fonts.
+    void setSmall(bool small);
+
     static QString footnote();
 
 Q_SIGNALS:

@@ -8,10 +8,13 @@
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
+#include "features/Inventory/TagKindPicker.h"
 #include "support/CalendarCells.h"
 #include "support/ImageBytes.h"
+#include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -207,6 +210,25 @@ TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowWithTheirText)
 
     EventEditorView edit(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
     EXPECT_FALSE(edit.saveButton()->icon().isNull()); // "checkmark" on Save
+}
+
+TEST(EventEditorView, ControlsTakeTheirSizeAndStyle)
+{
+    SignedInService s;
+    EventEditorView view(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
+    view.show();
+    const auto button = [&](const char* name) { return view.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    // Small controls: the subject hint's actions, the expression's result, the
+    // tags banner's actions, the tag search and the new tag's kind.
+    for (const char* name :
+        { "moveSubjectToNotes", "dismissSubjectHint", "expressionResult", "useTheseTags", "flavours" })
+        EXPECT_TRUE(pennafor::testing::isSmallControl(button(name))) << name;
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view.findChild<QLineEdit*>(QStringLiteral("tagSearch"))))
+        << "tag search";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view.tagField()->kindPicker())) << "new tag's kind";
+    // Bordered prominent: Save.
+    ASSERT_TRUE(view.saveButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.saveButton())) << "Save";
 }
 
 /// The editor in light and dark, for a look by eye.

@@ -24,6 +24,8 @@
 #include "features/Setup/StarterTags.h"
 #include "support/CannedTokens.h"
 #include "support/HostileText.h"
+#include "support/ProminentControl.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -532,17 +534,21 @@ TEST_F(SetupTest, ARefusedCurrencyStepReadsAFailedCurrencyListAgain)
         open();
         EXPECT_EQ(view->freshPage()->currencyPicker()->count(), c.listFailed ? 0 : 3);
         routes["GET /currencies"] = canned(200, kCurrencies);
+        // Each page's button that sends the steps is bordered prominent.
+        QPushButton* send = nullptr;
         switch (c.from) {
         case From::Fresh:
-            press(view->freshPage()->startButton());
+            send = view->freshPage()->startButton();
             break;
         case From::Resume:
-            press(view->resumePage()->continueButton());
+            send = view->resumePage()->continueButton();
             break;
         case From::Join:
-            press(view->freshPage()->invitations()->joinButtons().first());
+            send = view->freshPage()->invitations()->joinButtons().first();
             break;
         }
+        EXPECT_TRUE(pennafor::testing::isProminent(send));
+        press(send);
         EXPECT_EQ(shownError(), "Unknown currency code.");
         QComboBox* picker
             = c.from == From::Fresh ? view->freshPage()->currencyPicker() : view->resumePage()->currencyPicker();
@@ -609,8 +615,10 @@ TEST_F(SetupTest, CustomTagsFollowTheRowRules)
     open();
     CustomTagRow* row = view->freshPage()->customTagRow();
     EXPECT_FALSE(row->addButton()->isEnabled());
-    EXPECT_EQ(row->addButton()->font(), Typography::systemFont(11));
-    EXPECT_EQ(row->addButton()->iconSize(), QSize(11, 11));
+    // The field, "Add" and the kind picker: small controls.
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row->field())) << "field";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row->addButton())) << "Add";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row->kindPicker())) << "kind";
     EXPECT_FALSE(row->kindPicker()->isVisibleTo(view.get()));
 
     struct Case {
@@ -915,6 +923,7 @@ TEST_F(SetupTest, GettingStartedShowsTheExactExamplesAndFinishes)
 
     int changes = 0;
     QObject::connect(session.get(), &Session::setupFinishedChanged, [&] { ++changes; });
+    EXPECT_TRUE(pennafor::testing::isProminent(view->gettingStartedPage()->startButton()));
     QTest::keyClick(view->gettingStartedPage()->startButton(), Qt::Key_Return);
     view->gettingStartedPage()->startButton()->click();
     EXPECT_TRUE(session->setupFinished());
