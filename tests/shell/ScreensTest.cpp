@@ -4,6 +4,7 @@
 #include "shell/LoginView.h"
 #include "shell/TermsView.h"
 #include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,6 +147,23 @@ TEST(AccountLoadFailureView, FailureRetryAndEmptyText)
     EXPECT_TRUE(view.retryButton()->isVisible());
     EXPECT_TRUE(view.titleLabel()->isVisible());
     EXPECT_EQ(view.descriptionLabel()->text(), QString());
+}
+
+/// The failure with its prominent "Try Again", for a look by eye.
+TEST(Screenshots, AccountLoadFailureInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        FakeSession session;
+        session.setLoadError(QStringLiteral("The network connection was lost."));
+        AccountLoadFailureView view(&session);
+        view.resize(520, 420);
+        view.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(view.grab().save(shots.dir().filePath("account-load-failure-" + suffix + ".png")));
+    }
 }
 
 TEST(AboutPanel, CreditsAreTwoLinksAroundADimmedSeparator)

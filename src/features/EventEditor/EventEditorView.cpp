@@ -223,6 +223,7 @@ void EventEditorView::build()
     m_suggestionsList->setMinimumWidth(280);
     m_suggestionsList->hide();
     m_subject->installEventFilter(this);
+    m_hintRow->installEventFilter(this);
     connect(m_suggestionsList, &QListWidget::itemClicked, this,
         [this](QListWidgetItem* item) { pickSuggestion(m_suggestionsList->row(item)); });
     connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
@@ -336,6 +337,10 @@ void EventEditorView::changeEvent(QEvent* event)
 
 bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The form sizes a full-width row by its size hint, not by what its wrapped
+    // text needs at the width it got: the hint's row keeps that height itself.
+    if (watched == m_hintRow && event->type() == QEvent::Resize)
+        m_hintRow->setMinimumHeight(m_hintRow->heightForWidth(m_hintRow->width()));
     if (watched == m_subject) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             refreshSuggestions();

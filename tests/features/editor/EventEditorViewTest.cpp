@@ -5,6 +5,7 @@
 #include "design/DiscardGuard.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
@@ -272,6 +273,27 @@ TEST(Screenshots, EventEditorInLightAndDark)
             view.show();
             test::waitUntil([] { return false; }, 300);
             EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-edit-" + suffix + ".png")));
+        }
+        {
+            // The small controls: the subject hint's actions, the expression's
+            // result and the tags banner's actions.
+            s.routes.insert("PUT /users/u1/preferences", json(204, ""));
+            s.session->savePreferences([](UserPreferencesDTO& p) { p.tagFlavoursEnabled = true; });
+            s.routes.insert("GET /groups/g1/subjectSuggestions",
+                json(200, R"([{"subject":"Weekly groceries at the market","tagIds":["t1","t2"]}])"));
+            EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+            view.show();
+            ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 1; }));
+            QTest::keyClicks(view.amountField(), "12.5*3");
+            QTest::keyClicks(view.subjectField(), "Weekly groceries at the market");
+            view.model().dismissSuggestions();
+            test::waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-hint-" + suffix + ".png")));
+            // Beside the small buttons, with the form taller than the sheet, the
+            // hint's sentence still shows every line it wraps to.
+            auto* hint = view.findChild<QPushButton*>("moveSubjectToNotes")->parentWidget()->findChild<TokenLabel*>();
+            ASSERT_TRUE(hint);
+            EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << suffix.toStdString();
         }
     }
 }

@@ -176,6 +176,11 @@ TEST(CalendarScreenshots, MonthAndYearInLightAndDark)
         t.replies.answer(1, year2024());
         QApplication::processEvents();
         EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-year-" + suffix + ".png")));
+        t.sheet->store().load(true);
+        t.replies.fail(2);
+        QApplication::processEvents();
+        ASSERT_TRUE(t.sheet->failureShown());
+        EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-failure-" + suffix + ".png")));
     }
     QLocale::setDefault(QLocale::system());
 }

@@ -647,6 +647,11 @@ TEST_F(SetupTest, CustomTagsFollowTheRowRules)
     model()->setStarterTag(QStringLiteral("Fun"), false);
     QTest::keyClicks(row->field(), QStringLiteral(" Fun "));
     EXPECT_TRUE(row->kindPicker()->isVisibleTo(view.get()));
+    // Set at its natural width, the picker still has room for every line of its footnote.
+    QCoreApplication::processEvents();
+    auto* footnote = row->kindPicker()->findChild<TokenLabel*>();
+    ASSERT_TRUE(footnote);
+    EXPECT_GE(footnote->height(), footnote->heightForWidth(footnote->width()));
     model()->setNewTagKind(TagKind::Shop);
     QTest::keyClick(row->field(), Qt::Key_Return);
     EXPECT_TRUE(model()->tags().contains("Fun"));
@@ -966,6 +971,13 @@ TEST_F(SetupTest, ScreenshotsInLightAndDark)
             QCoreApplication::processEvents();
             EXPECT_TRUE(
                 view->grab().toImage().save(dir.filePath(QString::fromLatin1(shot.name) + "-" + suffix + ".png")));
+            // A tag being typed brings its kind picker among the row's small controls.
+            if (view->currentPage() == view->resumePage()) {
+                QTest::keyClicks(view->resumePage()->customTagRow()->field(), QStringLiteral("Pets"));
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(view->grab().toImage().save(
+                    dir.filePath(QString::fromLatin1(shot.name) + "-custom-tag-" + suffix + ".png")));
+            }
         }
     }
     QApplication::setPalette(original);
