@@ -1,16 +1,21 @@
 #pragma once
 
-class QPushButton;
+class QAbstractButton;
+class QLineEdit;
 class QWidget;
 
 namespace pennafor {
 
-/// Gives a push button the small control size: its title and symbol at 11
-/// pixels, so it sits beside small texts without towering over them. A button
-/// that draws itself (a prominent button) also tightens its padding to match.
-void setSmallControlSize(QPushButton* button);
+/// Gives a button the small control size: its title and symbol at 11 pixels, so
+/// it sits beside small texts without towering over them. A button that draws
+/// itself (a prominent button) also tightens its padding to match.
+void setSmallControlSize(QAbstractButton* button);
 
-/// Whether `button` was given the small control size.
-bool hasSmallControlSize(const QWidget* button);
+/// Gives a text field the small control size: its text and placeholder at 11
+/// pixels, the field as low as that text needs.
+void setSmallControlSize(QLineEdit* field);
+
+/// Whether `control` was given the small control size.
+bool hasSmallControlSize(const QWidget* control);
 
 } // namespace pennafor

@@ -1,6 +1,7 @@
 #include "design/CurrencyPickerButton.h"
 
 #include "core/FuzzySearch.h"
+#include "design/ControlSize.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -190,7 +191,7 @@ void CurrencyPickerButton::openPopover()
         column->setSpacing(8);
         m_search = new QLineEdit(m_popover);
         m_search->setPlaceholderText(tr("Search currencies…"));
-        m_search->setFont(Typography::systemFont(11));
+        setSmallControlSize(m_search);
         m_search->setClearButtonEnabled(true);
         column->addWidget(m_search);
         auto* scroll = new QScrollArea(m_popover);

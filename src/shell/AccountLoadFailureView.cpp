@@ -1,7 +1,8 @@
 #include "shell/AccountLoadFailureView.h"
 
+#include "design/ProminentButton.h"
 #include "design/SymbolView.h"
-#include "design/Symbols.h"
+#include "design/Theme.h"
 #include "design/Typography.h"
 #include "support/ShellSession.h"
 
@@ -43,7 +44,9 @@ AccountLoadFailureView::AccountLoadFailureView(ShellSession* session, QWidget* p
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setForegroundRole(QPalette::PlaceholderText);
-    m_retry = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), m_failure);
+    auto* retry = new ProminentButton(tr("Try Again"), Theme::accent(), m_failure);
+    retry->setSymbol(QStringLiteral("arrow.clockwise"));
+    m_retry = retry;
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setDefault(true);
     failure->addWidget(symbol, 0, Qt::AlignHCenter);

@@ -9,6 +9,7 @@
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "support/HostileText.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -290,6 +291,7 @@ TEST(LoadMoreFailed, RetriesOncePerClick)
     row.retryButton()->click();
     EXPECT_EQ(retries, 2);
     EXPECT_LT(row.retryButton()->font().pixelSize(), QPushButton().fontInfo().pixelSize());
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row.retryButton()));
 }
 
 TEST(PlainButton, ShowsItsTextAsAPushButtonDoes)

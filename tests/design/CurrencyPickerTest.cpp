@@ -1,4 +1,5 @@
 #include "design/CurrencyPickerButton.h"
+#include "support/SmallControl.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -77,6 +78,7 @@ TEST(CurrencyPicker, PickingWritesBackClosesAndClearsTheSearch)
     button.click();
     ASSERT_TRUE(button.isOpen());
     EXPECT_EQ(button.searchField()->placeholderText(), "Search currencies…");
+    EXPECT_TRUE(pennafor::testing::isSmallControl(button.searchField()));
     EXPECT_EQ(button.shownCodes(), (QStringList { "USD", "CHF", "EUR ✓", "GBP", "PLN", "eur" }));
 
     button.searchField()->setText("polish");

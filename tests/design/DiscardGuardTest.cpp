@@ -1,5 +1,6 @@
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
+#include "support/ProminentControl.h"
 #include "support/TitleBarClose.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ TEST(DiscardGuard, CardButtons)
     EXPECT_FALSE(editor.prompt->isAsking());
     editor.guard->click();
     EXPECT_EQ(editor.card->discardButton()->text(), "Discard");
+    EXPECT_TRUE(pennafor::testing::isProminent(editor.card->discardButton(), Theme::amountNegative()));
     editor.card->discardButton()->click();
     EXPECT_EQ(editor.dismissals, 1);
 }

@@ -3,6 +3,8 @@
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
 #include "shell/TermsView.h"
+#include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +41,7 @@ TEST(LoginView, IdleBusyAndFailedStates)
     LoginView view(&session);
     view.show();
     EXPECT_TRUE(view.appleButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.appleButton())) << "Continue with Apple";
     EXPECT_FALSE(view.progress()->isVisible());
     EXPECT_FALSE(view.errorLabel()->isVisible());
 
@@ -84,6 +87,7 @@ TEST(TermsView, AcceptNeedsBothSwitchesAndShowsWork)
     EXPECT_FALSE(view.acceptButton()->isEnabled());
     view.termsSwitch()->setChecked(true);
     EXPECT_TRUE(view.acceptButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.acceptButton())) << "Accept & Continue";
     view.privacySwitch()->setChecked(false);
     EXPECT_FALSE(view.acceptButton()->isEnabled());
     view.privacySwitch()->setChecked(true);
@@ -129,6 +133,7 @@ TEST(AccountLoadFailureView, FailureRetryAndEmptyText)
     EXPECT_EQ(view.titleLabel()->text(), QStringLiteral("Couldn't load your account"));
     EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("The network connection was lost."));
     EXPECT_TRUE(view.retryButton()->isVisible());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.retryButton())) << "Try Again";
     EXPECT_FALSE(view.progress()->isVisible());
     view.retryButton()->click();
     EXPECT_EQ(session.calls.first(), QStringLiteral("retryIdentity"));
@@ -142,6 +147,23 @@ TEST(AccountLoadFailureView, FailureRetryAndEmptyText)
     EXPECT_TRUE(view.retryButton()->isVisible());
     EXPECT_TRUE(view.titleLabel()->isVisible());
     EXPECT_EQ(view.descriptionLabel()->text(), QString());
+}
+
+/// The failure with its prominent "Try Again", for a look by eye.
+TEST(Screenshots, AccountLoadFailureInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        FakeSession session;
+        session.setLoadError(QStringLiteral("The network connection was lost."));
+        AccountLoadFailureView view(&session);
+        view.resize(520, 420);
+        view.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(view.grab().save(shots.dir().filePath("account-load-failure-" + suffix + ".png")));
+    }
 }
 
 TEST(AboutPanel, CreditsAreTwoLinksAroundADimmedSeparator)

@@ -4,6 +4,7 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/Symbols.h"
@@ -132,10 +133,12 @@ CategoriesSection::CategoriesSection(
 
     // Header: find a tag, bars or donut.
     auto* find = new QToolButton(card);
+    find->setObjectName(QStringLiteral("findTag"));
     find->setText(chartsTr("Find tag"));
     find->setIcon(Symbols::icon(QStringLiteral("magnifyingglass")));
     find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     find->setPopupMode(QToolButton::InstantPopup);
+    setSmallControlSize(find);
     auto* menu = new QMenu(find);
     for (const auto& tag : in.allTags) {
         const auto label = TagView::menuLabel(tag.name, tag.id);
@@ -146,7 +149,7 @@ CategoriesSection::CategoriesSection(
     auto* modes = new IconSegmentedPicker(
         { { chartsTr("Bars"), QString(), int(Mode::Bars) }, { chartsTr("Donut"), QString(), int(Mode::Donut) } }, card);
     modes->setObjectName(QStringLiteral("categoriesMode"));
-    modes->setFont(Typography::systemFont(11));
+    modes->setSmall(true);
     modes->setValue(int(in.mode));
     connect(modes, &IconSegmentedPicker::valueChanged, card, [setMode](const QVariant& value) {
         if (setMode)

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/api/APIClient.h"
+#include "design/ControlSize.h"
 #include "design/InlineFailure.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -320,6 +321,7 @@ void ConverterView::openPicker()
     column->setSpacing(8);
     m_search = new QLineEdit(picker);
     m_search->setPlaceholderText(tr("Search currencies…"));
+    setSmallControlSize(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->setText(m_model->addQuery());
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setAddQuery(text); });

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Measures.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
@@ -114,6 +115,10 @@ void EventEditorView::build()
     auto* move = new QPushButton(Symbols::icon(QStringLiteral("text.alignleft")), tr("Move to Notes"), m_hintRow);
     auto* dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Dismiss"), m_hintRow);
     dismiss->setFlat(true);
+    move->setObjectName(QStringLiteral("moveSubjectToNotes"));
+    dismiss->setObjectName(QStringLiteral("dismissSubjectHint"));
+    setSmallControlSize(move);
+    setSmallControlSize(dismiss);
     hint->addWidget(move);
     hint->addWidget(dismiss);
     form->addRow(m_hintRow);
@@ -132,7 +137,9 @@ void EventEditorView::build()
     m_currency->setObjectName(QStringLiteral("amountCurrency"));
     amountRow->addWidget(m_currency);
     m_result = new QPushButton(host);
+    m_result->setObjectName(QStringLiteral("expressionResult"));
     m_result->setFlat(true);
+    setSmallControlSize(m_result);
     amountRow->addWidget(m_result);
     amountRow->addStretch(1);
     form->addRow(tr("Amount"), amountRow);
@@ -216,6 +223,7 @@ void EventEditorView::build()
     m_suggestionsList->setMinimumWidth(280);
     m_suggestionsList->hide();
     m_subject->installEventFilter(this);
+    m_hintRow->installEventFilter(this);
     connect(m_suggestionsList, &QListWidget::itemClicked, this,
         [this](QListWidgetItem* item) { pickSuggestion(m_suggestionsList->row(item)); });
     connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
@@ -329,6 +337,10 @@ void EventEditorView::changeEvent(QEvent* event)
 
 bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The form sizes a full-width row by its size hint, not by what its wrapped
+    // text needs at the width it got: the hint's row keeps that height itself.
+    if (watched == m_hintRow && event->type() == QEvent::Resize)
+        m_hintRow->setMinimumHeight(m_hintRow->heightForWidth(m_hintRow->width()));
     if (watched == m_subject) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             refreshSuggestions();

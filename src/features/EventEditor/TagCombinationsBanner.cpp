@@ -1,6 +1,7 @@
 #include "features/EventEditor/TagCombinationsBanner.h"
 
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/PlainButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -94,10 +95,11 @@ TagCombinationsBanner::TagCombinationsBanner(EventEditorModel& model, Session& s
     top->addSpacing(8);
     top->addStretch(1);
     m_use->setObjectName(QStringLiteral("useTheseTags"));
-    m_use->setFont(Typography::systemFont(11));
+    setSmallControlSize(m_use);
     top->addWidget(m_use);
     m_flavours->setObjectName(QStringLiteral("flavours"));
     m_flavours->setAccessibleName(tr("Flavours"));
+    setSmallControlSize(m_flavours);
     auto* flavoursLabel = new QHBoxLayout(m_flavours);
     flavoursLabel->setContentsMargins(10, 0, 10, 0);
     flavoursLabel->setSpacing(3);

@@ -1,6 +1,7 @@
 #include "features/EventEditor/TagField.h"
 
 #include "core/FuzzySearch.h"
+#include "design/ControlSize.h"
 #include "design/FlowLayout.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
@@ -127,6 +128,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("tagSearch"));
     m_search->setPlaceholderText(tr("Search tags…"));
+    setSmallControlSize(m_search);
     m_search->installEventFilter(this);
     column->addWidget(m_search);
 
@@ -165,6 +167,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_resultColumn->addWidget(m_create);
     m_kind = new TagKindPicker(TagKind::Category, m_results);
     m_kind->setFont(Typography::systemFont(12));
+    m_kind->setSmall(true);
     m_resultColumn->addSpacing(6);
     m_resultColumn->addWidget(m_kind);
     takeNoFocus(m_results);

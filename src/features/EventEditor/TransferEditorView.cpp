@@ -1,6 +1,7 @@
 #include "features/EventEditor/TransferEditorView.h"
 
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
@@ -119,6 +120,7 @@ void TransferEditorView::build()
     m_marketRate
         = new QPushButton(Symbols::icon(QStringLiteral("chart.line.uptrend.xyaxis")), tr("Use Market Rate"), m_rateRow);
     m_marketRate->setObjectName(QStringLiteral("useMarketRate"));
+    setSmallControlSize(m_marketRate);
     rateRow->addWidget(m_marketRate);
     rateRow->addStretch(1);
     m_receives = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(10.5), m_rateRow);

@@ -5,6 +5,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/AmountButton.h"
+#include "design/ControlSize.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/SeparatorLine.h"
 #include "design/Symbols.h"
@@ -69,6 +70,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     auto* today = new QPushButton(tr("Today"), todayBox);
     today->setObjectName(QStringLiteral("calendarToday"));
     today->setAutoDefault(false);
+    setSmallControlSize(today);
     todayRow->addWidget(today, 0, Qt::AlignLeft);
     header->addWidget(todayBox);
     header->addStretch(1);
@@ -141,6 +143,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     auto* retry = new QPushButton(tr("Try Again"), m_failure);
     retry->setObjectName(QStringLiteral("calendarRetry"));
     retry->setAutoDefault(false);
+    setSmallControlSize(retry);
     failureRow->addWidget(retry);
     failureRow->addStretch(1);
     column->addWidget(m_failure);

@@ -7,6 +7,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
+#include "design/ControlSize.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -207,6 +208,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         row->addWidget(m_newerLabel);
         auto* loadNewer = new QPushButton(QStringLiteral("Load newer"), m_newerBar);
         loadNewer->setObjectName(QStringLiteral("loadNewer"));
+        setSmallControlSize(loadNewer);
         connect(loadNewer, &QPushButton::clicked, this, [this] { m_store->loadNewer(); });
         row->addWidget(loadNewer);
         row->addStretch();
@@ -224,6 +226,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         row->addWidget(m_errorBarText, 1);
         auto* dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Dismiss"), m_errorBar);
         dismiss->setObjectName(QStringLiteral("dismissError"));
+        setSmallControlSize(dismiss);
         connect(dismiss, &QPushButton::clicked, this, [this] { m_store->setError(std::nullopt); });
         row->addWidget(dismiss);
         column->addWidget(m_errorBar);

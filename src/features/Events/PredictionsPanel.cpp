@@ -1,6 +1,7 @@
 #include "features/Events/PredictionsPanel.h"
 
 #include "design/AmountButton.h"
+#include "design/ControlSize.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -165,6 +166,7 @@ void PredictionsPanel::rebuild()
             tr("Pennafor² can suggest today's likely events from your history."), Theme::secondaryLabel(), 11, host));
         auto* enable = new QPushButton(Symbols::icon(QStringLiteral("bolt")), tr("Enable Predictions"), host);
         enable->setObjectName(QStringLiteral("enablePredictions"));
+        setSmallControlSize(enable);
         connect(enable, &QPushButton::clicked, this, [this] { m_model->enable(); });
         m_rows->addWidget(enable, 0, Qt::AlignLeft);
         break;
@@ -180,6 +182,7 @@ void PredictionsPanel::rebuild()
         m_rows->addWidget(line);
         auto* retry = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), tr("Try Again"), host);
         retry->setObjectName(QStringLiteral("predictionsRetry"));
+        setSmallControlSize(retry);
         connect(retry, &QPushButton::clicked, this, [this] { m_model->load(); });
         m_rows->addWidget(retry, 0, Qt::AlignLeft);
         break;

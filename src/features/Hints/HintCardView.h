@@ -35,6 +35,8 @@ public:
     QPushButton* ctaButton() const { return m_cta; }
     bool chevronVisible() const;
     QString headlineText() const;
+    /// The card's accent as drawn now: its tint, its symbol and its call to action.
+    QColor accentColor() const;
     /// Runs the call to action: settings, navigation, then the store's close.
     void takeCTA();
 
@@ -48,7 +50,6 @@ protected:
 private:
     void reload();
     void rebuild();
-    QColor accentColor() const;
 
     ShellEnvironment m_env;
     HintsStore* m_store = nullptr;

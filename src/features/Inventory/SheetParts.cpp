@@ -1,6 +1,7 @@
 #include "features/Inventory/SheetParts.h"
 
 #include "design/DiscardGuard.h"
+#include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
@@ -109,9 +110,9 @@ SheetParts::EditorFooter SheetParts::addEditorFooter(
     buttons->addStretch();
     footer.cancel = new DiscardGuardButton(
         std::move(hasChanges), nullptr, [sheet] { sheet->QDialog::done(QDialog::Rejected); }, sheet);
-    footer.save = new QPushButton(Symbols::icon(create ? QStringLiteral("plus") : QStringLiteral("checkmark"),
-                                      ThemeColor(paletteColor(QPalette::ButtonText))),
-        create ? QObject::tr("Add") : QObject::tr("Save"), sheet);
+    auto* save = new ProminentButton(create ? QObject::tr("Add") : QObject::tr("Save"), Theme::accent(), sheet);
+    save->setSymbol(create ? QStringLiteral("plus") : QStringLiteral("checkmark"));
+    footer.save = save;
     footer.save->setDefault(true);
     buttons->addWidget(footer.cancel);
     buttons->addWidget(footer.save);

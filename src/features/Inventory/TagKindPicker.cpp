@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pennafor {
 
 namespace {
@@ -38,9 +40,9 @@ TagKindPicker::TagKindPicker(TagKind kind, QWidget* parent)
     row->addWidget(m_segments);
     row->addStretch();
     column->addLayout(row);
-    auto* note = new TokenLabel(footnote(), Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
-    note->setWordWrap(true);
-    column->addWidget(note);
+    m_note = new TokenLabel(footnote(), Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
+    m_note->setWordWrap(true);
+    column->addWidget(m_note);
 
     connect(m_segments, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {
         const auto picked = TagKind(value.toInt());
@@ -55,6 +57,20 @@ void TagKindPicker::setKind(TagKind kind)
 {
     m_kind = kind;
     m_segments->setValue(QVariant::fromValue(int(kind)));
+}
+
+void TagKindPicker::setSmall(bool small)
+{
+    m_segments->setSmall(small);
+}
+
+QSize TagKindPicker::sizeHint() const
+{
+    // A word-wrapping label hints a narrow, balanced width; a host aligning the
+    // picker to one side would squeeze the footnote into lines it has no height for.
+    const int oneLine = int(std::ceil(QFontMetricsF(m_note->font()).horizontalAdvance(m_note->text()))) + 1;
+    const int width = std::max(QWidget::sizeHint().width(), oneLine);
+    return QSize(width, heightForWidth(width));
 }
 
 QString TagKindPicker::footnote()

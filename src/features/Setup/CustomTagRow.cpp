@@ -59,7 +59,7 @@ CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWid
     m_field = new CustomTagNameField(this);
     m_field->setObjectName(QStringLiteral("customTagField"));
     m_field->setPlaceholderText(tr("Add your own…"));
-    m_field->setFont(Typography::systemFont(11));
+    setSmallControlSize(m_field);
     m_add = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("Add"), this);
     m_add->setObjectName(QStringLiteral("customTagAdd"));
     setSmallControlSize(m_add);
@@ -73,7 +73,8 @@ CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWid
     m_kind->setObjectName(QStringLiteral("customTagKind"));
     // 6 more above the kind picker than between the row's other lines.
     m_kind->setContentsMargins(0, 6, 0, 0);
-    column->addWidget(m_kind);
+    m_kind->setSmall(true);
+    column->addWidget(m_kind, 0, Qt::AlignLeft);
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setNewTag(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_submit(); });

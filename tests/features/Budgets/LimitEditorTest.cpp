@@ -4,6 +4,7 @@
 #include "features/Budgets/AccountsPicker.h"
 #include "features/EventEditor/TagField.h"
 #include "support/FeatureEnv.h"
+#include "support/ProminentControl.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -117,6 +118,7 @@ TEST(LimitEditor, NewBudgetStartsEmptyAndAddsWithANewLowerCaseId)
     EXPECT_FALSE(editor.primaryButton()->isEnabled()) << "a thousand is not read as one";
     editor.amountField()->setText("12,5");
     EXPECT_TRUE(editor.primaryButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(editor.primaryButton())) << "Add";
     editor.triggerField()->setValue(150);
     EXPECT_EQ(editor.form().trigger, 100);
     EXPECT_EQ(editor.triggerField()->value(), 100);
@@ -149,6 +151,7 @@ TEST(LimitEditor, EditingSeedsPutsWithoutIdInThePathAndKeepsUnknownAccounts)
     EXPECT_EQ(editor.amountField()->text(), "250");
     EXPECT_EQ(editor.triggerField()->value(), 80);
     EXPECT_EQ(editor.primaryButton()->text(), "Save");
+    EXPECT_TRUE(pennafor::testing::isProminent(editor.primaryButton())) << "Save";
     EXPECT_EQ(editor.windowTitle(), "Edit Budget");
     EXPECT_FALSE(editor.hasChanges());
     EXPECT_FALSE(editor.endField()->isHidden());

@@ -7,6 +7,7 @@
 #include "design/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
 #include "support/FeatureEnv.h"
+#include "support/ProminentControl.h"
 #include "support/ScrollMotion.h"
 
 #include <QMenu>
@@ -284,6 +285,8 @@ TEST(LimitsView, FailureViewEmptyViewAndAReplyFromBeforeAGroupSwitchDropped)
     LimitsView view(f.env());
     ASSERT_TRUE(test::waitUntil([&] { return view.page() == LimitsView::Page::Failure; }));
     EXPECT_EQ(view.failureDescription()->text(), "Service down");
+    view.show();
+    EXPECT_TRUE(pennafor::testing::isProminent(view.tryAgainButton())) << "Try Again";
 
     f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
     f.service.routes["GET /groups/g2/limits"] = json(200, "[]");
@@ -296,6 +299,7 @@ TEST(LimitsView, FailureViewEmptyViewAndAReplyFromBeforeAGroupSwitchDropped)
     EXPECT_TRUE(view.limits().isEmpty());
     EXPECT_EQ(view.page(), LimitsView::Page::Empty);
     EXPECT_FALSE(view.emptyNewBudgetButton()->isHidden());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.emptyNewBudgetButton())) << "New Budget";
 }
 
 } // namespace

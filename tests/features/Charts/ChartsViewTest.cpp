@@ -26,6 +26,7 @@
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
 #include "support/HostileText.h"
+#include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
@@ -153,9 +154,19 @@ TEST_F(ChartsScreen, TaskKeyNamesGroupRangeFiltersAndMeasure)
 
 TEST_F(ChartsScreen, CanvasStatesInPrecedence)
 {
+    // Each placard's action is bordered prominent; the categories' header
+    // controls are small.
+    const auto placardAction = [this](const char* title) {
+        for (QPushButton* button : view->findChildren<QPushButton*>(QStringLiteral("placardAction"))) {
+            if (button->isVisibleTo(view.get()) && button->text() == QLatin1String(title))
+                return button;
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
     failing["overview"] = 500;
     open();
     EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Error);
+    EXPECT_TRUE(pennafor::testing::isProminent(placardAction("Try Again"))) << "Try Again";
     failing.clear();
     eventCount = 0;
     view->choices().setPeriod([] {
@@ -165,6 +176,7 @@ TEST_F(ChartsScreen, CanvasStatesInPrecedence)
     }());
     settle();
     EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Empty);
+    EXPECT_TRUE(pennafor::testing::isProminent(placardAction("Show this year"))) << "Show this year";
     eventCount = 42;
     view->choices().setPeriod([] {
         auto p = january();
@@ -173,6 +185,11 @@ TEST_F(ChartsScreen, CanvasStatesInPrecedence)
     }());
     settle();
     EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Sections);
+    auto* categories = qobject_cast<CategoriesSection*>(view->anchorWidget(ChartsCommandBar::Anchor::Categories));
+    ASSERT_TRUE(categories);
+    EXPECT_TRUE(pennafor::testing::isSmallControl(categories->findChild<QToolButton*>("findTag"))) << "Find tag";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(categories->findChild<IconSegmentedPicker*>("categoriesMode")))
+        << "Bars or Donut";
 }
 
 TEST_F(ChartsScreen, RowSixIsPartnersOrTheInviteCard)

@@ -8,6 +8,7 @@
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
 #include "support/FeatureEnv.h"
+#include "support/ProminentControl.h"
 #include "support/SmallControl.h"
 #include "support/TitleBarClose.h"
 
@@ -112,6 +113,59 @@ TEST(GroupsView, WhatEachRoleSees)
         EXPECT_TRUE(view.newGroupButton()->isEnabled());
         EXPECT_EQ(view.nameValue()->text(), "Home");
         EXPECT_NE(view.createdValue(), nullptr);
+    }
+}
+
+TEST(GroupsView, ControlsTakeTheirSizeAndStyle)
+{
+    FeatureEnv f;
+    f.service.routes["GET /invitations/pending"] = json(200,
+        R"([{"id":"p1","groupId":"g9","groupName":"Lake","role":"contributor","status":"pending",)"
+        R"("inviteeEmail":"ada@example.com","invitedByUser":{"id":"u7","name":"Ben","email":"ben@example.com"}}])");
+    f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+    GroupsView view(f.env());
+    view.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return view.incomingSection() && view.outgoingSection() && view.withdrawButton("i1"); },
+            kReplyTimeoutMs));
+    const auto incoming = [&](const char* title) {
+        for (QPushButton* button : view.incomingSection()->findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String(title))
+                return button;
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
+    InviteSheet invite(f.session(), [] {});
+    invite.emailField()->setText(QStringLiteral("dora@example.com"));
+    invite.show();
+    RenameSheet rename(f.session());
+    rename.show();
+    CreateGroupSheet create(f.session());
+    create.nameField()->setText(QStringLiteral("Lake house"));
+    create.show();
+    const struct {
+        const char* control;
+        QPushButton* button;
+        bool small;
+        bool prominent;
+    } cases[] = {
+        { "Accept", incoming("Accept"), true, true },
+        { "Decline", incoming("Decline"), true, false },
+        { "Block", incoming("Block"), true, false },
+        { "Rename…", view.renameButton(), true, false },
+        { "Invite…", view.inviteButton(), true, false },
+        { "Withdraw", view.withdrawButton("i1"), true, false },
+        { "Send Invitation", invite.sendButton(), false, true },
+        { "Rename", rename.renameButton(), false, true },
+        { "Create", create.createButton(), false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_TRUE(c.button);
+        if (c.small)
+            EXPECT_TRUE(isSmallControl(c.button));
+        if (c.prominent)
+            EXPECT_TRUE(isProminent(c.button));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "features/Converter/ConverterView.h"
 #include "support/CannedTokens.h"
 #include "support/Navigator.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -310,6 +311,8 @@ TEST_F(ConverterTest, PickerOffersUnshownCodesAndAddingSavesOnce)
     model()->setAddPickerShown(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->picker());
+    // "Search currencies…" at the small control size.
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view->picker()->findChild<QLineEdit*>()));
     const auto codes = [&] {
         QStringList shown;
         for (QAbstractButton* row : view->pickerRows())

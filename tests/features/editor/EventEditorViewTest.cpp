@@ -5,13 +5,17 @@
 #include "design/DiscardGuard.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
+#include "features/Inventory/TagKindPicker.h"
 #include "support/CalendarCells.h"
 #include "support/ImageBytes.h"
+#include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,6 +213,25 @@ TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowWithTheirText)
     EXPECT_FALSE(edit.saveButton()->icon().isNull()); // "checkmark" on Save
 }
 
+TEST(EventEditorView, ControlsTakeTheirSizeAndStyle)
+{
+    SignedInService s;
+    EventEditorView view(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
+    view.show();
+    const auto button = [&](const char* name) { return view.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    // Small controls: the subject hint's actions, the expression's result, the
+    // tags banner's actions, the tag search and the new tag's kind.
+    for (const char* name :
+        { "moveSubjectToNotes", "dismissSubjectHint", "expressionResult", "useTheseTags", "flavours" })
+        EXPECT_TRUE(pennafor::testing::isSmallControl(button(name))) << name;
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view.findChild<QLineEdit*>(QStringLiteral("tagSearch"))))
+        << "tag search";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view.tagField()->kindPicker())) << "new tag's kind";
+    // Bordered prominent: Save.
+    ASSERT_TRUE(view.saveButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.saveButton())) << "Save";
+}
+
 /// The editor in light and dark, for a look by eye.
 TEST(Screenshots, EventEditorInLightAndDark)
 {
@@ -250,6 +273,27 @@ TEST(Screenshots, EventEditorInLightAndDark)
             view.show();
             test::waitUntil([] { return false; }, 300);
             EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-edit-" + suffix + ".png")));
+        }
+        {
+            // The small controls: the subject hint's actions, the expression's
+            // result and the tags banner's actions.
+            s.routes.insert("PUT /users/u1/preferences", json(204, ""));
+            s.session->savePreferences([](UserPreferencesDTO& p) { p.tagFlavoursEnabled = true; });
+            s.routes.insert("GET /groups/g1/subjectSuggestions",
+                json(200, R"([{"subject":"Weekly groceries at the market","tagIds":["t1","t2"]}])"));
+            EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+            view.show();
+            ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 1; }));
+            QTest::keyClicks(view.amountField(), "12.5*3");
+            QTest::keyClicks(view.subjectField(), "Weekly groceries at the market");
+            view.model().dismissSuggestions();
+            test::waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-hint-" + suffix + ".png")));
+            // Beside the small buttons, with the form taller than the sheet, the
+            // hint's sentence still shows every line it wraps to.
+            auto* hint = view.findChild<QPushButton*>("moveSubjectToNotes")->parentWidget()->findChild<TokenLabel*>();
+            ASSERT_TRUE(hint);
+            EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << suffix.toStdString();
         }
     }
 }

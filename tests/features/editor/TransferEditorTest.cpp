@@ -10,8 +10,10 @@
 #include "features/EventEditor/TransferEditorView.h"
 #include "support/CalendarCells.h"
 #include "support/HeardNotices.h"
+#include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -672,6 +674,18 @@ TEST(TransferEditorView, AnUntouchedEditClosesWithoutAsking)
     view.cancelButton()->click();
     EXPECT_FALSE(view.isVisible());
     EXPECT_FALSE(view.cancelButton()->dialog());
+}
+
+TEST(TransferEditorView, ControlsTakeTheirSizeAndStyle)
+{
+    SignedInService s;
+    TransferEditorView view(
+        *s.session, TransferEditorTarget::edit(leg("d1", "a1", -40, "a1", "a2")), std::nullopt, [] {});
+    view.show();
+    // Small: "Use Market Rate". Bordered prominent: Save.
+    EXPECT_TRUE(pennafor::testing::isSmallControl(view.marketRateButton())) << "Use Market Rate";
+    ASSERT_TRUE(view.saveButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(view.saveButton())) << "Save";
 }
 
 /// The transfer editor in light and dark, across two currencies.

@@ -51,6 +51,9 @@ TEST(EventsScreenshots, ScreenAndEmptyStateInLightAndDark)
         t.settle();
         view->setSelection({ view->model().rowID(3) });
         EXPECT_TRUE(view->grab().toImage().save(dir.filePath("events-screen-" + suffix + ".png")));
+        view->store().setError(QStringLiteral("Couldn't hide the event"));
+        t.settle();
+        EXPECT_TRUE(view->grab().toImage().save(dir.filePath("events-error-bar-" + suffix + ".png")));
 
         EventsTestEnv e;
         auto empty = e.screen({ 900, 520 });

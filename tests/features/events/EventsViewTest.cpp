@@ -13,6 +13,8 @@
 #include "support/FocusedValues.h"
 #include "support/HeardNotices.h"
 #include "support/HostileText.h"
+#include "support/ProminentControl.h"
+#include "support/SmallControl.h"
 #include "support/TableScroller.h"
 
 #include <QAbstractButton>
@@ -352,6 +354,31 @@ TEST(EventsView, BottomAndTopBars)
     QTest::mouseClick(view->findChild<QPushButton*>("loadNewer"), Qt::LeftButton);
     t.settle();
     EXPECT_TRUE(t.server.paths.last().contains("pageIndex="));
+}
+
+TEST(EventsView, ControlsTakeTheirSizeAndStyle)
+{
+    EventsTestEnv t;
+    auto view = t.screen();
+    // The paging bar's action and the error bar's dismissal: small buttons.
+    for (const char* name : { "loadNewer", "dismissError" })
+        EXPECT_TRUE(isSmallControl(view->findChild<QPushButton*>(QString::fromLatin1(name)))) << name;
+    // The error state's retry and the empty state's action: bordered prominent.
+    EventsTestEnv failing;
+    failing.server.failing = { "count" };
+    auto broken = failing.screen();
+    const struct {
+        const char* name;
+        EventsView* view;
+        EventsView::Content state;
+    } prominent[] = {
+        { "tryAgain", broken.get(), EventsView::Content::Error },
+        { "emptyButton", view.get(), EventsView::Content::Empty },
+    };
+    for (const auto& c : prominent) {
+        ASSERT_EQ(c.view->content(), c.state) << c.name;
+        EXPECT_TRUE(isProminent(c.view->findChild<QPushButton*>(QString::fromLatin1(c.name)))) << c.name;
+    }
 }
 
 TEST(EventsView, AnchorsSelectCentreAndHighlight)

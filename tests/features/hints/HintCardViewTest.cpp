@@ -2,7 +2,9 @@
 
 #include "design/ProminentButton.h"
 #include "support/FeatureEnv.h"
+#include "support/ProminentControl.h"
 #include "support/Screenshots.h"
+#include "support/SmallControl.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -104,8 +106,10 @@ TEST_F(HintCardViewTest, CallsToAction)
         { "tap_convert", AppSection::Overview, AppSection::Overview, std::nullopt, 0, 0, "Got it", "" },
         { "predictions", AppSection::Events, AppSection::Events, std::nullopt, 1, 0, "Turn on predictions",
             "arrow.right" },
-        { "pdf_reports", AppSection::Charts, AppSection::Charts, AppSection::Charts, 0, 0, "See charts", "arrow.right" },
-        { "insights", AppSection::Overview, AppSection::Charts, AppSection::Charts, 0, 0, "Open Charts", "arrow.right" },
+        { "pdf_reports", AppSection::Charts, AppSection::Charts, AppSection::Charts, 0, 0, "See charts",
+            "arrow.right" },
+        { "insights", AppSection::Overview, AppSection::Charts, AppSection::Charts, 0, 0, "Open Charts",
+            "arrow.right" },
         { "share_wallet", AppSection::Overview, AppSection::Overview, std::nullopt, 0, 1, "Invite someone",
             "arrow.right" },
     };
@@ -127,6 +131,9 @@ TEST_F(HintCardViewTest, CallsToAction)
         auto* prominent = qobject_cast<ProminentButton*>(view.ctaButton());
         ASSERT_TRUE(prominent);
         EXPECT_EQ(prominent->symbol(), c.symbol);
+        EXPECT_TRUE(pennafor::testing::isSmallControl(prominent)) << "call to action";
+        const ThemeColor cardAccent([&view](Appearance, const QPalette&) { return view.accentColor(); });
+        EXPECT_TRUE(pennafor::testing::isProminent(prominent, cardAccent)) << "call to action";
         view.ctaButton()->click();
         EXPECT_FALSE(view.store().card());
         EXPECT_TRUE(view.isHidden());

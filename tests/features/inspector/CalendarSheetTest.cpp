@@ -6,8 +6,10 @@
 #include "support/FakeClock.h"
 #include "support/PendingReplies.h"
 #include "support/Screenshots.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,9 @@ TEST(CalendarSheet, TodayFailureAndLiveChanges)
     t.sheet->show();
     t.replies.fail(0);
     EXPECT_TRUE(t.sheet->failureShown());
+    // "Today" and "Try Again" are small buttons.
+    for (const char* name : { "calendarToday", "calendarRetry" })
+        EXPECT_TRUE(pennafor::testing::isSmallControl(t.sheet->findChild<QPushButton*>(name))) << name;
     t.sheet->store().load(true);
     EXPECT_FALSE(t.sheet->failureShown());
     t.replies.answer(1, march());
@@ -171,6 +176,11 @@ TEST(CalendarScreenshots, MonthAndYearInLightAndDark)
         t.replies.answer(1, year2024());
         QApplication::processEvents();
         EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-year-" + suffix + ".png")));
+        t.sheet->store().load(true);
+        t.replies.fail(2);
+        QApplication::processEvents();
+        ASSERT_TRUE(t.sheet->failureShown());
+        EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-failure-" + suffix + ".png")));
     }
     QLocale::setDefault(QLocale::system());
 }

@@ -10,6 +10,7 @@
 #include "support/HostileText.h"
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
+#include "support/SmallControl.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -150,6 +151,7 @@ TEST(EventInspector, SubjectHistoryShowsMetricsAndChart)
     t.settle();
     EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: 2", "IN: €100.00", "OUT: −€40.00", "BALANCE: €60.00" }));
     EXPECT_TRUE(overview->chartShown());
+    EXPECT_TRUE(isSmallControl(overview->findChild<IconSegmentedPicker*>("overviewModes"))) << "range picker";
     const auto sent = t.env.service.last("GET /groups/g1/reporting/events/grouped/items");
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->target.contains("subject=Tea%20%26%20cake")) << sent->target.toStdString();
@@ -301,9 +303,10 @@ TEST(EventInspector, PredictionFaces)
         const char* shown;
         int progress;
         QString caption;
+        const char* smallButton = nullptr; ///< the face's button, at the small control size
     };
     const Case cases[] = {
-        { "off", false, "{}", "enablePredictions", -1, "" },
+        { "off", false, "{}", "enablePredictions", -1, "", "enablePredictions" },
         { "needs events at 12", true,
             R"({"eligibility":{"eligible":false,"reason":"needs_events","totalEvents":12},"predictions":[]})",
             "predictionsCollecting", 12, "12 / 50 events" },
@@ -315,7 +318,7 @@ TEST(EventInspector, PredictionFaces)
             "predictionsCollecting", -1, "" },
         { "caught up", true, R"({"eligibility":{"eligible":true,"totalEvents":90},"predictions":[]})",
             "predictionsCaughtUp", -1, "" },
-        { "failed", true, "", "predictionsFailed", -1, "" },
+        { "failed", true, "", "predictionsFailed", -1, "", "predictionsRetry" },
     };
     for (const Case& c : cases) {
         InspectorEnv t;
@@ -333,6 +336,8 @@ TEST(EventInspector, PredictionFaces)
         EXPECT_EQ(bar ? bar->value() : -1, c.progress) << c.what;
         auto* caption = panel->findChild<QLabel*>("predictionsCaption");
         EXPECT_EQ(caption ? caption->text() : QString(), c.caption) << c.what;
+        if (c.smallButton)
+            EXPECT_TRUE(isSmallControl(panel->findChild<QPushButton*>(c.smallButton))) << c.what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "features/Inventory/TagIconPicker.h"
 #include "features/Inventory/TagKindPicker.h"
 #include "support/Navigator.h"
+#include "support/ProminentControl.h"
 #include "support/SearchModel.h"
 #include "support/TableScroller.h"
 
@@ -147,6 +148,10 @@ TEST_F(InventoryViewTest, RolesDecideBannerAddButtonsAndDoubleClicks)
         EXPECT_EQ(view->addAccountButton()->toolTip(), c.help);
         EXPECT_EQ(view->tagsContent()->currentWidget(), view->tagsEmpty());
         EXPECT_EQ(!view->newTagButton()->isHidden(), c.canAdd);
+        if (c.canAdd) {
+            view->show();
+            EXPECT_TRUE(isProminent(view->newTagButton())) << "New Tag";
+        }
 
         view->openAccount("a2");
         EXPECT_EQ(view->presentedSheet() != nullptr, c.opensOthers);
@@ -317,6 +322,8 @@ TEST_F(InventoryViewTest, TagLoadFailureShowsTryAgain)
     auto view = makeView();
     EXPECT_EQ(view->tagsCount()->label(), QString::fromUtf8("—"));
     EXPECT_EQ(view->tagsContent()->currentWidget(), view->tagsFailure());
+    view->show();
+    EXPECT_TRUE(isProminent(view->tryAgainButton())) << "Try Again";
 
     handler = nullptr;
     view->tryAgainButton()->click();
@@ -376,6 +383,38 @@ TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
     const auto sent = body(writeRequests().first());
     EXPECT_EQ(sent.value("icon").toString(), "fuel");
     EXPECT_EQ(sent.value("kind").toString(), "category");
+}
+
+TEST_F(InventoryViewTest, TheEditorsSaveInTheBorderedProminentStyle)
+{
+    auto owner = std::make_unique<QWidget>();
+    auto* newAccount
+        = new AccountEditor(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), {}, owner.get());
+    QTest::keyClicks(newAccount->nameField(), "Wallet");
+    auto* newTag = new TagEditor(TagEditorTarget::create(), session.get(), owner.get());
+    QTest::keyClicks(newTag->nameField(), "Fuel");
+    const struct {
+        const char* editor;
+        QPushButton* save;
+        const char* title;
+    } cases[] = {
+        { "new account", newAccount->saveButton(), "Add" },
+        { "account",
+            (new AccountEditor(
+                 AccountEditorTarget::edit(session->accounts().first()), session.get(), std::nullopt, {}, owner.get()))
+                ->saveButton(),
+            "Save" },
+        { "new tag", newTag->saveButton(), "Add" },
+        { "tag",
+            (new TagEditor(TagEditorTarget::edit(session->tags().first()), session.get(), owner.get()))->saveButton(),
+            "Save" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        EXPECT_EQ(c.save->text(), c.title);
+        EXPECT_FALSE(c.save->icon().isNull());
+        EXPECT_TRUE(isProminent(c.save));
+    }
 }
 
 TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)

@@ -18,6 +18,7 @@
 #include "shell/ProfilePopover.h"
 #include "support/AwaitTask.h"
 #include "support/Navigator.h"
+#include "support/ProminentControl.h"
 #include "support/SearchModel.h"
 #include "support/SmallControl.h"
 
@@ -356,6 +357,8 @@ TEST_F(NotificationsViewTest, TheInvitationsScrollWithTheRows)
         EXPECT_TRUE(pennafor::testing::isSmallControl(
             view->invitationsBlock()->findChild<QPushButton*>(QString::fromLatin1(answer))))
             << answer;
+    EXPECT_TRUE(pennafor::testing::isProminent(view->invitationsBlock()->findChild<QPushButton*>("accept")))
+        << "accept";
     EXPECT_EQ(view->list()->verticalScrollBar()->maximum(), 0) << "the list never scrolls on its own";
     ASSERT_GT(page->maximum(), 200);
     // Above the rows at the top of the page, and moving with them.

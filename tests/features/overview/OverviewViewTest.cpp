@@ -17,6 +17,7 @@
 #include "features/Overview/TagsCard.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
+#include "support/ProminentControl.h"
 #include "support/SmallControl.h"
 
 #include <QLabel>
@@ -336,6 +337,8 @@ TEST_F(OverviewViewTest, FailedFirstLoadOffersTryAgain)
     fixture.service.routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
     auto* retry = view.failurePanel()->findChild<QPushButton*>(QStringLiteral("placardAction"));
     ASSERT_TRUE(retry);
+    view.show();
+    EXPECT_TRUE(pennafor::testing::isProminent(retry)) << "Try Again";
     retry->click();
     ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::Populated; }));
 
@@ -355,6 +358,8 @@ TEST_F(OverviewViewTest, AFreshGroupOffersBothWaysIn)
     auto* setUp = view.freshStartPanel()->findChild<QPushButton*>(QStringLiteral("setUpInventory"));
     ASSERT_TRUE(events && setUp);
     EXPECT_FALSE(events->isHidden());
+    view.show();
+    EXPECT_TRUE(pennafor::testing::isProminent(events)) << "Go to Events";
     setUp->click();
     EXPECT_EQ(fixture.navigator.section(), AppSection::Inventory);
     events->click();
@@ -394,8 +399,11 @@ TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
         InvitationsBanner banner(
             { invitation }, [](const InvitationDTO&, bool, bool, std::function<void()> done) { done(); });
         banner.resize(900, 60);
-        for (const QPushButton* button : banner.findChildren<QPushButton*>())
+        for (QPushButton* button : banner.findChildren<QPushButton*>()) {
             EXPECT_TRUE(pennafor::testing::isSmallControl(button));
+            if (button->text() == QLatin1String("Accept"))
+                EXPECT_TRUE(pennafor::testing::isProminent(button)) << "Accept";
+        }
         expectShownAsTyped(banner, hostile, "invitations banner");
         EXPECT_LT(banner.sizeHint().height(), 120) << hostile.toStdString();
 

@@ -1,4 +1,5 @@
 #include "design/DiscardGuard.h"
+#include "design/ProminentButton.h"
 #include "design/TokenLabel.h"
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
@@ -35,7 +36,7 @@ QStringList labels(const ReceiptScanBottomBar& bar)
     QStringList out;
     for (QPushButton* b : bar.buttons())
         out.append(b->text() + (b->isEnabled() ? "" : " (off)") + (b->isDefault() ? " [Return]" : "")
-            + (b == bar.cancelButton() ? " [Esc]" : ""));
+            + (b == bar.cancelButton() ? " [Esc]" : "") + (qobject_cast<ProminentButton*>(b) ? " prominent" : ""));
     return out;
 }
 
@@ -137,15 +138,15 @@ TEST(ReceiptScanBottomBar, ButtonsShortcutsAndEnablingPerStepAndMode)
         QStringList expected;
     };
     const QList<Case> cases {
-        { { Step::Photos, false, 0 }, { "Cancel [Esc]", "Send (off) [Return]" } },
-        { { Step::Photos, false, 1 }, { "Cancel [Esc]", "Send [Return]" } },
-        { { Step::Sending, false, 1 }, { "Cancel (off)", "Send (off)" } },
+        { { Step::Photos, false, 0 }, { "Cancel [Esc]", "Send (off) [Return] prominent" } },
+        { { Step::Photos, false, 1 }, { "Cancel [Esc]", "Send [Return] prominent" } },
+        { { Step::Sending, false, 1 }, { "Cancel (off)", "Send (off) prominent" } },
         { { Step::Summary, false, 1, false }, { "Close [Esc]" } },
-        { { Step::Summary, false, 1, true }, { "Close [Esc]", "Review events [Return]" } },
-        { { Step::Review, false, 1, true, true }, { "Back [Esc]", "Save [Return]" } },
-        { { Step::Review, false, 1, true, false }, { "Back [Esc]", "Save (off) [Return]" } },
-        { { Step::Review, true, 0, false, true }, { "Cancel [Esc]", "Save [Return]" } },
-        { { Step::Saving, true, 0, false, true }, { "Save (off)" } },
+        { { Step::Summary, false, 1, true }, { "Close [Esc]", "Review events [Return] prominent" } },
+        { { Step::Review, false, 1, true, true }, { "Back [Esc]", "Save [Return] prominent" } },
+        { { Step::Review, false, 1, true, false }, { "Back [Esc]", "Save (off) [Return] prominent" } },
+        { { Step::Review, true, 0, false, true }, { "Cancel [Esc]", "Save [Return] prominent" } },
+        { { Step::Saving, true, 0, false, true }, { "Save (off) prominent" } },
     };
     for (const Case& c : cases) {
         bar.setState(c.state);

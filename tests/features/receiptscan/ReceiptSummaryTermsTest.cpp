@@ -3,6 +3,7 @@
 #include "design/PurchaseLocationMap.h"
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/ReceiptScan/ReceiptSummaryView.h"
+#include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 
@@ -136,6 +137,7 @@ TEST(ReceiptScanTermsSheet, AgreeingRecordsTheVersionCallsBackOnceAndCloses)
         EXPECT_EQ(point->accessibleName(), QStringLiteral("%1. ").arg(i + 1) + ReceiptScanTermsSheet::points()[i]);
     }
     EXPECT_FALSE(sheet.findChild<QWidget*>("receipt-terms-failed")->isVisibleTo(&sheet));
+    EXPECT_TRUE(pennafor::testing::isProminent(sheet.agreeButton())) << "I understand and agree";
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_TRUE(sheet.isAccepting());
     EXPECT_FALSE(sheet.agreeButton()->isEnabled());

@@ -2,6 +2,7 @@
 #include "core/Format.h"
 #include "features/Reports/DataExportSheet.h"
 #include "support/HostileText.h"
+#include "support/ProminentControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,7 +163,8 @@ TEST_F(DataExportTest, CancelAndExportStandApartAsInTheOtherSheets)
         if (b->text() == "Cancel")
             cancel = b;
     ASSERT_TRUE(cancel);
-    QWidget* exportButton = sheet->exportButton();
+    QAbstractButton* exportButton = sheet->exportButton();
+    EXPECT_TRUE(pennafor::testing::isProminent(exportButton)) << "Export…";
     const QRect left(cancel->mapTo(sheet.get(), QPoint(0, 0)), cancel->size());
     const QRect right(exportButton->mapTo(sheet.get(), QPoint(0, 0)), exportButton->size());
     EXPECT_EQ(left.center().y(), right.center().y());

@@ -2,6 +2,7 @@
 #include "core/Format.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/NamedRecords.h"
+#include "support/ProminentControl.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -192,6 +193,7 @@ TEST_F(ReportSheetTest, TagReportWithoutATagCannotExport)
     sheet->model()->setSelectedTagID(QStringLiteral("t2"));
     EXPECT_EQ(sheet->findChild<QLabel*>("reportHeader")->text(), "Tag report — Beer");
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(sheet->exportButton())) << "Export…";
     // "To" offers no day before "From".
     sheet->model()->choosePreset(ReportExport::RangePreset::Custom);
     sheet->model()->setFrom(QDate(2026, 2, 10));

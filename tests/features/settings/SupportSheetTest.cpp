@@ -1,6 +1,7 @@
 #include "features/Settings/SupportSheet.h"
 #include "SettingsTestSupport.h"
 #include "design/InlineFailure.h"
+#include "support/ProminentControl.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,7 @@ TEST_F(SupportSheetTest, SendsTheBodyAndTurnsIntoTheConfirmation)
     QTest::keyClicks(sheet.subjectField(), QStringLiteral("  Charts "));
     QTest::keyClicks(sheet.messageField(), QStringLiteral("They are \"empty\"."));
     ASSERT_TRUE(sheet.sendButton()->isEnabled());
+    EXPECT_TRUE(pennafor::testing::isProminent(sheet.sendButton())) << "Send";
     // Ctrl+Return in the message sends.
     sheet.messageField()->setFocus();
     QTest::keyClick(sheet.messageField(), Qt::Key_Return, Qt::ControlModifier);

@@ -24,6 +24,8 @@
 #include "features/Setup/StarterTags.h"
 #include "support/CannedTokens.h"
 #include "support/HostileText.h"
+#include "support/ProminentControl.h"
+#include "support/SmallControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -533,17 +535,21 @@ TEST_F(SetupTest, ARefusedCurrencyStepReadsAFailedCurrencyListAgain)
         open();
         EXPECT_EQ(view->freshPage()->currencyPicker()->count(), c.listFailed ? 0 : 3);
         routes["GET /currencies"] = canned(200, kCurrencies);
+        // Each page's button that sends the steps is bordered prominent.
+        QPushButton* send = nullptr;
         switch (c.from) {
         case From::Fresh:
-            press(view->freshPage()->startButton());
+            send = view->freshPage()->startButton();
             break;
         case From::Resume:
-            press(view->resumePage()->continueButton());
+            send = view->resumePage()->continueButton();
             break;
         case From::Join:
-            press(view->freshPage()->invitations()->joinButtons().first());
+            send = view->freshPage()->invitations()->joinButtons().first();
             break;
         }
+        EXPECT_TRUE(pennafor::testing::isProminent(send));
+        press(send);
         EXPECT_EQ(shownError(), "Unknown currency code.");
         QComboBox* picker
             = c.from == From::Fresh ? view->freshPage()->currencyPicker() : view->resumePage()->currencyPicker();
@@ -610,8 +616,10 @@ TEST_F(SetupTest, CustomTagsFollowTheRowRules)
     open();
     CustomTagRow* row = view->freshPage()->customTagRow();
     EXPECT_FALSE(row->addButton()->isEnabled());
-    EXPECT_EQ(row->addButton()->font(), Typography::systemFont(11));
-    EXPECT_EQ(row->addButton()->iconSize(), QSize(11, 11));
+    // The field, "Add" and the kind picker: small controls.
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row->field())) << "field";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row->addButton())) << "Add";
+    EXPECT_TRUE(pennafor::testing::isSmallControl(row->kindPicker())) << "kind";
     EXPECT_FALSE(row->kindPicker()->isVisibleTo(view.get()));
 
     struct Case {
@@ -645,6 +653,11 @@ TEST_F(SetupTest, CustomTagsFollowTheRowRules)
     const int fieldBottom = std::max(row->field()->geometry().bottom(), row->addButton()->geometry().bottom());
     const int kindTop = row->kindPicker()->geometry().top() + row->kindPicker()->layout()->geometry().top();
     EXPECT_EQ(kindTop - fieldBottom - 1, 3 + 6);
+    // Set at its natural width, the picker still has room for every line of its footnote.
+    QCoreApplication::processEvents();
+    auto* footnote = row->kindPicker()->findChild<TokenLabel*>();
+    ASSERT_TRUE(footnote);
+    EXPECT_GE(footnote->height(), footnote->heightForWidth(footnote->width()));
     model()->setNewTagKind(TagKind::Shop);
     QTest::keyClick(row->field(), Qt::Key_Return);
     EXPECT_TRUE(model()->tags().contains("Fun"));
@@ -926,6 +939,7 @@ TEST_F(SetupTest, GettingStartedShowsTheExactExamplesAndFinishes)
 
     int changes = 0;
     QObject::connect(session.get(), &Session::setupFinishedChanged, [&] { ++changes; });
+    EXPECT_TRUE(pennafor::testing::isProminent(view->gettingStartedPage()->startButton()));
     QTest::keyClick(view->gettingStartedPage()->startButton(), Qt::Key_Return);
     view->gettingStartedPage()->startButton()->click();
     EXPECT_TRUE(session->setupFinished());
@@ -975,6 +989,13 @@ TEST_F(SetupTest, ScreenshotsInLightAndDark)
             QCoreApplication::processEvents();
             EXPECT_TRUE(
                 view->grab().toImage().save(dir.filePath(QString::fromLatin1(shot.name) + "-" + suffix + ".png")));
+            // A tag being typed brings its kind picker among the row's small controls.
+            if (view->currentPage() == view->resumePage()) {
+                QTest::keyClicks(view->resumePage()->customTagRow()->field(), QStringLiteral("Pets"));
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(view->grab().toImage().save(
+                    dir.filePath(QString::fromLatin1(shot.name) + "-custom-tag-" + suffix + ".png")));
+            }
         }
     }
     QApplication::setPalette(original);
