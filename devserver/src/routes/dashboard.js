@@ -12,7 +12,6 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
-const money = (x) => Math.round(x * 100) / 100;
 
 export default function register(route, h) {
   const { s, currencyOf, eventsSeenBy, inGroup, member, store, tagsOf } = h;
@@ -76,8 +75,8 @@ export default function register(route, h) {
     const lastPrefix = monthPrefix(...previousMonth(year, month));
     const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
     const inLastMonth = visible.filter((x) => x.e.forDate.startsWith(lastPrefix));
-    const spent = (list) => money(list.reduce((t, x) => t + (x.base < 0 ? -x.base : 0), 0));
-    const earned = (list) => (list.some((x) => x.base > 0) ? money(list.reduce((t, x) => t + (x.base > 0 ? x.base : 0), 0)) : undefined);
+    const spent = (list) => round(list.reduce((t, x) => t + (x.base < 0 ? -x.base : 0), 0));
+    const earned = (list) => (list.some((x) => x.base > 0) ? round(list.reduce((t, x) => t + (x.base > 0 ? x.base : 0), 0)) : undefined);
 
     // Today and this week in the reader's zone, weeks starting on Monday; only for the current month.
     const local = new Date(Date.now() + offset * 60_000);
@@ -94,7 +93,7 @@ export default function register(route, h) {
       for (const t of x.e.tags) byTag.set(t, (byTag.get(t) ?? 0) + x.base * tagShare(x.e));
     }
     const spendingByTags = [...byTag]
-      .map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: money(amount) }))
+      .map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: round(amount) }))
       .filter((t) => t.tagName)
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
 
@@ -103,8 +102,8 @@ export default function register(route, h) {
       const out = own.filter((x) => x.e.amount < 0);
       const incoming = own.filter((x) => x.e.amount > 0);
       const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: h.balance(a, ctx.me.id) };
-      if (out.length) summary.spending = money(out.reduce((t, x) => t - x.e.amount, 0));
-      if (incoming.length) summary.income = money(incoming.reduce((t, x) => t + x.e.amount, 0));
+      if (out.length) summary.spending = round(out.reduce((t, x) => t - x.e.amount, 0));
+      if (incoming.length) summary.income = round(incoming.reduce((t, x) => t + x.e.amount, 0));
       return summary;
     });
 
