@@ -11,7 +11,7 @@ import {
 
 export default function register(route, h) {
   const {
-    attachmentsOf, changed, checkTags, editor, eventChanged, eventOut, eventsOf, eventsSeenBy, freshId, groupAccount, inGroup, mayModify, member,
+    attachmentsOf, changed, checkTags, editor, eventChanged, eventsOut, eventsOf, eventsSeenBy, freshId, groupAccount, inGroup, mayModify, member,
     removeEvents, role, s,
   } = h;
   // One event of the group that the caller may see.
@@ -31,7 +31,7 @@ export default function register(route, h) {
     const pageIndex = intParam(ctx.query, 'pageIndex');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
     const items = filtered(ctx, p.groupId).slice(pageIndex * pageSize, (pageIndex + 1) * pageSize);
-    return { items: items.map(eventOut), page: pageIndex, size: pageSize };
+    return { items: eventsOut(items), page: pageIndex, size: pageSize };
   });
   route('GET', '/groups/:groupId/transactions/count', (ctx, p) => {
     member(ctx, p.groupId);
@@ -58,7 +58,7 @@ export default function register(route, h) {
     const hits = filtered(ctx, p.groupId)
       .filter((e) => fold(e.subject).includes(text) || fold(e.notes).includes(text))
       .reverse();
-    return hits.slice(pageIndex * limit, (pageIndex + 1) * limit).map(eventOut);
+    return eventsOut(hits.slice(pageIndex * limit, (pageIndex + 1) * limit));
   });
   route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
     member(ctx, p.groupId);
@@ -231,7 +231,9 @@ export default function register(route, h) {
     if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name 1 to 500 events.');
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
-    const events = ids.map((id) => seenEvent(ctx, p.groupId, id));
+    const seen = new Map();
+    for (const e of eventsSeenBy(ctx.me.id, p.groupId)) if (!seen.has(e.id)) seen.set(e.id, e);
+    const events = ids.map((id) => seen.get(id));
     if (events.some((e) => !e)) throw badRequest('invalid_transactionIds', '"transactionIds" names events that are not in this group.');
     if (events.some((e) => e.transferId || e.transferFromAccountId || e.transferToAccountId)) {
       throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');

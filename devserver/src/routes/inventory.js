@@ -6,7 +6,7 @@ import { TAG_KINDS, A, now } from '../rules.js';
 
 export default function register(route, h) {
   const {
-    accountsOf, admin, balance, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
+    accountsOf, admin, balances, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
   } = h;
 
   route('GET', '/groups/:groupId/tags', (ctx, p) => { member(ctx, p.groupId); return tagsOf(p.groupId).map(tagDTO); });
@@ -91,7 +91,8 @@ export default function register(route, h) {
 
   route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     member(ctx, p.groupId);
-    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a, ctx.me.id)));
+    const balanceOf = balances(p.groupId, ctx.me.id);
+    return accountsOf(p.groupId).map((a) => accountDTO(a, balanceOf(a)));
   });
   function accountRequest(ctx, groupId) {
     const c = new Check(ctx.body);
