@@ -4,10 +4,14 @@ import {
   HttpError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
+import { jpegLayout, MAX_SCANS } from '../receiptPhotos.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
   MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
 } from '../rules.js';
+
+export const UNREADABLE_JPEG = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
+export const TOO_MANY_SCANS = `This photo is drawn in more than ${MAX_SCANS} passes, more than a photo needs. Save it again as an ordinary JPEG.`;
 
 export default function register(route, h) {
   const {
@@ -337,6 +341,14 @@ export default function register(route, h) {
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
     const contentType = String(file.contentType || '').toLowerCase();
     if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
+    // Every member's app that shows a photo decodes it: a JPEG whose headers do not hold together,
+    // or of more scans than any photo needs (each a pass over the whole picture), is refused as
+    // receipt photos are.
+    if (contentType === 'image/jpeg') {
+      const layout = jpegLayout(file.data);
+      if (!layout) throw badRequest('invalid_file', UNREADABLE_JPEG);
+      if (layout.scans > MAX_SCANS) throw badRequest('invalid_file', TOO_MANY_SCANS);
+    }
     // A guard of the service, not a rule of the app: a group's photos, and one member's in
     // all groups (groups are free to make), stay within what the stand-in keeps.
     const cap = h.store.photoBytesCap;
