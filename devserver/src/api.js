@@ -117,11 +117,13 @@ export function createApi({
     if (!a) throw badRequest(`invalid_${key}`, `"${key}" names no account of this group.`);
     return a;
   }
+  // The tags of an event or a budget, each once: a tag named twice is kept once (the app's hide
+  // switch sends an event's tags back as they are), one of another group is refused.
   function checkTags(groupId, ids, key = 'tags') {
     const known = new Set(tagsOf(groupId).map((t) => t.id));
     const bad = ids.filter((id) => !known.has(id));
     if (bad.length) throw badRequest(`invalid_${key}`, `"${key}" names tags that are not in this group.`);
-    return [...ids];
+    return [...new Set(ids)];
   }
   // Ids are checked in the form they are stored in, so that no case variant can share an existing id.
   const ID_LISTS = ['events', 'tags', 'accounts', 'groups', 'limits'];

@@ -282,6 +282,23 @@ describe('events', () => {
     assert.equal((await ben('GET', `/transactions/${body.id}`)).body.attachments, undefined);
   });
 
+  test("a tag named twice in an event is stored once: on a create, an edit and a transfer", async () => {
+    const [a, b] = homeTags;
+    const body = eventBody({ tags: [a.id, a.id, b.id, a.id] });
+    assert.equal((await ben('POST', '/transactions', body)).status, 200);
+    const stored = async (id) => (await ben('GET', `/transactions/${id}`)).body.tags.map((t) => t.id);
+    assert.deepEqual(await stored(body.id), [a.id, b.id]);
+    assert.equal((await ben('PUT', '/transactions', { ...body, tags: [b.id, b.id] })).status, 204);
+    assert.deepEqual(await stored(body.id), [b.id]);
+    const [cash, other] = homeAccounts.filter((x) => !x.archived);
+    const transfer = await ben('POST', '/transactions/transfer', {
+      id: newId(), groupId: home.id, sourceAccountId: cash.id, destinationAccountId: other.id, amount: 4, forDate: '2026-12-11', notes: '',
+      isHidden: false, tags: [a.id, a.id],
+    });
+    assert.equal(transfer.status, 200);
+    for (const id of [transfer.body.debitId, transfer.body.creditId]) assert.deepEqual(await stored(id), [a.id]);
+  });
+
   test('a JPEG photo is kept only when its headers can be followed and it has at most 64 scans', async () => {
     const body = eventBody();
     await ben('POST', '/transactions', body);
