@@ -104,10 +104,11 @@ export function createApi({
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
   // The balances of a group's accounts as this member sees them (other members' hidden events
-  // are not in them), from one pass over the group's events: a function of an account.
-  function balances(groupId, userId) {
+  // are not in them), from one pass over the group's events (`seen`, when the caller has them
+  // already): a function of an account.
+  function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
     const sums = new Map();
-    for (const e of eventsSeenBy(userId, groupId)) sums.set(e.transactionAccountId, (sums.get(e.transactionAccountId) ?? 0) + e.amount);
+    for (const e of seen) sums.set(e.transactionAccountId, (sums.get(e.transactionAccountId) ?? 0) + e.amount);
     return (account) => Math.round((sums.get(account.id) ?? 0) * 1e6) / 1e6;
   }
   const balance = (account, userId) => balances(account.groupId, userId)(account);

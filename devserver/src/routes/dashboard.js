@@ -43,7 +43,22 @@ export default function register(route, h) {
     for (const t of tagsOf(groupId)) if (!names.has(t.id)) names.set(t.id, t.name);
     return (id) => names.get(id) ?? '';
   }
-  const newestFirst = (a, b) => b.e.forDate.localeCompare(a.e.forDate) || (b.e.createdOn ?? '').localeCompare(a.e.createdOn ?? '');
+  // Wire days and times compare as plain text.
+  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  const newestFirst = (a, b) => order(b.e.forDate, a.e.forDate) || order(b.e.createdOn ?? '', a.e.createdOn ?? '');
+  // The `count` newest of a list, newest first (equal ones in the list's order), in one pass
+  // rather than a sort of the whole list.
+  function newest(list, count) {
+    const kept = [];
+    for (const x of list) {
+      if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) continue;
+      let at = kept.length;
+      while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
+      kept.splice(at, 0, x);
+      if (kept.length > count) kept.pop();
+    }
+    return kept;
+  }
 
   function topEvent(groupId, x, base, tagName) {
     const { e } = x;
@@ -76,7 +91,8 @@ export default function register(route, h) {
     member(ctx, groupId);
     const base = baseOf(h, ctx.me.id);
     const tagName = tagNames(groupId);
-    const visible = eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
+    const seen = eventsSeenBy(ctx.me.id, groupId);
+    const visible = seen.filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
     const thisPrefix = monthPrefix(year, month);
     const lastPrefix = monthPrefix(...previousMonth(year, month));
     const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
@@ -110,7 +126,7 @@ export default function register(route, h) {
       if (own) own.push(x);
       else ofAccount.set(x.e.transactionAccountId, [x]);
     }
-    const balanceOf = h.balances(groupId, ctx.me.id);
+    const balanceOf = h.balances(groupId, ctx.me.id, seen);
     const accounts = s.accounts.filter((a) => a.groupId === groupId).map((a) => {
       const own = ofAccount.get(a.id) ?? [];
       const out = own.filter((x) => x.e.amount < 0);
@@ -121,7 +137,7 @@ export default function register(route, h) {
       return summary;
     });
 
-    const recentEvents = [...visible].sort(newestFirst).slice(0, RECENT_COUNT).map(({ e }) => ({
+    const recentEvents = newest(visible, RECENT_COUNT).map(({ e }) => ({
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
       tagNames: (e.tags ?? []).map(tagName).filter(Boolean), quantity: e.measures?.quantity ?? null,
