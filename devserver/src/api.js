@@ -50,14 +50,20 @@ export function createApi({
   const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
   const eventsOnAccount = (a) => s.events.filter((e) => e.groupId === a.groupId && e.transactionAccountId === a.id);
   const attachmentsOf = (e) => s.attachments.filter((a) => a.eventId === e.id && a.groupId === e.groupId);
-  // The photos of each of these events, from one pass over the photos: a function of an event.
-  function attachmentsOfAll(events) {
-    const byEvent = new Map(events.map((e) => [recordKey(e), []]));
-    for (const a of s.attachments) byEvent.get(`${a.groupId}/${a.eventId}`)?.push(a);
-    return (e) => byEvent.get(recordKey(e)) ?? [];
+  // The photos of every event, from one pass over the photos: a function of an event.
+  function attachmentsOfAll() {
+    const byGroup = new Map(); // group id -> event id -> photos
+    for (const a of s.attachments) {
+      let ofGroup = byGroup.get(a.groupId);
+      if (!ofGroup) byGroup.set(a.groupId, ofGroup = new Map());
+      const list = ofGroup.get(a.eventId);
+      if (list) list.push(a); else ofGroup.set(a.eventId, [a]);
+    }
+    const none = [];
+    return (e) => byGroup.get(e.groupId)?.get(e.id) ?? none;
   }
   const eventsOut = (events) => {
-    const photosOf = attachmentsOfAll(events);
+    const photosOf = attachmentsOfAll();
     return events.map((e) => eventDTO(e, photosOf(e)));
   };
   const currencyOf = (account) => s.currencies.find((c) => c.id === account?.currencyId);

@@ -11,9 +11,13 @@ import { packRecords, unpackRecords } from './packing.js';
 configure({ useWebWorkers: false });
 
 export const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
-// The fields of a stored event by kind; a package holds the rest of each event too, as stored.
+// What a row needs of an event, and a package of every event whole (the fields beyond these as stored).
+const ROW_FIELDS = {
+  forDate: 'text', subject: 'text', amount: 'number', transactionAccountId: 'text', tags: 'texts', notes: 'text', isHidden: 'flag',
+  userId: 'text',
+};
 const EVENT_FIELDS = {
-  id: 'text', userId: 'text', groupId: 'text', transactionAccountId: 'text', forDate: 'text', createdOn: 'text', subject: 'text',
+  id: 'unique', userId: 'text', groupId: 'text', transactionAccountId: 'text', forDate: 'text', createdOn: 'unique', subject: 'text',
   amount: 'number', notes: 'text', tags: 'texts', isHidden: 'flag',
 };
 // A text cell that a spreadsheet would take for a formula is written with an apostrophe in
@@ -21,8 +25,13 @@ const EVENT_FIELDS = {
 const FORMULA_START = /^[=+\-@\t\r]/;
 const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 
-// The events of one group as they cross to a worker: whole for a package, else what the rows need.
-export const packExportEvents = (events, format) => packRecords(events, EVENT_FIELDS, { rest: format === 'kvpk' });
+// The events of one group as they cross to a worker: whole and as stored for a package, else what
+// the rows need, by day and then as made (wire days and times compare as plain text).
+export function packExportEvents(events, format) {
+  if (format === 'kvpk') return packRecords(events, EVENT_FIELDS, { rest: true });
+  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  return packRecords([...events].sort((a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn)), ROW_FIELDS);
+}
 
 // The bytes of a photo named by the route: its file (an empty photo when the file is gone), or
 // the bytes themselves when the service keeps photos in memory.
@@ -31,16 +40,15 @@ async function photoBytes({ file, bytes }) {
   try { return await readFile(file); } catch { return Buffer.alloc(0); }
 }
 
-// One row a event, by day and then as made. `group` maps the group's accounts (id to name and
+// One row an event, in the events' order. `group` maps the group's accounts (id to name and
 // currency code), tags (id to name) and the events' members (id to name).
 function rowsOf(events, group) {
-  return [...events]
-    .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn))
+  return events
     .map((e) => {
       const account = group.accounts.get(e.transactionAccountId);
       return {
         day: e.forDate, subject: e.subject, amount: e.amount, currency: account?.code ?? '', account: account?.name ?? '',
-        tags: e.tags.map((id) => group.tagNames.get(id)).filter(Boolean).join(', '), notes: e.notes ?? '',
+        tags: (e.tags ?? []).map((id) => group.tagNames.get(id)).filter(Boolean).join(', '), notes: e.notes ?? '',
         hidden: Boolean(e.isHidden), member: group.memberNames.get(e.userId) ?? '',
       };
     });

@@ -1,15 +1,25 @@
-// Records as they cross to a worker thread: a table of the distinct texts and one typed column per
-// field, so that handing over a hundred thousand events costs the main thread one pass and no
-// copying of objects (the columns are handed over, not copied).
+// Records as they cross to a worker thread: one typed column per field and a table of the
+// distinct texts, so that handing over a hundred thousand events costs the main thread one pass
+// and little copying (the typed columns are handed over, not copied).
 //
-// `fields` names each field's kind: 'text', 'number', 'flag' (a boolean) or 'texts' (a list of
-// texts). A record without a value of that kind there has none after unpacking, unless `rest` is
-// asked for: then every field not in `fields`, and every value not of its field's kind, travels as
-// JSON text beside the columns, and unpacking gives back each record as JSON would (its named
-// fields first).
+// `fields` names each field's kind: 'text' (a text of a few distinct values, kept once in the
+// table), 'unique' (a text of its own in nearly every record, an id or a time: a plain list, which
+// copies faster than a table would be built), 'number', 'flag' (a boolean) or 'texts' (a list of
+// texts of a few distinct values). A record without a value of that kind there has none after
+// unpacking, unless `rest` is asked for: then every field not in `fields`, and every value not of
+// its field's kind, travels as JSON text beside the columns, and unpacking gives back each record
+// as JSON would (its named fields first).
 
 const ABSENT = -1;
 const NO_FLAG = 2;
+
+const fits = {
+  text: (value) => typeof value === 'string',
+  unique: (value) => typeof value === 'string',
+  number: (value) => typeof value === 'number' && !Number.isNaN(value),
+  flag: (value) => typeof value === 'boolean',
+  texts: (value) => Array.isArray(value) && value.every((t) => typeof t === 'string'),
+};
 
 export function packRecords(records, fields, { rest = false } = {}) {
   const texts = new Map();
@@ -27,44 +37,37 @@ export function packRecords(records, fields, { rest = false } = {}) {
   const lists = {};
   for (const name of names) {
     const kind = fields[name];
+    if (!fits[kind]) throw new Error(`unknown field kind ${kind}`);
     if (kind === 'text') columns[name] = new Int32Array(n);
+    else if (kind === 'unique') columns[name] = new Array(n);
     else if (kind === 'number') columns[name] = new Float64Array(n);
     else if (kind === 'flag') columns[name] = new Uint8Array(n);
-    else if (kind === 'texts') {
+    else {
       columns[name] = new Int32Array(n + 1); // where each record's texts start in the list
       lists[name] = [];
-    } else throw new Error(`unknown field kind ${kind}`);
-  }
-  const others = rest ? new Int32Array(n) : undefined;
-  records.forEach((record, i) => {
-    const left = rest ? { ...record } : undefined;
-    for (const name of names) {
-      const value = record[name];
-      const column = columns[name];
-      let fits = true;
-      switch (fields[name]) {
-        case 'text':
-          fits = typeof value === 'string';
-          column[i] = fits ? text(value) : ABSENT;
-          break;
-        case 'number':
-          fits = typeof value === 'number' && !Number.isNaN(value);
-          column[i] = fits ? value : NaN;
-          break;
-        case 'flag':
-          fits = typeof value === 'boolean';
-          column[i] = fits ? Number(value) : NO_FLAG;
-          break;
-        default: {
-          const list = lists[name];
-          fits = Array.isArray(value) && value.every((t) => typeof t === 'string');
-          column[i] = fits ? list.length : ABSENT;
-          if (fits) for (const t of value) list.push(text(t));
-        }
-      }
-      if (left && fits) delete left[name];
     }
-    if (others) others[i] = Object.keys(left).length ? text(JSON.stringify(left)) : ABSENT;
+  }
+  const others = rest ? new Array(n).fill(null) : undefined;
+  records.forEach((record, i) => {
+    let left; // the fields that travel as JSON
+    for (const name of names) {
+      const kind = fields[name];
+      const value = record[name];
+      const ok = fits[kind](value);
+      const column = columns[name];
+      if (kind === 'text') column[i] = ok ? text(value) : ABSENT;
+      else if (kind === 'unique') column[i] = ok ? value : null;
+      else if (kind === 'number') column[i] = ok ? value : NaN;
+      else if (kind === 'flag') column[i] = ok ? Number(value) : NO_FLAG;
+      else {
+        column[i] = ok ? lists[name].length : ABSENT;
+        if (ok) for (const t of value) lists[name].push(text(t));
+      }
+      if (others && !ok && name in record) (left ??= {})[name] = value;
+    }
+    if (!others) return;
+    for (const key of Object.keys(record)) if (!(key in fields)) (left ??= {})[key] = record[key];
+    if (left) others[i] = JSON.stringify(left);
   });
   const packed = { count: n, fields, texts: [...texts.keys()], columns, lists: {} };
   for (const name of Object.keys(lists)) {
@@ -77,9 +80,8 @@ export function packRecords(records, fields, { rest = false } = {}) {
 }
 
 // The buffers a packed table may hand over instead of copying.
-export const packedBuffers = (packed) => [
-  ...Object.values(packed.columns), ...Object.values(packed.lists), ...(packed.rest ? [packed.rest] : []),
-].map((column) => column.buffer);
+export const packedBuffers = (packed) => [...Object.values(packed.columns), ...Object.values(packed.lists)]
+  .filter(ArrayBuffer.isView).map((column) => column.buffer);
 
 export function unpackRecords(packed) {
   const {
@@ -108,6 +110,9 @@ export function unpackRecords(packed) {
         case 'text':
           if (value !== ABSENT) record[name] = texts[value];
           break;
+        case 'unique':
+          if (value !== null) record[name] = value;
+          break;
         case 'number':
           if (!Number.isNaN(value)) record[name] = value;
           break;
@@ -118,7 +123,7 @@ export function unpackRecords(packed) {
           if (value !== ABSENT) record[name] = Array.from(lists[name].subarray(value, ends[name][i]), (t) => texts[t]);
       }
     }
-    if (rest && rest[i] !== ABSENT) Object.assign(record, JSON.parse(texts[rest[i]]));
+    if (rest?.[i]) Object.assign(record, JSON.parse(rest[i]));
     records[i] = record;
   }
   return records;

@@ -48,8 +48,8 @@ export default function register(route, h) {
   function groupInput(groupId, events, format, includeAttachments) {
     const group = store.group(groupId);
     const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
-    const photosOf = attachmentsOfAll(events);
-    const photos = includeAttachments ? events.flatMap((e) => photosOf(e)) : [];
+    const photosOf = includeAttachments ? attachmentsOfAll() : undefined;
+    const photos = includeAttachments ? events.flatMap(photosOf) : [];
     const input = { events: packExportEvents(events, format) };
     if (format === 'kvpk') {
       input.package = {
