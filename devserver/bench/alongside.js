@@ -41,5 +41,19 @@ export async function alongside(call, method, pathText, body) {
   return { ms: took, bytes: r.bytes.length, slowest, gets, failed };
 }
 
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+// The same request `rounds` times, one after another: the median of its times and of the
+// slowest GET alongside each (on a busy machine one round's slowest GET says little).
+export async function alongsideRounds(rounds, call, method, pathText, body) {
+  const runs = [];
+  for (let r = 0; r < rounds; r += 1) runs.push(await alongside(call, method, pathText, body));
+  return {
+    rounds, ms: median(runs.map((m) => m.ms)), bytes: runs[0].bytes, slowest: median(runs.map((m) => m.slowest)),
+    gets: runs.reduce((t, m) => t + m.gets, 0), failed: runs.reduce((t, m) => t + m.failed, 0),
+  };
+}
+
 export const line = (what, m) => `${what} ${ms(m.ms)} (${(m.bytes / 1024).toFixed(0)} KiB); `
-  + `${m.gets} GETs alongside${m.failed ? ` (${m.failed} failed)` : ''}, slowest ${ms(m.slowest)}`;
+  + `${m.gets} GETs alongside${m.failed ? ` (${m.failed} failed)` : ''}, slowest ${ms(m.slowest)}`
+  + `${m.rounds > 1 ? ` (medians of ${m.rounds} rounds)` : ''}`;

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Data exports beside a PDF report: how long each takes, and how long a small GET sent meanwhile
 // waits for its answer, at the demo data's size with about 95 MB of photos and at 100k events.
-//   node bench/exports.js [--sizes 1800,100000] [--photos 95] [--formats csv,xlsx,kvpk]
+//   node bench/exports.js [--sizes 1800,100000] [--photos 95] [--formats csv,xlsx,kvpk] [--rounds 3]
 // Each size starts the service as its own process with a data file (photos are files beside it)
 // and a seed whose Household events are the demo ones repeated; the photos (random bytes, as
 // large as phone photos and as incompressible) go onto the first size's events. Run it by hand;
@@ -14,9 +14,10 @@ import {
   spawnServer, stopChild, signIn, ANNA,
 } from '../test/helpers.js';
 import { option } from './args.js';
-import { alongside, client, line } from './alongside.js';
+import { alongsideRounds, client, line } from './alongside.js';
 import { home, homeDays, homeEvents, seedWith } from './seeds.js';
 
+const rounds = Number(option('rounds', '3'));
 const sizes = option('sizes', '1800,100000').split(',').map(Number);
 const photoMegabytes = Number(option('photos', '95'));
 const formats = option('formats', 'csv,xlsx,kvpk').split(',');
@@ -61,11 +62,11 @@ try {
       // Warm-up: fonts, the workers and the code paths.
       await call('GET', report.replace(range, `from=${homeDays[0]}&to=${homeDays[0]}`));
       await call('POST', '/users/me/export', exportBody('csv', false));
-      console.log(`${label}  ${line('events report (PDF)'.padEnd(24), await alongside(call, 'GET', report))}`);
+      console.log(`${label}  ${line('events report (PDF)'.padEnd(24), await alongsideRounds(rounds, call, 'GET', report))}`);
       for (const format of formats) {
         for (const withPhotos of photos ? [true] : [false]) {
           const what = `${format} export${withPhotos ? ' + photos' : ''}`;
-          console.log(`${label}  ${line(what.padEnd(24), await alongside(call, 'POST', '/users/me/export', exportBody(format, withPhotos)))}`);
+          console.log(`${label}  ${line(what.padEnd(24), await alongsideRounds(rounds, call, 'POST', '/users/me/export', exportBody(format, withPhotos)))}`);
         }
       }
     } finally {

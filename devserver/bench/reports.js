@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // PDF reports over a year of Household events, at the demo data's size and larger: how long
 // each report takes, and how long a small GET sent meanwhile waits for its answer.
-//   node bench/reports.js [--sizes 1800,30000,100000] [--reports events,insights,tag]
+//   node bench/reports.js [--sizes 1800,30000,100000] [--reports events,insights,tag] [--rounds 3]
 // Each size starts the service as its own process with a seed whose Household events are the
 // demo ones repeated (fresh ids, the same days) up to that many. Run it by hand; it is not part
 // of `npm test`.
@@ -12,9 +12,10 @@ import {
   spawnServer, stopChild, signIn, ANNA, seed,
 } from '../test/helpers.js';
 import { option } from './args.js';
-import { alongside, client, line } from './alongside.js';
+import { alongsideRounds, client, line } from './alongside.js';
 import { home, homeDays, seedWith } from './seeds.js';
 
+const rounds = Number(option('rounds', '3'));
 const sizes = option('sizes', '1800,30000,100000').split(',').map(Number);
 const kinds = option('reports', 'events,insights,tag').split(',');
 
@@ -37,7 +38,7 @@ try {
       const count = (await call('GET', `/groups/${home.id}/transactions/count`)).body;
       for (const kind of kinds) {
         await call('GET', paths[kind].replace(range, `from=${homeDays[0]}&to=${homeDays[0]}`)); // warm-up: fonts and code paths
-        console.log(`${String(count).padStart(6)} events  ${line(`${kind.padEnd(8)} report`, await alongside(call, 'GET', paths[kind]))}`);
+        console.log(`${String(count).padStart(6)} events  ${line(`${kind.padEnd(8)} report`, await alongsideRounds(rounds, call, 'GET', paths[kind]))}`);
       }
     } finally {
       await stopChild(child);

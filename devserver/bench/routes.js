@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The JSON routes that go over all of a group's events, at a hundred thousand events and with many
 // accounts: how long each takes, and how long a small GET sent meanwhile waits for its answer.
-//   node bench/routes.js [--sizes 100000] [--accounts 100,400] [--routes flow,accounts,...]
+//   node bench/routes.js [--sizes 100000] [--accounts 100,400] [--routes flow,accounts,...] [--rounds 1]
 // Each size and account count starts the service as its own process with a seed whose Household
 // events are the demo ones repeated (fresh ids, the same days) and shared out among that many
 // more accounts. Run it by hand; it is not part of `npm test`.
@@ -12,9 +12,10 @@ import {
   spawnServer, stopChild, signIn, ANNA, demoUser,
 } from '../test/helpers.js';
 import { option } from './args.js';
-import { alongside, client, line } from './alongside.js';
+import { alongsideRounds, client, line } from './alongside.js';
 import { home, homeDays, seedWith } from './seeds.js';
 
+const rounds = Number(option('rounds', '1'));
 const sizes = option('sizes', '100000').split(',').map(Number);
 const accountCounts = option('accounts', '100,400').split(',').map(Number);
 
@@ -53,7 +54,7 @@ try {
         for (const key of chosen) {
           const [what, pathText] = ROUTES[key];
           await call('GET', pathText.replace(tenYears, `from=${last}&to=${last}`)); // warm-up: code paths
-          const m = await alongside(call, 'GET', pathText);
+          const m = await alongsideRounds(rounds, call, 'GET', pathText);
           console.log(`${String(count).padStart(6)} events, ${String(held).padStart(3)} accounts  ${line(what.padEnd(21), m)}`);
         }
       } finally {
