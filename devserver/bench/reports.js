@@ -32,7 +32,7 @@ try {
   for (const size of sizes) {
     const file = path.join(dir, `seed-${size}.json`);
     writeFileSync(file, JSON.stringify(seedWith({ events: size })));
-    const { child, origin } = await spawnServer(['--port', '0', '--seed', file]);
+    const { child, origin } = await spawnServer(['--port', '0', '--token-ttl', '7200', '--seed', file]);
     try {
       const call = client(origin, (await signIn(origin, ANNA)).body.access_token);
       const count = (await call('GET', `/groups/${home.id}/transactions/count`)).body;

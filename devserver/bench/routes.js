@@ -46,7 +46,7 @@ try {
     for (const accounts of accountCounts) {
       const file = path.join(dir, `seed-${size}-${accounts}.json`);
       writeFileSync(file, JSON.stringify(seedWith({ events: size, accounts })));
-      const { child, origin } = await spawnServer(['--port', '0', '--seed', file]);
+      const { child, origin } = await spawnServer(['--port', '0', '--token-ttl', '7200', '--seed', file]);
       try {
         const call = client(origin, (await signIn(origin, ANNA)).body.access_token);
         const count = (await call('GET', `${g}/transactions/count`)).body;

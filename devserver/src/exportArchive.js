@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { stringify } from 'csv-stringify/sync';
 import writeExcelFile from 'write-excel-file/node';
 import { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter, configure } from '@zip.js/zip.js';
-import { packRecords, unpackRecords } from './packing.js';
+import { packRecordsSoon, unpackRecords } from './packing.js';
 
 configure({ useWebWorkers: false });
 
@@ -26,11 +26,12 @@ const FORMULA_START = /^[=+\-@\t\r]/;
 const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 
 // The events of one group as they cross to a worker: whole and as stored for a package, else what
-// the rows need, by day and then as made (wire days and times compare as plain text).
+// the rows need, by day and then as made (wire days and times compare as plain text). Packed a
+// slice at a time, letting other requests in between.
 export function packExportEvents(events, format) {
-  if (format === 'kvpk') return packRecords(events, EVENT_FIELDS, { rest: true });
+  if (format === 'kvpk') return packRecordsSoon(events, EVENT_FIELDS, { rest: true });
   const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-  return packRecords([...events].sort((a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn)), ROW_FIELDS);
+  return packRecordsSoon([...events].sort((a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn)), ROW_FIELDS);
 }
 
 // The bytes of a photo named by the route: its file (an empty photo when the file is gone), or

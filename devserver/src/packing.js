@@ -21,62 +21,95 @@ const fits = {
   texts: (value) => Array.isArray(value) && value.every((t) => typeof t === 'string'),
 };
 
-export function packRecords(records, fields, { rest = false } = {}) {
-  const texts = new Map();
-  const text = (value) => {
-    let i = texts.get(value);
+// Packs records given a slice at a time (`add`), then gives the packed table (`done`).
+class Packer {
+  constructor(count, fields, rest) {
+    this.count = count;
+    this.fields = fields;
+    this.names = Object.keys(fields);
+    this.texts = new Map();
+    this.columns = {};
+    this.lists = {};
+    for (const name of this.names) {
+      const kind = fields[name];
+      if (!fits[kind]) throw new Error(`unknown field kind ${kind}`);
+      if (kind === 'text') this.columns[name] = new Int32Array(count);
+      else if (kind === 'unique') this.columns[name] = new Array(count);
+      else if (kind === 'number') this.columns[name] = new Float64Array(count);
+      else if (kind === 'flag') this.columns[name] = new Uint8Array(count);
+      else {
+        this.columns[name] = new Int32Array(count + 1); // where each record's texts start in the list
+        this.lists[name] = [];
+      }
+    }
+    this.others = rest ? new Array(count).fill(null) : undefined;
+  }
+
+  text(value) {
+    let i = this.texts.get(value);
     if (i === undefined) {
-      i = texts.size;
-      texts.set(value, i);
+      i = this.texts.size;
+      this.texts.set(value, i);
     }
     return i;
-  };
-  const n = records.length;
-  const names = Object.keys(fields);
-  const columns = {};
-  const lists = {};
-  for (const name of names) {
-    const kind = fields[name];
-    if (!fits[kind]) throw new Error(`unknown field kind ${kind}`);
-    if (kind === 'text') columns[name] = new Int32Array(n);
-    else if (kind === 'unique') columns[name] = new Array(n);
-    else if (kind === 'number') columns[name] = new Float64Array(n);
-    else if (kind === 'flag') columns[name] = new Uint8Array(n);
-    else {
-      columns[name] = new Int32Array(n + 1); // where each record's texts start in the list
-      lists[name] = [];
-    }
   }
-  const others = rest ? new Array(n).fill(null) : undefined;
-  records.forEach((record, i) => {
-    let left; // the fields that travel as JSON
-    for (const name of names) {
-      const kind = fields[name];
-      const value = record[name];
-      const ok = fits[kind](value);
-      const column = columns[name];
-      if (kind === 'text') column[i] = ok ? text(value) : ABSENT;
-      else if (kind === 'unique') column[i] = ok ? value : null;
-      else if (kind === 'number') column[i] = ok ? value : NaN;
-      else if (kind === 'flag') column[i] = ok ? Number(value) : NO_FLAG;
-      else {
-        column[i] = ok ? lists[name].length : ABSENT;
-        if (ok) for (const t of value) lists[name].push(text(t));
+
+  // Packs records[from] up to records[to] (not included), which are records `from`... of the table.
+  add(records, from, to) {
+    const { fields, names, columns, lists, others } = this;
+    for (let i = from; i < to; i += 1) {
+      const record = records[i];
+      let left; // the fields that travel as JSON
+      for (const name of names) {
+        const kind = fields[name];
+        const value = record[name];
+        const ok = fits[kind](value);
+        const column = columns[name];
+        if (kind === 'text') column[i] = ok ? this.text(value) : ABSENT;
+        else if (kind === 'unique') column[i] = ok ? value : null;
+        else if (kind === 'number') column[i] = ok ? value : NaN;
+        else if (kind === 'flag') column[i] = ok ? Number(value) : NO_FLAG;
+        else {
+          column[i] = ok ? lists[name].length : ABSENT;
+          if (ok) for (const t of value) lists[name].push(this.text(t));
+        }
+        if (others && !ok && name in record) (left ??= {})[name] = value;
       }
-      if (others && !ok && name in record) (left ??= {})[name] = value;
+      if (!others) continue;
+      for (const key of Object.keys(record)) if (!(key in fields)) (left ??= {})[key] = record[key];
+      if (left) others[i] = JSON.stringify(left);
     }
-    if (!others) return;
-    for (const key of Object.keys(record)) if (!(key in fields)) (left ??= {})[key] = record[key];
-    if (left) others[i] = JSON.stringify(left);
-  });
-  const packed = { count: n, fields, texts: [...texts.keys()], columns, lists: {} };
-  for (const name of Object.keys(lists)) {
-    // A list's end is where the next present list starts.
-    columns[name][n] = lists[name].length;
-    packed.lists[name] = Int32Array.from(lists[name]);
   }
-  if (others) packed.rest = others;
-  return packed;
+
+  done() {
+    const { count, fields, columns } = this;
+    const packed = { count, fields, texts: [...this.texts.keys()], columns, lists: {} };
+    for (const name of Object.keys(this.lists)) {
+      // A list's end is where the next present list starts.
+      columns[name][count] = this.lists[name].length;
+      packed.lists[name] = Int32Array.from(this.lists[name]);
+    }
+    if (this.others) packed.rest = this.others;
+    return packed;
+  }
+}
+
+export function packRecords(records, fields, { rest = false } = {}) {
+  const packer = new Packer(records.length, fields, rest);
+  packer.add(records, 0, records.length);
+  return packer.done();
+}
+
+// The same, a slice of records at a time with the event loop let go between slices, so that
+// packing a hundred thousand records holds up no other request for long. A record changed
+// meanwhile is packed as it is when its slice comes.
+export async function packRecordsSoon(records, fields, { rest = false, slice = 5000 } = {}) {
+  const packer = new Packer(records.length, fields, rest);
+  for (let from = 0; from < records.length; from += slice) {
+    if (from) await new Promise((resolve) => { setImmediate(resolve); });
+    packer.add(records, from, Math.min(records.length, from + slice));
+  }
+  return packer.done();
 }
 
 // The buffers a packed table may hand over instead of copying.

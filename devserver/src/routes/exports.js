@@ -45,12 +45,11 @@ export default function register(route, h) {
   const memberName = (id) => { const u = store.userById(id); return u?.name || u?.email || ''; };
 
   // What the worker needs of one group besides the format and the password.
-  function groupInput(groupId, events, format, includeAttachments) {
+  async function groupInput(groupId, events, format, includeAttachments) {
     const group = store.group(groupId);
     const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
-    const photosOf = includeAttachments ? attachmentsOfAll() : undefined;
-    const photos = includeAttachments ? events.flatMap(photosOf) : [];
-    const input = { events: packExportEvents(events, format) };
+    const photos = includeAttachments ? events.flatMap(attachmentsOfAll()) : [];
+    const input = { events: await packExportEvents(events, format) };
     if (format === 'kvpk') {
       input.package = {
         format: 'kvpk', version: 1, exportedOn: new Date().toISOString(),
@@ -96,7 +95,8 @@ export default function register(route, h) {
 
     return fileFor(ctx, async () => {
       const events = exported(ctx, groupIds, includeHidden);
-      const groups = groupIds.map((groupId) => groupInput(groupId, events.get(groupId), format, includeAttachments));
+      const groups = [];
+      for (const groupId of groupIds) groups.push(await groupInput(groupId, events.get(groupId), format, includeAttachments));
       const bytes = await fileMaker.archive({ format, password: password || undefined, groups });
       ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });
       ctx.res.end(bytes);
