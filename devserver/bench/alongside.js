@@ -36,24 +36,30 @@ export async function alongside(call, method, pathText, body) {
   const took = performance.now() - started;
   const report = heard('gets');
   probe.send({ stop: true });
-  const { gets, failed, slowest } = await report;
+  const {
+    gets, failed, slowest, p99,
+  } = await report;
   if (r.status !== 200) throw new Error(`${pathText} answered ${r.status}: ${r.bytes.toString('utf8').slice(0, 200)}`);
-  return { ms: took, bytes: r.bytes.length, slowest, gets, failed };
+  return {
+    ms: took, bytes: r.bytes.length, slowest, p99, gets, failed,
+  };
 }
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
-// The same request `rounds` times, one after another: the median of its times and of the
-// slowest GET alongside each (on a busy machine one round's slowest GET says little).
+// The same request `rounds` times, one after another: the medians of its times and of the waits
+// of the GETs alongside each (on a busy machine one round's slowest GET says little; and a long
+// request meets more of the machine's own hiccups than a short one, which the 99th percentile
+// of the waits shows apart from a real hold-up).
 export async function alongsideRounds(rounds, call, method, pathText, body) {
   const runs = [];
   for (let r = 0; r < rounds; r += 1) runs.push(await alongside(call, method, pathText, body));
   return {
-    rounds, ms: median(runs.map((m) => m.ms)), bytes: runs[0].bytes, slowest: median(runs.map((m) => m.slowest)),
+    rounds, ms: median(runs.map((m) => m.ms)), bytes: runs[0].bytes, slowest: median(runs.map((m) => m.slowest)), p99: median(runs.map((m) => m.p99)),
     gets: runs.reduce((t, m) => t + m.gets, 0), failed: runs.reduce((t, m) => t + m.failed, 0),
   };
 }
 
 export const line = (what, m) => `${what} ${ms(m.ms)} (${(m.bytes / 1024).toFixed(0)} KiB); `
-  + `${m.gets} GETs alongside${m.failed ? ` (${m.failed} failed)` : ''}, slowest ${ms(m.slowest)}`
+  + `${m.gets} GETs alongside${m.failed ? ` (${m.failed} failed)` : ''}, slowest ${ms(m.slowest)}, 99 % within ${ms(m.p99)}`
   + `${m.rounds > 1 ? ` (medians of ${m.rounds} rounds)` : ''}`;

@@ -1,5 +1,5 @@
 // Sends a small GET, then the next as soon as it is answered, until told to stop; then reports how
-// many it sent, how many failed and the longest wait. Run by alongside.js as a process of its own,
+// many it sent, how many failed, the longest wait and the wait 99 % of them stayed within. Run by alongside.js as a process of its own,
 // so that the request it measures beside (a download of many megabytes, say) cannot hold it up.
 //   node bench/probe.js ORIGIN PATH   (the access token comes on the IPC channel)
 const [origin, pathText] = process.argv.slice(2);
@@ -34,6 +34,8 @@ async function run() {
     }
     waits.push(performance.now() - sent);
   }
-  process.send({ gets: waits.length, failed, slowest: waits.length ? Math.max(...waits) : 0 });
+  const sorted = waits.sort((a, b) => a - b);
+  const at = (share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))] ?? 0;
+  process.send({ gets: waits.length, failed, slowest: at(1), p99: at(0.99) });
   process.disconnect();
 }

@@ -13,10 +13,11 @@ async function make({ kind, input }) {
 
 parentPort.on('message', async (job) => {
   try {
-    const bytes = await make(job);
-    // Handed over rather than copied when the bytes have their memory to themselves.
-    const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
-    parentPort.postMessage({ bytes }, whole ? [bytes.buffer] : []);
+    const made = await make(job);
+    // Handed over rather than copied (the copy would be made on the main thread): bytes that
+    // share their memory are first copied into memory of their own, here.
+    const bytes = made.byteOffset === 0 && made.byteLength === made.buffer.byteLength ? made : new Uint8Array(made);
+    parentPort.postMessage({ bytes }, [bytes.buffer]);
   } catch (err) {
     parentPort.postMessage({ error: String(err?.stack || err) });
   }
