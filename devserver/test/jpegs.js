@@ -4,14 +4,14 @@
 import jpeg from 'jpeg-js';
 
 const u16 = (n) => Buffer.from([n >> 8, n & 255]);
-const segment = (marker, body) => Buffer.concat([Buffer.from([0xff, marker]), u16(body.length + 2), body]);
+export const segment = (marker, body) => Buffer.concat([Buffer.from([0xff, marker]), u16(body.length + 2), body]);
 const SOI = Buffer.from([0xff, 0xd8]);
 const EOI = Buffer.from([0xff, 0xd9]);
 const quantisation = segment(0xdb, Buffer.concat([Buffer.from([0]), Buffer.alloc(64, 1)]));
 // A frame's header and a scan's header over `count` components, numbered from 1, all sampled
 // alike and using table 0.
 const ids = (count, rest) => Array.from({ length: count }, (_, c) => Buffer.from([c + 1, ...rest]));
-const frame = (marker, width, height, count = 1) => segment(marker, Buffer.concat([Buffer.from([8]), u16(height), u16(width), Buffer.from([count]), ...ids(count, [0x11, 0])]));
+export const frame = (marker, width, height, count = 1) => segment(marker, Buffer.concat([Buffer.from([8]), u16(height), u16(width), Buffer.from([count]), ...ids(count, [0x11, 0])]));
 const table = (classAndId, symbol) => segment(0xc4, Buffer.concat([Buffer.from([classAndId, 1]), Buffer.alloc(15), Buffer.from([symbol])]));
 const scanOf = (start, end, count = 1) => segment(0xda, Buffer.concat([Buffer.from([count]), ...ids(count, [0x00]), Buffer.from([start, end, 0])]));
 
@@ -95,8 +95,6 @@ export function unfinished(picture) {
   const at = picture.indexOf(Buffer.from([0xff, 0xda]));
   return Buffer.concat([picture.subarray(0, at), Buffer.from([0xff, 0xfe, 0, 100]), Buffer.alloc(10)]);
 }
-
-export { frame, segment };
 
 // A baseline picture whose scan header names `selectors` (component ids, each with table 0).
 export function scanNaming(selectors, count = 1) {
