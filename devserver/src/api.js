@@ -2,8 +2,9 @@
 // and the member's role (admin, contributor, observer) on every call.
 import { randomUUID } from 'node:crypto';
 import {
-  HttpError, ValidationError, badRequest, forbidden, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
+  HttpError, ValidationError, badRequest, forbidden, listError, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
 } from './http.js';
+import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { eventDTO } from './records.js';
 import { A, ROLES, now, visibleTo } from './rules.js';
 import userRoutes from './routes/users.js';
@@ -23,15 +24,18 @@ import dashboardRoutes from './routes/dashboard.js';
 import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 
+// The refusal of a report or an export beyond a member's share.
+export const TOO_MANY_FILES = `You have ${MAX_FILES_PER_MEMBER} reports or exports being made already. Try again when one is done.`;
+
 export function createApi({
-  store, hub, photoReader, reportRenderer, authenticate, log = () => {}, options = {},
+  store, hub, photoReader, fileMaker, authenticate, log = () => {}, options = {},
 }) {
   const s = store.state;
   const routes = [];
   const route = (method, pattern, handler, { rawBody = false } = {}) => {
     const names = [];
     const re = new RegExp(`^${pattern.replace(/:(\w+)/g, (_, n) => { names.push(n); return '([^/]+)'; })}$`);
-    routes.push({ method, re, names, handler, rawBody });
+    routes.push({ method, pattern, re, names, handler, rawBody });
   };
 
   // ---- lookups and rules ----
@@ -46,8 +50,29 @@ export function createApi({
   const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
   const eventsOnAccount = (a) => s.events.filter((e) => e.groupId === a.groupId && e.transactionAccountId === a.id);
   const attachmentsOf = (e) => s.attachments.filter((a) => a.eventId === e.id && a.groupId === e.groupId);
-  const eventOut = (e) => eventDTO(e, attachmentsOf(e));
+  // The photos of every event, from one pass over the photos: a function of an event.
+  function attachmentsOfAll() {
+    const byGroup = new Map(); // group id -> event id -> photos
+    for (const a of s.attachments) {
+      let ofGroup = byGroup.get(a.groupId);
+      if (!ofGroup) byGroup.set(a.groupId, ofGroup = new Map());
+      const list = ofGroup.get(a.eventId);
+      if (list) list.push(a); else ofGroup.set(a.eventId, [a]);
+    }
+    const none = [];
+    return (e) => byGroup.get(e.groupId)?.get(e.id) ?? none;
+  }
+  const eventsOut = (events) => {
+    const photosOf = attachmentsOfAll();
+    return events.map((e) => eventDTO(e, photosOf(e)));
+  };
   const currencyOf = (account) => s.currencies.find((c) => c.id === account?.currencyId);
+  // The currency code of each account of the group (the first account of an id), from one pass.
+  function accountCodes(groupId) {
+    const codes = new Map();
+    for (const a of accountsOf(groupId)) if (!codes.has(a.id)) codes.set(a.id, currencyOf(a)?.code);
+    return codes;
+  }
   const recordKey = (r) => `${r.groupId}/${r.id}`;
   // Removes these events (the records themselves, not whatever shares their ids) and their photos.
   function removeEvents(events) {
@@ -84,36 +109,53 @@ export function createApi({
     if (!ownerId || ownerId !== ctx.me.id) throw forbidden(ownerId ? 'Only its creator or a group admin can change this.' : 'Only a group admin can do this.');
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
-  // The balance as this member sees it: other members' hidden events are not in it.
-  const balance = (account, userId) => Math.round(eventsOnAccount(account).filter(visibleTo(userId))
-    .reduce((sum, e) => sum + e.amount, 0) * 1e6) / 1e6;
+  // The balances of a group's accounts as this member sees them (other members' hidden events
+  // are not in them), from one pass over the group's events (`seen`, when the caller has them
+  // already): a function of an account.
+  function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
+    const sums = new Map();
+    for (const e of seen) sums.set(e.transactionAccountId, (sums.get(e.transactionAccountId) ?? 0) + e.amount);
+    return (account) => Math.round((sums.get(account.id) ?? 0) * 1e6) / 1e6;
+  }
+  const balance = (account, userId) => balances(account.groupId, userId)(account);
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
     if (!a) throw badRequest(`invalid_${key}`, `"${key}" names no account of this group.`);
     return a;
   }
+  // The tags of an event or a budget, each once: a tag named twice is kept once (the app's hide
+  // switch sends an event's tags back as they are), one of another group is refused.
   function checkTags(groupId, ids, key = 'tags') {
     const known = new Set(tagsOf(groupId).map((t) => t.id));
     const bad = ids.filter((id) => !known.has(id));
     if (bad.length) throw badRequest(`invalid_${key}`, `"${key}" names tags that are not in this group.`);
-    return [...ids];
+    return [...new Set(ids)];
   }
-  function freshId(id, key = 'id') {
+  // Ids are checked in the form they are stored in, so that no case variant can share an existing id.
+  const ID_LISTS = ['events', 'tags', 'accounts', 'groups', 'limits'];
+  function storedId(id, key) {
     if (typeof id !== 'string' || !/^[0-9A-Za-z-]{1,64}$/.test(id)) throw badRequest(`invalid_${key}`, `"${key}" must be an identifier.`);
-    // Checked in the form it is stored in, so that no case variant can share an existing id.
-    const stored = id.toLowerCase();
+    return id.toLowerCase();
+  }
+  const taken = () => new HttpError(409, 'conflict', 'A record with this id already exists.');
+  function freshId(id, key = 'id') {
+    const stored = storedId(id, key);
     const same = (x) => String(x.id).toLowerCase() === stored;
-    if (s.events.some(same) || s.tags.some(same) || s.accounts.some(same) || s.groups.some(same) || s.limits.some(same)) {
-      throw new HttpError(409, 'conflict', 'A record with this id already exists.');
-    }
+    if (ID_LISTS.some((list) => s[list].some(same))) throw taken();
     return stored;
   }
 
-  // The ids of the records one request makes, all checked before any is made: none stored
-  // yet (409) and no two alike (400).
+  // The ids of the records one request makes, all checked before any is made, in one pass over
+  // the stored records: none stored yet (409) and no two alike (400).
   function freshIds(ids, key) {
-    const stored = ids.map((id) => freshId(id, key));
+    const existing = new Set();
+    for (const list of ID_LISTS) for (const x of s[list]) existing.add(String(x.id).toLowerCase());
+    const stored = ids.map((id) => {
+      const one = storedId(id, key);
+      if (existing.has(one)) throw taken();
+      return one;
+    });
     if (new Set(stored).size !== stored.length) throw badRequest(`invalid_${key}`, 'Every new record needs its own id.');
     return stored;
   }
@@ -167,6 +209,17 @@ export function createApi({
     tell(ctx, () => hub.publishChange(groupId, notice, ctx.connectionId, [ctx.me.id]));
   }
 
+  // A PDF report or an export made for the caller by `make()`, as one of the few a member may
+  // have waiting or being made at once; a further one is refused with a try-again message.
+  async function fileFor(ctx, make) {
+    try {
+      return await fileMaker.forMember(ctx.me.id, make);
+    } catch (err) {
+      if (err instanceof TooManyFiles) throw listError(429, 'too_many_reports', TOO_MANY_FILES);
+      throw err;
+    }
+  }
+
   // The answer to a change that could not be stored (nothing of it is kept).
   function notSaved(err) {
     log(`the state could not be saved: ${err?.message || err}`);
@@ -174,9 +227,10 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountsOf, admin, attachmentsOf, balance, changed, checkTags, currencyOf, editor, eventChanged, eventsChanged, eventOut,
-    eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser,
-    notSaved, photoReader, removeEvents, reportRenderer, role, tagsOf, tell, user, options,
+    s, store, hub, accountCodes, accountsOf, admin, attachmentsOf, attachmentsOfAll, balance, balances, changed, checkTags, currencyOf, editor,
+    eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, fileFor, fileMaker, freshId, freshIds,
+    groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, notSaved, photoReader, removeEvents, role, tagsOf, tell, user,
+    options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
@@ -197,7 +251,7 @@ export function createApi({
   }
 
   const answered = Symbol('answered');
-  return async function handle(req, res) {
+  async function handle(req, res) {
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
       let path = url.pathname;
@@ -237,5 +291,8 @@ export function createApi({
       if (!res.headersSent) sendError(res, err);
       else res.destroy();
     }
-  };
+  }
+  // Every route as "METHOD /path/:param", for the tests that go through all of them.
+  handle.routes = routes.map((r) => `${r.method} ${r.pattern}`);
+  return handle;
 }

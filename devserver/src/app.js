@@ -8,7 +8,7 @@ import { Store } from './store.js';
 import { Hub, HUB_PATH } from './hub.js';
 import { createApi } from './api.js';
 import { PhotoReader } from './photoReader.js';
-import { ReportRenderer } from './reportRenderer.js';
+import { FileMaker } from './fileMaker.js';
 import { createIdentityProvider, createRealmRoutes } from './oidc.js';
 import { sendJSON } from './http.js';
 
@@ -78,9 +78,9 @@ export async function startServer({
   provider.on('grant.revoked', (ctx, grantId) => hub.dropRevoked({ grantId }));
   provider.on('access_token.destroyed', (token) => hub.dropRevoked({ tokenId: token.jti }));
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
-  const reportRenderer = new ReportRenderer();
+  const fileMaker = new FileMaker();
   const api = createApi({
-    store, hub, photoReader, reportRenderer, authenticate, log, options: { supportWindowMs },
+    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs },
   });
 
   server.on('request', async (req, res) => {
@@ -121,11 +121,13 @@ export async function startServer({
     hub,
     provider,
     photoReader,
+    fileMaker,
+    routes: api.routes,
     async close() {
       try { await store.commit(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }
       hub.close();
       await photoReader.close();
-      await reportRenderer.close();
+      await fileMaker.close();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(() => resolve()));
     },

@@ -1,57 +1,16 @@
 // What the PDF reports say: the events of a range grouped once (by day, tag, week, account or
 // member), their totals in the reader's base currency and the lines drawn for them. Pure code,
-// run in the report workers (reportWorker.js); the routes only choose the events.
+// run in the workers (fileWorker.js); the routes only choose the events.
 import { Formats } from './pdf.js';
+import { packRecords, unpackRecords } from './packing.js';
 import { tagShare } from './reporting.js';
 
-// The events as they cross to a worker: a table of the distinct texts and one typed column per
-// field, so that handing over a hundred thousand events costs the main thread one pass and no
-// copying of objects.
-export function packEvents(events) {
-  const texts = new Map();
-  const text = (value) => {
-    let i = texts.get(value);
-    if (i === undefined) {
-      i = texts.size;
-      texts.set(value, i);
-    }
-    return i;
-  };
-  const n = events.length;
-  const columns = {
-    day: new Int32Array(n), subject: new Int32Array(n), account: new Int32Array(n), user: new Int32Array(n),
-    amount: new Float64Array(n), hidden: new Uint8Array(n), tagsFrom: new Int32Array(n + 1),
-  };
-  const tags = [];
-  events.forEach((e, i) => {
-    columns.day[i] = text(e.forDate);
-    columns.subject[i] = text(e.subject);
-    columns.account[i] = text(e.transactionAccountId);
-    columns.user[i] = text(e.userId);
-    columns.amount[i] = e.amount;
-    columns.hidden[i] = e.isHidden ? 1 : 0;
-    columns.tagsFrom[i] = tags.length;
-    for (const t of e.tags) tags.push(text(t));
-  });
-  columns.tagsFrom[n] = tags.length;
-  return { texts: [...texts.keys()], ...columns, tags: Int32Array.from(tags) };
-}
-
-// The buffers a packed table may hand over instead of copying.
-export const packedBuffers = (packed) => Object.values(packed).filter(ArrayBuffer.isView).map((column) => column.buffer);
-
-export function unpackEvents(packed) {
-  const { texts } = packed;
-  return Array.from(packed.amount, (amount, i) => ({
-    forDate: texts[packed.day[i]],
-    subject: texts[packed.subject[i]],
-    transactionAccountId: texts[packed.account[i]],
-    userId: texts[packed.user[i]],
-    amount,
-    isHidden: packed.hidden[i] === 1,
-    tags: Array.from(packed.tags.subarray(packed.tagsFrom[i], packed.tagsFrom[i + 1]), (t) => texts[t]),
-  }));
-}
+// The fields of an event that the reports read, as they cross to a worker (packing.js).
+const REPORT_FIELDS = {
+  forDate: 'text', subject: 'text', transactionAccountId: 'text', userId: 'text', amount: 'number', isHidden: 'flag', tags: 'texts',
+};
+export const packEvents = (events) => packRecords(events, REPORT_FIELDS);
+export const unpackEvents = unpackRecords;
 
 // The events under each of their keys, in one pass: keys in the order they first appear, each
 // key's events in the events' order; an event that names a key twice is listed under it once.

@@ -11,20 +11,58 @@ const MAX_COMPONENTS = 4;
 export const MAX_SCAN_COST = 2 * MAX_EDGE * MAX_EDGE;
 // A progressive photo of the app's has about ten scans; each scan costs a pass over every block.
 export const MAX_SCANS = 64;
-// No frame larger than the app sends is ever decoded, whatever the headers around it say.
-export const DECODE_LIMITS = { maxResolutionInMP: (MAX_EDGE * MAX_EDGE) / 1e6, maxMemoryUsageInMB: 512, tolerantDecoding: true };
+// No frame larger than the app sends is ever decoded, whatever the headers around it say. The
+// memory bound is what decoding the largest photos the app could send takes, counted as jpeg-js
+// counts it (blocks, lines and pixels): 140 MB for a colour photo of 2576 x 2576, 178 MB with four
+// components (CMYK); 192 MB holds both with room for their tables, and stops anything larger
+// (fifteen components of that size, say) when its blocks are asked for, before any is decoded.
+export const DECODE_LIMITS = { maxResolutionInMP: (MAX_EDGE * MAX_EDGE) / 1e6, maxMemoryUsageInMB: 192, tolerantDecoding: true };
 const GRID_W = 12;
 const GRID_H = 28;
 
-const isFrame = (marker) => marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
-const standalone = (marker) => marker === 0x01 || (marker >= 0xd0 && marker <= 0xd8);
+// The segments jpeg-js reads field by field rather than by their declared lengths, with the
+// length their fields take from where the fields begin (`at`), or undefined when they cannot be
+// read: a frame (baseline, extended or progressive), a quantisation or Huffman table segment, a
+// restart interval, a number of lines and a scan header.
+const FRAMES = [0xc0, 0xc1, 0xc2];
+const READ_BY_FIELDS = {
+  0xdb: (data, at, end) => { // quantisation tables of 64 values of 8 or 16 bits
+    let i = at;
+    while (i < end) {
+      const precision = data[i] >> 4;
+      if (precision > 1) return undefined;
+      i += 1 + 64 * (precision + 1);
+    }
+    return i - at;
+  },
+  0xc4: (data, at, end) => { // Huffman tables: a class and id, 16 counts, the values counted
+    let i = at;
+    while (i < end) {
+      if (i + 17 > data.length) return undefined;
+      let values = 0;
+      for (let k = 1; k <= 16; k += 1) values += data[i + k];
+      i += 17 + values;
+    }
+    return i - at;
+  },
+  0xdd: () => 2,
+  0xdc: () => 2,
+  0xda: (data, at) => 1 + 2 * data[at] + 3,
+};
+for (const marker of FRAMES) READ_BY_FIELDS[marker] = (data, at) => 6 + 3 * data[at + 5];
+// What the decoder steps over by its declared length: application data and comments.
+const steppedOver = (marker) => (marker >= 0xe0 && marker <= 0xef) || marker === 0xfe;
 
 // The sizes and colour components of every frame a JPEG's headers state and the number of its
-// scans, read without decoding: every marker up to the end of the image, stepping over the data
-// of each scan.
-// Undefined when the markers cannot be followed or a scan comes before any frame.
+// scans, read without decoding, exactly as the decoder will read them: every marker up to the end
+// of the image, stepping over the data of each scan. Undefined when the decoder would read the
+// headers otherwise than their lengths say: a segment it reads field by field whose fields do not
+// fill its length exactly (a short table would make it read the next segments as table values),
+// a segment running past the end, a marker it does not step over by its length, a scan before any
+// frame, or a scan naming a component twice, one its frame lacks, or more than four.
 export function jpegLayout(data) {
   const frames = [];
+  let components = []; // the ids of the latest frame's components
   let scans = 0;
   if (data.length < 4 || data[0] !== 0xff || data[1] !== 0xd8) return undefined;
   let i = 2;
@@ -33,18 +71,26 @@ export function jpegLayout(data) {
     const marker = data[i + 1];
     if (marker === 0xff) { i += 1; continue; } // a fill byte
     if (marker === 0xd9) break; // the end of the image
-    if (standalone(marker)) { i += 2; continue; }
-    if (i + 4 > data.length) break;
+    const fields = READ_BY_FIELDS[marker];
+    if (!fields && !steppedOver(marker)) return undefined;
+    if (i + 4 > data.length) return undefined;
     const length = data.readUInt16BE(i + 2);
-    if (length < 2) return undefined;
-    if (isFrame(marker)) {
-      if (i + 10 > data.length) break;
-      frames.push({ height: data.readUInt16BE(i + 5), width: data.readUInt16BE(i + 7), components: data[i + 9] });
+    const end = i + 2 + length;
+    if (length < 2 || end > data.length) return undefined;
+    if (fields && fields(data, i + 4, end) !== length - 2) return undefined;
+    if (FRAMES.includes(marker)) {
+      const count = data[i + 9];
+      frames.push({ height: data.readUInt16BE(i + 5), width: data.readUInt16BE(i + 7), components: count });
+      components = Array.from({ length: count }, (_, c) => data[i + 10 + 3 * c]);
     }
-    i += 2 + length;
+    if (marker === 0xda) {
+      const named = Array.from({ length: data[i + 4] }, (_, c) => data[i + 5 + 2 * c]);
+      if (!frames.length || named.length < 1 || named.length > 4 || new Set(named).size !== named.length
+        || named.some((id) => !components.includes(id))) return undefined;
+    }
+    i = end;
     if (marker !== 0xda) continue;
     // The scan's data runs to the next marker other than a stuffed zero or a restart marker.
-    if (!frames.length) return undefined;
     scans += 1;
     for (;;) {
       i = data.indexOf(0xff, i);

@@ -47,18 +47,23 @@ export function readPeriod(h, groupId, query, viewerId, { unbounded = false } = 
   };
 }
 
-// The caller's base currency and a converter of one event's amount into it.
+// The caller's base currency and a converter of one event's amount into it. The rates and each
+// group's account currencies are looked up once, not once per event.
 export function baseOf(h, userId) {
   const code = h.s.preferences?.[userId]?.baseCurrency || 'EUR';
-  const rate = (c) => h.s.rates.rates.find((r) => r.currencyCode === c)?.rateToUsd;
-  const baseRate = rate(code) ?? 1;
+  const rates = new Map();
+  for (const r of h.s.rates.rates) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
+  const baseRate = rates.get(code) ?? 1;
+  const codes = new Map(); // group id -> its accounts' currency codes
+  const currencyOf = (e) => {
+    let ofGroup = codes.get(e.groupId);
+    if (!ofGroup) codes.set(e.groupId, ofGroup = h.accountCodes(e.groupId));
+    return ofGroup.get(e.transactionAccountId) ?? code;
+  };
   return {
     code,
-    currencyOf: (e) => h.currencyOf(h.inGroup(h.s.accounts, e.groupId, e.transactionAccountId))?.code ?? code,
-    convert(e) {
-      const own = rate(this.currencyOf(e)) ?? baseRate;
-      return round((e.amount / own) * baseRate);
-    },
+    currencyOf,
+    convert: (e) => round((e.amount / (rates.get(currencyOf(e)) ?? baseRate)) * baseRate),
   };
 }
 

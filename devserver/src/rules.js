@@ -7,6 +7,14 @@ export const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
 export const MAX_PAGE_SIZE = 500;
 export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
 
+// A group's tags and accounts are capped far above what a household uses (tens of tags, a few
+// hundred with shops and places; a handful of accounts): every list of them, the dashboard and
+// the reports go over all of them, and each one made is told to every member's app.
+export const MAX_TAGS_PER_GROUP = 1000;
+export const MAX_ACCOUNTS_PER_GROUP = 200;
+export const TOO_MANY_TAGS = `A group can have at most ${MAX_TAGS_PER_GROUP.toLocaleString('en')} tags. Delete one to make room.`;
+export const TOO_MANY_ACCOUNTS = `A group can have at most ${MAX_ACCOUNTS_PER_GROUP.toLocaleString('en')} accounts, archived ones included. Delete one to make room.`;
+
 // Action codes of change notices and notifications.
 export const A = {
   eventCreated: 100, eventUpdated: 101, eventDeleted: 102, eventsDeleted: 103, eventsMoved: 104,

@@ -196,6 +196,13 @@ export class Store {
     try { return readFileSync(path.join(this.photoFolder, a.id)); } catch { return Buffer.alloc(0); }
   }
 
+  // Where a worker thread finds the bytes of the photo of `a`: its file, or (without a data file) a
+  // copy of the bytes.
+  photoSource(a) {
+    if (this.photoFolder) return { file: path.join(this.photoFolder, a.id) };
+    return { bytes: this.photosInMemory.get(a.id) ?? Buffer.alloc(0) };
+  }
+
   // Photos whose attachment is gone (deleted, or its change never saved) are let go; those named
   // in `alsoNamed` (the state just written) stay too.
   dropUnnamedPhotos(alsoNamed = []) {

@@ -174,3 +174,38 @@ test("a seed month's figures match the seed: counts, spending, income, tags, acc
     await own.close();
   }
 });
+
+test("the dashboard's month totals are the reports' to the last decimal: each tag's, the spending's and the income's", async () => {
+  const anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
+  const me = demoUser(ANNA);
+  const [food, travel, fun] = seed.tags.filter((t) => t.groupId === home.id);
+  const base = seed.currencies.find((c) => c.code === seed.preferences[me.id].baseCurrency);
+  const account = seed.accounts.find((a) => a.groupId === home.id && !a.archived && a.currencyId === base.id);
+  // An event split between two tags gives each half a cent: 502.265, which must not be rounded
+  // differently on the two screens.
+  const add = (amount, tags) => anna('POST', '/transactions', {
+    id: crypto.randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: '2031-05-14', subject: 'Split',
+    amount, notes: '', isHidden: false, tags,
+  });
+  for (const [amount, tags] of [[-1004.53, [food.id, travel.id]], [-10.01, [food.id, fun.id]], [2000.005, [fun.id]]]) {
+    assert.equal((await add(amount, tags)).status, 200);
+  }
+  for (const [year, month, days] of [[2031, 5, 31], [2026, 11, 30]]) {
+    const period = `from=${year}-${String(month).padStart(2, '0')}-01&to=${year}-${String(month).padStart(2, '0')}-${days}`;
+    const d = (await anna('GET', `/users/${me.id}/dashboard?groupId=${home.id}&year=${year}&month=${month}&tzOffsetMinutes=0`)).body;
+    assert.ok(d.spendingByTags.length >= 2, `${year}-${month}`);
+    for (const t of d.spendingByTags) {
+      const r = await anna('GET', `/groups/${home.id}/reporting/tags?${period}&tagId=${t.tagId}`);
+      assert.equal(r.status, 200);
+      assert.equal(t.amount, -r.body.total, `${t.tagName} in ${year}-${month}`);
+    }
+    const overview = (await anna('GET', `/groups/${home.id}/reporting/overview?${period}`)).body;
+    assert.equal(d.spendingThisMonth, overview.outgo, `spending in ${year}-${month}`);
+    assert.equal(d.incomeThisMonth, overview.income, `income in ${year}-${month}`);
+  }
+  const may = (await anna('GET', `/users/${me.id}/dashboard?groupId=${home.id}&year=2031&month=5&tzOffsetMinutes=0`)).body;
+  assert.equal(may.spendingByTags.find((t) => t.tagId === travel.id).amount, -502.265);
+  assert.equal(may.spendingByTags.find((t) => t.tagId === fun.id).amount, -5.005);
+  assert.equal(may.incomeThisMonth, 2000.005);
+  assert.equal(may.accounts.find((a) => a.id === account.id).income, 2000.005, 'an account sums its own amounts as stored');
+});

@@ -4,6 +4,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, signIn, api, ANNA, BEN, CLARA, seed, newId } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
+import { MAX_ACCOUNTS_PER_GROUP, MAX_TAGS_PER_GROUP } from '../src/rules.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const personal = seed.groups.find((g) => g.name === 'Anna personal');
@@ -129,6 +130,33 @@ describe('inventory validation', () => {
     tag = (await anna('GET', tagsPath)).body.find((t) => t.id === body.id);
     assert.equal('icon' in tag, false);
     assert.equal(tag.isPriorityIcon, false);
+  });
+});
+
+describe('inventory caps', () => {
+  test(`a group holds at most ${MAX_TAGS_PER_GROUP} tags and ${MAX_ACCOUNTS_PER_GROUP} accounts, archived ones too; the next is refused with a clear message`, async () => {
+    const group = (await anna('POST', '/groups', { name: 'Capped' })).body;
+    const s = server.store.state;
+    const filler = (i) => ({ id: newId(), groupId: group.id, createdOn: '2026-01-01T00:00:00Z', createdByUserId: annaId, name: `Filler ${i}` });
+    s.tags.push(...Array.from({ length: MAX_TAGS_PER_GROUP }, (_, i) => ({ ...filler(i), isPriorityIcon: false, kind: 'category' })));
+    s.accounts.push(...Array.from({ length: MAX_ACCOUNTS_PER_GROUP }, (_, i) => ({
+      ...filler(i), currencyId: eur, description: '', rating: 0, archived: i % 2 === 0,
+    })));
+    const tags = `/groups/${group.id}/tags`;
+    const accounts = `/groups/${group.id}/transactionAccounts`;
+    const tag = await anna('POST', tags, tagBody({ groupId: group.id }));
+    assert.equal(tag.status, 400);
+    assert.deepEqual(tag.body, [{ errorCode: 'too_many_tags', errorMessage: 'A group can have at most 1,000 tags. Delete one to make room.' }]);
+    const account = await anna('POST', accounts, accountBody({ groupId: group.id }));
+    assert.equal(account.status, 400);
+    assert.deepEqual(account.body, [{
+      errorCode: 'too_many_accounts', errorMessage: 'A group can have at most 200 accounts, archived ones included. Delete one to make room.',
+    }]);
+    // Other groups are not counted, and room made is room to use.
+    assert.equal((await anna('POST', tagsPath, tagBody())).status, 200);
+    const last = s.tags.find((t) => t.groupId === group.id);
+    assert.equal((await anna('DELETE', `${tags}/${last.id}`, { id: last.id, groupId: group.id, orphanStrategy: 'delete' })).status, 204);
+    assert.equal((await anna('POST', tags, tagBody({ groupId: group.id }))).status, 200);
   });
 });
 

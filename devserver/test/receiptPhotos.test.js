@@ -5,10 +5,14 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { ROOT } from './helpers.js';
+import jpeg from 'jpeg-js';
 import {
-  baseline, components, largestPhoto, progressive, twoFrames,
+  adobeCmyk, baseline, components, frame, hiddenFrame, largestPhoto, padded, progressive, restarting, scanNaming, segment, twoFrames,
+  unfinished, withBefore,
 } from './jpegs.js';
-import { decodingCost, jpegLayout, MAX_SCAN_COST, MAX_SCANS } from '../src/receiptPhotos.js';
+import {
+  decode, decodingCost, jpegLayout, DECODE_LIMITS, MAX_SCAN_COST, MAX_SCANS,
+} from '../src/receiptPhotos.js';
 import { PhotoReader, ReaderBusy, TooManyReadings } from '../src/photoReader.js';
 
 // As much as a scan may cost: a frame as large as the app sends, with as many scans as allowed.
@@ -32,6 +36,30 @@ test('every frame, component and scan of a photo is counted before anything is d
     ['five components', [components(16, 16, 5)], Infinity],
     ['fifteen components', [components(2576, 2576, 15)], Infinity],
     ['no component', [components(16, 16, 0)], Infinity],
+    // Segments the decoder reads field by field must hold exactly what their lengths say, or
+    // the decoder reads other segments than these headers show.
+    ['a short quantisation table hiding a large frame', [hiddenFrame()], Infinity],
+    ...[[0xdb, 'a quantisation table'], [0xc4, 'a Huffman table'], [0xc0, 'a frame header'], [0xda, 'a scan header'],
+      [0xdd, 'a restart interval']].map(([marker, what]) => [`${what} with bytes to spare`, [padded(restarting(16, 16), marker, 2)], Infinity]),
+    ['a number of lines of three bytes', [withBefore(baseline(16, 16), Buffer.from([0xff, 0xdc, 0, 5, 0, 16, 0]))], Infinity],
+    ['a segment running past the end', [unfinished(baseline(16, 16))], Infinity],
+    // The decoder steps over application data and comments by their lengths and reads the rest
+    // itself; any other marker is none it reads as these headers do.
+    ...[[0xc3, 'a lossless frame'], [0xc5, 'a differential frame'], [0xc9, 'an arithmetic-coded frame']]
+      .map(([marker, what]) => [what, [withBefore(baseline(16, 16), frame(marker, 16, 16))], Infinity]),
+    ...[[0xcc, 'arithmetic conditioning'], [0xc8, 'a reserved frame marker'], [0xf0, 'a JPEG extension'], [0xde, 'a hierarchical progression'],
+      [0x00, 'a stuffed zero']].map(([marker, what]) => [`${what} between segments`, [withBefore(baseline(16, 16), segment(marker, Buffer.alloc(2)))], Infinity]),
+    ...[[0x01, 'a TEM marker'], [0xd0, 'a restart marker'], [0xd8, 'a second start of image']]
+      .map(([marker, what]) => [`${what} between segments`, [withBefore(baseline(16, 16), Buffer.from([0xff, marker]))], Infinity]),
+    ['a scan of a component twice', [scanNaming([1, 1], 1)], Infinity],
+    ['a scan of a component not in the frame', [scanNaming([2], 1)], Infinity],
+    // What encoders write around the headers stays readable.
+    ['restart markers, a restart interval, application data and an empty comment', [restarting(40, 24)], (40 * 24) / 3],
+    ['fill bytes before a marker', [withBefore(baseline(16, 16), Buffer.from([0xff, 0xff, 0xff]))], (16 * 16) / 3],
+    ['a scan of three components', [scanNaming([3, 1, 2], 3)], 16 * 16],
+    // libjpeg's cjpeg -sample 2x2 -optimize, then jpegtran -progressive -restart 1: ten scans,
+    // Huffman tables between them, a restart marker every row of blocks.
+    ['a progressive photo from libjpeg, with restart markers', [readFileSync(path.join(ROOT, 'test', 'photos', 'progressive.jpg'))], 96 * 64],
   ];
   for (const [what, photos, cost] of cases) assert.equal(decodingCost(photos), cost, what);
   // Two of the largest colour photos the app sends fit one scan, and nothing more does.
@@ -39,6 +67,16 @@ test('every frame, component and scan of a photo is counted before anything is d
   assert.ok(decodingCost([largestPhoto(), largestPhoto(), baseline(8, 8)]) > MAX_SCAN_COST);
   assert.ok(decodingCost([components(2576, 2576, 4), largestPhoto()]) > MAX_SCAN_COST);
   assert.deepEqual(jpegLayout(progressive(100, 50, 3)), { frames: [{ width: 100, height: 50, components: 1 }], scans: 3 });
+});
+
+test("the decoder's memory bound holds the largest photos the app sends, and stops a larger frame before decoding it", () => {
+  for (const [what, photo] of [['the largest colour photo', largestPhoto()], ['a four-component photo as large', adobeCmyk(2576, 2576)]]) {
+    const image = decode(photo);
+    assert.deepEqual([image.width, image.height], [2576, 2576], what);
+  }
+  // Past the headers' checks (as a decoder bug might let it), fifteen components of the largest
+  // frame are refused when their blocks are asked for, before any of them is decoded.
+  assert.throws(() => jpeg.decode(hiddenFrame(), { ...DECODE_LIMITS, useTArray: true }), /maxMemoryUsageInMB/);
 });
 
 test('a reading past its time limit is stopped; a fresh worker reads the next', async (t) => {

@@ -8,6 +8,7 @@ import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser } from './he
 import { assertListError, assertObjectError } from './records.js';
 import { decode, encode, scaleTo, drawReceipt } from '../src/receiptPhotos.js';
 import { BUSY, TOO_MANY, UNREADABLE } from '../src/routes/receiptScans.js';
+import { MAX_TAGS_PER_GROUP, TOO_MANY_TAGS } from '../src/rules.js';
 import { MAX_SCANS } from '../src/receiptPhotos.js';
 import {
   components, largestPhoto, progressive, twoFrames,
@@ -415,6 +416,43 @@ describe('saving', () => {
       assertListError(r.body);
     }
     assert.equal((await listed(anna, mine.scanId)).length, 0);
+  });
+
+  test("a save's new tags stay within the group's cap, and a tag named twice in an event is stored once", async () => {
+    const s = server.store.state;
+    const room = (left) => {
+      s.tags = s.tags.filter((t) => !t.filler);
+      const held = s.tags.filter((t) => t.groupId === home.id).length;
+      s.tags.push(...Array.from({ length: MAX_TAGS_PER_GROUP - held - left }, (_, i) => ({
+        id: randomUUID(), groupId: home.id, name: `Filler ${i}`, createdOn: '2026-01-01T00:00:00Z', createdByUserId: who(0).id, filler: true,
+      })));
+    };
+    try {
+      const r = await scan(anna);
+      const body = commitOf(r.body);
+      body.newTags.push(...['Capped one', 'Capped two'].map((name) => ({ id: randomUUID(), name, iconId: null })));
+      room(body.newTags.length - 1);
+      const refused = await anna('POST', `/receipt-scans/${r.scanId}/commit`, body);
+      assert.equal(refused.status, 400);
+      assert.deepEqual(refused.body, [{ errorCode: 'too_many_tags', errorMessage: TOO_MANY_TAGS }]);
+      assert.equal((await listed(anna, r.scanId)).length, 0);
+      room(body.newTags.length + 1);
+      const [first] = body.events;
+      first.tags = [first.tags[0], first.tags[0], ...first.tags];
+      assert.equal((await anna('POST', `/receipt-scans/${r.scanId}/commit`, body)).status, 200);
+      const stored = async () => (await listed(anna, r.scanId)).find((e) => e.id === first.id).tags;
+      assert.deepEqual(await stored(), [...new Set(first.tags)]);
+
+      const newTags = [{ id: randomUUID(), name: 'Over one' }, { id: randomUUID(), name: 'Over two' }];
+      const edit = { groupId: home.id, newTags, events: [{ ...first, tags: [newTags[0].id, newTags[0].id] }], deletedEventIds: [] };
+      const over = await anna('PUT', `/receipt-scans/${r.scanId}/events`, edit);
+      assert.equal(over.status, 400);
+      assert.deepEqual(over.body, [{ errorCode: 'too_many_tags', errorMessage: TOO_MANY_TAGS }]);
+      assert.equal((await anna('PUT', `/receipt-scans/${r.scanId}/events`, { ...edit, newTags: newTags.slice(0, 1) })).status, 200);
+      assert.deepEqual(await stored(), [newTags[0].id]);
+    } finally {
+      s.tags = s.tags.filter((t) => !t.filler);
+    }
   });
 
   test('an unsaved scan can be discarded and expires after an hour', async () => {

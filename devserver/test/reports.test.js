@@ -1,6 +1,11 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.js';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import {
+  ZipReader, ZipWriter, Uint8ArrayReader, Uint8ArrayWriter, TextWriter, configure,
+} from '@zip.js/zip.js';
 import { parse } from 'csv-parse/sync';
 import {
   start, signIn, api, ANNA, CLARA, seed,
@@ -8,6 +13,9 @@ import {
 import { assertListError, assertObjectError } from './records.js';
 import PDFDocument from 'pdfkit';
 import { REPORTS, packEvents, unpackEvents } from '../src/pdfReports.js';
+import { TOO_MANY_FILES } from '../src/api.js';
+import { MAX_FILES_PER_MEMBER } from '../src/fileMaker.js';
+import { baseline } from './jpegs.js';
 import { dayNumber, dayText } from '../src/reporting.js';
 
 configure({ useWebWorkers: false });
@@ -258,5 +266,78 @@ describe('CSV cells that a spreadsheet would run', () => {
       assert.match(row.amount, /^-\d/, 'a number the export writes is not prefixed');
     }
     assert.equal(rows.find((row) => row.notes).notes, "'=1+1");
+  });
+});
+
+describe('exports are made in workers, a few for a member at once', () => {
+  test('no archive is zipped on the main thread, and the worker reads the photo files itself', async (t) => {
+    const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-export-'));
+    const own = await start({ dataFile: path.join(dir, 'state.json') });
+    t.after(async () => { await own.close(); rmSync(dir, { recursive: true, force: true }); });
+    const call = api(own.origin, (await signIn(own.origin, ANNA)).body.access_token);
+    const event = annasHomeEvents.find((e) => !e.isHidden);
+    const photo = Buffer.concat([baseline(16, 16), Buffer.from('a photo of its own')]);
+    const boundary = 'pennafor2-export';
+    const upload = await call('POST', `/groups/${home.id}/transactions/${event.id}/attachments`, Buffer.concat([
+      Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="p.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),
+      photo, Buffer.from(`\r\n--${boundary}--\r\n`),
+    ]), { 'content-type': `multipart/form-data; boundary=${boundary}` });
+    assert.equal(upload.status, 200);
+
+    // The workers load their own zip writer: an entry added in this thread was zipped here.
+    let zippedHere = 0;
+    const { add } = ZipWriter.prototype;
+    ZipWriter.prototype.add = function counted(...args) {
+      zippedHere += 1;
+      return add.apply(this, args);
+    };
+    t.after(() => { ZipWriter.prototype.add = add; });
+    let photosReadHere = 0;
+    const readPhoto = own.store.photo;
+    own.store.photo = (...args) => { photosReadHere += 1; return readPhoto.apply(own.store, args); };
+
+    const [csv, pkg] = await Promise.all([
+      call('POST', '/users/me/export', { groupIds: [home.id], format: 'csv', includeAttachments: true, includeHidden: false }),
+      call('POST', '/users/me/export', { groupIds: [home.id], format: 'kvpk', archivePassword: '12345678', includeAttachments: true }),
+    ]);
+    assert.equal(zippedHere, 0);
+    assert.equal(photosReadHere, 0);
+    assert.equal(csv.status, 200);
+    const files = await new ZipReader(new Uint8ArrayReader(new Uint8Array(csv.bytes))).getEntries();
+    const entry = files.find((f) => f.filename.endsWith(`/attachments/${event.id}/${upload.body.id}.jpg`));
+    assert.ok(entry, files.map((f) => f.filename).join(', '));
+    assert.deepEqual(Buffer.from(await entry.getData(new Uint8ArrayWriter())), photo);
+    assert.equal(pkg.status, 200);
+    const zip = await entries(pkg.bytes, '12345678');
+    const group = JSON.parse(await zip.out['group.json'].text());
+    await zip.close();
+    assert.equal(group.events.length, annasHomeEvents.filter((e) => !e.isHidden).length);
+    assert.deepEqual(group.events.find((e) => e.id === event.id), event, 'an event as stored');
+    const uploaded = group.attachments.find((a) => a.id === upload.body.id);
+    assert.deepEqual(Buffer.from(uploaded.data, 'base64'), photo);
+  });
+
+  test(`a member has at most ${MAX_FILES_PER_MEMBER} reports and exports waiting or being made; the next is refused at once with a try-again message`, async () => {
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    const holding = Array.from({ length: MAX_FILES_PER_MEMBER }, () => server.fileMaker.forMember(annaId, () => held));
+    const report = `/groups/${home.id}/reporting/events/pdf?${range}`;
+    const refusals = [
+      await anna('GET', report),
+      await anna('POST', '/users/me/export', { groupIds: [home.id], format: 'csv' }),
+    ];
+    for (const r of refusals) {
+      assert.equal(r.status, 429);
+      assert.deepEqual(r.body, [{ errorCode: 'too_many_reports', errorMessage: TOO_MANY_FILES }]);
+    }
+    assert.match(TOO_MANY_FILES, /Try again/);
+    // Another member's files are not counted with hers, and a bad request takes no place.
+    assert.equal((await clara('GET', report)).status, 200);
+    assert.equal((await anna('GET', `/groups/${home.id}/reporting/events/pdf?from=2026-13-01&to=2026-12-31`)).status, 400);
+    release();
+    await Promise.all(holding);
+    const r = await anna('GET', report);
+    assert.equal(r.status, 200);
+    assert.ok(isPdf(r));
   });
 });

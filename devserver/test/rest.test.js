@@ -1,8 +1,12 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import {
-  start, signIn, api, ANNA, BEN, CLARA, seed, newId,
+  start, signIn, api, ANNA, BEN, CLARA, ROOT, seed, newId,
 } from './helpers.js';
+import { baseline, hiddenFrame, progressive } from './jpegs.js';
+import { MAX_SCANS } from '../src/receiptPhotos.js';
 import {
   assertEventPage, assertEvent, assertTransactionFull, assertUser, assertGroup, assertMember, assertTag, assertAccount,
   assertCurrency, assertInvitation, assertNotification, assertListError, assertObjectError, assertRecord, list,
@@ -251,7 +255,7 @@ describe('events', () => {
     const body = eventBody();
     await ben('POST', '/transactions', body);
     const boundary = `pennafor2-${newId()}`;
-    const jpeg = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3, 4, 0xff, 0xd9]);
+    const jpeg = baseline(16, 16);
     const multipart = Buffer.concat([
       Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="image.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),
       jpeg, Buffer.from(`\r\n--${boundary}--\r\n`),
@@ -276,6 +280,58 @@ describe('events', () => {
     assert.equal((await clara('DELETE', up.body.url)).status, 403);
     assert.equal((await ben('DELETE', up.body.url)).status, 204);
     assert.equal((await ben('GET', `/transactions/${body.id}`)).body.attachments, undefined);
+  });
+
+  test("a tag named twice in an event is stored once: on a create, an edit and a transfer", async () => {
+    const [a, b] = homeTags;
+    const body = eventBody({ tags: [a.id, a.id, b.id, a.id] });
+    assert.equal((await ben('POST', '/transactions', body)).status, 200);
+    const stored = async (id) => (await ben('GET', `/transactions/${id}`)).body.tags.map((t) => t.id);
+    assert.deepEqual(await stored(body.id), [a.id, b.id]);
+    assert.equal((await ben('PUT', '/transactions', { ...body, tags: [b.id, b.id] })).status, 204);
+    assert.deepEqual(await stored(body.id), [b.id]);
+    const [cash, other] = homeAccounts.filter((x) => !x.archived);
+    const transfer = await ben('POST', '/transactions/transfer', {
+      id: newId(), groupId: home.id, sourceAccountId: cash.id, destinationAccountId: other.id, amount: 4, forDate: '2026-12-11', notes: '',
+      isHidden: false, tags: [a.id, a.id],
+    });
+    assert.equal(transfer.status, 200);
+    for (const id of [transfer.body.debitId, transfer.body.creditId]) assert.deepEqual(await stored(id), [a.id]);
+  });
+
+  test('a JPEG photo is kept only when its headers can be followed and it has at most 64 scans', async () => {
+    const body = eventBody();
+    await ben('POST', '/transactions', body);
+    const send = (bytes, type = 'image/jpeg') => {
+      const boundary = `pennafor2-${newId()}`;
+      return ben('POST', `/groups/${home.id}/transactions/${body.id}/attachments`, Buffer.concat([
+        Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="photo.jpg"\r\nContent-Type: ${type}\r\n\r\n`),
+        bytes, Buffer.from(`\r\n--${boundary}--\r\n`),
+      ]), { 'content-type': `multipart/form-data; boundary=${boundary}` });
+    };
+    const unreadable = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
+    const tooManyScans = `This photo is drawn in more than ${MAX_SCANS} passes, more than a photo needs. Save it again as an ordinary JPEG.`;
+    // [what, bytes, type, the refusal's message (none: kept)]
+    const cases = [
+      ['a baseline photo', baseline(64, 48), 'image/jpeg'],
+      [`a progressive photo of ${MAX_SCANS} scans`, progressive(64, 48, MAX_SCANS), 'image/jpeg'],
+      ['a photo from libjpeg', readFileSync(path.join(ROOT, 'test', 'photos', 'progressive.jpg')), 'image/jpeg'],
+      [`a progressive photo of ${MAX_SCANS + 1} scans`, progressive(64, 48, MAX_SCANS + 1), 'image/jpeg', tooManyScans],
+      ['a short quantisation table hiding a large frame', hiddenFrame(), 'image/jpeg', unreadable],
+      ['bytes that are no JPEG', Buffer.from('GIF89a, or anything else'), 'image/jpeg', unreadable],
+      ['a PNG', Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), 'image/png'],
+    ];
+    for (const [what, bytes, type, refusal] of cases) {
+      const r = await send(bytes, type);
+      if (!refusal) {
+        assert.equal(r.status, 200, what);
+        continue;
+      }
+      assert.equal(r.status, 400, what);
+      assert.deepEqual(r.body, [{ errorCode: 'invalid_file', errorMessage: refusal }], what);
+    }
+    const kept = (await ben('GET', `/transactions/${body.id}`)).body.attachments;
+    assert.equal(kept.length, cases.filter((c) => !c[3]).length);
   });
 });
 

@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { start, signIn, api, ANNA, BEN, seed, newId } from './helpers.js';
+import { baseline } from './jpegs.js';
 
 const personal = seed.groups.find((g) => g.name === 'Anna personal');
 const lake = seed.groups.find((g) => g.name === 'Lake trip 2027');
@@ -15,7 +16,7 @@ const annaTag = seed.tags.find((t) => t.groupId === personal.id
   && annaEvents.some((e) => e.tags.length === 1 && e.tags[0] === t.id));
 const variant = (id) => id.toUpperCase();
 
-const jpeg = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 7, 7, 7, 0xff, 0xd9]);
+const jpeg = baseline(16, 16);
 const boundary = 'pennafor2-scope';
 const multipart = Buffer.concat([
   Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="p.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),

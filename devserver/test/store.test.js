@@ -11,6 +11,7 @@ import {
   start, signIn, api, ANNA, BEN, seed, newId, demoUser,
 } from './helpers.js';
 import { assertObjectError } from './records.js';
+import { photoOfSize } from './jpegs.js';
 import { tempFileOf } from '../src/store.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -29,7 +30,6 @@ function upload(call, eventId, bytes, groupId = home.id) {
   ]);
   return call('POST', `/groups/${groupId}/transactions/${eventId}/attachments`, body, { 'content-type': `multipart/form-data; boundary=${boundary}` });
 }
-const photoOf = (size, fill) => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(size - 4, fill)]);
 
 // A service keeping its state in a fresh folder; `run` gets it, Anna's client and the folder.
 async function withService(options, run) {
@@ -63,7 +63,7 @@ test('photos are files beside the state file, which holds only what describes th
 
     const e = eventBody();
     assert.equal((await anna('POST', '/transactions', e)).status, 200);
-    const bytes = photoOf(300_000, 7);
+    const bytes = photoOfSize(300_000, 7);
     const up = await upload(anna, e.id, bytes);
     assert.equal(up.status, 200);
     assert.equal(statSync(path.join(photos, up.body.id)).size, bytes.length);
@@ -83,13 +83,13 @@ test("a group's photos are capped; the cap leaves other groups and the event alo
     const e = eventBody();
     assert.equal((await anna('POST', '/transactions', e)).status, 200);
     const seeded = seed.attachments.filter((a) => a.groupId === home.id).reduce((t, a) => t + Buffer.from(a.data, 'base64').length, 0);
-    assert.equal((await upload(anna, e.id, photoOf(90_000 - seeded, 1))).status, 200);
-    const over = await upload(anna, e.id, photoOf(20_000, 2));
+    assert.equal((await upload(anna, e.id, photoOfSize(90_000 - seeded, 1))).status, 200);
+    const over = await upload(anna, e.id, photoOfSize(20_000, 2));
     assert.equal(over.status, 413);
     assertObjectError(over.body);
     assert.match(over.body.message, /photos/);
     assert.equal((await anna('GET', `/transactions/${e.id}`)).body.attachments.length, 1);
-    assert.equal((await upload(anna, e.id, photoOf(9_000, 3))).status, 200, 'what still fits is kept');
+    assert.equal((await upload(anna, e.id, photoOfSize(9_000, 3))).status, 200, 'what still fits is kept');
   });
 });
 
@@ -105,16 +105,16 @@ test("one member's photos are capped across all groups; each photo records who u
     assert.equal((await anna('POST', '/transactions', inPersonal)).status, 200);
     assert.equal((await ben('POST', '/transactions', bens)).status, 200);
 
-    const first = await upload(anna, inHome.id, photoOf(60_000, 1));
+    const first = await upload(anna, inHome.id, photoOfSize(60_000, 1));
     assert.equal(first.status, 200);
-    assert.equal((await upload(anna, inPersonal.id, photoOf(30_000, 2), personal.id)).status, 200);
+    assert.equal((await upload(anna, inPersonal.id, photoOfSize(30_000, 2), personal.id)).status, 200);
     // Each group holds well under the cap, but Anna's photos in all would pass it.
-    const over = await upload(anna, inPersonal.id, photoOf(20_000, 3), personal.id);
+    const over = await upload(anna, inPersonal.id, photoOfSize(20_000, 3), personal.id);
     assert.equal(over.status, 413);
     assertObjectError(over.body);
     assert.match(over.body.message, /Your photos/);
     assert.equal((await anna('GET', `/transactions/${inPersonal.id}`)).body.attachments.length, 1);
-    assert.equal((await upload(ben, bens.id, photoOf(20_000, 4))).status, 200, "Ben's photos count apart from hers");
+    assert.equal((await upload(ben, bens.id, photoOfSize(20_000, 4))).status, 200, "Ben's photos count apart from hers");
 
     const uploaders = new Map(service.store.state.attachments.map((a) => [a.id, a.uploadedByUserId]));
     assert.equal(uploaders.get(first.body.id), demoUser(ANNA).id);
@@ -123,7 +123,7 @@ test("one member's photos are capped across all groups; each photo records who u
       assert.equal(uploaders.get(a.id), owner, 'a photo kept from before is counted for its event\'s owner');
     }
     assert.equal((await anna('DELETE', first.body.url)).status, 204);
-    assert.equal((await upload(anna, inPersonal.id, photoOf(20_000, 3), personal.id)).status, 200, 'freed room is hers again');
+    assert.equal((await upload(anna, inPersonal.id, photoOfSize(20_000, 3), personal.id)).status, 200, 'freed room is hers again');
   });
 });
 
@@ -148,7 +148,7 @@ test('a request whose save fails changes nothing and the service stays up', asyn
       assert.equal(r.status, 503, `${method} ${where}`);
       assertObjectError(r.body);
     }
-    const failedUpload = await upload(anna, e.id, photoOf(5_000, 9));
+    const failedUpload = await upload(anna, e.id, photoOfSize(5_000, 9));
     assert.equal(failedUpload.status, 503);
     assert.equal(JSON.stringify({ ...service.store.state, identity: undefined }), before, 'memory is as it was');
     assert.equal(readFileSync(dataFile, 'utf8'), onDisk, 'the file is as it was');
@@ -180,7 +180,7 @@ test('a photo folder that cannot be made answers 503 and stores nothing; other c
     writeFileSync(photos, 'not a folder');
     const before = JSON.stringify({ ...service.store.state, identity: undefined });
 
-    const r = await upload(anna, e.id, photoOf(5_000, 1));
+    const r = await upload(anna, e.id, photoOfSize(5_000, 1));
     assert.equal(r.status, 503);
     assertObjectError(r.body);
     assert.equal(r.body.error, 'not_saved');
@@ -193,7 +193,7 @@ test('a photo folder that cannot be made answers 503 and stores nothing; other c
     assert.equal(JSON.parse(readFileSync(dataFile, 'utf8')).events.find((x) => x.id === e.id).subject, 'Renamed');
 
     rmSync(photos);
-    const again = await upload(anna, e.id, photoOf(5_000, 1));
+    const again = await upload(anna, e.id, photoOfSize(5_000, 1));
     assert.equal(again.status, 200, 'the folder is made again');
     assert.equal(statSync(path.join(photos, again.body.id)).size, 5_000);
   });

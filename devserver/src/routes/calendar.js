@@ -9,11 +9,15 @@ const DAY_MS = 86_400_000;
 const dayOf = (ms) => new Date(ms).toISOString().slice(0, 10);
 
 export default function register(route, h) {
-  const { member, eventsSeenBy, accountsOf, currencyOf, inGroup, s } = h;
+  const { member, eventsSeenBy, accountCodes, accountsOf, currencyOf, s } = h;
 
   // Transfer legs never count; other members' hidden events stay theirs.
   const visible = (ctx, groupId) => eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e));
-  const codeOf = (e) => currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code;
+  // The currency code of an event's account, the group's accounts looked up once.
+  const codesOf = (groupId) => {
+    const codes = accountCodes(groupId);
+    return (e) => codes.get(e.transactionAccountId);
+  };
 
   // The caller's base currency, else the group's first account's.
   function baseCode(ctx, groupId) {
@@ -31,6 +35,7 @@ export default function register(route, h) {
       ? `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}-`
       : `${String(year).padStart(4, '0')}-`;
     const code = baseCode(ctx, p.groupId);
+    const codeOf = codesOf(p.groupId);
     const baseRate = rate(code) ?? 1;
     const cells = new Map();
     const total = { income: 0, outgo: 0, count: 0, converted: false };
@@ -59,6 +64,7 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/transactions/predictions/today', (ctx, p) => {
     member(ctx, p.groupId);
     const events = visible(ctx, p.groupId);
+    const codeOf = codesOf(p.groupId);
     if (events.length < 50) {
       return { eligibility: { eligible: false, reason: 'needs_events', totalEvents: events.length }, predictions: [] };
     }

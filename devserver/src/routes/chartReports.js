@@ -19,35 +19,37 @@ export default function register(route, h) {
     return { period, base, list: eventsIn(h, period, base), prev: eventsIn(h, period, base, period.previous) };
   }
   const sum = (list, measure) => round(list.reduce((t, x) => t + measured(measure, x.base), 0));
-  const tagName = (groupId, id) => tagsOf(groupId).find((t) => t.id === id)?.name ?? '';
+  // The name of each tag of the group (the first tag of an id), looked up once per report.
+  function tagNames(groupId) {
+    const names = new Map();
+    for (const t of tagsOf(groupId)) if (!names.has(t.id)) names.set(t.id, t.name);
+    return (id) => names.get(id) ?? '';
+  }
   const userName = (id) => { const u = h.user(id); return u ? (u.name || u.email) : ''; };
 
   // Each tag's part of the measure; an event with several tags is split evenly between them.
-  function tagBreakdown(groupId, list, measure, total) {
+  function tagBreakdown(groupId, list, measure, total, tagName = tagNames(groupId)) {
     const byTag = new Map();
     for (const { e, base: b } of list) {
       if (!e.tags.length) continue;
       const share = measured(measure, b) * tagShare(e);
       for (const t of e.tags) byTag.set(t, (byTag.get(t) ?? 0) + share);
     }
-    return [...byTag].map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: round(amount), percentage: percent(amount, total) }))
+    return [...byTag].map(([tagId, amount]) => ({ tagId, tagName: tagName(tagId), amount: round(amount), percentage: percent(amount, total) }))
       .filter((x) => x.amount !== 0)
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
   }
 
-  // The six calendar months ending with the range's last one.
+  // The six calendar months ending with the range's last one, their events taken in one pass.
   function lastSixMonths(period, base, value) {
     const [y, m] = period.to.split('-').map(Number);
     const today = new Date().toISOString().slice(0, 7);
-    const out = [];
-    for (let k = 5; k >= 0; k -= 1) {
-      const d = new Date(Date.UTC(y, m - 1 - k, 1));
-      const first = d.toISOString().slice(0, 10);
-      const last = dayText(Date.UTC(y, m - k, 1) / 86400000 - 1);
-      const list = eventsIn(h, period, base, { from: first, to: last });
-      out.push({ label: MONTHS[d.getUTCMonth()], value: value(list), isCurrent: first.slice(0, 7) === today });
-    }
-    return out;
+    const months = new Map();
+    for (let k = 5; k >= 0; k -= 1) months.set(new Date(Date.UTC(y, m - 1 - k, 1)).toISOString().slice(0, 7), []);
+    const [first] = months.keys();
+    const last = dayText(Date.UTC(y, m, 1) / 86400000 - 1);
+    for (const x of eventsIn(h, period, base, { from: `${first}-01`, to: last })) months.get(x.e.forDate.slice(0, 7)).push(x);
+    return [...months].map(([month, list]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(list), isCurrent: month === today }));
   }
 
   function dayTotals(period, list, measure, range = period) {
@@ -79,13 +81,15 @@ export default function register(route, h) {
     const t = totals(list);
     const start = dayNumber(period.from) - weekdayOf(period.from);
     const years = period.from.slice(0, 4) !== period.to.slice(0, 4);
-    const weeklyBars = [];
-    for (let n = start; n <= dayNumber(period.to); n += 7) {
-      const monday = dayText(n);
-      const week = totals(list.filter((x) => dayNumber(x.e.forDate) >= n && dayNumber(x.e.forDate) < n + 7));
+    const weeks = [];
+    for (let n = start; n <= dayNumber(period.to); n += 7) weeks.push([]);
+    for (const x of list) weeks[Math.floor((dayNumber(x.e.forDate) - start) / 7)].push(x);
+    const weeklyBars = weeks.map((ofWeek, i) => {
+      const monday = dayText(start + 7 * i);
+      const week = totals(ofWeek);
       const label = `${MONTHS[Number(monday.slice(5, 7)) - 1]} ${Number(monday.slice(8))}${years ? ` ${monday.slice(0, 4)}` : ''}`;
-      weeklyBars.push({ label, income: week.income, outgo: week.outgo });
-    }
+      return { label, income: week.income, outgo: week.outgo };
+    });
     const byDay = dayTotals(period, list, 'balance');
     let running = 0;
     const cumulativeBalance = [...byDay].map(([label, d]) => { running += d.amount; return { label, balance: round(running) }; });
@@ -122,10 +126,12 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/reporting/partners', (ctx, p) => {
     const { period, base, list } = report(ctx, p.groupId);
     const total = sum(list, period.measure);
-    const partners = store.memberIds(p.groupId).map((userId) => {
-      const own = list.filter((x) => x.e.userId === userId);
+    const byMember = new Map(store.memberIds(p.groupId).map((userId) => [userId, []]));
+    for (const x of list) byMember.get(x.e.userId)?.push(x);
+    const tagName = tagNames(p.groupId);
+    const partners = [...byMember].map(([userId, own]) => {
       const amount = sum(own, period.measure);
-      return { userId, userName: userName(userId), amount, percentage: percent(amount, total), tagBreakdown: tagBreakdown(p.groupId, own, period.measure, amount) };
+      return { userId, userName: userName(userId), amount, percentage: percent(amount, total), tagBreakdown: tagBreakdown(p.groupId, own, period.measure, amount, tagName) };
     });
     const even = partners.length ? total / partners.length : 0;
     const leader = partners.reduce((m, x) => Math.max(m, x.amount), -Infinity);
@@ -171,13 +177,13 @@ export default function register(route, h) {
     return { items, baseCurrencyCode: base.code };
   });
 
-  function topEvent(groupId, x, base) {
+  function topEvent(groupId, x, base, tagName = tagNames(groupId)) {
     const { e } = x;
     const account = h.inGroup(s.accounts, groupId, e.transactionAccountId);
     return {
       id: e.id, subject: e.subject, accountName: account?.name ?? '', currencyCode: base.currencyOf(e), amount: e.amount, baseAmount: x.base,
       isHidden: !!e.isHidden, partnerName: userName(e.userId) || null, forDate: e.forDate,
-      tagNames: e.tags.map((t) => tagName(groupId, t)).filter(Boolean), isOther: false, notes: e.notes || null, quantity: e.measures?.quantity ?? null,
+      tagNames: e.tags.map(tagName).filter(Boolean), isOther: false, notes: e.notes || null, quantity: e.measures?.quantity ?? null,
     };
   }
   function requiredTag(ctx, groupId) {
@@ -204,14 +210,15 @@ export default function register(route, h) {
     const largest = [...tagged].sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
     const byUser = new Map();
     for (const x of tagged) byUser.set(x.e.userId, (byUser.get(x.e.userId) ?? 0) + share(x));
+    const tagName = tagNames(p.groupId);
     return {
-      tagId, tagName: tagName(p.groupId, tagId), total, percentOfTotal: percent(total, sum(list, period.measure)), eventCount: tagged.length,
+      tagId, tagName: tagName(tagId), total, percentOfTotal: percent(total, sum(list, period.measure)), eventCount: tagged.length,
       avgPerEvent: tagged.length ? round(total / tagged.length) : 0, previousPeriodTotal,
       deltaPercent: previousPeriodTotal ? percent(total - previousPeriodTotal, Math.abs(previousPeriodTotal)) : 0,
       dailySpend: daily(tagged, period), previousPeriodDailySpend: daily(prevTagged, period.previous),
       topTransactions: largest.slice(0, 8).map((x) => ({ id: x.e.id, subject: x.e.subject, forDate: x.e.forDate, amount: x.base })),
       partnerBreakdown: [...byUser].map(([userId, amount]) => ({ userId, userName: userName(userId), amount: round(amount), percentage: percent(amount, total) })),
-      topEvents: largest.slice(0, 20).map((x) => topEvent(p.groupId, x, base)),
+      topEvents: largest.slice(0, 20).map((x) => topEvent(p.groupId, x, base, tagName)),
       baseCurrencyCode: base.code, measure: period.measure,
     };
   });

@@ -12,7 +12,6 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
-const money = (x) => Math.round(x * 100) / 100;
 
 export default function register(route, h) {
   const { s, currencyOf, eventsSeenBy, inGroup, member, store, tagsOf } = h;
@@ -38,23 +37,43 @@ export default function register(route, h) {
   const monthPrefix = (year, month) => `${year}-${pad(month)}-`;
   const previousMonth = (year, month) => (month === 1 ? [year - 1, 12] : [year, month - 1]);
   const userName = (id) => { const u = h.user(id); return u ? (u.name || u.email) : ''; };
-  const tagName = (groupId, id) => tagsOf(groupId).find((t) => t.id === id)?.name ?? '';
-  const newestFirst = (a, b) => b.e.forDate.localeCompare(a.e.forDate) || (b.e.createdOn ?? '').localeCompare(a.e.createdOn ?? '');
+  // The name of each tag of the group (the first tag of an id), looked up once per dashboard.
+  function tagNames(groupId) {
+    const names = new Map();
+    for (const t of tagsOf(groupId)) if (!names.has(t.id)) names.set(t.id, t.name);
+    return (id) => names.get(id) ?? '';
+  }
+  // Wire days and times compare as plain text.
+  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  const newestFirst = (a, b) => order(b.e.forDate, a.e.forDate) || order(b.e.createdOn ?? '', a.e.createdOn ?? '');
+  // The `count` newest of a list, newest first (equal ones in the list's order), in one pass
+  // rather than a sort of the whole list.
+  function newest(list, count) {
+    const kept = [];
+    for (const x of list) {
+      if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) continue;
+      let at = kept.length;
+      while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
+      kept.splice(at, 0, x);
+      if (kept.length > count) kept.pop();
+    }
+    return kept;
+  }
 
-  function topEvent(groupId, x, base) {
+  function topEvent(groupId, x, base, tagName) {
     const { e } = x;
     return {
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, baseAmount: x.base, isHidden: !!e.isHidden,
       partnerName: userName(e.userId) || null, forDate: e.forDate,
-      tagNames: (e.tags ?? []).map((t) => tagName(groupId, t)).filter(Boolean), isOther: false, notes: e.notes || null,
+      tagNames: (e.tags ?? []).map(tagName).filter(Boolean), isOther: false, notes: e.notes || null,
       quantity: e.measures?.quantity ?? null,
     };
   }
   // The ten largest of a measure and, when more remain, one entry standing for the rest.
-  function topOf(groupId, list, keep, base) {
+  function topOf(groupId, list, keep, base, tagName) {
     const ranked = list.filter((x) => keep(x.base)).sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
-    const top = ranked.slice(0, TOP_COUNT).map((x) => topEvent(groupId, x, base));
+    const top = ranked.slice(0, TOP_COUNT).map((x) => topEvent(groupId, x, base, tagName));
     const rest = ranked.slice(TOP_COUNT);
     if (rest.length) {
       const total = round(rest.reduce((t, x) => t + x.base, 0));
@@ -71,13 +90,15 @@ export default function register(route, h) {
     const { groupId, year, month, offset } = query(ctx);
     member(ctx, groupId);
     const base = baseOf(h, ctx.me.id);
-    const visible = eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
+    const tagName = tagNames(groupId);
+    const seen = eventsSeenBy(ctx.me.id, groupId);
+    const visible = seen.filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
     const thisPrefix = monthPrefix(year, month);
     const lastPrefix = monthPrefix(...previousMonth(year, month));
     const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
     const inLastMonth = visible.filter((x) => x.e.forDate.startsWith(lastPrefix));
-    const spent = (list) => money(list.reduce((t, x) => t + (x.base < 0 ? -x.base : 0), 0));
-    const earned = (list) => (list.some((x) => x.base > 0) ? money(list.reduce((t, x) => t + (x.base > 0 ? x.base : 0), 0)) : undefined);
+    const spent = (list) => round(list.reduce((t, x) => t + (x.base < 0 ? -x.base : 0), 0));
+    const earned = (list) => (list.some((x) => x.base > 0) ? round(list.reduce((t, x) => t + (x.base > 0 ? x.base : 0), 0)) : undefined);
 
     // Today and this week in the reader's zone, weeks starting on Monday; only for the current month.
     const local = new Date(Date.now() + offset * 60_000);
@@ -94,24 +115,32 @@ export default function register(route, h) {
       for (const t of x.e.tags) byTag.set(t, (byTag.get(t) ?? 0) + x.base * tagShare(x.e));
     }
     const spendingByTags = [...byTag]
-      .map(([tagId, amount]) => ({ tagId, tagName: tagName(groupId, tagId), amount: money(amount) }))
+      .map(([tagId, amount]) => ({ tagId, tagName: tagName(tagId), amount: round(amount) }))
       .filter((t) => t.tagName)
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
 
+    // Each account's month, and its balance, from one pass over the events each.
+    const ofAccount = new Map();
+    for (const x of inMonth) {
+      const own = ofAccount.get(x.e.transactionAccountId);
+      if (own) own.push(x);
+      else ofAccount.set(x.e.transactionAccountId, [x]);
+    }
+    const balanceOf = h.balances(groupId, ctx.me.id, seen);
     const accounts = s.accounts.filter((a) => a.groupId === groupId).map((a) => {
-      const own = inMonth.filter((x) => x.e.transactionAccountId === a.id);
+      const own = ofAccount.get(a.id) ?? [];
       const out = own.filter((x) => x.e.amount < 0);
       const incoming = own.filter((x) => x.e.amount > 0);
-      const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: h.balance(a, ctx.me.id) };
-      if (out.length) summary.spending = money(out.reduce((t, x) => t - x.e.amount, 0));
-      if (incoming.length) summary.income = money(incoming.reduce((t, x) => t + x.e.amount, 0));
+      const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: balanceOf(a) };
+      if (out.length) summary.spending = round(out.reduce((t, x) => t - x.e.amount, 0));
+      if (incoming.length) summary.income = round(incoming.reduce((t, x) => t + x.e.amount, 0));
       return summary;
     });
 
-    const recentEvents = [...visible].sort(newestFirst).slice(0, RECENT_COUNT).map(({ e }) => ({
+    const recentEvents = newest(visible, RECENT_COUNT).map(({ e }) => ({
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
-      tagNames: (e.tags ?? []).map((t) => tagName(groupId, t)).filter(Boolean), quantity: e.measures?.quantity ?? null,
+      tagNames: (e.tags ?? []).map(tagName).filter(Boolean), quantity: e.measures?.quantity ?? null,
     }));
 
     const dashboard = {
@@ -130,9 +159,9 @@ export default function register(route, h) {
       accounts,
       recentEvents,
       topEvents: {
-        out: topOf(groupId, inMonth, (b) => b < 0, base),
-        in: topOf(groupId, inMonth, (b) => b > 0, base),
-        balance: topOf(groupId, inMonth, () => true, base),
+        out: topOf(groupId, inMonth, (b) => b < 0, base, tagName),
+        in: topOf(groupId, inMonth, (b) => b > 0, base, tagName),
+        balance: topOf(groupId, inMonth, () => true, base, tagName),
       },
     };
     const income = earned(inMonth);

@@ -4,14 +4,18 @@ import {
   HttpError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
+import { jpegLayout, MAX_SCANS } from '../receiptPhotos.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
   MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
 } from '../rules.js';
 
+const UNREADABLE_JPEG = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
+const TOO_MANY_SCANS = `This photo is drawn in more than ${MAX_SCANS} passes, more than a photo needs. Save it again as an ordinary JPEG.`;
+
 export default function register(route, h) {
   const {
-    attachmentsOf, changed, checkTags, editor, eventChanged, eventOut, eventsOf, eventsSeenBy, freshId, groupAccount, inGroup, mayModify, member,
+    attachmentsOf, changed, checkTags, editor, eventChanged, eventsOut, eventsOf, eventsSeenBy, freshId, groupAccount, inGroup, mayModify, member,
     removeEvents, role, s,
   } = h;
   // One event of the group that the caller may see.
@@ -31,7 +35,7 @@ export default function register(route, h) {
     const pageIndex = intParam(ctx.query, 'pageIndex');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
     const items = filtered(ctx, p.groupId).slice(pageIndex * pageSize, (pageIndex + 1) * pageSize);
-    return { items: items.map(eventOut), page: pageIndex, size: pageSize };
+    return { items: eventsOut(items), page: pageIndex, size: pageSize };
   });
   route('GET', '/groups/:groupId/transactions/count', (ctx, p) => {
     member(ctx, p.groupId);
@@ -58,7 +62,7 @@ export default function register(route, h) {
     const hits = filtered(ctx, p.groupId)
       .filter((e) => fold(e.subject).includes(text) || fold(e.notes).includes(text))
       .reverse();
-    return hits.slice(pageIndex * limit, (pageIndex + 1) * limit).map(eventOut);
+    return eventsOut(hits.slice(pageIndex * limit, (pageIndex + 1) * limit));
   });
   route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
     member(ctx, p.groupId);
@@ -231,7 +235,9 @@ export default function register(route, h) {
     if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name 1 to 500 events.');
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
-    const events = ids.map((id) => seenEvent(ctx, p.groupId, id));
+    const seen = new Map();
+    for (const e of eventsSeenBy(ctx.me.id, p.groupId)) if (!seen.has(e.id)) seen.set(e.id, e);
+    const events = ids.map((id) => seen.get(id));
     if (events.some((e) => !e)) throw badRequest('invalid_transactionIds', '"transactionIds" names events that are not in this group.');
     if (events.some((e) => e.transferId || e.transferFromAccountId || e.transferToAccountId)) {
       throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');
@@ -335,6 +341,14 @@ export default function register(route, h) {
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
     const contentType = String(file.contentType || '').toLowerCase();
     if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
+    // Every member's app that shows a photo decodes it: a JPEG whose headers do not hold together,
+    // or of more scans than any photo needs (each a pass over the whole picture), is refused as
+    // receipt photos are.
+    if (contentType === 'image/jpeg') {
+      const layout = jpegLayout(file.data);
+      if (!layout) throw badRequest('invalid_file', UNREADABLE_JPEG);
+      if (layout.scans > MAX_SCANS) throw badRequest('invalid_file', TOO_MANY_SCANS);
+    }
     // A guard of the service, not a rule of the app: a group's photos, and one member's in
     // all groups (groups are free to make), stay within what the stand-in keeps.
     const cap = h.store.photoBytesCap;

@@ -1,90 +1,81 @@
 // Data export: the groups a user may export, and archives (a CSV file or a workbook per
 // group) or a one-group package, zipped and AES-256 encrypted when a password is given.
-// The password is never logged: it reaches nothing but the zip writer.
-import { stringify } from 'csv-stringify/sync';
-import writeExcelFile from 'write-excel-file/node';
-import { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter, configure } from '@zip.js/zip.js';
+// The route checks the request and chooses the events and photos; the archive is made in a
+// worker (fileMaker.js, exportArchive.js), as one of the few files a member may have made at
+// once. The password is never logged: it reaches nothing but the zip writer.
 import { badRequest, forbidden } from '../http.js';
 import { Check } from '../check.js';
-
-configure({ useWebWorkers: false });
+import { packExportEvents } from '../exportArchive.js';
+import { visibleTo } from '../rules.js';
 
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
-const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
 const graphemes = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].length;
-// A text cell that a spreadsheet would take for a formula is written with an apostrophe in
-// front; the numbers the export writes itself stay numbers.
-const FORMULA_START = /^[=+\-@\t\r]/;
-const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 const fileSafe = (name) => name.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-+|-+$/g, '') || 'group';
+const extensionOf = (contentType) => (contentType.split('/')[1] || 'bin').replace('jpeg', 'jpg');
 
 export default function register(route, h) {
-  const { s, store, attachmentsOf, currencyOf, eventsSeenBy, inGroup, accountsOf, tagsOf } = h;
-  // The group's events the user may see; with includeHidden its own hidden ones among them.
-  const exported = (ctx, groupId, includeHidden) => eventsSeenBy(ctx.me.id, groupId).filter((e) => includeHidden || !e.isHidden);
+  const {
+    s, store, attachmentsOfAll, accountsOf, currencyOf, fileFor, fileMaker, tagsOf,
+  } = h;
 
   const myGroups = (ctx) => s.memberships.filter((m) => m.userId === ctx.me.id && store.group(m.groupId));
 
-  route('GET', '/users/me/export/groups', (ctx) => myGroups(ctx).map((m) => {
-    const group = store.group(m.groupId);
-    return { id: group.id, name: group.name, role: m.role, canExport: m.role !== 'observer', events: eventsSeenBy(ctx.me.id, group.id).length };
-  }));
-
-  function rowsOf(events, groupId) {
-    return [...events]
-      .sort((a, b) => a.forDate.localeCompare(b.forDate) || a.createdOn.localeCompare(b.createdOn))
-      .map((e) => {
-        const account = inGroup(s.accounts, groupId, e.transactionAccountId);
-        const user = store.userById(e.userId);
-        return {
-          day: e.forDate, subject: e.subject, amount: e.amount, currency: currencyOf(account)?.code ?? '', account: account?.name ?? '',
-          tags: e.tags.map((id) => inGroup(s.tags, groupId, id)?.name).filter(Boolean).join(', '), notes: e.notes ?? '',
-          hidden: Boolean(e.isHidden), member: user?.name || user?.email || '',
-        };
-      });
+  // The events of these groups that the user may see (with includeHidden its own hidden ones
+  // among them), in one pass: a map from group id to its events, in the order they are stored.
+  function exported(ctx, groupIds, includeHidden) {
+    const byGroup = new Map(groupIds.map((id) => [id, []]));
+    const seen = visibleTo(ctx.me.id);
+    for (const e of s.events) {
+      const list = byGroup.get(e.groupId);
+      if (list && seen(e) && (includeHidden || !e.isHidden)) list.push(e);
+    }
+    return byGroup;
   }
 
-  async function workbook(rows) {
-    const header = COLUMNS.map((c) => ({ value: c, fontWeight: 'bold' }));
-    const data = [header, ...rows.map((r) => COLUMNS.map((c) => {
-      const v = r[c];
-      if (typeof v === 'number') return { type: Number, value: v };
-      if (typeof v === 'boolean') return { type: Boolean, value: v };
-      return { type: String, value: v };
-    }))];
-    return writeExcelFile(data).toBuffer();
-  }
+  route('GET', '/users/me/export/groups', (ctx) => {
+    const mine = myGroups(ctx);
+    const counts = exported(ctx, mine.map((m) => m.groupId), true);
+    return mine.map((m) => {
+      const group = store.group(m.groupId);
+      return { id: group.id, name: group.name, role: m.role, canExport: m.role !== 'observer', events: counts.get(group.id).length };
+    });
+  });
 
-  function attachmentEntries(events, folder) {
-    return events.flatMap((e) => attachmentsOf(e).map((a) => ({
-      name: `${folder}attachments/${e.id}/${a.id}.${(a.contentType.split('/')[1] || 'bin').replace('jpeg', 'jpg')}`,
-      bytes: store.photo(a),
-    })));
-  }
+  // A member's name, or the address when the name is empty.
+  const memberName = (id) => { const u = store.userById(id); return u?.name || u?.email || ''; };
 
-  function packageOf(groupId, events, includeAttachments) {
+  // What the worker needs of one group besides the format and the password.
+  async function groupInput(groupId, events, format, includeAttachments) {
     const group = store.group(groupId);
-    return {
-      format: 'kvpk', version: 1, exportedOn: new Date().toISOString(),
-      group: { id: group.id, name: group.name, createdOn: group.createdOn },
-      members: s.memberships.filter((m) => m.groupId === groupId).map((m) => {
-        const u = store.userById(m.userId);
-        return { userId: m.userId, role: m.role, name: u?.name ?? '', email: u?.email ?? '' };
-      }),
-      accounts: accountsOf(groupId), tags: tagsOf(groupId), events,
-      attachments: includeAttachments ? events.flatMap((e) => attachmentsOf(e)).map((a) => ({
-        id: a.id, eventId: a.eventId, groupId: a.groupId, contentType: a.contentType, data: store.photo(a).toString('base64'),
-      })) : [],
-    };
+    const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
+    const photos = includeAttachments ? events.flatMap(attachmentsOfAll()) : [];
+    const input = { events: await packExportEvents(events, format) };
+    if (format === 'kvpk') {
+      input.package = {
+        format: 'kvpk', version: 1, exportedOn: new Date().toISOString(),
+        group: { id: group.id, name: group.name, createdOn: group.createdOn },
+        members: s.memberships.filter((m) => m.groupId === groupId).map((m) => {
+          const u = store.userById(m.userId);
+          return { userId: m.userId, role: m.role, name: u?.name ?? '', email: u?.email ?? '' };
+        }),
+        accounts: accountsOf(groupId), tags: tagsOf(groupId),
+      };
+      input.photos = photos.map((a) => ({
+        id: a.id, eventId: a.eventId, groupId: a.groupId, contentType: a.contentType, photo: store.photoSource(a),
+      }));
+      return input;
+    }
+    input.base = base;
+    input.accounts = new Map();
+    for (const a of accountsOf(groupId)) if (!input.accounts.has(a.id)) input.accounts.set(a.id, { name: a.name, code: currencyOf(a)?.code });
+    input.tagNames = new Map();
+    for (const t of tagsOf(groupId)) if (!input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
+    input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, memberName(id)]));
+    input.photos = photos.map((a) => ({ name: `${base}/attachments/${a.eventId}/${a.id}.${extensionOf(a.contentType)}`, photo: store.photoSource(a) }));
+    return input;
   }
 
-  async function zip(entries, password) {
-    const writer = new ZipWriter(new Uint8ArrayWriter(), password ? { password, encryptionStrength: 3 } : {});
-    for (const entry of entries) await writer.add(entry.name, new Uint8ArrayReader(new Uint8Array(entry.bytes)));
-    return Buffer.from(await writer.close());
-  }
-
-  route('POST', '/users/me/export', async (ctx) => {
+  route('POST', '/users/me/export', (ctx) => {
     const c = new Check(ctx.body);
     const groupIds = c.textList('groupIds', { max: 100 });
     const format = c.oneOf('format', FORMATS);
@@ -102,23 +93,14 @@ export default function register(route, h) {
     }
     if (groupIds.some((id) => mine.get(id).role === 'observer')) throw forbidden('Export is a contributor privilege — you are an observer in one of these groups.');
 
-    const entries = [];
-    for (const groupId of groupIds) {
-      const group = store.group(groupId);
-      const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
-      const events = exported(ctx, groupId, includeHidden);
-      if (format === 'kvpk') {
-        entries.push({ name: 'group.json', bytes: Buffer.from(JSON.stringify(packageOf(groupId, events, includeAttachments), null, 2)) });
-        continue;
-      }
-      const rows = rowsOf(events, groupId);
-      if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS, cast: { string: csvText } })) });
-      else entries.push({ name: `${base}.xlsx`, bytes: await workbook(rows) });
-      if (includeAttachments) entries.push(...attachmentEntries(events, `${base}/`));
-    }
-    const bytes = await zip(entries, password || undefined);
-    ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });
-    ctx.res.end(bytes);
-    return ctx.answered;
+    return fileFor(ctx, async () => {
+      const events = exported(ctx, groupIds, includeHidden);
+      const groups = [];
+      for (const groupId of groupIds) groups.push(await groupInput(groupId, events.get(groupId), format, includeAttachments));
+      const bytes = await fileMaker.archive({ format, password: password || undefined, groups });
+      ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });
+      ctx.res.end(bytes);
+      return ctx.answered;
+    });
   });
 }

@@ -2,11 +2,13 @@
 import { badRequest, forbidden, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { tagDTO, accountDTO, currencyDTO } from '../records.js';
-import { TAG_KINDS, A, now } from '../rules.js';
+import {
+  TAG_KINDS, A, MAX_ACCOUNTS_PER_GROUP, MAX_TAGS_PER_GROUP, TOO_MANY_ACCOUNTS, TOO_MANY_TAGS, now,
+} from '../rules.js';
 
 export default function register(route, h) {
   const {
-    accountsOf, admin, balance, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
+    accountsOf, admin, balances, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
   } = h;
 
   route('GET', '/groups/:groupId/tags', (ctx, p) => { member(ctx, p.groupId); return tagsOf(p.groupId).map(tagDTO); });
@@ -25,6 +27,7 @@ export default function register(route, h) {
   route('POST', '/groups/:groupId/tags', (ctx, p) => {
     editor(ctx, p.groupId);
     const r = tagRequest(ctx, p.groupId);
+    if (tagsOf(p.groupId).length >= MAX_TAGS_PER_GROUP) throw badRequest('too_many_tags', TOO_MANY_TAGS);
     const tag = {
       id: freshId(r.id), groupId: p.groupId, name: r.name, createdOn: now(), createdByUserId: ctx.me.id,
       icon: r.icon, isPriorityIcon: r.isPriorityIcon ?? false, kind: r.kind ?? 'category',
@@ -91,7 +94,8 @@ export default function register(route, h) {
 
   route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     member(ctx, p.groupId);
-    return accountsOf(p.groupId).map((a) => accountDTO(a, balance(a, ctx.me.id)));
+    const balanceOf = balances(p.groupId, ctx.me.id);
+    return accountsOf(p.groupId).map((a) => accountDTO(a, balanceOf(a)));
   });
   function accountRequest(ctx, groupId) {
     const c = new Check(ctx.body);
@@ -116,6 +120,7 @@ export default function register(route, h) {
   route('POST', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     editor(ctx, p.groupId);
     const r = accountRequest(ctx, p.groupId);
+    if (accountsOf(p.groupId).length >= MAX_ACCOUNTS_PER_GROUP) throw badRequest('too_many_accounts', TOO_MANY_ACCOUNTS);
     const a = {
       id: freshId(r.id), groupId: p.groupId, currencyId: r.currencyId, name: r.name, description: r.description,
       createdOn: now(), createdByUserId: ctx.me.id, rating: 0, archived: false,

@@ -5,7 +5,7 @@ import { A } from '../rules.js';
 
 export default function register(route, h) {
   const {
-    s, currencyOf, eventOut, eventsChanged, eventsSeenBy, inGroup, mayModify, member, removeEvents,
+    s, currencyOf, eventsOut, eventsChanged, eventsSeenBy, inGroup, mayModify, member, removeEvents,
   } = h;
 
   const round2 = (v) => Math.round(v * 100) / 100;
@@ -47,7 +47,7 @@ export default function register(route, h) {
   route('GET', '/receipt-scans/:scanId/events', (ctx, p) => {
     const { groupId, events } = batch(ctx, p.scanId);
     const { currencyCode, receiptTotal, receiptAmounts } = receipt(events);
-    const out = { scanId: p.scanId, groupId, events: events.map(eventOut) };
+    const out = { scanId: p.scanId, groupId, events: eventsOut(events) };
     if (currencyCode !== undefined) out.currencyCode = currencyCode;
     if (receiptTotal !== undefined) out.receiptTotal = receiptTotal;
     out.receiptAmounts = receiptAmounts;

@@ -10,7 +10,9 @@ import {
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
-import { A, now } from '../rules.js';
+import {
+  A, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now,
+} from '../rules.js';
 
 export const TERMS_VERSION = 1;
 export const MAX_SEGMENTS = 8;
@@ -274,8 +276,10 @@ export default function register(route, h) {
     else e.measures = { quantity: m.quantity ?? null, weightGrams: m.weightGrams ?? null, volumeMl: m.volumeMl ?? null };
   }
 
-  // Makes the new tags, whose ids were checked with the request's other new ids.
+  // Makes the new tags, whose ids were checked with the request's other new ids, if the group
+  // has room for all of them.
   function createTags(ctx, groupId, tags) {
+    if (tags.length && tagsOf(groupId).length + tags.length > MAX_TAGS_PER_GROUP) throw badRequest('too_many_tags', TOO_MANY_TAGS);
     for (const t of tags) {
       const tag = { id: t.id, groupId, name: t.name, createdOn: now(), createdByUserId: ctx.me.id, isPriorityIcon: false, kind: t.kind };
       s.tags.push(tag);
@@ -305,7 +309,7 @@ export default function register(route, h) {
     const saved = events.map((r, i) => {
       const e = {
         id: ids[i], userId: ctx.me.id, groupId: scan.groupId, transactionAccountId: r.transactionAccountId, forDate: r.forDate,
-        createdOn: created, subject: r.subject.trim(), amount: r.amount, notes: r.notes, tags: [...r.tags], isHidden: r.isHidden,
+        createdOn: created, subject: r.subject.trim(), amount: r.amount, notes: r.notes, tags: [...new Set(r.tags)], isHidden: r.isHidden,
         receiptScanId: scan.id, receiptAmount: r.receiptAmount ?? r.amount,
       };
       // What the batch read-back reports: the receipt's currency and printed total.
@@ -363,7 +367,7 @@ export default function register(route, h) {
       const wasHidden = e.isHidden;
       Object.assign(e, {
         transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
-        tags: [...r.tags], isHidden: r.isHidden,
+        tags: [...new Set(r.tags)], isHidden: r.isHidden,
       });
       if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
       if (currencyCode) e.receiptCurrencyCode = currencyCode;

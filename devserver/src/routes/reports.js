@@ -1,6 +1,6 @@
 // The PDF reports of a group: events day by day, insights, and one tag's story. The routes check
 // the query and choose the events the reader may see; the report itself is grouped and drawn in a
-// worker (reportRenderer.js, pdfReports.js).
+// worker (fileMaker.js, pdfReports.js), as one of the few files a member may have made at once.
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
 import { reportLocale } from '../pdf.js';
@@ -8,7 +8,7 @@ import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
 
 export default function register(route, h) {
-  const { s, accountsOf, currencyOf, eventsSeenBy, inGroup, member, reportRenderer, store, tagsOf } = h;
+  const { s, accountsOf, currencyOf, eventsSeenBy, fileFor, fileMaker, inGroup, member, store, tagsOf } = h;
 
   // The range, the hidden switch, the locale and the account filter, checked; failures listed.
   function reportQuery(ctx, groupId, { accountKey }) {
@@ -53,28 +53,33 @@ export default function register(route, h) {
   // A member's name, or the address when the name is empty.
   const userName = (id) => { const u = h.user(id); return u?.name || u?.email || ''; };
 
-  async function sendPdf(ctx, kind, input) {
-    const bytes = await reportRenderer.render(kind, input);
-    ctx.res.writeHead(200, { 'content-type': 'application/pdf', 'content-length': bytes.length });
-    ctx.res.end(bytes);
-    return ctx.answered;
+  // The report `kind` over what `inputOf()` gives, chosen only once the member may have another file made.
+  function sendPdf(ctx, kind, inputOf) {
+    return fileFor(ctx, async () => {
+      const bytes = await fileMaker.report(kind, inputOf());
+      ctx.res.writeHead(200, { 'content-type': 'application/pdf', 'content-length': bytes.length });
+      ctx.res.end(bytes);
+      return ctx.answered;
+    });
   }
 
   route('GET', '/groups/:groupId/reporting/events/pdf', (ctx, p) => {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    return sendPdf(ctx, 'events', reportInput(ctx, p.groupId, q, `Events report — ${group.name}`, eventsIn(ctx, p.groupId, q)));
+    return sendPdf(ctx, 'events', () => reportInput(ctx, p.groupId, q, `Events report — ${group.name}`, eventsIn(ctx, p.groupId, q)));
   });
 
   route('GET', '/groups/:groupId/reporting/insights/pdf', (ctx, p) => {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    const input = reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, eventsIn(ctx, p.groupId, q));
-    input.tagNames = new Map();
-    for (const t of tagsOf(p.groupId)) if (!input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
-    return sendPdf(ctx, 'insights', input);
+    return sendPdf(ctx, 'insights', () => {
+      const input = reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, eventsIn(ctx, p.groupId, q));
+      input.tagNames = new Map();
+      for (const t of tagsOf(p.groupId)) if (!input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
+      return input;
+    });
   });
 
   route('GET', '/groups/:groupId/reporting/tags/:tagId/pdf', (ctx, p) => {
@@ -83,11 +88,13 @@ export default function register(route, h) {
     if (!tag) throw notFound('No such tag.');
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountIds' });
     const group = store.group(p.groupId);
-    const events = eventsIn(ctx, p.groupId, q).filter((e) => e.tags.includes(tag.id));
-    const input = reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
-    input.tagName = tag.name;
-    input.days = dayNumber(q.to) - dayNumber(q.from) + 1;
-    input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, userName(id)]));
-    return sendPdf(ctx, 'tag', input);
+    return sendPdf(ctx, 'tag', () => {
+      const events = eventsIn(ctx, p.groupId, q).filter((e) => e.tags.includes(tag.id));
+      const input = reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
+      input.tagName = tag.name;
+      input.days = dayNumber(q.to) - dayNumber(q.from) + 1;
+      input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, userName(id)]));
+      return input;
+    });
   });
 }

@@ -13,17 +13,21 @@ export default function register(route, h) {
   route('DELETE', '/users/me', (ctx) => {
     const id = ctx.me.id;
     const left = s.memberships.filter((m) => m.userId === id);
-    h.removeEvents(s.events.filter((e) => e.userId === id));
     s.memberships = s.memberships.filter((m) => m.userId !== id);
+    const emptied = new Set();
     for (const m of left) {
       const rest = s.memberships.filter((x) => x.groupId === m.groupId);
       if (!rest.length) {
-        removeGroup(m.groupId);
+        emptied.add(m.groupId);
       } else if (m.role === 'admin' && !rest.some((x) => x.role === 'admin')) {
         const eldest = [...rest].sort((a, b) => String(a.addedOn).localeCompare(String(b.addedOn)))[0];
         eldest.role = 'admin';
       }
     }
+    // The user's events and the emptied groups' events go in one pass.
+    h.removeEvents(s.events.filter((e) => e.userId === id || emptied.has(e.groupId)));
+    for (const key of ['accounts', 'tags', 'invitations', 'notifications']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
+    s.groups = s.groups.filter((g) => !emptied.has(g.id));
     s.notifications = s.notifications.filter((n) => n.userId !== id);
     s.users = s.users.filter((u) => u.id !== id);
     delete s.preferences[id];
@@ -31,11 +35,6 @@ export default function register(route, h) {
     tell(ctx, () => hub.drop(id));
     return undefined;
   });
-  function removeGroup(groupId) {
-    h.removeEvents(s.events.filter((e) => e.groupId === groupId));
-    for (const key of ['accounts', 'tags', 'invitations', 'notifications']) s[key] = s[key].filter((x) => x.groupId !== groupId);
-    s.groups = s.groups.filter((g) => g.id !== groupId);
-  }
   function ownUser(ctx, id) {
     if (id !== ctx.me.id) throw forbidden('You can only see your own preferences.');
   }

@@ -417,6 +417,60 @@ TEST_F(InventoryViewTest, TheEditorsSaveInTheBorderedProminentStyle)
     }
 }
 
+TEST_F(InventoryViewTest, AGroupAtItsCapRefusesANewTagOrAccountAndTheSheetSaysSo)
+{
+    // The stand-in service's refusals when a group holds as many tags or accounts as it allows.
+    struct Case {
+        const char* what;
+        QByteArray path;
+        QByteArray code;
+        QString message;
+    };
+    const QList<Case> cases {
+        { "tag", "/groups/g1/tags", "too_many_tags",
+            QStringLiteral("A group can have at most 1,000 tags. Delete one to make room.") },
+        { "account", "/groups/g1/transactionAccounts", "too_many_accounts",
+            QStringLiteral("A group can have at most 200 accounts, archived ones included. Delete one to make room.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler = [&c](const RecordedRequest& r) -> std::optional<CannedReply> {
+            if (r.method == "POST" && r.path() == c.path)
+                return reply(
+                    400, R"([{"errorCode":")" + c.code + R"(","errorMessage":")" + c.message.toUtf8() + R"("}])");
+            return std::nullopt;
+        };
+        server.requests.clear();
+        auto owner = std::make_unique<QWidget>();
+        QDialog* sheet = nullptr;
+        QLineEdit* name = nullptr;
+        QPushButton* save = nullptr;
+        SheetErrorLabel* error = nullptr;
+        if (c.path.endsWith("/tags")) {
+            auto* tags = new TagEditor(TagEditorTarget::create(), session.get(), owner.get());
+            std::tie(sheet, name, save, error)
+                = std::tuple(tags, tags->nameField(), tags->saveButton(), tags->errorLabel());
+        } else {
+            auto* accounts = new AccountEditor(
+                AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), {}, owner.get());
+            std::tie(sheet, name, save, error)
+                = std::tuple(accounts, accounts->nameField(), accounts->saveButton(), accounts->errorLabel());
+        }
+        QPointer<QDialog> open(sheet);
+        sheet->show();
+        QTest::keyClicks(name, "One too many");
+        ASSERT_TRUE(save->isEnabled());
+        save->click();
+        ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+        EXPECT_EQ(error->text(), c.message);
+        // The sheet stays open with what was typed, and nothing was reloaded.
+        EXPECT_FALSE(open.isNull());
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(name->text(), "One too many");
+        EXPECT_EQ(reloads(), 0);
+    }
+}
+
 TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)
 {
     handler = [](const RecordedRequest& r) -> std::optional<CannedReply> {

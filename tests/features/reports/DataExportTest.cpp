@@ -1,5 +1,6 @@
 #include "ReportsTestSupport.h"
 #include "core/Format.h"
+#include "design/InlineFailure.h"
 #include "features/Reports/DataExportSheet.h"
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
@@ -235,6 +236,25 @@ TEST_F(DataExportTest, SpacesAreAPasswordAndThePackageIsNamedAfterItsGroup)
     sheet->reject();
     EXPECT_TRUE(sheet->model()->password().isEmpty());
     EXPECT_TRUE(sheet->passwordField()->text().isEmpty());
+}
+
+TEST_F(DataExportTest, AMemberWithTooManyExportsAtOnceReadsTheServicesTryAgainMessage)
+{
+    // The service's answer when a member has as many reports and exports waiting as it allows.
+    routes["POST /users/me/export"] = CannedReply { 429, kTooManyReports, "application/json", {} };
+    location.answer = dir.filePath("export.zip");
+    auto sheet = open();
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
+    const auto* failure = sheet->findChild<InlineFailure*>("exportFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), kTooManyReportsMessage);
+    // The sheet stays open with its choices for another try, and nothing was saved.
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->model()->selected(), (QSet<QString> { "A", "B", "C" }));
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    EXPECT_EQ(location.calls, 0);
 }
 
 TEST_F(DataExportTest, RevealingKeepsTheTypedText)

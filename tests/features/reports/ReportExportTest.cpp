@@ -1,5 +1,6 @@
 #include "ReportsTestSupport.h"
 #include "core/Format.h"
+#include "design/InlineFailure.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/NamedRecords.h"
 #include "support/ProminentControl.h"
@@ -265,6 +266,24 @@ TEST_F(ReportSheetTest, CancelKeepsChoicesAndALaterFailureOpensNoDialog)
     EXPECT_EQ(sheet->model()->rendered()->data, "%PDF-1.4 x %%EOF");
     EXPECT_EQ(location.calls, 1);
     EXPECT_TRUE(sheet->findChild<QWidget*>("exportFailure")->isVisible());
+}
+
+TEST_F(ReportSheetTest, AMemberWithTooManyReportsAtOnceReadsTheServicesTryAgainMessage)
+{
+    // The service's answer when a member has as many reports and exports waiting as it allows.
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 429, kTooManyReports, "application/json", {} };
+    location.answer = path();
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
+    const auto* failure = sheet->findChild<InlineFailure*>("exportFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), kTooManyReportsMessage);
+    // The sheet stays open for another try, and nothing was saved.
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    EXPECT_EQ(location.calls, 0);
 }
 
 TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)

@@ -20,6 +20,12 @@
 
 namespace pennafor::testing {
 
+/// The stand-in service's refusal of a report or an export beyond a member's share.
+inline const QString kTooManyReportsMessage
+    = QStringLiteral("You have 3 reports or exports being made already. Try again when one is done.");
+inline const QByteArray kTooManyReports
+    = R"([{"errorCode":"too_many_reports","errorMessage":")" + kTooManyReportsMessage.toUtf8() + R"("}])";
+
 /// Answers every choice with `answer` (none is a cancel) and remembers what it was offered.
 class ScriptedSaveLocation : public SaveLocation {
 public:

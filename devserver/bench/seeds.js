@@ -1,0 +1,28 @@
+// The benchmarks' data: the demo seed with Household's events repeated up to a count (fresh ids,
+// the same days) and, when asked, more accounts in Household.
+import { randomUUID } from 'node:crypto';
+import { seed } from '../test/helpers.js';
+
+export const home = seed.groups.find((g) => g.name === 'Household');
+export const homeEvents = seed.events.filter((e) => e.groupId === home.id);
+export const homeDays = homeEvents.map((e) => e.forDate).sort();
+
+// The seed with `events` Household events (at least the demo ones) and `accounts` more accounts,
+// each a copy of one of Household's own (its currency) under a new name. The repeated events are
+// shared out among all of Household's accounts, each keeping the currency of the one it copies.
+export function seedWith({ events: count, accounts: extra = 0 }) {
+  const own = seed.accounts.filter((a) => a.groupId === home.id);
+  const added = Array.from({ length: extra }, (_, i) => ({ ...own[i % own.length], id: randomUUID(), name: `Account ${i + 1}` }));
+  const sameCurrency = new Map(own.map((a) => [a.id, [a, ...added.filter((x) => x.currencyId === a.currencyId)]]));
+  const events = seed.events.filter((e) => e.groupId !== home.id);
+  for (let i = 0; i < Math.max(count, homeEvents.length); i += 1) {
+    const e = homeEvents[i % homeEvents.length];
+    if (i < homeEvents.length) {
+      events.push(e);
+      continue;
+    }
+    const choices = sameCurrency.get(e.transactionAccountId) ?? [{ id: e.transactionAccountId }];
+    events.push({ ...e, id: randomUUID(), tags: [...e.tags], transactionAccountId: choices[i % choices.length].id });
+  }
+  return { ...seed, accounts: [...seed.accounts, ...added], events };
+}
