@@ -11,8 +11,7 @@ namespace pennafor {
 
 namespace {
 
-/// Screen readers meet the spinner as a progress indicator, as they did the
-/// platform's busy bar.
+/// Screen readers meet the spinner as a progress indicator.
 QAccessibleInterface* spinnerAccessible(const QString& className, QObject* object)
 {
     if (className != QLatin1String("pennafor::BusySpinner") || !object || !object->isWidgetType())

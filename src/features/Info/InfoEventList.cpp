@@ -1,8 +1,10 @@
 #include "features/Info/InfoEventList.h"
 
 #include "core/Format.h"
-#include "core/info/ItemInfoStore.h"
 #include "core/events/FeedSession.h"
+#include "core/info/InfoText.h"
+#include "core/info/ItemInfoStore.h"
+#include "design/BusySpinner.h"
 #include "design/EventRowPainter.h"
 #include "design/LoadMoreFailed.h"
 #include "design/SymbolView.h"
@@ -10,7 +12,6 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "support/Navigator.h"
-#include "core/info/InfoText.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -109,17 +109,15 @@ private:
     QPointer<FeedSession> m_session;
 };
 
-/// A small busy bar, centred.
+/// A small spinner, centred.
 QWidget* spinner(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    auto* bar = new QProgressBar(page);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(60, 6);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, page);
+    spinner->setObjectName(QStringLiteral("info-spinner"));
     column->addStretch(1);
-    column->addWidget(bar, 0, Qt::AlignHCenter);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }

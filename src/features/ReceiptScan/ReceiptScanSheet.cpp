@@ -148,6 +148,7 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
     headerRow->addWidget(m_badge);
     headerRow->addStretch(1);
     m_headerSpinner = new BusySpinner(BusySpinner::Size::Small, header);
+    m_headerSpinner->setObjectName(QStringLiteral("receipt-header-spinner"));
     headerRow->addWidget(m_headerSpinner);
     column->addWidget(header);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
@@ -204,6 +205,7 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
     m_pages->addWidget(m_summaryPage);
     m_pages->addWidget(m_reviewPage);
     m_reviewSpinner = new BusySpinner(BusySpinner::Size::Small, m_reviewHost);
+    m_reviewSpinner->setObjectName(QStringLiteral("receipt-review-spinner"));
     static_cast<QVBoxLayout*>(m_reviewHost->layout())->addWidget(m_reviewSpinner, 1, Qt::AlignCenter);
     m_progress = new ReceiptSaveProgress(m_pages);
     m_pages->addWidget(m_progress);
