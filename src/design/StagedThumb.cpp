@@ -1,6 +1,7 @@
 #include "design/StagedThumb.h"
 
 #include "core/attachments/AttachmentImages.h"
+#include "design/BusySpinner.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimerEvent>
 
 #include <QCoro/QCoroTask>
 
@@ -59,12 +59,18 @@ StagedThumb::StagedThumb(std::optional<QImage> image, std::optional<AttachmentDT
     , m_remove(std::move(remove))
     , m_images(images)
     , m_removeButton(new RemoveButton(this))
+    , m_spinner(new BusySpinner(BusySpinner::Size::Small, this))
 {
     setObjectName(QStringLiteral("stagedThumb"));
     setAttribute(Qt::WA_Hover);
     setFixedSize(side + kOverhang, side + kOverhang);
     m_removeButton->setGeometry(width() - kRemoveSide, 0, kRemoveSide, kRemoveSide);
     m_removeButton->hide();
+    QRect centred(QPoint(), m_spinner->size());
+    centred.moveCenter(square().center());
+    m_spinner->move(centred.topLeft());
+    m_spinner->setVisible(shownImage().isNull());
+    m_removeButton->raise();
     connect(m_removeButton, &QAbstractButton::clicked, this, [this] {
         if (m_remove)
             m_remove();
@@ -122,7 +128,6 @@ void StagedThumb::load()
         m_loadEnded = true;
         return;
     }
-    m_spinTimer = startTimer(80);
     AttachmentImages* images = m_images ? m_images : &AttachmentImages::shared();
     QPointer<StagedThumb> self(this);
     QCoro::connect(images->image(*m_attachment), this, [self](const QImage& image) {
@@ -130,21 +135,10 @@ void StagedThumb::load()
             return;
         self->m_loaded = image;
         self->m_loadEnded = true;
-        if (!image.isNull() && self->m_spinTimer) {
-            self->killTimer(self->m_spinTimer);
-            self->m_spinTimer = 0;
-        }
+        self->m_spinner->setVisible(image.isNull());
         self->update();
         Q_EMIT self->loadFinished();
     });
-}
-
-void StagedThumb::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != m_spinTimer)
-        return QWidget::timerEvent(event);
-    m_spinStep = (m_spinStep + 1) % 12;
-    update(square());
 }
 
 void StagedThumb::paintEvent(QPaintEvent*)
@@ -165,17 +159,8 @@ void StagedThumb::paintEvent(QPaintEvent*)
         target.moveCenter(frame.center());
         painter.drawImage(target, shown);
     } else {
+        // The placeholder; the spinner sits on it.
         painter.fillRect(frame, Theme::subtleFill().resolve(this));
-        // A small spinner of twelve spokes, the leading one darkest.
-        const QColor ink = Theme::secondaryLabel().resolve(this);
-        painter.translate(frame.center());
-        for (int i = 0; i < 12; ++i) {
-            QColor spoke = ink;
-            spoke.setAlphaF(ink.alphaF() * (0.25 + 0.75 * ((i + 12 - m_spinStep) % 12) / 11.0));
-            painter.setPen(QPen(spoke, 1.6, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -3.5), QPointF(0, -7));
-            painter.rotate(30);
-        }
     }
     painter.restore();
 }

@@ -13,6 +13,7 @@ class QAbstractButton;
 namespace pennafor {
 
 class AttachmentImages;
+class BusySpinner;
 
 /// One photo of a form as a 44 × 44 rounded square: a photo held in memory
 /// (staged, not sent yet) or one stored on the service, loaded when first
@@ -30,6 +31,8 @@ public:
 
     /// The image shown: the staged one, else the loaded one (null while loading).
     QImage shownImage() const;
+    /// The progress indicator of the placeholder, shown while there is no image.
+    BusySpinner* spinner() const { return m_spinner; }
     const std::optional<AttachmentDTO>& attachment() const { return m_attachment; }
     bool isHovering() const { return m_hovering; }
     void setHovering(bool hovering);
@@ -46,7 +49,6 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void load();
@@ -59,9 +61,8 @@ private:
     bool m_hovering = false;
     bool m_loadStarted = false;
     bool m_loadEnded = false;
-    int m_spinTimer = 0;
-    int m_spinStep = 0;
     QAbstractButton* m_removeButton;
+    BusySpinner* m_spinner;
 };
 
 } // namespace pennafor

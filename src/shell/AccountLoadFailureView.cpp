@@ -1,5 +1,6 @@
 #include "shell/AccountLoadFailureView.h"
 
+#include "design/BusySpinner.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
@@ -7,7 +8,6 @@
 #include "support/ShellSession.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,10 +25,7 @@ AccountLoadFailureView::AccountLoadFailureView(ShellSession* session, QWidget* p
     auto* column = new QVBoxLayout(frame);
     column->addStretch();
 
-    m_progress = new QProgressBar(frame);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedWidth(120);
+    m_progress = new BusySpinner(BusySpinner::Size::Small, frame);
     column->addWidget(m_progress, 0, Qt::AlignCenter);
 
     m_failure = new QWidget(frame);

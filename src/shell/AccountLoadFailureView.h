@@ -4,11 +4,11 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace pennafor {
 
+class BusySpinner;
 class ShellSession;
 
 /// Shown while signed in when the identity could not be loaded: the failure
@@ -21,7 +21,7 @@ public:
     QPushButton* retryButton() const { return m_retry; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* descriptionLabel() const { return m_description; }
-    QProgressBar* progress() const { return m_progress; }
+    BusySpinner* progress() const { return m_progress; }
 
 private:
     void refresh();
@@ -31,7 +31,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
     QPushButton* m_retry = nullptr;
-    QProgressBar* m_progress = nullptr;
+    BusySpinner* m_progress = nullptr;
 };
 
 } // namespace pennafor

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/api/APIClient.h"
+#include "design/BusySpinner.h"
 #include "features/Setup/SetupView.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
@@ -13,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -24,11 +24,8 @@ QWidget* makeLoadingScreen(QWidget* parent)
 {
     auto* screen = new QWidget(parent);
     auto* layout = new QVBoxLayout(screen);
-    auto* spinner = new QProgressBar(screen);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, screen);
     spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(120);
     layout->addStretch();
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     layout->addStretch();

@@ -1,6 +1,7 @@
 #include "shell/LoginView.h"
 
 #include "design/BrandLockup.h"
+#include "design/BusySpinner.h"
 #include "design/GoogleMark.h"
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
@@ -19,7 +20,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -192,10 +192,7 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     auto* status = new QVBoxLayout(m_status);
     status->setContentsMargins(0, 18, 0, 0);
     status->setSpacing(6);
-    m_progress = new QProgressBar(m_status);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedWidth(120);
+    m_progress = new BusySpinner(BusySpinner::Size::Small, m_status);
     m_cancel = new QPushButton(tr("Cancel"), m_status);
     m_cancel->setObjectName(QStringLiteral("cancelSignInButton"));
     m_cancel->setFlat(true);

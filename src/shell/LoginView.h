@@ -8,11 +8,11 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace pennafor {
 
+class BusySpinner;
 class ShellSession;
 
 /// The sign-in screen: Apple, Google or the identity provider's e-mail form.
@@ -34,7 +34,7 @@ public:
     static constexpr int kErrorWidth = 300;
     static constexpr int kErrorSymbolSide = 11;
     static constexpr int kErrorSymbolGap = 4;
-    QProgressBar* progress() const { return m_progress; }
+    BusySpinner* progress() const { return m_progress; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,7 +51,7 @@ private:
     QPushButton* m_email = nullptr;
     QPushButton* m_cancel = nullptr;
     QWidget* m_status = nullptr;
-    QProgressBar* m_progress = nullptr;
+    BusySpinner* m_progress = nullptr;
     QWidget* m_errorRow = nullptr;
     QWidget* m_errorSymbol = nullptr;
     QLabel* m_error = nullptr;

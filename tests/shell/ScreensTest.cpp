@@ -1,15 +1,16 @@
 #include "TestEnv.h"
 #include "shell/AboutPanel.h"
 #include "shell/AccountLoadFailureView.h"
+#include "shell/LaunchGate.h"
 #include "shell/LoginView.h"
 #include "shell/TermsView.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -74,6 +75,38 @@ TEST(LoginView, IdleBusyAndFailedStates)
     session.setAuthenticating(true);
     EXPECT_FALSE(view.errorLabel()->isVisible());
     EXPECT_TRUE(view.progress()->isVisible());
+}
+
+// Every progress indicator of the shell's screens is the small spinner, shown
+// in the state that asks for it.
+TEST(ShellScreens, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "launch gate: restoring the sign-in",
+            [](const SpinnerCheck& check) {
+                TestEnv t;
+                LaunchGate gate(t.env(), GateServices {});
+                gate.show();
+                check(gate.findChild<QWidget*>(QStringLiteral("loadingIndicator")));
+            } },
+        { "login: signing in",
+            [](const SpinnerCheck& check) {
+                FakeSession session;
+                LoginView view(&session);
+                view.show();
+                session.setAuthenticating(true);
+                check(view.progress());
+            } },
+        { "account load failure: retrying",
+            [](const SpinnerCheck& check) {
+                FakeSession session;
+                session.setLoadError(QStringLiteral("offline"));
+                AccountLoadFailureView view(&session);
+                view.show();
+                session.setRetrying(true);
+                check(view.progress());
+            } },
+    });
 }
 
 TEST(TermsView, AcceptNeedsBothSwitchesAndShowsWork)

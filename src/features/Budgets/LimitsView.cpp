@@ -4,6 +4,7 @@
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
@@ -20,7 +21,6 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,10 +134,8 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     // Spinner.
     auto* spinnerPage = new QWidget(m_pages);
     auto* spinnerColumn = new QVBoxLayout(spinnerPage);
-    auto* spinner = new QProgressBar(spinnerPage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(120);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, spinnerPage);
+    spinner->setObjectName(QStringLiteral("budgetsSpinner"));
     spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_pages->addWidget(spinnerPage);
 

@@ -3,6 +3,7 @@
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -158,11 +158,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     }
 
     if (m_parts.refreshIndicator) {
-        m_busy = new QProgressBar(this);
+        m_busy = new BusySpinner(BusySpinner::Size::Mini, this);
         m_busy->setObjectName(QStringLiteral("refreshIndicator"));
-        m_busy->setRange(0, 0);
-        m_busy->setFixedSize(40, 6);
-        m_busy->setTextVisible(false);
         // Its place is kept while it is hidden, so its coming and going moves nothing.
         QSizePolicy keep = m_busy->sizePolicy();
         keep.setRetainSizeWhenHidden(true);

@@ -8,12 +8,12 @@
 class QComboBox;
 class QDateEdit;
 class QFrame;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace pennafor {
 
+class BusySpinner;
 class ChartsChoices;
 class ChartsStore;
 class IconSegmentedPicker;
@@ -83,7 +83,7 @@ private:
     QComboBox* m_account = nullptr;
     QWidget* m_accountLabel = nullptr;
     QToolButton* m_members = nullptr;
-    QProgressBar* m_busy = nullptr;
+    BusySpinner* m_busy = nullptr;
     QToolButton* m_jump = nullptr;
     QFrame* m_popup = nullptr;
     QDateEdit* m_from = nullptr;

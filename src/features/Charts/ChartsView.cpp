@@ -1,4 +1,5 @@
 #include "features/Charts/ChartsView.h"
+#include "design/BusySpinner.h"
 #include "support/ScrollMotion.h"
 
 #include "core/AppNotices.h"
@@ -27,7 +28,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -51,10 +51,8 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_stack = new QStackedLayout(canvas);
     auto* loading = new WindowBackdrop(canvas);
     auto* spin = new QVBoxLayout(loading);
-    auto* progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setFixedSize(80, 6);
-    progress->setTextVisible(false);
+    auto* progress = new BusySpinner(BusySpinner::Size::Small, loading);
+    progress->setObjectName(QStringLiteral("chartsSpinner"));
     spin->addWidget(progress, 0, Qt::AlignCenter);
     m_stack->addWidget(loading);
     m_placardPage = new WindowBackdrop(canvas);

@@ -7,6 +7,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -239,11 +239,8 @@ void EventsSection::refresh()
             continue;
         const auto found = m_items.constFind(g.subject);
         if (found == m_items.cend()) {
-            auto* wait = new QProgressBar(this);
+            auto* wait = new BusySpinner(BusySpinner::Size::Mini, this);
             wait->setObjectName(QStringLiteral("groupSpinner"));
-            wait->setRange(0, 0);
-            wait->setTextVisible(false);
-            wait->setFixedSize(40, 4);
             auto* holder = new QWidget(this);
             auto* centre = new QHBoxLayout(holder);
             centre->setContentsMargins(22 + 4, 4, 4, 4);

@@ -1,5 +1,6 @@
 #include "features/Charts/InsightPageParts.h"
 
+#include "design/BusySpinner.h"
 #include "design/Theme.h"
 #include "design/WindowBackdrop.h"
 #include "support/Navigator.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -74,11 +74,9 @@ QWidget* spinner(int height, QWidget* parent)
     auto* box = new QWidget(parent);
     box->setMinimumHeight(height);
     auto* column = new QVBoxLayout(box);
-    auto* bar = new QProgressBar(box);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(80, 6);
-    column->addWidget(bar, 0, Qt::AlignCenter);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, box);
+    spinner->setObjectName(QStringLiteral("insightSpinner"));
+    column->addWidget(spinner, 0, Qt::AlignCenter);
     return box;
 }
 

@@ -25,7 +25,7 @@ Frame frame(SectionFrame& page);
 void addBackButton(SectionFrame& page, Navigator* navigator);
 /// Shows stack page `index`, filling the not-found page with `missing`.
 void showState(QStackedLayout& stack, int index, const Placard::Content& missing);
-/// A small busy bar at least `height` high.
+/// A small spinner, centred in a box at least `height` high.
 QWidget* spinner(int height, QWidget* parent);
 /// Removes every block after `keep` (the stretch included).
 void clearAfter(QVBoxLayout& blocks, QWidget* keep);

@@ -7,6 +7,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/ColorDot.h"
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
@@ -32,7 +33,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -165,10 +165,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     if (!report) {
-        auto* spinner = new QProgressBar(this);
-        spinner->setRange(0, 0);
-        spinner->setFixedSize(40, 6);
-        spinner->setTextVisible(false);
+        auto* spinner = new BusySpinner(BusySpinner::Size::Small, this);
+        spinner->setObjectName(QStringLiteral("drilldownSpinner"));
         header->addWidget(spinner);
     } else {
         header->addWidget(new ColorDot(slotColor(ChartMath::seriesSlot(report->tagId)), 10, this));

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/api/APIClient.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/InlineFailure.h"
 #include "design/Symbols.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -132,10 +132,8 @@ ConverterView::ConverterView(Session* session, Navigator* navigator, APIClient& 
     auto* loading = new QWidget(m_stack);
     auto* loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch();
-    auto* spinner = new QProgressBar(loading);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(60);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, loading);
+    spinner->setObjectName(QStringLiteral("ratesSpinner"));
     loadingRow->addWidget(spinner);
     loadingRow->addWidget(new QLabel(tr("Loading rates…"), loading));
     loadingRow->addStretch();

@@ -1,6 +1,7 @@
 #include "features/EventEditor/TagCombinationsBanner.h"
 
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/PlainButton.h"
 #include "design/SymbolView.h"
@@ -78,6 +79,7 @@ TagCombinationsBanner::TagCombinationsBanner(EventEditorModel& model, Session& s
     , m_use(new QPushButton(Symbols::icon(QStringLiteral("checkmark.circle")), tr("Use These"), this))
     , m_flavours(new QPushButton(this))
     , m_status(new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), this))
+    , m_spinner(new BusySpinner(BusySpinner::Size::Small, this))
     , m_list(new QWidget(this))
     , m_listColumn(new QVBoxLayout(m_list))
 {
@@ -111,7 +113,12 @@ TagCombinationsBanner::TagCombinationsBanner(EventEditorModel& model, Session& s
     m_flavours->setMinimumWidth(flavoursLabel->sizeHint().width());
     top->addWidget(m_flavours);
     column->addLayout(top);
-    column->addWidget(m_status);
+    auto* status = new QHBoxLayout;
+    status->setSpacing(8);
+    m_spinner->setObjectName(QStringLiteral("combinationsSpinner"));
+    status->addWidget(m_spinner);
+    status->addWidget(m_status, 1);
+    column->addLayout(status);
     m_listColumn->setContentsMargins(0, 2, 0, 0);
     m_listColumn->setSpacing(3);
     column->addWidget(m_list);
@@ -145,7 +152,9 @@ void TagCombinationsBanner::sync()
     const bool open = combinations && m_model.flavoursOpen();
     static_cast<Chevron*>(m_chevron)->setTurned(open);
     const auto& flavours = m_model.flavours();
-    if (open && m_model.flavoursLoading() && !flavours) {
+    const bool loading = open && m_model.flavoursLoading() && !flavours;
+    m_spinner->setVisible(loading);
+    if (loading) {
         m_status->setText(tr("Loading combinations…"));
         m_status->show();
     } else if (open && flavours && flavours->isEmpty()) {

@@ -8,6 +8,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class BusySpinner;
 class EventEditorModel;
 class Session;
 class TokenLabel;
@@ -29,6 +30,8 @@ public:
     QList<QPushButton*> flavourRows() const { return m_rows; }
     /// "Loading combinations…" or "No tag combinations recorded for this subject yet." while shown.
     TokenLabel* statusLabel() const { return m_status; }
+    /// The spinner beside "Loading combinations…".
+    BusySpinner* loadingSpinner() const { return m_spinner; }
     /// The names of the remembered tags shown as chips.
     QStringList shownTagNames() const { return m_shownNames; }
 
@@ -45,6 +48,7 @@ private:
     QPushButton* m_flavours;
     QWidget* m_chevron = nullptr;
     TokenLabel* m_status;
+    BusySpinner* m_spinner;
     QWidget* m_list;
     QVBoxLayout* m_listColumn;
     QList<QPushButton*> m_rows;

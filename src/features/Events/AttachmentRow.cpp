@@ -1,6 +1,7 @@
 #include "features/Events/AttachmentRow.h"
 
 #include "core/attachments/AttachmentImages.h"
+#include "design/BusySpinner.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 
@@ -16,15 +17,26 @@ namespace pennafor {
 namespace {
 
 /// The 64 × 48 thumbnail: the photo filling a rounded frame, or a grey
-/// placeholder while it loads.
+/// placeholder with a spinner in its centre while it loads, and for good when
+/// it cannot be loaded.
 class Thumb : public QAbstractButton {
 public:
     const QImage* image = nullptr;
     explicit Thumb(QWidget* parent)
         : QAbstractButton(parent)
+        , m_spinner(new BusySpinner(BusySpinner::Size::Small, this))
     {
         setFixedSize(64, 48);
         setCursor(Qt::PointingHandCursor);
+        m_spinner->setObjectName(QStringLiteral("attachmentSpinner"));
+        m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    }
+
+    /// Shows the photo in place of the placeholder.
+    void showImage()
+    {
+        m_spinner->setVisible(!image || image->isNull());
+        update();
     }
 
 protected:
@@ -42,10 +54,11 @@ protected:
             p.drawImage(target, *image);
         } else {
             p.fillPath(clip, Theme::subtleFill().resolve(this));
-            p.setPen(Theme::tertiaryLabel().resolve(this));
-            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("…"));
         }
     }
+
+private:
+    BusySpinner* m_spinner;
 };
 
 } // namespace
@@ -88,7 +101,7 @@ AttachmentRow::AttachmentRow(
         if (!self || image.isNull())
             co_return;
         self->m_image = image;
-        self->m_thumb->update();
+        static_cast<Thumb*>(self->m_thumb)->showImage();
     }(self, attachment);
 }
 

@@ -3,7 +3,9 @@
 #include "core/events/CalendarStore.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "features/Events/CalendarGridAccessible.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +28,14 @@ CalendarGridView::CalendarGridView(const CalendarStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("calendarGrid"));
     setMouseTracking(false);
+    CalendarGridAccessible::install();
+    // Another period, view or answer gives the cells other names.
+    connect(&m_store, &CalendarStore::changed, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 bool CalendarGridView::monthView() const
@@ -75,6 +85,19 @@ QRect CalendarGridView::cellRect(const QString& key) const
             return rect;
     }
     return {};
+}
+
+QList<std::pair<QRect, CalendarGrid::Cell>> CalendarGridView::shownCells() const
+{
+    QList<std::pair<QRect, CalendarGrid::Cell>> cells = layout(grid());
+    for (auto& [rect, cell] : cells)
+        rect.translate(int(m_slide), 0);
+    return cells;
+}
+
+QString CalendarGridView::accessibleName(const CalendarGrid::Cell& cell)
+{
+    return cell.amount ? cell.label + QStringLiteral(": ") + cell.amount->text : cell.label;
 }
 
 void CalendarGridView::setSlide(qreal slide)

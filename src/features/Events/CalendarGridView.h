@@ -25,6 +25,10 @@ public:
     QList<CalendarGrid::Row> grid() const;
     /// The cell rectangle of a key, for tests; empty when not shown.
     QRect cellRect(const QString& key) const;
+    /// The present cells in reading order, each with its rectangle where it is drawn now.
+    QList<std::pair<QRect, CalendarGrid::Cell>> shownCells() const;
+    /// What a cell reads as: its label, and ": " and its amount when it has one.
+    static QString accessibleName(const CalendarGrid::Cell& cell);
 
     qreal slide() const { return m_slide; }
     void setSlide(qreal slide);

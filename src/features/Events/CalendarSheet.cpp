@@ -5,6 +5,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/SeparatorLine.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QParallelAnimationGroup>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShortcut>
@@ -93,10 +93,8 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     closeRow->setContentsMargins(0, 0, 0, 0);
     closeRow->setSpacing(10);
     closeRow->addStretch(1);
-    m_spinner = new QProgressBar(closeBox);
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(24, 6);
+    m_spinner = new BusySpinner(BusySpinner::Size::Small, closeBox);
+    m_spinner->setObjectName(QStringLiteral("calendarSpinner"));
     closeRow->addWidget(m_spinner);
     auto* close = chevron(QStringLiteral("xmark"), tr("Close"), closeBox);
     close->setObjectName(QStringLiteral("calendarClose"));

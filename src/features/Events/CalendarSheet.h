@@ -11,12 +11,12 @@
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace pennafor {
 
+class BusySpinner;
 class IconSegmentedPicker;
 class CalendarGridView;
 class CalendarStore;
@@ -63,7 +63,7 @@ private:
     bool m_monitoring = false;
 
     QLabel* m_title = nullptr;
-    QProgressBar* m_spinner = nullptr;
+    BusySpinner* m_spinner = nullptr;
     IconSegmentedPicker* m_viewPicker = nullptr;
     QHBoxLayout* m_totals = nullptr;
     QList<QWidget*> m_totalValues;

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -188,10 +188,8 @@ void EventOverviewPanel::rebuild()
         auto* line = new QWidget(this);
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* spinner = new QProgressBar(line);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(24, 6);
+        auto* spinner = new BusySpinner(BusySpinner::Size::Small, line);
+        spinner->setObjectName(QStringLiteral("overviewLoadingSpinner"));
         row->addWidget(spinner);
         row->addWidget(InspectorParts::note(tr("Loading…"), Theme::secondaryLabel(), 11, line), 1);
         line->setObjectName(QStringLiteral("overviewLoading"));

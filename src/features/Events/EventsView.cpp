@@ -7,6 +7,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -133,10 +133,8 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     m_progress = new QWidget(m_stack);
     {
         auto* column = new QVBoxLayout(m_progress);
-        auto* spinner = new QProgressBar(m_progress);
-        spinner->setRange(0, 0);
-        spinner->setMaximumWidth(120);
-        spinner->setTextVisible(false);
+        auto* spinner = new BusySpinner(BusySpinner::Size::Small, m_progress);
+        spinner->setObjectName(QStringLiteral("eventsSpinner"));
         column->addStretch();
         column->addWidget(spinner, 0, Qt::AlignCenter);
         column->addStretch();

@@ -1,6 +1,7 @@
 #include "features/Events/PredictionsPanel.h"
 
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
@@ -73,10 +74,8 @@ QWidget* busyRow(const QString& text, QWidget* parent)
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new QProgressBar(line);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(24, 6);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, line);
+    spinner->setObjectName(QStringLiteral("predictionsSpinner"));
     row->addWidget(spinner);
     row->addWidget(InspectorParts::note(text, Theme::secondaryLabel(), 11, line), 1);
     return line;

@@ -5,6 +5,7 @@
 #include "core/events/FeedSession.h"
 #include "core/info/InfoText.h"
 #include "core/info/ItemInfoStore.h"
+#include "design/BusySpinner.h"
 #include "design/EventRowPainter.h"
 #include "design/LoadMoreFailed.h"
 #include "design/SymbolView.h"
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -115,17 +115,15 @@ private:
     EventRowPainter::PhotoSource m_photos;
 };
 
-/// A small busy bar, centred.
+/// A small spinner, centred.
 QWidget* spinner(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    auto* bar = new QProgressBar(page);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(60, 6);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, page);
+    spinner->setObjectName(QStringLiteral("info-spinner"));
     column->addStretch(1);
-    column->addWidget(bar, 0, Qt::AlignHCenter);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }

@@ -7,6 +7,7 @@
 #include "core/info/ItemInfoStore.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/EventIconTile.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -23,7 +24,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,10 +92,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
         header->addWidget(pill);
     }
     header->addStretch(1);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(40, 6);
+    m_progress = new BusySpinner(BusySpinner::Size::Small, this);
     m_progress->setObjectName(QStringLiteral("info-progress"));
     header->addWidget(m_progress);
     auto* close = new QToolButton(this);

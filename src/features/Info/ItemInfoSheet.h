@@ -8,11 +8,11 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 
 namespace pennafor {
 
 class APIClient;
+class BusySpinner;
 class InfoEventList;
 class InfoFacts;
 class ItemInfoStore;
@@ -49,7 +49,7 @@ private:
     InfoFacts* m_facts = nullptr;
     InfoEventList* m_list = nullptr;
     QLabel* m_title = nullptr;
-    QProgressBar* m_progress = nullptr;
+    BusySpinner* m_progress = nullptr;
     bool m_started = false;
 };
 

@@ -1,6 +1,7 @@
 #include "features/Inventory/DeleteFlows.h"
 
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -47,10 +47,8 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     m_checking = new QWidget(box);
     auto* checkingRow = new QHBoxLayout(m_checking);
     checkingRow->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new QProgressBar(m_checking);
-    spinner->setRange(0, 0);
-    spinner->setFixedSize(60, 8);
-    spinner->setTextVisible(false);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, m_checking);
+    spinner->setObjectName(QStringLiteral("checkingSpinner"));
     checkingRow->addWidget(spinner);
     checkingRow->addWidget(new QLabel(tr("Checking…"), m_checking));
     checkingRow->addStretch();

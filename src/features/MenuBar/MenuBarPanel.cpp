@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/BrandMark.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -49,13 +49,11 @@ bool blankSubject(const QString& subject)
         subject.begin(), subject.end(), [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
-QProgressBar* panelSpinner(QWidget* parent)
+BusySpinner* panelSpinner(const QString& name, QWidget* parent)
 {
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(40, 6);
-    return bar;
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, parent);
+    spinner->setObjectName(name);
+    return spinner;
 }
 
 QFont monoDigits(qreal size, QFont::Weight weight)
@@ -84,7 +82,7 @@ MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient&
     // One page shows at a time; hidden pages take no room, so the panel is as wide as its page.
     auto* loading = new QWidget(this);
     auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(panelSpinner(loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(panelSpinner(QStringLiteral("loadingSpinner"), loading), 0, Qt::AlignCenter);
     loading->setFixedSize(gateWidth, 120);
     m_pages = { loading, buildGate(), buildOverview() };
     m_editorPage = new QWidget(this);
@@ -165,7 +163,7 @@ QWidget* MenuBarPanel::buildOverview()
     m_today->setObjectName(QStringLiteral("todayAmount"));
     // The row stands on the first text baseline (see alignTitleBaselines).
     titleRow->addWidget(m_today, 0, Qt::AlignTop);
-    m_todaySpinner = panelSpinner(header);
+    m_todaySpinner = panelSpinner(QStringLiteral("todaySpinner"), header);
     titleRow->addWidget(m_todaySpinner, 0, Qt::AlignVCenter);
     headerColumn->addLayout(titleRow);
 
@@ -242,7 +240,7 @@ QWidget* MenuBarPanel::buildOverview()
     m_quickAddNote->setWordWrap(true);
     m_quickAddNote->setContentsMargins(6, 4, 6, 4);
     quickColumn->addWidget(m_quickAddNote);
-    m_quickAddSpinner = panelSpinner(quick);
+    m_quickAddSpinner = panelSpinner(QStringLiteral("quickAddSpinner"), quick);
     quickColumn->addWidget(m_quickAddSpinner, 0, Qt::AlignHCenter);
     column->addWidget(quick);
     column->addWidget(new SeparatorLine(Qt::Horizontal, m_overview));

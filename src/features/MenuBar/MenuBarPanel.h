@@ -12,7 +12,6 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -20,6 +19,7 @@ namespace pennafor {
 
 class AmountButton;
 class APIClient;
+class BusySpinner;
 class EventEditorView;
 class MenuBarStore;
 class TokenLabel;
@@ -124,7 +124,7 @@ private:
     TokenLabel* m_todayTitle = nullptr;
     TokenLabel* m_groupName = nullptr;
     AmountButton* m_today = nullptr;
-    QProgressBar* m_todaySpinner = nullptr;
+    BusySpinner* m_todaySpinner = nullptr;
     QWidget* m_stats = nullptr;
     TokenLabel* m_week = nullptr;
     TokenLabel* m_month = nullptr;
@@ -137,7 +137,7 @@ private:
     QWidget* m_presetBox = nullptr;
     QVBoxLayout* m_presetLayout = nullptr;
     TokenLabel* m_quickAddNote = nullptr;
-    QProgressBar* m_quickAddSpinner = nullptr;
+    BusySpinner* m_quickAddSpinner = nullptr;
     QPushButton* m_newEvent = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/ProminentButton.h"
 #include "design/Symbols.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -179,11 +179,8 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
 
     m_progressRow = new QWidget(listPage);
     auto* progressRow = new QHBoxLayout(m_progressRow);
-    m_progress = new QProgressBar(m_progressRow);
+    m_progress = new BusySpinner(BusySpinner::Size::Small, m_progressRow);
     m_progress->setObjectName(QStringLiteral("loadingRow"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(80, 6);
     progressRow->addStretch();
     progressRow->addWidget(m_progress);
     progressRow->addStretch();

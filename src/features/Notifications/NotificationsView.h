@@ -8,7 +8,6 @@
 
 class QLabel;
 class QListView;
-class QProgressBar;
 class QScrollArea;
 class QPushButton;
 class QStackedWidget;
@@ -16,6 +15,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class BusySpinner;
 class InvitationsStore;
 class NotificationsModel;
 class NotificationsStore;
@@ -39,7 +39,7 @@ public:
     /// The placeholder while there is nothing to list.
     bool showsPlaceholder() const;
     QWidget* invitationsBlock() const { return m_invitationsBlock; }
-    QProgressBar* progressRow() const { return m_progress; }
+    BusySpinner* progressRow() const { return m_progress; }
     QMessageBox* alert() const { return m_alert; }
 
 protected:
@@ -69,7 +69,7 @@ private:
     QVBoxLayout* m_invitationRows = nullptr;
     QListView* m_list = nullptr;
     QWidget* m_progressRow = nullptr;
-    QProgressBar* m_progress = nullptr;
+    BusySpinner* m_progress = nullptr;
     QPointer<QMessageBox> m_alert;
 };
 

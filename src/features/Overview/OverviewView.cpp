@@ -6,6 +6,7 @@
 #include "core/overview/DashboardStore.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -93,11 +93,8 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_stack->addWidget(m_blank);
     m_loading = new WindowBackdrop(area);
     auto* spin = new QVBoxLayout(m_loading);
-    auto* progress = new QProgressBar(m_loading);
+    auto* progress = new BusySpinner(BusySpinner::Size::Small, m_loading);
     progress->setObjectName(QStringLiteral("overviewSpinner"));
-    progress->setRange(0, 0);
-    progress->setFixedSize(80, 6);
-    progress->setTextVisible(false);
     spin->addWidget(progress, 0, Qt::AlignCenter);
     m_stack->addWidget(m_loading);
     m_fresh = buildFreshStart();

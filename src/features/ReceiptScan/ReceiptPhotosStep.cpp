@@ -1,5 +1,6 @@
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 
+#include "design/BusySpinner.h"
 #include "design/PlainButton.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
@@ -310,7 +311,9 @@ ReceiptSendingStep::ReceiptSendingStep(const QImage& firstPhoto, QWidget* parent
     auto* line = new QHBoxLayout(progress);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(new BusySpinner(16, progress));
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, progress);
+    spinner->setObjectName(QStringLiteral("receipt-send-spinner"));
+    line->addWidget(spinner);
     line->addWidget(parts::text(tr("Reading the receipt…"), Theme::label(), 14, QFont::Medium, false, progress));
     column->addWidget(progress, 0, Qt::AlignHCenter);
     auto* wait = parts::text(tr("This may take up to a minute on large receipts. Please make sure you have a stable "

@@ -1,5 +1,6 @@
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
 
+#include "design/BusySpinner.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -112,7 +113,7 @@ void ReceiptSaveProgress::setState(int count, Step step, bool batch)
             continue;
         QWidget* indicator = nullptr;
         if (i == current)
-            indicator = new BusySpinner(14, row.host);
+            indicator = new BusySpinner(BusySpinner::Size::Small, row.host);
         else
             indicator = new SymbolView(name, i < current ? Theme::accent() : Theme::quaternaryLabel(), 14, row.host);
         auto* frame = new QWidget(row.host);

@@ -3,6 +3,7 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptLanguages.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/DiscardGuard.h"
 #include "design/SeparatorLine.h"
 #include "design/StatusBadge.h"
@@ -146,7 +147,8 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
     m_badge = new StatusBadge(tr("Experimental"), header);
     headerRow->addWidget(m_badge);
     headerRow->addStretch(1);
-    m_headerSpinner = new BusySpinner(14, header);
+    m_headerSpinner = new BusySpinner(BusySpinner::Size::Small, header);
+    m_headerSpinner->setObjectName(QStringLiteral("receipt-header-spinner"));
     headerRow->addWidget(m_headerSpinner);
     column->addWidget(header);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
@@ -202,7 +204,8 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
     m_reviewHost = reviewContent;
     m_pages->addWidget(m_summaryPage);
     m_pages->addWidget(m_reviewPage);
-    m_reviewSpinner = new BusySpinner(20, m_reviewHost);
+    m_reviewSpinner = new BusySpinner(BusySpinner::Size::Small, m_reviewHost);
+    m_reviewSpinner->setObjectName(QStringLiteral("receipt-review-spinner"));
     static_cast<QVBoxLayout*>(m_reviewHost->layout())->addWidget(m_reviewSpinner, 1, Qt::AlignCenter);
     m_progress = new ReceiptSaveProgress(m_pages);
     m_pages->addWidget(m_progress);

@@ -9,10 +9,8 @@
 #include "design/Typography.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace pennafor {
 
@@ -81,51 +79,6 @@ void GroupedSection::setHeader(const QString& header)
 {
     m_header->setText(header);
     m_header->setVisible(!header.isEmpty());
-}
-
-BusySpinner::BusySpinner(int side, QWidget* parent)
-    : QWidget(parent)
-    , m_side(side)
-    , m_turn(new QVariantAnimation(this))
-{
-    setFixedSize(side, side);
-    setObjectName(QStringLiteral("spinner"));
-    m_turn->setStartValue(0.0);
-    m_turn->setEndValue(360.0);
-    m_turn->setDuration(900);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_angle = v.toReal();
-        update();
-    });
-}
-
-void BusySpinner::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_turn->start();
-}
-
-void BusySpinner::hideEvent(QHideEvent* event)
-{
-    m_turn->stop();
-    QWidget::hideEvent(event);
-}
-
-void BusySpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = std::max(1.5, m_side / 8.0);
-    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    QColor track = Theme::secondaryLabel().resolve(this);
-    track.setAlphaF(0.2);
-    p.setPen(QPen(track, pen));
-    p.drawEllipse(box);
-    QPen arc(Theme::secondaryLabel().resolve(this), pen);
-    arc.setCapStyle(Qt::RoundCap);
-    p.setPen(arc);
-    p.drawArc(box, int(-m_angle * 16), 100 * 16);
 }
 
 namespace ReceiptViewParts {

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace pennafor {
@@ -53,24 +52,6 @@ private:
     TokenLabel* m_header;
     QWidget* m_card;
     QVBoxLayout* m_rows;
-};
-
-/// A small indeterminate progress spinner, turning while it is shown.
-class BusySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusySpinner(int side = 16, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(m_side, m_side); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    int m_side;
-    qreal m_angle = 0;
-    QVariantAnimation* m_turn;
 };
 
 namespace ReceiptViewParts {

@@ -1,5 +1,6 @@
 #include "features/Reports/DataExportSheet.h"
 
+#include "design/BusySpinner.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -75,10 +75,8 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_loading = new QWidget(form);
     auto* loadingRow = new QHBoxLayout(m_loading);
     loadingRow->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new QProgressBar(m_loading);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(40);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, m_loading);
+    spinner->setObjectName(QStringLiteral("groupsSpinner"));
     loadingRow->addWidget(spinner);
     loadingRow->addWidget(new QLabel(tr("Loading…"), m_loading));
     loadingRow->addStretch();

@@ -1,5 +1,6 @@
 #include "features/Reports/ExportSheetBar.h"
 
+#include "design/BusySpinner.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
@@ -10,7 +11,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,10 +24,8 @@ ExportSheetBar addExportSheetBar(QDialog* sheet, QVBoxLayout* outer, const QStri
     parts.busy = new QWidget(sheet);
     auto* busyRow = new QHBoxLayout(parts.busy);
     busyRow->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new QProgressBar(parts.busy);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(40);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, parts.busy);
+    spinner->setObjectName(QStringLiteral("exportSpinner"));
     busyRow->addWidget(spinner);
     parts.busyText = new TokenLabel(busyText, Theme::secondaryLabel(), Typography::systemFont(11), parts.busy);
     busyRow->addWidget(parts.busyText);

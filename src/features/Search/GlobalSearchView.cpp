@@ -5,6 +5,7 @@
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
+#include "design/BusySpinner.h"
 #include "design/ConverterHandoff.h"
 #include "design/EventRowView.h"
 #include "design/SeparatorLine.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -94,10 +94,8 @@ void GlobalSearchView::build(QSize windowSize)
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
     fieldRow->addWidget(m_field, 1);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(48, 6);
+    m_progress = new BusySpinner(BusySpinner::Size::Small, this);
+    m_progress->setObjectName(QStringLiteral("searchSpinner"));
     m_progress->hide();
     fieldRow->addWidget(m_progress);
     column->addLayout(fieldRow);

@@ -15,12 +15,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
-class QProgressBar;
 class QStackedWidget;
 
 namespace pennafor {
 
 class APIClient;
+class BusySpinner;
 struct DomainBroadcast;
 class SearchColumns;
 class SearchModel;
@@ -113,7 +113,7 @@ private:
     FuzzySearch::Index<TransactionAccountDTO> m_accountIndex;
 
     QLineEdit* m_field = nullptr;
-    QProgressBar* m_progress = nullptr;
+    BusySpinner* m_progress = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_hint = nullptr;
     QWidget* m_results = nullptr;

@@ -1,5 +1,6 @@
 #include "features/Search/SearchColumns.h"
 
+#include "design/BusySpinner.h"
 #include "design/LoadMoreFailed.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -8,7 +9,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -60,10 +60,8 @@ SearchColumns::SearchColumns(
     m_loading->setObjectName(QStringLiteral("loadingMore"));
     auto* loadingLayout = new QVBoxLayout(m_loading);
     loadingLayout->setContentsMargins(0, 6, 0, 6);
-    auto* spinner = new QProgressBar(m_loading);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumSize(80, 6);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, m_loading);
+    spinner->setObjectName(QStringLiteral("loadingMoreSpinner"));
     loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     m_loading->hide();
     m_failure = new LoadMoreFailed(events.content);

@@ -56,7 +56,12 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
     row->addStretch();
     m_permission = new QStackedWidget(permissionBox);
     m_permission->setObjectName(QStringLiteral("permission"));
-    m_spinnerPage = SettingsForm::spinner(m_permission);
+    // The spinner stands where the button or the state will, at the trailing edge.
+    m_spinnerPage = new QWidget(m_permission);
+    auto* spinnerRow = new QHBoxLayout(m_spinnerPage);
+    spinnerRow->setContentsMargins(0, 0, 0, 0);
+    spinnerRow->addStretch();
+    spinnerRow->addWidget(SettingsForm::spinner(m_spinnerPage));
     m_permission->addWidget(m_spinnerPage);
     m_allow = new QPushButton(tr("Allow Notifications…"), m_permission);
     m_allow->setObjectName(QStringLiteral("allowNotifications"));

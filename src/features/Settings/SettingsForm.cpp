@@ -1,12 +1,12 @@
 #include "features/Settings/SettingsForm.h"
 
+#include "design/BusySpinner.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace pennafor::SettingsForm {
@@ -39,12 +39,7 @@ QWidget* settingToggle(const QString& title, const QString& text, QCheckBox*& bo
 
 QWidget* spinner(QWidget* parent)
 {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("spinner"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(40, 8);
-    return bar;
+    return new BusySpinner(BusySpinner::Size::Small, parent);
 }
 
 } // namespace pennafor::SettingsForm

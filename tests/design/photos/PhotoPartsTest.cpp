@@ -2,6 +2,7 @@
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/StagedThumb.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/ImageBytes.h"
 
 #include <QAbstractButton>
@@ -158,8 +159,17 @@ TEST(StagedThumb, AStoredPhotoLoadsWhenShownAndAFailureKeepsThePlaceholder)
     ok.show();
     broken.show();
     EXPECT_TRUE(ok.shownImage().isNull()); // the placeholder until it arrives
+    EXPECT_TRUE(pennafor::testing::isBusySpinner(ok.spinner()));
+    EXPECT_TRUE(ok.spinner()->isSpinning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30000));
     EXPECT_EQ(ok.shownImage().size(), QSize(60, 60));
+    EXPECT_FALSE(ok.spinner()->isVisible());
+    EXPECT_FALSE(ok.spinner()->isSpinning());
     EXPECT_TRUE(broken.shownImage().isNull());
+    // The placeholder keeps its spinner, centred in the square, for good; hidden, it stands still.
+    EXPECT_TRUE(broken.spinner()->isSpinning());
+    EXPECT_EQ(broken.spinner()->geometry().center(), StagedThumb::square().center());
+    broken.hide();
+    EXPECT_FALSE(broken.spinner()->isSpinning());
     EXPECT_FALSE(broken.grab().isNull()); // paints the placeholder without fault
 }

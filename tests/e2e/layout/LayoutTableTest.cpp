@@ -16,6 +16,7 @@
 #include "core/charts/TopEventGroups.h"
 #include "core/events/EventsStore.h"
 #include "core/events/SessionFeedAdapter.h"
+#include "design/BusySpinner.h"
 #include "design/PlainButton.h"
 #include "design/TagView.h"
 #include "design/charts/ChartCard.h"
@@ -66,7 +67,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -249,8 +249,8 @@ void settle(QWidget* top)
     QTest::qWait(300);
     (void)QTest::qWaitFor(
         [top] {
-            for (QProgressBar* bar : top->findChildren<QProgressBar*>()) {
-                if (bar->isVisible() && bar->maximum() == 0)
+            for (BusySpinner* spinner : top->findChildren<BusySpinner*>()) {
+                if (spinner->isVisible())
                     return false;
             }
             return true;

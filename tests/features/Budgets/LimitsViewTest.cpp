@@ -6,6 +6,7 @@
 #include "design/TagChips.h"
 #include "design/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/ProminentControl.h"
 #include "support/ScrollMotion.h"
@@ -55,6 +56,24 @@ TEST(LimitsView, ListsTriggeredFirstThenByShare)
     EXPECT_EQ(view.page(), LimitsView::Page::Grid);
     EXPECT_EQ(view.cards().size(), 4);
     EXPECT_EQ(view.title(), "Budgets");
+}
+
+TEST(LimitsView, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "the budgets' first load",
+            [](const SpinnerCheck& check) {
+                FeatureEnv f;
+                CannedReply never = json(200, kFour);
+                never.ending = CannedReply::Ending::StallMidBody;
+                never.sentBodyBytes = 0;
+                f.service.routes["GET /groups/g1/limits"] = never;
+                LimitsView view(f.env());
+                view.show();
+                ASSERT_EQ(view.page(), LimitsView::Page::Spinner);
+                check(view.findChild<QWidget*>(QStringLiteral("budgetsSpinner")));
+            } },
+    });
 }
 
 TEST(LimitsView, RolesDecideWhatCanBeDone)

@@ -25,6 +25,7 @@
 #include "features/Charts/LowerSections.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
@@ -121,6 +122,21 @@ protected:
             return out;
         });
     }
+    /// Every report from the fixtures, but those named in `held` never come.
+    void holdBack(const QStringList& held)
+    {
+        server.setHandler([this, held](const RecordedRequest& r) {
+            const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+            CannedReply out;
+            out.status = 200;
+            out.body = chartsFixture(report, eventCount);
+            if (held.contains(report)) {
+                out.ending = CannedReply::Ending::StallMidBody;
+                out.sentBodyBytes = 0;
+            }
+            return out;
+        });
+    }
     qsizetype sent(const QString& report) const
     {
         qsizetype n = 0;
@@ -190,6 +206,63 @@ TEST_F(ChartsScreen, CanvasStatesInPrecedence)
     EXPECT_TRUE(pennafor::testing::isSmallControl(categories->findChild<QToolButton*>("findTag"))) << "Find tag";
     EXPECT_TRUE(pennafor::testing::isSmallControl(categories->findChild<IconSegmentedPicker*>("categoriesMode")))
         << "Bars or Donut";
+}
+
+TEST_F(ChartsScreen, ProgressIndicatorsAreSpinnersOfTheirSize)
+{
+    const auto mini = BusySpinner::Size::Mini;
+    expectSpinners({
+        { "canvas: the first load",
+            [&](const SpinnerCheck& check) {
+                holdBack({ "overview" });
+                view = std::make_unique<ChartsView>(t.env(), nullptr, api.get());
+                view->resize(1100, 800);
+                view->choices().setPeriod(january());
+                view->show();
+                QApplication::processEvents();
+                ASSERT_TRUE(view->store().firstLoad());
+                check(shownChild(view.get(), QStringLiteral("chartsSpinner")));
+                view.reset();
+            } },
+        { "command bar: refreshing",
+            [&](const SpinnerCheck& check) {
+                holdBack({});
+                open();
+                view->show();
+                holdBack({ "overview" });
+                view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+                QApplication::processEvents();
+                ASSERT_TRUE(view->store().refreshing());
+                check(view->findChild<QWidget*>(QStringLiteral("refreshIndicator")));
+                view.reset();
+            },
+            mini },
+        { "tag drill-down: the tag's report loading",
+            [&](const SpinnerCheck& check) {
+                holdBack({});
+                open();
+                view->show();
+                holdBack({ "tags" });
+                view->selectTag("t0");
+                QApplication::processEvents();
+                check(shownChild(view.get(), QStringLiteral("drilldownSpinner")));
+                view.reset();
+            } },
+        { "events section: an unfolded group's events loading",
+            [&](const SpinnerCheck& check) {
+                holdBack({});
+                open();
+                view->show();
+                holdBack({ "events/grouped/items" });
+                auto* events = view->findChild<EventsSection*>();
+                ASSERT_TRUE(events);
+                events->toggle(view->store().eventGroups()->items[0]);
+                QApplication::processEvents();
+                check(shownChild(events, QStringLiteral("groupSpinner")));
+                view.reset();
+            },
+            mini },
+    });
 }
 
 TEST_F(ChartsScreen, RowSixIsPartnersOrTheInviteCard)

@@ -10,6 +10,7 @@
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/Placard.h"
 #include "features/Charts/TagInsightsPage.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/NamedRecords.h"
@@ -139,6 +140,49 @@ TEST_F(InsightPagesTest, TaskKeyIgnoresMemberOrderAndNotFoundOrLoading)
     bare.appSession = nullptr;
     TagInsightsPage loading("t1", bare);
     EXPECT_EQ(loading.state(), TagInsightsPage::State::Loading);
+}
+
+TEST_F(InsightPagesTest, ProgressIndicatorsAreSmallSpinners)
+{
+    CannedReply never = json(200, "{}");
+    never.ending = CannedReply::Ending::StallMidBody;
+    never.sentBodyBytes = 0;
+    ShellEnvironment bare = f.env(); // no session: its tags and accounts still to come
+    bare.appSession = nullptr;
+    expectSpinners({
+        { "tag page: the group's tags still loading",
+            [&](const SpinnerCheck& check) {
+                TagInsightsPage page("t1", bare);
+                page.show();
+                ASSERT_EQ(page.state(), TagInsightsPage::State::Loading);
+                check(shownChild(&page, QStringLiteral("insightSpinner")));
+            } },
+        { "tag page: the tag's report loading",
+            [&](const SpinnerCheck& check) {
+                f.service.routes.insert("GET /groups/g1/reporting/tags", never);
+                TagInsightsPage page("t1", f.env());
+                page.show();
+                ASSERT_TRUE(waitUntil([&] { return page.store().tagLoading(); }));
+                QApplication::processEvents();
+                check(shownChild(&page, QStringLiteral("insightSpinner")));
+            } },
+        { "account page: the group's accounts still loading",
+            [&](const SpinnerCheck& check) {
+                AccountInsightsPage page("a1", bare);
+                page.show();
+                ASSERT_EQ(page.state(), AccountInsightsPage::State::Loading);
+                check(shownChild(&page, QStringLiteral("insightSpinner")));
+            } },
+        { "account page: the first load",
+            [&](const SpinnerCheck& check) {
+                f.service.routes.insert("GET /groups/g1/reporting/overview", never);
+                AccountInsightsPage page("a1", f.env());
+                page.show();
+                QApplication::processEvents();
+                ASSERT_TRUE(page.store().firstLoad());
+                check(shownChild(&page, QStringLiteral("insightSpinner")));
+            } },
+    });
 }
 
 TEST_F(InsightPagesTest, CloseRemovesEveryEntryOfThatTag)

@@ -10,6 +10,7 @@
 #include "design/Theme.h"
 #include "features/Converter/ConverterModel.h"
 #include "features/Converter/ConverterView.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/CannedTokens.h"
 #include "support/Navigator.h"
 #include "support/SmallControl.h"
@@ -36,6 +37,7 @@ using pennafor::testing::LoopbackServer;
 using pennafor::testing::NoBrowser;
 using pennafor::testing::RecordedRequest;
 using pennafor::testing::reply;
+using pennafor::testing::SpinnerCheck;
 using pennafor::testing::waitUntil;
 
 namespace {
@@ -286,6 +288,29 @@ TEST_F(ConverterTest, RemovingThePivotRowKeepsTheOtherValues)
     EXPECT_EQ(shown("EUR"), "9.00");
     EXPECT_EQ(model()->pivotCode(), "GBP");
     ASSERT_TRUE(waitUntil([&] { return puts() == 1; }));
+}
+
+TEST_F(ConverterTest, ProgressIndicatorsAreSmallSpinners)
+{
+    pennafor::testing::expectSpinners({
+        { "\"Loading rates…\"",
+            [&](const SpinnerCheck& check) {
+                CannedReply never = reply(200, kRates);
+                never.ending = CannedReply::Ending::StallMidBody;
+                never.sentBodyBytes = 0;
+                routes["GET /currencies/currentRates"] = never;
+                bool restored = false;
+                auto restoring = session->restore();
+                restoring.then([&] { restored = true; });
+                ASSERT_TRUE(waitUntil([&] { return restored; }));
+                view = std::make_unique<ConverterView>(session.get(), &navigator, *api);
+                view->show();
+                QCoreApplication::processEvents();
+                ASSERT_EQ(model()->phase(), ConverterModel::Phase::Loading);
+                check(view->findChild<QWidget*>(QStringLiteral("ratesSpinner")));
+                view.reset();
+            } },
+    });
 }
 
 TEST_F(ConverterTest, LoadFailureStaysAndASeedIsStillTakenOver)

@@ -1,9 +1,13 @@
+#include "core/attachments/AttachmentImages.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/StagedThumb.h"
+#include "design/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/EventPhotosRow.h"
+#include "features/EventEditor/TagCombinationsBanner.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/SignedInService.h"
 
 #include <QAbstractButton>
@@ -19,9 +23,20 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::json;
 using pennafor::testing::SignedInService;
+using pennafor::testing::SpinnerCheck;
 
 namespace {
+
+/// A reply that never comes: the request stays in flight.
+CannedReply stalled()
+{
+    CannedReply reply = json(200, "[]");
+    reply.ending = CannedReply::Ending::StallMidBody;
+    reply.sentBodyBytes = 0;
+    return reply;
+}
 
 EventDTO withPhotos(int count)
 {
@@ -85,6 +100,53 @@ struct Scripted {
 };
 
 } // namespace
+
+TEST(EventEditor, ProgressIndicatorsAreSmallSpinners)
+{
+    pennafor::testing::expectSpinners({
+        { "tag combinations: \"Loading combinations…\"",
+            [](const SpinnerCheck& check) {
+                SignedInService s;
+                s.routes.insert("PUT /users/u1/preferences", json(204, ""));
+                s.session->savePreferences([](UserPreferencesDTO& p) { p.tagFlavoursEnabled = true; });
+                s.routes.insert("GET /groups/g1/subjectSuggestions",
+                    json(200, R"([{"subject":"Coffee","tagIds":["t1"],"transactionAccountId":"a1"}])"));
+                s.routes.insert("GET /groups/g1/tagFlavours", stalled());
+                EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+                view.show();
+                ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 1; }));
+                view.model().setSubject("Coffee");
+                view.tagBanner()->flavoursButton()->click();
+                ASSERT_TRUE(view.model().flavoursLoading());
+                EXPECT_TRUE(view.tagBanner()->statusLabel()->isVisible());
+                check(view.tagBanner()->loadingSpinner());
+            } },
+        { "a stored photo: loading",
+            [](const SpinnerCheck& check) {
+                SignedInService s;
+                AttachmentImages::shared().clear();
+                s.routes.insert("GET /x/p1", stalled());
+                EventEditorView view(*s.session, EventEditorTarget::edit(withPhotos(1)), [](const EventDTO&) {});
+                view.show();
+                ASSERT_TRUE(test::waitUntil([&] { return s.count("GET /x/p1") == 1; }));
+                check(view.photosRow()->thumbs().value(0)->spinner());
+            } },
+        { "a stored photo: failed to load",
+            [](const SpinnerCheck& check) {
+                SignedInService s; // answers 404 for the photo
+                AttachmentImages::shared().clear();
+                EventEditorView view(*s.session, EventEditorTarget::edit(withPhotos(1)), [](const EventDTO&) {});
+                view.show();
+                StagedThumb* thumb = view.photosRow()->thumbs().value(0);
+                ASSERT_NE(thumb, nullptr);
+                bool ended = false;
+                QObject::connect(thumb, &StagedThumb::loadFinished, thumb, [&] { ended = true; });
+                ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+                EXPECT_TRUE(thumb->shownImage().isNull());
+                check(thumb->spinner());
+            } },
+    });
+}
 
 TEST(EventPhotos, ThreePhotosHideTheAddButtonAndRemovingOneBringsItBack)
 {

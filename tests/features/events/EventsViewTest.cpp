@@ -10,6 +10,7 @@
 #include "features/Events/FilterPillsRow.h"
 #include "shell/MenuCommands.h"
 #include "support/AwaitTask.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FocusedValues.h"
 #include "support/HeardNotices.h"
 #include "support/HostileText.h"
@@ -115,6 +116,21 @@ TEST(EventsView, ContentStatesTitlesAndSubtitles)
     EXPECT_EQ(nothing->findChild<QLabel*>("emptyTitle")->text(), "No results");
     EXPECT_EQ(nothing->findChild<QLabel*>("emptyText")->text(), "No events match the current filters.");
     EXPECT_EQ(nothing->findChild<QPushButton*>("emptyButton")->text(), "Clear Filters");
+}
+
+TEST(EventsView, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "the first page loading",
+            [](const SpinnerCheck& check) {
+                EventsTestEnv t;
+                t.server.events = feedEvents(10);
+                t.server.hold = true;
+                auto view = t.screen();
+                ASSERT_EQ(view->content(), EventsView::Content::Progress);
+                check(view->findChild<QWidget*>(QStringLiteral("eventsSpinner")));
+            } },
+    });
 }
 
 TEST(EventsView, SubtitleCountsInTheRightNumber)

@@ -8,6 +8,7 @@
 #include "features/Info/InfoEventList.h"
 #include "features/Info/InfoFacts.h"
 #include "features/Info/InfoSpendChart.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/Screenshots.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -190,6 +192,47 @@ TEST_F(ItemInfoSheetTest, AccountSheetLoadsTheMonthAndItsEvents)
     ASSERT_TRUE(f.navigator.pendingFocus().has_value());
     EXPECT_EQ(f.navigator.pendingFocus()->eventID, "e29");
     EXPECT_EQ(f.navigator.section(), AppSection::Events);
+}
+
+TEST_F(ItemInfoSheetTest, ProgressIndicatorsAreSmallSpinners)
+{
+    CannedReply never = json(200, "{}");
+    never.ending = CannedReply::Ending::StallMidBody;
+    never.sentBodyBytes = 0;
+    expectSpinners({
+        { "header: the report loading",
+            [&](const SpinnerCheck& check) {
+                f.service.routes.insert("GET /groups/g1/reporting/accounts/a1/info", never);
+                auto sheet = open(accountTarget());
+                ASSERT_TRUE(sheet->showsProgress());
+                check(sheet->findChild<QWidget*>(QStringLiteral("info-progress")));
+                f.service.routes.insert("GET /groups/g1/reporting/accounts/a1/info", json(200, infoJson()));
+            } },
+        { "event list: the first page loading",
+            [&](const SpinnerCheck& check) {
+                f.service.routes.insert("GET /groups/g1/transactions/paged", never);
+                auto sheet = open(accountTarget());
+                ASSERT_EQ(sheet->list()->body(), InfoEventList::Body::Loading);
+                check(shownChild(sheet->list(), QStringLiteral("info-spinner")));
+            } },
+        { "event list: the trailing row while more are to come",
+            [&](const SpinnerCheck& check) {
+                f.service.routes.insert("GET /groups/g1/transactions/count", json(200, "200"));
+                f.service.routes.insert("GET /groups/g1/transactions/paged",
+                    json(200, R"({"page":0,"size":50,"items":)" + eventsJson(0, 50) + "}"));
+                auto sheet = open(accountTarget());
+                ASSERT_TRUE(waitUntil([&] { return sheet->store().events().size() == 50; }));
+                f.service.routes.insert("GET /groups/g1/transactions/paged", never);
+                QScrollBar* bar = sheet->list()->view()->verticalScrollBar();
+                ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+                sheet->list()->view()->scrollToBottom();
+                ASSERT_TRUE(waitUntil([&] { return sheet->store().loadingMore(); }));
+                QApplication::processEvents();
+                bar->setValue(bar->maximum());
+                QApplication::processEvents();
+                check(shownChild(sheet->list()->view(), QStringLiteral("info-spinner")));
+            } },
+    });
 }
 
 TEST_F(ItemInfoSheetTest, BalanceShowsTheSignedCurrentBalanceAndAFailureOffersARetry)

@@ -8,6 +8,7 @@
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -118,6 +119,70 @@ TEST(CalendarSheet, PickingADayOrAMonthHandsItBackOnce)
         EXPECT_EQ(t.picked, QStringList { c.day });
         EXPECT_FALSE(t.sheet->isVisible());
     }
+}
+
+/// What assistive technology reads of the grid's cells, in order.
+QStringList cellNames(CalendarGridView* grid)
+{
+    QStringList names;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+    if (!accessible)
+        return names;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* cell = accessible->child(i);
+        names << (cell ? cell->text(QAccessible::Name) : QStringLiteral("<none>"));
+    }
+    return names;
+}
+
+TEST(CalendarSheet, EachCellReadsItsLabelAndAmount)
+{
+    SheetEnv t;
+    t.sheet->show();
+    CalendarGridView* grid = t.sheet->grid();
+    const QString approx = QString(QChar(0x2248)) + " ";
+    struct Row {
+        int index;
+        QString name;
+    };
+    const auto expectNames = [&](const char* period, int count, std::initializer_list<Row> rows) {
+        const QStringList names = cellNames(grid);
+        EXPECT_EQ(names.size(), count) << period << ": " << names.join(" | ").toStdString();
+        for (const Row& row : rows)
+            EXPECT_EQ(names.value(row.index).toStdString(), row.name.toStdString()) << period << " #" << row.index;
+    };
+
+    // Before the answer a day reads as its label alone.
+    expectNames("March, loading", 31, { { 0, "1" }, { 30, "31" } });
+    t.replies.answer(0, march());
+    expectNames("March", 31,
+        { { 0, "1: 42.50" }, { 2, "3" }, { 3, "4: 2,400.00" }, { 4, "5: 8.20" }, { 6, "7: " + approx + "15.00" },
+            { 30, "31" } });
+
+    // Each cell is a button where it is drawn, and pressing it picks its day.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleInterface* fifteenth = accessible->child(14);
+    ASSERT_NE(fifteenth, nullptr);
+    EXPECT_EQ(fifteenth->role(), QAccessible::Button);
+    EXPECT_EQ(fifteenth->rect(),
+        QRect(grid->mapToGlobal(grid->cellRect("2024-03-15").topLeft()), grid->cellRect("2024-03-15").size()));
+    EXPECT_EQ(accessible->indexOfChild(fifteenth), 14);
+    EXPECT_EQ(fifteenth->parent(), accessible);
+    EXPECT_EQ(accessible->childAt(fifteenth->rect().center().x(), fifteenth->rect().center().y()), fifteenth);
+    ASSERT_NE(fifteenth->actionInterface(), nullptr);
+
+    // Another month: its own days, without figures until its answer.
+    t.sheet->store().shift(1);
+    expectNames("April, loading", 30, { { 0, "1" }, { 29, "30" } });
+
+    // The year view: twelve months.
+    t.sheet->store().setView("year");
+    t.replies.answer(t.replies.count() - 1, year2024());
+    expectNames("2024", 12, { { 0, "Jan: 640.00" }, { 2, "Mar: 1,165.50" }, { 11, "Dec: 12,800.00" } });
+
+    accessible->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    t.clock.advance(std::chrono::milliseconds(180));
+    EXPECT_EQ(t.picked, QStringList { "2024-03-01" });
 }
 
 TEST(CalendarSheet, TodayFailureAndLiveChanges)

@@ -1,13 +1,22 @@
 #include "InspectorTestEnv.h"
 
 #include "core/AppNotices.h"
+#include "core/attachments/AttachmentImages.h"
+#include "core/events/CalendarStore.h"
 #include "design/AmountButton.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/Theme.h"
+#include "features/Events/AttachmentRow.h"
+#include "features/Events/CalendarSheet.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/PredictionsModel.h"
+#include "features/Events/PredictionsPanel.h"
 #include "features/Events/SelectionTotalPanel.h"
+#include "support/BusySpinnerCheck.h"
+#include "support/FakeClock.h"
 #include "support/HostileText.h"
+#include "support/ImageBytes.h"
+#include "support/PendingReplies.h"
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
@@ -33,6 +42,28 @@ QByteArray fullEvent(const QByteArray& id, const QByteArray& subject, double amo
     return R"({"id":")" + id + R"(","user":{"id":"u1"},"group":{"id":"g1"},"transactionAccount":{"id":"a2"},)"
         + R"("forDate":"2026-03-01","createdOn":"x","subject":")" + subject + R"(","amount":)"
         + QByteArray::number(amount) + R"(,"notes":"","tags":[{"id":")" + tag + R"(","name":"Tag"}],"isHidden":false})";
+}
+
+/// A reply that never comes: the request stays in flight.
+CannedReply stalled()
+{
+    CannedReply reply = json(200, "[]");
+    reply.ending = CannedReply::Ending::StallMidBody;
+    reply.sentBodyBytes = 0;
+    return reply;
+}
+
+/// The first shown attachment row of the inspector, once there is one.
+AttachmentRow* shownAttachmentRow(InspectorEnv& t)
+{
+    AttachmentRow* shown = nullptr;
+    test::waitUntil([&] {
+        for (AttachmentRow* row : t.inspector().findChildren<AttachmentRow*>())
+            if (row->isVisible())
+                shown = row;
+        return shown != nullptr;
+    });
+    return shown;
 }
 
 } // namespace
@@ -405,6 +436,110 @@ TEST(EventInspector, TheSelectionCountIsWrittenInTheUsersLocale)
             int(std::ceil(QFontMetricsF(panel->countPill()->font()).horizontalAdvance(c.shown) + 12)));
     }
     QLocale::setDefault(before);
+}
+
+TEST(EventInspector, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "predictions: \"Loading…\" before the preferences",
+            [](const SpinnerCheck& check) {
+                InspectorEnv t;
+                AppNotices::instance().postSessionExpired(); // the preferences go with the sign-in
+                PredictionsPanel panel(t.env.session(), {});
+                panel.show();
+                ASSERT_EQ(panel.model().face(), PredictionsModel::Face::PreferencesLoading);
+                check(panel.findChild<QWidget*>(QStringLiteral("predictionsSpinner")));
+            } },
+        { "predictions: \"Analyzing…\"",
+            [](const SpinnerCheck& check) {
+                InspectorEnv t;
+                t.env.service.routes.insert("GET /groups/g1/transactions/predictions/today", stalled());
+                t.enablePredictions();
+                t.load({});
+                t.select({});
+                t.inspector().show();
+                PredictionsPanel* panel = t.inspector().predictions();
+                ASSERT_TRUE(
+                    test::waitUntil([&] { return panel->model().face() == PredictionsModel::Face::Analyzing; }));
+                t.settle();
+                check(shownChild(panel, QStringLiteral("predictionsSpinner")));
+            } },
+        { "subject history: \"Loading…\"",
+            [](const SpinnerCheck& check) {
+                InspectorEnv t;
+                t.env.service.routes.insert("GET /groups/g1/reporting/events/grouped/items", stalled());
+                t.load({ homeEvent("e1", "Bread", -3) });
+                t.select({ "e1" });
+                t.inspector().show();
+                t.settle();
+                check(shownChild(&t.inspector(), QStringLiteral("overviewLoadingSpinner")));
+            } },
+        { "attachment thumbnail: loading",
+            [](const SpinnerCheck& check) {
+                InspectorEnv t;
+                AttachmentImages::shared().clear();
+                t.env.service.routes.insert("GET /att/slow", stalled());
+                EventDTO event = homeEvent("e1", "Bread", -3);
+                event.attachments = QList<AttachmentDTO> { { "slow", "/att/slow" } };
+                t.load({ event });
+                t.select({ "e1" });
+                t.inspector().show();
+                AttachmentRow* row = shownAttachmentRow(t);
+                ASSERT_NE(row, nullptr);
+                check(row->findChild<QWidget*>(QStringLiteral("attachmentSpinner")));
+            } },
+        { "attachment thumbnail: failed to load",
+            [](const SpinnerCheck& check) {
+                InspectorEnv t;
+                AttachmentImages::shared().clear();
+                EventDTO event = homeEvent("e1", "Bread", -3);
+                event.attachments = QList<AttachmentDTO> { { "gone", "/att/gone" } }; // answered 404
+                t.load({ event });
+                t.select({ "e1" });
+                t.inspector().show();
+                AttachmentRow* row = shownAttachmentRow(t);
+                ASSERT_NE(row, nullptr);
+                // Once the refusal is back, the row keeps its placeholder.
+                EXPECT_TRUE(test::awaitTask(AttachmentImages::shared().image(row->attachment())).isNull());
+                t.settle();
+                EXPECT_FALSE(row->hasImage());
+                check(row->findChild<QWidget*>(QStringLiteral("attachmentSpinner")));
+            } },
+        { "calendar: the first load of a period",
+            [](const SpinnerCheck& check) {
+                PendingReplies<CalendarDTO> replies;
+                FakeClock clock;
+                auto* store = new CalendarStore(QStringLiteral("g1"), QStringLiteral("2024-03-15"), replies.fetch(),
+                    [] { return QDateTime(QDate(2024, 3, 20), QTime(12, 0)); });
+                CalendarSheet sheet(
+                    store, [](const QString&) {}, [] {}, nullptr, clock.delay());
+                sheet.show();
+                check(sheet.findChild<QWidget*>(QStringLiteral("calendarSpinner")));
+            } },
+    });
+}
+
+TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
+{
+    InspectorEnv t;
+    AttachmentImages::shared().clear();
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    CannedReply picture = json(200, encodedImage(photo));
+    picture.contentType = "image/png";
+    t.env.service.routes.insert("GET /att/p1", picture);
+    EventDTO event = homeEvent("e1", "Bread", -3);
+    event.attachments = QList<AttachmentDTO> { { "p1", "/att/p1" } };
+    t.load({ event });
+    t.select({ "e1" });
+    t.inspector().show();
+    AttachmentRow* row = shownAttachmentRow(t);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return row->hasImage(); }));
+    const auto* spinner = row->findChild<BusySpinner*>(QStringLiteral("attachmentSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(spinner->isSpinning());
 }
 
 TEST(EventInspector, PhotosGoToTheirOwnEvent)

@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FakeClock.h"
 
 #include "core/AppNotices.h"
@@ -469,6 +470,27 @@ TEST_F(InventoryViewTest, AGroupAtItsCapRefusesANewTagOrAccountAndTheSheetSaysSo
         EXPECT_EQ(name->text(), "One too many");
         EXPECT_EQ(reloads(), 0);
     }
+}
+
+TEST_F(InventoryViewTest, ProgressIndicatorsAreSmallSpinners)
+{
+    // Before the pre-check answers, each delete sheet shows "Checking…" beside a spinner.
+    const auto checking = [](DeleteFlowSheet* flow, const SpinnerCheck& check) {
+        auto owner = std::unique_ptr<QWidget>(flow);
+        flow->show();
+        ASSERT_FALSE(flow->checkingRow()->isHidden());
+        check(flow->checkingRow()->findChild<QWidget*>(QStringLiteral("checkingSpinner")));
+    };
+    expectSpinners({
+        { "account delete: \"Checking…\"",
+            [&](const SpinnerCheck& check) {
+                checking(new AccountDeleteFlow(session->accounts().first(), session.get()), check);
+            } },
+        { "tag delete: \"Checking…\"",
+            [&](const SpinnerCheck& check) {
+                checking(new TagDeleteFlow(session->tags().first(), session.get()), check);
+            } },
+    });
 }
 
 TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)

@@ -13,6 +13,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "features/MenuBar/TrayIconHost.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 
 #include <QComboBox>
@@ -194,6 +195,43 @@ TEST_F(MenuBarPanelTest, TodayZeroReadsPlainAnyOtherAsSpending)
         const QColor tone = panel->todayButton()->options().tone.resolve();
         EXPECT_EQ(tone, (c.negativeTone ? Theme::amountNegative() : Theme::label()).resolve());
     }
+}
+
+TEST_F(MenuBarPanelTest, ProgressIndicatorsAreSmallSpinners)
+{
+    CannedReply never = json(200, "[]");
+    never.ending = CannedReply::Ending::StallMidBody;
+    never.sentBodyBytes = 0;
+    expectSpinners({
+        { "the panel before the sign-in is known",
+            [&](const SpinnerCheck& check) {
+                ShellEnvironment env = fixture.env();
+                env.appSession = nullptr;
+                MenuBarPanel loading(env, store, APIClient::shared());
+                loading.show();
+                ASSERT_EQ(loading.content(), MenuBarPanel::Content::Loading);
+                check(loading.findChild<QWidget*>(QStringLiteral("loadingSpinner")));
+            } },
+        { "header: in place of today's amount while the first load runs",
+            [&](const SpinnerCheck& check) {
+                fixture.service.routes["GET /users/u1/dashboard"] = never;
+                panel->show();
+                ASSERT_TRUE(waitUntil([&] { return store.isLoading(); }));
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(panel->todayButton()->isVisible());
+                check(panel->findChild<QWidget*>(QStringLiteral("todaySpinner")));
+            } },
+        { "quick add: before the suggestions arrive",
+            [&](const SpinnerCheck& check) {
+                fixture.service.routes["GET /groups/g1/subjectSuggestions"] = never;
+                MenuBarStore fresh(APIClient::shared());
+                MenuBarPanel shown(fixture.env(), fresh, APIClient::shared());
+                shown.show();
+                QCoreApplication::processEvents();
+                ASSERT_FALSE(fresh.suggestionsLoaded());
+                check(shown.findChild<QWidget*>(QStringLiteral("quickAddSpinner")));
+            } },
+    });
 }
 
 TEST_F(MenuBarPanelTest, AFailedFirstLoadShowsOnlyTheErrorLine)

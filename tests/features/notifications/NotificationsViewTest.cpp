@@ -17,6 +17,7 @@
 #include "features/Notifications/SystemNotifier.h"
 #include "shell/ProfilePopover.h"
 #include "support/AwaitTask.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/Navigator.h"
 #include "support/ProminentControl.h"
 #include "support/SearchModel.h"
@@ -28,7 +29,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,6 +173,22 @@ TEST_F(NotificationsViewTest, PlaceholderWhenEmptyEvenWithInvitations)
     EXPECT_FALSE(view->clearAllButton()->isEnabled());
     EXPECT_EQ(view->subtitle()->text(), QString());
     EXPECT_EQ(service.calls.first(), QStringLiteral("page:0:30"));
+}
+
+TEST_F(NotificationsViewTest, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "the progress row while a page loads",
+            [&](const SpinnerCheck& check) {
+                service.hold = true;
+                NotificationsView view(env());
+                view.resize(720, 520);
+                view.show();
+                QApplication::processEvents();
+                check(view.progressRow());
+                service.release();
+            } },
+    });
 }
 
 TEST_F(NotificationsViewTest, WhileLoadingTheListShowsInvitationsAndProgress)

@@ -15,6 +15,7 @@
 #include "features/Overview/OverviewHero.h"
 #include "features/Overview/RecentCard.h"
 #include "features/Overview/TagsCard.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
@@ -86,6 +87,23 @@ TEST_F(OverviewViewTest, ShowsTheSpinnerThenTheDashboardWithTheGroupAsSubtitle)
     ASSERT_TRUE(waitUntil([&] { return view.state() == OverviewView::State::Populated; }));
     EXPECT_EQ(view.subtitle(), "Home");
     EXPECT_EQ(view.title(), "Overview");
+}
+
+TEST_F(OverviewViewTest, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "the dashboard's first load",
+            [&](const SpinnerCheck& check) {
+                CannedReply never = json(200, kHomeDashboard);
+                never.ending = CannedReply::Ending::StallMidBody;
+                never.sentBodyBytes = 0;
+                fixture.service.routes["GET /users/u1/dashboard"] = never;
+                OverviewView view(fixture.env());
+                view.show();
+                ASSERT_EQ(view.state(), OverviewView::State::Loading);
+                check(view.findChild<QWidget*>(QStringLiteral("overviewSpinner")));
+            } },
+    });
 }
 
 TEST_F(OverviewViewTest, HeroAndStripFollowTheModeWithoutARequest)

@@ -5,8 +5,10 @@
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptReviewForm.h"
+#include "features/ReceiptScan/ReceiptSaveProgress.h"
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 #include "support/TitleBarClose.h"
@@ -28,6 +30,7 @@
 using namespace pennafor;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
+using pennafor::testing::SpinnerCheck;
 
 namespace {
 
@@ -130,6 +133,49 @@ TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
     EXPECT_FALSE(sheet.isVisible());
     ASSERT_TRUE(test::waitUntil(
         [&] { return s.count("DELETE /receipt-scans/" + sheet.flow()->attempt().scanID.toUtf8()) == 1; }));
+}
+
+TEST(ReceiptScanSheet, ProgressIndicatorsAreSmallSpinners)
+{
+    CannedReply never = json(200, "{}");
+    never.ending = CannedReply::Ending::StallMidBody;
+    never.sentBodyBytes = 0;
+    // Sending a photo or loading a batch, with the sheet's indicator of that state.
+    const auto sending = [&](const char* name, const SpinnerCheck& check) {
+        SignedInService s;
+        s.routes.insert("POST /receipt-scans", never);
+        QTemporaryDir dir;
+        ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
+        sendAPhoto(sheet, dir);
+        ASSERT_EQ(sheet.pageName(), "sending");
+        check(pennafor::testing::shownChild(&sheet, QString::fromLatin1(name)));
+    };
+    const auto batchLoading = [&](const char* name, const SpinnerCheck& check) {
+        SignedInService s;
+        s.routes.insert("GET /receipt-scans/s1/events", never);
+        ReceiptScanSheet sheet(*s.session, ReceiptScanMode::batch("s1", "g1"), [](const ReceiptSaveOutcome&) {});
+        sheet.show();
+        ASSERT_TRUE(sheet.flow()->batchLoading());
+        check(pennafor::testing::shownChild(&sheet, QString::fromLatin1(name)));
+    };
+    pennafor::testing::expectSpinners({
+        { "header: sending", [&](const SpinnerCheck& check) { sending("receipt-header-spinner", check); } },
+        { "sending step: \"Reading the receipt…\"",
+            [&](const SpinnerCheck& check) { sending("receipt-send-spinner", check); } },
+        { "header: a batch loading",
+            [&](const SpinnerCheck& check) { batchLoading("receipt-header-spinner", check); } },
+        { "review: a batch loading, centred",
+            [&](const SpinnerCheck& check) { batchLoading("receipt-review-spinner", check); } },
+        { "save progress: the running step",
+            [](const SpinnerCheck& check) {
+                for (const auto step : { ReceiptSaveProgress::Step::Saving, ReceiptSaveProgress::Step::Placing }) {
+                    ReceiptSaveProgress progress;
+                    progress.setState(3, step, false);
+                    progress.show();
+                    check(progress.findChild<QWidget*>(QStringLiteral("spinner")));
+                }
+            } },
+    });
 }
 
 TEST(ReceiptScanSheet, TheCloseButtonOnAScansReviewGoesBackKeepingTheScanAndTheEdits)

@@ -2,6 +2,7 @@
 #include "core/Format.h"
 #include "design/InlineFailure.h"
 #include "features/Reports/DataExportSheet.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
 
@@ -154,6 +155,35 @@ TEST_F(DataExportTest, ObserverOnlyAndFailedListsOfferNothing)
     EXPECT_EQ(
         failed->findChild<QLabel*>("noGroups")->text(), "No exportable groups — export is a contributor privilege.");
     EXPECT_TRUE(failed->model()->groups().isEmpty());
+}
+
+TEST_F(DataExportTest, ProgressIndicatorsAreSmallSpinners)
+{
+    CannedReply never { 200, "[]", "application/json", {} };
+    never.ending = CannedReply::Ending::StallMidBody;
+    never.sentBodyBytes = 0;
+    expectSpinners({
+        { "groups: \"Loading…\"",
+            [&](const SpinnerCheck& check) {
+                routes["GET /users/me/export/groups"] = never;
+                DataExportSheet sheet(*api);
+                sheet.show();
+                QCoreApplication::processEvents();
+                ASSERT_FALSE(sheet.model()->groupsLoaded());
+                check(sheet.findChild<QWidget*>(QStringLiteral("groupsSpinner")));
+                routes["GET /users/me/export/groups"] = CannedReply { 200, kGroups, "application/json", {} };
+            } },
+        { "bar: \"Preparing archive…\"",
+            [&](const SpinnerCheck& check) {
+                routes["POST /users/me/export"] = never;
+                location.answer = dir.filePath("export.zip");
+                auto sheet = open();
+                QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+                ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->isRendering(); }));
+                QCoreApplication::processEvents();
+                check(sheet->findChild<QWidget*>(QStringLiteral("exportSpinner")));
+            } },
+    });
 }
 
 TEST_F(DataExportTest, CancelAndExportStandApartAsInTheOtherSheets)

@@ -2,6 +2,7 @@
 #include "core/Format.h"
 #include "design/InlineFailure.h"
 #include "features/Reports/ReportExportSheet.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/NamedRecords.h"
 #include "support/ProminentControl.h"
 
@@ -183,6 +184,25 @@ protected:
     QString path() const { return dir.filePath("report.pdf"); }
     QTemporaryDir dir;
 };
+
+TEST_F(ReportSheetTest, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "bar: \"Rendering…\"",
+            [&](const SpinnerCheck& check) {
+                CannedReply never { 200, QByteArray(), "application/pdf", {} };
+                never.ending = CannedReply::Ending::StallMidBody;
+                never.sentBodyBytes = 0;
+                routes["GET /groups/g1/reporting/events/pdf"] = never;
+                location.answer = path();
+                auto sheet = open(Navigator::ExportSheet::forDay("2026-03-03"));
+                QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+                ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->isRendering(); }));
+                QCoreApplication::processEvents();
+                check(sheet->findChild<QWidget*>(QStringLiteral("exportSpinner")));
+            } },
+    });
+}
 
 TEST_F(ReportSheetTest, TagReportWithoutATagCannotExport)
 {

@@ -7,6 +7,7 @@
 #include "features/Events/EventsSheets.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"
+#include "support/BusySpinnerCheck.h"
 #include "support/HeardNotices.h"
 #include "support/Navigator.h"
 
@@ -131,6 +132,36 @@ TEST(GlobalSearchView, HintResultsAndPlaceholderRules)
     EXPECT_FALSE(f.view->showsProgress());
     EXPECT_EQ(f.view->content(), Content::Placeholder);
     EXPECT_TRUE(f.view->placeholderText()->text().contains("qq"));
+}
+
+TEST(GlobalSearchView, ProgressIndicatorsAreSmallSpinners)
+{
+    expectSpinners({
+        { "field row: searching",
+            [](const SpinnerCheck& check) {
+                ViewFixture f;
+                f.service.hold = true;
+                f.typeInView(QStringLiteral("qq"));
+                ASSERT_TRUE(f.view->search().isSearching());
+                check(f.view->findChild<QWidget*>(QStringLiteral("searchSpinner")));
+                f.service.releaseAll();
+            } },
+        { "events column: a further page loading",
+            [](const SpinnerCheck& check) {
+                ViewFixture f;
+                f.service.pages[FakeSearchService::key("g1", "ab", 0)] = searchEvents("e", 30);
+                f.typeInView(QStringLiteral("ab"));
+                ASSERT_TRUE(test::waitUntil([&] { return f.view->search().hasMoreEvents(); }));
+                f.service.hold = true;
+                QScrollArea* events = f.view->columns()->scrollArea(SearchColumns::Column::Events);
+                ASSERT_TRUE(test::waitUntil([&] { return events->verticalScrollBar()->maximum() > 0; }));
+                events->ensureWidgetVisible(f.view->columns()->rows(SearchColumns::Column::Events).last());
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(f.view->columns()->showsLoadingRow());
+                check(f.view->findChild<QWidget*>(QStringLiteral("loadingMoreSpinner")));
+                f.service.releaseAll();
+            } },
+    });
 }
 
 TEST(GlobalSearchView, LocalColumnsFollowTheTextBeforeTheEventsDo)

@@ -1,9 +1,12 @@
 #include "SettingsTestSupport.h"
 #include "design/InlineFailure.h"
 #include "features/Settings/AccountPane.h"
+#include "features/Settings/GeneralPane.h"
+#include "features/Settings/InterfaceLanguage.h"
 #include "features/Settings/NotificationsPane.h"
 #include "features/Settings/SettingsView.h"
 #include "features/Settings/SignedOutSettingsPane.h"
+#include "support/BusySpinnerCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +45,50 @@ TEST_F(PanesTest, TheWindowFollowsTheSessionAndLoadsMissingPreferences)
     ASSERT_TRUE(waitUntil([&] { return session->state() == Session::State::SignedOut; }));
     QCoreApplication::processEvents();
     EXPECT_NE(qobject_cast<SignedOutSettingsPane*>(view.tabs()->widget(1)), nullptr);
+}
+
+TEST_F(PanesTest, ProgressIndicatorsAreSmallSpinners)
+{
+    const InterfaceLanguage english([] { return QStringList { QStringLiteral("en-US") }; });
+    // In this order: without the preferences, then with them, then with the currencies held back.
+    expectSpinners({
+        { "general: in place of the preference sections",
+            [&](const SpinnerCheck& check) {
+                signIn(false);
+                GeneralPane pane(*session, env, english);
+                pane.show();
+                check(pane.preferencesSpinner());
+            } },
+        { "notifications: in place of the switches",
+            [&](const SpinnerCheck& check) {
+                signIn(false);
+                NotificationsPane pane(*session, nullptr);
+                pane.show();
+                check(pane.preferencesSpinner());
+            } },
+        { "notifications: the permission not known yet",
+            [&](const SpinnerCheck& check) {
+                signIn();
+                NotificationsPane pane(*session, nullptr);
+                pane.show();
+                ASSERT_EQ(pane.permissionPage(), QStringLiteral("spinner"));
+                check(pane.findChild<QWidget*>(QStringLiteral("permission"))
+                          ->findChild<QWidget*>(QStringLiteral("spinner")));
+            } },
+        { "general: \"Loading currencies…\"",
+            [&](const SpinnerCheck& check) {
+                routes["GET /currencies"] = answer(200, "[]");
+                signIn();
+                CannedReply never = answer(200, "[]");
+                never.ending = CannedReply::Ending::StallMidBody;
+                never.sentBodyBytes = 0;
+                routes["GET /currencies"] = never;
+                GeneralPane pane(*session, env, english);
+                pane.show();
+                ASSERT_TRUE(pane.currencyLoadingRow()->isVisible());
+                check(pane.currencyLoadingRow()->findChild<QWidget*>(QStringLiteral("spinner")));
+            } },
+    });
 }
 
 TEST_F(PanesTest, PermissionMapsToItsControl)
