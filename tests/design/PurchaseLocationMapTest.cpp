@@ -163,7 +163,6 @@ TEST(PurchaseLocationMap, AsksForTheTilesAroundThePlaceAndPaintsThem)
     ASSERT_EQ(canvas->width(), 400);
 
     ASSERT_TRUE(test::waitUntil([&] { return tiles.server.requests.size() == 6 && use.settled(); }, 10000));
-    QTest::qWait(20);
     QStringList asked;
     for (const auto& request : tiles.server.requests)
         asked.append(QString::fromLatin1(request.target));
@@ -172,13 +171,17 @@ TEST(PurchaseLocationMap, AsksForTheTilesAroundThePlaceAndPaintsThem)
         QStringList({ "/tiles/15/17436/11371.png", "/tiles/15/17436/11372.png", "/tiles/15/17437/11371.png",
             "/tiles/15/17437/11372.png", "/tiles/15/17438/11371.png", "/tiles/15/17438/11372.png" }));
 
-    const QImage shot = canvas->grab().toImage();
-    const qreal ratio = shot.devicePixelRatio();
-    const auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
-    EXPECT_TRUE(closeColours(pixel(20, 20), tileColor(17436, 11371)));
-    EXPECT_TRUE(closeColours(pixel(380, 20), tileColor(17438, 11371)));
-    EXPECT_TRUE(closeColours(pixel(200, 140), tileColor(17437, 11372))); // under the marker
-    EXPECT_TRUE(closeColours(pixel(20, 140), tileColor(17436, 11372)));
+    // Tiles are decoded off the GUI thread, so they are painted a little
+    // after their replies end.
+    const auto shows = [canvas](int x, int y, QColor color) {
+        const QImage shot = canvas->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        return closeColours(shot.pixelColor(int(x * ratio), int(y * ratio)), color);
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return shows(20, 20, tileColor(17436, 11371)); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(380, 20, tileColor(17438, 11371)); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(200, 140, tileColor(17437, 11372)); }, 10000)); // under the marker
+    EXPECT_TRUE(test::waitUntil([&] { return shows(20, 140, tileColor(17436, 11372)); }, 10000));
     // A resize that keeps the zoom asks for nothing new.
     map.resize(380, 180);
     QTest::qWait(50);
@@ -274,8 +277,28 @@ TEST(Screenshots, PurchaseLocationMapInLightAndDark)
                 new PurchaseLocationMap(kLatitude, kLongitude, QStringLiteral("Marienplatz 1, 80331 München"), 150));
             host.resize(420, 420);
             host.show();
+            // Until the event loop runs no tile has come: the map is plain.
+            auto* canvas = host.findChild<QWidget*>("purchase-location-map");
+            ASSERT_TRUE(canvas);
+            const QImage plain = canvas->grab().toImage();
             ASSERT_TRUE(
                 test::waitUntil([&] { return tiles.server.requests.size() >= before + 6 && use.settled(); }, 10000));
+            // Tiles are decoded off the GUI thread and painted a little after
+            // their replies end: the corners and the middle show them.
+            const auto showsTiles = [&] {
+                const QImage shot = canvas->grab().toImage();
+                const qreal ratio = shot.devicePixelRatio();
+                const int right = canvas->width() - 20;
+                const int bottom = canvas->height() - 10;
+                for (const QPoint at : { QPoint(20, 20), QPoint(right, 20), QPoint(20, bottom), QPoint(right, bottom),
+                         QPoint(canvas->width() / 2, 20), QPoint(canvas->width() / 2, bottom) }) {
+                    const QPoint pixel(int(at.x() * ratio), int(at.y() * ratio));
+                    if (shot.pixelColor(pixel) == plain.pixelColor(pixel))
+                        return false;
+                }
+                return true;
+            };
+            ASSERT_TRUE(test::waitUntil(showsTiles, 10000));
         }
         // Offline: no tiles at all.
         UseTiles none(QString {});

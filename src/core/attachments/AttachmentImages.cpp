@@ -1,7 +1,6 @@
 #include "core/attachments/AttachmentImages.h"
 
 #include "core/api/APIClient.h"
-#include "core/attachments/JpegScans.h"
 #include "core/attachments/PhotoReader.h"
 #include "core/files/PrivateFolder.h"
 
@@ -73,11 +72,6 @@ Entry entryAt(const QString& path)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() ? Entry::OwnFile : Entry::Other;
 }
 
-bool tooManyPixels(const QSize& size)
-{
-    return qint64(size.width()) * size.height() > AttachmentImages::kMaxPhotoPixels;
-}
-
 /// `size` scaled down so that its shorter side is `side`; unchanged when
 /// that side is no longer.
 QSize coveringSize(const QSize& size, int side)
@@ -105,44 +99,9 @@ QRect middleOf(const QSize& size)
 
 } // namespace
 
-QImage AttachmentImages::fromElsewhere(const QByteArray& bytes, const PrepareReader& prepare)
-{
-    if (JpegScans::count(bytes, kMaxJpegScans) > kMaxJpegScans)
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage image;
-    if (reader.canRead()) {
-        const QSize stored = reader.size();
-        if (tooManyPixels(stored))
-            return {};
-        if (stored.isValid())
-            prepare(reader, stored);
-        image = reader.read();
-    }
-    // A format Qt has no reader for, such as a phone's HEIC photo: its header
-    // is asked first too, and nothing is decoded above the bound.
-    if (image.isNull()) {
-        if (const PhotoReader* other = PhotoReader::forBytes(bytes)) {
-            PhotoReader::Reading reading = other->decode(bytes, kMaxPhotoPixels);
-            if (tooManyPixels(reading.stated))
-                return {};
-            image = std::move(reading.image);
-        }
-    }
-    // A reader that tells no size before decoding is held to the same bound
-    // after it.
-    if (image.isNull() || tooManyPixels(image.size()))
-        return {};
-    return image;
-}
-
 QImage AttachmentImages::thumbnail(const QByteArray& bytes, int side)
 {
-    QImage image = fromElsewhere(bytes, [side](QImageReader& reader, const QSize& stored) {
+    QImage image = BoundedDecode::decode(bytes, [side](QImageReader& reader, const QSize& stored) {
         // Readers like JPEG's then decode a smaller picture to begin with.
         // Both are given in the stored orientation; the middle and the
         // shorter side are the same either way round.
@@ -176,7 +135,7 @@ QImage AttachmentImages::preview(const QString& path, const QSize& box)
     // The stored orientation may be turned before it is shown: the photo is
     // decoded to fit the box's longer side either way round, then fitted.
     const int longer = std::max(box.width(), box.height());
-    QImage image = fromElsewhere(file.readAll(), [longer](QImageReader& reader, const QSize& stored) {
+    QImage image = BoundedDecode::decode(file.readAll(), [longer](QImageReader& reader, const QSize& stored) {
         if (stored.width() > longer || stored.height() > longer)
             reader.setScaledSize(stored.scaled(longer, longer, Qt::KeepAspectRatio));
     });

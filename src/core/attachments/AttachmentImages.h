@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/images/BoundedDecode.h"
 #include "core/models/EventDTO.h"
 
 #include <QCache>
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QImageReader;
 
 namespace pennafor {
 
@@ -94,27 +93,14 @@ public:
     /// The edge, in points, that a kept image's shorter side covers: the
     /// largest frame a photo fills (the event details' 64 × 48 thumbnail).
     static constexpr int kThumbnailEdge = 64;
-    /// A photo whose header states more pixels than this is not decoded, and
-    /// its thumbnail keeps the placeholder: even a scaled decode reads all of
-    /// a photo's data, and a progressive JPEG holds all of it at once. One
-    /// whose format tells no size beforehand is dropped once decoded. This
-    /// holds whatever Qt's bound on decoded pictures (`ImageDecodeLimit`).
-    static constexpr qint64 kMaxPhotoPixels = 50'000'000;
-    /// A JPEG of more scans than this is not decoded either: a progressive
-    /// decoder passes over the whole picture once per scan. The service takes
-    /// no more in a photo; one the app writes has about ten.
-    static constexpr int kMaxJpegScans = 64;
+    /// A photo whose header states more pixels than this keeps the
+    /// placeholder, as does a JPEG of more scans than `kMaxJpegScans`: the
+    /// bounds of every picture from elsewhere (`BoundedDecode`).
+    static constexpr qint64 kMaxPhotoPixels = BoundedDecode::kMaxPixels;
+    static constexpr int kMaxJpegScans = BoundedDecode::kMaxJpegScans;
 
 private:
     class Flight;
-
-    /// Given a photo's reader and the size its header states, asks for a
-    /// smaller picture where the reader can decode one.
-    using PrepareReader = std::function<void(QImageReader& reader, const QSize& stored)>;
-    /// A photo from another member or the service, decoded under the bounds:
-    /// null when it is no image, states more than `kMaxPhotoPixels` (or has
-    /// them once decoded), or is a JPEG of more than `kMaxJpegScans` scans.
-    static QImage fromElsewhere(const QByteArray& bytes, const PrepareReader& prepare);
 
     QCoro::Task<void> fetch(std::shared_ptr<Flight> flight, QString path);
     bool ensureFolder() const;

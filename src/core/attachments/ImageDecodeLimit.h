@@ -6,7 +6,7 @@ namespace pennafor::ImageDecodeLimit {
 /// decoded picture: room for the user's own phone photo of up to 67 million
 /// pixels, read whole before it is shrunk as formats without scaled decoding
 /// are. Photos from others are held to a lower bound of their own
-/// (`AttachmentImages::kMaxPhotoPixels`).
+/// (`BoundedDecode::kMaxPixels`).
 inline constexpr int kMegabytes = 256;
 
 /// Sets the bound for the whole process. Called once at start-up, before any

@@ -4,14 +4,19 @@
 #include "core/api/Config.h"
 #include "core/api/NetworkTransfer.h"
 #include "core/files/PrivateFolder.h"
+#include "core/images/BoundedDecode.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHashFunctions>
+#include <QImageReader>
 #include <QNetworkDiskCache>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +110,7 @@ MapTileSource::MapTileSource(QString urlTemplate, QString folder, QObject* paren
               : std::move(folder))
 {
     m_network.setTransferTimeout(0); // limits are applied per transfer
+    m_decoders.setMaxThreadCount(2);
 }
 
 MapTileSource::~MapTileSource()
@@ -177,6 +183,22 @@ void MapTileSource::clear()
         QDir(m_folder).removeRecursively();
 }
 
+QImage MapTileSource::decodeTile(const QByteArray& bytes)
+{
+    // Every tile is drawn kTileSize pixels square: a larger one is decoded
+    // smaller where the reader can, and scaled down after otherwise.
+    const QSize tile(MapGeometry::kTileSize, MapGeometry::kTileSize);
+    const auto exceeds
+        = [&tile](const QSize& size) { return size.width() > tile.width() || size.height() > tile.height(); };
+    QImage image = BoundedDecode::decode(bytes, [&tile, &exceeds](QImageReader& reader, const QSize& stored) {
+        if (exceeds(stored))
+            reader.setScaledSize(stored.scaled(tile, Qt::KeepAspectRatio));
+    });
+    if (!image.isNull() && exceeds(image.size()))
+        image = image.scaled(tile, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 QCoro::Task<QImage> MapTileSource::tile(TileKey key, const QObject* owner)
 {
     const QUrl url = tileURL(m_template, key.wrapped());
@@ -188,15 +210,26 @@ QCoro::Task<QImage> MapTileSource::tile(TileKey key, const QObject* owner)
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     // The server's own caching rules decide between the kept copy and a new one.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    QPointer<MapTileSource> self(this);
+    const QPointer<const QObject> ownerGuard(owner);
+    TransferReply reply;
     try {
         auto sending = sendTransfer(m_network, request, QByteArrayLiteral("GET"), std::nullopt, {}, owner);
-        const TransferReply reply = co_await sending;
-        if (reply.status != 200)
-            co_return QImage();
-        co_return QImage::fromData(reply.data);
+        reply = co_await sending;
     } catch (const TransportError&) {
         co_return QImage();
     }
+    if (reply.status != 200 || !self || (owner && !ownerGuard))
+        co_return QImage();
+    // The worker gets the bytes and gives back the image, nothing else; the
+    // source's destructor waits for it. Nothing of the source is touched
+    // after it.
+    QFuture<QImage> decoding = QtConcurrent::run(&m_decoders, m_decode, std::move(reply.data));
+    QImage image = co_await decoding;
+    // The owner went while the tile was decoded: nobody waits for it.
+    if (owner && !ownerGuard)
+        co_return QImage();
+    co_return image;
 }
 
 } // namespace pennafor

@@ -7,9 +7,12 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
+
+#include <functional>
 
 namespace pennafor {
 
@@ -46,9 +49,16 @@ QList<TileKey> covering(QPointF centre, QSizeF view, int zoom);
 /// under the cache location and follow the server's cache headers, so a tile
 /// is asked for again only once the server's lifetime for it has passed.
 /// Requests name the app in "User-Agent" and carry no credentials.
+///
+/// A tile server may send any picture, so replies are decoded on worker
+/// threads under the bounds of every picture from elsewhere, no larger than
+/// a tile is drawn, and only the image comes back to the GUI thread.
 class MapTileSource : public QObject {
     Q_OBJECT
 public:
+    /// Turns a reply's bytes into a tile; runs on a worker thread.
+    using Decoder = std::function<QImage(const QByteArray& bytes)>;
+
     /// `urlTemplate` holds "{z}", "{x}" and "{y}"; an empty one fetches nothing.
     /// `folder` keeps the tiles; by default "pennafor2-map-tiles" under the
     /// cache location.
@@ -66,9 +76,19 @@ public:
     static QUrl tileURL(const QString& urlTemplate, const TileKey& key);
 
     /// The tile as an image, or a null image when it cannot be had (offline,
-    /// an error status, a refused address, data that is no image). When
-    /// `owner` goes first, its request is dropped and a null image returned.
+    /// an error status, a refused address, data that is no image or too large
+    /// a picture). When `owner` goes first, its request is dropped and a null
+    /// image returned.
     QCoro::Task<QImage> tile(TileKey key, const QObject* owner);
+
+    /// A tile server's reply as an image of at most `MapGeometry::kTileSize`
+    /// pixels a side, decoded no larger where the format allows; null when
+    /// the bytes are no image or exceed `BoundedDecode`'s bounds. Runs on any
+    /// thread.
+    static QImage decodeTile(const QByteArray& bytes);
+    /// Tests only: replies are decoded by `decoder` instead of `decodeTile`,
+    /// still on the worker threads.
+    void setDecoder(Decoder decoder) { m_decode = std::move(decoder); }
 
     QString folder() const { return m_folder; }
     static QByteArray userAgent();
@@ -84,6 +104,9 @@ private:
     QString m_folder;
     QNetworkAccessManager m_network { this };
     bool m_cacheTried = false;
+    Decoder m_decode = &MapTileSource::decodeTile;
+    /// Two at a time, as for photos: each decode holds its picture's data.
+    QThreadPool m_decoders;
 };
 
 } // namespace pennafor

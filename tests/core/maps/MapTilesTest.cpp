@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QLocale>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace pennafor;
@@ -30,9 +33,19 @@ QByteArray pngOf(QColor color)
     return pennafor::testing::filledImage(256, 256, color);
 }
 
-CannedReply tileReply(QByteArray cacheControl)
+/// A black-and-white PNG of `side` × `side` pixels: a few kilobytes, however
+/// many pixels its header states.
+QByteArray monochromePng(int side)
 {
-    CannedReply reply { 200, pngOf(QColor(0x20, 0x80, 0x40)), "image/png", {} };
+    QImage image(side, side, QImage::Format_Mono);
+    image.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    image.fill(1);
+    return pennafor::testing::encodedImage(image, "PNG");
+}
+
+CannedReply tileReply(QByteArray cacheControl, QByteArray body = pngOf(QColor(0x20, 0x80, 0x40)))
+{
+    CannedReply reply { 200, std::move(body), "image/png", {} };
     // As tile servers do, the reply is dated.
     reply.headers.append({ "Date",
         QLocale::c()
@@ -268,4 +281,69 @@ TEST(MapTileSource, ARequestWhoseOwnerGoesIsDropped)
     ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000)); // long before any time limit
     EXPECT_TRUE(test::awaitTask(task).isNull());
     EXPECT_TRUE(test::waitUntil([&] { return source.findChildren<QNetworkReply*>().isEmpty(); }, 5000));
+}
+
+TEST(MapTileSource, DecodesTilesOnAWorkerThread)
+{
+    LoopbackServer server;
+    server.setHandler([](const RecordedRequest&) { return tileReply("max-age=3600"); });
+    QTemporaryDir folder;
+    MapTileSource source(templateOn(server), folder.path());
+    std::atomic<QThread*> decodedOn = nullptr;
+    source.setDecoder([&decodedOn](const QByteArray& bytes) {
+        decodedOn = QThread::currentThread();
+        return MapTileSource::decodeTile(bytes);
+    });
+    QObject owner;
+    EXPECT_EQ(test::awaitTask(source.tile(kPlaceTile, &owner)).size(), QSize(256, 256));
+    ASSERT_NE(decodedOn.load(), nullptr);
+    EXPECT_NE(decodedOn.load(), QThread::currentThread());
+}
+
+TEST(MapTileSource, ATileIsDecodedAtTheSizeDrawnAndATooLargeOneNotAtAll)
+{
+    // 7072 × 7072 is just above the bound of 50 million pixels; the PNG is
+    // whole, and would decode to a 6 MB picture without the bound.
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QSize size; // 0 × 0: no image
+    };
+    const Case cases[] = {
+        { "a tile", pngOf(Qt::darkGreen), { 256, 256 } },
+        { "a high-density tile", pennafor::testing::filledImage(512, 512, Qt::darkGreen), { 256, 256 } },
+        { "a PNG stating too many pixels", monochromePng(7072), { 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.setHandler([&c](const RecordedRequest&) { return tileReply("no-store", c.body); });
+        QTemporaryDir folder;
+        MapTileSource source(templateOn(server), folder.path());
+        QObject owner;
+        EXPECT_EQ(test::awaitTask(source.tile(kPlaceTile, &owner)).size(), c.size);
+    }
+}
+
+TEST(MapTileSource, ATileWhoseOwnerGoesWhileItIsDecodedIsDropped)
+{
+    LoopbackServer server;
+    server.setHandler([](const RecordedRequest&) { return tileReply("max-age=3600"); });
+    QTemporaryDir folder;
+    MapTileSource source(templateOn(server), folder.path());
+    std::atomic<bool> decoding = false;
+    QSemaphore mayFinish;
+    source.setDecoder([&decoding, &mayFinish](const QByteArray& bytes) {
+        decoding = true;
+        // Bounded, so that a failed test still ends.
+        mayFinish.tryAcquire(1, 30000);
+        return MapTileSource::decodeTile(bytes);
+    });
+    auto owner = std::make_unique<QObject>();
+    auto task = source.tile(kPlaceTile, owner.get());
+    ASSERT_TRUE(test::waitUntil([&] { return decoding.load(); }, 10000));
+    owner.reset();
+    mayFinish.release();
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 10000));
+    EXPECT_TRUE(test::awaitTask(task).isNull());
 }
