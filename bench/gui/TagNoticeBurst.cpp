@@ -154,6 +154,10 @@ private:
             ++tagLoads;
             return json(tagsJson(tagCount));
         }
+        if (key.contains("/reporting/events/grouped"))
+            return json(R"({"totalCount":0,"items":[]})");
+        if (key.contains("/reporting/"))
+            return json("{}");
         return routes.value(key, json(R"({"error":"not_found","message":"No route"})", 404));
     }
 
@@ -298,9 +302,9 @@ int burst(AppSection section)
         for (int i = 0; i < kNoticesPerFrame && sent < notices; ++i, ++sent) {
             // The tag exists before its notice goes out.
             service.tagCount = kBaseTags + sent + 1;
+            const std::string tag = QStringLiteral("t%1").arg(kBaseTags + sent).toStdString();
             dispatcher.dispatch(change,
-                Json { { "action", 200 }, { "subjectEntityId", "t" + std::to_string(kBaseTags + sent) },
-                    { "groupId", "g1" }, { "actorUserId", "u2" } });
+                Json { { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" }, { "actorUserId", "u2" } });
         }
         if (sent >= notices)
             frames.stop();
