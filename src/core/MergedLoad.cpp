@@ -53,11 +53,6 @@ MergedLoad::~MergedLoad()
     m_state->ownerAlive = false;
 }
 
-bool MergedLoad::isRunning() const
-{
-    return m_state->running != nullptr;
-}
-
 QCoro::Task<> MergedLoad::request()
 {
     const std::shared_ptr<State> state = m_state;

@@ -25,8 +25,6 @@ public:
 
     /// Starts a run, or joins the one waiting behind the current run.
     QCoro::Task<> request();
-    /// Whether a run is going on.
-    bool isRunning() const;
 
 private:
     class Run;

@@ -102,9 +102,10 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         // A repeat within the window. A notification's could be counted twice
         // and is dropped; a change's goes out once the window closes, so the
         // last of quick successive changes is never lost.
-        if (type && !notification)
-            hold(
-                key, *type, *ping, std::chrono::ceil<std::chrono::milliseconds>(kDedupeWindow - (now - found.value())));
+        if (type && !notification) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(kDedupeWindow - (now - found.value()));
+            hold(key, *type, *ping, left);
+        }
         return;
     }
     if (const auto waiting = m_trailing.find(key); waiting != m_trailing.end())

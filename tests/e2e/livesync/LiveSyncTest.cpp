@@ -236,6 +236,10 @@ protected:
         annaSocket.reset();
         benEditorSocket.reset();
         benListenerSocket.reset();
+        // A repeat held back until its window closes may still go out while
+        // the loop runs below: it must not reach a client that is gone.
+        for (auto* dispatcher : { &annaDispatcher, &benEditorDispatcher, &benListenerDispatcher })
+            dispatcher->setEventFetcher({});
         if (benClient)
             benClient->abortRequests();
         annaClient.reset(); // its requests still running end as cancelled
