@@ -285,11 +285,21 @@ QCoro::Task<> ChartsStore::reloadTagIfNeeded()
 
 void ChartsStore::realtimeTick()
 {
+    detach(m_changeReloads.request());
+}
+
+QCoro::Task<> ChartsStore::reloadAfterChange()
+{
     m_cache.clear();
-    if (m_params)
-        detach(loadAll(*m_params));
-    if (m_selectedTagID && m_params)
-        detach(loadTag(*m_params, *m_selectedTagID));
+    if (!m_params)
+        co_return;
+    auto all = loadAll(*m_params);
+    std::optional<QCoro::Task<>> tag;
+    if (m_selectedTagID)
+        tag = loadTag(*m_params, *m_selectedTagID);
+    co_await std::move(all);
+    if (tag)
+        co_await std::move(*tag);
 }
 
 } // namespace pennafor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MergedLoad.h"
 #include "core/models/reports/CurrencyTotalsReportDTO.h"
 #include "core/models/reports/EventGroupsDTO.h"
 #include "core/models/reports/FlowReportDTO.h"
@@ -82,7 +83,8 @@ public:
     /// query is no longer current is dropped.
     QCoro::Task<> loadMoreEventGroups();
     QCoro::Task<> reloadTagIfNeeded();
-    /// Forgets every cached report and loads again.
+    /// Forgets every cached report and loads again. Ticks while a reload runs
+    /// share one more after it.
     void realtimeTick();
 
     /// The cache key of a report for `params`: members sorted, the measure in every key.
@@ -122,6 +124,7 @@ private:
     template <class T>
     std::optional<T> settle(const Outcome<T>& outcome, const QString& report);
     QCoro::Task<> loadTag(Params params, QString tagID);
+    QCoro::Task<> reloadAfterChange();
 
     void setFlag(bool& field, bool value, void (ChartsStore::*signal)());
     void setLoadError(const std::optional<QString>& error);
@@ -146,6 +149,7 @@ private:
     qint64 m_requestID = 0;
     qint64 m_tagRequestID = 0;
     bool m_loadingMore = false;
+    MergedLoad m_changeReloads { [this] { return reloadAfterChange(); } };
 };
 
 } // namespace pennafor

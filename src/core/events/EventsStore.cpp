@@ -599,6 +599,11 @@ void EventsStore::applyRemove(const QSet<QString>& ids, bool counting)
 
 QCoro::Task<> EventsStore::resyncWindow()
 {
+    return m_resyncs.request();
+}
+
+QCoro::Task<> EventsStore::fetchWindowAgain()
+{
     if (!m_groupID || m_highestLoadedPage < m_lowestLoadedPage)
         co_return;
     QPointer<EventsStore> self(this);

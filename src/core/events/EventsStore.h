@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MergedLoad.h"
 #include "core/events/DaySections.h"
 #include "core/events/EventsPageSource.h"
 #include "core/models/EventDTO.h"
@@ -116,7 +117,8 @@ public:
     // ---- Live changes
     void upsert(const EventDTO& event);
     void remove(const QSet<QString>& ids);
-    /// Fetches every page of the window and the count again.
+    /// Fetches every page of the window and the count again. Asked again
+    /// while one runs, one more follows it for all who asked meanwhile.
     QCoro::Task<> resyncWindow();
     /// DELETE "/transactions/<id>" through the store's source; throws its failure.
     QCoro::Task<> deleteEvent(QString id);
@@ -193,6 +195,8 @@ private:
         std::optional<EventDTO> upserted;
         QSet<QString> removed;
     };
+
+    QCoro::Task<> fetchWindowAgain();
 
     // Requests
     QString countPath(const QString& group) const;
@@ -309,6 +313,7 @@ private:
     bool m_resetPending = true; ///< the next window replacement resets the rows
     /// One journal per running resync: the live edits made while it runs.
     std::vector<std::shared_ptr<std::vector<ResyncEdit>>> m_journals;
+    MergedLoad m_resyncs { [this] { return fetchWindowAgain(); } };
 
     // Events in arrival order: chunks as they came (pages, single upserts),
     // addressed through slots.

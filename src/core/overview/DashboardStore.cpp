@@ -1,12 +1,12 @@
 #include "core/overview/DashboardStore.h"
 
+#include "core/DetachedTask.h"
 #include "core/IcuSupport.h"
 #include "core/api/APIClient.h"
 #include "core/api/APIError.h"
 #include "core/api/PathEncoding.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
-#include "core/DetachedTask.h"
 
 #include <QPointer>
 
@@ -105,7 +105,7 @@ bool DashboardStore::reloadsOn(DomainEventType type)
 void DashboardStore::apply(const DomainBroadcast& broadcast)
 {
     if (reloadsOn(broadcast.type))
-        detach(load());
+        detach(m_changeReloads.request());
 }
 
 int DashboardStore::offsetMinutes(const QDateTime& now)

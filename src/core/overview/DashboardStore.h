@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MergedLoad.h"
 #include "core/models/reports/DashboardDTO.h"
 #include "core/realtime/DomainBroadcast.h"
 
@@ -57,7 +58,8 @@ public:
     /// Loads the session's user and active group for the month.
     QCoro::Task<> load();
     QCoro::Task<> load(std::optional<QString> userID, std::optional<QString> groupID);
-    /// Reloads on changes of events, accounts and budgets and on a resync, in any group.
+    /// Reloads on changes of events, accounts and budgets and on a resync, in
+    /// any group; notices while a reload runs share one more after it.
     void apply(const DomainBroadcast& broadcast);
     static bool reloadsOn(DomainEventType type);
 
@@ -83,6 +85,7 @@ private:
     int m_running = 0;
     QString m_loadedKey;
     bool m_everLoaded = false;
+    MergedLoad m_changeReloads { [this] { return load(); } };
 };
 
 } // namespace pennafor

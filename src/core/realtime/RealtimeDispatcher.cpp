@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringBuilder>
+#include <QTimer>
 
 #include <cmath>
 
@@ -61,6 +62,9 @@ std::optional<RealtimePing> RealtimePing::fromWire(const Json& wire)
 RealtimeDispatcher::RealtimeDispatcher(QObject* parent)
     : QObject(parent)
     , m_now([] { return std::chrono::steady_clock::now(); })
+    , m_delay([](std::chrono::milliseconds wait, QObject* context, std::function<void()> action) {
+        QTimer::singleShot(wait, Qt::PreciseTimer, context, std::move(action));
+    })
 { }
 
 RealtimeDispatcher& RealtimeDispatcher::shared()
@@ -76,8 +80,8 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         return;
     const auto now = m_now();
 
-    // Repeats of one notice within the window are dropped. Deliveries are
-    // queued in time order, so pruning stops at the first one still inside.
+    // Deliveries are queued in time order, so pruning stops at the first one
+    // still inside the window.
     while (!m_deliveryOrder.empty() && now - m_deliveryOrder.front().first >= kDedupeWindow) {
         const auto& [at, oldKey] = m_deliveryOrder.front();
         const auto it = m_recentDeliveries.constFind(oldKey);
@@ -88,17 +92,29 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
     const QChar bar = QLatin1Char('|');
     QString key = kind % bar % QString::number(ping->action) % bar % ping->entityId.value_or(QString()) % bar
         % ping->groupId.value_or(QString()) % bar % ping->actorUserId.value_or(QString());
-    const auto found = m_recentDeliveries.constFind(key);
-    if (found != m_recentDeliveries.cend() && now - found.value() < kDedupeWindow)
-        return;
-    m_recentDeliveries.insert(key, now);
-    m_deliveryOrder.emplace_back(now, std::move(key));
-
     const auto type = DomainEvents::fromAction(ping->action);
+    const bool notification = kind == QLatin1String("notification");
+    if (!notification && type == DomainEventType::EventDeleted && ping->entityId)
+        forgetRepeatsOfDeletedEvent(*ping->entityId);
+
+    const auto found = m_recentDeliveries.constFind(key);
+    if (found != m_recentDeliveries.cend() && now - found.value() < kDedupeWindow) {
+        // A repeat within the window. A notification's could be counted twice
+        // and is dropped; a change's goes out once the window closes, so the
+        // last of quick successive changes is never lost.
+        if (type && !notification) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(kDedupeWindow - (now - found.value()));
+            hold(key, *type, *ping, left);
+        }
+        return;
+    }
+    if (const auto waiting = m_trailing.find(key); waiting != m_trailing.end())
+        waiting->waiting = false; // this delivery brings the change a held repeat would
+    noteDelivery(std::move(key), now);
     if (!type)
         return;
 
-    if (kind == QLatin1String("notification")) {
+    if (notification) {
         broadcast({ DomainEventType::Notification, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt });
         return;
     }
@@ -112,12 +128,58 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         broadcast(DomainBroadcast::resync(ping->groupId));
         return;
     }
+    deliver(*type, *ping);
+}
 
-    if (*type != DomainEventType::EventCreated && *type != DomainEventType::EventUpdated) {
-        broadcast({ *type, ping->groupId, ping->entityId, ping->actorUserId, std::nullopt });
+void RealtimeDispatcher::noteDelivery(QString key, std::chrono::steady_clock::time_point at)
+{
+    m_recentDeliveries.insert(key, at);
+    m_deliveryOrder.emplace_back(at, std::move(key));
+}
+
+void RealtimeDispatcher::deliver(DomainEventType type, const RealtimePing& ping)
+{
+    if (type != DomainEventType::EventCreated && type != DomainEventType::EventUpdated) {
+        broadcast({ type, ping.groupId, ping.entityId, ping.actorUserId, std::nullopt });
         return;
     }
-    hydrate(*type, *ping);
+    hydrate(type, ping);
+}
+
+void RealtimeDispatcher::hold(
+    const QString& key, DomainEventType type, const RealtimePing& ping, std::chrono::milliseconds left)
+{
+    const auto held = m_trailing.find(key);
+    if (held != m_trailing.end()) {
+        // Its timer is set already; the latest repeat is the one that goes.
+        *held = Trailing { type, ping, true };
+        return;
+    }
+    m_trailing.insert(key, Trailing { type, ping, true });
+    m_delay(left, this, [this, key] { deliverTrailing(key); });
+}
+
+void RealtimeDispatcher::deliverTrailing(const QString& key)
+{
+    const auto held = m_trailing.constFind(key);
+    if (held == m_trailing.cend())
+        return;
+    const Trailing trailing = held.value();
+    m_trailing.erase(held);
+    if (!trailing.waiting)
+        return;
+    // Not counted by the storm rule; repeats from here on wait for a new window.
+    noteDelivery(key, m_now());
+    deliver(trailing.type, trailing.ping);
+}
+
+void RealtimeDispatcher::forgetRepeatsOfDeletedEvent(const QString& entityId)
+{
+    for (Trailing& held : m_trailing) {
+        if ((held.type == DomainEventType::EventCreated || held.type == DomainEventType::EventUpdated)
+            && held.ping.entityId == entityId)
+            held.waiting = false;
+    }
 }
 
 QCoro::Task<> RealtimeDispatcher::hydrate(DomainEventType type, RealtimePing ping)

@@ -25,14 +25,18 @@ struct RealtimePing {
     static std::optional<RealtimePing> fromWire(const Json& wire);
 };
 
-/// Turns hub notices into app-wide broadcasts: drops repeats within 2.5 s,
-/// collapses storms of change notices into one resync, and fetches the full
-/// event for created and updated events.
+/// Turns hub notices into app-wide broadcasts: collapses storms of change
+/// notices into one resync and fetches the full event for created and updated
+/// events. A repeat of a notice within 2.5 s of its delivery is held back: a
+/// notification's is dropped, a change's goes out once when the 2.5 s are up
+/// (the latest of the repeats), so the last change always arrives.
 class RealtimeDispatcher : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using EventFetcher = std::function<QCoro::Task<EventDTO>(QString id)>;
+    /// Runs `action` once after the wait unless `context` is gone by then.
+    using Delay = std::function<void(std::chrono::milliseconds wait, QObject* context, std::function<void()> action)>;
 
     static constexpr std::chrono::milliseconds kDedupeWindow { 2500 };
     static constexpr std::chrono::milliseconds kStormWindow { 5000 };
@@ -45,6 +49,7 @@ public:
 
     void setEventFetcher(EventFetcher fetcher) { m_fetchEvent = std::move(fetcher); }
     void setClock(Clock clock) { m_now = std::move(clock); }
+    void setDelay(Delay delay) { m_delay = std::move(delay); }
 
     /// `kind` is the invocation's target ("change" or "notification"), `wire`
     /// its first argument.
@@ -57,15 +62,31 @@ Q_SIGNALS:
     void broadcasted(const pennafor::DomainBroadcast& broadcast);
 
 private:
+    /// The latest repeat of a change notice, waiting for its key's window to close.
+    struct Trailing {
+        DomainEventType type;
+        RealtimePing ping;
+        bool waiting = true; ///< false once a fresh delivery or a deletion made it moot
+    };
+
+    void deliver(DomainEventType type, const RealtimePing& ping);
+    void hold(const QString& key, DomainEventType type, const RealtimePing& ping, std::chrono::milliseconds left);
+    void deliverTrailing(const QString& key);
+    void forgetRepeatsOfDeletedEvent(const QString& entityId);
+    void noteDelivery(QString key, std::chrono::steady_clock::time_point at);
     QCoro::Task<> hydrate(DomainEventType type, RealtimePing ping);
 
     Clock m_now;
+    Delay m_delay;
     EventFetcher m_fetchEvent;
     /// Each delivered notice's key and when it went out, for the repeat rule.
     QHash<QString, std::chrono::steady_clock::time_point> m_recentDeliveries;
     /// The same deliveries in time order, pruned from the front.
     std::deque<std::pair<std::chrono::steady_clock::time_point, QString>> m_deliveryOrder;
     QList<std::chrono::steady_clock::time_point> m_recentTimes;
+    /// Per key, the repeat to deliver when its window closes; an entry stays
+    /// while its timer is set.
+    QHash<QString, Trailing> m_trailing;
 };
 
 } // namespace pennafor

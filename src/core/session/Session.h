@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MergedLoad.h"
 #include "core/api/Config.h"
 #include "core/models/CurrencyDTO.h"
 #include "core/models/CurrencyRateDTOs.h"
@@ -88,6 +89,9 @@ public:
     const std::optional<QString>& tagsLoadError() const { return m_tagsLoadError; }
 
     QCoro::Task<> reloadGroups();
+    /// Reloads the active group's accounts, tags and members. Calls made while
+    /// a reload runs share one more after it, and each resumes once a reload
+    /// that began after the call has ended.
     QCoro::Task<> loadGroupContext();
 
     std::optional<GroupDTO> activeGroup() const;
@@ -205,6 +209,7 @@ private:
     void handleExpiry();
     void onDomain(const DomainBroadcast& broadcast);
     void setState(State state);
+    QCoro::Task<> fetchGroupContext();
     void reportContextFailure(const char* part, const QString& text);
     std::optional<CurrencyDTO> currencyOfAccount(const std::optional<QString>& accountId) const;
     QCoro::Task<> runPreferenceSaves(QString userId);
@@ -236,6 +241,7 @@ private:
     std::optional<QString> m_tagsLoadError;
     std::optional<QString> m_activeGroupID;
     quint64 m_contextGeneration = 0;
+    MergedLoad m_contextLoads { [this] { return fetchGroupContext(); } };
     bool m_isAuthenticating = false;
     std::optional<QString> m_authError;
     QList<CurrencyDTO> m_currencies;

@@ -31,6 +31,8 @@ void Session::setActiveGroupID(const std::optional<QString>& id)
     if (m_activeGroupID == id)
         return;
     m_activeGroupID = id;
+    // A reload still running began for the group before: what it brings is dropped.
+    ++m_contextGeneration;
     Q_EMIT activeGroupIDChanged();
     QSettings settings;
     if (id)
@@ -66,13 +68,17 @@ void Session::reportContextFailure(const char* part, const QString& text)
 
 QCoro::Task<> Session::loadGroupContext()
 {
+    return m_contextLoads.request();
+}
+
+QCoro::Task<> Session::fetchGroupContext()
+{
     if (!m_activeGroupID)
         co_return;
     QPointer<Session> self(this);
     const QString groupId = *m_activeGroupID;
     const quint64 generation = ++m_contextGeneration;
-    // Replies for a group that is no longer active, or of a load that a newer
-    // one replaced, are dropped.
+    // Replies of a load begun before the active group last changed are dropped.
     auto current = [&] { return self && m_contextGeneration == generation && m_activeGroupID == groupId; };
 
     auto accounts = m_api.accounts(groupId);

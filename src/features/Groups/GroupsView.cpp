@@ -1,6 +1,7 @@
 #include "features/Groups/GroupsView.h"
 
 #include "core/AppNotices.h"
+#include "core/DetachedTask.h"
 #include "core/Format.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
@@ -205,14 +206,17 @@ void GroupsView::onDomain(const DomainBroadcast& broadcast)
 {
     if (broadcast.type != DomainEventType::GroupChanged && broadcast.type != DomainEventType::Resync)
         return;
+    detach(m_changeReloads.request());
+}
+
+QCoro::Task<> GroupsView::reloadAfterChange()
+{
     QPointer<GroupsView> self(this);
     QPointer<Session> session(m_session);
-    [](QPointer<GroupsView> self, QPointer<Session> session) -> QCoro::Task<> {
-        if (session)
-            co_await session->loadGroupContext();
-        if (self)
-            co_await self->loadInvitations();
-    }(self, session);
+    if (session)
+        co_await session->loadGroupContext();
+    if (self)
+        co_await self->loadInvitations();
 }
 
 QCoro::Task<> GroupsView::loadInvitations()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MergedLoad.h"
 #include "core/models/GroupDTO.h"
 #include "core/models/InvitationDTO.h"
 #include "support/AppSection.h"
@@ -93,6 +94,7 @@ public:
 private:
     void scheduleRender();
     void onDomain(const DomainBroadcast& broadcast);
+    QCoro::Task<> reloadAfterChange();
     void onGroupChanged();
     QMessageBox* ask(const QString& title, const QString& message, const QString& confirm, const QString& symbol,
         bool destructive, std::function<void()> onConfirm, std::function<void()> onClose);
@@ -112,6 +114,8 @@ private:
     std::optional<QString> m_inviteCopied;
     std::optional<QString> m_error;
     quint64 m_invitationsGeneration = 0;
+    /// Group changes and resyncs come in bursts: one reload runs, one waits.
+    MergedLoad m_changeReloads { [this] { return reloadAfterChange(); } };
     bool m_renderQueued = false;
 
     QWidget* m_page = nullptr;

@@ -297,6 +297,14 @@ TEST_F(ChartsStoreTest, RealtimeTickEmptiesTheCacheAndReloads)
     load(params());
     store->realtimeTick();
     ASSERT_TRUE(waitUntil([&] { return reportRequests() == 14 && !store->refreshing(); }));
+
+    // A burst of ticks while one reload runs shares one more reload.
+    delayTo = "2025-01-31";
+    for (int i = 0; i < 5; ++i)
+        store->realtimeTick();
+    ASSERT_TRUE(waitUntil([&] { return reportRequests() >= 28 && !store->refreshing(); }));
+    pause(700); // any further reload would have asked by now
+    EXPECT_EQ(reportRequests(), 28);
 }
 
 TEST_F(ChartsStoreTest, AStoreDeletedMidLoadPublishesNothing)

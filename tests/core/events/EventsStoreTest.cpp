@@ -425,6 +425,31 @@ TEST(EventsStoreTest, ResyncFailsReplacedOrRacingADelete)
     }
 }
 
+// A storm of change notices asks for a resync again and again: while one
+// runs, every further ask shares one more, which reads what changed meanwhile.
+TEST(EventsStoreTest, ResyncsAskedForWhileOneRunsShareOneMore)
+{
+    Fixture f;
+    f.server.events = eventsBack(30);
+    f.load();
+    const qsizetype before = f.server.paths.size();
+    f.server.hold = true;
+    std::vector<QCoro::Task<>> resyncs;
+    for (int i = 0; i < 6; ++i)
+        resyncs.push_back(f.store->resyncWindow());
+    // The service changes while the first one runs.
+    f.server.events = eventsBack(31);
+    f.server.hold = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        f.server.releaseAll();
+        return f.store->visibleCount() == 31 && f.server.held() == 0;
+    }));
+    for (auto& resync : resyncs)
+        test::awaitVoid(std::move(resync));
+    // Two rounds of one page and the count.
+    EXPECT_EQ(f.server.paths.mid(before).size(), 4) << f.server.paths.mid(before).join(u' ').toStdString();
+}
+
 TEST(EventsStoreTest, LookUpsCountRowsLikeTheTable)
 {
     Fixture f;

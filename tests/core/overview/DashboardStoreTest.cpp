@@ -154,6 +154,16 @@ TEST_F(DashboardStoreTest, LiveKindsThatReload)
     store.apply(other);
     EXPECT_TRUE(waitUntil([&] { return !store.isLoading(); }));
     EXPECT_EQ(service.count("GET /users/u1/dashboard"), before + 1);
+
+    // A burst of account changes while a reload runs shares one more reload.
+    service.routes["GET /users/u1/dashboard"] = delayed(json(200, home), 200);
+    other.type = DomainEventType::AccountChanged;
+    for (int i = 0; i < 6; ++i)
+        store.apply(other);
+    EXPECT_TRUE(
+        waitUntil([&] { return service.count("GET /users/u1/dashboard") >= before + 3 && !store.isLoading(); }));
+    test::pause(400); // a further reload would have asked by now
+    EXPECT_EQ(service.count("GET /users/u1/dashboard"), before + 3);
 }
 
 TEST_F(DashboardStoreTest, LoadsOnlyWhenTheKeyChanges)

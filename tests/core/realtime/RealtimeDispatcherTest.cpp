@@ -1,6 +1,11 @@
 #include "core/realtime/RealtimeDispatcher.h"
 
+#include <QHash>
+#include <QPointer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pennafor;
 using namespace std::chrono_literals;
@@ -168,3 +173,182 @@ TEST_F(DispatcherTest, AFailedHydrationLogsNoBodyText)
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[1].type, DomainEventType::Resync);
 }
+
+// ---- Repeats within the window: dropped for notifications, delivered once
+// when the window closes for every change notice.
+
+namespace {
+
+/// One hub notice at a moment of the test's clock; `state` is what the service
+/// holds for the entity from then on (what a fetch of it gives).
+struct Notice {
+    int atMs;
+    const char* kind;
+    int action;
+    const char* entity;
+    const char* state = nullptr;
+};
+
+/// One broadcast: its kind, entity, when it went out and the fetched event's subject.
+struct Heard {
+    DomainEventType type;
+    const char* entity;
+    int atMs;
+    const char* subject = nullptr;
+};
+
+struct RepeatCase {
+    const char* name;
+    std::vector<Notice> notices;
+    std::vector<Heard> heard;
+};
+
+/// Timers of the dispatcher that run when the test's clock passes them.
+class ManualTimers {
+public:
+    RealtimeDispatcher::Delay delay(const std::chrono::steady_clock::time_point& now)
+    {
+        return [this, &now](std::chrono::milliseconds wait, QObject* context, std::function<void()> action) {
+            m_pending.push_back({ now + wait, QPointer<QObject>(context), std::move(action) });
+        };
+    }
+
+    /// Moves `now` on to `to`, running each timer at its own moment, in order.
+    void runUntil(std::chrono::steady_clock::time_point& now, std::chrono::steady_clock::time_point to)
+    {
+        for (;;) {
+            auto next = std::min_element(
+                m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+            if (next == m_pending.end() || next->due > to)
+                break;
+            Pending due = std::move(*next);
+            m_pending.erase(next);
+            now = std::max(now, due.due);
+            if (due.context)
+                due.action();
+        }
+        now = std::max(now, to);
+    }
+
+private:
+    struct Pending {
+        std::chrono::steady_clock::time_point due;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    std::vector<Pending> m_pending;
+};
+
+class DispatcherRepeats : public ::testing::TestWithParam<RepeatCase> {
+protected:
+    void SetUp() override
+    {
+        dispatcher.setClock([this] { return now; });
+        dispatcher.setDelay(timers.delay(now));
+        dispatcher.setEventFetcher([this](QString id) -> QCoro::Task<EventDTO> {
+            if (!state.contains(id))
+                throw std::runtime_error("not found");
+            EventDTO e;
+            e.id = id;
+            e.subject = state.value(id);
+            co_return e;
+        });
+        QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher, [this](const DomainBroadcast& b) {
+            heard.append({ b.type, b.entityId.value_or(QString()), int((now - start) / 1ms),
+                b.event ? b.event->subject : QString() });
+        });
+    }
+
+    struct Seen {
+        DomainEventType type;
+        QString entity;
+        int atMs;
+        QString subject;
+        bool operator==(const Seen&) const = default;
+    };
+
+    const std::chrono::steady_clock::time_point start {};
+    std::chrono::steady_clock::time_point now {};
+    ManualTimers timers;
+    RealtimeDispatcher dispatcher;
+    QHash<QString, QString> state;
+    QList<Seen> heard;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+} // namespace
+
+TEST_P(DispatcherRepeats, EachRepeatWithinTheWindowIsDeliveredOnceWhenItCloses)
+{
+    const RepeatCase& c = GetParam();
+    for (const Notice& n : c.notices) {
+        timers.runUntil(now, start + std::chrono::milliseconds(n.atMs));
+        if (n.state)
+            state.insert(n.entity, n.state);
+        else if (n.action == 102)
+            state.remove(n.entity);
+        dispatcher.dispatch(
+            n.kind, Json { { "action", n.action }, { "subjectEntityId", n.entity }, { "groupId", "G" } });
+    }
+    timers.runUntil(now, start + 30s);
+
+    QList<Seen> expected;
+    for (const Heard& h : c.heard)
+        expected.append({ h.type, h.entity, h.atMs, h.subject ? QString(h.subject) : QString() });
+    const auto describe = [](const QList<Seen>& list) {
+        std::string text;
+        for (const Seen& s : list)
+            text += enumRawText(s.type).toStdString() + " " + s.entity.toStdString() + " @" + std::to_string(s.atMs)
+                + " " + s.subject.toStdString() + "\n";
+        return text;
+    };
+    EXPECT_EQ(heard, expected) << "heard:\n" << describe(heard) << "expected:\n" << describe(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, DispatcherRepeats,
+    ::testing::Values(
+        // An event created, then three edits (photos added one by one) within 0.4 s.
+        RepeatCase { "event created then updated three times",
+            { { 0, "change", 100, "E", "Ferry" }, { 100, "change", 101, "E", "Ferry +photo" },
+                { 250, "change", 101, "E", "Ferry +2 photos" }, { 400, "change", 101, "E", "Ferry tickets" } },
+            { { DomainEventType::EventCreated, "E", 0, "Ferry" },
+                { DomainEventType::EventUpdated, "E", 100, "Ferry +photo" },
+                { DomainEventType::EventUpdated, "E", 2600, "Ferry tickets" } } },
+        // A tag renamed twice, then again and again: one delivery per window.
+        RepeatCase { "tag renamed again and again",
+            { { 0, "change", 201, "T" }, { 500, "change", 201, "T" }, { 900, "change", 201, "T" },
+                { 3000, "change", 201, "T" }, { 5200, "change", 201, "T" } },
+            { { DomainEventType::TagChanged, "T", 0 }, { DomainEventType::TagChanged, "T", 2500 },
+                { DomainEventType::TagChanged, "T", 5000 }, { DomainEventType::TagChanged, "T", 7500 } } },
+        RepeatCase { "an event deleted while its repeat waits",
+            { { 0, "change", 101, "E", "Lunch" }, { 100, "change", 101, "E", "Lunch for two" },
+                { 200, "change", 102, "E" } },
+            { { DomainEventType::EventUpdated, "E", 0, "Lunch" }, { DomainEventType::EventDeleted, "E", 200 } } },
+        RepeatCase { "another event's deletion leaves the repeat alone",
+            { { 0, "change", 101, "E", "Lunch" }, { 100, "change", 101, "E", "Lunch for two" },
+                { 200, "change", 102, "F" } },
+            { { DomainEventType::EventUpdated, "E", 0, "Lunch" }, { DomainEventType::EventDeleted, "F", 200 },
+                { DomainEventType::EventUpdated, "E", 2500, "Lunch for two" } } },
+        RepeatCase { "notification repeats are still dropped",
+            { { 0, "notification", 600, "N" }, { 100, "notification", 600, "N" }, { 2000, "notification", 600, "N" } },
+            { { DomainEventType::Notification, "N", 0 } } },
+        // Ten tags within a second and a repeat of the first: its delivery at
+        // 2.5 s is not counted, so the next new tag is still the eleventh.
+        RepeatCase { "a trailing delivery is not counted by the storm rule",
+            { { 0, "change", 200, "T0" }, { 100, "change", 200, "T1" }, { 200, "change", 200, "T2" },
+                { 300, "change", 200, "T3" }, { 400, "change", 200, "T4" }, { 500, "change", 200, "T5" },
+                { 600, "change", 200, "T6" }, { 700, "change", 200, "T7" }, { 800, "change", 200, "T8" },
+                { 900, "change", 200, "T9" }, { 950, "change", 200, "T0" }, { 2600, "change", 200, "T10" },
+                { 2700, "change", 200, "T11" } },
+            { { DomainEventType::TagChanged, "T0", 0 }, { DomainEventType::TagChanged, "T1", 100 },
+                { DomainEventType::TagChanged, "T2", 200 }, { DomainEventType::TagChanged, "T3", 300 },
+                { DomainEventType::TagChanged, "T4", 400 }, { DomainEventType::TagChanged, "T5", 500 },
+                { DomainEventType::TagChanged, "T6", 600 }, { DomainEventType::TagChanged, "T7", 700 },
+                { DomainEventType::TagChanged, "T8", 800 }, { DomainEventType::TagChanged, "T9", 900 },
+                { DomainEventType::TagChanged, "T0", 2500 }, { DomainEventType::Resync, "", 2600 },
+                { DomainEventType::TagChanged, "T11", 2700 } } }),
+    [](const ::testing::TestParamInfo<RepeatCase>& info) { return "case" + std::to_string(info.index); });

@@ -201,6 +201,70 @@ TEST_F(SessionTest, StaleGroupContextIsDropped)
     EXPECT_EQ(session->tags().first().id, "t1");
 }
 
+// Reloads of the group context asked for while one runs share a single next
+// one: at most two go out, and a caller resumes only once a load that began
+// after its call has ended.
+TEST_F(SessionTest, ContextReloadsAskedForWhileOneRunsShareOneNextLoad)
+{
+    const struct {
+        const char* name;
+        bool switchGroup; ///< to g2 right after the first call
+        int calls;
+        int g1Loads;
+        int g2Loads;
+        const char* laterCallersSee; ///< the first tag as every caller but the first resumes
+    } cases[] = {
+        { "ten calls at once", false, 10, 2, 0, "g1-2" },
+        { "a group switch while a load runs", true, 4, 1, 1, "g2-1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        run(session->restore());
+        ASSERT_TRUE(waitUntil([&] { return !session->members().isEmpty(); }));
+        // From here each tags reply names its group and how many loads of it went out.
+        QHash<QByteArray, int> loads;
+        server.setHandler([&](const RecordedRequest& r) {
+            const QByteArray key = r.method + ' ' + r.path();
+            for (const QByteArray group : { QByteArray("g1"), QByteArray("g2") }) {
+                if (key == "GET /groups/" + group + "/tags") {
+                    const QByteArray id = group + '-' + QByteArray::number(++loads[group]);
+                    return reply(200, R"([{"id":")" + id + R"(","name":"Tag"}])");
+                }
+            }
+            return routes.value(key, reply(404, R"({"error":"not_found","message":"No route"})"));
+        });
+        QStringList stored;
+        const auto storing = QObject::connect(session.get(), &Session::tagsChanged, session.get(),
+            [&] { stored << (session->tags().isEmpty() ? QString() : session->tags().first().id); });
+
+        int finished = 0;
+        QStringList seen;
+        for (int i = 0; i < c.calls; ++i) {
+            session->loadGroupContext().then([&] {
+                ++finished;
+                seen << (session->tags().isEmpty() ? QString() : session->tags().first().id);
+            });
+            if (i == 0 && c.switchGroup)
+                session->setActiveGroupID(QString("g2"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return finished == c.calls; }));
+        // Nothing more goes out afterwards.
+        test::pause(200);
+        EXPECT_EQ(loads.value("g1"), c.g1Loads);
+        EXPECT_EQ(loads.value("g2"), c.g2Loads);
+        ASSERT_EQ(seen.size(), c.calls);
+        for (int i = 1; i < c.calls; ++i)
+            EXPECT_EQ(seen[i], c.laterCallersSee) << "caller " << i;
+        // The old group's reply never reached the context.
+        if (c.switchGroup)
+            EXPECT_FALSE(stored.contains("g1-1")) << stored.join(u',').toStdString();
+        QObject::disconnect(storing);
+        server.setHandler({});
+    }
+}
+
 TEST_F(SessionTest, PreferenceSavesGoInOrderEachWithEarlierChanges)
 {
     run(session->restore());

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +77,18 @@ public:
         co_return fromJson<TransactionFullDTO>(parseJson(reply.toStdString())).flattened();
     }
 
+    /// Aborts the requests still running: each of them fails. Their awaiting
+    /// tasks resume on the next turn of the event loop, so the caller lets it
+    /// run before this client goes; a reply deleted with its manager would
+    /// leave them waiting for good.
+    void abortRequests()
+    {
+        for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>()) {
+            if (!reply->isFinished())
+                reply->abort();
+        }
+    }
+
 private:
     QNetworkRequest prepared(const QString& path) const
     {
@@ -101,6 +114,14 @@ private:
     QString m_token;
     QNetworkAccessManager m_network;
 };
+
+/// Counts the event fetches a dispatcher started that have not ended yet.
+QCoro::Task<EventDTO> counted(int* running, QCoro::Task<EventDTO> fetch)
+{
+    ++*running;
+    const auto ended = qScopeGuard([running] { --*running; });
+    co_return co_await std::move(fetch);
+}
 
 /// What one dispatcher broadcast, in order.
 struct Received {
@@ -162,7 +183,8 @@ protected:
 
         annaClient = std::make_unique<APIClient>(
             APIClient::Endpoints { service.origin(), tokenEndpoint(), Config::OIDC::clientID() });
-        annaDispatcher.setEventFetcher([this](QString id) { return annaClient->event(std::move(id)); });
+        annaDispatcher.setEventFetcher(
+            [this](QString id) { return counted(&fetching, annaClient->event(std::move(id))); });
         annaReceived.listen(annaDispatcher);
         annaSocket = std::make_unique<SignalRSocket>(
             SignalRSocket::Credentials {
@@ -182,7 +204,8 @@ protected:
                 [this](std::optional<QString> id) { benEditorConnectionId = std::move(id); },
             },
             &benEditorDispatcher);
-        benEditorDispatcher.setEventFetcher([this](QString id) { return benClient->event(std::move(id)); });
+        benEditorDispatcher.setEventFetcher(
+            [this](QString id) { return counted(&fetching, benClient->event(std::move(id))); });
         benEditorReceived.listen(benEditorDispatcher);
         benListenerSocket
             = std::make_unique<SignalRSocket>(SignalRSocket::Credentials {
@@ -192,7 +215,8 @@ protected:
                                                   {},
                                               },
                 &benListenerDispatcher);
-        benListenerDispatcher.setEventFetcher([this](QString id) { return benClient->event(std::move(id)); });
+        benListenerDispatcher.setEventFetcher(
+            [this](QString id) { return counted(&fetching, benClient->event(std::move(id))); });
         benListenerReceived.listen(benListenerDispatcher);
 
         for (auto* socket : { annaSocket.get(), benEditorSocket.get(), benListenerSocket.get() })
@@ -207,10 +231,20 @@ protected:
 
     void TearDown() override
     {
+        // No more notices, then no fetch left running: a dispatcher's fetch
+        // still waiting when its client goes would never end.
         annaSocket.reset();
         benEditorSocket.reset();
         benListenerSocket.reset();
-        annaClient.reset();
+        // A repeat held back until its window closes may still go out while
+        // the loop runs below: it must not reach a client that is gone.
+        for (auto* dispatcher : { &annaDispatcher, &benEditorDispatcher, &benListenerDispatcher })
+            dispatcher->setEventFetcher({});
+        if (benClient)
+            benClient->abortRequests();
+        annaClient.reset(); // its requests still running end as cancelled
+        EXPECT_TRUE(QTest::qWaitFor([this] { return fetching == 0; }, 10000)) << fetching << " fetches still running";
+        benClient.reset();
         ServiceTest::TearDown();
     }
 
@@ -227,6 +261,7 @@ protected:
     }
 
     Seed seed;
+    int fetching = 0; ///< event fetches the dispatchers started that have not ended
     std::unique_ptr<APIClient> annaClient;
     RealtimeDispatcher annaDispatcher;
     Received annaReceived;

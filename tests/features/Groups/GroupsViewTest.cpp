@@ -310,6 +310,17 @@ TEST(GroupsView, GroupChangesAndResyncReloadMembersAndInvitations)
         EXPECT_EQ(f.service.count("GET /groups/g1/users"), users + (reloads ? 1 : 0));
         EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), invitations + (reloads ? 1 : 0));
     }
+
+    // A burst of them while the first reload runs shares one more reload.
+    const int users = f.service.count("GET /groups/g1/users");
+    const int invitations = f.service.count("GET /groups/g1/invitations");
+    for (int i = 0; i < 6; ++i)
+        AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return f.service.count("GET /groups/g1/invitations") >= invitations + 2; }, kReplyTimeoutMs));
+    test::pause(300); // a further reload would have asked by now
+    EXPECT_EQ(f.service.count("GET /groups/g1/users"), users + 2);
+    EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), invitations + 2);
 }
 
 TEST(InviteSheet, EmailShapes)
