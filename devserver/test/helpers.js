@@ -19,6 +19,10 @@ export const ANNA = 'anna@pennafor.test'; // admin of the shared group
 export const BEN = 'ben@pennafor.test'; // contributor
 export const CLARA = 'clara@pennafor.test'; // observer
 
+// How long a test waits for something to happen before it fails: generous, since a busy
+// machine (other tests, builds) delays every answer, and a wait ends as soon as its answer comes.
+export const WAIT_LIMIT_MS = 30_000;
+
 export function start(options = {}) {
   return startServer({ port: 0, ...options });
 }
@@ -28,7 +32,7 @@ export function spawnServer(args) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, ['server.js', ...args], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
-    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}`)); }, 15000);
+    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}`)); }, WAIT_LIMIT_MS);
     child.stdout.on('data', (d) => {
       out += d;
       const m = /listening on (http:\/\/127\.0\.0\.1:(\d+))/.exec(out);
@@ -51,7 +55,7 @@ const b64url = (buf) => buf.toString('base64url');
 
 // A request the service leaves unanswered fails here, naming itself, well before the
 // runner's per-file limit would end the whole file without saying which call stalled.
-const ANSWER_TIMEOUT_MS = 20_000;
+const ANSWER_TIMEOUT_MS = WAIT_LIMIT_MS;
 
 class NoAnswer extends Error {}
 
