@@ -162,7 +162,7 @@ TEST(PurchaseLocationMap, AsksForTheTilesAroundThePlaceAndPaintsThem)
     ASSERT_TRUE(canvas);
     ASSERT_EQ(canvas->width(), 400);
 
-    ASSERT_TRUE(test::waitUntil([&] { return tiles.server.requests.size() == 6 && use.settled(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return tiles.server.requests.size() == 6 && use.settled(); }));
     QTest::qWait(20);
     QStringList asked;
     for (const auto& request : tiles.server.requests)
@@ -205,7 +205,7 @@ TEST(PurchaseLocationMap, WithoutTilesItIsAPlainAreaWithTheMarker)
         map.resize(400, 180);
         map.show();
         QTest::qWait(50);
-        ASSERT_TRUE(test::waitUntil([&] { return use.settled(); }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return use.settled(); }));
         QTest::qWait(20);
         auto* canvas = map.findChild<QWidget*>("purchase-location-map");
         ASSERT_TRUE(canvas);
@@ -244,10 +244,10 @@ TEST(PurchaseLocationMap, AMapThatGoesDropsTheTilesItWaitsFor)
     auto map = std::make_unique<PurchaseLocationMap>(kLatitude, kLongitude, std::nullopt, 150);
     map->resize(400, 180);
     map->show();
-    ASSERT_TRUE(test::waitUntil([&] { return stalled.requests.size() == 6; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return stalled.requests.size() == 6; }));
     EXPECT_FALSE(use.settled());
     map.reset();
-    EXPECT_TRUE(test::waitUntil([&] { return use.settled(); }, 5000)); // long before any time limit
+    EXPECT_TRUE(test::waitUntil([&] { return use.settled(); })); // long before any time limit
 }
 
 TEST(PurchaseLocationMap, NoPlaceSaysSo)
@@ -274,8 +274,7 @@ TEST(Screenshots, PurchaseLocationMapInLightAndDark)
                 new PurchaseLocationMap(kLatitude, kLongitude, QStringLiteral("Marienplatz 1, 80331 München"), 150));
             host.resize(420, 420);
             host.show();
-            ASSERT_TRUE(
-                test::waitUntil([&] { return tiles.server.requests.size() >= before + 6 && use.settled(); }, 10000));
+            ASSERT_TRUE(test::waitUntil([&] { return tiles.server.requests.size() >= before + 6 && use.settled(); }));
         }
         // Offline: no tiles at all.
         UseTiles none(QString {});

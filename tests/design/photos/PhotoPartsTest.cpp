@@ -3,6 +3,7 @@
 #include "design/PhotoPicker.h"
 #include "design/StagedThumb.h"
 #include "support/ImageBytes.h"
+#include "support/WaitLimit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -158,7 +159,7 @@ TEST(StagedThumb, AStoredPhotoLoadsWhenShownAndAFailureKeepsThePlaceholder)
     ok.show();
     broken.show();
     EXPECT_TRUE(ok.shownImage().isNull()); // the placeholder until it arrives
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, test::kWaitLimitMs));
     EXPECT_EQ(ok.shownImage().size(), QSize(60, 60));
     EXPECT_TRUE(broken.shownImage().isNull());
     EXPECT_FALSE(broken.grab().isNull()); // paints the placeholder without fault

@@ -10,6 +10,7 @@
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 #include "support/TitleBarClose.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -168,7 +169,7 @@ TEST(ReceiptScanSheet, EscapeOnThePhotosLeavesWithoutAnyRequest)
     ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
     sheet.show();
     QApplication::setActiveWindow(&sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, test::kWaitLimitMs));
     const auto before = s.server.requests.size();
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
