@@ -11,9 +11,6 @@ import path from 'node:path';
 const log = (line) => process.stderr.write(`${new Date().toISOString()} ${line}\n`);
 const step = (what) => log(`start-up: ${what} (${Math.round(performance.now())} ms)`);
 step('node running');
-// Loaded here rather than imported above, so that the step above is logged before it.
-const { startServer, readDeployment } = await import('./src/app.js');
-step('modules loaded');
 
 function usage(message) {
   if (message) process.stderr.write(`${message}\n`);
@@ -48,6 +45,10 @@ function parse(argv) {
 }
 
 const opts = parse(process.argv.slice(2));
+// Loaded once the arguments are known good, and after the step above is logged: the service's
+// modules are most of its start-up.
+const { startServer, readDeployment } = await import('./src/app.js');
+step('modules loaded');
 if (opts.port === undefined) opts.port = Number(new URL(readDeployment().apiBaseURL).port) || 80;
 
 const service = await startServer({ ...opts, log, step });

@@ -27,12 +27,17 @@ export function start(options = {}) {
   return startServer({ port: 0, ...options });
 }
 
-// Runs server.js as its own process and resolves once it prints its address.
+// Runs server.js as its own process and resolves once it prints its address. Starting takes
+// longer than other waits: node reads some 660 module files, each a wait for a core on a
+// busy machine (server.js logs each step of its start-up with its time to stderr).
+const START_LIMIT_MS = 3 * WAIT_LIMIT_MS;
 export function spawnServer(args) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, ['server.js', ...args], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
-    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}`)); }, WAIT_LIMIT_MS);
+    let log = '';
+    child.stderr.on('data', (d) => { log += d; });
+    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}\n${log}`)); }, START_LIMIT_MS);
     child.stdout.on('data', (d) => {
       out += d;
       const m = /listening on (http:\/\/127\.0\.0\.1:(\d+))/.exec(out);

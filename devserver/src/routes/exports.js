@@ -1,13 +1,18 @@
 // Data export: the groups a user may export, and archives (a CSV file or a workbook per
 // group) or a one-group package, zipped and AES-256 encrypted when a password is given.
 // The password is never logged: it reaches nothing but the zip writer.
-import { stringify } from 'csv-stringify/sync';
-import writeExcelFile from 'write-excel-file/node';
-import { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter, configure } from '@zip.js/zip.js';
 import { badRequest, forbidden } from '../http.js';
 import { Check } from '../check.js';
 
-configure({ useWebWorkers: false });
+// The writers are loaded by the first export rather than at start-up, which they would slow by
+// some hundred module files.
+let writers = null;
+const loadWriters = () => (writers ??= Promise.all([
+  import('csv-stringify/sync'), import('write-excel-file/node'), import('@zip.js/zip.js'),
+]).then(([csv, excel, zip]) => {
+  zip.configure({ useWebWorkers: false });
+  return { stringify: csv.stringify, writeExcelFile: excel.default, zip };
+}));
 
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
 const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
@@ -45,6 +50,7 @@ export default function register(route, h) {
   }
 
   async function workbook(rows) {
+    const { writeExcelFile } = await loadWriters();
     const header = COLUMNS.map((c) => ({ value: c, fontWeight: 'bold' }));
     const data = [header, ...rows.map((r) => COLUMNS.map((c) => {
       const v = r[c];
@@ -79,6 +85,7 @@ export default function register(route, h) {
   }
 
   async function zip(entries, password) {
+    const { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter } = (await loadWriters()).zip;
     const writer = new ZipWriter(new Uint8ArrayWriter(), password ? { password, encryptionStrength: 3 } : {});
     for (const entry of entries) await writer.add(entry.name, new Uint8ArrayReader(new Uint8Array(entry.bytes)));
     return Buffer.from(await writer.close());
@@ -112,6 +119,7 @@ export default function register(route, h) {
         continue;
       }
       const rows = rowsOf(events, groupId);
+      const { stringify } = await loadWriters();
       if (format === 'csv') entries.push({ name: `${base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS, cast: { string: csvText } })) });
       else entries.push({ name: `${base}.xlsx`, bytes: await workbook(rows) });
       if (includeAttachments) entries.push(...attachmentEntries(events, `${base}/`));

@@ -3,7 +3,7 @@
 // worker (reportRenderer.js, pdfReports.js).
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
-import { reportLocale } from '../pdf.js';
+import { reportLocale } from '../reportFormats.js';
 import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
 
