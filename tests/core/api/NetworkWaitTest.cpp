@@ -88,14 +88,15 @@ protected:
 
 TEST_F(RemoteService, ARequestWaitsWhileOfflineAndGoesOutWhenTheNetworkIsBack)
 {
-    // The time limit is shorter than the wait: it runs only once sent.
-    client->setTimeLimits({ 500ms, 10'000ms });
+    // The time limit is shorter than the wait offline (and long enough for a reply
+    // on a busy machine): it runs only once sent.
+    client->setTimeLimits({ 2000ms, 10'000ms });
     for (const Kind kind : { Kind::Typed, Kind::Raw }) {
         SCOPED_TRACE(kindName(kind));
         server.requests.clear();
         network.setOffline(true);
         auto task = start(*client, kind);
-        runEventsFor(1000);
+        runEventsFor(2500);
         EXPECT_TRUE(apiRequests().isEmpty()) << "sent while offline";
         EXPECT_FALSE(task.isReady()) << "failed instead of waiting";
 

@@ -572,8 +572,13 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
             EXPECT_EQ(panelRect.top(), fieldRect.bottom() + 1 + 4);
             EXPECT_EQ(panelRect.left(), 8);
             EXPECT_EQ(panelRect.width(), std::max(root.width() - 16, 460));
-            // Around it the window shows as it did before: beside the panel and under
-            // it down to the window's bottom, nothing is blanked.
+            // Around it the window shows as it does without the panel: beside it and
+            // under it down to the window's bottom, nothing is blanked. The picture
+            // without it is taken at once, the event loop standing still in between,
+            // so what a late reply (a photo, say) changes meanwhile is not held against it.
+            panel->hide();
+            const QImage without = root.grab().toImage();
+            panel->show();
             const struct {
                 const char* what;
                 QRect strip;
@@ -586,7 +591,7 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
                 int differ = 0;
                 for (int y = strip.top(); y <= strip.bottom(); ++y)
                     for (int x = strip.left(); x <= strip.right(); ++x)
-                        differ += shot.pixel(x, y) != before.pixel(x, y);
+                        differ += shot.pixel(x, y) != without.pixel(x, y);
                 EXPECT_EQ(differ, 0) << "the window changed " << what << " the suggestions";
             }
             // The sidebar's rows are there beside the panel, not one blank colour.
@@ -947,11 +952,13 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
             }
             return true;
         };
-        // The column lays out again over a few passes of the event loop.
+        // The column lays out again over a few passes of the event loop. The checks run
+        // the event loop themselves, so they go first: what follows them is read from
+        // the same state the assertions below see.
         (void)QTest::qWaitFor(
             [&] {
-                return inspector->width() == column && bar->maximum() > 0 && bar->isVisible() && cardsClearOfTheBar()
-                    && checks.faults(inspector).isEmpty();
+                return checks.faults(inspector).isEmpty() && inspector->width() == column && bar->maximum() > 0
+                    && bar->isVisible() && cardsClearOfTheBar();
             },
             test::kWaitLimitMs);
         ASSERT_EQ(inspector->width(), column);

@@ -31,10 +31,16 @@ public:
 
     ~StandInService() { stop(); }
 
+    /// How long the service may take to print its address: longer than other
+    /// waits. Node reads some 660 module files at start-up, each a wait for a
+    /// core, and on a machine busy with other work, with four starting at once,
+    /// that took 40 s; its log (in the test's output) says which step took it.
+    static constexpr std::chrono::milliseconds kStartLimit = 3 * test::kWaitLimit;
+
     /// Starts the service and waits (bounded) for the address it prints.
     /// Gives the reason when it did not come up. The service logs each step of
     /// its start-up with its time to the test's own output.
-    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = test::kWaitLimit)
+    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = kStartLimit)
     {
         const QDir root(QStringLiteral(PENNAFOR_SOURCE_DIR));
         m_process.setWorkingDirectory(root.absolutePath());
