@@ -954,17 +954,21 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
         };
         // The column lays out again over a few passes of the event loop. The checks run
         // the event loop themselves, so they go first: what follows them is read from
-        // the same state the assertions below see.
+        // the same state the assertions below see. A floating bar hides itself once it
+        // has faded out, half a second after it last showed (sooner than a busy machine
+        // gets here): it is shown as while scrolling, where it lies is the same.
         (void)QTest::qWaitFor(
             [&] {
                 return checks.faults(inspector).isEmpty() && inspector->width() == column && bar->maximum() > 0
-                    && bar->isVisible() && cardsClearOfTheBar();
+                    && (style || bar->isVisible()) && cardsClearOfTheBar();
             },
             test::kWaitLimitMs);
         ASSERT_EQ(inspector->width(), column);
         SCOPED_TRACE(
             QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
         ASSERT_GT(bar->maximum(), 0) << "the single event fits its column: nothing to check";
+        if (style)
+            bar->show();
         ASSERT_TRUE(bar->isVisible());
         const int barLeft = bar->mapTo(inspector, QPoint(0, 0)).x();
         for (QFrame* card : inspector->widget()->findChildren<QFrame*>()) {
