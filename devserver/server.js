@@ -5,7 +5,12 @@
 // --seed-ends-yesterday moves the demo data (when the service starts from it rather than from a
 // saved state) so that its last event falls on yesterday.
 import path from 'node:path';
-import { startServer, readDeployment } from './src/app.js';
+
+// Start-up goes to stderr a line per step, each with the time since the process began, so that
+// a slow start (a busy machine, a slow disk) shows which step took the time.
+const log = (line) => process.stderr.write(`${new Date().toISOString()} ${line}\n`);
+const step = (what) => log(`start-up: ${what} (${Math.round(performance.now())} ms)`);
+step('node running');
 
 function usage(message) {
   if (message) process.stderr.write(`${message}\n`);
@@ -40,11 +45,15 @@ function parse(argv) {
 }
 
 const opts = parse(process.argv.slice(2));
+// Loaded once the arguments are known good, and after the step above is logged: the service's
+// modules are most of its start-up.
+const { startServer, readDeployment } = await import('./src/app.js');
+step('modules loaded');
 if (opts.port === undefined) opts.port = Number(new URL(readDeployment().apiBaseURL).port) || 80;
 
-const log = (line) => process.stderr.write(`${new Date().toISOString()} ${line}\n`);
-const service = await startServer({ ...opts, log });
+const service = await startServer({ ...opts, log, step });
 process.stdout.write(`listening on ${service.origin} (issuer ${service.issuer})\n`);
+step('address printed');
 
 let stopping = false;
 async function stop() {

@@ -41,10 +41,11 @@ function listen(server, port) {
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers,
+  scanWorkers, step = () => {},
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({ seedFile, dataFile, photoBytesCap, seedEndsYesterday });
+  step(`state read (${store.state.events.length} events)`);
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 
   const server = http.createServer();
@@ -52,8 +53,10 @@ export async function startServer({
   const actualPort = server.address().port;
   const origin = `http://127.0.0.1:${actualPort}`;
   const issuer = `${origin}${realmPath}`;
+  step(`port ${actualPort} open`);
 
   const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl, log });
+  step('identity provider made');
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
   const realm = createRealmRoutes({ provider, realmPath, deployment, store, log });

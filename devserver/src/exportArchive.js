@@ -3,12 +3,17 @@
 // Pure code, run in the workers (fileWorker.js), which read the photo files themselves; the route
 // only chooses the events and names the photos. The password reaches nothing but the zip writer.
 import { readFile } from 'node:fs/promises';
-import { stringify } from 'csv-stringify/sync';
-import writeExcelFile from 'write-excel-file/node';
-import { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter, configure } from '@zip.js/zip.js';
 import { packRecordsSoon, unpackRecords } from './packing.js';
 
-configure({ useWebWorkers: false });
+// The writers are loaded by a worker's first export, never by the main thread, whose start-up
+// they would slow by some hundred module files (the route only packs the events from here).
+let writers = null;
+const loadWriters = () => (writers ??= Promise.all([
+  import('csv-stringify/sync'), import('write-excel-file/node'), import('@zip.js/zip.js'),
+]).then(([csv, excel, zip]) => {
+  zip.configure({ useWebWorkers: false });
+  return { stringify: csv.stringify, writeExcelFile: excel.default, zip };
+}));
 
 export const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
 // What a row needs of an event, and a package of every event whole (the fields beyond these as stored).
@@ -56,6 +61,7 @@ function rowsOf(events, group) {
 }
 
 async function workbook(rows) {
+  const { writeExcelFile } = await loadWriters();
   const header = COLUMNS.map((c) => ({ value: c, fontWeight: 'bold' }));
   const data = [header, ...rows.map((r) => COLUMNS.map((c) => {
     const v = r[c];
@@ -74,6 +80,7 @@ async function packageOf(group, events) {
 }
 
 async function zip(entries, password) {
+  const { ZipWriter, Uint8ArrayReader, Uint8ArrayWriter } = (await loadWriters()).zip;
   const writer = new ZipWriter(new Uint8ArrayWriter(), password ? { password, encryptionStrength: 3 } : {});
   for (const entry of entries) {
     const bytes = entry.photo ? await photoBytes(entry.photo) : entry.bytes;
@@ -93,6 +100,7 @@ export async function makeArchive({ format, password, groups }) {
       continue;
     }
     const rows = rowsOf(events, group);
+    const { stringify } = await loadWriters();
     if (format === 'csv') entries.push({ name: `${group.base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS, cast: { string: csvText } })) });
     else entries.push({ name: `${group.base}.xlsx`, bytes: await workbook(rows) });
     entries.push(...group.photos);

@@ -1,7 +1,7 @@
 // What the PDF reports say: the events of a range grouped once (by day, tag, week, account or
 // member), their totals in the reader's base currency and the lines drawn for them. Pure code,
 // run in the workers (fileWorker.js); the routes only choose the events.
-import { Formats } from './pdf.js';
+import { Formats } from './reportFormats.js';
 import { packRecords, unpackRecords } from './packing.js';
 import { tagShare } from './reporting.js';
 

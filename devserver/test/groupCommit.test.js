@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, spawnServer, stopChild, signIn, api, ANNA, BEN, seed, newId,
+  start, spawnServer, stopChild, signIn, api, ANNA, BEN, seed, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -18,7 +18,7 @@ const eventBody = (subject) => ({
   isHidden: false, tags: [],
 });
 
-async function until(test, what, ms = 10_000) {
+async function until(test, what, ms = WAIT_LIMIT_MS) {
   const deadline = Date.now() + ms;
   while (!test()) {
     assert.ok(Date.now() < deadline, `waited in vain for ${what}`);

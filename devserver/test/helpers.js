@@ -19,16 +19,25 @@ export const ANNA = 'anna@pennafor.test'; // admin of the shared group
 export const BEN = 'ben@pennafor.test'; // contributor
 export const CLARA = 'clara@pennafor.test'; // observer
 
+// How long a test waits for something to happen before it fails: generous, since a busy
+// machine (other tests, builds) delays every answer, and a wait ends as soon as its answer comes.
+export const WAIT_LIMIT_MS = 30_000;
+
 export function start(options = {}) {
   return startServer({ port: 0, ...options });
 }
 
-// Runs server.js as its own process and resolves once it prints its address.
+// Runs server.js as its own process and resolves once it prints its address. Starting takes
+// longer than other waits: node reads some 660 module files, each a wait for a core on a
+// busy machine (server.js logs each step of its start-up with its time to stderr).
+const START_LIMIT_MS = 3 * WAIT_LIMIT_MS;
 export function spawnServer(args) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, ['server.js', ...args], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
-    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}`)); }, 15000);
+    let log = '';
+    child.stderr.on('data', (d) => { log += d; });
+    const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}\n${log}`)); }, START_LIMIT_MS);
     child.stdout.on('data', (d) => {
       out += d;
       const m = /listening on (http:\/\/127\.0\.0\.1:(\d+))/.exec(out);
@@ -51,7 +60,7 @@ const b64url = (buf) => buf.toString('base64url');
 
 // A request the service leaves unanswered fails here, naming itself, well before the
 // runner's per-file limit would end the whole file without saying which call stalled.
-const ANSWER_TIMEOUT_MS = 20_000;
+const ANSWER_TIMEOUT_MS = WAIT_LIMIT_MS;
 
 class NoAnswer extends Error {}
 

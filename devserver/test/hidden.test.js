@@ -8,7 +8,7 @@ import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.
 import { parse } from 'csv-parse/sync';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, signIn, api, ANNA, BEN, seed, demoUser, newId,
+  start, signIn, api, ANNA, BEN, seed, demoUser, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
 
 configure({ useWebWorkers: false });
@@ -246,7 +246,7 @@ describe('change notices and notifications of a hidden event reach only its owne
     assert.equal((await as[BEN]('PUT', '/transactions', { ...hidden, amount: -5 })).status, 204);
     assert.equal((await as[BEN]('DELETE', `/transactions/${hidden.id}`)).status, 204);
     assert.equal((await as[BEN]('POST', '/transactions', event({ id: markerId, isHidden: false }))).status, 200);
-    await Promise.race([marker, new Promise((_, reject) => setTimeout(() => reject(new Error('no marker')), 5000).unref())]);
+    await Promise.race([marker, new Promise((_, reject) => setTimeout(() => reject(new Error('no marker')), WAIT_LIMIT_MS).unref())]);
     assert.ok(!seen.some((x) => x.includes(hidden.id)), JSON.stringify(seen));
   });
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { HubConnectionBuilder, HttpTransportType, LogLevel, HubConnectionState } from '@microsoft/signalr';
 import WebSocket from 'ws';
 import {
-  start, signIn, api, tokenRequest, deployment, ANNA, BEN, seed, newId,
+  start, signIn, api, tokenRequest, deployment, ANNA, BEN, seed, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -20,7 +20,7 @@ before(async () => {
 after(async () => { await server.close(); });
 
 // Resolves with the next value passed to the returned callback, or fails after a while.
-function nextCall(label, ms = 5000) {
+function nextCall(label, ms = WAIT_LIMIT_MS) {
   let resolve;
   const promise = new Promise((res, rej) => {
     resolve = res;
@@ -139,7 +139,7 @@ test('binary frames carry the handshake; the hub answers {} and pings', async ()
   const ws = new WebSocket(`ws://127.0.0.1:${server.port}/hubs/notifications?id=${encodeURIComponent(n.connectionToken)}&access_token=${encodeURIComponent(annaToken)}`);
   const records = [];
   const gotPing = new Promise((resolve, reject) => {
-    setTimeout(() => reject(new Error('no ping')), 5000).unref();
+    setTimeout(() => reject(new Error('no ping')), WAIT_LIMIT_MS).unref();
     ws.on('message', (data) => {
       for (const r of data.toString().split('\x1e').filter(Boolean)) {
         records.push(JSON.parse(r));
@@ -204,7 +204,7 @@ test("revoking a sign-in's tokens closes the hub connections opened with them, a
       const connection = connect(tokens.access_token, { retries: [] });
       const changes = [];
       connection.on('change', (a) => changes.push(a));
-      const closed = nextCall(`close after ${name}`, 3000);
+      const closed = nextCall(`close after ${name}`);
       connection.onclose(closed.callback);
       await connection.start();
       await revoke(tokens);

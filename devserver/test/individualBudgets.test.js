@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, signIn, api, ANNA, BEN, CLARA, seed, demoUser, newId,
+  start, signIn, api, ANNA, BEN, CLARA, seed, demoUser, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { A } from '../src/rules.js';
 
@@ -72,7 +72,7 @@ async function heardBeforeMarker() {
     amount: -1, notes: '', isHidden: false, tags: [],
   });
   assert.equal(r.status, 200);
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + WAIT_LIMIT_MS;
   const arrived = (email) => heard[email].some(([, a]) => a.subjectEntityId === marker);
   while (!OTHERS.every(arrived)) {
     assert.ok(Date.now() < deadline, 'the marker reached Anna and Clara');

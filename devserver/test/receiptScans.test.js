@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
-import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser } from './helpers.js';
+import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser, WAIT_LIMIT_MS } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
 import { decode, encode, scaleTo, drawReceipt } from '../src/receiptPhotos.js';
 import { BUSY, TOO_MANY, UNREADABLE } from '../src/routes/receiptScans.js';
@@ -50,6 +50,31 @@ async function scan(call, options) {
   const b = scanBody(options);
   const r = await call('POST', '/receipt-scans', new Uint8Array(b.body), { 'content-type': b.type });
   return { ...r, scanId: b.scanId };
+}
+// A scan the service refuses before it has read the whole body: its answer, read as soon as it
+// comes. (fetch reads it only once it has sent the whole body; on a busy machine the service
+// may have closed the connection by then, and the answer is lost with it.)
+function refusedScan(token, options) {
+  const b = scanBody(options);
+  return new Promise((resolve, reject) => {
+    const req = http.request(`${server.origin}/receipt-scans`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${token}`, 'content-type': b.type, 'content-length': b.body.length },
+    });
+    const timer = setTimeout(() => { req.destroy(); reject(new Error('no answer to the scan')); }, WAIT_LIMIT_MS);
+    req.on('response', (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        clearTimeout(timer);
+        req.destroy();
+        resolve({ status: res.statusCode, body: JSON.parse(Buffer.concat(chunks).toString('utf8')) });
+      });
+    });
+    // Sending the rest may fail once the answer has come: that is the answer's to tell.
+    req.on('error', (err) => { if (err.code !== 'ECONNRESET' && err.code !== 'EPIPE') reject(err); });
+    req.end(b.body);
+  });
 }
 const who = (i) => demoUser([ANNA, BEN, CLARA][i]);
 
@@ -255,7 +280,7 @@ describe('reading photos', () => {
     }
     const json = await anna('POST', '/receipt-scans', { scanId: randomUUID(), groupId: home.id });
     assert.equal(json.status, 400);
-    const huge = await scan(anna, { segments: Array.from({ length: 8 }, () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(5.2 * 1024 * 1024)])) });
+    const huge = await refusedScan(tokens[0].body.access_token, { segments: Array.from({ length: 8 }, () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(5.2 * 1024 * 1024)])) });
     assert.equal(huge.status, 413);
   });
 });
@@ -298,7 +323,7 @@ describe('a busy photo reader', () => {
 describe('what is checked before the photos are read', () => {
   // A scan request that announces 30 MB but sends only `head`, then waits: the answer it gets
   // before sending more, or null when none comes within `ms`.
-  function answerBeforeTheRest(token, head, ms = 3000) {
+  function answerBeforeTheRest(token, head, ms = WAIT_LIMIT_MS) {
     const boundary = `----pennafor${randomUUID()}`;
     const bytes = typeof head === 'function' ? head(boundary) : Buffer.alloc(0);
     return new Promise((resolve, reject) => {

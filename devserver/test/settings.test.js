@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { start, signIn, api, tokenRequest, deployment, seed, demoUser, ANNA, BEN, CLARA } from './helpers.js';
 
 let server;
-before(async () => { server = await start({ supportWindowMs: 400 }); });
+// Long enough for four requests in a row on a busy machine, short enough to wait out.
+const SUPPORT_WINDOW_MS = 2000;
+before(async () => { server = await start({ supportWindowMs: SUPPORT_WINDOW_MS }); });
 after(async () => { await server.close(); });
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -13,9 +15,7 @@ const inquiry = (email, description = 'The chart is empty.\n\nSince today.') => 
 
 test('a support inquiry is accepted, checked field by field and limited to three per window', async () => {
   const ben = api(server.origin, (await signIn(server.origin, BEN)).body.access_token);
-  assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN))).status, 204);
-  assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN.toUpperCase()))).status, 204);
-
+  // Refused inquiries do not count: they go first, so that the window holds only the four below.
   const bad = [
     [{ email: BEN, description: 'Long enough text' }, ['invalid_name']],
     [{ name: 'Ben', description: 'Long enough text' }, ['invalid_email']],
@@ -31,6 +31,8 @@ test('a support inquiry is accepted, checked field by field and limited to three
   }
 
   assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN))).status, 204);
+  assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN.toUpperCase()))).status, 204);
+  assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN))).status, 204);
   const limited = await ben('POST', '/support/inquiry', inquiry(BEN));
   assert.equal(limited.status, 429);
   assert.equal(limited.body.error, 'rate_limited');
@@ -38,7 +40,7 @@ test('a support inquiry is accepted, checked field by field and limited to three
   const clara = api(server.origin, (await signIn(server.origin, CLARA)).body.access_token);
   assert.equal((await clara('POST', '/support/inquiry', inquiry(CLARA))).status, 204);
   // Once the window has passed, Ben may write again.
-  await new Promise((resolve) => setTimeout(resolve, 450));
+  await new Promise((resolve) => setTimeout(resolve, SUPPORT_WINDOW_MS + 50));
   assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN))).status, 204);
 });
 

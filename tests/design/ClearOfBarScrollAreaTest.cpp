@@ -1,5 +1,6 @@
 #include "design/ClearOfBarScrollArea.h"
 #include "support/FloatingScrollBarStyle.h"
+#include "support/WaitLimit.h"
 
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -53,7 +54,7 @@ TEST(ClearOfBarScrollArea, KeepsAFloatingBarsWidthFreeAlwaysOrWhileThereIsAnythi
         }
         area.resize(200, 200);
         area.show();
-        QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return roomRightOfViewport(area) == c.free; }, test::kWaitLimitMs);
         EXPECT_EQ(roomRightOfViewport(area), c.free);
     }
 }
@@ -71,11 +72,10 @@ TEST(ClearOfBarScrollArea, WhileScrollableFollowsTheContentGrowingAndShrinking)
     area.verticalScrollBar()->setStyle(&floating);
     area.resize(200, 200);
     area.show();
-    QTest::qWait(20);
-    ASSERT_EQ(roomRightOfViewport(area), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roomRightOfViewport(area) == 0; }, test::kWaitLimitMs));
 
     content->setMinimumHeight(800);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return roomRightOfViewport(area) == 24; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return roomRightOfViewport(area) == 24; }, test::kWaitLimitMs));
     content->setMinimumHeight(50);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return roomRightOfViewport(area) == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return roomRightOfViewport(area) == 0; }, test::kWaitLimitMs));
 }

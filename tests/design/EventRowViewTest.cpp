@@ -8,6 +8,7 @@
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -263,8 +264,8 @@ TEST(EventRowView, FollowsSessionChangesAndLoadsOnlyShownPhotos)
     EXPECT_TRUE(cell.texts().contains("+1"));
 
     row.show();
-    QTRY_VERIFY(row.hasPhoto("a3") && !row.grab().isNull());
-    QTRY_COMPARE(photos.requested.size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(row.hasPhoto("a3") && !row.grab().isNull(), test::kWaitLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(photos.requested.size(), 3, test::kWaitLimitMs);
     QTest::qWait(20);
     EXPECT_FALSE(photos.requested.contains("/photos/a4"));
 

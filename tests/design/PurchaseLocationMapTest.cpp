@@ -162,7 +162,7 @@ TEST(PurchaseLocationMap, AsksForTheTilesAroundThePlaceAndPaintsThem)
     ASSERT_TRUE(canvas);
     ASSERT_EQ(canvas->width(), 400);
 
-    ASSERT_TRUE(test::waitUntil([&] { return tiles.server.requests.size() == 6 && use.settled(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return tiles.server.requests.size() == 6 && use.settled(); }));
     QStringList asked;
     for (const auto& request : tiles.server.requests)
         asked.append(QString::fromLatin1(request.target));
@@ -178,10 +178,10 @@ TEST(PurchaseLocationMap, AsksForTheTilesAroundThePlaceAndPaintsThem)
         const qreal ratio = shot.devicePixelRatio();
         return closeColours(shot.pixelColor(int(x * ratio), int(y * ratio)), color);
     };
-    EXPECT_TRUE(test::waitUntil([&] { return shows(20, 20, tileColor(17436, 11371)); }, 10000));
-    EXPECT_TRUE(test::waitUntil([&] { return shows(380, 20, tileColor(17438, 11371)); }, 10000));
-    EXPECT_TRUE(test::waitUntil([&] { return shows(200, 140, tileColor(17437, 11372)); }, 10000)); // under the marker
-    EXPECT_TRUE(test::waitUntil([&] { return shows(20, 140, tileColor(17436, 11372)); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(20, 20, tileColor(17436, 11371)); }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(380, 20, tileColor(17438, 11371)); }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(200, 140, tileColor(17437, 11372)); })); // under the marker
+    EXPECT_TRUE(test::waitUntil([&] { return shows(20, 140, tileColor(17436, 11372)); }));
     // A resize that keeps the zoom asks for nothing new.
     map.resize(380, 180);
     QTest::qWait(50);
@@ -208,7 +208,7 @@ TEST(PurchaseLocationMap, WithoutTilesItIsAPlainAreaWithTheMarker)
         map.resize(400, 180);
         map.show();
         QTest::qWait(50);
-        ASSERT_TRUE(test::waitUntil([&] { return use.settled(); }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return use.settled(); }));
         QTest::qWait(20);
         auto* canvas = map.findChild<QWidget*>("purchase-location-map");
         ASSERT_TRUE(canvas);
@@ -247,10 +247,10 @@ TEST(PurchaseLocationMap, AMapThatGoesDropsTheTilesItWaitsFor)
     auto map = std::make_unique<PurchaseLocationMap>(kLatitude, kLongitude, std::nullopt, 150);
     map->resize(400, 180);
     map->show();
-    ASSERT_TRUE(test::waitUntil([&] { return stalled.requests.size() == 6; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return stalled.requests.size() == 6; }));
     EXPECT_FALSE(use.settled());
     map.reset();
-    EXPECT_TRUE(test::waitUntil([&] { return use.settled(); }, 5000)); // long before any time limit
+    EXPECT_TRUE(test::waitUntil([&] { return use.settled(); })); // long before any time limit
 }
 
 TEST(PurchaseLocationMap, NoPlaceSaysSo)
@@ -282,7 +282,7 @@ TEST(Screenshots, PurchaseLocationMapInLightAndDark)
             ASSERT_TRUE(canvas);
             const QImage plain = canvas->grab().toImage();
             ASSERT_TRUE(
-                test::waitUntil([&] { return tiles.server.requests.size() >= before + 6 && use.settled(); }, 10000));
+                test::waitUntil([&] { return tiles.server.requests.size() >= before + 6 && use.settled(); }));
             // Tiles are decoded off the GUI thread and painted a little after
             // their replies end: the corners and the middle show them.
             const auto showsTiles = [&] {
@@ -298,7 +298,7 @@ TEST(Screenshots, PurchaseLocationMapInLightAndDark)
                 }
                 return true;
             };
-            ASSERT_TRUE(test::waitUntil(showsTiles, 10000));
+            ASSERT_TRUE(test::waitUntil(showsTiles));
         }
         // Offline: no tiles at all.
         UseTiles none(QString {});

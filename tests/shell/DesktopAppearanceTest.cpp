@@ -7,6 +7,7 @@
 
 #include "support/PrivateBus.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QDBusVariant>
@@ -141,18 +142,18 @@ TEST_F(DesktopAppearance, TheRunningAppFollowsTheDesktopFromDarkToLightAndBack)
     auto* portal = new XdgAppearancePortal(bus.connect(QStringLiteral("app")));
     AppearanceController controller(portal);
     EXPECT_TRUE(portal->isListening());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, test::kWaitLimitMs));
     QApplication::processEvents();
     EXPECT_EQ(shownAppearance(&root), Appearance::Dark);
     EXPECT_EQ(desktop.reads, 1);
 
     desktop.setScheme(kLight);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Light; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Light; }, test::kWaitLimitMs));
     QApplication::processEvents();
     EXPECT_EQ(shownAppearance(&root), Appearance::Light);
 
     desktop.setScheme(kDark);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, test::kWaitLimitMs));
     QApplication::processEvents();
     EXPECT_EQ(shownAppearance(&root), Appearance::Dark);
     delete portal;
@@ -164,13 +165,13 @@ TEST_F(DesktopAppearance, ChoosingSystemAgainReadsTheDesktopsCurrentValue)
     ASSERT_TRUE(desktop.serve(bus.connect(QStringLiteral("desktop"))));
     auto* portal = new XdgAppearancePortal(bus.connect(QStringLiteral("app")));
     AppearanceController controller(portal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->scheme().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->scheme().has_value(); }, test::kWaitLimitMs));
     EXPECT_EQ(controller.appearance(), Appearance::Light);
 
     controller.setPreference(QStringLiteral("light"));
     desktop.setSchemeSilently(kDark);
     controller.setPreference(QStringLiteral("system"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, test::kWaitLimitMs));
     EXPECT_EQ(desktop.reads, 2);
     delete portal;
 }

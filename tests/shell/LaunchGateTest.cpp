@@ -1,6 +1,7 @@
 #include "shell/LaunchGate.h"
 #include "TestEnv.h"
 #include "core/AppNotices.h"
+#include "support/WaitLimit.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -180,7 +181,7 @@ TEST(LaunchGate, EventNoticesOfTheActiveGroupReloadTheContextOnceAfterAPause)
     post(DomainEventType::EventUpdated, "g1");
     post(DomainEventType::EventDeleted, "g1");
     EXPECT_EQ(reloads(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reloads() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloads() == 1; }, test::kWaitLimitMs));
     QTest::qWait(LaunchGate::kEventReloadDelayMs + 100);
     EXPECT_EQ(reloads(), 1);
 

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "design/Symbols.h"
 #include "support/FocusedValues.h"
+#include "support/WaitLimit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -191,7 +192,7 @@ TEST(MenuCommands, ReturnAndDeleteActOnlyInTheEventsTable)
     FocusedValues::instance().publishEventsActions(f.screen, f.actions(1), table);
     f.window.show();
     f.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window, test::kWaitLimitMs));
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);

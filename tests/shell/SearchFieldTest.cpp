@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "support/SectionFrame.h"
+#include "support/WaitLimit.h"
 #include "support/WindowSearchField.h"
 
 #include <QApplication>
@@ -118,7 +119,7 @@ TEST(WindowSearchField, TheWindowShowsAroundThePanelAndLeavingTheFieldClosesIt)
     below->setGeometry(300, 560, 200, 24);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("gr"));
     ASSERT_TRUE(field->isPanelShown());
@@ -189,7 +190,7 @@ TEST(WindowSearchField, FocusHookAndSharedText)
     EXPECT_EQ(field->text(), QStringLiteral("rent")); // a later field shows the current text
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
     other->setFocus();
     t.navigator.focusWindowSearch()();
     EXPECT_TRUE(field->hasFocus());

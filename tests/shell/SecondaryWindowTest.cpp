@@ -1,6 +1,7 @@
 #include "support/SecondaryWindow.h"
 #include "TestEnv.h"
 #include "shell/AppScenes.h"
+#include "support/WaitLimit.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -49,7 +50,7 @@ protected:
         t.signIn();
         main.setWindowTitle("Pennafor");
         main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, test::kWaitLimitMs));
     }
 
     TestEnv t;
@@ -69,7 +70,7 @@ TEST_F(SecondaryWindows, OpenCentredOnTheMainWindowInsideTheScreen)
             QPointer<QWidget> window = AppScenes::makeSingleWindow(QString::fromLatin1(identifier), t.env());
             SecondaryWindow::prepare(window, &main);
             window->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitLimitMs));
             const QRect frame = window->frameGeometry();
             if (frame.width() <= available.width() && frame.height() <= available.height()) {
                 EXPECT_TRUE(available.contains(frame))
@@ -97,9 +98,9 @@ TEST_F(SecondaryWindows, CtrlWClosesThem)
         SecondaryWindow::prepare(window, &main);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, test::kWaitLimitMs));
         QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, test::kWaitLimitMs));
         QTest::qWait(10);
         EXPECT_TRUE(main.isVisible()) << "the main window stays";
         delete window.data();

@@ -9,11 +9,11 @@
 #include "shell/LaunchGate.h"
 #include "shell/LoginView.h"
 #include "shell/SessionBridge.h"
+#include "support/AwaitTask.h"
 #include "support/GroupPicker.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
-#include "support/AwaitTask.h"
 #include "support/e2e/SignedIn.h"
 
 #include <QFile>
@@ -60,15 +60,15 @@ public:
     /// Whether the login screen's e-mail sign-in reached the main window.
     ::testing::AssertionResult signIn()
     {
-        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Login; }, 30000))
+        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Login; }, test::kWaitLimitMs))
             return ::testing::AssertionFailure() << "no login screen";
         auto* login = qobject_cast<LoginView*>(gate->screenWidget());
         if (!login)
             return ::testing::AssertionFailure() << "the login screen is not a LoginView";
         login->emailButton()->click();
-        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Root; }, 30000))
-            return ::testing::AssertionFailure() << anna.page.failure().toStdString() << " "
-                                                 << bridge.authError().value_or(QString()).toStdString();
+        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Root; }, test::kWaitLimitMs))
+            return ::testing::AssertionFailure()
+                << anna.page.failure().toStdString() << " " << bridge.authError().value_or(QString()).toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -104,9 +104,9 @@ TEST_F(ShellEndToEnd, SignInReachesTheMainWindowWithTheDemoGroup)
 
     // Signing out stops the live channel: later requests carry no connection id.
     APIClient& api = shell.anna.api;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return api.signalrConnectionID().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api.signalrConnectionID().has_value(); }, test::kWaitLimitMs));
     shell.bridge.signOut();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.gate->screen() == LaunchGate::Screen::Login; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.gate->screen() == LaunchGate::Screen::Login; }, test::kWaitLimitMs));
     EXPECT_FALSE(api.signalrConnectionID().has_value());
     EXPECT_EQ(shell.wiring.last(), QStringLiteral("stop"));
 }
@@ -121,9 +121,9 @@ TEST_F(ShellEndToEnd, ATransferSavedHereUpdatesTheBalances)
     AnnasShell shell(service);
     ASSERT_TRUE(shell.signIn());
     Session& session = shell.anna.session;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.anna.api.signalrConnectionID().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.anna.api.signalrConnectionID().has_value(); }, test::kWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session.activeGroupID() == household && !session.accounts().isEmpty(); }, 30000));
+        [&] { return session.activeGroupID() == household && !session.accounts().isEmpty(); }, test::kWaitLimitMs));
     const auto balanceOf = [&](const QString& name) -> std::optional<double> {
         for (const TransactionAccountDTO& a : session.accounts()) {
             if (a.name == name)
@@ -157,7 +157,7 @@ TEST_F(ShellEndToEnd, ATransferSavedHereUpdatesTheBalances)
             const auto now = balanceOf(QStringLiteral("Joint checking"));
             return now && std::abs(*now - (*before - 50)) < 0.005;
         },
-        10000))
+        test::kWaitLimitMs))
         << "Joint checking still shows " << balanceOf(QStringLiteral("Joint checking")).value_or(0);
 }
 

@@ -4,6 +4,7 @@
 // day's cell, tell what ink the day is drawn in, and click it.
 
 #include "support/PixelCounts.h"
+#include "support/WaitLimit.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -56,7 +57,7 @@ inline QCalendarWidget* openCalendar(QDateEdit& field, QDate date)
     calendar->setCurrentPage(date.year(), date.month());
     QWidget* popup = calendar->window();
     popup->show();
-    if (!QTest::qWaitForWindowExposed(popup))
+    if (!QTest::qWaitForWindowExposed(popup, test::kWaitLimitMs))
         return nullptr;
     return calendar;
 }

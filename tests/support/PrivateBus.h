@@ -4,6 +4,8 @@
 // --session --nofork --print-address), and an in-test notification server
 // speaking org.freedesktop.Notifications on it.
 
+#include "support/WaitLimit.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -24,9 +26,9 @@ public:
     {
         m_daemon.start(QStringLiteral("dbus-daemon"),
             { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_daemon.waitForStarted(kWaitLimitMs))
             return;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(kWaitLimitMs);
         while (!m_daemon.canReadLine() && !deadline.hasExpired())
             m_daemon.waitForReadyRead(100);
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

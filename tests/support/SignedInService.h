@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QSettings>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace pennafor::testing {
@@ -84,7 +86,8 @@ public:
         session = std::make_unique<Session>(APIClient::shared(), *auth, *invitations);
         QSettings().setValue("pennafor2.lastGroupID", "g1");
         test::awaitVoid(session->restore());
-        test::waitUntil([this] { return session->members().size() == 2 && session->accounts().size() == 3; });
+        if (!test::waitUntil([this] { return session->members().size() == 2 && session->accounts().size() == 3; }))
+            ADD_FAILURE() << "the signed-in session's context did not load";
     }
 
     ~SignedInService() { Keychain::setStore(nullptr); }

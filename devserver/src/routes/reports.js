@@ -3,7 +3,7 @@
 // worker (fileMaker.js, pdfReports.js), as one of the few files a member may have made at once.
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
-import { reportLocale } from '../pdf.js';
+import { reportLocale } from '../reportFormats.js';
 import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
 

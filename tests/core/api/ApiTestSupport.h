@@ -4,6 +4,7 @@
 
 #include "core/api/APIClient.h"
 #include "core/auth/Keychain.h"
+#include "support/AwaitTask.h"
 
 #include <QDateTime>
 
@@ -67,7 +68,7 @@ inline QCoro::Task<Outcome<std::monostate>> capture(QCoro::Task<> task)
 template <class T>
 auto run(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(capture(std::move(task)));
+    return test::awaitTask(capture(std::move(task)));
 }
 
 inline double nowSeconds()

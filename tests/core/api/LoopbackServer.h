@@ -5,6 +5,8 @@
 // the client's requests cross a real socket. Header-only and without moc so
 // that the benchmarks can use it too.
 
+#include "support/WaitLimit.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -153,7 +155,7 @@ private:
             socket->write(out);
             socket->flush();
             if (reply.ending == CannedReply::Ending::ResetMidBody) {
-                socket->waitForBytesWritten(1000);
+                socket->waitForBytesWritten(test::kWaitLimitMs);
                 socket->abort();
             }
             return;

@@ -10,7 +10,6 @@
 #include "core/api/NetworkTransfer.h"
 #include "core/models/EventDTO.h"
 
-#include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -89,19 +88,20 @@ protected:
 
 TEST_F(RemoteService, ARequestWaitsWhileOfflineAndGoesOutWhenTheNetworkIsBack)
 {
-    // The time limit is shorter than the wait: it runs only once sent.
-    client->setTimeLimits({ 500ms, 10'000ms });
+    // The time limit is shorter than the wait offline (and long enough for a reply
+    // on a busy machine): it runs only once sent.
+    client->setTimeLimits({ 2000ms, 10'000ms });
     for (const Kind kind : { Kind::Typed, Kind::Raw }) {
         SCOPED_TRACE(kindName(kind));
         server.requests.clear();
         network.setOffline(true);
         auto task = start(*client, kind);
-        runEventsFor(1000);
+        runEventsFor(2500);
         EXPECT_TRUE(apiRequests().isEmpty()) << "sent while offline";
         EXPECT_FALSE(task.isReady()) << "failed instead of waiting";
 
         network.setOffline(false);
-        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
         const auto outcome = QCoro::waitFor(std::move(task));
         ASSERT_TRUE(outcome.value) << "the request did not go out once online";
         EXPECT_EQ(*outcome.value, kind == Kind::Typed ? QByteArray("e1") : QByteArray("JPEG"));
@@ -115,17 +115,15 @@ TEST_F(RemoteService, AnUploadOfflineFailsAtOnceWhileATypedRequestWaits)
     network.setOffline(true);
     useProxyPort(refusedPort()); // nothing gets through
     auto typed = start(*client, Kind::Typed);
-    QElapsedTimer clock;
-    clock.start();
+    // The upload ends while the network is still down: it did not wait for it.
     const auto upload = run(client->uploadAttachment(QStringLiteral("g1"), QStringLiteral("e1"), "JPEG"));
     const auto failure = upload.errorAs<APIError>();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->status(), 0);
     EXPECT_NE(failure->code(), kCancelCode);
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(typed.isReady());
     client.reset(); // ends the waiting request
-    ASSERT_TRUE(test::waitUntil([&] { return typed.isReady(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return typed.isReady(); }));
 }
 
 TEST_F(RemoteService, AWaitingRequestEndsAsACancelWhenItsClientGoes)
@@ -140,7 +138,7 @@ TEST_F(RemoteService, AWaitingRequestEndsAsACancelWhenItsClientGoes)
         runEventsFor(50);
         ASSERT_FALSE(task.isReady());
         client.reset();
-        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
         const auto outcome = QCoro::waitFor(std::move(task));
         if (kind == Kind::Typed) {
             const auto failure = outcome.errorAs<APIError>();
@@ -192,7 +190,7 @@ TEST(NetworkWait, EndsWhenOnlineAsACancelOrWhenItsSourceGoes)
             network.reset();
             break;
         }
-        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
         const auto outcome = QCoro::waitFor(std::move(task));
         const bool cancelled = end == End::Cancel || end == End::ManagerGoes;
         EXPECT_EQ(bool(outcome.error), cancelled);

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/auth/TokenResponse.h"
+#include "support/AwaitTask.h"
 
 #include <QUrlQuery>
 
@@ -290,7 +291,7 @@ TEST_F(TokenRefresh, StaggeredLate401sOfOneStaleTokenSendOneGrant)
     for (int i = 0; i < 6; ++i)
         requests.push_back(capture(client->get<QString>(QStringLiteral("/groups/my/%1").arg(i))));
     for (auto& request : requests) {
-        const auto outcome = QCoro::waitFor(std::move(request));
+        const auto outcome = test::awaitTask(std::move(request));
         EXPECT_EQ(outcome.value, QStringLiteral("ok"));
     }
     EXPECT_EQ(refused, 6);

@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(AfterTheHeaders, TransferFailure,
     ::testing::Values(TransferCase { "typed, reset mid-body", TransferCall::Typed, cut(Ending::ResetMidBody, 20), {} },
         TransferCase { "typed, bad gzip", TransferCall::Typed, badGzip(), {} },
         TransferCase { "typed, timeout after headers", TransferCall::Typed, cut(Ending::StallMidBody, 20), kTimeout },
-        TransferCase {
-            "raw photo, reset mid-body", TransferCall::Raw, cut(Ending::ResetMidBody, 100, QByteArray(4000, '\xd8')), {} },
+        TransferCase { "raw photo, reset mid-body", TransferCall::Raw,
+            cut(Ending::ResetMidBody, 100, QByteArray(4000, '\xd8')), {} },
         TransferCase { "raw photo, bad gzip", TransferCall::Raw, badGzip(), {} },
         TransferCase { "raw photo, timeout after headers", TransferCall::Raw,
             cut(Ending::StallMidBody, 100, QByteArray(4000, '\xd8')), kTimeout },
@@ -139,10 +139,10 @@ TEST_F(ApiTest, ARequestStillRunningWhenItsClientGoesEndsAsACancel)
 {
     onApi = [](const RecordedRequest&) { return cut(Ending::StallMidBody, 0); };
     auto task = capture(client->get<EventDTO>(QStringLiteral("/transactions/e1")));
-    ASSERT_TRUE(test::waitUntil([&] { return !apiRequests().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !apiRequests().isEmpty(); }));
     client.reset();
     // The task that awaited the request ends instead of waiting for good.
-    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }));
     const auto failure = QCoro::waitFor(std::move(task)).errorAs<APIError>();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), QString::number(int(QNetworkReply::OperationCanceledError)));

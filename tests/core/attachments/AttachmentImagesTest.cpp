@@ -1,5 +1,6 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/attachments/PhotoReader.h"
+#include "support/AwaitTask.h"
 #include "support/ImageBytes.h"
 #include "support/ProgressiveJpeg.h"
 
@@ -202,7 +203,7 @@ void withDecodeLimit(int megabytes, Body body)
 template <class T>
 T wait(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(std::move(task));
+    return test::awaitTask(std::move(task));
 }
 
 class AttachmentImagesTest : public ::testing::Test {

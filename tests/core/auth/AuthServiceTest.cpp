@@ -343,14 +343,14 @@ TEST_F(AuthServiceTest, TransportFailureIsARequestFailure)
 TEST_F(AuthServiceTest, EndSessionPostsTheLogoutFormAndIgnoresTheOutcome)
 {
     server.setReply({ 500, "text/plain", "boom" });
-    QCoro::waitFor(auth.endSession(QStringLiteral("r+1")));
+    test::awaitVoid(auth.endSession(QStringLiteral("r+1")));
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0].target, "/realms/test/protocol/openid-connect/logout");
     EXPECT_EQ(server.requests[0].headers.value("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(server.requests[0].body, "client_id=6f1c2b8e-3d4a-4e5f-9a7b-1c2d3e4f5a6b&refresh_token=r%2B1");
 
     Config::overrideForTesting(std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/realms/test")));
-    QCoro::waitFor(auth.endSession(QStringLiteral("r"))); // unreachable: completes all the same
+    test::awaitVoid(auth.endSession(QStringLiteral("r"))); // unreachable: completes all the same
 }
 
 TEST(AuthForm, EveryValueIsPercentEncoded)

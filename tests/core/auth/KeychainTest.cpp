@@ -2,6 +2,7 @@
 #include "core/auth/SecretServiceKeychainStore.h"
 
 #include "FakeSecretBackend.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,10 @@ struct Loaded {
     {
         service.items = std::move(items);
         service.unavailable = unavailable;
-        QCoro::waitFor(store.load());
+        test::awaitVoid(store.load());
         service.calls.clear();
     }
-    void settle() { QCoro::waitFor(store.settled()); }
+    void settle() { test::awaitVoid(store.settled()); }
 };
 
 /// Counts the emissions of one signal.
@@ -109,7 +110,7 @@ TEST(SecretServiceKeychainStore, LoadsOnceThenAnswersReadsFromMemory)
     EXPECT_EQ(Keychain::get(Keychain::Key::AccessToken), QStringLiteral("acc"));
     EXPECT_EQ(Keychain::get(Keychain::Key::RefreshToken), QStringLiteral("ref"));
     EXPECT_FALSE(Keychain::get(Keychain::Key::ExpiresAt));
-    QCoro::waitFor(k.store.load()); // a second load does nothing
+    test::awaitVoid(k.store.load()); // a second load does nothing
     EXPECT_TRUE(k.service.calls.isEmpty());
     EXPECT_TRUE(k.store.remembersSignIn());
 }
@@ -193,16 +194,16 @@ TEST(SecretServiceKeychainStore, AFailedSignOutEraseIsReportedOnlyForWhatTheServ
         if (c.refusesAtStart)
             service.failRead.insert(kAccess, Status::Failed);
         SecretServiceKeychainStore store(std::make_unique<FakeSecretBackend>(&service));
-        QCoro::waitFor(store.load());
+        test::awaitVoid(store.load());
         StoreGuard guard(&store);
         EXPECT_EQ(store.remembersSignIn(), !c.refusesAtStart) << c.name;
         Keychain::set(QStringLiteral("acc"), Keychain::Key::AccessToken);
-        QCoro::waitFor(store.settled());
+        test::awaitVoid(store.settled());
 
         for (Keychain::Key key : Keychain::allKeys())
             service.failErase.insert(Keychain::accountName(key), Status::Failed);
         Keychain::clearAll(); // sign-out
-        QCoro::waitFor(store.settled());
+        test::awaitVoid(store.settled());
         EXPECT_EQ(store.eraseFailed(), c.eraseFailed) << c.name;
     }
 }
@@ -236,8 +237,8 @@ TEST(SecretServiceKeychainStore, WritesBeforeTheLoadEndsWinOverStoredValues)
     SecretServiceKeychainStore store(std::make_unique<FakeSecretBackend>(&service));
     auto loading = store.load();
     store.write(kAccess, QStringLiteral("fresh"));
-    QCoro::waitFor(std::move(loading));
-    QCoro::waitFor(store.settled());
+    test::awaitVoid(std::move(loading));
+    test::awaitVoid(store.settled());
     EXPECT_EQ(store.read(kAccess), QStringLiteral("fresh"));
     EXPECT_EQ(service.items.value(kAccess), QStringLiteral("fresh"));
 }

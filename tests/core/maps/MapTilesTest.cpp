@@ -275,12 +275,12 @@ TEST(MapTileSource, ARequestWhoseOwnerGoesIsDropped)
     MapTileSource source(templateOn(server), folder.path());
     auto owner = std::make_unique<QObject>();
     auto task = source.tile({ 15, 17437, 11371 }, owner.get());
-    ASSERT_TRUE(test::waitUntil([&] { return !server.requests.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !server.requests.isEmpty(); }));
     ASSERT_FALSE(task.isReady());
     owner.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); }, 5000)); // long before any time limit
+    ASSERT_TRUE(test::waitUntil([&] { return task.isReady(); })); // long before any time limit
     EXPECT_TRUE(test::awaitTask(task).isNull());
-    EXPECT_TRUE(test::waitUntil([&] { return source.findChildren<QNetworkReply*>().isEmpty(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return source.findChildren<QNetworkReply*>().isEmpty(); }));
 }
 
 TEST(MapTileSource, DecodesTilesOnAWorkerThread)

@@ -18,10 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    return test::waitUntil(done, timeoutMs);
-}
+using test::waitUntil;
 
 /// A hub on loopback: answers negotiate over HTTP and upgrades the socket
 /// request on the same port, as the service does.
@@ -211,11 +208,11 @@ TEST_F(SignalRSocketTest, BackOffDoublesToTheCapAndResetsAfterConnecting)
     QObject::connect(socket.get(), &SignalRSocket::connectFailed, socket.get(),
         [&](const QString&) { delays.append(socket->retryDelay()); });
     socket->start();
-    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 5; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 5; }));
     // The delay shown is the one after the retry was scheduled: 20, 40, 80, 160 waited.
     EXPECT_EQ(delays.mid(0, 5), (QList<std::chrono::milliseconds> { 40ms, 80ms, 160ms, 160ms, 160ms }));
     hub.negotiateStatus = 200;
-    ASSERT_TRUE(waitUntil([this] { return socket->isConnected(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return socket->isConnected(); }));
     EXPECT_EQ(socket->retryDelay(), 20ms);
 }
 
@@ -252,7 +249,7 @@ TEST_F(SignalRSocketTest, SilentHubCountsAsDropped)
     socket->setTiming({ 10000ms, 150ms, 20ms, 160ms, 2000ms }); // no client pings to keep it busy
     socket->start();
     ASSERT_TRUE(connected());
-    ASSERT_TRUE(waitUntil([this] { return hub.negotiations >= 2; }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations >= 2; }));
 }
 
 TEST_F(SignalRSocketTest, StopDuringConnectLeavesNothingOpen)
@@ -278,7 +275,7 @@ TEST_F(SignalRSocketTest, AnOversizedHubMessageDropsTheConnectionWhichReconnects
     const QByteArray padding(int(SignalRSocket::kMaxIncomingMessageBytes) + 1024, 'x');
     hub.send(R"({"type":1,"target":"change","arguments":[{"action":102,"subjectEntityId":"E","pad":")" + padding
         + R"("}]})" + "\x1e");
-    ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return hub.negotiations == 2 && socket->isConnected(); }));
     for (const auto& b : broadcasts)
         EXPECT_EQ(b.type, DomainEventType::Resync); // the oversized notice was never dispatched
 }

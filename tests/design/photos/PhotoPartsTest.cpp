@@ -4,6 +4,7 @@
 #include "design/StagedThumb.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/ImageBytes.h"
+#include "support/WaitLimit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -161,7 +162,7 @@ TEST(StagedThumb, AStoredPhotoLoadsWhenShownAndAFailureKeepsThePlaceholder)
     EXPECT_TRUE(ok.shownImage().isNull()); // the placeholder until it arrives
     EXPECT_TRUE(pennafor::testing::isBusySpinner(ok.spinner()));
     EXPECT_TRUE(ok.spinner()->isSpinning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, test::kWaitLimitMs));
     EXPECT_EQ(ok.shownImage().size(), QSize(60, 60));
     EXPECT_FALSE(ok.spinner()->isVisible());
     EXPECT_FALSE(ok.spinner()->isSpinning());

@@ -1,15 +1,17 @@
 #include "design/AttachmentThumbStrip.h"
 #include "core/attachments/AttachmentImages.h"
+#include "support/AwaitTask.h"
 #include "support/ImageBytes.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -42,14 +44,12 @@ struct Fixture {
     } };
 };
 
-void waitForLoads(const AttachmentThumbStrip& strip)
+bool waitForLoads(const AttachmentThumbStrip& strip)
 {
-    for (auto* thumb : strip.thumbs()) {
-        QEventLoop loop;
-        QObject::connect(thumb, &AttachmentThumbStrip::Thumb::loadFinished, &loop, &QEventLoop::quit);
-        if (thumb->image().isNull())
-            loop.exec();
-    }
+    return test::waitUntil([&strip] {
+        const auto thumbs = strip.thumbs();
+        return std::all_of(thumbs.cbegin(), thumbs.cend(), [](const auto* thumb) { return !thumb->image().isNull(); });
+    });
 }
 
 } // namespace
@@ -98,7 +98,7 @@ TEST(AttachmentThumbStrip, OnlyShownThumbnailsLoadAndTheSizeStaysPut)
     EXPECT_TRUE(f.requested.isEmpty()); // nothing loads before it is shown
 
     strip.show();
-    waitForLoads(strip);
+    ASSERT_TRUE(waitForLoads(strip));
     EXPECT_EQ(f.requested.size(), 3);
     for (auto* thumb : strip.thumbs())
         EXPECT_FALSE(thumb->image().isNull());
@@ -114,9 +114,8 @@ TEST(AttachmentThumbStrip, AFailedLoadKeepsThePlaceholder)
     AttachmentThumbStrip strip(attachments(1), 26, 3, nullptr, &f.images);
     strip.show();
     auto* thumb = strip.thumbs()[0];
-    QEventLoop loop;
-    QObject::connect(thumb, &AttachmentThumbStrip::Thumb::loadFinished, &loop, &QEventLoop::quit);
-    loop.exec();
+    QSignalSpy finished(thumb, &AttachmentThumbStrip::Thumb::loadFinished);
+    ASSERT_TRUE(finished.wait(test::kWaitLimitMs));
     EXPECT_TRUE(thumb->image().isNull());
     EXPECT_EQ(thumb->size(), QSize(26, 26));
     const QImage shot = thumb->grab().toImage();

@@ -61,7 +61,7 @@ int postAsBen(const QUrl& origin, const QString& token, const QString& path, con
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = network.post(request, body);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 30000);
+    QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
@@ -100,7 +100,8 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
         if (g.name == QLatin1String("Household"))
             household = g.id;
     session.setActiveGroupID(household);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.tags().isEmpty() && !session.members().isEmpty(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !session.tags().isEmpty() && !session.members().isEmpty(); }, test::kWaitLimitMs));
 
     RealtimeDispatcher dispatcher;
     dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
@@ -109,7 +110,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
                              [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
         &dispatcher);
     socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
 
     SessionBridge bridge(session);
     NoNotifications notifications;
@@ -125,7 +126,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     // Anna lists the Household's shared budgets; Ben's individual one is his alone.
     LimitsView budgets(env);
     budgets.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budgets.limits().size() >= 3; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budgets.limits().size() >= 3; }, test::kWaitLimitMs));
     EXPECT_EQ(budgets.limits().size(), 3);
     EXPECT_FALSE(named(budgets.limits(), QStringLiteral("My fuel and transit")).has_value());
 
@@ -140,8 +141,9 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     budgets.editor()->amountField()->setText(QStringLiteral("100000"));
     budgets.editor()->tagField()->choose(groceries);
     budgets.editor()->primaryButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return named(budgets.limits(), QStringLiteral("End-to-end groceries")).has_value(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return named(budgets.limits(), QStringLiteral("End-to-end groceries")).has_value(); },
+            test::kWaitLimitMs));
     const LimitDTO shown = *named(budgets.limits(), QStringLiteral("End-to-end groceries"));
     const LimitDTO served = *named(test::awaitTask(api.limits(household)), QStringLiteral("End-to-end groceries"));
     EXPECT_EQ(shown.currentSpending, served.currentSpending);
@@ -162,7 +164,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
             const auto now = named(budgets.limits(), QStringLiteral("End-to-end groceries"));
             return now && now->currentSpending >= shown.currentSpending + 25 - 0.001;
         },
-        30000));
+        test::kWaitLimitMs));
 
     // Anna invites an address nobody uses yet, sees the nudge, then withdraws the invitation.
     GroupsView groups(env);
@@ -172,7 +174,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     ASSERT_NE(invite, nullptr);
     invite->emailField()->setText(QStringLiteral("nobody-yet@example.com"));
     invite->sendButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return invite->page() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invite->page() == 1; }, test::kWaitLimitMs));
     invite->doneButton()->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -181,7 +183,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
                     return true;
             return false;
         },
-        30000));
+        test::kWaitLimitMs));
     InvitationDTO sent;
     for (const InvitationDTO& i : groups.pendingOutgoing())
         if (i.inviteeEmail == QLatin1String("nobody-yet@example.com"))
@@ -198,7 +200,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
                     return false;
             return true;
         },
-        30000));
+        test::kWaitLimitMs));
     bool stillPending = false;
     for (const InvitationDTO& i : test::awaitTask(api.groupInvitations(household)))
         stillPending = stillPending || (i.id == sent.id && i.isPending());
@@ -211,10 +213,11 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     create->nameField()->setText(QStringLiteral("Weekend cabin"));
     create->createButton()->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session.activeGroup() && session.activeGroup()->name == QLatin1String("Weekend cabin"); }, 30000));
+        [&] { return session.activeGroup() && session.activeGroup()->name == QLatin1String("Weekend cabin"); },
+        test::kWaitLimitMs));
     EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), *session.activeGroupID());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return groups.nameValue() && groups.nameValue()->text() == "Weekend cabin"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return groups.nameValue() && groups.nameValue()->text() == "Weekend cabin"; }, test::kWaitLimitMs));
 
     socket.stop();
 }

@@ -91,7 +91,8 @@ protected:
             },
             &dispatcher);
         socket->start();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return socket->isConnected(); }, 30000)) << "the hub did not connect";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return socket->isConnected(); }, test::kWaitLimitMs))
+            << "the hub did not connect";
     }
 
     void TearDown() override
@@ -117,7 +118,7 @@ protected:
         request.setRawHeader("Authorization", "Bearer " + benToken.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.toJson().dump()));
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, test::kWaitLimitMs))
             return false;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
@@ -142,20 +143,20 @@ TEST_F(ChartsEndToEnd, SeedMonthDrilldownAndALiveReload)
     auto& store = view->store();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return store.params() && store.params()->from == kMonthFrom && !store.refreshing() && store.overview(); },
-        30000));
+        test::kWaitLimitMs));
     EXPECT_EQ(store.overview()->eventCount, seed.events);
     EXPECT_EQ(view->canvasState(), ChartsView::Canvas::Sections);
 
     ASSERT_FALSE(store.overview()->tagBreakdown.isEmpty());
     const auto tag = store.overview()->tagBreakdown.first();
     view->selectTag(tag.tagId);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.tagsReport() && !store.tagLoading(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.tagsReport() && !store.tagLoading(); }, test::kWaitLimitMs));
     EXPECT_EQ(store.tagsReport()->tagName, tag.tagName);
     EXPECT_GT(store.tagsReport()->eventCount, 0);
 
     ASSERT_TRUE(benAddsEvent());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return store.overview()->eventCount == seed.events + 1 && !store.refreshing(); }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return store.overview()->eventCount == seed.events + 1 && !store.refreshing(); }, test::kWaitLimitMs))
         << "the screen did not reload through the hub";
 }
 

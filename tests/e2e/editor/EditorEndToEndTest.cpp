@@ -67,9 +67,9 @@ TEST_F(EditorEndToEnd, AnEventWithAPhotoIsMadeThenEditedToDropThePhoto)
         ASSERT_EQ(view.model().attachmentCount(), 1);
         ASSERT_TRUE(view.saveButton()->isEnabled());
         view.saveButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, test::kWaitLimitMs));
         EXPECT_FALSE(view.model().error().has_value()) << view.model().error()->toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isVisible(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isVisible(); }, test::kWaitLimitMs));
     }
     const EventDTO stored = e2e::finish(api->event(created->id));
     EXPECT_EQ(stored.subject, "Picture frame");
@@ -86,7 +86,7 @@ TEST_F(EditorEndToEnd, AnEventWithAPhotoIsMadeThenEditedToDropThePhoto)
         view.photosRow()->thumbs().first()->removeButton()->click();
         EXPECT_EQ(view.model().attachmentCount(), 0);
         view.saveButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edited.has_value(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edited.has_value(); }, test::kWaitLimitMs));
     }
     const EventDTO after = e2e::finish(api->event(created->id));
     EXPECT_TRUE(after.attachments.value_or(QList<AttachmentDTO> {}).isEmpty());
@@ -113,14 +113,14 @@ TEST_F(EditorEndToEnd, AEuroToDollarTransferAtTheMarketRate)
     view.tagField()->choose(session->tags().first().id);
     view.model().setNotes(QStringLiteral("market-rate-check"));
     view.marketRateButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.destinationAmountField()->text().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.destinationAmountField()->text().isEmpty(); }, test::kWaitLimitMs));
     const double arrives = view.destinationAmountField()->text().toDouble();
     const auto expected = session->convert(100, QStringLiteral("EUR"), QStringLiteral("USD"));
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(view.destinationAmountField()->text(), QString::asprintf("%.2f", *expected));
     ASSERT_TRUE(view.saveButton()->isEnabled());
     view.saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, test::kWaitLimitMs));
 
     // Both legs are on the service: the debit in euros, the credit in dollars.
     const auto legs = e2e::finish(api->get<QList<EventDTO>>(

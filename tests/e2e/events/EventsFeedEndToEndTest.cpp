@@ -19,11 +19,14 @@
 #include "shell/SessionBridge.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
+#include "support/TableScroller.h"
 
+#include <QAbstractAnimation>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroNetworkReply>
@@ -74,7 +77,7 @@ public:
         request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, test::kWaitLimitMs))
             return false;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
@@ -104,7 +107,8 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
         std::optional<TokenResponse> tokens;
         auto signing = [&]() -> QCoro::Task<> { tokens = co_await auth.signIn(); };
         auto running = signing();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tokens.has_value(); }, 30000)) << page.failure().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tokens.has_value(); }, test::kWaitLimitMs))
+            << page.failure().toStdString();
         benToken = tokens->access_token;
     }
     Ben ben(service.origin(), benToken);
@@ -114,10 +118,10 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     e2e::HttpSignInPage& page = anna.page;
     Session& session = anna.session;
     session.signIn(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, test::kWaitLimitMs))
         << page.failure().toStdString();
     session.setActiveGroupID(seed.householdId);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.accounts().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.accounts().isEmpty(); }, test::kWaitLimitMs));
 
     SessionBridge bridge(session);
     SessionFeedAdapter feed(session);
@@ -136,7 +140,7 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     EventsStore& store = view.store();
 
     // The newest page, and the count of the household's events.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, test::kWaitLimitMs));
     EXPECT_EQ(view.title(), "Household");
     EXPECT_EQ(view.subtitle(), QStringLiteral("%1 events").arg(seed.householdEvents));
     EXPECT_EQ(store.sections().front().day, seed.newestDay);
@@ -146,23 +150,30 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     for (int i = 0; i < 3; ++i) {
         view.table()->scrollToBottom();
         QTest::qWait(50);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoadingMore(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoadingMore(); }, test::kWaitLimitMs));
     }
     EXPECT_GE(int(store.loadedEvents().size()), firstWindow + 50);
 
     // A jump anchors the window on a date.
     const QString day = QDate::fromString(seed.newestDay, Qt::ISODate).addMonths(-6).toString(Qt::ISODate);
     store.jump(day);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && store.hasNewer(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && store.hasNewer(); }, test::kWaitLimitMs));
     ASSERT_TRUE(store.tableRowIndexOfDay(day).has_value());
 
     // Back to the newest page, two rows selected, a place in the table.
     view.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && !store.hasNewer(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading() && !store.hasNewer(); }, test::kWaitLimitMs));
     const QString first = view.model().rowID(1);
     const QString second = view.model().rowID(2);
     view.setSelection({ first, second });
-    QTest::qWait(400); // the jump's centring animation ends
+    // The jump's centring animation ends.
+    test::nextTurn();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* motion = view.table()->scroller()->findChild<QAbstractAnimation*>();
+            return !motion || motion->state() == QAbstractAnimation::Stopped;
+        },
+        test::kWaitLimitMs));
     view.table()->verticalScrollBar()->setValue(90);
     QTest::qWait(20);
     const int topRow = view.table()->rowAt(0);
@@ -176,9 +187,11 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
                              [&api] { return api.currentAccessToken(); },
                              [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
         &dispatcher);
+    // Connecting resyncs the loaded window: it lands before Ben's change.
+    QSignalSpy resynced(&store, &EventsStore::windowChanged);
     socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 30000));
-    QTest::qWait(200); // the resync that connecting gives
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !resynced.isEmpty(); }, test::kWaitLimitMs));
 
     // Ben adds an event on the newest day: it appears with Anna's selection and rows in place.
     CreateEventRequest created;
@@ -189,7 +202,7 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     created.subject = QStringLiteral("Ben's live event");
     created.amount = -7.5;
     ASSERT_TRUE(ben.send("POST", "/transactions", QByteArray::fromStdString(created.toJson().dump())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.event(created.id) != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.event(created.id) != nullptr; }, test::kWaitLimitMs));
     EXPECT_EQ(view.selection(), QSet<QString>({ first, second }));
     EXPECT_EQ(view.table()->selectedIDs(), QSet<QString>({ first, second }));
     const auto movedTop = topID.startsWith(QLatin1Char('2')) && topID.size() == 10 ? store.tableRowIndexOfDay(topID)
@@ -200,16 +213,16 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
 
     // And it leaves when Ben deletes it.
     ASSERT_TRUE(ben.send("DELETE", "/transactions/" + created.id));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.event(created.id) == nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.event(created.id) == nullptr; }, test::kWaitLimitMs));
     EXPECT_EQ(store.totalCount(), seed.householdEvents);
 
     // Anna deletes her two selected events.
     auto deleting = view.deleteSelected();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selection().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selection().isEmpty(); }, test::kWaitLimitMs));
     EXPECT_EQ(store.event(first), nullptr);
     EXPECT_EQ(store.event(second), nullptr);
     EXPECT_FALSE(store.error()) << store.error().value_or(QString()).toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 2; }, test::kWaitLimitMs));
 
     socket.stop();
 }

@@ -75,11 +75,12 @@ TEST_F(EventsTableEndToEnd, ReceiptBlockHideMoveAndBatchDeletion)
     view.show();
     EventsStore& store = view.store();
     const EventsFeedModel& model = view.model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content() == EventsView::Content::Table; }, test::kWaitLimitMs));
 
     auto jumpToRun = [&] {
         store.jump(run.day);
-        return QTest::qWaitFor([&] { return !store.isLoading() && store.tableRowIndexOfDay(run.day); }, 30000);
+        return QTest::qWaitFor(
+            [&] { return !store.isLoading() && store.tableRowIndexOfDay(run.day); }, test::kWaitLimitMs);
     };
     ASSERT_TRUE(jumpToRun());
 
@@ -127,7 +128,7 @@ TEST_F(EventsTableEndToEnd, ReceiptBlockHideMoveAndBatchDeletion)
             return std::none_of(
                 run.eventIDs.begin(), run.eventIDs.end(), [&](const QString& id) { return store.event(id); });
         },
-        30000));
+        test::kWaitLimitMs));
     EXPECT_FALSE(store.error());
     for (int row = 0; row < model.rowCount(); ++row)
         EXPECT_FALSE(model.index(row, 0).data(EventsFeedModel::ReceiptFrameRole).isValid()) << row;

@@ -110,7 +110,7 @@ TEST_F(ExportsEndToEndTest, AnnaSavesAMonthsEventsReport)
     sheet.show();
     ASSERT_EQ(sheet.model()->rangePreset(), ReportExport::RangePreset::Month);
     QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path) || sheet.model()->error(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path) || sheet.model()->error(); }, test::kWaitLimitMs));
     ASSERT_FALSE(sheet.model()->error()) << sheet.model()->error()->toStdString();
     const QByteArray pdf = read(path);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
@@ -132,14 +132,14 @@ TEST_F(ExportsEndToEndTest, AnnaExportsAnEncryptedCsvArchiveWithoutLoggingThePas
     {
         DataExportSheet sheet(*api);
         sheet.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.model()->groupsLoaded(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.model()->groupsLoaded(); }, test::kWaitLimitMs));
         auto* format = sheet.findChild<QComboBox*>(QStringLiteral("format"));
         format->setCurrentIndex(format->findData(QStringLiteral("csv")));
         Q_EMIT format->activated(format->currentIndex());
         QTest::keyClicks(sheet.passwordField(), password);
         qDebug() << "export request" << sheet.model()->request();
         QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path) || sheet.model()->error(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path) || sheet.model()->error(); }, test::kWaitLimitMs));
         ASSERT_FALSE(sheet.model()->error()) << sheet.model()->error()->toStdString();
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
         EXPECT_TRUE(sheet.passwordField()->text().isEmpty());
@@ -164,12 +164,13 @@ TEST_F(ExportsEndToEndTest, AnnaAddsChfInTheConverter)
     Navigator navigator;
     ConverterView view(session.get(), &navigator, *api);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->phase() != ConverterModel::Phase::Loading; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.model()->phase() != ConverterModel::Phase::Loading; }, test::kWaitLimitMs));
     ASSERT_EQ(view.model()->phase(), ConverterModel::Phase::Loaded);
     ASSERT_FALSE(view.model()->displayCodes().contains(QStringLiteral("CHF")));
     view.model()->add(QStringLiteral("CHF"));
     EXPECT_TRUE(view.model()->displayCodes().contains(QStringLiteral("CHF")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->hasPendingPreferenceSaves(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->hasPendingPreferenceSaves(); }, test::kWaitLimitMs));
 
     const auto stored = finish(
         api->get<UserPreferencesDTO>(QStringLiteral("/users/") + session->user()->id + QStringLiteral("/preferences")));

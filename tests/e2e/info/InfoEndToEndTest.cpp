@@ -80,13 +80,13 @@ TEST_F(InfoEndToEnd, AnAccountSheetCountsItsEventsAndPagesToTheOldest)
     ItemInfoSheet sheet(target, env(), api.get());
     sheet.show();
     ItemInfoStore& store = sheet.store();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.listLoading() && store.info().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.listLoading() && store.info().has_value(); }, test::kWaitLimitMs));
     EXPECT_EQ(store.total(), expected);
     EXPECT_EQ(sheet.list()->captionText(), QStringLiteral("%1 EVENTS").arg(expected));
     EXPECT_EQ(store.info()->title, account->name);
     while (store.hasMore()) {
         store.loadMore();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.loadingMore(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.loadingMore(); }, test::kWaitLimitMs));
         ASSERT_FALSE(store.moreFailed());
     }
     EXPECT_EQ(store.lowestPage(), 0);
@@ -100,7 +100,7 @@ TEST_F(InfoEndToEnd, AnAccountSheetCountsItsEventsAndPagesToTheOldest)
     // A search within the account, then back to the list as it was.
     const QString word = store.events().first().subject.left(4);
     store.setQuery(word);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.searching() && !store.listLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.searching() && !store.listLoading(); }, test::kWaitLimitMs));
     EXPECT_FALSE(store.events().isEmpty());
     for (const EventDTO& e : store.events())
         EXPECT_EQ(e.transactionAccountId, accountID);
@@ -180,11 +180,12 @@ TEST_F(InfoEndToEnd, ATagSheetsRowsDrawTheirPhotos)
 
 TEST_F(InfoEndToEnd, ATagPageLoadsItsReport)
 {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !session->tags().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !session->tags().isEmpty(); }, test::kWaitLimitMs));
     const TagDTO tag = session->tags().first();
     TagInsightsPage page(tag.id, env(), nullptr, api.get());
     EXPECT_EQ(page.state(), TagInsightsPage::State::Page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.store().tagsReport() && !page.store().tagLoading(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page.store().tagsReport() && !page.store().tagLoading(); }, test::kWaitLimitMs));
     EXPECT_EQ(page.store().tagsReport()->tagName, tag.name);
     EXPECT_EQ(page.title(), tag.name);
 }

@@ -77,7 +77,7 @@ TEST_F(InspectorEndToEnd, CalendarShowsTheServiceTotals)
     auto fetch = [this](QString p) { return api->get<CalendarDTO>(std::move(p)); };
     auto* sheet = new CalendarSheet(new CalendarStore(household, QStringLiteral("2026-11-15"), fetch), {}, {});
     sheet->show();
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->store().current().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->store().current().has_value(); }, test::kWaitLimitMs));
     const QString prefix = answer.converted ? QString(QChar(0x2248)) + QLatin1Char(' ') : QString();
     EXPECT_EQ(sheet->totalsTexts(),
         (QStringList { AmountButton::labelText(answer.income, answer.baseCurrencyCode, true, prefix),
@@ -106,8 +106,9 @@ TEST_F(InspectorEndToEnd, PhotoAddedAndRemovedThroughTheInspector)
     image.fill(QColor(30, 120, 60));
     ASSERT_TRUE(image.save(png));
     inspector.details()->addImage(png);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return store->event(id)->attachments && !store->event(id)->attachments->isEmpty(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return store->event(id)->attachments && !store->event(id)->attachments->isEmpty(); },
+            test::kWaitLimitMs));
     const AttachmentDTO added = store->event(id)->attachments->last();
 
     const EventDTO onService = e2e::finish(api->event(id));
@@ -141,7 +142,7 @@ TEST_F(InspectorEndToEnd, TheAllRangeShowsTheSubjectsWholeHistory)
     EventOverviewPanel* overview = inspector.details()->overview();
     EventOverviewModel& model = overview->model();
     EXPECT_EQ(model.mode(), EventOverviewModel::Mode::All);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading() && model.path(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading() && model.path(); }, test::kWaitLimitMs));
     EXPECT_FALSE(model.failed()) << model.path()->toStdString();
     EXPECT_EQ(model.range().first, QStringLiteral("2000-01-01"));
     const QList<TagTransactionItem> answer = e2e::finish(api->get<QList<TagTransactionItem>>(*model.path()));
@@ -165,7 +166,7 @@ TEST_F(InspectorEndToEnd, PredictionsShowCardsOrAllCaughtUp)
     using Face = PredictionsModel::Face;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return model.face() == Face::Cards || model.face() == Face::CaughtUp || model.face() == Face::Failed; },
-        15000));
+        test::kWaitLimitMs));
     EXPECT_NE(model.face(), Face::Failed) << model.loadError().value_or(QString()).toStdString();
     EXPECT_TRUE(model.response()->eligibility.eligible);
 }

@@ -86,8 +86,9 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     test::awaitVoid(session.signIn(std::nullopt));
     ASSERT_EQ(session.state(), Session::State::SignedIn) << page.failure().toStdString();
     session.setActiveGroupID(seed.householdId);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !session.accounts().isEmpty() && !session.tags().isEmpty() && session.myRole(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !session.accounts().isEmpty() && !session.tags().isEmpty() && session.myRole(); },
+            test::kWaitLimitMs));
 
     RealtimeDispatcher dispatcher;
     dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
@@ -96,7 +97,7 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
                              [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
         &dispatcher);
     socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
 
     Navigator navigator;
     SearchModel search;
@@ -128,7 +129,7 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     editor->model()->pickIcon(QStringLiteral("groceries"));
     editor->show();
     editor->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, test::kWaitLimitMs));
     const auto made = std::find_if(session.tags().begin(), session.tags().end(),
         [](const TagDTO& t) { return t.name == QStringLiteral("E2E corner shop"); });
     ASSERT_NE(made, session.tags().end());
@@ -139,10 +140,10 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     // ... and the delete flow deletes it after its pre-check.
     QPointer<TagDeleteFlow> deleting = new TagDeleteFlow(*made, &session, &view);
     deleting->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deleting->model()->preCheck().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleting->model()->preCheck().has_value(); }, test::kWaitLimitMs));
     EXPECT_EQ(deleting->model()->status(), TagDeleteModel::Status::Safe);
     deleting->deleteButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deleting.isNull(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleting.isNull(); }, test::kWaitLimitMs));
     EXPECT_FALSE(column(view.tagsModel()).contains(QStringLiteral("E2E corner shop")));
 
     // Ben renames one of his tags; the admin's row flashes through the hub.
@@ -154,10 +155,10 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     request.setRawHeader("Authorization", "Bearer " + ben.access_token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = network.put(request, QByteArray::fromStdString(renamed.dump()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
     reply->deleteLater();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.highlight()->flashedID() == seed.bensTagId; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.highlight()->flashedID() == seed.bensTagId; }, test::kWaitLimitMs));
 
     socket.stop();
 }

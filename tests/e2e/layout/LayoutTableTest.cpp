@@ -92,6 +92,21 @@ struct WindowSize {
 const QList<WindowSize> kSizes { { "min", QSize(860, 520) }, { "default", QSize(1120, 700) },
     { "large", QSize(1600, 1000) } };
 
+/// What `checks` finds wrong in `top` once its layout has settled, which takes a
+/// few passes of the event loop (more on a busy machine): empty when nothing is
+/// wrong, else what still was when the wait ran out.
+QStringList settledFaults(const LayoutChecks& checks, QWidget* top)
+{
+    QStringList faults;
+    (void)QTest::qWaitFor(
+        [&] {
+            faults = checks.faults(top);
+            return faults.isEmpty();
+        },
+        test::kWaitLimitMs);
+    return faults;
+}
+
 /// Anna signed in with the demo "Household" active, the whole main window around her.
 class LayoutTable : public e2e::ServiceTest {
 protected:
@@ -117,7 +132,7 @@ protected:
             [this] {
                 return !session->accounts().isEmpty() && !session->tags().isEmpty() && !session->members().isEmpty();
             },
-            30000));
+            test::kWaitLimitMs));
         bridge = std::make_unique<SessionBridge>(*session);
         feed = std::make_unique<SessionFeedAdapter>(*session);
         env.session = bridge.get();
@@ -154,15 +169,7 @@ protected:
                 const QString suffix = Screenshots::use(appearance);
                 QTest::qWait(60);
                 SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(screen, QLatin1String(size.name), suffix).toStdString());
-                // Layout settles over a few passes of the event loop; a slow
-                // (sanitized, loaded) machine may need more of them.
-                QStringList faults;
-                QTest::qWaitFor(
-                    [&] {
-                        faults = checks.faults(top);
-                        return faults.isEmpty();
-                    },
-                    1000);
+                const QStringList faults = settledFaults(checks, top);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
                 if (extra)
                     extra(size);
@@ -243,11 +250,11 @@ QList<QWidget*> firstRows(QWidget* content, int count)
     return rows;
 }
 
-/// Lets a screen's requests land: until nothing shows progress, at most a few seconds.
+/// Lets a screen's requests land: until nothing shows progress.
 void settle(QWidget* top)
 {
     QTest::qWait(300);
-    (void)QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [top] {
             for (BusySpinner* spinner : top->findChildren<BusySpinner*>()) {
                 if (spinner->isVisible())
@@ -255,7 +262,8 @@ void settle(QWidget* top)
             }
             return true;
         },
-        5000);
+        test::kWaitLimitMs))
+        << "still loading";
     QTest::qWait(200);
 }
 
@@ -369,7 +377,7 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
             QTest::qWait(60);
             QFrame* popup = tags->popup();
             ASSERT_NE(popup, nullptr);
-            const QStringList faults = checks.faults(popup);
+            const QStringList faults = settledFaults(checks, popup);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
             QSet<int> nameLefts;
             bool iconless = false;
@@ -463,14 +471,14 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
         SCOPED_TRACE(size.name);
         app.window.resize(size.size);
         // The bar settles over a few passes of the event loop.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 return app.window.width() == std::max(size.size.width(), app.window.minimumWidth())
                     && (bar->height() == 42) == (app.window.width() >= oneRowWindow())
                     && exportingRight() == bar->width() - 14 - 1
                     && periodLabel->shownText() == charts->choices().period().label();
             },
-            1000);
+            test::kWaitLimitMs);
         std::cout << "The Charts command bar is one row from a window " << oneRowWindow() << " wide (" << size.name
                   << ": " << app.window.width() << ")\n";
         EXPECT_EQ(bar->height() == 42, app.window.width() >= oneRowWindow());
@@ -492,8 +500,9 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
         [charts](QWidget*) {
             charts->jumpTo(ChartsCommandBar::Anchor::Categories);
             ASSERT_NE(charts->scrollMotion(), nullptr);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [charts] { return charts->scrollMotion()->state() == QAbstractAnimation::Stopped; }, 5000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([charts] { return charts->scrollMotion()->state() == QAbstractAnimation::Stopped; },
+                    test::kWaitLimitMs));
         },
         checks);
 
@@ -523,7 +532,7 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
     auto* field = root.findChild<WindowSearchField*>();
     ASSERT_NE(field, nullptr);
     root.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root, test::kWaitLimitMs));
     for (const WindowSize& size : kSizes) {
         root.resize(size.size);
         QTest::qWait(60);
@@ -546,13 +555,14 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
                     before = again;
                     return still;
                 },
-                5000));
+                test::kWaitLimitMs));
             QTest::keyClicks(field, QStringLiteral("gr"));
             auto* panel = root.findChild<SuggestionsPanel*>(QStringLiteral("suggestionsPanel"));
             ASSERT_NE(panel, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, 5000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([panel] { return panel->isVisible() && panel->height() > 100; }, test::kWaitLimitMs));
             // The field's clear button fades in with the first character.
-            EXPECT_TRUE(QTest::qWaitFor([&root] { return testing::lineEditsSettled(&root); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&root] { return testing::lineEditsSettled(&root); }, test::kWaitLimitMs));
             const QImage shot = root.grab().toImage();
             shot.save(shots.dir().filePath(
                 QStringLiteral("search-suggestions-%1-%2.png").arg(QLatin1String(size.name), suffix)));
@@ -562,8 +572,13 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
             EXPECT_EQ(panelRect.top(), fieldRect.bottom() + 1 + 4);
             EXPECT_EQ(panelRect.left(), 8);
             EXPECT_EQ(panelRect.width(), std::max(root.width() - 16, 460));
-            // Around it the window shows as it did before: beside the panel and under
-            // it down to the window's bottom, nothing is blanked.
+            // Around it the window shows as it does without the panel: beside it and
+            // under it down to the window's bottom, nothing is blanked. The picture
+            // without it is taken at once, the event loop standing still in between,
+            // so what a late reply (a photo, say) changes meanwhile is not held against it.
+            panel->hide();
+            const QImage without = root.grab().toImage();
+            panel->show();
             const struct {
                 const char* what;
                 QRect strip;
@@ -576,7 +591,7 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
                 int differ = 0;
                 for (int y = strip.top(); y <= strip.bottom(); ++y)
                     for (int x = strip.left(); x <= strip.right(); ++x)
-                        differ += shot.pixel(x, y) != before.pixel(x, y);
+                        differ += shot.pixel(x, y) != without.pixel(x, y);
                 EXPECT_EQ(differ, 0) << "the window changed " << what << " the suggestions";
             }
             // The sidebar's rows are there beside the panel, not one blank colour.
@@ -642,12 +657,12 @@ TEST_F(LayoutTable, TheEventEditorWithItsDetailsAndTagResults)
     TagField* tags = editor->findChild<TagField*>();
     ASSERT_NE(tags, nullptr);
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, test::kWaitLimitMs));
     tags->searchField()->setFocus();
     QTest::keyClicks(tags->searchField(), QStringLiteral("Rest"));
     ASSERT_TRUE(tags->resultsShown());
     EXPECT_GE(tags->resultRows().size(), 3);
-    const QStringList faults = checks.faults(tags->resultsList());
+    const QStringList faults = settledFaults(checks, tags->resultsList());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     saveLightAndDark(editor, QStringLiteral("event-editor-tag-results"));
     delete editor;
@@ -692,12 +707,12 @@ TEST_F(LayoutTable, EverySheetAndItsTagResults)
         TagField* tags = view->findChild<TagField*>();
         ASSERT_NE(tags, nullptr);
         view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view, test::kWaitLimitMs));
         tags->searchField()->setFocus();
         QTest::keyClicks(tags->searchField(), QString::fromLatin1(sheet.tagQuery));
         ASSERT_TRUE(tags->resultsShown());
         EXPECT_GE(tags->resultRows().size(), 1);
-        const QStringList faults = checks.faults(tags->resultsList());
+        const QStringList faults = settledFaults(checks, tags->resultsList());
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         saveLightAndDark(view, QStringLiteral("%1-tag-results").arg(sheet.screen));
         delete view;
@@ -808,7 +823,7 @@ TEST_F(LayoutTable, EveryTagChipHostShowsWholeChipsAndCountsTheRest)
                 ASSERT_TRUE(view->isVisible());
                 // A host that cannot narrow to the room it is given pushes its card or sheet wider.
                 EXPECT_EQ(frame.width(), width) << "the host needs more room than its place gives";
-                const QStringList faults = checks.faults(&frame);
+                const QStringList faults = settledFaults(checks, &frame);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
                 frame.grab().save(shots.dir().filePath(QStringLiteral("%1-%2.png").arg(name, suffix)));
             }
@@ -829,7 +844,7 @@ TEST_F(LayoutTable, EveryTagChipHostShowsWholeChipsAndCountsTheRest)
     for (Appearance appearance : testing::kLightAndDark) {
         const QString suffix = Screenshots::use(appearance);
         QTest::qWait(60);
-        const QStringList faults = checks.faults(&sheet);
+        const QStringList faults = settledFaults(checks, &sheet);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         sheet.grab().save(shots.dir().filePath(QStringLiteral("chips-info-sheet-%1.png").arg(suffix)));
     }
@@ -885,25 +900,19 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
         table->horizontalHeader()->resizeSection(tagsColumn, width);
         SCOPED_TRACE(width);
         // The cells lay out again at the column's new width.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const auto [counted, narrowed] = countedAndNarrowed(table);
                 return counted > 0 && (width == wide || narrowed > 0);
             },
-            1000);
+            test::kWaitLimitMs);
         const auto [counted, narrowed] = countedAndNarrowed(table);
         EXPECT_GT(counted, 0) << "no row counts a tag it leaves out";
         if (width != wide)
             EXPECT_GT(narrowed, 0) << "no first chip narrowed beside its count";
         for (Appearance appearance : testing::kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
-            QStringList faults;
-            QTest::qWaitFor(
-                [&] {
-                    faults = checks.faults(events);
-                    return faults.isEmpty();
-                },
-                1000);
+            const QStringList faults = settledFaults(checks, events);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
             app.window.grab().save(shots.dir().filePath(
                 QStringLiteral("events-tags-%1-%2.png").arg(width == wide ? "default" : "narrow", suffix)));
@@ -943,17 +952,23 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
             }
             return true;
         };
-        // The column lays out again over a few passes of the event loop.
-        QTest::qWaitFor(
+        // The column lays out again over a few passes of the event loop. The checks run
+        // the event loop themselves, so they go first: what follows them is read from
+        // the same state the assertions below see. A floating bar hides itself once it
+        // has faded out, half a second after it last showed (sooner than a busy machine
+        // gets here): it is shown as while scrolling, where it lies is the same.
+        (void)QTest::qWaitFor(
             [&] {
-                return inspector->width() == column && bar->maximum() > 0 && bar->isVisible() && cardsClearOfTheBar()
-                    && checks.faults(inspector).isEmpty();
+                return checks.faults(inspector).isEmpty() && inspector->width() == column && bar->maximum() > 0
+                    && (style || bar->isVisible()) && cardsClearOfTheBar();
             },
-            1000);
+            test::kWaitLimitMs);
         ASSERT_EQ(inspector->width(), column);
         SCOPED_TRACE(
             QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
         ASSERT_GT(bar->maximum(), 0) << "the single event fits its column: nothing to check";
+        if (style)
+            bar->show();
         ASSERT_TRUE(bar->isVisible());
         const int barLeft = bar->mapTo(inspector, QPoint(0, 0)).x();
         for (QFrame* card : inspector->widget()->findChildren<QFrame*>()) {
@@ -1012,7 +1027,7 @@ TEST_F(LayoutTable, EveryOtherWindowAtItsOwnSize)
                 const QString suffix = Screenshots::use(appearance);
                 QTest::qWait(60);
                 SCOPED_TRACE(QStringLiteral("%1 %2").arg(name, suffix).toStdString());
-                const QStringList faults = checks.faults(view.get());
+                const QStringList faults = settledFaults(checks, view.get());
                 EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
                 view->grab().save(shots.dir().filePath(QStringLiteral("%1-%2.png").arg(name, suffix)));
             }

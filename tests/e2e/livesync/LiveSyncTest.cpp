@@ -95,7 +95,7 @@ private:
         QNetworkRequest request(QUrl(m_origin.toString() + path));
         request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
         request.setRawHeader("Accept", "application/json");
-        request.setTransferTimeout(30000);
+        request.setTransferTimeout(test::kWaitLimitMs);
         return request;
     }
 
@@ -225,7 +225,7 @@ protected:
             [this] {
                 return annaSocket->isConnected() && benEditorSocket->isConnected() && benListenerSocket->isConnected();
             },
-            30000))
+            test::kWaitLimitMs))
             << "the hub connections did not open";
     }
 
@@ -303,7 +303,7 @@ TEST_F(LiveSyncTest, AnotherMembersNewEventArrivesHydratedAndTheSendersOwnConnec
             return annaReceived.has(DomainEventType::EventCreated, created)
                 && benListenerReceived.has(DomainEventType::EventCreated, created);
         },
-        30000))
+        test::kWaitLimitMs))
         << "the new event was not broadcast";
 
     const auto seen = annaReceived.find(DomainEventType::EventCreated, created);
@@ -327,7 +327,7 @@ TEST_F(LiveSyncTest, AnotherMembersNewEventArrivesHydratedAndTheSendersOwnConnec
             return benEditorReceived.has(DomainEventType::EventDeleted, created)
                 && benListenerReceived.has(DomainEventType::EventDeleted, created);
         },
-        30000))
+        test::kWaitLimitMs))
         << "the deletion was not broadcast";
     EXPECT_FALSE(benEditorReceived.has(DomainEventType::EventCreated, created))
         << "the hub sent the creator's own change back to the connection it came from";
@@ -335,7 +335,8 @@ TEST_F(LiveSyncTest, AnotherMembersNewEventArrivesHydratedAndTheSendersOwnConnec
     // And Anna's own deletion did not come back to her connection.
     auto again = benClient->createEvent(newEvent(QStringLiteral("Bakery"), -6), benEditorConnectionId);
     const QString second = finish(std::move(again));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return annaReceived.has(DomainEventType::EventCreated, second); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return annaReceived.has(DomainEventType::EventCreated, second); }, test::kWaitLimitMs));
     EXPECT_FALSE(annaReceived.has(DomainEventType::EventDeleted, created))
         << "the API client did not name its connection on its own change";
 }

@@ -44,7 +44,7 @@ TEST_F(MenuBarEndToEndTest, AQuickAddOfASpendingGrowsTodaysFigure)
     ShellEnvironment env;
     env.navigator = &Navigator::shared();
     env.appSession = session.get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->preferences().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->preferences().has_value(); }, test::kWaitLimitMs));
     const QString base = session->preferences()->baseCurrency.value_or(QStringLiteral("USD"));
     std::optional<QString> account;
     for (const TransactionAccountDTO& a : session->selectableAccounts(std::optional<QString>())) {
@@ -56,8 +56,8 @@ TEST_F(MenuBarEndToEndTest, AQuickAddOfASpendingGrowsTodaysFigure)
     MenuBarStore store(*api);
     MenuBarPanel panel(env, store, *api);
     panel.show();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return store.dashboard() && store.suggestionsLoaded() && !store.isLoading(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store.dashboard() && store.suggestionsLoaded() && !store.isLoading(); }, test::kWaitLimitMs));
     EXPECT_EQ(store.dashboard()->baseCurrency, base);
     EXPECT_FALSE(panel.presetRows().isEmpty());
     const double before = store.dashboard()->spendingToday;
@@ -66,15 +66,17 @@ TEST_F(MenuBarEndToEndTest, AQuickAddOfASpendingGrowsTodaysFigure)
     coffee.subject = QStringLiteral("Coffee");
     coffee.amount = -12.5;
     coffee.transactionAccountId = *account;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->tags().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->tags().isEmpty(); }, test::kWaitLimitMs));
     coffee.tagIds = session->tags().isEmpty() ? QStringList() : QStringList { session->tags().first().id };
     panel.beginQuickAdd(coffee);
     ASSERT_TRUE(panel.editor());
     ASSERT_TRUE(panel.editor()->saveButton()->isEnabled());
     panel.editor()->saveButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.justAdded() == std::optional<QString>("Coffee"); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel.justAdded() == std::optional<QString>("Coffee"); }, test::kWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::abs(std::abs(store.dashboard()->spendingToday) - std::abs(before) - 12.5) < 0.005; }, 30000))
+        [&] { return std::abs(std::abs(store.dashboard()->spendingToday) - std::abs(before) - 12.5) < 0.005; },
+        test::kWaitLimitMs))
         << store.dashboard()->spendingToday << " after " << before;
 }
 

@@ -113,7 +113,7 @@ protected:
                 [this](std::optional<QString> id) { api->setSignalrConnectionID(std::move(id)); } },
             &dispatcher);
         socket->start();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return socket->isConnected(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return socket->isConnected(); }, test::kWaitLimitMs));
     }
 
     void TearDown() override
@@ -164,7 +164,7 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
     event.amount = -18.4;
     ASSERT_EQ(awaitTask(postEvent(service.origin(), benToken, event)), 200);
 
-    ASSERT_TRUE(waitUntil([&] { return store->unseenCount() == before + 1; }, 30000)) << store->unseenCount();
+    ASSERT_TRUE(waitUntil([&] { return store->unseenCount() == before + 1; })) << store->unseenCount();
     ASSERT_TRUE(waitUntil([&] {
         return !store->notifications().isEmpty() && store->notifications().first().subjectEntityId == event.id;
     }));
@@ -174,7 +174,7 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
         << sentence.toStdString();
 
     // In the background: one banner with that sentence, escaped for a markup server.
-    ASSERT_TRUE(waitUntil([&] { return !server->notified.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !server->notified.isEmpty(); }));
     EXPECT_EQ(server->notified.size(), 1);
     EXPECT_EQ(server->notified.first().body, sentence.toHtmlEscaped());
 
@@ -198,7 +198,7 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
     NotificationsView view(env);
     view.resize(720, 520);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return serviceCount() == 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return serviceCount() == 0; }));
     EXPECT_EQ(store->unseenCount(), 0);
     ASSERT_TRUE(waitUntil([&] { return server->closed == QList<uint> { 1 }; }));
     ASSERT_EQ(view.model()->index(0).data(NotificationsModel::IdRole).toString(), newest.id);

@@ -68,7 +68,7 @@ QCoro::Task<int> postEvent(QUrl origin, QString token, CreateEventRequest body)
     QNetworkRequest request(QUrl(origin.toString() + QStringLiteral("/transactions")));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(test::kWaitLimitMs);
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.toJson().dump())));
     co_await qCoro(reply.get()).waitForFinished();
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -96,7 +96,7 @@ TEST_F(OverviewEndToEndTest, ASeedMonthShowsHouseholdItsEventsAndThePendingInvit
             return view.store().dashboard() && view.store().dashboard()->period == QStringLiteral("November 2026")
                 && !view.store().isLoading();
         },
-        30000));
+        test::kWaitLimitMs));
     const DashboardDTO& d = *view.store().dashboard();
     EXPECT_EQ(d.groupName, "Household");
     EXPECT_EQ(view.subtitle(), "Household");
@@ -106,7 +106,7 @@ TEST_F(OverviewEndToEndTest, ASeedMonthShowsHouseholdItsEventsAndThePendingInvit
 
     const QString invitation = e2e::seedID(seed, "invitations", "inviteeEmail", "anna@pennafor.test");
     ASSERT_FALSE(invitation.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.invitationsBanner() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.invitationsBanner() != nullptr; }, test::kWaitLimitMs));
     ASSERT_EQ(view.invitationsBanner()->items().size(), 1);
     EXPECT_EQ(view.invitationsBanner()->items().first().id, invitation);
 }
@@ -129,7 +129,7 @@ TEST_F(OverviewEndToEndTest, AnotherMembersNewEventReloadsTheDashboard)
                          },
         &dispatcher);
     socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
 
     Navigator navigator;
     SessionBridge bridge(*session);
@@ -141,7 +141,8 @@ TEST_F(OverviewEndToEndTest, AnotherMembersNewEventReloadsTheDashboard)
     env.appSession = session.get();
     OverviewView view(env, nullptr, api.get());
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.store().dashboard() && !view.store().isLoading(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view.store().dashboard() && !view.store().isLoading(); }, test::kWaitLimitMs));
     const qint64 before = view.store().dashboard()->eventCount;
 
     CreateEventRequest request;
@@ -152,8 +153,9 @@ TEST_F(OverviewEndToEndTest, AnotherMembersNewEventReloadsTheDashboard)
     request.subject = QStringLiteral("Bakery");
     request.amount = -4.2;
     EXPECT_EQ(e2e::finish(postEvent(service.origin(), ben->access_token, request), 10s), 200);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return view.store().dashboard() && view.store().dashboard()->eventCount == before + 1; }, 30000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view.store().dashboard() && view.store().dashboard()->eventCount == before + 1; },
+            test::kWaitLimitMs))
         << view.store().dashboard()->eventCount << " after " << before;
 }
 
@@ -161,7 +163,7 @@ TEST_F(OverviewEndToEndTest, TheHintCardShowsTheTopKnownHintAndADismissSticks)
 {
     if (stopped())
         return;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->preferences().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->preferences().has_value(); }, test::kWaitLimitMs));
     ASSERT_TRUE(session->preferences()->showHints);
     Navigator navigator;
     ShellEnvironment env;
@@ -169,7 +171,7 @@ TEST_F(OverviewEndToEndTest, TheHintCardShowsTheTopKnownHintAndADismissSticks)
     env.appSession = session.get();
     HintCardView card(env, nullptr, api.get());
     card.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.store().card().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.store().card().has_value(); }, test::kWaitLimitMs));
     EXPECT_EQ(card.store().card()->id, "insights");
     EXPECT_EQ(card.headlineText(), "Your money has patterns");
 
@@ -182,7 +184,7 @@ TEST_F(OverviewEndToEndTest, TheHintCardShowsTheTopKnownHintAndADismissSticks)
             e2e::finish(loaded(next), 10s);
             return next.card() && next.card()->id == QStringLiteral("calendar");
         },
-        30000));
+        test::kWaitLimitMs));
 }
 
 } // namespace

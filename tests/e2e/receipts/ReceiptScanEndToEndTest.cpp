@@ -170,7 +170,7 @@ TEST_F(ReceiptScanEndToEnd, ClosingTheSummaryDiscardsTheReadScan)
         }
         return true;
     };
-    ASSERT_TRUE(QTest::qWaitFor(discarded, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(discarded, test::kWaitLimitMs));
     ASSERT_FALSE(probeCommitted);
     const auto request = flow->draft()->commitRequest(flow->lookup());
     ASSERT_TRUE(request);

@@ -57,7 +57,7 @@ TEST_F(ReceiptSheetEndToEnd, AnnaScansTheGroceryReceiptReviewsAndSavesIt)
     ASSERT_EQ(sheet.flow()->attempt().segments.size(), 1);
     ASSERT_TRUE(button(sheet, "receipt-send")->isEnabled());
     button(sheet, "receipt-send")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.pageName() == "summary"; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.pageName() == "summary"; }, test::kWaitLimitMs))
         << (sheet.alertBox() ? sheet.alertBox()->text().toStdString() : std::string());
     EXPECT_TRUE(sheet.findChild<QWidget*>("receipt-candidate-4"));
     EXPECT_TRUE(sheet.findChild<QWidget*>("receipt-location-map"));
@@ -68,12 +68,12 @@ TEST_F(ReceiptSheetEndToEnd, AnnaScansTheGroceryReceiptReviewsAndSavesIt)
     ASSERT_TRUE(sheet.reviewForm());
     ASSERT_TRUE(sheet.flow()->draft()->accountId.has_value()); // "Joint checking" is one of the group's
     button(sheet, "receipt-save")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, test::kWaitLimitMs))
         << (sheet.alertBox() ? sheet.alertBox()->text().toStdString() : std::string());
     EXPECT_EQ(outcome->kind, ReceiptSaveOutcome::Kind::Saved);
     EXPECT_EQ(outcome->events.size(), 4);
     ASSERT_TRUE(outcome->landing);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, test::kWaitLimitMs));
 
     // The service now lists the four events under that scan id, with its new tags.
     const ReceiptScanBatchDTO saved = e2e::finish(api->receiptScanBatch(scanID));
@@ -107,7 +107,7 @@ TEST_F(ReceiptSheetEndToEnd, APhotoTheStandInCannotReadRaisesTheFailureAlert)
     sheet.show();
     sheet.flow()->addPhotos({ QUrl::fromLocalFile(path) });
     button(sheet, "receipt-send")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.alertBox() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.alertBox() != nullptr; }, test::kWaitLimitMs));
     EXPECT_EQ(sheet.alertBox()->text(), "Couldn't process the receipt");
     EXPECT_EQ(sheet.alertBox()->informativeText(),
         "This stand-in service cannot read receipts; it recognises only its demo receipts.");
@@ -129,15 +129,16 @@ TEST_F(ReceiptSheetEndToEnd, ABatchLosesAnEventAfterTheDeletionIsConfirmed)
         *session, ReceiptScanMode::batch(scanID, household), [&](const ReceiptSaveOutcome& o) { outcome = o; });
     sheet.show();
     EXPECT_EQ(sheet.titleText(), "Edit scanned batch");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.reviewForm() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.reviewForm() != nullptr; }, test::kWaitLimitMs));
     const QString removed = sheet.flow()->draft()->events.front().id;
     button(sheet, "receipt-edit-delete-1")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.flow()->draft()->events.size() == before - 1; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet.flow()->draft()->events.size() == before - 1; }, test::kWaitLimitMs));
     button(sheet, "receipt-save")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.deletionsBox() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.deletionsBox() != nullptr; }, test::kWaitLimitMs));
     EXPECT_EQ(sheet.deletionsBox()->text(), "Delete 1 events?");
     sheet.deletionsBox()->findChild<QPushButton*>("receipt-deletions-delete")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, test::kWaitLimitMs))
         << (sheet.alertBox() ? sheet.alertBox()->text().toStdString() : std::string());
     EXPECT_EQ(outcome->kind, ReceiptSaveOutcome::Kind::Batch);
     EXPECT_EQ(outcome->deleted, QStringList({ removed }));

@@ -48,10 +48,11 @@ TEST_F(SearchEndToEnd, SuggestionsAndTheFullSheetFindTheHouseholdsGroceries)
     APIClient& api = anna.api;
     Session& session = anna.session;
     session.signIn(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state() == Session::State::SignedIn; }, test::kWaitLimitMs))
         << anna.page.failure().toStdString();
     session.setActiveGroupID(household);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.accounts().isEmpty() && !session.tags().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !session.accounts().isEmpty() && !session.tags().isEmpty(); }, test::kWaitLimitMs));
 
     SessionBridge bridge(session);
     SessionFeedAdapter feed(session);
@@ -83,7 +84,7 @@ TEST_F(SearchEndToEnd, SuggestionsAndTheFullSheetFindTheHouseholdsGroceries)
     auto* panel = field->panel()->findChild<UniversalSuggestions*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->columns(), nullptr); // nothing before the pause ends
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->columns() != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->columns() != nullptr; }, test::kWaitLimitMs));
     const SearchModel::Results& results = search.results();
     EXPECT_EQ(results.query, "groc");
     ASSERT_EQ(results.events.size(), SearchModel::kPageSize);
@@ -111,7 +112,7 @@ TEST_F(SearchEndToEnd, SuggestionsAndTheFullSheetFindTheHouseholdsGroceries)
     GlobalSearchView sheet(env, QSize(1100, 700));
     sheet.show();
     QTest::keyClicks(sheet.field(), QStringLiteral("FreshMart"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.search().results().events.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.search().results().events.isEmpty(); }, test::kWaitLimitMs));
     const EventDTO first = sheet.search().results().events.first();
     EXPECT_TRUE(first.subject.contains("FreshMart"));
     QTest::keyClick(sheet.field(), Qt::Key_Return);
@@ -120,7 +121,7 @@ TEST_F(SearchEndToEnd, SuggestionsAndTheFullSheetFindTheHouseholdsGroceries)
     EventsView events(env);
     events.resize(1100, 700);
     events.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.selection() == QSet<QString> { first.id }; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.selection() == QSet<QString> { first.id }; }, test::kWaitLimitMs));
 }
 
 } // namespace

@@ -59,13 +59,13 @@ TEST_F(SettingsEndToEndTest, AnnaTurnsTagIconsOffWritesToSupportAndDeletesHerAcc
     env.appSession = session.get();
     SettingsView view(env, *api, nullptr);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->preferences().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->preferences().has_value(); }, test::kWaitLimitMs));
     ASSERT_TRUE(view.generalPane());
     QCheckBox* tagIcons = view.generalPane()->toggle(QStringLiteral("Tag icons"));
     ASSERT_TRUE(tagIcons);
     ASSERT_TRUE(tagIcons->isChecked());
     tagIcons->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->hasPendingPreferenceSaves(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->hasPendingPreferenceSaves(); }, test::kWaitLimitMs));
     const UserPreferencesDTO stored = finish(api->preferences(session->user()->id));
     EXPECT_EQ(stored.showTagIcons, false);
 
@@ -78,14 +78,14 @@ TEST_F(SettingsEndToEndTest, AnnaTurnsTagIconsOffWritesToSupportAndDeletesHerAcc
     QTest::keyClicks(sheet->subjectField(), QStringLiteral("Charts"));
     QTest::keyClicks(sheet->messageField(), QStringLiteral("The charts stay empty since this morning."));
     sheet->sendButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isSent() || sheet->error(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isSent() || sheet->error(); }, test::kWaitLimitMs));
     ASSERT_FALSE(sheet->error()) << sheet->error()->toStdString();
     sheet->doneButton()->click();
 
     account->deleteButton()->click();
     ASSERT_TRUE(account->confirmation());
     account->confirmation()->findChild<QPushButton*>(QStringLiteral("deleteEverything"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->state() == Session::State::SignedOut; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->state() == Session::State::SignedOut; }, test::kWaitLimitMs));
     EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
     QCoreApplication::processEvents();
     EXPECT_NE(qobject_cast<SignedOutSettingsPane*>(view.tabs()->widget(0)), nullptr);

@@ -19,6 +19,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
+#include "support/WaitLimit.h"
 #include "support/e2e/HttpSignInPage.h"
 #include "support/e2e/StandInService.h"
 
@@ -84,10 +85,10 @@ protected:
         gate = std::make_unique<LaunchGate>(env, GateServices {});
         gate->resize(1120, 760);
         gate->show();
-        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Login; }, 30000))
+        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Login; }, test::kWaitLimitMs))
             return nullptr;
         qobject_cast<LoginView*>(gate->screenWidget())->emailButton()->click();
-        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Setup; }, 30000))
+        if (!QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Setup; }, test::kWaitLimitMs))
             return nullptr;
         auto* view = qobject_cast<SetupView*>(gate->screenWidget());
         if (!view
@@ -96,7 +97,7 @@ protected:
                     return view->model()->phase() != SetupModel::Phase::fresh()
                         || !view->model()->invitations().isEmpty();
                 },
-                15000))
+                test::kWaitLimitMs))
             return nullptr;
         return view;
     }
@@ -124,7 +125,7 @@ TEST_F(SetupEndToEnd, DoraStartsWithTheDefaultsAndReachesTheMainWindow)
     EXPECT_EQ(model->invitations().first().groupName, "Household");
 
     view->freshPage()->startButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == SetupModel::Phase::done(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->phase() == SetupModel::Phase::done(); }, test::kWaitLimitMs))
         << model->error().value_or(QString()).toStdString();
     EXPECT_EQ(gate->screen(), LaunchGate::Screen::Setup);
     view->gettingStartedPage()->startButton()->click();
@@ -132,7 +133,7 @@ TEST_F(SetupEndToEnd, DoraStartsWithTheDefaultsAndReachesTheMainWindow)
 
     ASSERT_TRUE(session->activeGroup());
     EXPECT_EQ(session->activeGroup()->name, "My budget");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 5; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 5; }, test::kWaitLimitMs));
     ASSERT_TRUE(session->preferences());
     EXPECT_TRUE(session->preferences()->baseCurrency.has_value());
     EXPECT_EQ(session->accounts().size(), 1);
@@ -146,7 +147,7 @@ TEST_F(SetupEndToEnd, DoraStartsWithTheDefaultsAndReachesTheMainWindow)
         read = true;
     };
     auto reading = readProgress();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read; }, test::kWaitLimitMs));
     EXPECT_TRUE(progress.isCompleted);
 }
 
@@ -154,13 +155,13 @@ TEST_F(SetupEndToEnd, EmilContinuesAndLeavesSetUp)
 {
     SetupView* view = signInToSetup(QStringLiteral("emil@pennafor.test"));
     ASSERT_NE(view, nullptr) << page->failure().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->model()->phase() == SetupModel::Phase::resume(false, true); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->model()->phase() == SetupModel::Phase::resume(false, true); }, test::kWaitLimitMs));
     EXPECT_EQ(view->currentPage(), view->resumePage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 2; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->tags().size() == 2; }, test::kWaitLimitMs));
 
     view->resumePage()->continueButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Root; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->screen() == LaunchGate::Screen::Root; }, test::kWaitLimitMs));
     EXPECT_EQ(session->activeGroup()->name, "Flat share");
     EXPECT_TRUE(session->setupProgress()->isCompleted);
 }

@@ -410,13 +410,10 @@ TEST_F(ChartsScreen, TheOpenDrilldownFollowsEveryNewChoice)
         for (const QString& id : params.memberIDs)
             asked.addQueryItem("userIds", id);
         const int expected = tagEventsFor(asked);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                const StatTile* events = drilldownTile(view.get(), "Events");
-                return events && events->valueShown() == QString::number(expected) && !view->store().tagLoading();
-            },
-            5000))
-            << "the drill-down still shows "
+        EXPECT_TRUE(waitUntil([&] {
+            const StatTile* events = drilldownTile(view.get(), "Events");
+            return events && events->valueShown() == QString::number(expected) && !view->store().tagLoading();
+        })) << "the drill-down still shows "
             << (drilldownTile(view.get(), "Events") ? drilldownTile(view.get(), "Events")->valueShown().toStdString()
                                                     : std::string("nothing"));
         const StatTile* total = drilldownTile(view.get(), "Total");

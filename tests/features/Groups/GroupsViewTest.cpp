@@ -43,19 +43,14 @@ void settle()
     test::waitUntil([] { return false; }, 50);
 }
 
-// Generous: the loopback replies come late on a loaded machine.
-constexpr int kReplyTimeoutMs = 30000;
-
 // The view's first invitations load has ended: admins fetch the group's
 // outgoing invitations after the user's pending ones.
 bool waitForFirstLoad(FeatureEnv& f, int pendingBefore, bool admin)
 {
-    return test::waitUntil(
-        [&] {
-            return f.service.count("GET /invitations/pending") > pendingBefore
-                && (!admin || f.service.count("GET /groups/g1/invitations") > 0);
-        },
-        kReplyTimeoutMs);
+    return test::waitUntil([&] {
+        return f.service.count("GET /invitations/pending") > pendingBefore
+            && (!admin || f.service.count("GET /groups/g1/invitations") > 0);
+    });
 }
 
 QPushButton* confirmButton(QMessageBox* box)
@@ -94,7 +89,7 @@ TEST(GroupsView, WhatEachRoleSees)
         const std::string name = c.role.toStdString() + (c.creator ? " creator" : "");
         ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, c.outgoing)) << name;
         if (c.outgoing)
-            ASSERT_TRUE(test::waitUntil([&] { return view.outgoingSection() != nullptr; }, kReplyTimeoutMs)) << name;
+            ASSERT_TRUE(test::waitUntil([&] { return view.outgoingSection() != nullptr; })) << name;
         else
             settle();
         EXPECT_EQ(view.observerNotice() != nullptr, c.notice) << name;
@@ -191,7 +186,7 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     FeatureEnv f("admin");
     f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
     GroupsView view(f.env());
-    ASSERT_TRUE(test::waitUntil([&] { return view.copyButton("i1") != nullptr; }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view.copyButton("i1") != nullptr; }));
     ASSERT_EQ(view.pendingOutgoing().size(), 2);
     EXPECT_EQ(view.outgoingLines("i1")[1], "hasn't registered yet — attaches at sign-up");
     EXPECT_EQ(view.outgoingLines("i2")[1], "invited as observer");
@@ -217,14 +212,14 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     EXPECT_EQ(view.confirmation()->text(), "Withdraw the invitation to new@example.com?");
     const int loads = f.service.count("GET /groups/g1/invitations");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.pendingOutgoing().size() == 1; }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view.pendingOutgoing().size() == 1; }));
     EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), loads) << "nothing reloaded";
 
     f.service.routes["DELETE /groups/g1/invitations/i2"] = json(404, R"({"error":"x","message":"Gone already"})");
     ASSERT_TRUE(test::waitUntil([&] { return view.withdrawButton("i1") == nullptr && view.withdrawButton("i2"); }));
     view.withdrawButton("i2")->click();
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }));
     ASSERT_TRUE(test::waitUntil([&] { return view.failure() && view.failure()->text() == "Gone already"; }));
     EXPECT_EQ(view.pendingOutgoing().size(), 1);
 }
@@ -252,7 +247,7 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
     f.service.routes["PUT /groups/g1/users/u2/role"] = json(403, R"({"error":"x","message":"Refused"})");
     view.pickRole(ann, "admin");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.error() == QStringLiteral("Refused"); }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view.error() == QStringLiteral("Refused"); }));
     const auto sent = f.service.last("PUT /groups/g1/users/u2/role");
     ASSERT_TRUE(sent);
     EXPECT_EQ(QJsonDocument::fromJson(sent->body).object()["role"].toString(), "admin");
@@ -262,8 +257,7 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
     view.confirmRemove(ann);
     EXPECT_EQ(view.confirmation()->text(), "Remove Ann?");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(
-        test::waitUntil([&] { return f.service.count("GET /groups/g1/users") == contextLoads + 1; }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/users") == contextLoads + 1; }));
     settle();
     EXPECT_EQ(view.failure()->text(), "Refused") << "an old failure stays after a success";
     EXPECT_EQ(GroupTexts::roleConsequence("owner"), GroupTexts::roleConsequence("observer"));
@@ -281,10 +275,9 @@ TEST(GroupsView, LeaveReloadsTheGroupsAndTheFirstBecomesActive)
     view.confirmLeave();
     EXPECT_EQ(view.confirmation()->text(), "Leave “Home”?");
     confirmButton(view.confirmation())->click();
-    ASSERT_TRUE(test::waitUntil([&] { return f.session().activeGroupID() == QStringLiteral("g2"); }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return f.session().activeGroupID() == QStringLiteral("g2"); }));
     EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g2");
-    ASSERT_TRUE(
-        test::waitUntil([&] { return view.nameValue() && view.nameValue()->text() == "Trip"; }, kReplyTimeoutMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view.nameValue() && view.nameValue()->text() == "Trip"; }));
     EXPECT_EQ(view.createdValue(), nullptr) << "no creation day for an empty createdOn";
 }
 
@@ -303,8 +296,7 @@ TEST(GroupsView, GroupChangesAndResyncReloadMembersAndInvitations)
         const bool reloads = type != DomainEventType::LimitChanged;
         if (reloads) {
             // The invitations load follows the members' reply.
-            EXPECT_TRUE(test::waitUntil(
-                [&] { return f.service.count("GET /groups/g1/invitations") > invitations; }, kReplyTimeoutMs));
+            EXPECT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/invitations") > invitations; }));
         }
         settle();
         EXPECT_EQ(f.service.count("GET /groups/g1/users"), users + (reloads ? 1 : 0));

@@ -1,5 +1,6 @@
 #include "features/EventEditor/HiddenToggle.h"
 #include "features/EventEditor/ReceiptScanMark.h"
+#include "support/WaitLimit.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -23,7 +24,7 @@ TEST(ReceiptScanMark, SaysItsSentenceAndOpensAndClosesItsPopup)
     EXPECT_EQ(mark.popup()->windowFlags() & Qt::Popup, Qt::Popup);
     EXPECT_TRUE(mark.isAccented());
     mark.button()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !mark.isShown(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mark.isShown(); }, test::kWaitLimitMs));
     EXPECT_FALSE(mark.isAccented());
 }
 

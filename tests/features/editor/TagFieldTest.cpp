@@ -4,6 +4,7 @@
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Inventory/TagKindPicker.h"
 #include "support/SignedInService.h"
+#include "support/WaitLimit.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -66,7 +67,7 @@ TEST(TagField, CreationIsOfferedOnlyForANewNameAndRunsOnce)
     TagField field(tagList({ "Café" }), {}, true, create);
     field.show();
     field.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, test::kWaitLimitMs));
     field.searchField()->setFocus(); // the results open under a focused search
     QTest::keyClicks(field.searchField(), "cafe");
     EXPECT_FALSE(field.canCreateCurrent()); // the same name once folded
@@ -115,7 +116,7 @@ struct Focused {
         field.resize(420, 300);
         field.show();
         field.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&field));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&field, test::kWaitLimitMs));
         field.searchField()->setFocus();
     }
 };
@@ -276,12 +277,12 @@ TEST(TagField, TheResultsPanelFitsItsRowsAndOpensAboveWhenThereIsNoRoomBelow)
         SCOPED_TRACE(c.name);
         QWidget window;
         window.resize(460, 560);
-        auto* field = new TagField(tagList(c.tags), {}, c.canCreate, c.canCreate ? answering("x") : TagField::Create {},
-            &window);
+        auto* field = new TagField(
+            tagList(c.tags), {}, c.canCreate, c.canCreate ? answering("x") : TagField::Create {}, &window);
         field->setGeometry(20, c.fieldTop, 420, 80);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
         field->searchField()->setFocus();
         QTest::keyClicks(field->searchField(), c.query);
         ASSERT_TRUE(field->resultsShown());

@@ -102,7 +102,7 @@ TEST(EventsScreenshots, TableRowsInLightAndDark)
         auto view = t.screen({ 1100, 520 });
         view->table()->setAttachmentImages(&photos.images);
         view->table()->grab();
-        QTRY_VERIFY(!view->table()->photo("p1", pictured.attachments->at(1)).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->table()->photo("p1", pictured.attachments->at(1)).isNull(), test::kWaitLimitMs);
         view->setSelection({ "r1" });
         EXPECT_TRUE(view->table()->grab().toImage().save(dir.filePath("events-table-" + suffix + ".png")));
     }

@@ -96,7 +96,7 @@ TEST(EventsTableRows, SubjectPhotosLoadWhenShownAndRepaintTheirRow)
 
     EXPECT_TRUE(table->photo("p1", attachments[0]).isNull()); // asked; arrives later
     table->viewport()->repaint();
-    QTRY_VERIFY(!table->photo("p1", attachments[2]).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!table->photo("p1", attachments[2]).isNull(), test::kWaitLimitMs);
     EXPECT_FALSE(table->photo("p1", attachments[0]).isNull());
     QTest::qWait(10);
     EXPECT_EQ(photos.requested.size(), 3); // once each, the fourth never

@@ -439,13 +439,13 @@ TEST(EventsView, TheHighlightEasesInAndFadesOut)
     table->setFlashedEventID(QString("e0003"));
     EXPECT_EQ(table->flashPaintedID(), "e0003");
     EXPECT_LT(table->flashLevel(), 1.0); // eases in, not at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 1.0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 1.0; }, test::kWaitLimitMs));
     table->setFlashedEventID(std::nullopt);
     EXPECT_FALSE(table->flashedEventID());
     // Still drawn while it fades.
     EXPECT_EQ(table->flashPaintedID(), "e0003");
     EXPECT_GT(table->flashLevel(), 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 0.0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 0.0; }, test::kWaitLimitMs));
 }
 
 TEST(EventsView, ColumnWidthsAndTheirMinimums)

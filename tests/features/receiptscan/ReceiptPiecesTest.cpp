@@ -86,12 +86,10 @@ TEST(ReceiptScanner, SweepsBackAndForthOrStandsStillWithReducedMotion)
     scanner.show();
     EXPECT_TRUE(scanner.isAnimating());
     qreal highest = 0;
-    test::waitUntil(
-        [&] {
-            highest = std::max(highest, scanner.sweep());
-            return false;
-        },
-        2200);
+    test::waitUntil([&] {
+        highest = std::max(highest, scanner.sweep());
+        return highest > 0.9;
+    });
     EXPECT_GT(highest, 0.9); // it reached the bottom edge...
     EXPECT_TRUE(scanner.isAnimating()); // ...and turned back up
     scanner.setReduceMotion(true);
@@ -176,7 +174,7 @@ TEST(ReceiptScanBottomBar, EscapeAndTheButtonsSayWhatTheyStandFor)
     QObject::connect(&bar, &ReceiptScanBottomBar::saveRequested, [&] { said << "save"; });
     bar.show();
     QApplication::setActiveWindow(&bar);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar, test::kWaitLimitMs));
     bar.setState({ Step::Photos, false, 1 });
     QTest::keyClick(&bar, Qt::Key_Escape);
     bar.defaultButton()->click();

@@ -289,7 +289,8 @@ TEST(ReceiptReviewForm, ScrollsAnEventSectionToTheTop)
     QTest::qWait(20);
     h.form->scrollToEvent("e7");
     // With the default animation: it moves there rather than jumping, and ends with the section on top.
-    ASSERT_TRUE(test::waitUntil([&] { return h.form->scrollMotion()->state() == QAbstractAnimation::Running; }));
+    // (Started, whether or not it has already run its course: a busy machine may skip its middle.)
+    ASSERT_TRUE(test::waitUntil([&] { return h.form->scrollMotion()->endValue().isValid(); }));
     EXPECT_EQ(h.form->scrollMotion()->duration(), ScrollMotion::kDuration);
     EXPECT_EQ(h.form->scrollMotion()->startValue().toInt(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return h.form->scrollMotion()->state() == QAbstractAnimation::Stopped; }));

@@ -12,6 +12,7 @@
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 #include "support/TitleBarClose.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -214,7 +215,7 @@ TEST(ReceiptScanSheet, EscapeOnThePhotosLeavesWithoutAnyRequest)
     ReceiptScanSheet sheet(*s.session, ReceiptScanMode::scan("g1"), [](const ReceiptSaveOutcome&) {});
     sheet.show();
     QApplication::setActiveWindow(&sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, test::kWaitLimitMs));
     const auto before = s.server.requests.size();
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());

@@ -50,6 +50,7 @@ struct ViewFixture : SearchEnv {
         features.clock.advance(SearchModel::kPause);
         QCoreApplication::processEvents();
     }
+    /// Only for checking that something did NOT happen.
     void settle()
     {
         test::waitUntil([] { return false; }, 50);
@@ -128,8 +129,7 @@ TEST(GlobalSearchView, HintResultsAndPlaceholderRules)
     EXPECT_TRUE(f.view->showsProgress());
     EXPECT_EQ(f.view->content(), Content::Results);
     f.service.releaseAll();
-    f.settle();
-    EXPECT_FALSE(f.view->showsProgress());
+    EXPECT_TRUE(test::waitUntil([&] { return !f.view->showsProgress(); }));
     EXPECT_EQ(f.view->content(), Content::Placeholder);
     EXPECT_TRUE(f.view->placeholderText()->text().contains("qq"));
 }
@@ -191,7 +191,7 @@ TEST(GlobalSearchView, ReturnOpensEventsThenAccountsThenTagsThenBudgets)
     {
         ViewFixture f;
         f.typeInView("ca");
-        f.settle();
+        ASSERT_TRUE(test::waitUntil([&] { return !f.view->search().isSearching(); }));
         QTest::keyClick(f.view->field(), Qt::Key_Return);
         ASSERT_EQ(f.navigator().insightPath().size(), 1);
         EXPECT_EQ(f.navigator().insightPath().last().kind, Navigator::InsightPage::Kind::Account);
@@ -199,8 +199,8 @@ TEST(GlobalSearchView, ReturnOpensEventsThenAccountsThenTagsThenBudgets)
     {
         ViewFixture f;
         f.typeInView("trav"); // the tag and the budget "Travel fund"
-        f.settle();
-        ASSERT_FALSE(f.view->matchingBudgets().isEmpty());
+        ASSERT_TRUE(
+            test::waitUntil([&] { return !f.view->search().isSearching() && !f.view->matchingBudgets().isEmpty(); }));
         QTest::keyClick(f.view->field(), Qt::Key_Return);
         ASSERT_EQ(f.navigator().insightPath().size(), 1);
         EXPECT_EQ(
@@ -209,7 +209,8 @@ TEST(GlobalSearchView, ReturnOpensEventsThenAccountsThenTagsThenBudgets)
     {
         ViewFixture f;
         f.typeInView("fund");
-        f.settle();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return !f.view->search().isSearching() && !f.view->matchingBudgets().isEmpty(); }));
         QTest::keyClick(f.view->field(), Qt::Key_Return);
         EXPECT_EQ(f.navigator().pendingBudgetFocus(), std::optional<QString>("b1"));
         EXPECT_FALSE(f.view->isVisible());
@@ -239,7 +240,7 @@ TEST(GlobalSearchView, LoadsTheBudgetsOnceAfterTheFirstResults)
     EXPECT_EQ(f.features.service.count("GET /groups/g1/limits"), 0);
     EXPECT_TRUE(f.view->limits().isEmpty());
     f.features.clock.advance(SearchModel::kPause);
-    test::waitUntil([&] { return !f.view->limits().isEmpty(); });
+    ASSERT_TRUE(test::waitUntil([&] { return !f.view->limits().isEmpty(); }));
     EXPECT_EQ(f.view->limits().size(), 2);
     EXPECT_EQ(f.view->matchingBudgets().size(), 1);
     f.typeInView("fun");
@@ -448,9 +449,10 @@ TEST(GlobalSearchView, AFailedArchiveFromTheAccountMenuShowsTheAlert)
     EXPECT_EQ(alert->windowTitle(), "Something went wrong");
     EXPECT_FALSE(alert->text().isEmpty());
     alert->buttons().first()->click();
-    f.settle();
-    EXPECT_TRUE(alert == nullptr || f.view->findChild<QMessageBox*>("searchError") == nullptr
-        || !f.view->findChild<QMessageBox*>("searchError")->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto* shown = f.view->findChild<QMessageBox*>("searchError");
+        return shown == nullptr || !shown->isVisible();
+    }));
 }
 
 TEST(GlobalSearchView, ClickingATagOrAccountOpensItsInsights)

@@ -4,6 +4,7 @@
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/UniversalSuggestions.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 #include "support/WindowSearchField.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ void save(QWidget& widget, const QDir& dir, const QString& name)
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(QTest::qWaitFor([&widget] { return lineEditsSettled(&widget); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&widget] { return lineEditsSettled(&widget); }, test::kWaitLimitMs));
     const QImage image = widget.grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(dir.filePath(name + QStringLiteral(".png"))));

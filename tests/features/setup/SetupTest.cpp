@@ -26,6 +26,7 @@
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
 #include "support/SmallControl.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,9 +75,6 @@ nlohmann::json body(const RecordedRequest& r)
 {
     return nlohmann::json::parse(r.body.toStdString());
 }
-
-// Generous: the loopback replies come late on a loaded machine.
-constexpr int kReplyTimeoutMs = 30000;
 
 const QByteArray kCurrencies = R"([{"id":"c-eur","code":"EUR","description":"Euro"},)"
                                R"({"id":"c-usd","code":"USD","description":"US Dollar"},)"
@@ -143,7 +141,7 @@ protected:
         bool restored = false;
         auto restoring = session->restore();
         restoring.then([&] { restored = true; });
-        ASSERT_TRUE(waitUntil([&] { return restored; }, kReplyTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return restored; }));
         view = std::make_unique<SetupView>(*session, *api);
         // The model first tells of a change when its start-up task has ended.
         bool started = false;
@@ -153,12 +151,10 @@ protected:
         view->show();
         // The active group's context (members last) lands too, so that none
         // of its requests is counted as the test's own.
-        const bool ready = waitUntil(
-            [&] {
-                return started && server.to("/invitations/pending").size() == 1
-                    && (session->groups().isEmpty() || !session->members().isEmpty());
-            },
-            kReplyTimeoutMs);
+        const bool ready = waitUntil([&] {
+            return started && server.to("/invitations/pending").size() == 1
+                && (session->groups().isEmpty() || !session->members().isEmpty());
+        });
         QObject::disconnect(startWatch);
         ASSERT_TRUE(ready);
         QCoreApplication::processEvents();
@@ -180,7 +176,7 @@ protected:
     void press(QPushButton* button)
     {
         button->click();
-        ASSERT_TRUE(waitUntil([&] { return !model()->isWorking(); }, kReplyTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return !model()->isWorking(); }));
         // Nothing more may follow the run.
         QTest::qWait(20);
     }
@@ -554,7 +550,7 @@ TEST_F(SetupTest, ARefusedCurrencyStepReadsAFailedCurrencyListAgain)
         QComboBox* picker
             = c.from == From::Fresh ? view->freshPage()->currencyPicker() : view->resumePage()->currencyPicker();
         ASSERT_TRUE(picker->isVisibleTo(view.get()));
-        ASSERT_TRUE(waitUntil([&] { return picker->count() == 3; }, kReplyTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return picker->count() == 3; }));
         EXPECT_EQ(count("GET", "/currencies"), c.listFailed ? 1 : 0);
         // The user picks one and goes on.
         routes["POST /users/me/initial-setup/currency"] = canned(204, "");
@@ -573,7 +569,7 @@ TEST_F(SetupTest, ReturnOnTheFirstRunPageStartsTrackingExceptInTheTagFieldWhereI
     routes["POST /groups"] = canned(400, R"({"message":"Not now."})");
     open();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), test::kWaitLimitMs));
     FreshSetupPage* page = view->freshPage();
     const struct {
         const char* name;
@@ -592,7 +588,7 @@ TEST_F(SetupTest, ReturnOnTheFirstRunPageStartsTrackingExceptInTheTagFieldWhereI
         c.focus->setFocus();
         ASSERT_TRUE(c.focus->hasFocus());
         QTest::keyClick(c.focus, c.key);
-        ASSERT_TRUE(waitUntil([&] { return count("POST", "/groups") == 1 && !model()->isWorking(); }, kReplyTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return count("POST", "/groups") == 1 && !model()->isWorking(); }));
         QTest::qWait(20);
         EXPECT_EQ(count("POST", "/groups"), 1);
         EXPECT_EQ(shownError(), "Not now.");
@@ -750,7 +746,7 @@ TEST_F(SetupTest, ReturnOnTheResumePageContinuesExceptInTheTagFieldWhereItAddsTh
     routes["POST /groups/g1/tags"] = canned(200, R"("t-new")");
     open();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), test::kWaitLimitMs));
     ResumeSetupPage* page = view->resumePage();
     ASSERT_EQ(view->currentPage(), page);
 
@@ -774,7 +770,7 @@ TEST_F(SetupTest, ReturnOnTheResumePageContinuesExceptInTheTagFieldWhereItAddsTh
     server.requests.clear();
     page->currencyPicker()->setFocus();
     QTest::keyClick(page->currencyPicker(), Qt::Key_Enter);
-    ASSERT_TRUE(waitUntil([&] { return model()->phase() == SetupModel::Phase::done(); }, kReplyTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return model()->phase() == SetupModel::Phase::done(); }));
     EXPECT_EQ(sent(),
         (QStringList { "POST /users/me/initial-setup/currency", "POST /users/me/initial-setup/tags-complete",
             "GET /users/me/initial-setup" }));
@@ -827,7 +823,7 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
         nlohmann::json::parse(R"({"id":"t-fun","groupId":"g1","orphanStrategy":"delete"})"));
     click("t-bills");
     click("t-apple");
-    ASSERT_TRUE(waitUntil([&] { return handedOff.size() == 2; }, kReplyTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return handedOff.size() == 2; }));
     // Both checks run at once: their replies may come back in either order.
     handedOff.sort();
     EXPECT_EQ(handedOff, (QStringList { "t-apple", "t-bills" }));
@@ -893,7 +889,7 @@ TEST_F(SetupTest, JoiningRespondsThenFinishesTheSetUpSteps)
     EXPECT_EQ(count("PUT", "/users/u1/preferences"), 0);
     EXPECT_EQ(session->preferences()->baseCurrency, "EUR");
     session->savePreferences([](UserPreferencesDTO& preferences) { preferences.showHints = false; });
-    ASSERT_TRUE(waitUntil([&] { return count("PUT", "/users/u1/preferences") == 1; }, kReplyTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", "/users/u1/preferences") == 1; }));
     const auto saved = body(server.to("/users/u1/preferences").last());
     EXPECT_EQ(saved.value("baseCurrency", nlohmann::json()), "EUR");
     EXPECT_EQ(saved["showHints"], false);

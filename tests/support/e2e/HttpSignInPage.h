@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthService.h"
 #include "core/auth/WebAuthSession.h"
+#include "support/WaitLimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -47,7 +48,7 @@ private:
         for (int hop = 0; hop < 10; ++hop) {
             QNetworkRequest request(next);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-            request.setTransferTimeout(30000);
+            request.setTransferTimeout(test::kWaitLimitMs);
             QNetworkReply* sent;
             if (form) {
                 request.setHeader(

@@ -33,31 +33,9 @@ namespace pennafor::e2e {
 /// Runs the event loop until `task` ends (bounded) and gives its value or
 /// rethrows its exception.
 template <class T>
-T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
+T finish(QCoro::Task<T> task, std::chrono::milliseconds limit = test::kWaitLimit)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("timed out");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    return test::awaitTask(task, int(limit.count()));
 }
 
 /// `Session::restore` with a value, for `finish`.
@@ -211,7 +189,7 @@ protected:
             [this] {
                 return !session->accounts().isEmpty() && !session->tags().isEmpty() && !session->members().isEmpty();
             },
-            30000));
+            test::kWaitLimitMs));
     }
 
     void TearDown() override

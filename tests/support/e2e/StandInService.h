@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/WaitLimit.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -29,18 +31,27 @@ public:
 
     ~StandInService() { stop(); }
 
+    /// How long the service may take to print its address: longer than other
+    /// waits. Node reads some 660 module files at start-up, each a wait for a
+    /// core, and on a machine busy with other work, with four starting at once,
+    /// that took 40 s; its log (in the test's output) says which step took it.
+    static constexpr std::chrono::milliseconds kStartLimit = 3 * test::kWaitLimit;
+
     /// Starts the service and waits (bounded) for the address it prints.
-    /// Gives the reason when it did not come up. The bound is generous: node
-    /// loads the identity provider slowly when parallel tests share the cores.
-    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = std::chrono::seconds(90))
+    /// Gives the reason when it did not come up. The service logs each step of
+    /// its start-up with its time to the test's own output.
+    std::optional<QString> start(const QString& node, std::chrono::milliseconds limit = kStartLimit)
     {
         const QDir root(QStringLiteral(PENNAFOR_SOURCE_DIR));
         m_process.setWorkingDirectory(root.absolutePath());
         m_process.setProgram(node);
         m_process.setArguments(
             { root.filePath(QStringLiteral("devserver/server.js")), QStringLiteral("--port"), QStringLiteral("0") });
+        // Its log goes straight to the test's output, where a failure shows it;
+        // a pipe nobody reads while the test is busy could fill and stall it.
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        if (!m_process.waitForStarted(30000))
+        if (!m_process.waitForStarted(test::kWaitLimitMs))
             return QStringLiteral("node did not start: ") + m_process.errorString();
 
         static const QRegularExpression address(
@@ -57,13 +68,14 @@ public:
                 return std::nullopt;
             }
         }
-        const QString errors = QString::fromUtf8(m_process.readAllStandardError()).left(2000);
         const bool running = m_process.state() == QProcess::Running;
         stop();
-        // What it printed and whether it was still running tell a slow start from a failed one.
-        return QStringLiteral("the stand-in service did not come up (run scripts/setup for its packages): ") + errors
-            + QStringLiteral("\n%1; it printed: ")
-                  .arg(running ? QStringLiteral("still running") : QStringLiteral("exited"))
+        // Whether it was still running tells a slow start from a failed one; its
+        // start-up steps above tell where the time went.
+        return QStringLiteral("the stand-in service did not come up within %1 s (run scripts/setup for its "
+                              "packages); %2; it printed: ")
+                   .arg(limit.count() / 1000)
+                   .arg(running ? QStringLiteral("still running") : QStringLiteral("exited"))
             + QString::fromUtf8(printed).left(2000);
     }
 

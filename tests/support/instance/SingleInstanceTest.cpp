@@ -1,8 +1,8 @@
 #include "support/SingleInstance.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -68,14 +68,10 @@ void expectHandOff(const QString& name)
     SingleInstance running(name);
     ASSERT_TRUE(running.listen()) << running.listenError().toStdString();
     QList<QUrl> received;
-    QEventLoop loop;
-    QObject::connect(&running, &SingleInstance::urlReceived, &loop, [&](const QUrl& url) {
-        received.append(url);
-        loop.quit();
-    });
+    QObject::connect(&running, &SingleInstance::urlReceived, &running, [&](const QUrl& url) { received.append(url); });
     const QUrl callback(QStringLiteral("pennafor2://auth/callback?code=c&state=s"));
     ASSERT_TRUE(SingleInstance(name).forward(callback));
-    loop.exec();
+    ASSERT_TRUE(test::waitUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QList<QUrl> { callback });
 }
 
@@ -99,14 +95,10 @@ TEST(SingleInstance, ASecondInstanceHandsItsCallbackToTheFirst)
     EXPECT_FALSE(other.listen()); // the first one answers
 
     QList<QUrl> received;
-    QEventLoop loop;
-    QObject::connect(&running, &SingleInstance::urlReceived, &loop, [&](const QUrl& url) {
-        received.append(url);
-        loop.quit();
-    });
+    QObject::connect(&running, &SingleInstance::urlReceived, &running, [&](const QUrl& url) { received.append(url); });
     const QUrl callback(QStringLiteral("pennafor2://auth/callback?code=a%2Bb&state=s"));
     ASSERT_TRUE(SingleInstance(name).forward(callback));
-    loop.exec();
+    ASSERT_TRUE(test::waitUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QList<QUrl> { callback });
 }
 
@@ -140,17 +132,13 @@ TEST(SingleInstance, OnlyCallbackAddressesArePassedOn)
     SingleInstance running(name);
     ASSERT_TRUE(running.listen());
     QList<QUrl> received;
-    QEventLoop loop;
-    QObject::connect(&running, &SingleInstance::urlReceived, &loop, [&](const QUrl& url) {
-        received.append(url);
-        loop.quit();
-    });
+    QObject::connect(&running, &SingleInstance::urlReceived, &running, [&](const QUrl& url) { received.append(url); });
     QLocalSocket socket;
     socket.connectToServer(name);
-    ASSERT_TRUE(socket.waitForConnected(2000));
+    ASSERT_TRUE(socket.waitForConnected(test::kWaitLimitMs));
     socket.write("https://elsewhere.test/?code=x\nnot a url at all\npennafor2://auth/callback?state=s\n");
     socket.flush();
-    loop.exec();
+    ASSERT_TRUE(test::waitUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QList<QUrl> { QUrl(QStringLiteral("pennafor2://auth/callback?state=s")) });
 }
 

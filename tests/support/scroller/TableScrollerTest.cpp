@@ -1,4 +1,5 @@
 #include "support/TableScroller.h"
+#include "support/AwaitTask.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -38,7 +39,7 @@ struct Fixture {
         QSignalSpy spy(scroller, &TableScroller::scrolled);
         scroller->setRequest(request);
         EXPECT_EQ(spy.count(), 0) << "the scroll waits for the next turn of the event loop";
-        spy.wait(50);
+        test::nextTurn();
         return spy.isEmpty() ? -1 : spy.first().first().toInt();
     }
 
@@ -107,9 +108,9 @@ TEST(TableScroller, AnimatesTowardsTheCentre)
     f.scroller->setAnimationDuration(TableScroller::kDefaultAnimation);
     QSignalSpy spy(f.scroller, &TableScroller::scrolled);
     f.scroller->setRequest(TableScroller::Request::to(70));
-    QTest::qWait(20);
+    test::nextTurn();
     EXPECT_TRUE(spy.isEmpty()) << "still animating";
-    ASSERT_TRUE(spy.wait(1000));
+    ASSERT_TRUE(spy.wait(test::kWaitLimitMs));
     EXPECT_EQ(f.middleRow(), 70);
 }
 
