@@ -122,7 +122,7 @@ TEST(GroupsView, ControlsTakeTheirSizeAndStyle)
     view.show();
     ASSERT_TRUE(
         test::waitUntil([&] { return view.incomingSection() && view.outgoingSection() && view.withdrawButton("i1"); },
-            kReplyTimeoutMs));
+            test::kWaitLimitMs));
     const auto incoming = [&](const char* title) {
         for (QPushButton* button : view.incomingSection()->findChildren<QPushButton*>()) {
             if (button->text() == QLatin1String(title))
@@ -308,8 +308,7 @@ TEST(GroupsView, GroupChangesAndResyncReloadMembersAndInvitations)
     const int invitations = f.service.count("GET /groups/g1/invitations");
     for (int i = 0; i < 6; ++i)
         AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return f.service.count("GET /groups/g1/invitations") >= invitations + 2; }, kReplyTimeoutMs));
+    EXPECT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/invitations") >= invitations + 2; }));
     test::pause(300); // a further reload would have asked by now
     EXPECT_EQ(f.service.count("GET /groups/g1/users"), users + 2);
     EXPECT_EQ(f.service.count("GET /groups/g1/invitations"), invitations + 2);
