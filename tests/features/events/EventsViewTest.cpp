@@ -273,6 +273,91 @@ TEST(EventsView, LiveChangesKeepTheSelectionAndTheRowsInView)
         EXPECT_EQ(table->verticalScrollBar()->value(), 0);
 }
 
+TEST(EventsView, ANewEventOnANewDayShowsWhileTheNewestPageIsAtItsTop)
+{
+    // Rows arriving above: at the top of the newest page the list stays at its
+    // top, so the new day shows; scrolled down, or on a page below newer
+    // ones, the rows in view stay where they were.
+    std::function<void(const EventDTO&)> saveFromEditor;
+    EventsSheets sheets = EventsSheets::placeholders();
+    sheets.eventEditor = [&](const EventEditorTarget&, std::function<void(const EventDTO&)> onSave, QWidget* parent) {
+        saveFromEditor = onSave;
+        return new QDialog(parent);
+    };
+    const EventsSheets original = EventsSheets::installed();
+    EventsSheets::install(sheets);
+
+    const EventDTO fresh = makeEvent("fresh", "2025-04-01", "09:00:00");
+    const std::function<void(EventsView&)> editor = [&](EventsView& v) {
+        v.newEvent();
+        ASSERT_TRUE(saveFromEditor);
+        // The editor tells the app, then the screen that opened it.
+        AppNotices::instance().postDomain(DomainBroadcast::eventCreated(fresh));
+        saveFromEditor(fresh);
+    };
+    const std::function<void(EventsView&)> quickAdd
+        = [&](EventsView&) { AppNotices::instance().postDomain(DomainBroadcast::eventCreated(fresh)); };
+    const std::function<void(EventsView&)> anotherMember = [&](EventsView&) {
+        EventDTO theirs = fresh;
+        theirs.userId = "u-2";
+        AppNotices::instance().postDomain(
+            DomainBroadcast { DomainEventType::EventCreated, "g-1", theirs.id, QString("u-2"), theirs });
+    };
+    enum class Start { Top, ScrolledDown, BelowNewerPages };
+    struct Case {
+        const char* what;
+        Start start;
+        std::function<void(EventsView&)> add;
+    };
+    const QList<Case> cases {
+        { "editor at the top", Start::Top, editor },
+        { "quick add at the top", Start::Top, quickAdd },
+        { "another member at the top", Start::Top, anotherMember },
+        { "editor scrolled down", Start::ScrolledDown, editor },
+        { "quick add scrolled down", Start::ScrolledDown, quickAdd },
+        { "loaded newer", Start::BelowNewerPages, [](EventsView& v) { test::awaitVoid(v.store().loadNewer()); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsTestEnv t;
+        t.server.events = feedEvents(c.start == Start::BelowNewerPages ? 150 : 60);
+        auto view = t.screen({ 1000, 420 });
+        EventsTable* table = view->table();
+        table->scroller()->setAnimationDuration(std::chrono::milliseconds(0));
+        if (c.start == Start::BelowNewerPages) {
+            test::awaitVoid(view->store().jump("2025-02-20"));
+            t.settle();
+            ASSERT_TRUE(view->store().hasNewer());
+            table->verticalScrollBar()->setValue(0);
+        } else if (c.start == Start::ScrolledDown) {
+            table->verticalScrollBar()->setValue(300);
+        }
+        t.settle();
+        const int top = table->rowAt(0);
+        const QString topID = view->model().rowID(top);
+        const int offset = table->rowViewportPosition(top);
+
+        c.add(*view);
+        t.settle();
+
+        if (c.start == Start::Top) {
+            EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+            const auto row = view->store().tableRowIndex("fresh");
+            ASSERT_TRUE(row);
+            EXPECT_GE(table->rowViewportPosition(*row), 0);
+            EXPECT_LT(table->rowViewportPosition(*row), table->viewport()->height());
+            continue;
+        }
+        // The row that was on top is where it was.
+        const auto row
+            = topID.startsWith("20") ? view->store().tableRowIndexOfDay(topID) : view->store().tableRowIndex(topID);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(table->rowViewportPosition(*row), offset);
+        EXPECT_GT(table->verticalScrollBar()->value(), 0);
+    }
+    EventsSheets::install(original);
+}
+
 TEST(EventsView, OlderPagesPrefetchFromTheOldestDaysLastTen)
 {
     for (const auto& [perDay, rowsBeforeTail] : { std::pair { 3, 0 }, std::pair { 25, 15 } }) {
