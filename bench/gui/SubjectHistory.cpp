@@ -1,8 +1,12 @@
 // The inspector's subject history over its "All" range: a subject with 6,455
-// events since 2000 (as a group of 100,000 events gives one), answered at once.
-// Each iteration picks "All" on a shown panel, takes the reply as the API
-// client does (the JSON text read into items), lets the panel build its
-// figures and chart, and paints it. All of it runs on the GUI thread.
+// events since 2000 (as a group of 100,000 events gives one). Each iteration
+// picks "All" on a shown panel; the service's answer (the JSON text) arrives
+// on a later turn of the event loop and is read as the API client reads it;
+// the panel builds its figures and chart, and is painted.
+//
+// The figure is the GUI thread's longest stretch without returning to its
+// event loop (the pick, the answer, the paint), not the time until the chart
+// shows: work a worker thread does meanwhile leaves the window responsive.
 
 #include "core/api/APIClient.h"
 #include "core/auth/AuthService.h"
@@ -13,11 +17,17 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QSettings>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace pennafor;
@@ -27,7 +37,7 @@ namespace {
 constexpr int kItems = 6'455;
 
 /// The service's answer: the subject's events, newest day first.
-std::string historyReply()
+QByteArray historyReply()
 {
     Json items = Json::array();
     const QDate first(2000, 1, 3);
@@ -42,7 +52,13 @@ std::string historyReply()
             { "notes", n % 5 ? Json() : Json("split with Sam") }, { "tagIds", Json::array({ "tag-food" }) },
             { "quantity", n % 3 ? Json() : Json(2) } });
     }
-    return items.dump();
+    return QByteArray::fromStdString(items.dump());
+}
+
+/// The answer read as the API client's typed GET reads it.
+QCoro::Task<QList<TagTransactionItem>> readReply(const QByteArray& reply)
+{
+    co_return fromJson<QList<TagTransactionItem>>(parseJson(std::string_view(reply.constData(), reply.size())));
 }
 
 /// A session with an active group and nobody signed in: nothing it asks for arrives.
@@ -63,12 +79,14 @@ struct QuietSession {
 void BM_SubjectHistoryAllRange(benchmark::State& state)
 {
     QuietSession quiet;
-    const std::string reply = historyReply();
+    const QByteArray reply = historyReply();
     auto fetch = [&reply](QString path) -> QCoro::Task<QList<TagTransactionItem>> {
+        // The answer comes on a later turn, as from the network.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         // Only "All" asks for the history since 2000; the other ranges are empty.
         if (!path.contains(QStringLiteral("from=2000-01-01")))
             co_return QList<TagTransactionItem> {};
-        co_return fromJson<QList<TagTransactionItem>>(parseJson(reply));
+        co_return co_await readReply(reply);
     };
     QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), QStringLiteral("month"));
     EventOverviewPanel panel(quiet.session, fetch);
@@ -81,24 +99,40 @@ void BM_SubjectHistoryAllRange(benchmark::State& state)
     panel.show();
     QApplication::processEvents();
     QImage image(300, 420, QImage::Format_ARGB32_Premultiplied);
+    auto loaded = [&panel] { return !panel.model().loading() && panel.model().items().size() == kItems; };
     for (auto _ : state) {
+        QElapsedTimer clock;
+        // The pick.
+        clock.start();
         panel.model().setMode(EventOverviewModel::Mode::All);
-        QApplication::processEvents();
-        if (panel.model().items().size() != kItems) {
-            state.SkipWithError("the history did not load");
-            break;
-        }
+        qint64 longest = clock.nsecsElapsed();
+        // The answer, on later turns of the event loop: a timer that fires on
+        // every turn measures each turn's work as the time since it last fired.
+        QEventLoop loop;
+        QTimer everyTurn;
+        everyTurn.setInterval(0);
+        QObject::connect(&everyTurn, &QTimer::timeout, &loop, [&] {
+            longest = std::max(longest, clock.nsecsElapsed());
+            clock.restart();
+            if (loaded())
+                loop.quit();
+        });
+        everyTurn.start();
+        clock.restart();
+        loop.exec();
+        // The paint.
+        clock.restart();
         image.fill(Qt::transparent);
         panel.render(&image);
         benchmark::DoNotOptimize(image.bits());
+        longest = std::max(longest, clock.nsecsElapsed());
+        state.SetIterationTime(double(longest) / 1e9);
 
-        state.PauseTiming();
         panel.model().setMode(EventOverviewModel::Mode::Month);
         QApplication::processEvents();
-        state.ResumeTiming();
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_SubjectHistoryAllRange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubjectHistoryAllRange)->UseManualTime()->Unit(benchmark::kMillisecond);
