@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
+#include "design/QuestionBox.h"
 #include "design/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
@@ -13,6 +14,7 @@
 #include "support/FocusedValues.h"
 #include "support/HeardNotices.h"
 #include "support/HostileText.h"
+#include "support/Screenshots.h"
 #include "support/TableScroller.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -159,6 +162,47 @@ TEST(EventsView, DeleteTitlesAndMessages)
         view->setSelection(c.selection);
         EXPECT_EQ(view->deleteTitle(), c.title);
         EXPECT_EQ(view->deleteMessage(), c.message);
+    }
+}
+
+/// The delete confirmation: its window is named after the action (a window
+/// manager cuts a long title), its text has room, in light and dark.
+TEST(EventsView, TheDeleteConfirmationIsNamedAfterItsActionInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
+    struct Case {
+        const char* name;
+        QSet<QString> selection;
+        QString windowTitle;
+        QString text;
+    };
+    const Case cases[] = {
+        { "one", { "e0000" }, "Delete Event", "Delete “Weekly market stall with the long awning”?" },
+        { "several", { "e0000", "e0001", "e0003" }, "Delete Events", "Delete 3 events?" },
+    };
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EventsTestEnv t;
+            QList<EventDTO> events = feedEvents(5);
+            events[0].subject = "Weekly market stall with the long awning";
+            t.server.events = events;
+            auto view = t.screen({ 900, 520 });
+            view->setSelection(c.selection);
+            view->confirmDelete();
+            QMessageBox* box = view->messageBox();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            EXPECT_EQ(box->windowTitle(), c.windowTitle);
+            EXPECT_EQ(box->text(), c.text);
+            EXPECT_GE(box->width(), QuestionBox::kTextWidth);
+            EXPECT_TRUE(box->grab().toImage().save(
+                dir.filePath(QStringLiteral("events-delete-%1-%2.png").arg(QLatin1String(c.name), suffix))));
+            box->close();
+        }
     }
 }
 
