@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -514,6 +515,34 @@ TEST(EventsView, AnchorsSelectCentreAndHighlight)
     t.settle();
     EXPECT_NE(view->table()->scroller()->lastToken(), token);
     EXPECT_EQ(view->selection(), QSet<QString>({ "e0011" }));
+}
+
+TEST(EventsView, AnEventAtTheEndOfTheLoadedRowsIsCentredWhenOlderRowsArrive)
+{
+    // A search suggestion for the newest page's oldest event: the page ends
+    // under it, so the centring waits for the older page loading meanwhile.
+    EventsTestEnv t;
+    t.server.events = feedEvents(1020);
+    auto view = t.screen({ 1000, 300 });
+    EventsTable* table = view->table();
+    QSignalSpy scrolled(table->scroller(), &TableScroller::scrolled);
+    t.server.hold = true;
+    t.navigator.openEvent("e1000", t.server.events[1000].forDate);
+    // The service answers the anchoring; the older page that follows waits.
+    const auto token = table->scroller()->lastToken();
+    for (int i = 0; i < 20 && table->scroller()->lastToken() == token; ++i)
+        t.server.release(1);
+    ASSERT_TRUE(scrolled.wait(5000));
+    ASSERT_GT(t.server.held(), 0) << "the older page is on its way";
+    t.server.hold = false;
+    t.server.releaseAll();
+    const auto row = view->store().tableRowIndex("e1000");
+    ASSERT_TRUE(row);
+    const int middle = table->viewport()->height() / 2;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(table->rowViewportPosition(*row) + table->rowHeight(*row) / 2 - middle) <= 20; }, 5000))
+        << table->rowViewportPosition(*row) << " in " << table->viewport()->height();
+    EXPECT_EQ(view->selection(), QSet<QString>({ "e1000" }));
 }
 
 TEST(EventsView, TheHighlightEasesInAndFadesOut)
