@@ -7,6 +7,14 @@
 // The figure is the GUI thread's longest stretch without returning to its
 // event loop (the pick, the answer, the paint), not the time until the chart
 // shows: work a worker thread does meanwhile leaves the window responsive.
+//
+// Release, offscreen, 10 repetitions on a shared 8-core machine (medians):
+// - reading the answer on the GUI thread, the figures worked out at each
+//   paint, every point drawn: 42.4 ms (mean 41.3, sd 5.9);
+// - the answer read on a worker thread, the figures worked out once, one
+//   pixel column's extremes drawn: 4.9 ms (mean 5.3, sd 2.9).
+// In the running app (Debug, 100,000 events) the former held the GUI thread
+// 0.45 s. The bound for any stretch is 50 ms.
 
 #include "core/api/APIClient.h"
 #include "core/auth/AuthService.h"
@@ -55,10 +63,10 @@ QByteArray historyReply()
     return QByteArray::fromStdString(items.dump());
 }
 
-/// The answer read as the API client's typed GET reads it.
+/// The answer read as the API client reads the history's (`getLarge`).
 QCoro::Task<QList<TagTransactionItem>> readReply(const QByteArray& reply)
 {
-    co_return fromJson<QList<TagTransactionItem>>(parseJson(std::string_view(reply.constData(), reply.size())));
+    return APIClient::readAway<QList<TagTransactionItem>>(reply);
 }
 
 /// A session with an active group and nobody signed in: nothing it asks for arrives.
