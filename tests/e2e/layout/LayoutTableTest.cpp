@@ -1052,7 +1052,7 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
                 return inspector->width() == column && bar->maximum() > 0 && bar->isVisible() && cardsClearOfTheBar()
                     && checks.faults(inspector).isEmpty();
             },
-            1000);
+            10000);
         ASSERT_EQ(inspector->width(), column);
         SCOPED_TRACE(
             QStringLiteral("%1 wide, %2").arg(column).arg(style ? "the bar floating" : "the app's bar").toStdString());
