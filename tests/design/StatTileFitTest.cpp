@@ -1,5 +1,13 @@
 #include "design/charts/StatTile.h"
 
+#include "support/Screenshots.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QLabel>
+
+#include <cmath>
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -29,5 +37,50 @@ TEST(StatTile, ALongValueShrinksToSeventyPercentBeforeItIsCut)
         QApplication::processEvents();
         EXPECT_GE(tile.valueSize(), c.minPoints - 0.01);
         EXPECT_LE(tile.valueSize(), c.maxPoints + 0.01);
+    }
+}
+
+TEST(StatTile, ShowsItsWholeFigureWhereverItsShrinkRuleAllows)
+{
+    // Every width from the tile's least to its natural one: a figure that
+    // shrinks fits whole, though the font draws some sizes a little wider
+    // than in proportion (whole pixels).
+    pennafor::testing::Screenshots::useAppLook();
+    struct Case {
+        std::optional<double> amount;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        { 153011.14, {} },
+        { -153011.14, {} },
+        { -1234567.89, {} },
+        { 98765432.10, {} },
+        { 4444.44, {} },
+        { 12.5, {} },
+        { {}, QString("51,234") },
+    };
+    for (const Case& c : cases) {
+        StatTile::Data data { "Balance" };
+        data.amount = c.amount;
+        data.currency = c.amount ? std::optional<QString>("EUR") : std::nullopt;
+        data.valueText = c.text;
+        QWidget holder;
+        holder.resize(600, 200);
+        auto* tile = new StatTile(data, &holder);
+        holder.show();
+        const int least = tile->minimumSizeHint().width();
+        const int natural = tile->sizeHint().width();
+        for (int width = least; width <= natural + 8; ++width) {
+            tile->setGeometry(0, 0, width, tile->sizeHint().height());
+            QApplication::processEvents();
+            QWidget* value = tile->findChild<QWidget*>(QStringLiteral("tileValue"));
+            ASSERT_NE(value, nullptr);
+            const QString shown
+                = c.amount ? static_cast<QAbstractButton*>(value)->text() : static_cast<QLabel*>(value)->text();
+            const qreal needed = QFontMetricsF(value->font()).horizontalAdvance(shown);
+            EXPECT_GE(value->width(), std::ceil(needed))
+                << shown.toStdString() << " in a tile " << width << " wide at " << tile->valueSize();
+            EXPECT_GE(tile->valueSize(), 17 * 0.7 - 0.01);
+        }
     }
 }

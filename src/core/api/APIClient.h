@@ -28,7 +28,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <functional>
@@ -115,6 +117,45 @@ public:
     QCoro::Task<R> get(QString path)
     {
         return send<R, EmptyBody>(std::move(path), QByteArrayLiteral("GET"), std::nullopt);
+    }
+    /// As `get`, for a reply that may be large (a subject's whole history):
+    /// the body is read on a worker thread while the GUI thread goes on.
+    template <class R>
+    QCoro::Task<R> getLarge(QString path)
+    {
+        auto exchanging = exchange(path, QByteArrayLiteral("GET"), {});
+        const Reply reply = co_await exchanging;
+        try {
+            auto reading = readAway<R>(reply.data);
+            co_return co_await reading;
+        } catch (const DecodeError& error) {
+            throw decodeFailure(ResponseName<R>::name(), path, error, reply.status);
+        } catch (const Json::exception&) {
+            throw decodeFailure(ResponseName<R>::name(), path, DecodeError({}, "unreadable value"), reply.status);
+        }
+    }
+    /// Reads a reply body as R on a worker thread; the reader's failure is
+    /// thrown here, on the awaiting thread.
+    template <class R>
+    static QCoro::Task<R> readAway(QByteArray data)
+    {
+        struct Read {
+            std::optional<R> value;
+            std::exception_ptr failure;
+        };
+        QFuture<Read> reading = QtConcurrent::run([data = std::move(data)] {
+            Read read;
+            try {
+                read.value = fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
+            } catch (...) {
+                read.failure = std::current_exception();
+            }
+            return read;
+        });
+        Read read = co_await reading;
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        co_return std::move(*read.value);
     }
     template <class R, class B>
     QCoro::Task<R> post(QString path, B body)

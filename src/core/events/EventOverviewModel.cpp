@@ -10,6 +10,8 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace pennafor {
 
@@ -63,7 +65,8 @@ EventOverviewModel::EventOverviewModel(GroupID group, Fetch fetch, Clock clock, 
     , m_clock(std::move(clock))
 {
     if (!m_fetch)
-        m_fetch = [](QString path) { return APIClient::shared().get<QList<TagTransactionItem>>(std::move(path)); };
+        // A subject's whole history may hold thousands of events: read away from the GUI thread.
+        m_fetch = [](QString path) { return APIClient::shared().getLarge<QList<TagTransactionItem>>(std::move(path)); };
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
     const QDate today = m_clock().date();
@@ -137,12 +140,17 @@ std::pair<QString, QString> EventOverviewModel::range() const
 
 EventOverviewModel::Metrics EventOverviewModel::metrics(const QList<TagTransactionItem>& items)
 {
-    QList<TagTransactionItem> sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const TagTransactionItem& a, const TagTransactionItem& b) { return a.forDate < b.forDate; });
+    // In day order, items of one day as the service sent them; the order is
+    // sorted, not the items, which are many for a long history.
+    std::vector<qsizetype> order(std::size_t(items.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(
+        order.begin(), order.end(), [&items](qsizetype a, qsizetype b) { return items[a].forDate < items[b].forDate; });
     Metrics m;
+    m.points.reserve(items.size());
     double running = 0;
-    for (const auto& item : sorted) {
+    for (const qsizetype at : order) {
+        const TagTransactionItem& item = items[at];
         const double s = item.amount < 0 ? -item.amountBase : item.amountBase;
         if (s >= 0)
             m.totalIn += s;
@@ -151,7 +159,7 @@ EventOverviewModel::Metrics EventOverviewModel::metrics(const QList<TagTransacti
         running += s;
         m.points.append({ item.forDate, running });
     }
-    m.count = int(sorted.size());
+    m.count = int(items.size());
     m.net = m.totalOut + m.totalIn;
     return m;
 }
@@ -236,6 +244,7 @@ QCoro::Task<> EventOverviewModel::load()
     if (!group || m_subject.isEmpty()) {
         // Nothing to ask; a load still running is overtaken, so it ends here.
         m_items.clear();
+        m_metrics = {};
         m_loading = false;
         m_failed = false;
         m_refreshing = false;
@@ -254,7 +263,8 @@ QCoro::Task<> EventOverviewModel::load()
     // An overtaken load touches neither the items nor `loading`.
     if (!self || generation != self->m_generation)
         co_return;
-    m_items = reply.value_or(QList<TagTransactionItem> {});
+    m_items = std::move(reply).value_or(QList<TagTransactionItem> {});
+    m_metrics = metrics(m_items);
     m_failed = !reply;
     m_loading = false;
     m_refreshing = false;

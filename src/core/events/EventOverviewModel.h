@@ -72,7 +72,8 @@ public:
     /// From and to days of the mode, anchored on now.
     std::pair<QString, QString> range() const;
     static std::pair<QString, QString> range(Mode mode, QDate today, QDate customFrom, QDate customTo);
-    Metrics metrics() const { return metrics(m_items); }
+    /// The figures of `items`, worked out once when they arrive.
+    const Metrics& metrics() const { return m_metrics; }
     static Metrics metrics(const QList<TagTransactionItem>& items);
     /// The request path for the current key; none without a group.
     std::optional<QString> path() const;
@@ -100,6 +101,7 @@ private:
     QDate m_customTo;
     QString m_subject;
     QList<TagTransactionItem> m_items;
+    Metrics m_metrics;
     bool m_loading = false;
     bool m_failed = false;
     bool m_refreshing = false; ///< the running load was started by a live change

@@ -119,13 +119,19 @@ QSize StatTile::minimumSizeHint() const
     const QSize base = QWidget::minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
     // The value may shrink to 70 % before it is cut; the label and the delta row may not shrink.
-    const QString text = valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
-    const qreal shown = QFontMetricsF(m_value->font()).horizontalAdvance(text);
-    const qreal least
-        = QFontMetricsF(Typography::systemFont(kValuePoints * 0.7, QFont::DemiBold)).horizontalAdvance(text);
-    const int valueWidth = m_value->sizeHint().width() - int(std::floor(shown)) + int(std::ceil(least));
+    const int valueWidth = m_value->sizeHint().width() - textWidth(m_valueSize) + textWidth(kValuePoints * 0.7);
     const int width = std::max({ m_label->sizeHint().width(), valueWidth, m_deltaRow->minimumSizeHint().width() });
     return { width + margins.left() + margins.right(), base.height() };
+}
+
+QString StatTile::valueText() const
+{
+    return valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
+}
+
+int StatTile::textWidth(qreal size) const
+{
+    return int(std::ceil(QFontMetricsF(Typography::systemFont(size, QFont::DemiBold)).horizontalAdvance(valueText())));
 }
 
 void StatTile::resizeEvent(QResizeEvent* event)
@@ -139,13 +145,17 @@ void StatTile::fitValue()
     // A long figure first shrinks, down to 70 % of its size, and only then is cut.
     if (!m_value)
         return;
-    const QString text = valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
-    const qreal room
-        = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-    const qreal needed = QFontMetricsF(Typography::systemFont(kValuePoints, QFont::DemiBold)).horizontalAdvance(text);
+    const int room = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    const qreal least = kValuePoints * 0.7;
     qreal size = kValuePoints;
-    if (needed > room && needed > 0)
-        size = std::max(kValuePoints * 0.7, std::floor(kValuePoints * room / needed * 10) / 10);
+    const int needed = textWidth(size);
+    if (needed > room && needed > 0) {
+        // In proportion first; the font draws some sizes at whole pixels, a
+        // little wider than that, so each step down is measured until it fits.
+        size = std::max(least, std::floor(kValuePoints * room / needed * 10) / 10);
+        while (size > least && textWidth(size) > room)
+            size = std::max(least, size - 0.1);
+    }
     if (size == m_valueSize)
         return;
     m_valueSize = size;

@@ -45,6 +45,10 @@ protected:
 
 private:
     void fitValue();
+    /// The text on the value's place: the figure or the text that replaces it.
+    QString valueText() const;
+    /// The value text's width at a font size, as the font draws it.
+    int textWidth(qreal size) const;
 
     Data m_data;
     QWidget* m_label = nullptr;

@@ -7,6 +7,7 @@
 #include "design/BusySpinner.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/QuestionBox.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -379,6 +380,7 @@ void LimitsView::confirmDelete(const LimitDTO& limit)
     m_confirm = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
     m_confirm->setTextFormat(Qt::PlainText);
     m_confirm->setInformativeText(tr("Only the budget is removed — events are untouched."));
+    QuestionBox::frame(m_confirm, tr("Delete Budget"));
     QPushButton* remove = m_confirm->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setIcon(Symbols::icon(QStringLiteral("trash")));
     QPushButton* cancel = m_confirm->addButton(tr("Cancel"), QMessageBox::RejectRole);

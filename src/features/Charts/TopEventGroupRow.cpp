@@ -60,8 +60,11 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     auto* detail = new QHBoxLayout;
     detail->setSpacing(8);
     const QFont detailFont = Typography::systemFont(10.5);
-    if (group.accountName && !group.accountName->isEmpty())
-        detail->addWidget(new TokenLabel(*group.accountName, Theme::tertiaryLabel(), detailFont, this));
+    if (group.accountName && !group.accountName->isEmpty()) {
+        auto* account = new TokenLabel(*group.accountName, Theme::tertiaryLabel(), detailFont, this);
+        account->setElided(true);
+        detail->addWidget(account);
+    }
     if (group.partnerName && !group.partnerName->isEmpty()) {
         QStringList memberIDs;
         QString partnerID = *group.partnerName;
@@ -79,7 +82,9 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         auto* dot = new ColorDot(Theme::partnerColor(partnerID, memberIDs), 6, this);
         dot->setObjectName(QStringLiteral("partnerDot"));
         partner->addWidget(dot);
-        partner->addWidget(new TokenLabel(*group.partnerName, Theme::tertiaryLabel(), detailFont, this));
+        auto* name = new TokenLabel(*group.partnerName, Theme::tertiaryLabel(), detailFont, this);
+        name->setElided(true);
+        partner->addWidget(name);
         detail->addLayout(partner);
     }
     if (!group.tagNames.isEmpty())

@@ -52,18 +52,36 @@ protected:
         if (high == low)
             high = low + 1;
         const QRectF area = QRectF(rect()).adjusted(2, 4, -2, -4);
-        auto at = [&](int i) {
-            const double x = area.left() + area.width() * i / double(m_points.size() - 1);
+        auto at = [&](qsizetype i) {
+            const double x = area.left() + area.width() * double(i) / double(m_points.size() - 1);
             const double y = area.bottom() - (m_points.at(i).running - low) / (high - low) * area.height();
             return QPointF(x, y);
         };
         const double zeroY = area.bottom() - (0 - low) / (high - low) * area.height();
+        // A long history has many points to a pixel column: each column draws
+        // its first, lowest, highest and last point, which looks the same.
         QPainterPath line;
         line.moveTo(at(0));
-        for (int i = 1; i < m_points.size(); ++i)
-            line.lineTo(at(i));
+        const qsizetype n = m_points.size();
+        for (qsizetype i = 1; i < n;) {
+            const int column = int(at(i).x());
+            qsizetype lowest = i, highest = i, last = i;
+            for (; last + 1 < n && int(at(last + 1).x()) == column; ++last) {
+                if (m_points.at(last + 1).running < m_points.at(lowest).running)
+                    lowest = last + 1;
+                if (m_points.at(last + 1).running > m_points.at(highest).running)
+                    highest = last + 1;
+            }
+            // In their own order, each point once.
+            const qsizetype shown[] = { i, std::min(lowest, highest), std::max(lowest, highest), last };
+            for (int k = 0; k < 4; ++k) {
+                if (k == 0 || shown[k] != shown[k - 1])
+                    line.lineTo(at(shown[k]));
+            }
+            i = last + 1;
+        }
         QPainterPath fill = line;
-        fill.lineTo(at(int(m_points.size()) - 1).x(), zeroY);
+        fill.lineTo(at(n - 1).x(), zeroY);
         fill.lineTo(at(0).x(), zeroY);
         fill.closeSubpath();
         QColor color = (m_negative ? Theme::amountNegative() : Theme::amountPositive()).resolve(this);

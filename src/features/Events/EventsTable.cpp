@@ -548,8 +548,11 @@ void EventsTable::rememberPlace()
     const int top = rowAt(0);
     if (top < 0)
         return;
+    // At the top of the newest events the list stays at its top, so what
+    // arrives above (a new event, today's first) comes into view.
+    const bool atTop = !m_model.store().hasNewer() && verticalScrollBar()->value() == 0;
     const auto kind = m_model.kind(top);
-    m_place = Place { m_model.rowID(top), kind == Kind::Header, rowViewportPosition(top) };
+    m_place = Place { m_model.rowID(top), kind == Kind::Header, rowViewportPosition(top), atTop };
 }
 
 void EventsTable::restorePlace()
@@ -558,6 +561,11 @@ void EventsTable::restorePlace()
         return;
     // The scroll range must know the new rows before the value is set.
     updateGeometries();
+    if (m_place->atTop && !m_model.store().hasNewer()) {
+        scrollToTop();
+        m_place.reset();
+        return;
+    }
     const EventsStore& store = m_model.store();
     const std::optional<int> row
         = m_place->header ? store.tableRowIndexOfDay(m_place->id) : store.tableRowIndex(m_place->id);

@@ -21,7 +21,8 @@ class TableScroller;
 
 /// The events table: day headers spanning the columns, whole-row extended
 /// selection of event rows, row heights by row kind. Keeps the rows in view
-/// where they were when rows are inserted or removed above them, puts the
+/// where they were when rows are inserted or removed above them (at the top
+/// of the newest events it stays at the top instead), puts the
 /// screen's selection back after every change, asks for older pages when the
 /// oldest day's last events come into view, and highlights one event.
 class EventsTable : public QTableView {
@@ -127,6 +128,7 @@ private:
         QString id;
         bool header = false;
         int offset = 0;
+        bool atTop = false; ///< the newest events' top: stays the top
     };
     std::optional<Place> m_place;
 };

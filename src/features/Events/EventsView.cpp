@@ -10,6 +10,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/ProminentButton.h"
+#include "design/QuestionBox.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -1103,6 +1104,7 @@ void EventsView::confirmBatchDeletion(const QString& scanID, qsizetype count)
     box->setObjectName(QStringLiteral("batchDeleteConfirmation"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(tr("%1 events from this scanned batch will be deleted. This can't be undone.").arg(count));
+    QuestionBox::frame(box, tr("Delete Scanned Batch"));
     QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     remove->setIcon(Symbols::icon(QStringLiteral("trash")));
@@ -1185,6 +1187,7 @@ void EventsView::confirmDelete()
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(deleteMessage());
+    QuestionBox::frame(box, m_selection.size() == 1 ? tr("Delete Event") : tr("Delete Events"));
     QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     remove->setIcon(Symbols::icon(QStringLiteral("trash")));

@@ -11,6 +11,7 @@
 #include "design/DestructiveButton.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
+#include "design/QuestionBox.h"
 #include "design/SectionCard.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -180,6 +181,7 @@ void GroupsView::pickRole(const GroupUserDTO& member, const QString& role)
     m_roleChange = RoleChange { member, role };
     const QString name = displayName(member.user);
     ask(
+        tr("Change Role"),
         tr("Change %1 from %2 to %3?").arg(name, GroupTexts::capitalised(member.role), GroupTexts::capitalised(role)),
         GroupTexts::roleConsequence(role), tr("Change Role"), QStringLiteral("person.badge.shield.checkmark"), false,
         [this] {
@@ -272,14 +274,16 @@ void GroupsView::copyInvite(const InvitationDTO& invitation)
     scheduleRender();
 }
 
-QMessageBox* GroupsView::ask(const QString& title, const QString& message, const QString& confirm,
-    const QString& symbol, bool destructive, std::function<void()> onConfirm, std::function<void()> onClose)
+QMessageBox* GroupsView::ask(const QString& action, const QString& title, const QString& message,
+    const QString& confirm, const QString& symbol, bool destructive, std::function<void()> onConfirm,
+    std::function<void()> onClose)
 {
     if (m_confirmation)
         m_confirmation->close();
     auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(typedText(message));
+    QuestionBox::frame(box, action);
     QPushButton* yes = box->addButton(confirm, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     yes->setIcon(Symbols::icon(symbol));
     QPushButton* no = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
@@ -304,20 +308,20 @@ QMessageBox* GroupsView::ask(const QString& title, const QString& message, const
 void GroupsView::confirmLeave()
 {
     const std::optional<GroupDTO> group = m_session ? m_session->activeGroup() : std::nullopt;
-    ask(tr("Leave “%1”?").arg(group ? group->name : QString()),
+    ask(tr("Leave Group"), tr("Leave “%1”?").arg(group ? group->name : QString()),
         tr("Your events stay in the group. An admin can invite you back later."), tr("Leave"),
         QStringLiteral("rectangle.portrait.and.arrow.right"), true, [this] { leave(); }, {});
 }
 
 void GroupsView::confirmRemove(const GroupUserDTO& member)
 {
-    ask(tr("Remove %1?").arg(displayName(member.user)), tr("Their events stay in the group."), tr("Remove"),
-        QStringLiteral("minus.circle"), true, [this, member] { remove(member); }, {});
+    ask(tr("Remove Member"), tr("Remove %1?").arg(displayName(member.user)), tr("Their events stay in the group."),
+        tr("Remove"), QStringLiteral("minus.circle"), true, [this, member] { remove(member); }, {});
 }
 
 void GroupsView::confirmWithdraw(const InvitationDTO& invitation)
 {
-    ask(tr("Withdraw the invitation to %1?").arg(invitation.inviteeEmail),
+    ask(tr("Withdraw Invitation"), tr("Withdraw the invitation to %1?").arg(invitation.inviteeEmail),
         tr("They won't be able to join with this invitation any more."), tr("Withdraw"),
         QStringLiteral("arrow.uturn.left"), true, [this, invitation] { cancel(invitation); }, {});
 }

@@ -96,8 +96,8 @@ private:
     void onDomain(const DomainBroadcast& broadcast);
     QCoro::Task<> reloadAfterChange();
     void onGroupChanged();
-    QMessageBox* ask(const QString& title, const QString& message, const QString& confirm, const QString& symbol,
-        bool destructive, std::function<void()> onConfirm, std::function<void()> onClose);
+    QMessageBox* ask(const QString& action, const QString& title, const QString& message, const QString& confirm,
+        const QString& symbol, bool destructive, std::function<void()> onConfirm, std::function<void()> onClose);
     void presentSheet(QDialog* sheet);
     QCoro::Task<> changeRole(RoleChange change);
     QCoro::Task<bool> shownFailure(QCoro::Task<> request);

@@ -20,6 +20,8 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
 {
     setObjectName(QStringLiteral("accountRow"));
     setFlat(true);
+    // As narrow as its column makes it: the name elides (a button keeps its whole text by default).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setToolTip(overviewTr("Account insights"));
     setAccessibleName(row.account.name);
@@ -66,7 +68,8 @@ AccountsCard::AccountsCard(
         rows->addWidget(empty, 0, Qt::AlignHCenter);
     }
     if (shown.size() < visible.size() || showInactive) {
-        auto* toggle = new PlainButton(QIcon(), showInactive ? overviewTr("Hide inactive") : overviewTr("Show all"), this);
+        auto* toggle
+            = new PlainButton(QIcon(), showInactive ? overviewTr("Hide inactive") : overviewTr("Show all"), this);
         toggle->setObjectName(QStringLiteral("accountsToggle"));
         toggle->setCursor(Qt::PointingHandCursor);
         toggle->setFont(Typography::systemFont(10.5));

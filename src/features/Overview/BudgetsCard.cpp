@@ -50,6 +50,8 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
 {
     setObjectName(QStringLiteral("budgetRow"));
     setFlat(true);
+    // As narrow as its column makes it: the name elides (a button keeps its whole text by default).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(budget.name);
     auto* column = new QVBoxLayout(this);
@@ -106,6 +108,11 @@ ThemeColor BudgetRow::percentColor() const
 QSize BudgetRow::sizeHint() const
 {
     return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+}
+
+QSize BudgetRow::minimumSizeHint() const
+{
+    return { layout()->minimumSize().width(), sizeHint().height() };
 }
 
 BudgetsCard::BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& currency, const QDateTime& now,

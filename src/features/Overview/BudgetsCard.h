@@ -42,7 +42,8 @@ public:
     ThemeColor percentColor() const;
     ProgressTrack* track() const { return m_track; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return { 80, sizeHint().height() }; }
+    /// The amounts whole; the name and the reset text elide.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override { }

@@ -64,6 +64,14 @@ QWidget* fillingHeight(QWidget* card)
     return card;
 }
 
+/// A column of the cards' grid. The grid gives its columns equal shares of the
+/// width whatever they hold: a column asks only for the least width its cards
+/// need, never for the width of a long name in them (elided where it is short).
+class CardColumn : public QVBoxLayout {
+public:
+    QSize sizeHint() const override { return { minimumSize().width(), QVBoxLayout::sizeHint().height() }; }
+};
+
 QToolButton* stepButton(const QString& symbol, const QString& help, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -331,7 +339,7 @@ void OverviewView::rebuildBoard()
     m_cards = cards;
     m_cardColumns.clear();
     m_cardsWrapped = false;
-    auto* first = new QVBoxLayout;
+    auto* first = new CardColumn;
     first->setSpacing(kRowSpacing);
     m_budgets = nullptr;
     if (dashboard.budgets && !dashboard.budgets->isEmpty()) {
@@ -374,13 +382,13 @@ void OverviewView::rebuildBoard()
                     navigator->openTagInsights(id);
             },
             m_board);
-        auto* tagsColumn = new QVBoxLayout;
+        auto* tagsColumn = new CardColumn;
         tagsColumn->addWidget(m_tags);
         cards->addLayout(tagsColumn, 0, 1);
         m_cardColumns << tagsColumn;
     }
 
-    auto* third = new QVBoxLayout;
+    auto* third = new CardColumn;
     third->setSpacing(kRowSpacing);
     m_top = nullptr;
     const auto top = DashboardFigures::topList(dashboard, m_mode);

@@ -16,6 +16,7 @@
 #include "core/charts/TopEventGroups.h"
 #include "core/events/EventsStore.h"
 #include "core/events/SessionFeedAdapter.h"
+#include "design/AmountButton.h"
 #include "design/BusySpinner.h"
 #include "design/PlainButton.h"
 #include "design/TagView.h"
@@ -44,6 +45,11 @@
 #include "features/Info/ItemInfoSheet.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
+#include "features/Overview/AccountsCard.h"
+#include "features/Overview/BudgetsCard.h"
+#include "features/Overview/OverviewView.h"
+#include "features/Overview/RecentCard.h"
+#include "features/Overview/TagsCard.h"
 #include "features/ReceiptScan/ReceiptSummaryView.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/UniversalSuggestions.h"
@@ -59,6 +65,7 @@
 #include "support/WindowSearchField.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -72,9 +79,11 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace pennafor {
@@ -267,6 +276,39 @@ void settle(QWidget* top)
     QTest::qWait(200);
 }
 
+/// Figures on tiles (the charts' and Overview's figure tiles, the inspector's
+/// history) drawn narrower than their text.
+QStringList cutFigures(QWidget* screen)
+{
+    QStringList cut;
+    for (AmountButton* figure : screen->findChildren<AmountButton*>()) {
+        const bool onTile = qobject_cast<StatTile*>(figure->parentWidget())
+            || figure->parentWidget()->parentWidget() == screen->findChild<QWidget*>(QStringLiteral("eventOverview"));
+        if (!figure->isVisible() || !onTile)
+            continue;
+        const int needed = int(std::ceil(QFontMetricsF(figure->font()).horizontalAdvance(figure->text())));
+        if (figure->width() < needed)
+            cut << QStringLiteral("%1 (%2 of %3)").arg(figure->text()).arg(figure->width()).arg(needed);
+    }
+    return cut;
+}
+
+/// Sweeps the window across its widths, `step` apart, and reports the figures cut at each.
+QStringList cutFiguresAcrossWidths(QMainWindow& window, QWidget* screen, int step)
+{
+    QStringList cut;
+    const QSize before = window.size();
+    for (int width = kSizes.first().size.width(); width <= kSizes.last().size.width(); width += step) {
+        window.resize(width, before.height());
+        QTest::qWait(20);
+        for (const QString& figure : cutFigures(screen))
+            cut << QStringLiteral("%1 at %2").arg(figure).arg(width);
+    }
+    window.resize(before);
+    QTest::qWait(20);
+    return cut;
+}
+
 TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
 {
     if (stopped())
@@ -320,6 +362,64 @@ TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
                 }
             });
     }
+}
+
+TEST_F(LayoutTable, OverviewsColumnsShareTheWidthWhateverTheNamesInThem)
+{
+    if (stopped())
+        return;
+    // A long budget name, account name and recent subject, as a user may type them.
+    APIClient& api = APIClient::shared();
+    const QString group = *session->activeGroupID();
+    const TransactionAccountDTO account = session->accounts().first();
+    const QDate today = QDate::currentDate();
+    const Json budget { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+        { "groupId", group.toStdString() }, { "name", "Trial budget with a rather long name" }, { "amountLimit", 400 },
+        { "triggerPercentage", 80 },
+        { "startDate", QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString() },
+        { "endDate", QDate(today.year(), today.month(), 1).toString(Qt::ISODate).toStdString() }, { "scope", "group" },
+        { "type", "monthly" }, { "transactionAccountIds", Json::array() }, { "tagIds", Json::array() } };
+    e2e::finish(api.post<APIClient::Empty>(QStringLiteral("/groups/%1/limits").arg(group), budget));
+    Json renamed { { "id", account.id.toStdString() }, { "groupId", group.toStdString() },
+        { "name", "Everyday spending at the bank round the corner" },
+        { "description", account.description.toStdString() } };
+    if (account.currencyId)
+        renamed["currencyId"] = account.currencyId->toStdString();
+    e2e::finish(api.sendPublic<APIClient::Empty, Json>(
+        QStringLiteral("/groups/%1/transactionAccounts").arg(group), QByteArrayLiteral("PUT"), renamed));
+    const Json event { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+        { "groupId", group.toStdString() }, { "transactionAccountId", account.id.toStdString() },
+        { "forDate", today.toString(Qt::ISODate).toStdString() },
+        { "subject", "Weekly market stall with the long awning by the river" }, { "amount", -12.5 }, { "notes", "" },
+        { "isHidden", false }, { "tags", Json::array() } };
+    e2e::finish(api.post<APIClient::Empty>(QStringLiteral("/transactions"), event));
+    e2e::finish([](Session& s) -> QCoro::Task<bool> {
+        co_await s.loadGroupContext();
+        co_return true;
+    }(*session));
+
+    AppWindow app(env);
+    navigator.setSection(AppSection::Overview);
+    settle(app.root);
+    auto* overview = qobject_cast<OverviewView*>(app.root->detailScreen());
+    ASSERT_NE(overview, nullptr);
+    for (const WindowSize& size : kSizes) {
+        if (size.size.width() < 1120)
+            continue; // the narrowest window puts the last column under the others
+        SCOPED_TRACE(size.name);
+        app.window.resize(size.size);
+        settle(app.root);
+        ASSERT_TRUE(overview->budgetsCard() && overview->tagsCard() && overview->recentCard());
+        const int budgets = overview->budgetsCard()->width();
+        const int tags = overview->tagsCard()->width();
+        const int recent = overview->recentCard()->width();
+        EXPECT_LE(std::abs(budgets - tags), 1) << budgets << " beside " << tags;
+        EXPECT_LE(std::abs(recent - tags), 1) << recent << " beside " << tags;
+        saveLightAndDark(&app.window, QStringLiteral("overview-long-names-%1").arg(QLatin1String(size.name)));
+    }
+    // The figures strip over the board, from the narrowest window to the large one.
+    const QStringList cut = cutFiguresAcrossWidths(app.window, overview, 7);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
 TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
@@ -448,6 +548,9 @@ TEST_F(LayoutTable, ChartsInEveryPeriodWithADrilldownAndTheInsightPages)
         const QStringList cut = cutTileTitles(charts);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
         saveLightAndDark(&app.window, QStringLiteral("charts-period-%1-default").arg(ChartsPeriod::rawValue(preset)));
+        // From the narrowest window to the large one, the tiles' figures show whole.
+        const QStringList cutFigures = cutFiguresAcrossWidths(app.window, charts, 7);
+        EXPECT_TRUE(cutFigures.isEmpty()) << cutFigures.join(u'\n').toStdString();
     }
 
     // The command bar at every size: the refresh indicator, "Jump to" and
@@ -979,6 +1082,8 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
         }
         const QStringList faults = checks.faults(inspector);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        const QStringList cut = cutFigures(inspector);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
         saveLightAndDark(
             &app.window, QStringLiteral("inspector-single-%1%2").arg(column).arg(style ? "-floating-bar" : ""));
     }

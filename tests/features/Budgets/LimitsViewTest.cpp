@@ -271,7 +271,7 @@ TEST(LimitsView, AFailedDeleteShowsAboveTheGridUntilTheNextLoad)
     view.confirmDelete(view.limits()[3]);
     ASSERT_NE(view.deleteConfirmation(), nullptr);
     EXPECT_EQ(view.deleteConfirmation()->text(), "Delete “Budget A”?");
-    EXPECT_EQ(view.deleteConfirmation()->windowTitle(), "Delete “Budget A”?");
+    EXPECT_EQ(view.deleteConfirmation()->windowTitle(), "Delete Budget");
     QPushButton* remove = nullptr;
     for (QAbstractButton* b : view.deleteConfirmation()->buttons())
         if (view.deleteConfirmation()->buttonRole(b) == QMessageBox::DestructiveRole)

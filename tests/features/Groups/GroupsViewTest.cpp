@@ -210,6 +210,7 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     view.withdrawButton("i1")->click();
     ASSERT_NE(view.confirmation(), nullptr);
     EXPECT_EQ(view.confirmation()->text(), "Withdraw the invitation to new@example.com?");
+    EXPECT_EQ(view.confirmation()->windowTitle(), "Withdraw Invitation");
     const int loads = f.service.count("GET /groups/g1/invitations");
     confirmButton(view.confirmation())->click();
     ASSERT_TRUE(test::waitUntil([&] { return view.pendingOutgoing().size() == 1; }));

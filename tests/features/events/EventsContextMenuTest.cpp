@@ -181,6 +181,7 @@ TEST(EventsContextMenu, DeleteScannedBatchAsksAboutTheWholeBatchThenRemovesWhatT
     QMessageBox* box = view->messageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Delete this scanned batch?");
+    EXPECT_EQ(box->windowTitle(), "Delete Scanned Batch");
     EXPECT_EQ(box->informativeText(), "4 events from this scanned batch will be deleted. This can't be undone.");
     EXPECT_TRUE(t.server.paths.contains("/receipt-scans/scan-1/events"));
 

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
+#include "design/QuestionBox.h"
 #include "design/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
@@ -15,6 +16,7 @@
 #include "support/HeardNotices.h"
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 #include "support/SmallControl.h"
 #include "support/TableScroller.h"
 
@@ -26,9 +28,11 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -180,6 +184,47 @@ TEST(EventsView, DeleteTitlesAndMessages)
     }
 }
 
+/// The delete confirmation: its window is named after the action (a window
+/// manager cuts a long title), its text has room, in light and dark.
+TEST(EventsView, TheDeleteConfirmationIsNamedAfterItsActionInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const QDir& dir = shots.dir();
+    struct Case {
+        const char* name;
+        QSet<QString> selection;
+        QString windowTitle;
+        QString text;
+    };
+    const Case cases[] = {
+        { "one", { "e0000" }, "Delete Event", "Delete “Weekly market stall with the long awning”?" },
+        { "several", { "e0000", "e0001", "e0003" }, "Delete Events", "Delete 3 events?" },
+    };
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EventsTestEnv t;
+            QList<EventDTO> events = feedEvents(5);
+            events[0].subject = "Weekly market stall with the long awning";
+            t.server.events = events;
+            auto view = t.screen({ 900, 520 });
+            view->setSelection(c.selection);
+            view->confirmDelete();
+            QMessageBox* box = view->messageBox();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            EXPECT_EQ(box->windowTitle(), c.windowTitle);
+            EXPECT_EQ(box->text(), c.text);
+            EXPECT_GE(box->width(), QuestionBox::kTextWidth);
+            EXPECT_TRUE(box->grab().toImage().save(
+                dir.filePath(QStringLiteral("events-delete-%1-%2.png").arg(QLatin1String(c.name), suffix))));
+            box->close();
+        }
+    }
+}
+
 TEST(EventsView, ADeleteFailingMidwayRemovesWhatWasDeleted)
 {
     EventsTestEnv t;
@@ -289,6 +334,91 @@ TEST(EventsView, LiveChangesKeepTheSelectionAndTheRowsInView)
     view->store().remove({ view->model().rowID(table->rowAt(0)) });
     if (view->model().kind(table->rowAt(0)) == EventsStore::TableRow::Kind::Event)
         EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+}
+
+TEST(EventsView, ANewEventOnANewDayShowsWhileTheNewestPageIsAtItsTop)
+{
+    // Rows arriving above: at the top of the newest page the list stays at its
+    // top, so the new day shows; scrolled down, or on a page below newer
+    // ones, the rows in view stay where they were.
+    std::function<void(const EventDTO&)> saveFromEditor;
+    EventsSheets sheets = EventsSheets::placeholders();
+    sheets.eventEditor = [&](const EventEditorTarget&, std::function<void(const EventDTO&)> onSave, QWidget* parent) {
+        saveFromEditor = onSave;
+        return new QDialog(parent);
+    };
+    const EventsSheets original = EventsSheets::installed();
+    EventsSheets::install(sheets);
+
+    const EventDTO fresh = makeEvent("fresh", "2025-04-01", "09:00:00");
+    const std::function<void(EventsView&)> editor = [&](EventsView& v) {
+        v.newEvent();
+        ASSERT_TRUE(saveFromEditor);
+        // The editor tells the app, then the screen that opened it.
+        AppNotices::instance().postDomain(DomainBroadcast::eventCreated(fresh));
+        saveFromEditor(fresh);
+    };
+    const std::function<void(EventsView&)> quickAdd
+        = [&](EventsView&) { AppNotices::instance().postDomain(DomainBroadcast::eventCreated(fresh)); };
+    const std::function<void(EventsView&)> anotherMember = [&](EventsView&) {
+        EventDTO theirs = fresh;
+        theirs.userId = "u-2";
+        AppNotices::instance().postDomain(
+            DomainBroadcast { DomainEventType::EventCreated, "g-1", theirs.id, QString("u-2"), theirs });
+    };
+    enum class Start { Top, ScrolledDown, BelowNewerPages };
+    struct Case {
+        const char* what;
+        Start start;
+        std::function<void(EventsView&)> add;
+    };
+    const QList<Case> cases {
+        { "editor at the top", Start::Top, editor },
+        { "quick add at the top", Start::Top, quickAdd },
+        { "another member at the top", Start::Top, anotherMember },
+        { "editor scrolled down", Start::ScrolledDown, editor },
+        { "quick add scrolled down", Start::ScrolledDown, quickAdd },
+        { "loaded newer", Start::BelowNewerPages, [](EventsView& v) { test::awaitVoid(v.store().loadNewer()); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsTestEnv t;
+        t.server.events = feedEvents(c.start == Start::BelowNewerPages ? 150 : 60);
+        auto view = t.screen({ 1000, 420 });
+        EventsTable* table = view->table();
+        table->scroller()->setAnimationDuration(std::chrono::milliseconds(0));
+        if (c.start == Start::BelowNewerPages) {
+            test::awaitVoid(view->store().jump("2025-02-20"));
+            t.settle();
+            ASSERT_TRUE(view->store().hasNewer());
+            table->verticalScrollBar()->setValue(0);
+        } else if (c.start == Start::ScrolledDown) {
+            table->verticalScrollBar()->setValue(300);
+        }
+        t.settle();
+        const int top = table->rowAt(0);
+        const QString topID = view->model().rowID(top);
+        const int offset = table->rowViewportPosition(top);
+
+        c.add(*view);
+        t.settle();
+
+        if (c.start == Start::Top) {
+            EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+            const auto row = view->store().tableRowIndex("fresh");
+            ASSERT_TRUE(row);
+            EXPECT_GE(table->rowViewportPosition(*row), 0);
+            EXPECT_LT(table->rowViewportPosition(*row), table->viewport()->height());
+            continue;
+        }
+        // The row that was on top is where it was.
+        const auto row
+            = topID.startsWith("20") ? view->store().tableRowIndexOfDay(topID) : view->store().tableRowIndex(topID);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(table->rowViewportPosition(*row), offset);
+        EXPECT_GT(table->verticalScrollBar()->value(), 0);
+    }
+    EventsSheets::install(original);
 }
 
 TEST(EventsView, OlderPagesPrefetchFromTheOldestDaysLastTen)
@@ -428,6 +558,34 @@ TEST(EventsView, AnchorsSelectCentreAndHighlight)
     t.settle();
     EXPECT_NE(view->table()->scroller()->lastToken(), token);
     EXPECT_EQ(view->selection(), QSet<QString>({ "e0011" }));
+}
+
+TEST(EventsView, AnEventAtTheEndOfTheLoadedRowsIsCentredWhenOlderRowsArrive)
+{
+    // A search suggestion for the newest page's oldest event: the page ends
+    // under it, so the centring waits for the older page loading meanwhile.
+    EventsTestEnv t;
+    t.server.events = feedEvents(1020);
+    auto view = t.screen({ 1000, 300 });
+    EventsTable* table = view->table();
+    QSignalSpy scrolled(table->scroller(), &TableScroller::scrolled);
+    t.server.hold = true;
+    t.navigator.openEvent("e1000", t.server.events[1000].forDate);
+    // The service answers the anchoring; the older page that follows waits.
+    const auto token = table->scroller()->lastToken();
+    for (int i = 0; i < 20 && table->scroller()->lastToken() == token; ++i)
+        t.server.release(1);
+    ASSERT_TRUE(scrolled.wait(5000));
+    ASSERT_GT(t.server.held(), 0) << "the older page is on its way";
+    t.server.hold = false;
+    t.server.releaseAll();
+    const auto row = view->store().tableRowIndex("e1000");
+    ASSERT_TRUE(row);
+    const int middle = table->viewport()->height() / 2;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(table->rowViewportPosition(*row) + table->rowHeight(*row) / 2 - middle) <= 20; }, 5000))
+        << table->rowViewportPosition(*row) << " in " << table->viewport()->height();
+    EXPECT_EQ(view->selection(), QSet<QString>({ "e1000" }));
 }
 
 TEST(EventsView, TheHighlightEasesInAndFadesOut)

@@ -114,6 +114,55 @@ TEST(TableScroller, AnimatesTowardsTheCentre)
     EXPECT_EQ(f.middleRow(), 70);
 }
 
+TEST(TableScroller, ARowTheEndKeptFromTheMiddleGoesThereWhenRowsArriveBelow)
+{
+    // Row 28 of 30 cannot reach the middle; rows loaded below it (an older
+    // page) let it, unless the user has scrolled since or asked for another row.
+    enum class Meanwhile { Nothing, UserScrolled, AnotherRequest };
+    struct Case {
+        const char* what;
+        Meanwhile meanwhile;
+        std::chrono::milliseconds animation;
+        bool centred;
+    };
+    const Case cases[] = {
+        { "rows below", Meanwhile::Nothing, 0ms, true },
+        { "rows below, animated", Meanwhile::Nothing, TableScroller::kDefaultAnimation, true },
+        { "the user scrolled", Meanwhile::UserScrolled, 0ms, false },
+        { "another row asked for", Meanwhile::AnotherRequest, 0ms, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(30);
+        f.scroller->setAnimationDuration(c.animation);
+        QSignalSpy spy(f.scroller, &TableScroller::scrolled);
+        f.scroller->setRequest(TableScroller::Request::to(28));
+        ASSERT_TRUE(spy.wait(1000));
+        QScrollBar* bar = f.view.verticalScrollBar();
+        ASSERT_EQ(bar->value(), bar->maximum());
+        EXPECT_LT(f.middleRow(), 28);
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::UserScrolled:
+            bar->setValue(bar->value() - 30);
+            break;
+        case Meanwhile::AnotherRequest:
+            ASSERT_EQ(f.run(TableScroller::Request::to(20)), 20);
+            break;
+        }
+        const int before = bar->value();
+        f.model.setRowCount(60);
+        QTest::qWait(int(c.animation.count()) + 100);
+        if (c.centred) {
+            EXPECT_EQ(f.middleRow(), 28);
+        } else {
+            EXPECT_EQ(bar->value(), before);
+        }
+        EXPECT_EQ(spy.count(), c.meanwhile == Meanwhile::AnotherRequest ? 2 : 1) << "one signal a request";
+    }
+}
+
 TEST(TableScroller, AViewDeletedBeforeTheScrollIsLeftAlone)
 {
     auto* view = new QTableView;
