@@ -7,6 +7,7 @@
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -17,7 +18,6 @@
 #include "design/charts/ChartTone.h"
 #include "design/charts/DonutView.h"
 #include "design/charts/HBarRow.h"
-#include "features/Charts/Placard.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

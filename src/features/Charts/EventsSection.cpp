@@ -11,13 +11,13 @@
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
+#include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
-#include "features/Charts/Placard.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/Charts/Placard.h"
+#include "design/Placard.h"
 
 class QStackedLayout;
 class QVBoxLayout;

@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
+#include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
@@ -19,7 +20,6 @@
 #include "features/Charts/BarChart.h"
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/HeatmapCalendar.h"
-#include "features/Charts/Placard.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"
 

@@ -11,6 +11,7 @@
 #include "design/ColorDot.h"
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
+#include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -23,7 +24,6 @@
 #include "design/charts/StatTile.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/CategoriesSection.h"
-#include "features/Charts/Placard.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/Navigator.h"
 

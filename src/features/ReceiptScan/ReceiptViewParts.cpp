@@ -93,9 +93,15 @@ TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weigh
 
 QPushButton* button(const QString& text, const QString& symbol, bool prominent, QWidget* parent)
 {
-    QPushButton* b = prominent ? new ProminentButton(text, Theme::accent(), parent) : new QPushButton(text, parent);
-    if (!prominent)
+    QPushButton* b;
+    if (prominent) {
+        auto* filled = new ProminentButton(text, Theme::accent(), parent);
+        filled->setSymbol(symbol);
+        b = filled;
+    } else {
+        b = new QPushButton(text, parent);
         b->setIcon(Symbols::icon(symbol));
+    }
     b->setProperty("symbol", symbol);
     b->setAutoDefault(false);
     return b;

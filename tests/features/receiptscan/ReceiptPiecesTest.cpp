@@ -31,12 +31,21 @@ QImage photo(int w = 60, int h = 120)
     return image;
 }
 
+// The symbol a button shows beside its title, if any.
+QString shownSymbol(const QPushButton* b)
+{
+    if (const auto* filled = qobject_cast<const ProminentButton*>(b))
+        return filled->symbol();
+    return b->icon().isNull() ? QString() : b->property("symbol").toString();
+}
+
 QStringList labels(const ReceiptScanBottomBar& bar)
 {
     QStringList out;
     for (QPushButton* b : bar.buttons())
-        out.append(b->text() + (b->isEnabled() ? "" : " (off)") + (b->isDefault() ? " [Return]" : "")
-            + (b == bar.cancelButton() ? " [Esc]" : "") + (qobject_cast<ProminentButton*>(b) ? " prominent" : ""));
+        out.append(b->text() + " <" + shownSymbol(b) + ">" + (b->isEnabled() ? "" : " (off)")
+            + (b->isDefault() ? " [Return]" : "") + (b == bar.cancelButton() ? " [Esc]" : "")
+            + (qobject_cast<ProminentButton*>(b) ? " prominent" : ""));
     return out;
 }
 
@@ -136,15 +145,18 @@ TEST(ReceiptScanBottomBar, ButtonsShortcutsAndEnablingPerStepAndMode)
         QStringList expected;
     };
     const QList<Case> cases {
-        { { Step::Photos, false, 0 }, { "Cancel [Esc]", "Send (off) [Return] prominent" } },
-        { { Step::Photos, false, 1 }, { "Cancel [Esc]", "Send [Return] prominent" } },
-        { { Step::Sending, false, 1 }, { "Cancel (off)", "Send (off) prominent" } },
-        { { Step::Summary, false, 1, false }, { "Close [Esc]" } },
-        { { Step::Summary, false, 1, true }, { "Close [Esc]", "Review events [Return] prominent" } },
-        { { Step::Review, false, 1, true, true }, { "Back [Esc]", "Save [Return] prominent" } },
-        { { Step::Review, false, 1, true, false }, { "Back [Esc]", "Save (off) [Return] prominent" } },
-        { { Step::Review, true, 0, false, true }, { "Cancel [Esc]", "Save [Return] prominent" } },
-        { { Step::Saving, true, 0, false, true }, { "Save (off) prominent" } },
+        { { Step::Photos, false, 0 }, { "Cancel <xmark> [Esc]", "Send <arrow.up> (off) [Return] prominent" } },
+        { { Step::Photos, false, 1 }, { "Cancel <xmark> [Esc]", "Send <arrow.up> [Return] prominent" } },
+        { { Step::Sending, false, 1 }, { "Cancel <xmark> (off)", "Send <arrow.up> (off) prominent" } },
+        { { Step::Summary, false, 1, false }, { "Close <xmark> [Esc]" } },
+        { { Step::Summary, false, 1, true },
+            { "Close <xmark> [Esc]", "Review events <checkmark> [Return] prominent" } },
+        { { Step::Review, false, 1, true, true },
+            { "Back <chevron.left> [Esc]", "Save <checkmark> [Return] prominent" } },
+        { { Step::Review, false, 1, true, false },
+            { "Back <chevron.left> [Esc]", "Save <checkmark> (off) [Return] prominent" } },
+        { { Step::Review, true, 0, false, true }, { "Cancel <> [Esc]", "Save <checkmark> [Return] prominent" } },
+        { { Step::Saving, true, 0, false, true }, { "Save <checkmark> (off) prominent" } },
     };
     for (const Case& c : cases) {
         bar.setState(c.state);

@@ -1,4 +1,4 @@
-#include "features/Charts/Placard.h"
+#include "design/Placard.h"
 
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
