@@ -6,6 +6,7 @@
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
+#include "design/QuestionBox.h"
 #include "design/Symbols.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Inventory/AccountEditor.h"
@@ -126,9 +127,11 @@ void GlobalSearchView::confirmDelete(const EventDTO& event)
 {
     const QString subject = event.subject.isEmpty() ? tr("Untitled") : event.subject;
     auto* box = new QMessageBox(
-        QMessageBox::NoIcon, tr("Delete “%1”?").arg(subject), tr("This can't be undone."), QMessageBox::Cancel, this);
+        QMessageBox::NoIcon, tr("Delete Event"), tr("Delete “%1”?").arg(subject), QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(tr("This can't be undone."));
+    QuestionBox::frame(box, tr("Delete Event"));
     QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setIcon(Symbols::icon(QStringLiteral("trash")));
     connect(remove, &QPushButton::clicked, this, [this, event] { deleteEvent(event); });

@@ -379,8 +379,11 @@ TEST(GlobalSearchView, DeletingAnUntitledEventAsksWithUntitledAndAFailureIsShown
     f.view->confirmDelete(untitled);
     auto* box = qobject_cast<QMessageBox*>(f.view->openSheet());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("Delete “Untitled”?"));
-    EXPECT_EQ(box->text(), "This can't be undone.");
+    // The question is the box's text; its window takes a short name a window manager shows whole.
+    EXPECT_EQ(box->windowTitle(), "Delete Event");
+    EXPECT_EQ(box->text(), QStringLiteral("Delete “Untitled”?"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->informativeText(), "This can't be undone.");
 
     f.features.service.routes["DELETE /transactions/e1"]
         = json(409, R"({"error":"conflict","message":"The event is locked"})");
