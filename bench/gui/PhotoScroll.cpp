@@ -217,18 +217,6 @@ int withoutPhotos()
 const bool photosChild = pennafor::bench::registerChild("scroll-photos", &withPhotos);
 const bool plainChild = pennafor::bench::registerChild("scroll-plain", &withoutPhotos);
 
-/// The child's "name value" lines.
-QHash<QByteArray, double> figures(const QByteArray& output)
-{
-    QHash<QByteArray, double> values;
-    for (const QByteArray& line : output.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            values.insert(parts[0], parts[1].toDouble());
-    }
-    return values;
-}
-
 void BM_ScrollPhotosIntoView(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -252,7 +240,7 @@ void BM_ScrollPhotosIntoView(benchmark::State& state)
             return;
         }
         const auto add = [](QHash<QByteArray, double>& sum, const QByteArray& output) {
-            const auto run = figures(output);
+            const auto run = pennafor::bench::childFigures(output);
             for (auto it = run.begin(); it != run.end(); ++it) {
                 // The longest stretch is the worst of the runs; the rest are averaged.
                 if (it.key() == "longest_ms")
@@ -263,7 +251,7 @@ void BM_ScrollPhotosIntoView(benchmark::State& state)
         };
         add(photos, photosOutput);
         add(plain, plainOutput);
-        state.SetIterationTime(figures(photosOutput).value("seconds"));
+        state.SetIterationTime(pennafor::bench::childFigures(photosOutput).value("seconds"));
     }
     const double n = double(state.iterations());
     state.counters["events"] = eventCount();

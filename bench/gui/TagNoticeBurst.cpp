@@ -341,18 +341,6 @@ int chartsSection()
 const bool eventsChild = pennafor::bench::registerChild("tag-burst-events", &eventsSection);
 const bool chartsChild = pennafor::bench::registerChild("tag-burst-charts", &chartsSection);
 
-/// The child's "name value" lines.
-QHash<QByteArray, double> figures(const QByteArray& output)
-{
-    QHash<QByteArray, double> values;
-    for (const QByteArray& line : output.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            values.insert(parts[0], parts[1].toDouble());
-    }
-    return values;
-}
-
 /// range(0): the section the main window shows (0: events, 1: charts).
 void BM_TagNoticeBurst(benchmark::State& state)
 {
@@ -364,7 +352,7 @@ void BM_TagNoticeBurst(benchmark::State& state)
             state.SkipWithError("the burst did not settle");
             return;
         }
-        const auto run = figures(output);
+        const auto run = pennafor::bench::childFigures(output);
         for (auto it = run.begin(); it != run.end(); ++it) {
             // The longest stretch is the worst of the runs; the rest are averaged.
             if (it.key() == "longest_ms")

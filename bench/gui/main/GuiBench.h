@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 
 namespace pennafor::bench {
 
@@ -16,5 +17,8 @@ bool registerChild(const char* name, ChildRun run);
 /// seconds, or a negative number when it failed. What the child wrote to its standard output
 /// goes to `output` when given.
 double runChild(const char* name, QByteArray* output = nullptr);
+
+/// The figures a child printed, one "name value" line each.
+QHash<QByteArray, double> childFigures(const QByteArray& output);
 
 } // namespace pennafor::bench

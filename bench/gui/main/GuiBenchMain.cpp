@@ -49,6 +49,17 @@ double runChild(const char* name, QByteArray* output)
     return seconds;
 }
 
+QHash<QByteArray, double> childFigures(const QByteArray& output)
+{
+    QHash<QByteArray, double> values;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            values.insert(parts[0], parts[1].toDouble());
+    }
+    return values;
+}
+
 } // namespace pennafor::bench
 
 // The main of every widget benchmark: an offscreen QApplication with the

@@ -274,16 +274,9 @@ TEST_F(DataExportTest, AMemberWithTooManyExportsAtOnceReadsTheServicesTryAgainMe
     routes["POST /users/me/export"] = CannedReply { 429, kTooManyReports, "application/json", {} };
     location.answer = dir.filePath("export.zip");
     auto sheet = open();
-    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
-    const auto* failure = sheet->findChild<InlineFailure*>("exportFailure");
-    ASSERT_NE(failure, nullptr);
-    EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), kTooManyReportsMessage);
-    // The sheet stays open with its choices for another try, and nothing was saved.
-    EXPECT_TRUE(sheet->isVisible());
+    expectTooManyReportsRefusal(*sheet);
+    // Its choices stay for another try, and nothing was saved.
     EXPECT_EQ(sheet->model()->selected(), (QSet<QString> { "A", "B", "C" }));
-    EXPECT_TRUE(sheet->exportButton()->isEnabled());
     EXPECT_EQ(location.calls, 0);
 }
 

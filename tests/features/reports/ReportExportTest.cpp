@@ -294,15 +294,8 @@ TEST_F(ReportSheetTest, AMemberWithTooManyReportsAtOnceReadsTheServicesTryAgainM
     routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 429, kTooManyReports, "application/json", {} };
     location.answer = path();
     auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
-    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
-    const auto* failure = sheet->findChild<InlineFailure*>("exportFailure");
-    ASSERT_NE(failure, nullptr);
-    EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), kTooManyReportsMessage);
-    // The sheet stays open for another try, and nothing was saved.
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    expectTooManyReportsRefusal(*sheet);
+    // Nothing was saved.
     EXPECT_EQ(location.calls, 0);
 }
 

@@ -6,12 +6,14 @@
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
 #include "core/auth/Keychain.h"
+#include "design/InlineFailure.h"
 #include "features/Reports/SaveLocation.h"
 #include "support/AwaitTask.h"
 #include "support/CannedTokens.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,21 @@ inline const QString kTooManyReportsMessage
     = QStringLiteral("You have 3 reports or exports being made already. Try again when one is done.");
 inline const QByteArray kTooManyReports
     = R"([{"errorCode":"too_many_reports","errorMessage":")" + kTooManyReportsMessage.toUtf8() + R"("}])";
+
+/// Presses Export on `sheet`, whose request the service refuses with kTooManyReports, and expects
+/// its message under the sheet, which stays open and usable for another try.
+template <class Sheet>
+void expectTooManyReportsRefusal(Sheet& sheet)
+{
+    QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.model()->error().has_value(); }));
+    const auto* failure = sheet.template findChild<InlineFailure*>("exportFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), kTooManyReportsMessage);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.exportButton()->isEnabled());
+}
 
 /// Answers every choice with `answer` (none is a cancel) and remembers what it was offered.
 class ScriptedSaveLocation : public SaveLocation {

@@ -433,7 +433,7 @@ TEST(GlobalSearchView, CancellingTheConfirmationDeletesNothing)
     f.view->confirmDelete(ownEvent("e1"));
     auto* box = qobject_cast<QMessageBox*>(f.view->openSheet());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("Delete “Lunch”?"));
+    EXPECT_EQ(box->text(), QStringLiteral("Delete “Lunch”?"));
     box->button(QMessageBox::Cancel)->click();
     f.settle();
     EXPECT_EQ(f.features.service.count("DELETE /transactions/e1"), 0);
