@@ -256,7 +256,9 @@ TEST_F(SignalRSocketTest, StopDuringConnectLeavesNothingOpen)
 {
     hub.autoHandshake = false;
     socket->start();
-    ASSERT_TRUE(waitUntil([this] { return !hub.clients.isEmpty(); }));
+    // The socket is open and waits for the hub's answer to its handshake.
+    ASSERT_TRUE(
+        waitUntil([this] { return !hub.clients.isEmpty() && socket->state() == SignalRSocket::State::Handshaking; }));
     socket->stop();
     EXPECT_EQ(socket->state(), SignalRSocket::State::Idle);
     ASSERT_TRUE(waitUntil([this] { return hub.last()->state() == QAbstractSocket::UnconnectedState; }));

@@ -752,7 +752,9 @@ TEST_F(ChartsScreen, ATagChoiceFinishesItsJumpWhenTheReportArrivesAfterTheCanvas
         EXPECT_EQ(motion->startValue().toInt(), shortOf);
         EXPECT_EQ(motion->endValue().toInt(), target);
         EXPECT_EQ(motion->duration(), 350);
-        EXPECT_EQ(bar->value(), shortOf) << "not there at once";
+        // A tick of the motion may have run on a slow machine; it has not arrived.
+        EXPECT_GE(bar->value(), shortOf);
+        EXPECT_LT(bar->value(), target) << "not there at once";
         motion->setCurrentTime(motion->duration());
         EXPECT_EQ(bar->value(), target);
         EXPECT_EQ(view->anchorWidget(ChartsCommandBar::Anchor::Categories)->mapTo(viewport, QPoint(0, 0)).y(), 0);

@@ -133,6 +133,10 @@ TEST(EventsView, ProgressIndicatorsAreSmallSpinners)
                 auto view = t.screen();
                 ASSERT_EQ(view->content(), EventsView::Content::Progress);
                 check(view->findChild<QWidget*>(QStringLiteral("eventsSpinner")));
+                // The held load finishes, so nothing waits on the fake server when it goes.
+                t.server.hold = false;
+                t.server.releaseAll();
+                ASSERT_TRUE(test::waitUntil([&] { return view->content() == EventsView::Content::Table; }));
             } },
     });
 }
