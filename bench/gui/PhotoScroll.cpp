@@ -103,24 +103,6 @@ QList<EventDTO> events(bool withPhotos)
     return list;
 }
 
-/// The process's resident memory and its peak, in MB.
-std::pair<double, double> residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return { 0, 0 };
-    double rss = 0;
-    double peak = 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kB = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024; };
-        if (line.startsWith("VmRSS:"))
-            rss = kB();
-        else if (line.startsWith("VmHWM:"))
-            peak = kB();
-    }
-    return { rss, peak };
-}
-
 /// One run in a fresh process; prints its figures as "name value" lines.
 int scrollPast(bool withPhotos)
 {
@@ -199,7 +181,7 @@ int scrollPast(bool withPhotos)
     frames.stop();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
 
-    const auto [rss, peak] = residentMB();
+    const auto [rss, peak] = pennafor::bench::residentMB();
     std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\nphoto_kb %.1f\n", double(longest) / 1e6, rss,
         peak, seconds, double(photo.size()) / 1024);
     std::fflush(stdout);

@@ -187,24 +187,6 @@ public:
     bool open(const QUrl&) override { return false; }
 };
 
-/// The process's resident memory and its peak, in MB.
-std::pair<double, double> residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return { 0, 0 };
-    double rss = 0;
-    double peak = 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto kB = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024; };
-        if (line.startsWith("VmRSS:"))
-            rss = kB();
-        else if (line.startsWith("VmHWM:"))
-            peak = kB();
-    }
-    return { rss, peak };
-}
-
 /// Runs the event loop until `done` holds or `limitMs` has passed.
 bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
 {
@@ -322,7 +304,7 @@ int burst(AppSection section)
     // The quiet stretch at the end is waiting, not work.
     const double seconds = double(clock.elapsed() - kQuietMs) / 1000;
 
-    const auto [rss, peak] = residentMB();
+    const auto [rss, peak] = pennafor::bench::residentMB();
     std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\ntag_loads %d\nrequests %d\n",
         double(longest) / 1e6, rss, peak, seconds, int(service.tagLoads) - loadsBefore, int(service.served));
     std::fflush(stdout);

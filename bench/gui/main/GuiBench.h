@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <utility>
+
 namespace pennafor::bench {
 
 /// A part of a widget benchmark that runs alone in a fresh process of the same
@@ -20,5 +22,8 @@ double runChild(const char* name, QByteArray* output = nullptr);
 
 /// The figures a child printed, one "name value" line each.
 QHash<QByteArray, double> childFigures(const QByteArray& output);
+
+/// The process's resident memory and its peak, in MB.
+std::pair<double, double> residentMB();
 
 } // namespace pennafor::bench

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -58,6 +59,23 @@ QHash<QByteArray, double> childFigures(const QByteArray& output)
             values.insert(parts[0], parts[1].toDouble());
     }
     return values;
+}
+
+std::pair<double, double> residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return { 0, 0 };
+    double rss = 0;
+    double peak = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const auto kB = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024; };
+        if (line.startsWith("VmRSS:"))
+            rss = kB();
+        else if (line.startsWith("VmHWM:"))
+            peak = kB();
+    }
+    return { rss, peak };
 }
 
 } // namespace pennafor::bench
