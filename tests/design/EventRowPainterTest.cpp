@@ -7,6 +7,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
+#include "support/PixelCounts.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -430,20 +431,9 @@ TEST(EventsTableRows, ATextWithTowerOfMarksStaysInItsRow)
     ASSERT_EQ(ordinary.size(), towering.size());
     ASSERT_FALSE(row.isEmpty());
     const QRect physical(row.topLeft() * towering.devicePixelRatio(), row.size() * towering.devicePixelRatio());
-    int changedOutside = 0;
-    bool changedInside = false;
-    for (int y = 0; y < towering.height(); ++y) {
-        for (int x = 0; x < towering.width(); ++x) {
-            if (ordinary.pixel(x, y) == towering.pixel(x, y))
-                continue;
-            if (physical.contains(x, y))
-                changedInside = true;
-            else
-                ++changedOutside;
-        }
-    }
-    EXPECT_TRUE(changedInside);
-    EXPECT_EQ(changedOutside, 0);
+    const test::Differences changed = test::differences(ordinary, towering, physical);
+    EXPECT_TRUE(changed.inside);
+    EXPECT_EQ(changed.outside, 0);
 }
 
 TEST(EventRowPainter, ReceiptTotalCellVariants)

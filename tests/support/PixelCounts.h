@@ -30,4 +30,26 @@ inline QRgb mostCommon(const QHash<QRgb, int>& counts)
     return colour;
 }
 
+/// Where two pictures of one size differ, against an area (in pixels).
+struct Differences {
+    bool inside = false; ///< some pixel in the area differs
+    int outside = 0; ///< how many pixels outside it differ
+};
+
+inline Differences differences(const QImage& before, const QImage& after, const QRect& area)
+{
+    Differences found;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y))
+                continue;
+            if (area.contains(x, y))
+                found.inside = true;
+            else
+                ++found.outside;
+        }
+    }
+    return found;
+}
+
 } // namespace pennafor::test

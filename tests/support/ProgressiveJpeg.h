@@ -4,7 +4,10 @@
 // camera or image writer makes: a grey 16 × 16 picture whose every scan is a
 // pass over its four blocks, every coefficient zero.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 
 #include <algorithm>
 
@@ -88,6 +91,18 @@ inline QByteArray progressiveJpeg(int scans)
     for (int band = 1; band <= bands; ++band)
         jpeg += scan(band, band, 0, 0);
     return jpeg + QByteArray::fromHex("FFD9");
+}
+
+/// `image` as a progressive JPEG, as image writers make one (about ten scans).
+inline QByteArray progressivelyEncoded(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
 }
 
 } // namespace pennafor::testing

@@ -29,6 +29,7 @@
 using namespace pennafor;
 using pennafor::testing::kMostProgressiveScans;
 using pennafor::testing::progressiveJpeg;
+using pennafor::testing::progressivelyEncoded;
 
 namespace {
 
@@ -132,18 +133,6 @@ QByteArray jpegStating(int width, int height)
         at += 2 + ((quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]));
     }
     return {};
-}
-
-/// `image` as a progressive JPEG, as image writers make one (about ten scans).
-QByteArray progressivelyEncoded(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
 }
 
 /// `jpeg` with a few stray bytes before every scan but the first, which a

@@ -31,17 +31,6 @@ QByteArray afterStart(QByteArray jpeg, const QByteArray& extra)
     return jpeg.insert(2, extra);
 }
 
-QByteArray writtenProgressively(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
 QImage colourful(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -70,7 +59,7 @@ TEST(JpegScans, CountsTheScansADecoderReads)
         { "a PNG", filledImage(8, 8, Qt::red), 0 },
         { "baseline, as the app writes", filledImage(64, 48, Qt::red, "JPEG"), 1 },
         // Colour in the usual progression: DC, then the AC bands and their refinements.
-        { "progressive, as image writers make them", writtenProgressively(colourful(300, 200)), 10 },
+        { "progressive, as image writers make them", progressivelyEncoded(colourful(300, 200)), 10 },
         { "one scan", progressiveJpeg(1), 1 },
         { "64 scans", progressiveJpeg(64), 64 },
         { "65 scans", progressiveJpeg(65), 65 },

@@ -11,6 +11,7 @@
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
+#include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 #include "support/TestPhotos.h"
 
@@ -398,20 +399,9 @@ TEST_F(ItemInfoSheetTest, ARowsTextWithATowerOfMarksStaysInItsRow)
     ASSERT_FALSE(row.isEmpty());
     const qreal ratio = towering.devicePixelRatio();
     const QRect physical(row.topLeft() * ratio, row.size() * ratio);
-    int changedOutside = 0;
-    bool changedInside = false;
-    for (int y = 0; y < towering.height(); ++y) {
-        for (int x = 0; x < towering.width(); ++x) {
-            if (ordinary.pixel(x, y) == towering.pixel(x, y))
-                continue;
-            if (physical.contains(x, y))
-                changedInside = true;
-            else
-                ++changedOutside;
-        }
-    }
-    EXPECT_TRUE(changedInside);
-    EXPECT_EQ(changedOutside, 0);
+    const test::Differences changed = test::differences(ordinary, towering, physical);
+    EXPECT_TRUE(changed.inside);
+    EXPECT_EQ(changed.outside, 0);
 }
 
 TEST_F(ItemInfoSheetTest, ScreenshotsInLightAndDark)
