@@ -1,6 +1,6 @@
 // One typed GET of a page of 500 events against a loopback server, end to end
 // (build, send, receive, decode), beside the bare decode of the same bytes.
-#include "../tests/core/api/LoopbackServer.h"
+#include "core/api/LoopbackServer.h"
 
 #include "core/api/APIClient.h"
 #include "core/auth/Keychain.h"
