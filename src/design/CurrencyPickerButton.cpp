@@ -97,7 +97,7 @@ CurrencyPickerButton::CurrencyPickerButton(std::optional<QString> code, QList<Cu
         row->addWidget(w);
     }
     row->addStretch(1);
-    auto* chevron = new SymbolView(QStringLiteral("chevron.up.chevron.down"), Theme::tertiaryLabel(), 10, this);
+    auto* chevron = new SymbolView(QStringLiteral("chevron.up.chevron.down"), Theme::tertiaryLabel(), 8, this);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     updateFace();

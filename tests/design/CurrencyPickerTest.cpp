@@ -1,4 +1,5 @@
 #include "design/CurrencyPickerButton.h"
+#include "design/SymbolView.h"
 #include "support/SmallControl.h"
 
 #include <QFrame>
@@ -117,4 +118,16 @@ TEST(CurrencyPicker, NoCheckmarkWithoutAKnownChoiceAndEmptyList)
     empty.click();
     EXPECT_TRUE(empty.isOpen());
     EXPECT_TRUE(empty.shownCodes().isEmpty());
+}
+
+TEST(CurrencyPicker, TheFaceEndsInAnEightPointChevron)
+{
+    CurrencyPickerButton button(QStringLiteral("EUR"), {}, QStringLiteral("Currency"), {});
+    SymbolView* chevron = nullptr;
+    for (auto* symbol : button.findChildren<SymbolView*>()) {
+        if (symbol->name() == QLatin1String("chevron.up.chevron.down"))
+            chevron = symbol;
+    }
+    ASSERT_TRUE(chevron);
+    EXPECT_EQ(chevron->size(), QSize(8, 8));
 }

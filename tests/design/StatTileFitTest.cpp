@@ -84,3 +84,24 @@ TEST(StatTile, ShowsItsWholeFigureWhereverItsShrinkRuleAllows)
         }
     }
 }
+
+TEST(StatTile, AShrunkFigureKeepsTheTileItsFullHeight)
+{
+    // Tiles side by side must end level whatever their figures' sizes.
+    pennafor::testing::Screenshots::useAppLook();
+    for (const std::optional<double> amount : { std::optional<double>(98765432.10), std::optional<double>() }) {
+        StatTile::Data data { "Balance" };
+        data.amount = amount;
+        data.currency = amount ? std::optional<QString>("EUR") : std::nullopt;
+        data.valueText = amount ? std::nullopt : std::optional<QString>("1,234,567,890");
+        QWidget holder;
+        holder.resize(600, 200);
+        auto* tile = new StatTile(data, &holder);
+        holder.show();
+        const int fullHeight = tile->sizeHint().height();
+        tile->setGeometry(0, 0, tile->minimumSizeHint().width(), fullHeight);
+        QApplication::processEvents();
+        ASSERT_LT(tile->valueSize(), 17 - 0.5) << "the figure shrank";
+        EXPECT_EQ(tile->sizeHint().height(), fullHeight);
+    }
+}

@@ -53,6 +53,9 @@ StatTile::StatTile(Data data, QWidget* parent)
         column->addWidget(value);
         m_value = value;
     }
+    // A long figure shrinks its font, never the tile: the row keeps the height
+    // of its full-size line, so tiles side by side stay one height.
+    m_value->setMinimumHeight(m_value->sizeHint().height());
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

@@ -74,6 +74,11 @@ double BarChart::maxValue() const
     return max;
 }
 
+QFont BarChart::annotationFont()
+{
+    return Typography::systemFont(10);
+}
+
 QRectF BarChart::plotArea() const
 {
     if (m_orientation == Orientation::Horizontal)
@@ -185,8 +190,10 @@ void BarChart::paintEvent(QPaintEvent*)
             p.fillPath(bar, c);
             if (!b.annotation.isEmpty() && !vertical) {
                 p.setPen(text);
+                p.setFont(annotationFont());
                 p.drawText(
                     QRectF(r.right() + 4, r.top(), 40, r.height()), Qt::AlignLeft | Qt::AlignVCenter, b.annotation);
+                p.setFont(small);
             }
         }
         p.setPen(Theme::secondaryLabel().resolve(this));

@@ -42,6 +42,8 @@ public:
     int groupAt(QPointF point) const;
     /// Which group labels are drawn when `available` px are shared among `count` labels of `labelWidth`.
     static int labelStride(int count, double available, double labelWidth);
+    /// The share written at the end of a horizontal bar.
+    static QFont annotationFont();
 
 Q_SIGNALS:
     void groupClicked(int index);

@@ -272,8 +272,9 @@ void EventsSection::refresh()
         auto* button = new QPushButton(more, this);
         button->setObjectName(QStringLiteral("loadMoreGroups"));
         setSmallControlSize(button);
-        button->setFlat(true);
         connect(button, &QPushButton::clicked, this, &EventsSection::loadMore);
+        // 6 below the last row: the stack's spacing of 2 and 4 more.
+        m_rows->addSpacing(4);
         m_rows->addWidget(button);
     }
 }

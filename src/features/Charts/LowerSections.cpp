@@ -146,6 +146,8 @@ PartnersSection::PartnersSection(
 {
     auto* card = new ChartCard(title(report.measure), this);
     card->setBusy(busy);
+    // The chart, the verdict and the columns by tag stand 10 apart.
+    card->content()->setSpacing(10);
     bare(this)->addWidget(card);
     QList<BarChart::Group> groups;
     for (const auto& p : report.partners)

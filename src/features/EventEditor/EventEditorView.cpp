@@ -29,21 +29,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -250,7 +246,6 @@ void EventEditorView::build()
     connect(m_discount, &EventDiscountField::draftEdited, m_model, &EventEditorModel::setDiscountDraft);
     connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
     connect(m_photos, &EventPhotosRow::addRequested, this, &EventEditorView::addPhoto);
-    setAcceptDrops(true);
 }
 
 void EventEditorView::showModel()
@@ -441,51 +436,6 @@ void EventEditorView::addPhoto()
             if (self && path)
                 self->m_model->addPhotoFile(*path);
         });
-    });
-}
-
-namespace {
-
-QStringList localFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
-
-} // namespace
-
-void EventEditorView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (m_model->canAddPhoto() && !localFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void EventEditorView::dropEvent(QDropEvent* event)
-{
-    const QStringList paths = localFiles(event->mimeData());
-    if (paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    addDroppedPhotos(paths);
-}
-
-void EventEditorView::addDroppedPhotos(const QStringList& paths)
-{
-    if (!m_model->canAddPhoto())
-        return;
-    QPointer<EventEditorView> self(this);
-    PhotoDisclaimer::request(this, [self, paths] {
-        for (const QString& path : paths) {
-            if (!self || !self->m_model->canAddPhoto())
-                return;
-            self->m_model->addPhotoFile(path);
-        }
     });
 }
 

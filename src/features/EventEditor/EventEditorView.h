@@ -64,15 +64,11 @@ public:
     TagCombinationsBanner* tagBanner() const { return m_banner; }
     /// Adds a photo the user chose: asks the one-time disclaimer first, then the picker.
     void addPhoto();
-    /// Stages dropped image files, up to the limit, once the disclaimer is acknowledged.
-    void addDroppedPhotos(const QStringList& paths);
     static constexpr const char* detailsOpenKey = "pennafor2.eventDetailsOpen";
 
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void build();

@@ -240,8 +240,14 @@ QWidget* MenuBarPanel::buildOverview()
     m_quickAddNote->setWordWrap(true);
     m_quickAddNote->setContentsMargins(6, 4, 6, 4);
     quickColumn->addWidget(m_quickAddNote);
-    m_quickAddSpinner = panelSpinner(QStringLiteral("quickAddSpinner"), quick);
-    quickColumn->addWidget(m_quickAddSpinner, 0, Qt::AlignHCenter);
+    // The spinner is centred across the full width, padded by 6 above and below.
+    m_quickAddSpinnerRow = new QWidget(quick);
+    m_quickAddSpinnerRow->setObjectName(QStringLiteral("quickAddSpinnerRow"));
+    auto* spinnerLine = new QHBoxLayout(m_quickAddSpinnerRow);
+    spinnerLine->setContentsMargins(0, 6, 0, 6);
+    m_quickAddSpinner = panelSpinner(QStringLiteral("quickAddSpinner"), m_quickAddSpinnerRow);
+    spinnerLine->addWidget(m_quickAddSpinner, 0, Qt::AlignCenter);
+    quickColumn->addWidget(m_quickAddSpinnerRow);
     column->addWidget(quick);
     column->addWidget(new SeparatorLine(Qt::Horizontal, m_overview));
 
@@ -390,7 +396,7 @@ void MenuBarPanel::renderPresets()
         spinning = true;
     m_quickAddNote->setVisible(!note.isEmpty());
     m_quickAddNote->setText(note);
-    m_quickAddSpinner->setVisible(spinning);
+    m_quickAddSpinnerRow->setVisible(spinning);
     m_presetBox->setVisible(note.isEmpty() && !rows.isEmpty());
     if (!note.isEmpty())
         return;
@@ -405,8 +411,8 @@ void MenuBarPanel::renderPresets()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 4, 6, 4);
         line->setSpacing(8);
-        auto* plus = new QLabel(row);
-        plus->setPixmap(Symbols::icon(QStringLiteral("plus.circle.fill"), Theme::accent()).pixmap(13, 13));
+        auto* plus = new SymbolView(QStringLiteral("plus.circle.fill"), Theme::accent(), 11, row);
+        plus->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(plus);
         auto* subject = new TokenLabel(suggestion.subject, Theme::label(), Typography::systemFont(12), row);
         subject->setTextFormat(Qt::PlainText);
@@ -446,7 +452,7 @@ QString MenuBarPanel::quickAddText() const
 {
     if (m_quickAddNote->isVisibleTo(const_cast<MenuBarPanel*>(this)))
         return m_quickAddNote->text();
-    if (m_quickAddSpinner->isVisibleTo(const_cast<MenuBarPanel*>(this)))
+    if (m_quickAddSpinnerRow->isVisibleTo(const_cast<MenuBarPanel*>(this)))
         return QStringLiteral("(loading)");
     return QString();
 }

@@ -138,6 +138,7 @@ private:
     QVBoxLayout* m_presetLayout = nullptr;
     TokenLabel* m_quickAddNote = nullptr;
     BusySpinner* m_quickAddSpinner = nullptr;
+    QWidget* m_quickAddSpinnerRow = nullptr;
     QPushButton* m_newEvent = nullptr;
 };
 

@@ -96,20 +96,9 @@ InvitationsBanner::InvitationsBanner(const QList<InvitationDTO>& pending, Respon
         item.block->setToolTip(overviewTr("Decline and stop this person from inviting you again"));
         for (QPushButton* button : { item.accept, item.decline, item.block })
             group->addWidget(button);
-        const QList<QPointer<QPushButton>> buttons { item.accept, item.decline, item.block };
-        const auto answer = [respond, invitation, buttons](bool accept, bool block) {
-            // One answer at a time: a second click would be refused by the service.
-            for (const auto& button : buttons) {
-                if (button)
-                    button->setEnabled(false);
-            }
-            respond(invitation, accept, block, [buttons] {
-                for (const auto& button : buttons) {
-                    if (button)
-                        button->setEnabled(true);
-                }
-            });
-        };
+        // Every click sends its own answer: the service refuses one that comes
+        // after the invitation was settled, so the buttons stay enabled.
+        const auto answer = [respond, invitation](bool accept, bool block) { respond(invitation, accept, block); };
         connect(item.accept, &QPushButton::clicked, this, [answer] { answer(true, false); });
         connect(item.decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
         connect(item.block, &QPushButton::clicked, this, [answer] { answer(false, true); });

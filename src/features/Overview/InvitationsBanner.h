@@ -11,13 +11,11 @@
 namespace pennafor {
 
 /// The invitations awaiting the user's answer, side by side after one envelope.
-/// An invitation's buttons stay disabled while its answer runs, so one click
-/// sends one answer.
 class InvitationsBanner : public QWidget {
     Q_OBJECT
 public:
-    /// Sends one answer and finishes when it is settled.
-    using Respond = std::function<void(const InvitationDTO&, bool accept, bool block, std::function<void()> done)>;
+    /// Sends one answer.
+    using Respond = std::function<void(const InvitationDTO&, bool accept, bool block)>;
     InvitationsBanner(const QList<InvitationDTO>& pending, Respond respond, QWidget* parent = nullptr);
 
     struct Item {

@@ -297,16 +297,9 @@ void OverviewView::rebuildBoard()
         QPointer<Session> guard(session);
         m_banner = new InvitationsBanner(
             pending,
-            [guard](const InvitationDTO& invitation, bool accept, bool block, std::function<void()> done) {
-                if (!guard) {
-                    done();
-                    return;
-                }
-                detach([](QPointer<Session> session, InvitationDTO invitation, bool accept, bool block,
-                           std::function<void()> done) -> QCoro::Task<> {
-                    co_await session->invitations().respond(invitation, accept, block, *session);
-                    done();
-                }(guard, invitation, accept, block, std::move(done)));
+            [guard](const InvitationDTO& invitation, bool accept, bool block) {
+                if (guard)
+                    detach(guard->invitations().respond(invitation, accept, block, *guard));
             },
             m_board);
         column->addWidget(m_banner);

@@ -1,5 +1,6 @@
 #include "features/Settings/AccountPane.h"
 
+#include "core/DetachedTask.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "design/DestructiveButton.h"
@@ -113,32 +114,17 @@ void AccountPane::syncUser()
     m_email->setText(user ? user->email : QStringLiteral("—"));
 }
 
-void AccountPane::setBusy(bool busy)
-{
-    m_busy = busy;
-    // Either action in flight holds both: a second DELETE must never leave.
-    m_signOut->setEnabled(!busy);
-    m_delete->setEnabled(!busy);
-}
-
+// Both actions leave their buttons enabled while they run: a second sign-out
+// repeats harmlessly, and a second deletion is refused by the service once the
+// first has removed the account.
 void AccountPane::signOut()
 {
-    if (!m_busy)
-        runSignOut();
-}
-
-QCoro::Task<> AccountPane::runSignOut()
-{
-    QPointer<AccountPane> self(this);
-    setBusy(true);
-    co_await m_session.signOut();
-    if (self)
-        setBusy(false);
+    detach(m_session.signOut());
 }
 
 void AccountPane::confirmDelete()
 {
-    if (m_busy || m_confirmation)
+    if (m_confirmation)
         return;
     auto* box = new QMessageBox(
         QMessageBox::Warning, tr("Delete your account?"), tr("Delete your account?"), QMessageBox::NoButton, this);
@@ -153,7 +139,7 @@ void AccountPane::confirmDelete()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::buttonClicked, this, [this, erase](QAbstractButton* button) {
-        if (button == erase && !m_busy)
+        if (button == erase)
             runDelete();
     });
     m_confirmation = box;
@@ -163,7 +149,6 @@ void AccountPane::confirmDelete()
 QCoro::Task<> AccountPane::runDelete()
 {
     QPointer<AccountPane> self(this);
-    setBusy(true);
     std::optional<QString> failure;
     try {
         auto deleting = m_api.del(QStringLiteral("/users/me"));
@@ -178,12 +163,9 @@ QCoro::Task<> AccountPane::runDelete()
         m_deleteError = failure;
         m_deleteFailure->setText(*failure);
         m_deleteFailure->show();
-        setBusy(false);
         co_return;
     }
     co_await m_session.signOut();
-    if (self)
-        setBusy(false);
 }
 
 } // namespace pennafor

@@ -40,22 +40,17 @@ public:
     /// The open confirmation, or null.
     QMessageBox* confirmation() const { return m_confirmation; }
     SupportSheet* supportSheet() const { return m_supportSheet; }
-    /// Whether a sign-out or a deletion runs.
-    bool isBusy() const { return m_busy; }
 
     void signOut();
     /// Asks "Delete your account?"; "Delete Everything" deletes.
     void confirmDelete();
 
 private:
-    QCoro::Task<> runSignOut();
     QCoro::Task<> runDelete();
-    void setBusy(bool busy);
     void syncUser();
 
     Session& m_session;
     APIClient& m_api;
-    bool m_busy = false;
     std::optional<QString> m_deleteError;
 
     QLabel* m_name;

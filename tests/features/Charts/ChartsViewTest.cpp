@@ -890,6 +890,49 @@ TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
         "/groups/g1/reporting/events/grouped/items?from=2025-01-01&to=2025-01-31&subject=Tea%20%26%20cake");
 }
 
+TEST_F(ChartsScreen, SizesAndSpacingsOfTheEventsAndPartnersCards)
+{
+    open();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    auto* more = events->findChild<QPushButton*>(QStringLiteral("loadMoreGroups"));
+    ASSERT_TRUE(more);
+    view->show();
+    QApplication::processEvents();
+    // The rows the button follows: its siblings in the stack.
+    QRect rows;
+    QLayout* stack = more->parentWidget()->layout();
+    for (int i = 0; i < stack->count(); ++i) {
+        if (QWidget* w = stack->itemAt(i)->widget(); w && w != more && w->isVisible())
+            rows |= w->geometry();
+    }
+    ASSERT_FALSE(rows.isEmpty());
+
+    PartnersReportDTO report;
+    report.baseCurrencyCode = "EUR";
+    report.partners = { { "u1", "Ann", -80, 80 }, { "u2", "Bo", -20, 20 } };
+    PartnersSection partners(report, false, { "u1", "u2" }, {});
+    auto* partnersCard = partners.findChild<ChartCard*>();
+    ASSERT_TRUE(partnersCard);
+    ChartCard plainCard(QStringLiteral("Plain"));
+
+    struct Row {
+        const char* what;
+        int shown;
+        int wanted;
+    };
+    const Row table[] = {
+        { "load-more button is a default (not flat) button", more->isFlat() ? 1 : 0, 0 },
+        { "load-more button fills the stack's width", more->width(), rows.width() },
+        { "load-more button stands 6 below the last row", more->y() - (rows.bottom() + 1), 6 },
+        { "partners card: blocks 10 apart", partnersCard->content()->spacing(), 10 },
+        { "other cards keep their spacing", plainCard.content()->spacing(), 8 },
+        { "bar share annotation: size 10", BarChart::annotationFont().pixelSize(), 10 },
+    };
+    for (const Row& row : table)
+        EXPECT_EQ(row.shown, row.wanted) << row.what;
+}
+
 TEST_F(ChartsScreen, AnotherPeriodCollapsesTheGroupsAndFetchesTheirEventsAgain)
 {
     open();

@@ -276,15 +276,19 @@ TEST(EventPhotos, ADuplicateStartsWithoutPhotos)
     EXPECT_TRUE(view.photosRow()->addButton()->isVisible());
 }
 
-TEST(EventPhotos, DroppedImageFilesAreStagedUpToTheLimit)
+TEST(EventPhotos, PickedPhotosAreStagedUpToTheLimitAfterOneDisclaimer)
 {
     SignedInService s;
     Files files;
     Scripted script;
     EventEditorView view(*s.session, EventEditorTarget::edit(withPhotos(1)), [](const EventDTO&) {});
     view.show();
-    view.addDroppedPhotos({ files.photo("a.jpg"), files.photo("b.jpg"), files.photo("c.jpg") });
+    EXPECT_FALSE(view.acceptDrops()); // photos come through the picker only
+    script.picks = { files.photo("a.jpg"), files.photo("b.jpg") };
+    view.photosRow()->addButton()->click();
+    view.photosRow()->addButton()->click();
     EXPECT_EQ(script.asked, 1);
     EXPECT_EQ(view.model().attachmentCount(), 3);
     EXPECT_EQ(view.model().pendingImages().size(), 2);
+    EXPECT_FALSE(view.photosRow()->addButton()->isVisible());
 }

@@ -6,6 +6,7 @@
 #include "design/DiscardGuard.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
+#include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLayoutItem>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +197,43 @@ TEST_F(MenuBarPanelTest, TodayZeroReadsPlainAnyOtherAsSpending)
         const QColor tone = panel->todayButton()->options().tone.resolve();
         EXPECT_EQ(tone, (c.negativeTone ? Theme::amountNegative() : Theme::label()).resolve());
     }
+}
+
+TEST_F(MenuBarPanelTest, QuickAddSpinnerAndPresetSymbolSizes)
+{
+    showLoaded();
+    const QList<QPushButton*> rows = panel->presetRows();
+    ASSERT_FALSE(rows.isEmpty());
+    SymbolView* plus = rows.first()->findChild<SymbolView*>();
+    ASSERT_TRUE(plus);
+
+    CannedReply never = json(200, "[]");
+    never.ending = CannedReply::Ending::StallMidBody;
+    never.sentBodyBytes = 0;
+    fixture.service.routes["GET /groups/g1/subjectSuggestions"] = never;
+    MenuBarStore fresh(APIClient::shared());
+    MenuBarPanel loading(fixture.env(), fresh, APIClient::shared());
+    loading.show();
+    QCoreApplication::processEvents();
+    auto* spinnerRow = loading.findChild<QWidget*>(QStringLiteral("quickAddSpinnerRow"));
+    auto* spinner = loading.findChild<QWidget*>(QStringLiteral("quickAddSpinner"));
+    ASSERT_TRUE(spinnerRow && spinner && spinner->isVisible());
+    const QRect column = spinnerRow->parentWidget()->layout()->contentsRect();
+
+    const struct {
+        const char* what;
+        QVariant shown;
+        QVariant wanted;
+    } table[] = {
+        { "preset symbol", plus->name(), QStringLiteral("plus.circle.fill") },
+        { "preset symbol side", plus->width(), 11 },
+        { "spinner row spans the column", spinnerRow->width(), column.width() },
+        { "spinner centred", std::abs(spinner->x() - (spinnerRow->width() - spinner->geometry().right() - 1)) <= 1, true },
+        { "padding above", spinner->y(), 6 },
+        { "padding below", spinnerRow->height() - spinner->geometry().bottom() - 1, 6 },
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(row.shown, row.wanted) << row.what;
 }
 
 TEST_F(MenuBarPanelTest, ProgressIndicatorsAreSmallSpinners)

@@ -259,7 +259,7 @@ TEST_F(OverviewViewTest, RecentRowsOpenTheirOwnDayInTheFeed)
     EXPECT_EQ(fixture.navigator.section(), AppSection::Events);
 }
 
-TEST_F(OverviewViewTest, InvitationButtonsAreDisabledWhileTheAnswerRuns)
+TEST_F(OverviewViewTest, InvitationButtonsStayEnabledAndEveryClickSendsItsOwnAnswer)
 {
     fixture.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
     fixture.service.routes["POST /invitations/i1/respond"] = delayed(json(204, ""), 400);
@@ -271,13 +271,14 @@ TEST_F(OverviewViewTest, InvitationButtonsAreDisabledWhileTheAnswerRuns)
     EXPECT_EQ(item.block->toolTip(), "Decline and stop this person from inviting you again");
 
     item.decline->click();
-    EXPECT_FALSE(item.accept->isEnabled());
-    EXPECT_FALSE(item.decline->isEnabled());
-    EXPECT_FALSE(item.block->isEnabled());
+    EXPECT_TRUE(item.accept->isEnabled());
+    EXPECT_TRUE(item.decline->isEnabled());
+    EXPECT_TRUE(item.block->isEnabled());
     item.decline->click();
     fixture.service.routes["GET /invitations/pending"] = json(200, "[]");
-    ASSERT_TRUE(waitUntil([&] { return view->invitationsBanner() == nullptr; }));
-    EXPECT_EQ(fixture.service.count("POST /invitations/i1/respond"), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return view->invitationsBanner() == nullptr && fixture.service.count("POST /invitations/i1/respond") == 2;
+    }));
     const auto sent = fixture.service.last("POST /invitations/i1/respond");
     EXPECT_EQ(sent->body, R"({"accept":false,"block":false})");
 }
@@ -414,8 +415,7 @@ TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
         UserDTO inviter;
         inviter.name = hostile;
         invitation.invitedByUser = inviter;
-        InvitationsBanner banner(
-            { invitation }, [](const InvitationDTO&, bool, bool, std::function<void()> done) { done(); });
+        InvitationsBanner banner({ invitation }, [](const InvitationDTO&, bool, bool) {});
         banner.resize(900, 60);
         for (QPushButton* button : banner.findChildren<QPushButton*>()) {
             EXPECT_TRUE(pennafor::testing::isSmallControl(button));

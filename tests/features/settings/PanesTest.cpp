@@ -237,15 +237,17 @@ TEST_F(PanesTest, AFailedDeletionShowsTheMessageAndKeepsTheUserSignedIn)
     auto* erase = confirm->findChild<QPushButton*>(QStringLiteral("deleteEverything"));
     ASSERT_TRUE(erase);
     erase->click();
-    // While it runs neither Sign Out nor Delete can start another request.
-    EXPECT_TRUE(pane.isBusy());
-    EXPECT_FALSE(pane.deleteButton()->isEnabled());
-    EXPECT_FALSE(pane.signOutButton()->isEnabled());
+    // Nothing is held while it runs: both buttons stay enabled, and a second
+    // deletion confirmed meanwhile sends its own request.
+    EXPECT_TRUE(pane.deleteButton()->isEnabled());
+    EXPECT_TRUE(pane.signOutButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return pane.confirmation() == nullptr; }));
     pane.deleteButton()->click();
-    pane.confirmDelete();
-    pane.signOut();
-    ASSERT_TRUE(waitUntil([&] { return !pane.isBusy(); }));
-    EXPECT_EQ(server.to("/users/me").size(), 1);
+    ASSERT_TRUE(pane.confirmation());
+    auto* again = pane.confirmation()->findChild<QPushButton*>(QStringLiteral("deleteEverything"));
+    ASSERT_TRUE(again);
+    again->click();
+    ASSERT_TRUE(waitUntil([&] { return server.to("/users/me").size() == 2 && pane.deleteError().has_value(); }));
     EXPECT_EQ(pane.deleteError(), QStringLiteral("Deletion is paused."));
     EXPECT_TRUE(pane.deleteFailure()->isVisible());
     EXPECT_EQ(pane.deleteFailure()->text(), QStringLiteral("Deletion is paused."));
