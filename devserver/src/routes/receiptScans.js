@@ -9,6 +9,7 @@ import {
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
+import { photoType } from '../photoTypes.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
   A, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now,
@@ -150,8 +151,7 @@ export default function register(route, h) {
     }
     for (const p of segments) {
       const jpegType = String(p.contentType || '').toLowerCase() === 'image/jpeg';
-      const magic = p.data.length > 3 && p.data[0] === 0xff && p.data[1] === 0xd8 && p.data[2] === 0xff;
-      if (p.filename === undefined || !jpegType || !magic) throw badRequest('invalid_segments', 'Every photo must be a JPEG file.');
+      if (p.filename === undefined || !jpegType || photoType(p.data) !== 'image/jpeg') throw badRequest('invalid_segments', 'Every photo must be a JPEG file.');
       if (p.data.length > MAX_SEGMENT_BYTES) throw new HttpError(413, 'too_large', 'A photo may be at most 5 MB.');
     }
     mayRead();
