@@ -4,6 +4,8 @@ import { badRequest } from './http.js';
 export const ROLES = ['admin', 'contributor', 'observer'];
 export const TAG_KINDS = ['category', 'shop', 'place'];
 export const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
+// The most records one request lists or changes: a page, a bulk move, the events of one receipt.
+// Each changed event is told to every other member's app, so one request's notices stay a page's worth.
 export const MAX_PAGE_SIZE = 500;
 export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
 

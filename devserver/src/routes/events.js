@@ -232,12 +232,12 @@ export default function register(route, h) {
   route('POST', '/groups/:groupId/transactions/bulkActions', (ctx, p) => {
     const c = new Check(ctx.body);
     const action = c.number('action');
-    const ids = c.textList('transactionIds', { max: 500 });
+    const ids = c.textList('transactionIds', { max: MAX_PAGE_SIZE });
     const targetAccountId = c.text('targetAccountId', { max: 64 });
     c.done();
     editor(ctx, p.groupId);
     if (action !== 2) throw badRequest('invalid_action', '"action" must be 2 (move to account).');
-    if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name 1 to 500 events.');
+    if (!ids.length) throw badRequest('invalid_transactionIds', `"transactionIds" must name 1 to ${MAX_PAGE_SIZE} events.`);
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
     const seen = new Map();
