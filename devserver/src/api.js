@@ -6,7 +6,9 @@ import {
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { eventDTO } from './records.js';
-import { A, ROLES, now, visibleTo } from './rules.js';
+import {
+  A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
+} from './rules.js';
 import userRoutes from './routes/users.js';
 import groupRoutes from './routes/groups.js';
 import inventoryRoutes from './routes/inventory.js';
@@ -178,7 +180,18 @@ export function createApi({
       payload: JSON.stringify({ actorName: ctx.me.name, ...payload }), isDismissed: false, seen: false, createdOn: now(),
     };
     s.notifications.push(n);
+    (ctx.notified ??= new Set()).add(userId);
     tell(ctx, () => hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id }));
+  }
+  // Drops the oldest notifications of these members beyond what each keeps.
+  function keepNewestNotifications(userIds) {
+    const dropped = new Set();
+    for (const userId of userIds) {
+      const theirs = s.notifications.filter((n) => n.userId === userId);
+      if (theirs.length <= MAX_NOTIFICATIONS_PER_MEMBER) continue;
+      for (const n of newestFirst(theirs).slice(MAX_NOTIFICATIONS_PER_MEMBER)) dropped.add(n);
+    }
+    if (dropped.size) s.notifications = s.notifications.filter((n) => !dropped.has(n));
   }
   const eventPayload = (e) => ({
     subject: e.subject, amount: e.amount, currency: currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code ?? '', forDate: e.forDate,
@@ -281,6 +294,7 @@ export function createApi({
         ctx.body = hasBody ? await readJSON(req) : undefined;
       }
       const result = await hit.r.handler(ctx, params);
+      if (ctx.notified) keepNewestNotifications(ctx.notified);
       if (req.method !== 'GET') await saved();
       for (const send of ctx.told) send();
       if (result === answered) return;

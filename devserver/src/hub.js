@@ -9,6 +9,17 @@ const RS = '\x1e';
 export const HUB_PATH = '/hubs/notifications';
 const NEGOTIATE_TTL_MS = 60_000;
 const HANDSHAKE_TIMEOUT_MS = 15_000;
+// A member may run the app on a few devices (four, here). Each app holds one socket, and one that
+// went away unseen (a lost network) counts until the hub notices: two a device.
+export const MAX_CONNECTIONS_PER_MEMBER = 8;
+// An app that cannot open its socket negotiates again at each retry, and each negotiation is held
+// for a minute: about six at once for one app, so six a device.
+export const MAX_PENDING_PER_MEMBER = 24;
+// Every change is written to every connection of the group's members, so one that does not read
+// would hold all of them in memory. The largest burst a request makes is a receipt's save: a change
+// and a notification notice for each of its 500 events and a change for each of its 100 new tags,
+// under 280 bytes each (some 310 KB), with a ping every few seconds beside them.
+export const MAX_UNSENT_BYTES = 1024 * 1024;
 
 const frame = (message) => `${JSON.stringify(message)}${RS}`;
 const newId = () => randomBytes(16).toString('base64url');
@@ -32,6 +43,9 @@ export class Hub {
       if (!userId) throw new HttpError(401, 'unauthorized', 'A valid access token is required.');
       const now = Date.now();
       for (const [token, p] of this.pending) if (p.expires < now) this.pending.delete(token);
+      if (this.openCount(userId) >= MAX_CONNECTIONS_PER_MEMBER || this.pendingCount(userId) >= MAX_PENDING_PER_MEMBER) {
+        throw new HttpError(429, 'too_many_connections', 'This account has too many live connections open or being opened. Try again later.');
+      }
       const connectionId = newId();
       const connectionToken = newId();
       this.pending.set(connectionToken, { connectionId, userId, expires: now + NEGOTIATE_TTL_MS });
@@ -63,10 +77,24 @@ export class Hub {
       const pending = id ? this.pending.get(id) : undefined;
       if (!pending || pending.userId !== access.userId || pending.expires < Date.now()) { refuse(404, 'Not Found'); return; }
       this.pending.delete(id);
+      // Counted and attached in one turn: no other upgrade can come between.
+      if (this.openCount(access.userId) >= MAX_CONNECTIONS_PER_MEMBER) { refuse(429, 'Too Many Requests'); return; }
       this.wss.handleUpgrade(req, socket, head, (ws) => this.attach(ws, pending.connectionId, access));
     } catch {
       refuse(500, 'Internal Server Error');
     }
+  }
+
+  openCount(userId) {
+    let n = 0;
+    for (const conn of this.connections) if (conn.userId === userId) n += 1;
+    return n;
+  }
+
+  pendingCount(userId) {
+    let n = 0;
+    for (const p of this.pending.values()) if (p.userId === userId) n += 1;
+    return n;
   }
 
   // The connection remembers the sign-in (grant) and access token it was opened with, so that
@@ -119,8 +147,14 @@ export class Hub {
     }
   }
 
+  // A connection whose unsent data passes the bound is closed; its app reconnects and catches up.
   send(conn, message) {
-    if (conn.ready && conn.socket.readyState === conn.socket.OPEN) conn.socket.send(frame(message));
+    if (!conn.ready || conn.socket.readyState !== conn.socket.OPEN) return;
+    conn.socket.send(frame(message));
+    if (conn.socket.bufferedAmount > MAX_UNSENT_BYTES) {
+      conn.socket.terminate();
+      this.detach(conn);
+    }
   }
 
   // A change in a group goes to every connection of the group's members (or of those of them

@@ -4,6 +4,8 @@ import { badRequest } from './http.js';
 export const ROLES = ['admin', 'contributor', 'observer'];
 export const TAG_KINDS = ['category', 'shop', 'place'];
 export const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
+// The most records one request lists or changes: a page, a bulk move, the events of one receipt.
+// Each changed event is told to every other member's app, so one request's notices stay a page's worth.
 export const MAX_PAGE_SIZE = 500;
 export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
 
@@ -14,6 +16,13 @@ export const MAX_TAGS_PER_GROUP = 1000;
 export const MAX_ACCOUNTS_PER_GROUP = 200;
 export const TOO_MANY_TAGS = `A group can have at most ${MAX_TAGS_PER_GROUP.toLocaleString('en')} tags. Delete one to make room.`;
 export const TOO_MANY_ACCOUNTS = `A group can have at most ${MAX_ACCOUNTS_PER_GROUP.toLocaleString('en')} accounts, archived ones included. Delete one to make room.`;
+
+// Each member keeps this many of the newest notifications, read or not, two full pages; older
+// ones go, so the state stays bounded however many changes are made, and every unread one that
+// is counted can be paged to.
+export const MAX_NOTIFICATIONS_PER_MEMBER = 1000;
+// Notifications newest first; of one moment, the one made last first.
+export const newestFirst = (list) => [...list].reverse().sort((a, b) => b.createdOn.localeCompare(a.createdOn));
 
 // Action codes of change notices and notifications.
 export const A = {

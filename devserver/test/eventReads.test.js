@@ -12,6 +12,7 @@ import {
 } from './helpers.js';
 import { baseline } from './jpegs.js';
 import { dayNumber, dayText } from '../src/reporting.js';
+import { MAX_NEW_TAGS_PER_SAVE } from '../src/routes/receiptScans.js';
 
 // Reads of one event's fields that a route may make: a handful of passes and a sort. A pass per
 // week, account, tag, member or id would read each event at least 150 times here.
@@ -132,7 +133,7 @@ test('every route reads each event a bounded number of times, however many weeks
     id: randomUUID(), subject: `Receipt line ${i}`, amount: -1, forDate: names.lastDay, notes: '', transactionAccountId: names.account.id,
     tags: [names.tag.id], isHidden: false,
   }));
-  const newTags = Array.from({ length: 300 }, (_, i) => ({ id: randomUUID(), name: `Receipt tag ${i}` }));
+  const newTags = Array.from({ length: MAX_NEW_TAGS_PER_SAVE }, (_, i) => ({ id: randomUUID(), name: `Receipt tag ${i}` }));
   const scanId = randomUUID();
   const transfer = {};
   const created = eventBody();

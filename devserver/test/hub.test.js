@@ -3,8 +3,9 @@ import assert from 'node:assert/strict';
 import { HubConnectionBuilder, HttpTransportType, LogLevel, HubConnectionState } from '@microsoft/signalr';
 import WebSocket from 'ws';
 import {
-  start, signIn, api, tokenRequest, deployment, ANNA, BEN, seed, newId, WAIT_LIMIT_MS,
+  start, signIn, api, tokenRequest, deployment, ANNA, BEN, CLARA, seed, demoUser, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
+import { MAX_CONNECTIONS_PER_MEMBER, MAX_PENDING_PER_MEMBER, MAX_UNSENT_BYTES } from '../src/hub.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -12,10 +13,12 @@ const account = seed.accounts.find((a) => a.groupId === home.id);
 let server;
 let annaToken;
 let benToken;
+let claraToken;
 before(async () => {
   server = await start({ pingMs: 200 });
   annaToken = (await signIn(server.origin, ANNA)).body.access_token;
   benToken = (await signIn(server.origin, BEN)).body.access_token;
+  claraToken = (await signIn(server.origin, CLARA)).body.access_token;
 });
 after(async () => { await server.close(); });
 
@@ -35,6 +38,56 @@ function connect(token, { retries = [0, 100, 300] } = {}) {
     .withAutomaticReconnect(retries)
     .configureLogging(LogLevel.None)
     .build();
+}
+
+const negotiate = (token) => fetch(`${server.origin}/hubs/notifications/negotiate?negotiateVersion=1`, {
+  method: 'POST', headers: { authorization: `Bearer ${token}` },
+});
+
+// Opens the socket of a negotiation and completes the handshake: resolves with the socket, or
+// with the error of a refused upgrade. `onRecord` gets every record after the handshake's.
+function openSocket(token, connectionToken, onRecord = () => {}) {
+  const ws = new WebSocket(`ws://127.0.0.1:${server.port}/hubs/notifications?id=${encodeURIComponent(connectionToken)}&access_token=${encodeURIComponent(token)}`);
+  return new Promise((resolve) => {
+    let ready = false;
+    ws.on('error', (err) => resolve({ error: err.message }));
+    ws.on('open', () => ws.send('{"protocol":"json","version":1}\x1e'));
+    ws.on('message', (data) => {
+      for (const record of data.toString().split('\x1e').filter(Boolean)) {
+        if (ready) onRecord(JSON.parse(record));
+        else { ready = true; resolve({ ws }); }
+      }
+    });
+  });
+}
+async function connectRaw(token, onRecord) {
+  const n = await negotiate(token);
+  assert.equal(n.status, 200);
+  const { connectionId, connectionToken } = await n.json();
+  const { ws, error } = await openSocket(token, connectionToken, onRecord);
+  assert.ok(ws, error);
+  ws.connectionId = connectionId;
+  return ws;
+}
+const isOpenOnHub = (ws) => [...server.hub.connections].some((c) => c.connectionId === ws.connectionId);
+// Resolves once `done()` holds, checked at each call of the returned `check`, or fails after a while.
+function until(label, done) {
+  let check;
+  const reached = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`not ${label} within ${WAIT_LIMIT_MS} ms`)), WAIT_LIMIT_MS);
+    check = () => { if (done()) { clearTimeout(timer); resolve(); } };
+  });
+  check();
+  return { reached, check };
+}
+// Asks again while the answer is a 429, until the hub has seen a socket go.
+async function negotiateOnceFree(token) {
+  const deadline = Date.now() + WAIT_LIMIT_MS;
+  for (;;) {
+    const r = await negotiate(token);
+    if (r.status !== 429 || Date.now() > deadline) return r;
+    await new Promise((resolve) => { setTimeout(resolve, 20); });
+  }
 }
 
 const event = () => ({
@@ -223,4 +276,72 @@ test("revoking a sign-in's tokens closes the hub connections opened with them, a
     await other.stop();
   }
   assert.ok(otherChanges.length >= revocations.length);
+});
+
+test("a member's open sockets and negotiations are capped: beyond them 429, and a closed socket frees its place", async () => {
+  const claraId = demoUser(CLARA).id;
+  const early = await (await negotiate(claraToken)).json();
+  const sockets = [];
+  try {
+    for (let i = 0; i < MAX_CONNECTIONS_PER_MEMBER; i += 1) sockets.push(await connectRaw(claraToken));
+    const over = await negotiate(claraToken);
+    assert.equal(over.status, 429);
+    assert.equal((await over.json()).error, 'too_many_connections');
+    const late = await openSocket(claraToken, early.connectionToken);
+    assert.match(late.error ?? 'opened', /429/, 'a negotiation made before the sockets filled up opens none beyond them');
+
+    sockets.shift().close();
+    const freed = await negotiateOnceFree(claraToken);
+    assert.equal(freed.status, 200);
+    const { ws, error } = await openSocket(claraToken, (await freed.json()).connectionToken);
+    assert.ok(ws, error);
+    sockets.push(ws);
+  } finally {
+    for (const ws of sockets) ws.close();
+  }
+
+  const gone = until('all sockets gone', () => server.hub.openCount(claraId) === 0);
+  const poll = setInterval(gone.check, 20);
+  await gone.reached.finally(() => clearInterval(poll));
+  const pending = [];
+  for (let i = 0; i < MAX_PENDING_PER_MEMBER; i += 1) {
+    const r = await negotiate(claraToken);
+    assert.equal(r.status, 200, `negotiation ${i + 1}`);
+    pending.push((await r.json()).connectionToken);
+  }
+  assert.equal((await negotiate(claraToken)).status, 429);
+  const { ws, error } = await openSocket(claraToken, pending[0]);
+  assert.ok(ws, error);
+  assert.equal((await negotiate(claraToken)).status, 200, 'an opened socket frees its negotiation');
+  ws.close();
+});
+
+test('a socket that never reads is closed once its unsent data passes the bound; the others keep receiving', async () => {
+  let received = 0;
+  let progress = () => {};
+  const reader = await connectRaw(benToken, (r) => { if (r.target === 'change') { received += 1; progress(); } });
+  const stalled = await connectRaw(annaToken);
+  stalled.pause();
+  try {
+    const notice = { action: 101, subjectEntityId: newId(), actorUserId: seed.users[2].id };
+    // Bursts of a thousand changes, each once the reader has them all, until the hub lets the
+    // stalled socket go (the system's own buffers take several megabytes first) or far past it.
+    let sent = 0;
+    while (isOpenOnHub(stalled) && sent * 280 < 64 * MAX_UNSENT_BYTES) {
+      for (let i = 0; i < 1000; i += 1) server.hub.publishChange(home.id, notice);
+      sent += 1000;
+      const caughtUp = until(`${sent} changes read`, () => received === sent);
+      progress = caughtUp.check;
+      await caughtUp.reached;
+    }
+    assert.ok(!isOpenOnHub(stalled), `the stalled socket is still open after ${sent} changes`);
+    assert.equal(reader.readyState, WebSocket.OPEN);
+    const last = until('a change after the stalled socket went', () => received === sent + 1);
+    progress = last.check;
+    server.hub.publishChange(home.id, notice);
+    await last.reached;
+  } finally {
+    reader.close();
+    stalled.terminate();
+  }
 });

@@ -1,9 +1,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, ANNA, BEN, CLARA, seed, demoUser,
+  start, signIn, api, ANNA, BEN, CLARA, seed, demoUser, newId,
 } from './helpers.js';
 import { assertNotification, list } from './records.js';
+import { MAX_NOTIFICATIONS_PER_MEMBER } from '../src/rules.js';
 
 // A fresh service, so the seeded notifications are exactly what the pages show.
 let server;
@@ -56,4 +58,37 @@ test("another user's notification id answers 404, and Ben and Clara have a few o
     assert.ok(page.length >= 2, email);
     assert.deepEqual(page.map((n) => n.id), newestFirst(seeded(email).filter((n) => !n.isDismissed)).map((n) => n.id));
   }
+});
+
+test(`a member keeps the newest ${MAX_NOTIFICATIONS_PER_MEMBER} notifications, and every unread one counted can be paged to`, async () => {
+  const s = server.store.state;
+  const benId = demoUser(BEN).id;
+  const home = seed.groups.find((g) => g.name === 'Household');
+  const account = seed.accounts.find((a) => a.groupId === home.id);
+  // Ben holds as many unread notifications as he keeps, each older than the next.
+  const held = Array.from({ length: MAX_NOTIFICATIONS_PER_MEMBER }, (_, i) => ({
+    id: randomUUID(), userId: benId, groupId: home.id, actorUserId: demoUser(ANNA).id, action: 100, subjectEntityId: randomUUID(),
+    payload: '{}', isDismissed: false, seen: false, createdOn: new Date(Date.UTC(2020, 0, 1, 0, 0, i)).toISOString().replace(/\.\d{3}Z$/, 'Z'),
+  }));
+  s.notifications = [...s.notifications.filter((n) => n.userId !== benId), ...held];
+
+  const made = [];
+  for (let i = 0; i < 3; i += 1) {
+    const body = {
+      id: newId(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: `Kept ${i}`, amount: -1, notes: '', isHidden: false, tags: [],
+    };
+    assert.equal((await anna('POST', '/transactions', body)).status, 200);
+    made.unshift(body.id);
+  }
+  const listed = [];
+  for (let page = 0; ; page += 1) {
+    const r = await ben('GET', `/notifications/paged?pageIndex=${page}&pageSize=500`);
+    listed.push(...r.body);
+    if (r.body.length < 500) break;
+  }
+  assert.deepEqual((await ben('GET', '/notifications/count')).body, { count: MAX_NOTIFICATIONS_PER_MEMBER });
+  assert.equal(listed.length, MAX_NOTIFICATIONS_PER_MEMBER);
+  assert.deepEqual(listed.slice(0, 3).map((n) => n.subjectEntityId), made);
+  assert.deepEqual(listed.slice(3).map((n) => n.id), held.slice(3).reverse().map((n) => n.id), 'the three oldest are gone');
+  assert.equal(s.notifications.filter((n) => n.userId === benId).length, MAX_NOTIFICATIONS_PER_MEMBER);
 });

@@ -7,8 +7,10 @@ import { randomUUID } from 'node:crypto';
 import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser, WAIT_LIMIT_MS } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
 import { decode, encode, scaleTo, drawReceipt } from '../src/receiptPhotos.js';
-import { BUSY, TOO_MANY, UNREADABLE } from '../src/routes/receiptScans.js';
-import { MAX_TAGS_PER_GROUP, TOO_MANY_TAGS } from '../src/rules.js';
+import {
+  BUSY, MAX_NEW_TAGS_PER_SAVE, TOO_MANY, UNREADABLE,
+} from '../src/routes/receiptScans.js';
+import { MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS } from '../src/rules.js';
 import { MAX_SCANS } from '../src/receiptPhotos.js';
 import {
   components, largestPhoto, progressive, twoFrames,
@@ -478,6 +480,46 @@ describe('saving', () => {
     } finally {
       s.tags = s.tags.filter((t) => !t.filler);
     }
+  });
+
+  test(`a save holds at most ${MAX_PAGE_SIZE} events and ${MAX_NEW_TAGS_PER_SAVE} new tags; a larger one stores nothing`, async () => {
+    const r = await scan(anna);
+    const base = commitOf(r.body);
+    const sized = (events, newTags) => {
+      const tags = Array.from({ length: newTags }, (_, i) => ({ id: randomUUID(), name: `Sized ${events} ${newTags} ${i}`, iconId: null }));
+      const lines = Array.from({ length: events }, (_, i) => ({ ...base.events[i % base.events.length], id: randomUUID(), tags: [] }));
+      if (tags.length) lines[0].tags = tags.map((t) => t.id);
+      return { ...base, newTags: tags, events: lines };
+    };
+    const tooManyEvents = (n) => ({ errorCode: 'invalid_events', errorMessage: `A receipt can be saved with at most 500 events; this one has ${n}.` });
+    const tooManyTags = (n) => ({ errorCode: 'invalid_newTags', errorMessage: `A receipt can add at most 100 new tags; this one adds ${n}.` });
+    const tagCount = async () => (await anna('GET', `/groups/${home.id}/tags`)).body.length;
+    const tagsBefore = await tagCount();
+    // [events, new tags, the refusal]
+    const refused = [
+      [MAX_PAGE_SIZE + 1, 0, [tooManyEvents(501)]],
+      [1, MAX_NEW_TAGS_PER_SAVE + 1, [tooManyTags(101)]],
+      [MAX_PAGE_SIZE + 1, MAX_NEW_TAGS_PER_SAVE + 1, [tooManyEvents(501), tooManyTags(101)]],
+    ];
+    for (const [events, newTags, failures] of refused) {
+      const what = `${events} events, ${newTags} new tags`;
+      const answer = await anna('POST', `/receipt-scans/${r.scanId}/commit`, sized(events, newTags));
+      assert.equal(answer.status, 400, what);
+      assert.deepEqual(answer.body, failures, what);
+    }
+    assert.equal((await listed(anna, r.scanId)).length, 0);
+    assert.equal(await tagCount(), tagsBefore);
+
+    const body = sized(MAX_PAGE_SIZE, MAX_NEW_TAGS_PER_SAVE);
+    assert.equal((await anna('POST', `/receipt-scans/${r.scanId}/commit`, body)).status, 200);
+    assert.equal((await listed(anna, r.scanId)).length, MAX_PAGE_SIZE);
+    assert.equal(await tagCount(), tagsBefore + MAX_NEW_TAGS_PER_SAVE);
+
+    const edit = { groupId: home.id, newTags: sized(1, MAX_NEW_TAGS_PER_SAVE + 1).newTags, events: [], deletedEventIds: [] };
+    const over = await anna('PUT', `/receipt-scans/${r.scanId}/events`, edit);
+    assert.equal(over.status, 400);
+    assert.deepEqual(over.body, [tooManyTags(101)]);
+    assert.equal(await tagCount(), tagsBefore + MAX_NEW_TAGS_PER_SAVE);
   });
 
   test('an unsaved scan can be discarded and expires after an hour', async () => {

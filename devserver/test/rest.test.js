@@ -6,6 +6,7 @@ import {
   start, signIn, api, ANNA, BEN, CLARA, ROOT, seed, newId,
 } from './helpers.js';
 import { baseline, hiddenFrame, progressive } from './jpegs.js';
+import { heic, png, webp } from './photoFiles.js';
 import { MAX_SCANS } from '../src/receiptPhotos.js';
 import {
   assertEventPage, assertEvent, assertTransactionFull, assertUser, assertGroup, assertMember, assertTag, assertAccount,
@@ -325,6 +326,48 @@ describe('events', () => {
       const r = await send(bytes, type);
       if (!refusal) {
         assert.equal(r.status, 200, what);
+        continue;
+      }
+      assert.equal(r.status, 400, what);
+      assert.deepEqual(r.body, [{ errorCode: 'invalid_file', errorMessage: refusal }], what);
+    }
+    const kept = (await ben('GET', `/transactions/${body.id}`)).body.attachments;
+    assert.equal(kept.length, cases.filter((c) => !c[3]).length);
+  });
+
+  test('a photo is checked by what its bytes are, whatever type it is sent as', async () => {
+    const body = eventBody();
+    await ben('POST', '/transactions', body);
+    const send = (bytes, type) => {
+      const boundary = `pennafor2-${newId()}`;
+      return ben('POST', `/groups/${home.id}/transactions/${body.id}/attachments`, Buffer.concat([
+        Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="photo"\r\nContent-Type: ${type}\r\n\r\n`),
+        bytes, Buffer.from(`\r\n--${boundary}--\r\n`),
+      ]), { 'content-type': `multipart/form-data; boundary=${boundary}` });
+    };
+    const tooManyScans = `This photo is drawn in more than ${MAX_SCANS} passes, more than a photo needs. Save it again as an ordinary JPEG.`;
+    const sentAs = (kind, type) => `This file is a ${kind} photo, not the ${type} it was sent as.`;
+    const scans = progressive(64, 48, 10_000);
+    // [what, bytes, type, the refusal's message (none: kept)]
+    const cases = [
+      ...['image/jpeg', 'image/png', 'image/webp', 'image/heic'].map((type) => [`10,000 scans sent as ${type}`, scans, type, tooManyScans]),
+      ['a JPEG sent as image/png', baseline(16, 16), 'image/png', sentAs('JPEG', 'image/png')],
+      ['a PNG sent as image/jpeg', png(16, 16), 'image/jpeg', sentAs('PNG', 'image/jpeg')],
+      ['a WebP sent as image/jpeg', webp(), 'image/jpeg', sentAs('WebP', 'image/jpeg')],
+      ['a HEIC sent as image/webp', heic(), 'image/webp', sentAs('HEIC', 'image/webp')],
+      ['text sent as image/heic', Buffer.from('no photo at all'), 'image/heic', 'The file must be a JPEG, PNG, HEIC or WebP photo.'],
+      ['a JPEG', baseline(16, 16), 'image/jpeg'],
+      ['a PNG', png(16, 16), 'image/png'],
+      ['a WebP', webp(), 'image/webp'],
+      ['a HEIC', heic(), 'image/heic'],
+    ];
+    for (const [what, bytes, type, refusal] of cases) {
+      const r = await send(bytes, type);
+      if (!refusal) {
+        assert.equal(r.status, 200, what);
+        const stored = await ben('GET', r.body.url);
+        assert.equal(stored.headers.get('content-type'), type, what);
+        assert.deepEqual(stored.bytes, bytes, what);
         continue;
       }
       assert.equal(r.status, 400, what);

@@ -5,6 +5,7 @@ import {
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { jpegLayout, MAX_SCANS } from '../receiptPhotos.js';
+import { photoType } from '../photoTypes.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
   MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
@@ -12,6 +13,10 @@ import {
 
 const UNREADABLE_JPEG = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
 const TOO_MANY_SCANS = `This photo is drawn in more than ${MAX_SCANS} passes, more than a photo needs. Save it again as an ordinary JPEG.`;
+const NOT_A_PHOTO = 'The file must be a JPEG, PNG, HEIC or WebP photo.';
+const TYPE_NAMES = {
+  'image/jpeg': 'JPEG', 'image/png': 'PNG', 'image/webp': 'WebP', 'image/heic': 'HEIC',
+};
 
 export default function register(route, h) {
   const {
@@ -227,12 +232,12 @@ export default function register(route, h) {
   route('POST', '/groups/:groupId/transactions/bulkActions', (ctx, p) => {
     const c = new Check(ctx.body);
     const action = c.number('action');
-    const ids = c.textList('transactionIds', { max: 500 });
+    const ids = c.textList('transactionIds', { max: MAX_PAGE_SIZE });
     const targetAccountId = c.text('targetAccountId', { max: 64 });
     c.done();
     editor(ctx, p.groupId);
     if (action !== 2) throw badRequest('invalid_action', '"action" must be 2 (move to account).');
-    if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name 1 to 500 events.');
+    if (!ids.length) throw badRequest('invalid_transactionIds', `"transactionIds" must name 1 to ${MAX_PAGE_SIZE} events.`);
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
     const seen = new Map();
@@ -340,14 +345,20 @@ export default function register(route, h) {
     const file = parts.find((x) => x.name === 'file' && x.filename !== undefined);
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
     const contentType = String(file.contentType || '').toLowerCase();
-    if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', 'The file must be a JPEG, PNG, HEIC or WebP photo.');
-    // Every member's app that shows a photo decodes it: a JPEG whose headers do not hold together,
-    // or of more scans than any photo needs (each a pass over the whole picture), is refused as
-    // receipt photos are.
-    if (contentType === 'image/jpeg') {
+    if (!PHOTO_TYPES.includes(contentType)) throw badRequest('invalid_file', NOT_A_PHOTO);
+    // Every member's app that shows a photo decodes it by its content, whatever type it was sent
+    // as: a JPEG whose headers do not hold together, or of more scans than any photo needs (each a
+    // pass over the whole picture), is refused as receipt photos are, and so is a file that is not
+    // what it is sent as.
+    const kind = photoType(file.data);
+    if (kind === 'image/jpeg') {
       const layout = jpegLayout(file.data);
       if (!layout) throw badRequest('invalid_file', UNREADABLE_JPEG);
       if (layout.scans > MAX_SCANS) throw badRequest('invalid_file', TOO_MANY_SCANS);
+    }
+    if (kind !== contentType) {
+      if (kind) throw badRequest('invalid_file', `This file is a ${TYPE_NAMES[kind]} photo, not the ${contentType} it was sent as.`);
+      throw badRequest('invalid_file', contentType === 'image/jpeg' ? UNREADABLE_JPEG : NOT_A_PHOTO);
     }
     // A guard of the service, not a rule of the app: a group's photos, and one member's in
     // all groups (groups are free to make), stay within what the stand-in keeps.

@@ -3,7 +3,7 @@ import { notFound } from '../http.js';
 import { limitSeenBy } from '../limits.js';
 import { notificationDTO } from '../records.js';
 import {
-  MAX_PAGE_SIZE, A, intParam, visibleTo,
+  MAX_PAGE_SIZE, A, intParam, newestFirst, visibleTo,
 } from '../rules.js';
 
 const isBudgetAction = (action) => action >= A.limitWarning && action <= A.limitDeleted;
@@ -21,7 +21,6 @@ export default function register(route, h) {
     return s.notifications.filter((n) => n.userId === ctx.me.id && !hidden.has(`${n.groupId}/${n.subjectEntityId}`)
       && !(isBudgetAction(n.action) && budgets.has(`${n.groupId}/${n.subjectEntityId}`)));
   }
-  const newestFirst = (list) => [...list].reverse().sort((a, b) => b.createdOn.localeCompare(a.createdOn));
   route('GET', '/notifications/paged', (ctx) => {
     const pageIndex = intParam(ctx.query, 'pageIndex');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });

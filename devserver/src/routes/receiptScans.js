@@ -9,9 +9,10 @@ import {
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
+import { photoType } from '../photoTypes.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
-  A, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now,
+  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now,
 } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -32,6 +33,10 @@ const DEMO_TIME_LIMIT_MS = 60_000;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const ID = /^[0-9A-Za-z-]{1,64}$/;
 const KINDS = ['category', 'shop', 'place'];
+// A receipt's new tags are its shop, its place and the categories of its lines, each once: a few.
+// Each one made is told to every member's app.
+export const MAX_NEW_TAGS_PER_SAVE = 100;
+const count = (n) => n.toLocaleString('en');
 
 const folder = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'data', 'receipts');
 let demos;
@@ -150,8 +155,7 @@ export default function register(route, h) {
     }
     for (const p of segments) {
       const jpegType = String(p.contentType || '').toLowerCase() === 'image/jpeg';
-      const magic = p.data.length > 3 && p.data[0] === 0xff && p.data[1] === 0xd8 && p.data[2] === 0xff;
-      if (p.filename === undefined || !jpegType || !magic) throw badRequest('invalid_segments', 'Every photo must be a JPEG file.');
+      if (p.filename === undefined || !jpegType || photoType(p.data) !== 'image/jpeg') throw badRequest('invalid_segments', 'Every photo must be a JPEG file.');
       if (p.data.length > MAX_SEGMENT_BYTES) throw new HttpError(413, 'too_large', 'A photo may be at most 5 MB.');
     }
     mayRead();
@@ -217,6 +221,19 @@ export default function register(route, h) {
   }
 
   // ---- saving: the commit of a new scan and the rewrite of a saved one ----
+
+  // A save with more events or new tags than one receipt holds is refused whole, before any of
+  // its entries is checked.
+  function withinSaveCaps(c) {
+    const { events, newTags } = c.body;
+    if (Array.isArray(events) && events.length > MAX_PAGE_SIZE) {
+      c.fail('events', `A receipt can be saved with at most ${count(MAX_PAGE_SIZE)} events; this one has ${count(events.length)}.`);
+    }
+    if (Array.isArray(newTags) && newTags.length > MAX_NEW_TAGS_PER_SAVE) {
+      c.fail('newTags', `A receipt can add at most ${count(MAX_NEW_TAGS_PER_SAVE)} new tags; this one adds ${count(newTags.length)}.`);
+    }
+    c.done();
+  }
 
   // The new tags of a save request, checked; their ids may be used by the events.
   function newTagsOf(c, groupId) {
@@ -290,6 +307,7 @@ export default function register(route, h) {
   route('POST', '/receipt-scans/:scanId/commit', (ctx, p) => {
     const scan = ownOpenScan(ctx, p.scanId);
     const c = new Check(ctx.body);
+    withinSaveCaps(c);
     const groupId = c.text('groupId', { max: 64 });
     if (groupId !== undefined && groupId !== scan.groupId) c.fail('groupId', '"groupId" must be the group the receipt was read for.');
     const newTags = newTagsOf(c, scan.groupId);
@@ -344,6 +362,7 @@ export default function register(route, h) {
     const saved = batchEvents(ctx, p.scanId);
     const groupId = saved[0].groupId;
     const c = new Check(ctx.body);
+    withinSaveCaps(c);
     const bodyGroup = c.text('groupId', { max: 64 });
     if (bodyGroup !== undefined && bodyGroup !== groupId) c.fail('groupId', '"groupId" must be the group of the scan.');
     const newTags = newTagsOf(c, groupId);
