@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
+#include "design/CellClip.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/TagChips.h"
@@ -842,10 +843,8 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
 void paint(QPainter& painter, const Cell& cell, const QRectF& bounds, const QWidget* widget, bool selected,
     const PhotoSource& photos)
 {
-    painter.save();
-    // A subject or a note of another member may stack hundreds of combining
-    // marks on one letter: they stop at the cell's edge, not on other rows.
-    painter.setClipRect(bounds, Qt::IntersectClip);
+    // Subjects, notes and names are drawn as another member typed them.
+    const CellClip clip(painter, bounds);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QColor onSelection = widget ? widget->palette().color(QPalette::HighlightedText) : QColor(Qt::white);
@@ -923,7 +922,6 @@ void paint(QPainter& painter, const Cell& cell, const QRectF& bounds, const QWid
             break;
         }
     }
-    painter.restore();
 }
 
 std::array<bool, 4> roundedCorners(ReceiptEdge edge, Column column)

@@ -1,6 +1,7 @@
 #include "features/Charts/BarChart.h"
 
 #include "core/Format.h"
+#include "design/CellClip.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -201,7 +202,10 @@ void BarChart::paintEvent(QPaintEvent*)
             if (gi % stride == 0)
                 p.drawText(QRectF(start, area.bottom() + 2, band * stride, 14), Qt::AlignLeft | Qt::AlignTop, g.label);
         } else {
-            p.drawText(QRectF(0, start, kNameWidth - 6, band), Qt::AlignRight | Qt::AlignVCenter,
+            // A member's name stays beside its own bar.
+            const QRectF name(0, start, kNameWidth - 6, band);
+            const CellClip clip(p, name);
+            p.drawText(name, Qt::AlignRight | Qt::AlignVCenter,
                 QFontMetricsF(small).elidedText(g.label, Qt::ElideRight, kNameWidth - 8));
         }
     }

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/session/Session.h"
 #include "core/tagicons/TagIconLabels.h"
+#include "design/CellClip.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -187,13 +188,13 @@ void InventoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 
-    painter->save();
+    // Account and tag names are drawn as their members typed them.
+    const CellClip clip(*painter, option.rect);
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_table == Table::Accounts)
         paintAccount(painter, option, index);
     else
         paintTag(painter, option, index);
-    painter->restore();
 }
 
 void InventoryDelegate::paintHighlight(

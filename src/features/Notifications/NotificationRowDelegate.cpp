@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationRowDelegate.h"
 
+#include "design/CellClip.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -88,7 +89,8 @@ QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
 void NotificationRowDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    painter->save();
+    // The sentence names members, events and tags as they were typed.
+    const CellClip clip(*painter, option.rect);
     const bool dimmed = index.data(NotificationsModel::DimmedRole).toBool();
     if (dimmed)
         painter->setOpacity(0.45);
@@ -128,7 +130,6 @@ void NotificationRowDelegate::paint(
     painter->setOpacity(1.0);
     painter->setPen(Theme::separator().resolve(palette));
     painter->drawLine(text.left(), row.bottom(), row.right() - kPadX, row.bottom());
-    painter->restore();
 }
 
 bool NotificationRowDelegate::editorEvent(
