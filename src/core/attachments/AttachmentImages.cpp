@@ -158,8 +158,15 @@ int AttachmentImages::thumbnailSide()
 
 AttachmentImages& AttachmentImages::shared()
 {
-    static AttachmentImages* instance = new AttachmentImages(
-        [](QString path) -> QCoro::Task<QByteArray> { co_return co_await APIClient::shared().bytes(std::move(path)); });
+    // Deleted at the start of the application's teardown, so that its decode
+    // threads end while the application still exists, as every other thread does.
+    static AttachmentImages* instance = nullptr;
+    if (!instance) {
+        instance = new AttachmentImages([](QString path) -> QCoro::Task<QByteArray> {
+            co_return co_await APIClient::shared().bytes(std::move(path));
+        });
+        qAddPostRoutine([] { delete std::exchange(instance, nullptr); });
+    }
     return *instance;
 }
 

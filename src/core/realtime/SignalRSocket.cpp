@@ -5,8 +5,9 @@
 #include "core/api/NetworkTransfer.h"
 #include "core/realtime/RealtimeDispatcher.h"
 
-#include <QCoro/QCoroWebSocket>
+#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -21,6 +22,45 @@ constexpr auto kHubPath = "/hubs/notifications";
 struct NegotiateFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+/// What the opening of a socket waits on.
+class OpenWait : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended();
+};
+
+/// Opens the socket and waits until it is open, fails, is aborted or deleted,
+/// or the limit passes; true only when it opened. A teardown thus ends the
+/// wait at once instead of leaving it to the limit.
+QCoro::Task<bool> openSocket(QWebSocket* socket, QUrl url, std::chrono::milliseconds limit)
+{
+    QPointer<QWebSocket> guarded(socket);
+    OpenWait wait;
+    bool ended = false;
+    // Several causes may arrive before the task resumes; the first one counts.
+    const auto end = [&ended, &wait] {
+        if (ended)
+            return;
+        ended = true;
+        Q_EMIT wait.ended();
+    };
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    QObject::connect(&limitTimer, &QTimer::timeout, &wait, end);
+    QObject::connect(socket, &QWebSocket::connected, &wait, end);
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &wait, end);
+    QObject::connect(socket, &QWebSocket::stateChanged, &wait, [&end](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            end();
+    });
+    QObject::connect(socket, &QObject::destroyed, &wait, end);
+    socket->open(url);
+    limitTimer.start(limit);
+    if (!ended)
+        co_await qCoro(&wait, &OpenWait::ended);
+    co_return guarded && guarded->state() == QAbstractSocket::ConnectedState;
+}
 
 } // namespace
 
@@ -61,6 +101,7 @@ void SignalRSocket::stop()
     m_wantsConnection = false;
     ++m_generation; // outdates an attempt in flight
     m_retryTimer.stop();
+    cancelTransfers(m_network); // a negotiate in flight ends now, not at its limit
     teardown();
     if (m_credentials.setConnectionId)
         m_credentials.setConnectionId(std::nullopt);
@@ -80,6 +121,11 @@ QCoro::Task<> SignalRSocket::connectAttempt()
     QPointer<SignalRSocket> self(this);
     const quint64 generation = ++m_generation;
     m_runningAttempt = generation;
+    // However the attempt ends; a newer attempt keeps its own mark.
+    const auto ended = qScopeGuard([self, generation] {
+        if (self && self->m_runningAttempt == generation)
+            self->m_runningAttempt.reset();
+    });
     setState(State::Connecting);
 
     std::optional<QUrl> socketUrl;
@@ -120,7 +166,7 @@ QCoro::Task<> SignalRSocket::connectAttempt()
             dropAndRetry(QStringLiteral("socket dropped: ") + socket->errorString());
     });
 
-    const bool opened = co_await qCoro(*socket).open(*socketUrl, m_timing.negotiateTimeout);
+    const bool opened = co_await openSocket(socket, *socketUrl, m_timing.negotiateTimeout);
     if (!self || !attemptIsCurrent(generation) || socket != m_socket)
         co_return;
     m_runningAttempt.reset();
@@ -327,7 +373,12 @@ void SignalRSocket::teardown()
     m_connectionId.reset();
     if (QWebSocket* socket = std::exchange(m_socket, nullptr)) {
         socket->disconnect(this);
-        socket->abort();
+        // An open socket tells the hub the client is going away; one still
+        // opening has no web socket to close yet.
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        else
+            socket->abort();
         socket->deleteLater();
     }
 }
@@ -349,3 +400,5 @@ void SignalRSocket::setState(State state)
 }
 
 } // namespace pennafor
+
+#include "SignalRSocket.moc"

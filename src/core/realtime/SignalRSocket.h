@@ -66,6 +66,8 @@ public:
 
     State state() const { return m_state; }
     bool isConnected() const { return m_state == State::Connected; }
+    /// An attempt to connect is still running: negotiating or opening the socket.
+    bool isAttempting() const { return m_runningAttempt.has_value(); }
     /// The delay the next scheduled retry will wait.
     std::chrono::milliseconds retryDelay() const { return m_retryDelay; }
 

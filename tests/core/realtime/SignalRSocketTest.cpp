@@ -54,6 +54,10 @@ public:
     QList<int> statusSequence; // consumed first when set
     QByteArray handshakeReply = "{}";
     bool autoHandshake = true;
+    /// Never answers the negotiate, or never upgrades the socket: the attempt waits.
+    bool holdNegotiate = false;
+    bool holdUpgrade = false;
+    int heldUpgrades = 0;
     int negotiations = 0;
     QList<QByteArray> authorizations;
     QList<QByteArray> negotiateHeads;
@@ -70,6 +74,8 @@ private:
         c->disconnect(this);
         if (head.startsWith("POST /hubs/notifications/negotiate")) {
             ++negotiations;
+            if (holdNegotiate)
+                return;
             negotiateHeads.append(head);
             for (const QByteArray& line : head.split('\n'))
                 if (line.toLower().startsWith("authorization:"))
@@ -81,6 +87,10 @@ private:
                   "Content-Length: "
                 + QByteArray::number(negotiateBody.size()) + "\r\nConnection: close\r\n\r\n" + negotiateBody);
             c->disconnectFromHost();
+            return;
+        }
+        if (holdUpgrade) {
+            ++heldUpgrades;
             return;
         }
         m_sockets.handleConnection(c);
@@ -97,7 +107,6 @@ protected:
         dispatcher.setClock([this] { return now; });
         QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher,
             [this](const DomainBroadcast& b) { broadcasts.append(b); });
-        SignalRSocket::Credentials credentials;
         credentials.baseUrl = hub.baseUrl();
         credentials.accessToken = [this]() -> QCoro::Task<QString> { co_return token; };
         credentials.refreshedToken = [this]() -> QCoro::Task<QString> {
@@ -106,6 +115,11 @@ protected:
             co_return token;
         };
         credentials.setConnectionId = [this](std::optional<QString> id) { connectionIds.append(id); };
+        makeSocket();
+    }
+
+    void makeSocket()
+    {
         socket = std::make_unique<SignalRSocket>(credentials, &dispatcher);
         socket->setTiming({ 50ms, 400ms, 20ms, 160ms, 2000ms });
     }
@@ -118,6 +132,7 @@ protected:
     std::chrono::steady_clock::time_point now {};
     FakeHub hub;
     RealtimeDispatcher dispatcher;
+    SignalRSocket::Credentials credentials;
     std::unique_ptr<SignalRSocket> socket;
     QList<DomainBroadcast> broadcasts;
     QList<std::optional<QString>> connectionIds;
@@ -324,4 +339,69 @@ TEST_F(SignalRSocketTest, NegotiateSendsAnEmptyBodyOfADeclaredType)
     EXPECT_TRUE(hub.negotiateHeads[0].toLower().contains("\r\ncontent-type: text/plain;charset=utf-8\r\n"))
         << hub.negotiateHeads[0].toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SignalRSocketTest, EveryTeardownClosesAnOpenSocketAsGoingAwayWithoutReason)
+{
+    struct Case {
+        const char* name;
+        QByteArray handshakeReply;
+        std::chrono::milliseconds serverTimeout;
+        std::function<bool()> ready; // the socket is open at the hub and in this state
+        std::function<void()> end; // ends it, unless it ends by itself
+    };
+    const auto connectedNow = [this] { return socket->isConnected(); };
+    const auto stop = [this] { socket->stop(); };
+    const QList<Case> cases {
+        { "stop", "{}", 30s, connectedNow, stop },
+        { "stop before the handshake reply", "", 30s,
+            [this] { return socket->state() == SignalRSocket::State::Handshaking; }, stop },
+        { "a refused handshake", R"({"error":"unsupported protocol"})", 30s, [] { return true; }, [] {} },
+        { "a close record from the hub", "{}", 30s, connectedNow,
+            [this] { hub.send(QByteArray(R"({"type":7})") + "\x1e"); } },
+        { "no record from the hub in time", "{}", 150ms, connectedNow, [] {} },
+        { "destruction", "{}", 30s, connectedNow, [this] { socket.reset(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSocket();
+        socket->setTiming({ 10s, c.serverTimeout, 20ms, 160ms, 2000ms });
+        hub.autoHandshake = !c.handshakeReply.isEmpty();
+        hub.handshakeReply = c.handshakeReply;
+        const qsizetype before = hub.clients.size();
+        socket->start();
+        ASSERT_TRUE(waitUntil([&] { return hub.clients.size() > before && c.ready(); }));
+        const QPointer<QWebSocket> atHub = hub.clients.at(before);
+        c.end();
+        ASSERT_TRUE(waitUntil([&] { return atHub->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(atHub->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        EXPECT_EQ(atHub->closeReason(), QString());
+        socket.reset();
+    }
+}
+
+TEST_F(SignalRSocketTest, AStopWhileConnectingEndsTheAttemptAtOnce)
+{
+    // The attempt's own limit outlasts the test: only the stop can end it.
+    const std::chrono::milliseconds limit = 10 * test::kWaitLimit;
+    struct Case {
+        const char* name;
+        bool holdNegotiate;
+    };
+    for (const Case& c : { Case { "negotiating", true }, Case { "opening the socket", false } }) {
+        SCOPED_TRACE(c.name);
+        makeSocket();
+        socket->setTiming({ 10s, 30s, 20ms, 160ms, limit });
+        hub.holdNegotiate = c.holdNegotiate;
+        hub.holdUpgrade = !c.holdNegotiate;
+        const int negotiations = hub.negotiations;
+        const int upgrades = hub.heldUpgrades;
+        socket->start();
+        ASSERT_TRUE(
+            waitUntil([&] { return c.holdNegotiate ? hub.negotiations > negotiations : hub.heldUpgrades > upgrades; }));
+        ASSERT_TRUE(socket->isAttempting());
+        socket->stop();
+        EXPECT_EQ(socket->state(), SignalRSocket::State::Idle);
+        EXPECT_TRUE(waitUntil([this] { return !socket->isAttempting(); }));
+    }
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using Piece = EventRowPainter::Piece;
@@ -96,8 +98,12 @@ TEST(EventsTableRows, SubjectPhotosLoadWhenShownAndRepaintTheirRow)
 
     EXPECT_TRUE(table->photo("p1", attachments[0]).isNull()); // asked; arrives later
     table->viewport()->repaint();
-    QTRY_VERIFY_WITH_TIMEOUT(!table->photo("p1", attachments[2]).isNull(), test::kWaitLimitMs);
-    EXPECT_FALSE(table->photo("p1", attachments[0]).isNull());
+    // The decodes finish in any order: wait for every photo shown.
+    const QList<AttachmentDTO> shownPhotos = attachments.mid(0, 3);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::all_of(shownPhotos.begin(), shownPhotos.end(),
+            [&](const AttachmentDTO& a) { return !table->photo("p1", a).isNull(); });
+    }));
     QTest::qWait(10);
     EXPECT_EQ(photos.requested.size(), 3); // once each, the fourth never
     EXPECT_FALSE(photos.requested.contains("/photos/a4"));
