@@ -609,6 +609,8 @@ namespace {
 
 constexpr qreal kListSpacing = 8;
 constexpr qreal kFactsSpacing = 6;
+/// Between the partner's dot and name, closer than the facts' groups.
+constexpr qreal kPartnerSpacing = 4;
 constexpr qreal kPhotoSide = 26;
 constexpr int kListChips = 3;
 
@@ -742,7 +744,7 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
     }
     dayAccount.add(text(m.accountText, factsFont, Theme::tertiaryLabel()), textSize(m.accountText, factsFont));
 
-    Line partner(kFactsSpacing);
+    Line partner(kPartnerSpacing);
     if (m.partnerName && !m.partnerName->isEmpty()) {
         Piece dot;
         dot.kind = Piece::Kind::Dot;

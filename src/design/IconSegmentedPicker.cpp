@@ -1,9 +1,11 @@
 #include "design/IconSegmentedPicker.h"
 
+#include "design/IconSegmentedPickerAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,10 +31,7 @@ IconSegmentedPicker::IconSegmentedPicker(QList<Segment> segments, QWidget* paren
     setFont(Typography::systemFont(12));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QStringList titles;
-    for (const Segment& s : m_segments)
-        titles.append(s.title);
-    setAccessibleDescription(titles.join(u", "));
+    IconSegmentedPickerAccessible::install();
 }
 
 QVariant IconSegmentedPicker::value() const
@@ -44,10 +43,7 @@ void IconSegmentedPicker::setValue(const QVariant& value)
 {
     for (int i = 0; i < m_segments.size(); ++i) {
         if (m_segments[i].value == value) {
-            if (i != m_selected) {
-                m_selected = i;
-                update();
-            }
+            select(i);
             return;
         }
     }
@@ -259,13 +255,38 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
     }
 }
 
-void IconSegmentedPicker::pick(int index)
+void IconSegmentedPicker::select(int index)
 {
-    // An index the segments do not have is ignored.
-    if (index < 0 || index >= m_segments.size())
+    if (index == m_selected)
         return;
+    const int previous = m_selected;
     m_selected = index;
     update();
+    if (!QAccessible::isActive())
+        return;
+    // The segment left and the one picked change their checked state; with
+    // the keyboard on the picker, the picked one is also where focus reads.
+    QAccessible::State checked;
+    checked.checked = true;
+    for (const int changed : { previous, index }) {
+        if (changed < 0)
+            continue;
+        QAccessibleStateChangeEvent event(this, checked);
+        event.setChild(changed);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void IconSegmentedPicker::pickSegment(int index)
+{
+    if (index < 0 || index >= m_segments.size())
+        return;
+    select(index);
     Q_EMIT valueChanged(m_segments[index].value);
 }
 
@@ -273,7 +294,7 @@ void IconSegmentedPicker::mousePressEvent(QMouseEvent* event)
 {
     for (int i = 0; i < m_segments.size(); ++i) {
         if (segmentRect(i).contains(event->position().toPoint())) {
-            pick(i);
+            pickSegment(i);
             return;
         }
     }
@@ -283,9 +304,9 @@ void IconSegmentedPicker::mousePressEvent(QMouseEvent* event)
 void IconSegmentedPicker::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Left && m_selected > 0)
-        pick(m_selected - 1);
+        pickSegment(m_selected - 1);
     else if (event->key() == Qt::Key_Right && m_selected + 1 < m_segments.size())
-        pick(m_selected + 1);
+        pickSegment(m_selected + 1);
     else
         QWidget::keyPressEvent(event);
 }

@@ -15,7 +15,7 @@ class IconSegmentedPicker : public QWidget {
     Q_OBJECT
 public:
     struct Segment {
-        QString title; ///< label and accessible description
+        QString title; ///< label, and the name assistive technology reads for the segment
         QString systemImage; ///< platform symbol name; an unknown one shows the title alone
         QVariant value;
     };
@@ -44,6 +44,9 @@ public:
     bool showsTitle(int index) const { return !m_iconsOnly || !showsSymbol(index); }
     /// The rectangle of segment `index` in widget coordinates.
     QRect segmentRect(int index) const;
+    /// Picks segment `index` as a click on it does; an index the segments do
+    /// not have is ignored.
+    void pickSegment(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -60,7 +63,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void pick(int index);
+    /// Shows segment `index` as the selected one and tells assistive technology.
+    void select(int index);
     const QList<int>& segmentWidths() const;
     /// Each segment's symbol and title without the padding around them.
     const QList<int>& contentWidths() const;

@@ -5,6 +5,7 @@
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
+#include "design/ToggleSwitch.h"
 #include "design/Typography.h"
 #include "support/ShellSession.h"
 
@@ -26,6 +27,8 @@ QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url,
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(4);
     box->setText(QCoreApplication::translate("TermsView", "I accept the"));
+    // Read whole, with the link it accepts, rather than the bare "I accept the".
+    box->setAccessibleName(box->text() + u' ' + linkText);
     auto* link = new QLabel(row);
     link->setTextFormat(Qt::RichText);
     link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -61,9 +64,9 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     form->setFrameShape(QFrame::StyledPanel);
     form->setFixedHeight(120);
     auto* formLayout = new QVBoxLayout(form);
-    m_privacy = new QCheckBox(form);
+    m_privacy = new ToggleSwitch(form);
     m_privacy->setObjectName(QStringLiteral("privacySwitch"));
-    m_terms = new QCheckBox(form);
+    m_terms = new ToggleSwitch(form);
     m_terms->setObjectName(QStringLiteral("termsSwitch"));
     formLayout->addStretch();
     formLayout->addWidget(acceptanceRow(m_privacy, tr("Privacy Policy"), Config::Web::privacy(), form));

@@ -1,6 +1,7 @@
 #include "design/EventRowPainter.h"
 #include "features/Events/EventsTable.h"
 
+#include "core/Format.h"
 #include "core/events/EventsFeedModel.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -105,6 +106,44 @@ TEST(EventRowPainter, NotesOnOneLineIndentedByTheIcon)
         EXPECT_EQ(notes.rect.left(), 8 + (icon ? 41 : 15)) << icon;
         EXPECT_EQ(c.find(Piece::Kind::IconTile, "cart") != nullptr, icon);
     }
+}
+
+TEST(EventRowPainter, FactsStandApartByTheirSpacing)
+{
+    EventRowModel m = model();
+    m.forDate = QStringLiteral("2025-03-31");
+    m.partnerName = QStringLiteral("Ben");
+    m.tags = { { QStringLiteral("t1"), QStringLiteral("Food") } };
+    const auto row
+        = EventRowPainter::listRow(m, EventRowPainter::ListFlavor::dash(true), QPointF(), 700, false, nullptr);
+    auto leftOf = [&](Piece::Kind kind, const QString& text) -> std::optional<QRectF> {
+        for (const Piece& p : row.cell.pieces) {
+            if (p.kind == kind && (text.isEmpty() || p.text == text))
+                return p.rect;
+        }
+        return std::nullopt;
+    };
+    const auto dot = leftOf(Piece::Kind::Dot, {});
+    const auto day = leftOf(Piece::Kind::Text, Format::eventDayLabel(m.forDate));
+    const auto separator = leftOf(Piece::Kind::Text, QStringLiteral("·"));
+    const auto account = leftOf(Piece::Kind::Text, QStringLiteral("Wallet"));
+    const auto partner = leftOf(Piece::Kind::Text, QStringLiteral("Ben"));
+    const auto chip = leftOf(Piece::Kind::Chip, QStringLiteral("Food"));
+    ASSERT_TRUE(dot && day && separator && account && partner && chip);
+    const struct {
+        const char* between;
+        QRectF left;
+        QRectF right;
+        qreal gap;
+    } cases[] = {
+        { "day and separator", *day, *separator, 6 },
+        { "separator and account", *separator, *account, 6 },
+        { "account and partner", *account, *dot, 6 },
+        { "partner's dot and name", *dot, *partner, 4 },
+        { "partner and tags", *partner, *chip, 6 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.right.left() - c.left.right(), c.gap, 0.01) << c.between;
 }
 
 TEST(EventRowPainter, TagsShowThreeChipsWithIDsAndTheRestAsACount)

@@ -96,6 +96,13 @@ QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
         if (const auto e = edge(index.row()))
             return QString(QStringLiteral("receipt-frame-") + ReceiptEdges::rawValue(*e));
         return {};
+    case Qt::AccessibleTextRole:
+        // The first row of a run reads its scanned mark before the subject.
+        if (index.column() == Subject && row.kind == EventsStore::TableRow::Kind::Event
+            && edge(index.row()) == ReceiptEdge::First)
+            return QString(QCoreApplication::translate("EventRow", "Scanned receipt") + QStringLiteral(", ")
+                + cellText(m_store.eventAt(row.slot), Subject));
+        return {};
     case ReceiptTotalRole:
         if (row.kind == EventsStore::TableRow::Kind::ReceiptTotal && index.column() == Amount)
             return totalText(index.row(), row.slot, Amount);

@@ -149,6 +149,7 @@ CategoriesSection::CategoriesSection(
     auto* modes = new IconSegmentedPicker(
         { { chartsTr("Bars"), QString(), int(Mode::Bars) }, { chartsTr("Donut"), QString(), int(Mode::Donut) } }, card);
     modes->setObjectName(QStringLiteral("categoriesMode"));
+    modes->setAccessibleName(chartsTr("View"));
     modes->setSmall(true);
     modes->setValue(int(in.mode));
     connect(modes, &IconSegmentedPicker::valueChanged, card, [setMode](const QVariant& value) {

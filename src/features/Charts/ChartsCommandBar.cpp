@@ -123,6 +123,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
             { chartsTr("Income"), QStringLiteral("arrow.down.left"), int(ReportMeasure::Income) },
             { chartsTr("Balance"), QStringLiteral("waveform.path.ecg"), int(ReportMeasure::Balance) } },
         this);
+    m_measure->setAccessibleName(chartsTr("Measure"));
     connect(m_measure, &IconSegmentedPicker::valueChanged, this,
         [this](const QVariant& v) { m_choices.setMeasure(ReportMeasure(v.toInt())); });
     row->addWidget(m_measure);

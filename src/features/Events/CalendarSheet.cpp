@@ -107,6 +107,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
         { { tr("Month"), QString(), QStringLiteral("month") }, { tr("Year"), QString(), QStringLiteral("year") } },
         this);
     m_viewPicker->setObjectName(QStringLiteral("calendarView"));
+    m_viewPicker->setAccessibleName(tr("View"));
     column->addWidget(m_viewPicker);
 
     // Totals

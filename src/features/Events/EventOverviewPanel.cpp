@@ -136,6 +136,7 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
         segments.append({ EventOverviewModel::title(mode), QString(), EventOverviewModel::raw(mode) });
     m_modes = new IconSegmentedPicker(segments, this);
     m_modes->setObjectName(QStringLiteral("overviewModes"));
+    m_modes->setAccessibleName(tr("Range"));
     // Five ranges in a column as narrow as 240 points.
     m_modes->setSmall(true);
     rows->addWidget(m_modes);

@@ -5,6 +5,7 @@
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/ToggleSwitch.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Inventory/SheetParts.h"
@@ -97,7 +98,7 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     info->setAutoRaise(true);
     info->setToolTip(tr("About icon priority"));
     info->setAccessibleName(tr("About icon priority"));
-    m_priority = new QCheckBox(priorityBox);
+    m_priority = new ToggleSwitch(priorityBox);
     m_priority->setAccessibleName(tr("Icon priority"));
     m_priority->setChecked(m_model->isPriorityIcon());
     priorityRow->addWidget(m_priorityLabel);

@@ -18,6 +18,7 @@ OverviewModePicker::OverviewModePicker(DashboardMode mode, QWidget* parent)
     : IconSegmentedPicker(segments(), parent)
 {
     setObjectName(QStringLiteral("overviewMode"));
+    setAccessibleName(overviewTr("Measure"));
     setValue(DashboardFigures::rawValue(mode));
 }
 

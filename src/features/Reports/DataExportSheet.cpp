@@ -200,6 +200,8 @@ void DataExportSheet::rebuildGroups()
         delete item;
     }
     const bool package = m_model->isPackage();
+    // The package's radio group carries its hidden label as its name.
+    m_groupsHost->setAccessibleName(package ? tr("Group") : QString());
     auto* radios = package ? new QButtonGroup(m_groupsHost) : nullptr;
     for (const auto& group : m_model->groups()) {
         if (package && !group.canExport)

@@ -3,6 +3,7 @@
 #include "core/models/UserPreferencesDTO.h"
 #include "core/session/Session.h"
 #include "design/Theme.h"
+#include "design/ToggleSwitch.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Notifications/SystemNotifier.h"
@@ -106,7 +107,7 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
     auto* switchesColumn = new QVBoxLayout(switchesBox);
     for (const PushSwitch& item : kPushSwitches) {
         // "&" would otherwise mark a shortcut letter.
-        auto* box = new QCheckBox(tr(item.title).replace(QLatin1Char('&'), QLatin1String("&&")), switchesBox);
+        auto* box = new ToggleSwitch(tr(item.title).replace(QLatin1Char('&'), QLatin1String("&&")), switchesBox);
         const Field field = item.field;
         connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
             m_session.savePreferences([field, on](UserPreferencesDTO& p) { p.*field = on; });

@@ -2,6 +2,7 @@
 
 #include "design/BusySpinner.h"
 #include "design/Theme.h"
+#include "design/ToggleSwitch.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
@@ -31,7 +32,7 @@ QWidget* settingToggle(const QString& title, const QString& text, QCheckBox*& bo
     auto* column = new QVBoxLayout(stack);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    box = new QCheckBox(title, stack);
+    box = new ToggleSwitch(title, stack);
     column->addWidget(box);
     column->addWidget(caption(text, 10.5, stack));
     return stack;

@@ -8,6 +8,7 @@
 #include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,29 @@ TEST(EventsTableRows, ReceiptFrameAndFooterTotalAreDataRoles)
     EXPECT_FALSE(model.index(4, EventsFeedModel::Subject).data(EventsFeedModel::ReceiptTotalRole).isValid());
     EXPECT_FALSE(model.index(3, EventsFeedModel::Amount).data(EventsFeedModel::ReceiptTotalRole).isValid());
     EXPECT_EQ(model.roleNames().value(EventsFeedModel::ReceiptTotalRole), "receipt-footer-total");
+}
+
+TEST(EventsTableRows, TheFirstRowOfAReceiptReadsItsScannedMark)
+{
+    EventsTestEnv t;
+    t.server.events = receiptDay();
+    auto view = t.screen();
+    ASSERT_EQ(view->model().rowCount(), 6);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+    ASSERT_TRUE(table && table->tableInterface());
+    auto cell = [&](int row, int column) { return table->tableInterface()->cellAt(row, column); };
+    // The mark, then the subject it stands before; the frame's place stays the description.
+    QAccessibleInterface* first = cell(1, EventsFeedModel::Subject);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(QAccessible::Name), "Scanned receipt, Subject r0");
+    EXPECT_EQ(first->text(QAccessible::Description), "receipt-frame-first");
+    for (const auto& [row, column] :
+        { std::pair { 2, int(EventsFeedModel::Subject) }, std::pair { 3, int(EventsFeedModel::Subject) },
+            std::pair { 5, int(EventsFeedModel::Subject) }, std::pair { 1, int(EventsFeedModel::Account) } }) {
+        QAccessibleInterface* other = cell(row, column);
+        ASSERT_TRUE(other) << row << "/" << column;
+        EXPECT_FALSE(other->text(QAccessible::Name).contains("Scanned receipt")) << row << "/" << column;
+    }
 }
 
 TEST(EventsTableRows, SubjectPhotosLoadWhenShownAndRepaintTheirRow)
