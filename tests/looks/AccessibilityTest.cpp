@@ -10,6 +10,7 @@
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TagInsightsPage.h"
+#include "features/EventEditor/EventEditorView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Info/ItemInfoSheet.h"
@@ -144,6 +145,12 @@ TEST(Accessibility, EverySegmentedPickerIsANamedGroupOfRadioButtonsThatAnnounces
             },
             { "View" } },
         { "the inspector's range", [](FeatureEnv& f) { return new EventOverviewPanel(f.session()); }, { "Range" } },
+        { "the editor's Spent and Received",
+            [](FeatureEnv& f) {
+                return new EventEditorView(
+                    f.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
+            },
+            { "Amount", "Kind" } },
         { "the tag kind picker", [](FeatureEnv&) { return new TagKindPicker(TagKind::Category); }, { "Kind" } },
         { "the profile popover's appearance", [](FeatureEnv& f) { return new ProfilePopover(f.env()); },
             { "Appearance" } },

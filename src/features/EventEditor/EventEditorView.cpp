@@ -122,6 +122,8 @@ void EventEditorView::build()
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(8);
     m_sign = new IconSegmentedPicker({ { tr("Spent"), QString(), true }, { tr("Received"), QString(), false } }, host);
+    // Its label is hidden: it reads as part of the "Amount" row.
+    m_sign->setAccessibleName(tr("Amount"));
     amountRow->addWidget(m_sign);
     m_amount = new QLineEdit(host);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
