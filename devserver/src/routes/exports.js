@@ -15,7 +15,7 @@ const extensionOf = (contentType) => (contentType.split('/')[1] || 'bin').replac
 
 export default function register(route, h) {
   const {
-    s, store, attachmentsOfAll, accountsOf, currencyOf, fileFor, fileMaker, tagsOf,
+    s, store, attachmentsOfAll, accountsOf, currencyOf, fileFor, tagsOf,
   } = h;
 
   const myGroups = (ctx) => s.memberships.filter((m) => m.userId === ctx.me.id && store.group(m.groupId));
@@ -93,11 +93,11 @@ export default function register(route, h) {
     }
     if (groupIds.some((id) => mine.get(id).role === 'observer')) throw forbidden('Export is a contributor privilege — you are an observer in one of these groups.');
 
-    return fileFor(ctx, async () => {
+    return fileFor(ctx, async (files) => {
       const events = exported(ctx, groupIds, includeHidden);
       const groups = [];
       for (const groupId of groupIds) groups.push(await groupInput(groupId, events.get(groupId), format, includeAttachments));
-      const bytes = await fileMaker.archive({ format, password: password || undefined, groups });
+      const bytes = await files.archive({ format, password: password || undefined, groups });
       ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });
       ctx.res.end(bytes);
       return ctx.answered;

@@ -8,7 +8,7 @@ import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
 
 export default function register(route, h) {
-  const { s, accountsOf, currencyOf, eventsSeenBy, fileFor, fileMaker, inGroup, member, store, tagsOf } = h;
+  const { s, accountsOf, currencyOf, eventsSeenBy, fileFor, inGroup, member, store, tagsOf } = h;
 
   // The range, the hidden switch, the locale and the account filter, checked; failures listed.
   function reportQuery(ctx, groupId, { accountKey }) {
@@ -55,8 +55,8 @@ export default function register(route, h) {
 
   // The report `kind` over what `inputOf()` gives, chosen only once the member may have another file made.
   function sendPdf(ctx, kind, inputOf) {
-    return fileFor(ctx, async () => {
-      const bytes = await fileMaker.report(kind, inputOf());
+    return fileFor(ctx, async (files) => {
+      const bytes = await files.report(kind, inputOf());
       ctx.res.writeHead(200, { 'content-type': 'application/pdf', 'content-length': bytes.length });
       ctx.res.end(bytes);
       return ctx.answered;
