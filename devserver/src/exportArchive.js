@@ -1,7 +1,8 @@
 // What a data export holds: a CSV file or a workbook per group (with the photos of its events
 // when asked), or a one-group package, zipped and AES-256 encrypted when a password is given.
 // Pure code, run in the workers (fileWorker.js), which read the photo files themselves and put
-// the rows in order; the route only chooses the events and names the photos. The password reaches nothing but the zip writer.
+// the rows in order; the route only chooses the events and names the photos. The password
+// reaches nothing but the zip writer.
 import { readFile } from 'node:fs/promises';
 import { byDayAndMade, packRecordsSoon, unpackRecords } from './packing.js';
 
@@ -37,7 +38,6 @@ const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 export function packExportEvents(events, format) {
   return format === 'kvpk' ? packRecordsSoon(events, EVENT_FIELDS, { rest: true }) : packRecordsSoon(events, ROW_FIELDS);
 }
-
 
 // The bytes of a photo named by the route: its file (an empty photo when the file is gone), or
 // the bytes themselves when the service keeps photos in memory.

@@ -37,8 +37,8 @@ export class FileMaker {
   }
 
   // The bytes of the report `kind` (a key of pdfReports.js's REPORTS) for `input`, whose `events`
-  // are packed (packEvents); they are handed to the worker, not copied.
-  // `owner` is whose turn it takes at the workers.
+  // are packed (packEvents); they are handed to the worker, not copied. The job takes `owner`'s
+  // turn at the workers.
   report(kind, input, owner) {
     return this.make(owner, { kind, input }, packedBuffers(input.events));
   }

@@ -121,9 +121,9 @@ export async function chooseSoon(records, keep, { slice = 20_000 } = {}) {
   return chosen;
 }
 
-// What packRecords gives, a slice of records at a time with the event loop let go between slices, so that
-// packing a hundred thousand records holds up no other request for long. A record changed
-// meanwhile is packed as it is when its slice comes.
+// What packRecords gives, packed a slice of records at a time with the event loop let go between
+// slices, so that packing a hundred thousand records holds up no other request for long. A
+// record changed meanwhile is packed as it is when its slice comes.
 export async function packRecordsSoon(records, fields, { rest = false, slice = 5000 } = {}) {
   const packer = new Packer(records.length, fields, rest);
   for (let from = 0; from < records.length; from += slice) {
