@@ -1,5 +1,5 @@
 // The benchmarks' data: the demo seed with Household's events repeated up to a count (fresh ids,
-// the same days) and, when asked, more accounts in Household.
+// the same days) and, when asked, more accounts in Household and subjects and notes of their own.
 import { randomUUID } from 'node:crypto';
 import { seed } from '../test/helpers.js';
 
@@ -10,7 +10,9 @@ export const homeDays = homeEvents.map((e) => e.forDate).sort();
 // The seed with `events` Household events (at least the demo ones) and `accounts` more accounts,
 // each a copy of one of Household's own (its currency) under a new name. The repeated events are
 // shared out among all of Household's accounts, each keeping the currency of the one it copies.
-export function seedWith({ events: count, accounts: extra = 0 }) {
+// With `distinct`, each repeated event has a subject and notes of its own, as a member's own
+// records mostly have, rather than one of the demo's few.
+export function seedWith({ events: count, accounts: extra = 0, distinct = false }) {
   const own = seed.accounts.filter((a) => a.groupId === home.id);
   const added = Array.from({ length: extra }, (_, i) => ({ ...own[i % own.length], id: randomUUID(), name: `Account ${i + 1}` }));
   const sameCurrency = new Map(own.map((a) => [a.id, [a, ...added.filter((x) => x.currencyId === a.currencyId)]]));
@@ -22,7 +24,10 @@ export function seedWith({ events: count, accounts: extra = 0 }) {
       continue;
     }
     const choices = sameCurrency.get(e.transactionAccountId) ?? [{ id: e.transactionAccountId }];
-    events.push({ ...e, id: randomUUID(), tags: [...e.tags], transactionAccountId: choices[i % choices.length].id });
+    const own = distinct ? { subject: `${e.subject} ${i}`, notes: `Note ${i} on ${e.subject}` } : {};
+    events.push({
+      ...e, id: randomUUID(), tags: [...e.tags], transactionAccountId: choices[i % choices.length].id, ...own,
+    });
   }
   return { ...seed, accounts: [...seed.accounts, ...added], events };
 }

@@ -3,15 +3,15 @@
 // can be answered), for an events PDF report and each export format at 100k events: the service
 // runs in this process, and perf_hooks watches its event loop while the request runs. A direct
 // view of what exports.js sees from outside, free of the machine's scheduling of two processes.
-//   node bench/stretch.js [--size 100000] [--rounds 5]
+//   node bench/stretch.js [--size 100000] [--rounds 5] [--distinct]
+// --distinct gives each event a subject and notes of its own (seeds.js).
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { monitorEventLoopDelay } from 'node:perf_hooks';
-import {
-  api, signIn, start, ANNA,
-} from '../test/helpers.js';
-import { option } from './args.js';
+import { signIn, start, ANNA } from '../test/helpers.js';
+import { client } from './alongside.js';
+import { flag, option } from './args.js';
 import { home, homeDays, seedWith } from './seeds.js';
 
 const size = Number(option('size', '100000'));
@@ -26,16 +26,21 @@ const REQUESTS = {
 
 const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-stretch-'));
 const seedFile = path.join(dir, 'seed.json');
-writeFileSync(seedFile, JSON.stringify(seedWith({ events: size })));
+writeFileSync(seedFile, JSON.stringify(seedWith({ events: size, distinct: flag('distinct') })));
 const service = await start({ seedFile, accessTokenTtl: 7200 });
 try {
-  const call = api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
+  // The reply is read as bytes: decoding a file as text here would be this process's main
+  // thread at work, counted as the service's.
+  const call = client(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
   const stretches = Object.fromEntries(Object.keys(REQUESTS).map((what) => [what, []]));
   const times = Object.fromEntries(Object.keys(REQUESTS).map((what) => [what, []]));
   for (let r = 0; r < rounds; r += 1) {
     for (const [what, [method, pathText, body]] of Object.entries(REQUESTS)) {
       const loop = monitorEventLoopDelay({ resolution: 5 });
       loop.enable();
+      // The monitor counts a stretch only from its second tick on: one at the request's very
+      // start would be missed.
+      await new Promise((resolve) => { setTimeout(resolve, 20); });
       const started = performance.now();
       const answer = await call(method, pathText, body);
       times[what].push(performance.now() - started);

@@ -222,8 +222,9 @@ export function createApi({
     tell(ctx, () => hub.publishChange(groupId, notice, ctx.connectionId, [ctx.me.id]));
   }
 
-  // A PDF report or an export made for the caller by `make()`, as one of the few a member may
-  // have waiting or being made at once; a further one is refused with a try-again message.
+  // A PDF report or an export made for the caller by `make(files)` in the caller's turn at the
+  // file workers, as one of the few a member may have waiting or being made at once; a further
+  // one is refused with a try-again message.
   async function fileFor(ctx, make) {
     try {
       return await fileMaker.forMember(ctx.me.id, make);

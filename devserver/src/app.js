@@ -30,6 +30,20 @@ const LEGAL = {
   '/legal/privacy-policy': 'Privacy Policy',
 };
 
+// An idle kept-alive connection is closed once its time runs out, but not when a request has come
+// in on it meanwhile: on a busy machine the main thread may reach the expired timer only after
+// the client has sent its next request, and closing then resets the connection under a request
+// that was never answered. The timer's turn comes before the new bytes are read, so the close
+// waits for the reads due by then and looks again.
+function closeIdleOnlyWhenIdle(server) {
+  server.on('timeout', (socket) => {
+    const read = socket.bytesRead;
+    setImmediate(() => {
+      if (!socket.destroyed && socket.bytesRead === read) socket.destroy();
+    });
+  });
+}
+
 function listen(server, port) {
   return new Promise((resolve, reject) => {
     server.once('error', reject);
@@ -41,7 +55,7 @@ function listen(server, port) {
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers, step = () => {},
+  scanWorkers, keepAliveTimeoutMs, step = () => {},
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({ seedFile, dataFile, photoBytesCap, seedEndsYesterday });
@@ -49,6 +63,8 @@ export async function startServer({
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 
   const server = http.createServer();
+  if (keepAliveTimeoutMs !== undefined) server.keepAliveTimeout = keepAliveTimeoutMs;
+  closeIdleOnlyWhenIdle(server);
   await listen(server, port);
   const actualPort = server.address().port;
   const origin = `http://127.0.0.1:${actualPort}`;

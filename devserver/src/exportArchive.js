@@ -1,9 +1,10 @@
 // What a data export holds: a CSV file or a workbook per group (with the photos of its events
 // when asked), or a one-group package, zipped and AES-256 encrypted when a password is given.
-// Pure code, run in the workers (fileWorker.js), which read the photo files themselves; the route
-// only chooses the events and names the photos. The password reaches nothing but the zip writer.
+// Pure code, run in the workers (fileWorker.js), which read the photo files themselves and put
+// the rows in order; the route only chooses the events and names the photos. The password
+// reaches nothing but the zip writer.
 import { readFile } from 'node:fs/promises';
-import { packRecordsSoon, unpackRecords } from './packing.js';
+import { byDayAndMade, packRecordsSoon, unpackRecords } from './packing.js';
 
 // The writers are loaded by a worker's first export, never by the main thread, whose start-up
 // they would slow by some hundred module files (the route only packs the events from here).
@@ -16,10 +17,11 @@ const loadWriters = () => (writers ??= Promise.all([
 }));
 
 export const COLUMNS = ['day', 'subject', 'amount', 'currency', 'account', 'tags', 'notes', 'hidden', 'member'];
-// What a row needs of an event, and a package of every event whole (the fields beyond these as stored).
+// What a row needs of an event (with its time made, for the rows' order), and a package of every
+// event whole (the fields beyond these as stored).
 const ROW_FIELDS = {
-  forDate: 'text', subject: 'text', amount: 'number', transactionAccountId: 'text', tags: 'texts', notes: 'text', isHidden: 'flag',
-  userId: 'text',
+  forDate: 'text', createdOn: 'unique', subject: 'text', amount: 'number', transactionAccountId: 'text', tags: 'texts', notes: 'text',
+  isHidden: 'flag', userId: 'text',
 };
 const EVENT_FIELDS = {
   id: 'unique', userId: 'text', groupId: 'text', transactionAccountId: 'text', forDate: 'text', createdOn: 'unique', subject: 'text',
@@ -30,13 +32,11 @@ const EVENT_FIELDS = {
 const FORMULA_START = /^[=+\-@\t\r]/;
 const csvText = (value) => (FORMULA_START.test(value) ? `'${value}` : value);
 
-// The events of one group as they cross to a worker: whole and as stored for a package, else what
-// the rows need, by day and then as made (wire days and times compare as plain text). Packed a
-// slice at a time, letting other requests in between.
+// The events of one group as they cross to a worker, in the order they are stored: whole and as
+// stored for a package, else what the rows need (the worker puts them in order). Packed a slice
+// at a time, letting other requests in between.
 export function packExportEvents(events, format) {
-  if (format === 'kvpk') return packRecordsSoon(events, EVENT_FIELDS, { rest: true });
-  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-  return packRecordsSoon([...events].sort((a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn)), ROW_FIELDS);
+  return format === 'kvpk' ? packRecordsSoon(events, EVENT_FIELDS, { rest: true }) : packRecordsSoon(events, ROW_FIELDS);
 }
 
 // The bytes of a photo named by the route: its file (an empty photo when the file is gone), or
@@ -99,7 +99,7 @@ export async function makeArchive({ format, password, groups }) {
       entries.push({ name: 'group.json', bytes: Buffer.from(JSON.stringify(await packageOf(group, events), null, 2)) });
       continue;
     }
-    const rows = rowsOf(events, group);
+    const rows = rowsOf(events.sort(byDayAndMade), group);
     const { stringify } = await loadWriters();
     if (format === 'csv') entries.push({ name: `${group.base}.csv`, bytes: Buffer.from(stringify(rows, { header: true, columns: COLUMNS, cast: { string: csvText } })) });
     else entries.push({ name: `${group.base}.xlsx`, bytes: await workbook(rows) });

@@ -16,19 +16,20 @@ export const MAX_FILES_PER_MEMBER = 3;
 export class TooManyFiles extends Error {}
 
 export class FileMaker {
-  constructor({ workers = FILE_WORKERS } = {}) {
-    this.pool = new WorkerPool(SCRIPT, { workers, closedText: 'the file maker is closed', stoppedText: 'the file worker stopped' });
+  constructor({ workers = FILE_WORKERS, script = SCRIPT } = {}) {
+    this.pool = new WorkerPool(script, { workers, closedText: 'the file maker is closed', stoppedText: 'the file worker stopped' });
     this.owners = new Map(); // member -> files waiting or being made
   }
 
-  // What `make()` gives, made as one of `owner`'s files: refused at once with TooManyFiles when
-  // the owner has MAX_FILES_PER_MEMBER already, counted until it settles.
+  // What `make(files)` gives, made as one of `owner`'s files: refused at once with TooManyFiles
+  // when the owner has MAX_FILES_PER_MEMBER already, counted until it settles. `files` makes
+  // reports and archives (as `report` and `archive` below) in the owner's turn at the workers.
   async forMember(owner, make) {
     const held = this.owners.get(owner) ?? 0;
     if (held >= MAX_FILES_PER_MEMBER) throw new TooManyFiles('too many reports and exports of this member at once');
     this.owners.set(owner, held + 1);
     try {
-      return await make();
+      return await make({ report: (kind, input) => this.report(kind, input, owner), archive: (input) => this.archive(input, owner) });
     } finally {
       const left = this.owners.get(owner) - 1;
       if (left > 0) this.owners.set(owner, left); else this.owners.delete(owner);
@@ -36,20 +37,22 @@ export class FileMaker {
   }
 
   // The bytes of the report `kind` (a key of pdfReports.js's REPORTS) for `input`, whose `events`
-  // are packed (packEvents); they are handed to the worker, not copied.
-  report(kind, input) {
-    return this.make({ kind, input }, packedBuffers(input.events));
+  // are packed (packEvents); they are handed to the worker, not copied. The job takes `owner`'s
+  // turn at the workers.
+  report(kind, input, owner) {
+    return this.make(owner, { kind, input }, packedBuffers(input.events));
   }
 
   // The bytes of the export archive for `input` (exportArchive.js's makeArchive), whose groups'
   // events are packed (packExportEvents) and handed over.
-  archive(input) {
-    return this.make({ kind: 'archive', input }, input.groups.flatMap((g) => packedBuffers(g.events)));
+  archive(input, owner) {
+    return this.make(owner, { kind: 'archive', input }, input.groups.flatMap((g) => packedBuffers(g.events)));
   }
 
-  make(message, transfer) {
+  make(owner, message, transfer) {
     return new Promise((resolve, reject) => {
       this.pool.add({
+        owner,
         message,
         transfer,
         // A file the worker could not make leaves the worker fit for the next one.

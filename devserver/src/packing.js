@@ -105,17 +105,38 @@ export function packRecords(records, fields, { rest = false } = {}) {
   return packer.done();
 }
 
-// The same, a slice of records at a time with the event loop let go between slices, so that
-// packing a hundred thousand records holds up no other request for long. A record changed
-// meanwhile is packed as it is when its slice comes.
+// Lets the event loop go once: the requests and answers that came meanwhile are taken first.
+const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
+
+// The records that pass `keep`, in their order, looked at a slice at a time with the event loop
+// let go between slices: choosing among a hundred thousand events holds up no other request
+// for long.
+export async function chooseSoon(records, keep, { slice = 20_000 } = {}) {
+  const chosen = [];
+  for (let from = 0; from < records.length; from += slice) {
+    if (from) await letOthersIn();
+    const to = Math.min(records.length, from + slice);
+    for (let i = from; i < to; i += 1) if (keep(records[i])) chosen.push(records[i]);
+  }
+  return chosen;
+}
+
+// What packRecords gives, packed a slice of records at a time with the event loop let go between
+// slices, so that packing a hundred thousand records holds up no other request for long. A
+// record changed meanwhile is packed as it is when its slice comes.
 export async function packRecordsSoon(records, fields, { rest = false, slice = 5000 } = {}) {
   const packer = new Packer(records.length, fields, rest);
   for (let from = 0; from < records.length; from += slice) {
-    if (from) await new Promise((resolve) => { setImmediate(resolve); });
+    if (from) await letOthersIn();
     packer.add(records, from, Math.min(records.length, from + slice));
   }
   return packer.done();
 }
+
+// The order of events in reports and exports: by day and then as made (wire days and times
+// compare as plain text).
+const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+export const byDayAndMade = (a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn);
 
 // The buffers a packed table may hand over instead of copying.
 export const packedBuffers = (packed) => [...Object.values(packed.columns), ...Object.values(packed.lists)]

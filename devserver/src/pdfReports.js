@@ -2,15 +2,18 @@
 // member), their totals in the reader's base currency and the lines drawn for them. Pure code,
 // run in the workers (fileWorker.js); the routes only choose the events.
 import { Formats } from './reportFormats.js';
-import { packRecords, unpackRecords } from './packing.js';
+import { byDayAndMade, packRecordsSoon, unpackRecords } from './packing.js';
 import { tagShare } from './reporting.js';
 
-// The fields of an event that the reports read, as they cross to a worker (packing.js).
+// The fields of an event that the reports read (with its time made, for their order), as they
+// cross to a worker (packing.js): packed a slice at a time on the main thread, put by day and
+// then as made in the worker.
 const REPORT_FIELDS = {
-  forDate: 'text', subject: 'text', transactionAccountId: 'text', userId: 'text', amount: 'number', isHidden: 'flag', tags: 'texts',
+  forDate: 'text', createdOn: 'unique', subject: 'text', transactionAccountId: 'text', userId: 'text', amount: 'number', isHidden: 'flag',
+  tags: 'texts',
 };
-export const packEvents = (events) => packRecords(events, REPORT_FIELDS);
-export const unpackEvents = unpackRecords;
+export const packEvents = (events) => packRecordsSoon(events, REPORT_FIELDS);
+export const unpackEvents = (packed) => unpackRecords(packed).sort(byDayAndMade);
 
 // The events under each of their keys, in one pass: keys in the order they first appear, each
 // key's events in the events' order; an event that names a key twice is listed under it once.

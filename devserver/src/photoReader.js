@@ -39,7 +39,7 @@ export class PhotoReader {
     if (held >= MAX_READINGS_PER_MEMBER) return Promise.reject(new TooManyReadings('too many readings of this member at once'));
     if (owner !== undefined) this.owners.set(owner, held + 1);
     return new Promise((resolve, reject) => {
-      const job = { message: { photos, known, tolerance }, worker: undefined };
+      const job = { owner, message: { photos, known, tolerance }, worker: undefined };
       job.settle = (settle, value) => {
         clearTimeout(job.timer);
         if (owner !== undefined) {

@@ -1,6 +1,11 @@
-// A few worker threads running one job each at a time; jobs wait in line for a free worker. A
-// worker is kept for the next job only after an answer: one that failed, exited or was stopped
-// is ended, and a fresh one takes its place when a job needs it.
+// A few worker threads running one job each at a time; jobs wait for a free worker. A worker is
+// kept for the next job only after an answer: one that failed, exited or was stopped is ended,
+// and a fresh one takes its place when a job needs it.
+//
+// Each job has an owner (a member; jobs of no one are one owner too), and each owner a line of
+// its own: a free worker takes the first job of the owner with the fewest jobs running, among
+// equals the one served longest ago. One member's burst therefore keeps another member's job
+// waiting for at most one running job, not for the whole burst.
 import { Worker } from 'node:worker_threads';
 
 export class WorkerPool {
@@ -13,12 +18,13 @@ export class WorkerPool {
     this.stoppedText = stoppedText;
     this.idle = [];
     this.busy = new Set();
-    this.queue = [];
+    this.lines = new Map(); // owner -> its waiting jobs in the order they came; owners in turn
+    this.running = new Map(); // owner -> how many of its jobs are running
     this.closed = false;
   }
 
-  // Queues `job`, started at once if a worker is free. A job is { message, transfer, answer,
-  // resolve, reject }: `message` is posted to its worker (handing over the `transfer` list),
+  // Queues `job`, started at once if a worker is free. A job is { owner, message, transfer,
+  // answer, resolve, reject }: `owner` (optional) is whose turn it takes, `message` is posted to its worker (handing over the `transfer` list),
   // `answer` (optional) turns the worker's reply into the job's value and throws for a failure
   // the worker survived, and exactly one of resolve and reject is called. Once it runs,
   // `job.worker` is its worker and `job.stop(err)` ends it, with the worker, rejecting with `err`.
@@ -27,22 +33,37 @@ export class WorkerPool {
       job.reject(new Error(this.closedText));
       return;
     }
-    this.queue.push(job);
+    const line = this.lines.get(job.owner);
+    if (line) line.push(job); else this.lines.set(job.owner, [job]);
     this.next();
   }
 
-  // Takes `job` out of the line; false when it is not waiting there (it has a worker already).
+  // Takes `job` out of its line; false when it is not waiting there (it has a worker already).
   withdraw(job) {
-    const at = this.queue.indexOf(job);
+    const line = this.lines.get(job.owner);
+    const at = line ? line.indexOf(job) : -1;
     if (at < 0) return false;
-    this.queue.splice(at, 1);
+    line.splice(at, 1);
+    if (!line.length) this.lines.delete(job.owner);
     return true;
   }
 
+  // The next job to run (see the top); its owner goes to the back of the turn.
+  take() {
+    const running = (owner) => this.running.get(owner) ?? 0;
+    let chosen;
+    for (const [owner, line] of this.lines) if (!chosen || running(owner) < running(chosen[0])) chosen = [owner, line];
+    const [owner, line] = chosen;
+    this.lines.delete(owner);
+    const job = line.shift();
+    if (line.length) this.lines.set(owner, line);
+    return job;
+  }
+
   next() {
-    while (this.queue.length && (this.idle.length || this.busy.size < this.workers)) {
+    while (this.lines.size && (this.idle.length || this.busy.size < this.workers)) {
       const worker = this.idle.pop() ?? this.spawn();
-      this.run(worker, this.queue.shift());
+      this.run(worker, this.take());
     }
   }
 
@@ -54,12 +75,18 @@ export class WorkerPool {
 
   run(worker, job) {
     this.busy.add(worker);
+    this.running.set(job.owner, (this.running.get(job.owner) ?? 0) + 1);
     job.worker = worker;
+    let finished = false;
     const finish = (settle, value, healthy) => {
+      if (finished) return;
+      finished = true;
       worker.off('message', onMessage);
       worker.off('error', onError);
       worker.off('exit', onExit);
       this.busy.delete(worker);
+      const left = this.running.get(job.owner) - 1;
+      if (left > 0) this.running.set(job.owner, left); else this.running.delete(job.owner);
       if (healthy && !this.closed) this.idle.push(worker);
       else worker.terminate().catch(() => {});
       settle(value);
@@ -86,7 +113,9 @@ export class WorkerPool {
 
   async close() {
     this.closed = true;
-    for (const job of this.queue.splice(0)) job.reject(new Error(this.closedText));
+    const waiting = [...this.lines.values()].flat();
+    this.lines.clear();
+    for (const job of waiting) job.reject(new Error(this.closedText));
     const all = [...this.idle, ...this.busy];
     this.idle = [];
     await Promise.all(all.map((w) => w.terminate().catch(() => {})));

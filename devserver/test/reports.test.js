@@ -13,6 +13,7 @@ import {
 import { assertListError, assertObjectError } from './records.js';
 import PDFDocument from 'pdfkit';
 import { REPORTS, packEvents, unpackEvents } from '../src/pdfReports.js';
+import { makeArchive, packExportEvents } from '../src/exportArchive.js';
 import { TOO_MANY_FILES } from '../src/api.js';
 import { MAX_FILES_PER_MEMBER } from '../src/fileMaker.js';
 import { baseline } from './jpegs.js';
@@ -114,13 +115,13 @@ describe('PDF reports are made in workers', () => {
     assert.equal(drawnHere, 0);
   });
 
-  test('each report touches an event a bounded number of times, however many days, tags, weeks, accounts and members', () => {
+  test('each report touches an event a bounded number of times, however many days, tags, weeks, accounts and members', async () => {
     // Two events a day, a tag for every four events (most carry two), an account and a member for
     // every eight: grouping by filtering the events once per key would touch each event
     // hundreds of times here.
     const n = 4000;
     const from = '2020-01-01';
-    const events = unpackEvents(packEvents(Array.from({ length: n }, (_, i) => ({
+    const events = unpackEvents(await packEvents(Array.from({ length: n }, (_, i) => ({
       forDate: dayText(dayNumber(from) + Math.floor(i / 2)), subject: `Event ${i}`, transactionAccountId: `a${i % (n / 8)}`,
       userId: `u${i % (n / 8)}`, amount: i % 3 ? -(i + 1) : i + 1, isHidden: i % 5 === 0,
       tags: i % 7 ? [`t${i % (n / 4)}`, `t${(i + 1) % (n / 4)}`] : [],
@@ -150,6 +151,28 @@ describe('PDF reports are made in workers', () => {
       assert.ok(touches <= 40 * n, `${kind}: ${(touches / n).toFixed(1)} touches an event`);
     }
   });
+});
+
+test('events stored in any order reach a report and an export by day and then as made', async () => {
+  const made = (forDate, createdOn, subject) => ({
+    forDate, createdOn, subject, amount: -1, transactionAccountId: 'a', userId: 'u', tags: [], notes: '', isHidden: false,
+  });
+  const stored = [
+    made('2026-03-02', '2026-03-02T09:00:00Z', 'fourth'), made('2026-03-01', '2026-03-05T12:00:00Z', 'second'),
+    made('2026-03-02', '2026-03-01T08:00:00Z', 'third'), made('2026-03-01', '2026-03-01T12:00:00Z', 'first'),
+  ];
+  const order = ['first', 'second', 'third', 'fourth'];
+  assert.deepEqual(unpackEvents(await packEvents(stored)).map((e) => e.subject), order, 'report');
+  const archive = await makeArchive({
+    format: 'csv',
+    groups: [{
+      events: await packExportEvents(stored, 'csv'), base: 'g', accounts: new Map(), tagNames: new Map(), memberNames: new Map(), photos: [],
+    }],
+  });
+  const zip = await entries(archive);
+  const rows = parse(await zip.out['g.csv'].text(), { columns: true });
+  await zip.close();
+  assert.deepEqual(rows.map((row) => row.subject), order, 'export');
 });
 
 describe('data export', () => {

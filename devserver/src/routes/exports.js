@@ -6,6 +6,7 @@
 import { badRequest, forbidden } from '../http.js';
 import { Check } from '../check.js';
 import { packExportEvents } from '../exportArchive.js';
+import { chooseSoon } from '../packing.js';
 import { visibleTo } from '../rules.js';
 
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
@@ -15,26 +16,25 @@ const extensionOf = (contentType) => (contentType.split('/')[1] || 'bin').replac
 
 export default function register(route, h) {
   const {
-    s, store, attachmentsOfAll, accountsOf, currencyOf, fileFor, fileMaker, tagsOf,
+    s, store, attachmentsOfAll, accountsOf, currencyOf, fileFor, tagsOf,
   } = h;
 
   const myGroups = (ctx) => s.memberships.filter((m) => m.userId === ctx.me.id && store.group(m.groupId));
 
   // The events of these groups that the user may see (with includeHidden its own hidden ones
-  // among them), in one pass: a map from group id to its events, in the order they are stored.
-  function exported(ctx, groupIds, includeHidden) {
+  // among them), chosen a slice at a time: a map from group id to its events, in the order they
+  // are stored.
+  async function exported(ctx, groupIds, includeHidden) {
     const byGroup = new Map(groupIds.map((id) => [id, []]));
     const seen = visibleTo(ctx.me.id);
-    for (const e of s.events) {
-      const list = byGroup.get(e.groupId);
-      if (list && seen(e) && (includeHidden || !e.isHidden)) list.push(e);
-    }
+    const chosen = await chooseSoon(s.events, (e) => byGroup.has(e.groupId) && seen(e) && (includeHidden || !e.isHidden));
+    for (const e of chosen) byGroup.get(e.groupId).push(e);
     return byGroup;
   }
 
-  route('GET', '/users/me/export/groups', (ctx) => {
+  route('GET', '/users/me/export/groups', async (ctx) => {
     const mine = myGroups(ctx);
-    const counts = exported(ctx, mine.map((m) => m.groupId), true);
+    const counts = await exported(ctx, mine.map((m) => m.groupId), true);
     return mine.map((m) => {
       const group = store.group(m.groupId);
       return { id: group.id, name: group.name, role: m.role, canExport: m.role !== 'observer', events: counts.get(group.id).length };
@@ -93,11 +93,11 @@ export default function register(route, h) {
     }
     if (groupIds.some((id) => mine.get(id).role === 'observer')) throw forbidden('Export is a contributor privilege — you are an observer in one of these groups.');
 
-    return fileFor(ctx, async () => {
-      const events = exported(ctx, groupIds, includeHidden);
+    return fileFor(ctx, async (files) => {
+      const events = await exported(ctx, groupIds, includeHidden);
       const groups = [];
       for (const groupId of groupIds) groups.push(await groupInput(groupId, events.get(groupId), format, includeAttachments));
-      const bytes = await fileMaker.archive({ format, password: password || undefined, groups });
+      const bytes = await files.archive({ format, password: password || undefined, groups });
       ctx.res.writeHead(200, { 'content-type': format === 'kvpk' ? 'application/octet-stream' : 'application/zip', 'content-length': bytes.length });
       ctx.res.end(bytes);
       return ctx.answered;

@@ -4,11 +4,13 @@
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
 import { reportLocale } from '../reportFormats.js';
+import { chooseSoon } from '../packing.js';
 import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
+import { visibleTo } from '../rules.js';
 
 export default function register(route, h) {
-  const { s, accountsOf, currencyOf, eventsSeenBy, fileFor, fileMaker, inGroup, member, store, tagsOf } = h;
+  const { s, accountsOf, currencyOf, fileFor, inGroup, member, store, tagsOf } = h;
 
   // The range, the hidden switch, the locale and the account filter, checked; failures listed.
   function reportQuery(ctx, groupId, { accountKey }) {
@@ -27,26 +29,25 @@ export default function register(route, h) {
     return { from, to, includeHidden: hidden === 'true', accountIds, locale: reportLocale(q.get('locale')) };
   }
 
-  // The range's events that the reader may see, by day and then as made; hidden ones (the
-  // reader's own) only when asked. Wire days and times compare as plain text.
-  function eventsIn(ctx, groupId, { from, to, includeHidden, accountIds }) {
-    const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-    return eventsSeenBy(ctx.me.id, groupId)
-      .filter((e) => e.forDate >= from && e.forDate <= to && (includeHidden || !e.isHidden))
-      .filter((e) => !accountIds.length || accountIds.includes(e.transactionAccountId))
-      .sort((a, b) => order(a.forDate, b.forDate) || order(a.createdOn, b.createdOn));
+  // The range's events that the reader may see and `alsoKeep` keeps, in the order they are stored
+  // (the worker puts them by day and then as made); hidden ones (the reader's own) only when
+  // asked. Chosen a slice at a time, letting other requests in between.
+  function eventsIn(ctx, groupId, { from, to, includeHidden, accountIds }, alsoKeep = () => true) {
+    const seen = visibleTo(ctx.me.id);
+    return chooseSoon(s.events, (e) => e.groupId === groupId && e.forDate >= from && e.forDate <= to && (includeHidden || !e.isHidden)
+      && (!accountIds.length || accountIds.includes(e.transactionAccountId)) && seen(e) && alsoKeep(e));
   }
 
   // What every report needs besides its events: the reader's base currency, the group's accounts
   // (name and currency code) and the service's rates (the first one given for each code).
-  function reportInput(ctx, groupId, q, title, events) {
+  async function reportInput(ctx, groupId, q, title, events) {
     const rates = new Map();
     for (const r of s.rates.rates) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
     const accounts = new Map();
     for (const a of accountsOf(groupId)) if (!accounts.has(a.id)) accounts.set(a.id, { name: a.name, code: currencyOf(a)?.code });
     return {
       title, locale: q.locale, from: q.from, to: q.to, base: s.preferences[ctx.me.id]?.baseCurrency || 'USD', accounts, rates,
-      events: packEvents(events),
+      events: await packEvents(events),
     };
   }
 
@@ -55,8 +56,8 @@ export default function register(route, h) {
 
   // The report `kind` over what `inputOf()` gives, chosen only once the member may have another file made.
   function sendPdf(ctx, kind, inputOf) {
-    return fileFor(ctx, async () => {
-      const bytes = await fileMaker.report(kind, inputOf());
+    return fileFor(ctx, async (files) => {
+      const bytes = await files.report(kind, await inputOf());
       ctx.res.writeHead(200, { 'content-type': 'application/pdf', 'content-length': bytes.length });
       ctx.res.end(bytes);
       return ctx.answered;
@@ -67,15 +68,15 @@ export default function register(route, h) {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    return sendPdf(ctx, 'events', () => reportInput(ctx, p.groupId, q, `Events report — ${group.name}`, eventsIn(ctx, p.groupId, q)));
+    return sendPdf(ctx, 'events', async () => reportInput(ctx, p.groupId, q, `Events report — ${group.name}`, await eventsIn(ctx, p.groupId, q)));
   });
 
   route('GET', '/groups/:groupId/reporting/insights/pdf', (ctx, p) => {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    return sendPdf(ctx, 'insights', () => {
-      const input = reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, eventsIn(ctx, p.groupId, q));
+    return sendPdf(ctx, 'insights', async () => {
+      const input = await reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, await eventsIn(ctx, p.groupId, q));
       input.tagNames = new Map();
       for (const t of tagsOf(p.groupId)) if (!input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
       return input;
@@ -88,9 +89,9 @@ export default function register(route, h) {
     if (!tag) throw notFound('No such tag.');
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountIds' });
     const group = store.group(p.groupId);
-    return sendPdf(ctx, 'tag', () => {
-      const events = eventsIn(ctx, p.groupId, q).filter((e) => e.tags.includes(tag.id));
-      const input = reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
+    return sendPdf(ctx, 'tag', async () => {
+      const events = await eventsIn(ctx, p.groupId, q, (e) => e.tags.includes(tag.id));
+      const input = await reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
       input.tagName = tag.name;
       input.days = dayNumber(q.to) - dayNumber(q.from) + 1;
       input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, userName(id)]));
