@@ -1,35 +1,55 @@
-// Another member makes 5,000 tags in a burst: the hub tells this app of each
-// one. The app's own session, launch gate and main window (showing the events
-// or the charts section) run against a canned service on a thread of its own,
-// whose tag list grows with every notice. The notices arrive ten every 10 ms
-// through the realtime dispatcher, as the hub socket hands them over.
+// Another member's burst of changes, told to this app notice by notice:
+//  - 5,000 tags made one after another (a tag notice each);
+//  - a receipt of 4,500 events committed at once (the hub sends, per event, its
+//    change notice and then its notification notice).
+// The app is wired as src/main.cpp and AppScenes wire it (session and its
+// hooks, notifications store and notifier, the shared realtime dispatcher
+// fetching events through the API client, the main window with its launch
+// gate), against a canned service on a thread of its own whose tags, events
+// and notifications grow with every notice. Only what stands for the desktop
+// is replaced: the keychain, the browser and the banner centre. The notices
+// arrive ten every 10 ms at the shared dispatcher, as the hub socket hands
+// them over.
 //
 // Each run is a fresh process; it reports the GUI thread's longest busy
 // stretch (the longest gap between ticks of a 1 ms timer, from the first
-// notice until the app has settled: no request for 2 s and the last tag
-// loaded), the resident memory then and its peak, how long it took to settle
-// and how many times the group's tags were fetched.
-// PENNAFOR_BENCH_TAG_NOTICES sets another number of notices.
+// notice until the app has settled: no request for 5 s and everything
+// loaded), the resident memory then and its peak, how long it took to settle,
+// and how many times the group's tags, single events and the notifications'
+// count and first page were fetched.
+// PENNAFOR_BENCH_TAG_NOTICES and PENNAFOR_BENCH_EVENT_NOTICES set other numbers.
 
 #include "GuiBench.h"
+#include "core/PluralForms.h"
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
+#include "core/attachments/AttachmentImages.h"
+#include "core/attachments/ImageDecodeLimit.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/auth/WebAuthSession.h"
 #include "core/events/SessionFeedAdapter.h"
+#include "core/maps/MapTiles.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TransferEditorView.h"
+#include "features/Events/EventsSheets.h"
+#include "features/Events/InspectorSheets.h"
+#include "features/Notifications/NotificationsService.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/SystemNotifier.h"
+#include "shell/AppScenes.h"
 #include "shell/LaunchGate.h"
+#include "shell/MainWindow.h"
 #include "shell/SessionBridge.h"
+#include "shell/SessionTagIcons.h"
 #include "support/CannedTokens.h"
 #include "support/Navigator.h"
-#include "support/SearchModel.h"
-#include "support/ShellEnvironment.h"
-#include "support/ShellNotifications.h"
+#include "support/UserNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +60,8 @@
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -52,14 +74,22 @@ namespace {
 
 constexpr int kNoticesPerFrame = 10;
 constexpr int kFrameMs = 10;
-constexpr int kQuietMs = 2000;
+// Longer than the dispatcher waits for a storm to end before its resync.
+constexpr int kQuietMs = 5000;
 constexpr qint64 kLimitMs = 900'000;
+constexpr int kBaseTags = 20;
+constexpr int kBaseEvents = 200;
+constexpr int kNotificationsPage = 30;
 
-int noticeCount()
+/// What the other member does.
+enum class Burst { Tags, Events };
+
+int noticeCount(Burst burst)
 {
     bool ok = false;
-    const int count = qEnvironmentVariableIntValue("PENNAFOR_BENCH_TAG_NOTICES", &ok);
-    return ok && count > 0 ? count : 5000;
+    const int count = qEnvironmentVariableIntValue(
+        burst == Burst::Tags ? "PENNAFOR_BENCH_TAG_NOTICES" : "PENNAFOR_BENCH_EVENT_NOTICES", &ok);
+    return ok && count > 0 ? count : (burst == Burst::Tags ? 5000 : 4500);
 }
 
 testing::CannedReply json(const QByteArray& body, int status = 200)
@@ -87,9 +117,36 @@ QByteArray eventsJson(int count)
     return out + "]";
 }
 
+/// One of the receipt's events, as "GET /transactions/{id}" gives it.
+QByteArray receiptEventJson(const QByteArray& id)
+{
+    return R"({"id":")" + id
+        + R"(","user":{"id":"u2"},"group":{"id":"g1"},"transactionAccount":{"id":"a1"},)"
+          R"("forDate":"2026-03-10","createdOn":"2026-03-10T12:00:00Z","subject":"Receipt line )"
+        + id + R"(","amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Tag 1"}],"isHidden":false,"receiptScanId":"s1"})";
+}
+
+/// The notifications' first page: the newest of `count`, one per receipt event.
+QByteArray notificationsJson(int count, int pageIndex)
+{
+    QByteArray out = "[";
+    const int first = count - 1 - pageIndex * kNotificationsPage;
+    for (int k = first; k >= 0 && k > first - kNotificationsPage; --k) {
+        out += (k != first ? "," : "")
+            + QStringLiteral(R"({"id":"n%1","userId":"u1","groupId":"g1","actorUserId":"u2","action":100,)"
+                             R"("subjectEntityId":"r%1","payload":"{\"actorName\":\"Ben\",\"subject\":\"Receipt line r%1\",)"
+                             R"(\"amount\":-3.5,\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"}",)"
+                             R"("isDismissed":false,"seen":false,"createdOn":"2026-03-10T12:00:00.000Z"})")
+                  .arg(k)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
 /// The canned service, on a thread of its own so that answering does not
 /// count as the app's work. Tags "t0" … "t<n-1>" exist, n growing as the
-/// other member makes them.
+/// other member makes them; so do the receipt's events "r0" … and their
+/// notifications.
 class CannedService : public QThread {
 public:
     explicit CannedService(int baseTags)
@@ -110,7 +167,6 @@ public:
                      R"({"id":"m2","userId":"u2","groupId":"g1","role":"contributor","addedOn":"x",)"
                      R"("user":{"id":"u2","name":"Ben","email":"ben@example.com"}}])") },
             { "GET /invitations/pending", json("[]") },
-            { "GET /groups/g1/transactions/count", json("200") },
             { "GET /groups/g1/transactions/paged", json(R"({"page":0,"size":50,"items":)" + eventsJson(50) + "}") },
         };
     }
@@ -129,7 +185,12 @@ public:
     }
 
     std::atomic<int> tagCount;
+    /// The receipt's events made so far; each has its notification.
+    std::atomic<int> receiptEvents { 0 };
     std::atomic<int> tagLoads { 0 };
+    std::atomic<int> eventLoads { 0 };
+    std::atomic<int> countLoads { 0 };
+    std::atomic<int> pageLoads { 0 };
     std::atomic<int> served { 0 };
     std::atomic<qint64> lastServedMs { 0 };
     QElapsedTimer clock;
@@ -153,6 +214,21 @@ private:
         if (key == "GET /groups/g1/tags") {
             ++tagLoads;
             return json(tagsJson(tagCount));
+        }
+        if (key == "GET /groups/g1/transactions/count")
+            return json(QByteArray::number(kBaseEvents + receiptEvents));
+        if (key.startsWith("GET /transactions/r")) {
+            ++eventLoads;
+            return json(receiptEventJson(key.mid(int(qstrlen("GET /transactions/")))));
+        }
+        if (key == "GET /notifications/count") {
+            ++countLoads;
+            return json(R"({"count":)" + QByteArray::number(int(receiptEvents)) + "}");
+        }
+        if (key == "GET /notifications/paged") {
+            ++pageLoads;
+            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+            return json(notificationsJson(receiptEvents, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
         }
         if (key.contains("/reporting/events/grouped"))
             return json(R"({"totalCount":0,"items":[]})");
@@ -187,6 +263,17 @@ public:
     bool open(const QUrl&) override { return false; }
 };
 
+/// The desktop's banner service: takes every banner and shows none.
+class QuietCenter : public UserNotificationCenterClient {
+public:
+    QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
+    QCoro::Task<> requestAuthorization() override { co_return; }
+    QCoro::Task<> add(SystemNotificationRequest) override { co_return; }
+    QCoro::Task<QList<DeliveredNotification>> delivered() override { co_return QList<DeliveredNotification> {}; }
+    void removeDelivered(const QStringList&) override { }
+    void removeAllDelivered() override { }
+};
+
 /// Runs the event loop until `done` holds or `limitMs` has passed.
 bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
 {
@@ -208,14 +295,15 @@ bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
 }
 
 /// One burst in a fresh process; prints its figures as "name value" lines.
-int burst(AppSection section)
+int burst(AppSection section, Burst kind)
 {
+    // As src/main.cpp starts the app, less what stands for the desktop.
+    ImageDecodeLimit::install();
+    installPluralForms();
     initDesignResources();
-    BrandFonts::registerFonts();
     QSettings().clear();
     QSettings().setValue("pennafor2.lastGroupID", "g1");
-    constexpr int kBaseTags = 20;
-    const int notices = noticeCount();
+    const int notices = noticeCount(kind);
 
     CannedService service(kBaseTags);
     service.clock.start();
@@ -225,31 +313,60 @@ int burst(AppSection section)
     MemoryKeychainStore keychain;
     Keychain::setStore(&keychain);
     testing::storeUnexpiredTokens();
-    APIClient::shared().setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
     NoBrowser browser;
     AuthService auth(&browser);
-    InvitationsStore invitations(APIClient::shared());
-    Session session(APIClient::shared(), auth, invitations);
+    APIClient& api = APIClient::shared();
+    api.setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
+    InvitationsStore invitations(api);
+    Session session(api, auth, invitations);
+    QuietCenter bannerCenter;
+    SystemNotifier notifier(&bannerCenter, &Navigator::shared());
+    notifier.setSessionPreferences([&session] { return session.preferences(); });
+    notifier.installDelegate();
+    APINotificationsService notificationRequests(api);
+    NotificationsStore notifications(notificationRequests, &notifier);
+    session.setHooks(Session::Hooks { [&notifications] { notifications.reset(); },
+        [&notifications]() { return notifications.refreshCount(); },
+        [&notifier, &bannerCenter] {
+            notifier.setSession(nullptr);
+            bannerCenter.removeAllDelivered();
+        },
+        [] { Navigator::shared().reset(); },
+        [] {
+            AttachmentImages::shared().clear();
+            MapTileSource::shared().clear();
+        } });
+    SessionTagIcons tagIcons(session);
     SessionBridge bridge(session);
-    SessionFeedAdapter feed(session);
-    NoNotifications notifications;
-    Navigator navigator;
-    navigator.setSection(section);
-    SearchModel search;
-    ShellEnvironment env;
-    env.session = &bridge;
-    env.navigator = &navigator;
-    env.notifications = &notifications;
-    env.search = &search;
-    env.openSettings = [] {};
-    env.openWindow = [](const QString&) {};
-    env.setAppearance = [](const QString&) {};
-    env.appSession = &session;
-    env.feedSession = &feed;
 
-    LaunchGate gate(env, GateServices {});
-    gate.resize(1120, 700);
-    gate.show();
+    RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
+
+    // No hub: the notices are handed to the dispatcher below, as the socket does.
+    GateServices services;
+    services.refreshInvitations = [&invitations] { return invitations.refresh(); };
+    services.applyToInvitations = [&invitations](const DomainBroadcast& b) { invitations.apply(b); };
+    services.setNotifierSession = [&notifier](ShellSession* signedIn) { notifier.setSession(signedIn); };
+    services.registerFonts = [] { BrandFonts::registerFonts(); };
+
+    AppScenes scenes(&bridge, &notifications, services);
+    scenes.setAppSession(&session);
+    EventsSheets sheets = EventsSheets::installed();
+    sheets.eventEditor
+        = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
+              QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
+    sheets.transferEditor = [&session](const TransferEditorTarget& target, std::optional<EventDTO> counterpart,
+                                std::function<void()> onSaved, QWidget* parent) -> QDialog* {
+        return new TransferEditorView(session, target, std::move(counterpart), std::move(onSaved), parent);
+    };
+    installInspectorAndCalendar(sheets, session, &Navigator::shared());
+    EventsSheets::install(std::move(sheets));
+    SessionFeedAdapter feedSession(session);
+    scenes.setFeedSession(&feedSession);
+    Navigator::shared().setSection(section);
+    scenes.openWindow(QStringLiteral("main"));
+    LaunchGate& gate = *scenes.mainWindow()->gate();
+
     const bool signedIn = waitUntil(
         [&] {
             return gate.screen() == LaunchGate::Screen::Root && session.tags().size() == kBaseTags
@@ -261,9 +378,12 @@ int burst(AppSection section)
         return 1;
     }
 
-    RealtimeDispatcher dispatcher;
     const QString change = QStringLiteral("change");
-    const int loadsBefore = service.tagLoads;
+    const QString notification = QStringLiteral("notification");
+    const int tagLoadsBefore = service.tagLoads;
+    const int countLoadsBefore = service.countLoads;
+    const int pageLoadsBefore = service.pageLoads;
+    const int servedBefore = service.served;
 
     QElapsedTimer clock;
     clock.start();
@@ -282,22 +402,31 @@ int burst(AppSection section)
     frames.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frames, &QTimer::timeout, &frames, [&] {
         for (int i = 0; i < kNoticesPerFrame && sent < notices; ++i, ++sent) {
-            // The tag exists before its notice goes out.
-            service.tagCount = kBaseTags + sent + 1;
-            const std::string tag = QStringLiteral("t%1").arg(kBaseTags + sent).toStdString();
-            dispatcher.dispatch(change,
-                Json { { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" }, { "actorUserId", "u2" } });
+            // What a notice is about exists before it goes out.
+            if (kind == Burst::Tags) {
+                service.tagCount = kBaseTags + sent + 1;
+                const std::string tag = QStringLiteral("t%1").arg(kBaseTags + sent).toStdString();
+                dispatcher.dispatch(change,
+                    Json { { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" },
+                        { "actorUserId", "u2" } });
+            } else {
+                service.receiptEvents = sent + 1;
+                const Json notice { { "action", 100 }, { "subjectEntityId", "r" + std::to_string(sent) },
+                    { "groupId", "g1" }, { "actorUserId", "u2" } };
+                dispatcher.dispatch(change, notice);
+                dispatcher.dispatch(notification, notice);
+            }
         }
         if (sent >= notices)
             frames.stop();
     });
     ticks.start(1);
     frames.start(kFrameMs);
-    const int allTags = kBaseTags + notices;
     const bool settled = waitUntil(
         [&] {
-            return sent >= notices && session.tags().size() == allTags
-                && service.clock.elapsed() - service.lastServedMs > kQuietMs;
+            const bool loaded = kind == Burst::Tags ? session.tags().size() == kBaseTags + notices
+                                                    : notifications.unseenCount() == notices;
+            return sent >= notices && loaded && service.clock.elapsed() - service.lastServedMs > kQuietMs;
         },
         kLimitMs);
     ticks.stop();
@@ -305,28 +434,34 @@ int burst(AppSection section)
     const double seconds = double(clock.elapsed() - kQuietMs) / 1000;
 
     const auto [rss, peak] = pennafor::bench::residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\ntag_loads %d\nrequests %d\n",
-        double(longest) / 1e6, rss, peak, seconds, int(service.tagLoads) - loadsBefore, int(service.served));
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\ntag_loads %d\nevent_loads %d\n"
+                "count_loads %d\npage_loads %d\nrequests %d\n",
+        double(longest) / 1e6, rss, peak, seconds, int(service.tagLoads) - tagLoadsBefore, int(service.eventLoads),
+        int(service.countLoads) - countLoadsBefore, int(service.pageLoads) - pageLoadsBefore,
+        int(service.served) - servedBefore);
     std::fflush(stdout);
     Keychain::setStore(nullptr);
     return settled ? 0 : 1;
 }
 
-int eventsSection()
+int tagsInEvents()
 {
-    return burst(AppSection::Events);
+    return burst(AppSection::Events, Burst::Tags);
 }
-int chartsSection()
+int tagsInCharts()
 {
-    return burst(AppSection::Charts);
+    return burst(AppSection::Charts, Burst::Tags);
 }
-const bool eventsChild = pennafor::bench::registerChild("tag-burst-events", &eventsSection);
-const bool chartsChild = pennafor::bench::registerChild("tag-burst-charts", &chartsSection);
+int receiptInEvents()
+{
+    return burst(AppSection::Events, Burst::Events);
+}
+const bool tagsEventsChild = pennafor::bench::registerChild("tag-burst-events", &tagsInEvents);
+const bool tagsChartsChild = pennafor::bench::registerChild("tag-burst-charts", &tagsInCharts);
+const bool receiptChild = pennafor::bench::registerChild("receipt-burst-events", &receiptInEvents);
 
-/// range(0): the section the main window shows (0: events, 1: charts).
-void BM_TagNoticeBurst(benchmark::State& state)
+void report(benchmark::State& state, const char* child, Burst kind)
 {
-    const char* child = state.range(0) == 0 ? "tag-burst-events" : "tag-burst-charts";
     QHash<QByteArray, double> sum;
     for (auto _ : state) {
         QByteArray output;
@@ -345,13 +480,19 @@ void BM_TagNoticeBurst(benchmark::State& state)
         state.SetIterationTime(run.value("seconds"));
     }
     const double n = double(state.iterations());
-    state.counters["notices"] = noticeCount();
+    state.counters["notices"] = noticeCount(kind);
     state.counters["longest_ms"] = sum.value("longest_ms");
     state.counters["rss_mb"] = sum.value("rss_mb") / n;
     state.counters["peak_mb"] = sum.value("peak_mb") / n;
     state.counters["settle_s"] = sum.value("seconds") / n;
-    state.counters["tag_loads"] = sum.value("tag_loads") / n;
-    state.counters["requests"] = sum.value("requests") / n;
+    for (const char* figure : { "tag_loads", "event_loads", "count_loads", "page_loads", "requests" })
+        state.counters[figure] = sum.value(figure) / n;
+}
+
+/// range(0): the section the main window shows (0: events, 1: charts).
+void BM_TagNoticeBurst(benchmark::State& state)
+{
+    report(state, state.range(0) == 0 ? "tag-burst-events" : "tag-burst-charts", Burst::Tags);
 }
 BENCHMARK(BM_TagNoticeBurst)
     ->ArgNames({ "charts" })
@@ -360,5 +501,12 @@ BENCHMARK(BM_TagNoticeBurst)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+/// A receipt's events, each with its notification, while the events show.
+void BM_ReceiptNoticeBurst(benchmark::State& state)
+{
+    report(state, "receipt-burst-events", Burst::Events);
+}
+BENCHMARK(BM_ReceiptNoticeBurst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
