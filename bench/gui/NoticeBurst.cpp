@@ -123,7 +123,8 @@ QByteArray receiptEventJson(const QByteArray& id)
     return R"({"id":")" + id
         + R"(","user":{"id":"u2"},"group":{"id":"g1"},"transactionAccount":{"id":"a1"},)"
           R"("forDate":"2026-03-10","createdOn":"2026-03-10T12:00:00Z","subject":"Receipt line )"
-        + id + R"(","amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Tag 1"}],"isHidden":false,"receiptScanId":"s1"})";
+        + id
+        + R"(","amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Tag 1"}],"isHidden":false,"receiptScanId":"s1"})";
 }
 
 /// The notifications' first page: the newest of `count`, one per receipt event.
@@ -133,10 +134,11 @@ QByteArray notificationsJson(int count, int pageIndex)
     const int first = count - 1 - pageIndex * kNotificationsPage;
     for (int k = first; k >= 0 && k > first - kNotificationsPage; --k) {
         out += (k != first ? "," : "")
-            + QStringLiteral(R"({"id":"n%1","userId":"u1","groupId":"g1","actorUserId":"u2","action":100,)"
-                             R"("subjectEntityId":"r%1","payload":"{\"actorName\":\"Ben\",\"subject\":\"Receipt line r%1\",)"
-                             R"(\"amount\":-3.5,\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"}",)"
-                             R"("isDismissed":false,"seen":false,"createdOn":"2026-03-10T12:00:00.000Z"})")
+            + QStringLiteral(
+                R"({"id":"n%1","userId":"u1","groupId":"g1","actorUserId":"u2","action":100,)"
+                R"("subjectEntityId":"r%1","payload":"{\"actorName\":\"Ben\",\"subject\":\"Receipt line r%1\",)"
+                R"(\"amount\":-3.5,\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"}",)"
+                R"("isDismissed":false,"seen":false,"createdOn":"2026-03-10T12:00:00.000Z"})")
                   .arg(k)
                   .toUtf8();
     }
@@ -407,8 +409,8 @@ int burst(AppSection section, Burst kind)
                 service.tagCount = kBaseTags + sent + 1;
                 const std::string tag = QStringLiteral("t%1").arg(kBaseTags + sent).toStdString();
                 dispatcher.dispatch(change,
-                    Json { { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" },
-                        { "actorUserId", "u2" } });
+                    Json {
+                        { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" }, { "actorUserId", "u2" } });
             } else {
                 service.receiptEvents = sent + 1;
                 const Json notice { { "action", 100 }, { "subjectEntityId", "r" + std::to_string(sent) },

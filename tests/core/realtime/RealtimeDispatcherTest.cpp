@@ -447,23 +447,22 @@ TEST_P(DispatcherStorms, ALastingBurstIsOneStormEndedByOneResync)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatcher, DispatcherStorms,
-    ::testing::Values(
-        StormCase { "the eleventh within 5 s is a resync, the twelfth passes", { { 0, 12, 100, 200, "T" } }, 11, 0, 0,
-            { 1000 } },
+    ::testing::Values(StormCase { "the eleventh within 5 s is a resync, the twelfth passes",
+                          { { 0, 12, 100, 200, "T" } }, 11, 0, 0, { 1000 } },
         // Twenty-one notices: the rule fires once, and the ten after it pass.
         StormCase { "a burst that ends before the rule fires again", { { 0, 21, 100, 200, "T" } }, 20, 0, 0, { 1000 } },
-        StormCase { "the rule firing again after 5 s is no storm", { { 0, 11, 100, 200, "T" }, { 6000, 12, 100, 200, "U" } },
-            21, 0, 0, { 1000, 7000 } },
+        StormCase { "the rule firing again after 5 s is no storm",
+            { { 0, 11, 100, 200, "T" }, { 6000, 12, 100, 200, "U" } }, 21, 0, 0, { 1000, 7000 } },
         // Another member makes 5,000 tags over 40 s: ten pass, the eleventh
         // is a resync, ten pass, and the rest is one storm.
         StormCase { "a long burst of tags", { { 0, 5000, 8, 200, "T" } }, 20, 0, 0, { 80, 39992 + 3000 } },
         // A receipt of 4,500 events: each created event and its notification.
-        StormCase { "a long burst of created events with their notifications",
-            { { 0, 4500, 2, 100, "E", 0, true } }, 20, 20, 4500, { 20, 8998 + 3000 } },
+        StormCase { "a long burst of created events with their notifications", { { 0, 4500, 2, 100, "E", 0, true } },
+            20, 20, 4500, { 20, 8998 + 3000 } },
         // Every other notice repeats one tag; its delivery held for the
         // window's end falls inside the storm and is left to the resync.
-        StormCase { "repeats held back before the storm are not delivered in it",
-            { { 0, 1000, 10, 201, "T", 2 } }, 20, 0, 0, { 180, 9990 + 3000 } },
+        StormCase { "repeats held back before the storm are not delivered in it", { { 0, 1000, 10, 201, "T", 2 } }, 20,
+            0, 0, { 180, 9990 + 3000 } },
         // Two late notices, each a little under the quiet interval after the last.
         StormCase { "notices within the quiet interval of one another keep one storm going",
             { { 0, 22, 10, 200, "T" }, { 2900, 1, 1, 200, "U" }, { 5800, 1, 1, 200, "V" } }, 20, 0, 0,
