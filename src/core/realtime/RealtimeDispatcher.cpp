@@ -79,6 +79,18 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
     if (!ping)
         return;
     const auto now = m_now();
+    const bool notification = kind == QLatin1String("notification");
+    // A storm whose quiet timer is late (a busy GUI thread) ends before this notice.
+    if (m_storm && now - m_storm->lastNotice >= kStormQuiet)
+        endStormIfQuiet();
+    const auto type = DomainEvents::fromAction(ping->action);
+    if (m_storm && !notification) {
+        // Inside a lasting storm every change counts as part of it, repeats
+        // too: the resync at its end brings them all.
+        if (type)
+            absorbIntoStorm(*ping, now);
+        return;
+    }
 
     // Deliveries are queued in time order, so pruning stops at the first one
     // still inside the window.
@@ -92,8 +104,6 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
     const QChar bar = QLatin1Char('|');
     QString key = kind % bar % QString::number(ping->action) % bar % ping->entityId.value_or(QString()) % bar
         % ping->groupId.value_or(QString()) % bar % ping->actorUserId.value_or(QString());
-    const auto type = DomainEvents::fromAction(ping->action);
-    const bool notification = kind == QLatin1String("notification");
     if (!notification && type == DomainEventType::EventDeleted && ping->entityId)
         forgetRepeatsOfDeletedEvent(*ping->entityId);
 
@@ -119,16 +129,72 @@ void RealtimeDispatcher::dispatch(const QString& kind, const Json& wire)
         return;
     }
 
-    // Storm rule: the eleventh change within 5 s becomes one resync instead.
+    if (stormTakes(*ping, now))
+        return;
+    deliver(*type, *ping);
+}
+
+bool RealtimeDispatcher::stormTakes(const RealtimePing& ping, std::chrono::steady_clock::time_point now)
+{
+    // The eleventh change within 5 s becomes one resync instead.
     m_recentTimes.removeIf([&](auto t) { return now - t >= kStormWindow; });
     const auto recent = m_recentTimes.size();
     m_recentTimes.append(now);
-    if (recent >= kStormLimit) {
-        m_recentTimes.clear();
-        broadcast(DomainBroadcast::resync(ping->groupId));
+    if (recent < kStormLimit)
+        return false;
+    m_recentTimes.clear();
+    if (m_lastStormResync && now - *m_lastStormResync < kStormWindow) {
+        // Again so soon: fetching the ten in between would flood the service
+        // and this thread, so the rest of the burst waits for one resync.
+        m_lastStormResync.reset();
+        for (Trailing& held : m_trailing)
+            held.waiting = false;
+        m_storm = LastingStorm { now, {}, false };
+        absorbIntoStorm(ping, now);
+        return true;
+    }
+    m_lastStormResync = now;
+    broadcast(DomainBroadcast::resync(ping.groupId));
+    return true;
+}
+
+void RealtimeDispatcher::absorbIntoStorm(const RealtimePing& ping, std::chrono::steady_clock::time_point now)
+{
+    m_storm->lastNotice = now;
+    if (!m_storm->groups.contains(ping.groupId))
+        m_storm->groups.append(ping.groupId);
+    if (!m_storm->timerSet)
+        awaitStormQuiet(kStormQuiet);
+}
+
+void RealtimeDispatcher::awaitStormQuiet(std::chrono::milliseconds wait)
+{
+    // One timer at a time, moved on when it finds notices still coming; one
+    // left from an earlier storm finds its number taken.
+    m_storm->timerSet = true;
+    const quint64 timer = ++m_quietTimers;
+    m_delay(wait, this, [this, timer] {
+        if (!m_storm || timer != m_quietTimers)
+            return;
+        m_storm->timerSet = false;
+        endStormIfQuiet();
+    });
+}
+
+void RealtimeDispatcher::endStormIfQuiet()
+{
+    const auto sinceLast = m_now() - m_storm->lastNotice;
+    if (sinceLast < kStormQuiet) {
+        if (!m_storm->timerSet)
+            awaitStormQuiet(std::chrono::ceil<std::chrono::milliseconds>(kStormQuiet - sinceLast));
         return;
     }
-    deliver(*type, *ping);
+    const QList<std::optional<QString>> groups = m_storm->groups;
+    // Counting starts afresh: the next burst gets the ordinary rule first.
+    m_storm.reset();
+    m_recentTimes.clear();
+    for (const auto& group : groups)
+        broadcast(DomainBroadcast::resync(group));
 }
 
 void RealtimeDispatcher::noteDelivery(QString key, std::chrono::steady_clock::time_point at)
@@ -166,7 +232,7 @@ void RealtimeDispatcher::deliverTrailing(const QString& key)
         return;
     const Trailing trailing = held.value();
     m_trailing.erase(held);
-    if (!trailing.waiting)
+    if (!trailing.waiting || m_storm)
         return;
     // Not counted by the storm rule; repeats from here on wait for a new window.
     noteDelivery(key, m_now());

@@ -30,6 +30,11 @@ struct RealtimePing {
 /// events. A repeat of a notice within 2.5 s of its delivery is held back: a
 /// notification's is dropped, a change's goes out once when the 2.5 s are up
 /// (the latest of the repeats), so the last change always arrives.
+///
+/// The eleventh change within 5 s becomes a resync and counting starts again.
+/// When that happens again within 5 s of the last time, the burst keeps going:
+/// from then on its change notices are only noted, none fetched or posted,
+/// until none came for `kStormQuiet`; then one resync per group covers them.
 class RealtimeDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +46,10 @@ public:
     static constexpr std::chrono::milliseconds kDedupeWindow { 2500 };
     static constexpr std::chrono::milliseconds kStormWindow { 5000 };
     static constexpr int kStormLimit = 10;
+    /// How long change notices must stop before a lasting storm ends. Longer
+    /// than the repeat window, so every repeat held back falls inside the storm.
+    static constexpr std::chrono::milliseconds kStormQuiet { 3000 };
+    static_assert(kStormQuiet >= kDedupeWindow);
 
     explicit RealtimeDispatcher(QObject* parent = nullptr);
 
@@ -75,6 +84,12 @@ private:
     void forgetRepeatsOfDeletedEvent(const QString& entityId);
     void noteDelivery(QString key, std::chrono::steady_clock::time_point at);
     QCoro::Task<> hydrate(DomainEventType type, RealtimePing ping);
+    /// True when the storm rule takes this change notice (it posted a resync or
+    /// the notice joined a lasting storm).
+    bool stormTakes(const RealtimePing& ping, std::chrono::steady_clock::time_point now);
+    void absorbIntoStorm(const RealtimePing& ping, std::chrono::steady_clock::time_point now);
+    void awaitStormQuiet(std::chrono::milliseconds wait);
+    void endStormIfQuiet();
 
     Clock m_now;
     Delay m_delay;
@@ -84,6 +99,18 @@ private:
     /// The same deliveries in time order, pruned from the front.
     std::deque<std::pair<std::chrono::steady_clock::time_point, QString>> m_deliveryOrder;
     QList<std::chrono::steady_clock::time_point> m_recentTimes;
+    /// When the storm rule last turned a notice into a resync.
+    std::optional<std::chrono::steady_clock::time_point> m_lastStormResync;
+    /// A lasting storm: when its latest change notice came, and the groups its
+    /// notices were about (each gets one resync when it ends).
+    struct LastingStorm {
+        std::chrono::steady_clock::time_point lastNotice;
+        QList<std::optional<QString>> groups;
+        bool timerSet = false;
+    };
+    std::optional<LastingStorm> m_storm;
+    /// Numbers the storm's quiet timers; only the latest one acts.
+    quint64 m_quietTimers = 0;
     /// Per key, the repeat to deliver when its window closes; an entry stays
     /// while its timer is set.
     QHash<QString, Trailing> m_trailing;

@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationsStore.h"
 
+#include "core/DetachedTask.h"
 #include "core/session/Session.h"
 #include "features/Notifications/NotificationText.h"
 #include "features/Notifications/NotificationsService.h"
@@ -203,7 +204,7 @@ void NotificationsStore::apply(const DomainBroadcast& broadcast)
     switch (broadcast.type) {
     case DomainEventType::Notification:
     case DomainEventType::Resync:
-        refreshThenLoad();
+        detach(m_noticeReloads.request());
         break;
     case DomainEventType::NotificationSynced:
         if (broadcast.entityId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MergedLoad.h"
 #include "support/ShellNotifications.h"
 
 #include <QPointer>
@@ -82,6 +83,8 @@ private:
     QSet<QString> m_remotelyDismissed;
     /// Bumped by every restart; a page reply of an older one is dropped.
     quint64 m_generation = 0;
+    /// Reloads after notices: a burst of them costs one running and one waiting.
+    MergedLoad m_noticeReloads { [this] { return refreshThenLoad(); } };
 };
 
 } // namespace pennafor

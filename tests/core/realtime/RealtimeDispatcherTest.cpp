@@ -352,3 +352,122 @@ INSTANTIATE_TEST_SUITE_P(Dispatcher, DispatcherRepeats,
                 { DomainEventType::TagChanged, "T0", 2500 }, { DomainEventType::Resync, "", 2600 },
                 { DomainEventType::TagChanged, "T11", 2700 } } }),
     [](const ::testing::TestParamInfo<RepeatCase>& info) { return "case" + std::to_string(info.index); });
+
+// ---- Bursts: the eleventh change within 5 s is a resync; a burst that keeps
+// going is one storm, ended by one resync once its notices stop.
+
+namespace {
+
+/// `count` notices, one every `everyMs` from `startMs`. Entities are "<prefix><i>";
+/// with `repeatEvery` n, every n-th notice is about "<prefix>R" instead, so it
+/// repeats within the window. With `notifications`, each change is followed
+/// 1 ms later by its notification notice.
+struct Burst {
+    int startMs;
+    int count;
+    int everyMs;
+    int action;
+    const char* prefix;
+    int repeatEvery = 0;
+    bool notifications = false;
+};
+
+struct StormCase {
+    const char* name;
+    std::vector<Burst> bursts;
+    int posted; ///< broadcasts of the notices' own kinds, resyncs and notifications aside
+    int fetched;
+    int notifications;
+    std::vector<int> resyncsAtMs;
+};
+
+void PrintTo(const StormCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DispatcherStorms : public ::testing::TestWithParam<StormCase> {
+protected:
+    void SetUp() override
+    {
+        dispatcher.setClock([this] { return now; });
+        dispatcher.setDelay(timers.delay(now));
+        dispatcher.setEventFetcher([this](QString id) -> QCoro::Task<EventDTO> {
+            ++fetched;
+            EventDTO e;
+            e.id = id;
+            co_return e;
+        });
+        QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &dispatcher, [this](const DomainBroadcast& b) {
+            if (b.type == DomainEventType::Resync) {
+                EXPECT_EQ(b, DomainBroadcast::resync(QString("G")));
+                resyncsAtMs.push_back(int((now - start) / 1ms));
+            } else if (b.type == DomainEventType::Notification) {
+                ++notifications;
+            } else {
+                ++posted;
+            }
+        });
+    }
+
+    const std::chrono::steady_clock::time_point start {};
+    std::chrono::steady_clock::time_point now {};
+    ManualTimers timers;
+    RealtimeDispatcher dispatcher;
+    int posted = 0;
+    int fetched = 0;
+    int notifications = 0;
+    std::vector<int> resyncsAtMs;
+};
+
+} // namespace
+
+TEST_P(DispatcherStorms, ALastingBurstIsOneStormEndedByOneResync)
+{
+    const StormCase& c = GetParam();
+    for (const Burst& b : c.bursts) {
+        for (int i = 0; i < b.count; ++i) {
+            const int at = b.startMs + i * b.everyMs;
+            const bool repeat = b.repeatEvery > 0 && i % b.repeatEvery == 1;
+            const std::string entity = b.prefix + (repeat ? std::string("R") : std::to_string(i));
+            const Json wire { { "action", b.action }, { "subjectEntityId", entity }, { "groupId", "G" } };
+            timers.runUntil(now, start + std::chrono::milliseconds(at));
+            dispatcher.dispatch("change", wire);
+            if (b.notifications) {
+                timers.runUntil(now, start + std::chrono::milliseconds(at + 1));
+                dispatcher.dispatch("notification", wire);
+            }
+        }
+    }
+    timers.runUntil(now, start + 600s);
+    EXPECT_EQ(posted, c.posted);
+    EXPECT_EQ(fetched, c.fetched);
+    EXPECT_EQ(notifications, c.notifications);
+    EXPECT_EQ(resyncsAtMs, c.resyncsAtMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, DispatcherStorms,
+    ::testing::Values(StormCase { "the eleventh within 5 s is a resync, the twelfth passes",
+                          { { 0, 12, 100, 200, "T" } }, 11, 0, 0, { 1000 } },
+        // Twenty-one notices: the rule fires once, and the ten after it pass.
+        StormCase { "a burst that ends before the rule fires again", { { 0, 21, 100, 200, "T" } }, 20, 0, 0, { 1000 } },
+        StormCase { "the rule firing again after 5 s is no storm",
+            { { 0, 11, 100, 200, "T" }, { 6000, 12, 100, 200, "U" } }, 21, 0, 0, { 1000, 7000 } },
+        // Another member makes 5,000 tags over 40 s: ten pass, the eleventh
+        // is a resync, ten pass, and the rest is one storm.
+        StormCase { "a long burst of tags", { { 0, 5000, 8, 200, "T" } }, 20, 0, 0, { 80, 39992 + 3000 } },
+        // A receipt of 4,500 events: each created event and its notification.
+        StormCase { "a long burst of created events with their notifications", { { 0, 4500, 2, 100, "E", 0, true } },
+            20, 20, 4500, { 20, 8998 + 3000 } },
+        // Every other notice repeats one tag; its delivery held for the
+        // window's end falls inside the storm and is left to the resync.
+        StormCase { "repeats held back before the storm are not delivered in it", { { 0, 1000, 10, 201, "T", 2 } }, 20,
+            0, 0, { 180, 9990 + 3000 } },
+        // Two late notices, each a little under the quiet interval after the last.
+        StormCase { "notices within the quiet interval of one another keep one storm going",
+            { { 0, 22, 10, 200, "T" }, { 2900, 1, 1, 200, "U" }, { 5800, 1, 1, 200, "V" } }, 20, 0, 0,
+            { 100, 5800 + 3000 } },
+        // After the storm the ordinary rule holds again.
+        StormCase { "counting starts afresh after a storm", { { 0, 100, 10, 200, "T" }, { 20000, 12, 100, 200, "U" } },
+            31, 0, 0, { 100, 990 + 3000, 21000 } }),
+    [](const ::testing::TestParamInfo<StormCase>& info) { return "case" + std::to_string(info.index); });

@@ -12,6 +12,7 @@
 using namespace pennafor;
 using namespace pennafor::testing;
 using pennafor::test::awaitVoid;
+using pennafor::test::pause;
 using pennafor::test::waitUntil;
 
 namespace {
@@ -261,6 +262,37 @@ TEST_F(NotificationsStoreTest, BroadcastKinds)
     store.apply(DomainBroadcast::resync());
     ASSERT_TRUE(waitUntil([&] { return service.calls.size() == 2 && !store.isLoading(); }));
     EXPECT_EQ(service.calls, (QStringList { "count", "page:0:30" }));
+}
+
+TEST_F(NotificationsStoreTest, ABurstOfNoticesReadsTheCountAndFirstPageOnceMoreAtMost)
+{
+    struct Row {
+        const char* name;
+        DomainEventType first;
+        DomainEventType second;
+    };
+    for (const Row& row : { Row { "notifications", DomainEventType::Notification, DomainEventType::Notification },
+             Row { "resyncs", DomainEventType::Resync, DomainEventType::Resync },
+             Row { "both", DomainEventType::Notification, DomainEventType::Resync } }) {
+        SCOPED_TRACE(row.name);
+        qint64 unseen = 0;
+        service.countReply = [&unseen] { return unseen; };
+        pagesOf({ 30 });
+        awaitVoid(store.loadFirstPage());
+        service.calls.clear();
+        // The first reload waits on the service while the other notices come in.
+        service.hold = true;
+        for (int i = 0; i < 200; ++i) {
+            unseen = i + 1;
+            store.apply({ i % 2 ? row.second : row.first, {}, QStringLiteral("n%1").arg(i), {}, {} });
+        }
+        service.release();
+        ASSERT_TRUE(waitUntil([&] { return service.calls.size() >= 4 && !store.isLoading(); }));
+        pause(50); // nothing further is asked for
+        EXPECT_EQ(service.calls, (QStringList { "count", "page:0:30", "count", "page:0:30" }));
+        EXPECT_EQ(store.unseenCount(), 200);
+        EXPECT_EQ(store.notifications().size(), 30);
+    }
 }
 
 TEST_F(NotificationsStoreTest, ResetAndShared)
