@@ -55,6 +55,10 @@ public:
 
     LimitCard(const LimitDTO& limit, Context context, QWidget* parent = nullptr);
 
+    /// The height a card of `limit` takes at `width`, worked out without building it:
+    /// only its info line's wrapping and whether it shows tag chips tell cards apart.
+    static int heightFor(const LimitDTO& limit, const Context& context, int width);
+
     const LimitDTO& limit() const { return m_limit; }
     /// Shows the amounts in the context's currency and the accounts and tags
     /// by its names, in place.
@@ -95,6 +99,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    /// The info line's pieces: window, warning level, and the reset or end line when there is one.
+    static QStringList infoPieces(const LimitDTO& limit, const QDate& today);
+    static QFont infoFont();
     /// The accounts and tags counted, by the context's names.
     void fillScope();
 
