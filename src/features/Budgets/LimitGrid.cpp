@@ -14,6 +14,7 @@ LimitGrid::LimitGrid(Build build, Estimate estimate, QWidget* parent)
     , m_build(std::move(build))
     , m_estimate(std::move(estimate))
 {
+    LazyListAccessible::install();
 }
 
 void LimitGrid::watch(QScrollArea* scroll)
@@ -67,6 +68,20 @@ LimitCard* LimitGrid::builtCard(const QString& id) const
             return c;
     }
     return nullptr;
+}
+
+QWidget* LimitGrid::item(qsizetype index)
+{
+    return card(index);
+}
+
+qsizetype LimitGrid::indexOfItem(const QWidget* item) const
+{
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        if (m_cards[i] && m_cards[i] == item)
+            return i;
+    }
+    return -1;
 }
 
 void LimitGrid::relayout()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/LimitDTO.h"
+#include "design/LazyListAccessible.h"
 
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class LimitCard;
 /// Its height is the whole list's, but a card is built only when its row comes
 /// near the view of the scroll area holding the grid; unbuilt cards take the
 /// height `estimate` gives.
-class LimitGrid : public QWidget {
+class LimitGrid : public QWidget, public LazyItems {
     Q_OBJECT
 public:
     using Build = std::function<LimitCard*(const LimitDTO& limit)>;
@@ -37,6 +38,10 @@ public:
     LimitCard* builtCard(const QString& id) const;
     /// Lays the cards out again after their heights may have changed.
     void relayout();
+
+    qsizetype itemCount() const override { return m_limits.size(); }
+    QWidget* item(qsizetype index) override;
+    qsizetype indexOfItem(const QWidget* item) const override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layoutCards(width, false); }

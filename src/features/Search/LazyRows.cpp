@@ -13,6 +13,7 @@ LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     , m_viewport(new LazyViewport(scroll, [this] { buildNearView(); }, this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    LazyListAccessible::install();
 }
 
 void LazyRows::reset(qsizetype count, Build build)
@@ -68,6 +69,15 @@ QList<QWidget*> LazyRows::builtRows() const
             built << row;
     }
     return built;
+}
+
+qsizetype LazyRows::indexOfItem(const QWidget* item) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i] && m_rows[i] == item)
+            return i;
+    }
+    return -1;
 }
 
 QRect LazyRows::rowRect(qsizetype index) const

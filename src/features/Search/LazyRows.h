@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/LazyListAccessible.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ class LazyViewport;
 /// the view of the scroll area around them, and more as the user scrolls or
 /// the view grows. The stack is as tall as the whole list: a row not built
 /// yet counts as tall as the built ones are on average.
-class LazyRows : public QWidget {
+class LazyRows : public QWidget, public LazyItems {
     Q_OBJECT
 public:
     /// Builds row `index` into `parent`.
@@ -37,6 +39,10 @@ public:
     QList<QWidget*> builtRows() const;
     /// Where row `index` lies in the stack, built or not.
     QRect rowRect(qsizetype index) const;
+
+    qsizetype itemCount() const override { return count(); }
+    QWidget* item(qsizetype index) override { return row(index); }
+    qsizetype indexOfItem(const QWidget* item) const override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

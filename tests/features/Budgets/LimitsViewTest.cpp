@@ -11,6 +11,7 @@
 #include "support/ProminentControl.h"
 #include "support/ScrollMotion.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -251,6 +252,18 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
     QCoreApplication::processEvents();
     EXPECT_NE(cardAt(scroll->viewport()->height() - 40), nullptr);
     EXPECT_GT(view.builtCards().size(), second);
+
+    // Assistive technology reads every budget; one not built yet is built when it is asked for.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 100);
+    ASSERT_FALSE(built(view, QStringLiteral("99")));
+    QAccessibleInterface* last = list->child(99);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(built(view, QStringLiteral("99")));
+    EXPECT_EQ(last->object(), view.card(QStringLiteral("99")));
+    EXPECT_EQ(list->indexOfChild(last), 99);
+    EXPECT_LT(view.builtCards().size(), 100);
 
     // A budget asked for far down, not built yet: scrolled to the middle and ringed.
     bar->setValue(0);

@@ -3,6 +3,7 @@
 #include "design/LoadMoreFailed.h"
 #include "features/Search/SearchColumns.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +237,16 @@ TEST(SearchColumns, AThousandTagsBuildOnlyTheRowsNearTheViewAndReportTheWholeHei
         shown = shown || viewport->rect().contains(row->mapTo(viewport, row->rect().center()));
     EXPECT_TRUE(shown) << "the rows in view are built";
 
+    // Assistive technology reads every row; one not built yet is built when it is asked for.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(built.first()->parentWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 1000);
+    QAccessibleInterface* last = list->child(999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(list->indexOfChild(last), 999);
+    EXPECT_EQ(columns->builtRows(Column::Tags).size(), built.size() + 1);
+    EXPECT_EQ(columns->builtRows(Column::Tags).last(), last->object());
+
     // Built, every row is as tall as it was counted.
     EXPECT_EQ(columns->rows(Column::Tags).size(), 1000);
     QCoreApplication::processEvents();
@@ -243,7 +254,7 @@ TEST(SearchColumns, AThousandTagsBuildOnlyTheRowsNearTheViewAndReportTheWholeHei
     EXPECT_EQ(columns->tallestHeight(), reported);
 }
 
-TEST(SearchColumns, TheNextPageIsAskedWhenTheListsLastEventComesIntoViewNotTheLastRowBuilt)
+TEST(SearchColumns, TheNextPageIsAskedOnlyWhenTheListsLastEventComesIntoView)
 {
     ColumnsFixture f;
     f.service.pages[FakeSearchService::key("g1", "ab", 0)] = searchEvents("e", 30);
@@ -255,7 +266,7 @@ TEST(SearchColumns, TheNextPageIsAskedWhenTheListsLastEventComesIntoViewNotTheLa
     const qsizetype built = columns->builtRows(Column::Events).size();
     EXPECT_LT(built, 30);
 
-    // The last row built comes into view: nothing is asked.
+    // Rows further down come into view: nothing is asked.
     bar->setValue((built - 1) * 63 - 200);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.searches().size(), 1);
