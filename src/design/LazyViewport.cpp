@@ -17,16 +17,10 @@ LazyViewport::LazyViewport(QScrollArea* scroll, std::function<void()> reveal, QO
     scroll->viewport()->installEventFilter(this);
 }
 
-std::pair<int, int> LazyViewport::visible(const QWidget* content) const
-{
-    const int top = content->mapFrom(m_scroll->viewport(), QPoint(0, 0)).y();
-    return { top, top + m_scroll->viewport()->height() };
-}
-
 std::pair<int, int> LazyViewport::band(const QWidget* content) const
 {
-    const auto [top, bottom] = visible(content);
-    return { top - kMargin, bottom + kMargin };
+    const int top = content->mapFrom(m_scroll->viewport(), QPoint(0, 0)).y();
+    return { top - kMargin, top + m_scroll->viewport()->height() + kMargin };
 }
 
 void LazyViewport::schedule()

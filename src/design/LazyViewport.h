@@ -24,8 +24,6 @@ public:
 
     /// The vertical band of `content` (inside the scroll area) in view, grown by the margin.
     std::pair<int, int> band(const QWidget* content) const;
-    /// The band without the margin: what the user sees.
-    std::pair<int, int> visible(const QWidget* content) const;
     /// Reveals again once the current event is done (items changed, or their heights).
     void schedule();
 

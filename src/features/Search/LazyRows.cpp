@@ -2,6 +2,7 @@
 
 #include "design/LazyViewport.h"
 
+#include <QEvent>
 #include <QLayoutItem>
 #include <QScrollArea>
 
@@ -47,6 +48,7 @@ void LazyRows::rebuild(qsizetype index)
     old->hide();
     old->deleteLater();
     build(index);
+    m_measuredWidth = -1;
     place();
 }
 
@@ -105,9 +107,17 @@ int LazyRows::rowHeight(qsizetype index, int width, int unbuilt) const
     QWidget* row = m_rows[index];
     if (!row)
         return unbuilt;
-    // As a layout would size it: within its minimum and maximum.
-    const QWidgetItem item(row);
-    return item.hasHeightForWidth() && width > 0 ? item.heightForWidth(width) : item.sizeHint().height();
+    if (width != m_measuredWidth || m_heights.size() != m_rows.size()) {
+        m_heights = QList<int>(m_rows.size(), -1);
+        m_measuredWidth = width;
+    }
+    int& height = m_heights[index];
+    if (height < 0) {
+        // As a layout would size it: within its minimum and maximum.
+        const QWidgetItem item(row);
+        height = item.hasHeightForWidth() && width > 0 ? item.heightForWidth(width) : item.sizeHint().height();
+    }
+    return height;
 }
 
 int LazyRows::heightForWidth(int width) const
@@ -124,6 +134,16 @@ int LazyRows::heightForWidth(int width) const
 QSize LazyRows::sizeHint() const
 {
     return { 0, heightForWidth(width()) };
+}
+
+bool LazyRows::event(QEvent* event)
+{
+    // A row asked for a new size.
+    if (event->type() == QEvent::LayoutRequest) {
+        m_measuredWidth = -1;
+        place();
+    }
+    return QWidget::event(event);
 }
 
 void LazyRows::resizeEvent(QResizeEvent*)

@@ -49,6 +49,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -65,6 +66,8 @@ private:
     QList<QWidget*> m_rows; ///< null until built
     QList<int> m_tops; ///< each row's top at the last placing
     QList<int> m_bottoms;
+    mutable QList<int> m_heights; ///< built rows' heights at m_measuredWidth; -1 until measured
+    mutable int m_measuredWidth = -1;
 };
 
 } // namespace pennafor
