@@ -39,6 +39,7 @@ LimitCard* LimitGrid::card(qsizetype index)
     if (!m_cards[index]) {
         build(index);
         reflow();
+        orderFocus();
     }
     return m_cards[index];
 }
@@ -174,8 +175,27 @@ void LimitGrid::buildNearView()
             built = true;
         }
     }
-    if (built)
+    if (built) {
         reflow();
+        orderFocus();
+    }
+}
+
+void LimitGrid::orderFocus()
+{
+    // Tab walks the cards in the list's order, whichever order they were built in.
+    QWidget* previous = nullptr;
+    for (LimitCard* c : std::as_const(m_cards)) {
+        if (!c)
+            continue;
+        for (QWidget* stop : c->findChildren<QWidget*>()) {
+            if (!(stop->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 } // namespace pennafor

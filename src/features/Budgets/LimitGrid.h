@@ -63,6 +63,7 @@ private:
     void reflow();
     void build(qsizetype index);
     void buildNearView();
+    void orderFocus();
 
     Build m_build;
     Estimate m_estimate;

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,18 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
     EXPECT_GT(second, first);
     EXPECT_LE(second, 3 * first) << "the cards skipped over stay unbuilt";
     EXPECT_FALSE(built(view, QStringLiteral("99")));
+
+    // Cards built later between others take their place in the keyboard's order.
+    bar->setValue(scroll->viewport()->height());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(built(view, QStringLiteral("10")));
+    view.activateWindow();
+    view.card(QStringLiteral("9"))->limitButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view.card(QStringLiteral("9"))->limitButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(view.card(QStringLiteral("10"))->spentButton()->hasFocus());
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
 
     // A taller view builds what it now shows.
     view.resize(700, 800);
