@@ -6,7 +6,8 @@
 // Each run is a fresh process; it reports the GUI thread's longest busy
 // stretch (the longest gap between ticks of a 1 ms timer, from the section
 // switch or the first key until the screen has settled: everything shown and
-// no request for 500 ms) and how many cards or rows were built by then.
+// no request for 500 ms) and how many cards or tag rows were built by then.
+// The benchmark gives the median and the worst of nine runs.
 
 #include "GuiBench.h"
 #include "core/api/APIClient.h"
@@ -43,8 +44,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 using namespace pennafor;
 
@@ -329,7 +332,7 @@ const bool searchChild = pennafor::bench::registerChild("lazy-search", &search);
 void BM_LongListShown(benchmark::State& state)
 {
     const char* child = state.range(0) == 0 ? "lazy-budgets" : "lazy-search";
-    double longest = 0;
+    std::vector<double> longest;
     double built = 0;
     for (auto _ : state) {
         QByteArray output;
@@ -338,11 +341,14 @@ void BM_LongListShown(benchmark::State& state)
             return;
         }
         const auto run = pennafor::bench::childFigures(output);
-        longest = std::max(longest, run.value("longest_ms"));
+        longest.push_back(run.value("longest_ms"));
         built = run.value("built");
         state.SetIterationTime(run.value("longest_ms") / 1000);
     }
-    state.counters["longest_ms"] = longest;
+    // The median stands for a run; the worst shows what a busy machine adds.
+    std::sort(longest.begin(), longest.end());
+    state.counters["median_ms"] = longest[longest.size() / 2];
+    state.counters["worst_ms"] = longest.back();
     state.counters["built"] = built;
 }
 BENCHMARK(BM_LongListShown)
@@ -351,6 +357,6 @@ BENCHMARK(BM_LongListShown)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(9);
 
 } // namespace

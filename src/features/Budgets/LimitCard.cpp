@@ -279,9 +279,17 @@ QString LimitCard::alertText() const
     return infoPieces(m_limit, m_context.today).at(1);
 }
 
-QStringList LimitCard::infoPieces(const LimitDTO& limit, const QDate& today)
+QStringList LimitCard::infoPieces(const LimitDTO& limit, const QDate& today, DayLabels* labels)
 {
-    QStringList pieces { Format::dayLabel(limit.periodStart) + QStringLiteral(" – ") + Format::dayLabel(limit.periodEnd),
+    const auto day = [labels](const QString& wire) {
+        if (!labels)
+            return Format::dayLabel(wire);
+        auto found = labels->constFind(wire);
+        if (found == labels->cend())
+            found = labels->insert(wire, Format::dayLabel(wire));
+        return *found;
+    };
+    QStringList pieces { day(limit.periodStart) + QStringLiteral(" – ") + day(limit.periodEnd),
         tr("· Alert at %1%").arg(LimitRules::wholeTrigger(limit.triggerPercentage)) };
     if (const auto reset = LimitRules::resetsLine(limit, today))
         pieces << QStringLiteral("· ") + *reset;
@@ -293,30 +301,34 @@ QFont LimitCard::infoFont()
     return Typography::systemFont(10);
 }
 
-int LimitCard::heightFor(const LimitDTO& limit, const Context& context, int width)
+LimitCard::Shape LimitCard::shapeOf(const LimitDTO& limit, const Context& context, DayLabels& labels)
 {
-    const bool chips = context.tagNames && !context.tagNames(limit.tagIds).isEmpty();
+    return { infoPieces(limit, context.today, &labels),
+        context.tagNames && !context.tagNames(limit.tagIds).isEmpty() };
+}
+
+int LimitCard::heightFor(const Shape& shape, int width)
+{
     // The rest of a card is the same for every budget: measured once on a card
     // with a one-line info row, with and without tag chips.
     static std::optional<int> rest[2];
-    std::optional<int>& known = rest[chips ? 1 : 0];
+    std::optional<int>& known = rest[shape.chips ? 1 : 0];
+    const int lineSpacing = QFontMetrics(infoFont()).lineSpacing();
     if (!known) {
         LimitDTO sample;
         sample.name = QStringLiteral("Budget");
         sample.periodStart = QStringLiteral("2026-03-01");
         sample.periodEnd = QStringLiteral("2026-03-31");
         Context plain;
-        if (chips) {
+        if (shape.chips) {
             sample.tagIds = { QStringLiteral("t") };
             plain.tagNames = [](const QStringList&) { return QStringList { QStringLiteral("Tag") }; };
         }
         const LimitCard card(sample, plain);
-        const QFontMetrics metrics(infoFont());
-        known = card.heightForWidth(4000) - metrics.lineSpacing();
+        known = card.heightForWidth(4000) - lineSpacing;
     }
-    const qsizetype lines = std::max<qsizetype>(
-        1, infoLines(infoPieces(limit, context.today), infoFont(), width - 2 * kCardPadding).size());
-    return *known + int(lines) * QFontMetrics(infoFont()).lineSpacing();
+    const qsizetype lines = std::max<qsizetype>(1, infoLines(shape.info, infoFont(), width - 2 * kCardPadding).size());
+    return *known + int(lines) * lineSpacing;
 }
 
 std::optional<QString> LimitCard::resetText() const

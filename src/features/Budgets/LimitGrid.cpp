@@ -9,10 +9,10 @@
 
 namespace pennafor {
 
-LimitGrid::LimitGrid(Build build, Estimate estimate, QWidget* parent)
+LimitGrid::LimitGrid(Build build, Context context, QWidget* parent)
     : QWidget(parent)
     , m_build(std::move(build))
-    , m_estimate(std::move(estimate))
+    , m_context(std::move(context))
 {
     LazyListAccessible::install();
 }
@@ -27,6 +27,7 @@ void LimitGrid::setLimits(QList<LimitDTO> limits)
     qDeleteAll(m_cards);
     m_limits = std::move(limits);
     m_cards = QList<LimitCard*>(m_limits.size(), nullptr);
+    m_shapes = QList<std::optional<LimitCard::Shape>>(m_limits.size());
     m_estimatedWidth = -1;
     reflow();
     buildNearView();
@@ -87,6 +88,7 @@ qsizetype LimitGrid::indexOfItem(const QWidget* item) const
 
 void LimitGrid::relayout()
 {
+    m_shapes = QList<std::optional<LimitCard::Shape>>(m_limits.size());
     m_estimatedWidth = -1;
     reflow();
 }
@@ -120,8 +122,18 @@ int LimitGrid::cellHeight(qsizetype index, int columnWidth) const
         m_estimatedWidth = columnWidth;
     }
     int& height = m_estimates[index];
-    if (height < 0)
-        height = m_estimate(m_limits[index], columnWidth);
+    if (height < 0) {
+        if (!m_shapes[index]) {
+            // All at once: budgets of one window share its written-out days.
+            const LimitCard::Context context = m_context();
+            LimitCard::DayLabels labels;
+            for (qsizetype i = 0; i < m_limits.size(); ++i) {
+                if (!m_shapes[i])
+                    m_shapes[i] = LimitCard::shapeOf(m_limits[i], context, labels);
+            }
+        }
+        height = LimitCard::heightFor(*m_shapes[index], columnWidth);
+    }
     return height;
 }
 

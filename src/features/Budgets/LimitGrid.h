@@ -2,29 +2,30 @@
 
 #include "core/models/LimitDTO.h"
 #include "design/LazyListAccessible.h"
+#include "features/Budgets/LimitCard.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 
 namespace pennafor {
 
 class LazyViewport;
-class LimitCard;
 
 /// The budgets in columns of at least 300 wide, 14 apart, reflowed on resize.
 /// Its height is the whole list's, but a card is built only when its row comes
-/// near the view of the scroll area holding the grid; unbuilt cards take the
-/// height `estimate` gives.
+/// near the view of the scroll area holding the grid; a card not built yet
+/// takes the height worked out from its budget in `context`.
 class LimitGrid : public QWidget, public LazyItems {
     Q_OBJECT
 public:
     using Build = std::function<LimitCard*(const LimitDTO& limit)>;
-    using Estimate = std::function<int(const LimitDTO& limit, int width)>;
+    using Context = std::function<LimitCard::Context()>;
 
-    LimitGrid(Build build, Estimate estimate, QWidget* parent = nullptr);
+    LimitGrid(Build build, Context context, QWidget* parent = nullptr);
 
     /// Builds as the view of `scroll`, which holds the grid, moves.
     void watch(QScrollArea* scroll);
@@ -36,7 +37,7 @@ public:
     QList<LimitCard*> builtCards() const;
     /// The built card of `id`, if any.
     LimitCard* builtCard(const QString& id) const;
-    /// Lays the cards out again after their heights may have changed.
+    /// Lays the cards out again after their heights may have changed (the context did).
     void relayout();
 
     qsizetype itemCount() const override { return m_limits.size(); }
@@ -66,12 +67,13 @@ private:
     void orderFocus();
 
     Build m_build;
-    Estimate m_estimate;
+    Context m_context;
     LazyViewport* m_viewport = nullptr;
     QList<LimitDTO> m_limits;
     QList<LimitCard*> m_cards; ///< one slot per budget; null until built
     mutable QList<int> m_rowTops; ///< each row's top and bottom at the last layout
     mutable QList<int> m_rowBottoms;
+    mutable QList<std::optional<LimitCard::Shape>> m_shapes; ///< worked out once per list and context
     mutable QList<int> m_estimates; ///< unbuilt cards' heights at m_estimatedWidth
     mutable int m_estimatedWidth = -1;
 };

@@ -281,7 +281,9 @@ TEST(LimitCard, HeightWorkedOutWithoutBuildingIsTheBuiltCardsHeight)
         l.type = c.type;
         l.periodEnd = c.periodEnd;
         LimitCard card(l, context());
-        EXPECT_EQ(LimitCard::heightFor(l, context(), c.width), card.heightForWidth(c.width)) << c.what;
+        LimitCard::DayLabels labels;
+        EXPECT_EQ(LimitCard::heightFor(LimitCard::shapeOf(l, context(), labels), c.width), card.heightForWidth(c.width))
+            << c.what;
     }
 }
 
