@@ -303,8 +303,7 @@ QFont LimitCard::infoFont()
 
 LimitCard::Shape LimitCard::shapeOf(const LimitDTO& limit, const Context& context, DayLabels& labels)
 {
-    return { infoPieces(limit, context.today, &labels),
-        context.tagNames && !context.tagNames(limit.tagIds).isEmpty() };
+    return { infoPieces(limit, context.today, &labels), context.tagNames && !context.tagNames(limit.tagIds).isEmpty() };
 }
 
 int LimitCard::heightFor(const Shape& shape, int width)

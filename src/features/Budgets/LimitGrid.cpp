@@ -19,7 +19,8 @@ LimitGrid::LimitGrid(Build build, Context context, QWidget* parent)
 
 void LimitGrid::watch(QScrollArea* scroll)
 {
-    m_viewport = new LazyViewport(scroll, [this] { buildNearView(); }, this);
+    m_viewport = new LazyViewport(
+        scroll, [this] { buildNearView(); }, this);
 }
 
 void LimitGrid::setLimits(QList<LimitDTO> limits)
@@ -177,8 +178,11 @@ void LimitGrid::buildNearView()
         return;
     const auto [top, bottom] = m_viewport->band(this);
     const auto [first, end] = LazyViewport::span(
-        m_rowTops.size(), [this](qsizetype row) { return std::pair { m_rowTops[row], m_rowBottoms[row] }; }, top,
-        bottom);
+        m_rowTops.size(),
+        [this](qsizetype row) {
+            return std::pair { m_rowTops[row], m_rowBottoms[row] };
+        },
+        top, bottom);
     const int columns = columnsFor(width());
     bool built = false;
     for (qsizetype i = first * columns; i < std::min(end * columns, m_limits.size()); ++i) {

@@ -98,8 +98,7 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid = new LimitGrid(
-        [this](const LimitDTO& limit) { return makeCard(limit); }, [this] { return cardContext(); });
+    m_grid = new LimitGrid([this](const LimitDTO& limit) { return makeCard(limit); }, [this] { return cardContext(); });
     m_scroll->setWidget(m_grid);
     m_grid->watch(m_scroll);
     m_scrollMotion = new ScrollMotion(m_scroll->verticalScrollBar(), this);

@@ -11,7 +11,8 @@ namespace pennafor {
 LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     : QWidget(parent)
     , m_spacing(spacing)
-    , m_viewport(new LazyViewport(scroll, [this] { buildNearView(); }, this))
+    , m_viewport(new LazyViewport(
+          scroll, [this] { buildNearView(); }, this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LazyListAccessible::install();
@@ -193,7 +194,11 @@ void LazyRows::buildNearView()
         built = false;
         const auto [top, bottom] = m_viewport->band(this);
         const auto [first, end] = LazyViewport::span(
-            m_rows.size(), [this](qsizetype i) { return std::pair { m_tops[i], m_bottoms[i] }; }, top, bottom);
+            m_rows.size(),
+            [this](qsizetype i) {
+                return std::pair { m_tops[i], m_bottoms[i] };
+            },
+            top, bottom);
         for (qsizetype i = first; i < end; ++i) {
             if (!m_rows[i]) {
                 build(i);

@@ -12,12 +12,12 @@
 #include "support/ScrollMotion.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
