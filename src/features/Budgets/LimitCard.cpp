@@ -60,6 +60,9 @@ private:
     qreal m_radius;
 };
 
+/// The card's padding on every edge.
+constexpr int kCardPadding = 8;
+
 // The system font's digits are already of one width.
 QFont monospacedDigits(QFont font)
 {
@@ -75,7 +78,7 @@ QFont monospacedDigits(QFont font)
 class LimitCard::InfoLine : public TokenLabel {
 public:
     InfoLine(QStringList pieces, QWidget* parent)
-        : TokenLabel(pieces.join(QStringLiteral("  ")), Theme::tertiaryLabel(), Typography::systemFont(10), parent)
+        : TokenLabel(pieces.join(QStringLiteral("  ")), Theme::tertiaryLabel(), LimitCard::infoFont(), parent)
         , m_pieces(std::move(pieces))
     {
         setObjectName(QStringLiteral("limitInfoLine"));
@@ -139,7 +142,7 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
 {
     setObjectName(QStringLiteral("limit-") + limit.id);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
+    column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     column->setSpacing(8);
 
     // Header: name, window badge, scope symbol.
@@ -183,10 +186,7 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     column->addLayout(amounts);
 
     // Window, warning level, reset or end: one line, wrapping in narrow cards.
-    QStringList info { datesText(), alertText() };
-    if (const auto reset = resetText())
-        info << QStringLiteral("· ") + *reset;
-    m_info = new InfoLine(info, this);
+    m_info = new InfoLine(infoPieces(m_limit, m_context.today), this);
     column->addWidget(m_info);
 
     // Accounts and tags counted.
@@ -271,12 +271,63 @@ QString LimitCard::usedText() const
 
 QString LimitCard::datesText() const
 {
-    return Format::dayLabel(m_limit.periodStart) + QStringLiteral(" – ") + Format::dayLabel(m_limit.periodEnd);
+    return infoPieces(m_limit, m_context.today).at(0);
 }
 
 QString LimitCard::alertText() const
 {
-    return tr("· Alert at %1%").arg(LimitRules::wholeTrigger(m_limit.triggerPercentage));
+    return infoPieces(m_limit, m_context.today).at(1);
+}
+
+QStringList LimitCard::infoPieces(const LimitDTO& limit, const QDate& today, DayLabels* labels)
+{
+    const auto day = [labels](const QString& wire) {
+        if (!labels)
+            return Format::dayLabel(wire);
+        auto found = labels->constFind(wire);
+        if (found == labels->cend())
+            found = labels->insert(wire, Format::dayLabel(wire));
+        return *found;
+    };
+    QStringList pieces { day(limit.periodStart) + QStringLiteral(" – ") + day(limit.periodEnd),
+        tr("· Alert at %1%").arg(LimitRules::wholeTrigger(limit.triggerPercentage)) };
+    if (const auto reset = LimitRules::resetsLine(limit, today))
+        pieces << QStringLiteral("· ") + *reset;
+    return pieces;
+}
+
+QFont LimitCard::infoFont()
+{
+    return Typography::systemFont(10);
+}
+
+LimitCard::Shape LimitCard::shapeOf(const LimitDTO& limit, const Context& context, DayLabels& labels)
+{
+    return { infoPieces(limit, context.today, &labels), context.tagNames && !context.tagNames(limit.tagIds).isEmpty() };
+}
+
+int LimitCard::heightFor(const Shape& shape, int width)
+{
+    // The rest of a card is the same for every budget: measured once on a card
+    // with a one-line info row, with and without tag chips.
+    static std::optional<int> rest[2];
+    std::optional<int>& known = rest[shape.chips ? 1 : 0];
+    const int lineSpacing = QFontMetrics(infoFont()).lineSpacing();
+    if (!known) {
+        LimitDTO sample;
+        sample.name = QStringLiteral("Budget");
+        sample.periodStart = QStringLiteral("2026-03-01");
+        sample.periodEnd = QStringLiteral("2026-03-31");
+        Context plain;
+        if (shape.chips) {
+            sample.tagIds = { QStringLiteral("t") };
+            plain.tagNames = [](const QStringList&) { return QStringList { QStringLiteral("Tag") }; };
+        }
+        const LimitCard card(sample, plain);
+        known = card.heightForWidth(4000) - lineSpacing;
+    }
+    const qsizetype lines = std::max<qsizetype>(1, infoLines(shape.info, infoFont(), width - 2 * kCardPadding).size());
+    return *known + int(lines) * lineSpacing;
 }
 
 std::optional<QString> LimitCard::resetText() const

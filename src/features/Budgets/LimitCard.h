@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -55,6 +56,18 @@ public:
 
     LimitCard(const LimitDTO& limit, Context context, QWidget* parent = nullptr);
 
+    /// What tells one card's height from another's: its info line's pieces, which
+    /// wrap in a narrow card, and whether it shows tag chips.
+    struct Shape {
+        QStringList info;
+        bool chips = false;
+    };
+    /// Window days already written out, by wire day: budgets of one month share them.
+    using DayLabels = QHash<QString, QString>;
+    static Shape shapeOf(const LimitDTO& limit, const Context& context, DayLabels& labels);
+    /// The height a card of `shape` takes at `width`, worked out without building it.
+    static int heightFor(const Shape& shape, int width);
+
     const LimitDTO& limit() const { return m_limit; }
     /// Shows the amounts in the context's currency and the accounts and tags
     /// by its names, in place.
@@ -95,6 +108,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    /// The info line's pieces: window, warning level, and the reset or end line when there is one.
+    static QStringList infoPieces(const LimitDTO& limit, const QDate& today, DayLabels* labels = nullptr);
+    static QFont infoFont();
     /// The accounts and tags counted, by the context's names.
     void fillScope();
 

@@ -15,6 +15,7 @@
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitCard.h"
+#include "features/Budgets/LimitGrid.h"
 #include "features/Budgets/LimitRules.h"
 #include "support/Navigator.h"
 #include "support/ScrollMotion.h"
@@ -30,72 +31,6 @@
 #include <QVariantAnimation>
 
 namespace pennafor {
-
-/// The cards in columns of at least 300 wide, 14 apart, reflowed on resize.
-class LimitGrid : public QWidget {
-public:
-    using QWidget::QWidget;
-
-    void setCards(const QList<LimitCard*>& cards)
-    {
-        qDeleteAll(m_cards);
-        m_cards = cards;
-        for (LimitCard* c : m_cards)
-            c->setParent(this);
-        m_columns = 0;
-        reflow();
-        for (LimitCard* c : m_cards)
-            c->show();
-    }
-    const QList<LimitCard*>& cards() const { return m_cards; }
-    /// Lays the cards out again after their heights may have changed.
-    void relayout() { reflow(); }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return layoutCards(width, false); }
-    QSize sizeHint() const override { return { 640, layoutCards(std::max(width(), 640), false) }; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { reflow(); }
-
-private:
-    static constexpr int kPadding = 16;
-    static constexpr int kGap = 14;
-    static constexpr int kMinColumn = 300;
-
-    int columnsFor(int width) const { return std::max(1, (width - 2 * kPadding + kGap) / (kMinColumn + kGap)); }
-
-    int layoutCards(int width, bool apply) const
-    {
-        const int columns = columnsFor(width);
-        const int columnWidth = std::max(1, (width - 2 * kPadding - (columns - 1) * kGap) / columns);
-        int y = kPadding;
-        for (qsizetype row = 0; row * columns < m_cards.size(); ++row) {
-            // Cards of one row share the tallest one's height.
-            int rowHeight = 0;
-            for (int c = 0; c < columns && row * columns + c < m_cards.size(); ++c) {
-                LimitCard* card = m_cards[row * columns + c];
-                rowHeight = std::max(rowHeight,
-                    card->heightForWidth(columnWidth) > 0 ? card->heightForWidth(columnWidth)
-                                                          : card->sizeHint().height());
-            }
-            for (int c = 0; apply && c < columns && row * columns + c < m_cards.size(); ++c)
-                m_cards[row * columns + c]->setGeometry(kPadding + c * (columnWidth + kGap), y, columnWidth, rowHeight);
-            y += rowHeight + kGap;
-        }
-        return (m_cards.isEmpty() ? kPadding : y - kGap) + kPadding;
-    }
-
-    void reflow()
-    {
-        const int height = layoutCards(width(), true);
-        if (minimumHeight() != height)
-            setMinimumHeight(height);
-    }
-
-    QList<LimitCard*> m_cards;
-    int m_columns = 0;
-};
 
 namespace {
 
@@ -163,8 +98,9 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid = new LimitGrid;
+    m_grid = new LimitGrid([this](const LimitDTO& limit) { return makeCard(limit); }, [this] { return cardContext(); });
     m_scroll->setWidget(m_grid);
+    m_grid->watch(m_scroll);
     m_scrollMotion = new ScrollMotion(m_scroll->verticalScrollBar(), this);
     gridColumn->addWidget(m_scroll, 1);
     m_pages->addWidget(gridPage);
@@ -204,14 +140,21 @@ LimitsView::Page LimitsView::page() const
 
 QList<LimitCard*> LimitsView::cards() const
 {
-    return m_grid->cards();
+    for (qsizetype i = 0; i < m_limits.size(); ++i)
+        m_grid->card(i);
+    return m_grid->builtCards();
+}
+
+QList<LimitCard*> LimitsView::builtCards() const
+{
+    return m_grid->builtCards();
 }
 
 LimitCard* LimitsView::card(const QString& id) const
 {
-    for (LimitCard* c : m_grid->cards()) {
-        if (c->limit().id == id)
-            return c;
+    for (qsizetype i = 0; i < m_limits.size(); ++i) {
+        if (m_limits[i].id == id)
+            return m_grid->card(i);
     }
     return nullptr;
 }
@@ -262,25 +205,26 @@ void LimitsView::setLimits(QList<LimitDTO> limits)
 {
     const bool wasEmpty = m_limits.isEmpty();
     m_limits = std::move(limits);
-    QList<LimitCard*> built;
-    for (const LimitDTO& limit : std::as_const(m_limits)) {
-        auto* card = new LimitCard(limit, cardContext());
-        card->setContextMenuPolicy(Qt::CustomContextMenu);
-        card->setRingOpacity(m_highlighted == limit.id ? 1 : 0);
-        connect(card, &QWidget::customContextMenuRequested, this, [this, card](const QPoint& at) {
-            QMenu* menu = contextMenu(card->limit(), this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(card->mapToGlobal(at));
-        });
-        connect(card, &LimitCard::doubleClicked, this, [this, card] {
-            if (m_session && m_session->canModify(card->limit().createdByUserId))
-                openEditor(LimitEditor::Target::edit(card->limit()));
-        });
-        built << card;
-    }
-    m_grid->setCards(built);
+    m_grid->setLimits(m_limits);
     if (wasEmpty != m_limits.isEmpty())
         QMetaObject::invokeMethod(this, &LimitsView::consumeFocus, Qt::QueuedConnection);
+}
+
+LimitCard* LimitsView::makeCard(const LimitDTO& limit)
+{
+    auto* card = new LimitCard(limit, cardContext());
+    card->setContextMenuPolicy(Qt::CustomContextMenu);
+    card->setRingOpacity(m_highlighted == limit.id ? 1 : 0);
+    connect(card, &QWidget::customContextMenuRequested, this, [this, card](const QPoint& at) {
+        QMenu* menu = contextMenu(card->limit(), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(card->mapToGlobal(at));
+    });
+    connect(card, &LimitCard::doubleClicked, this, [this, card] {
+        if (m_session && m_session->canModify(card->limit().createdByUserId))
+            openEditor(LimitEditor::Target::edit(card->limit()));
+    });
+    return card;
 }
 
 LimitCard::Context LimitsView::cardContext() const
@@ -305,7 +249,7 @@ void LimitsView::refreshCardContext()
 {
     // In place: the scroll position, the highlight ring and the keyboard focus stay as they are.
     const LimitCard::Context context = cardContext();
-    for (LimitCard* card : m_grid->cards())
+    for (LimitCard* card : m_grid->builtCards())
         card->setContext(context);
     m_grid->relayout();
 }
@@ -445,7 +389,8 @@ void LimitsView::consumeFocus()
 
 void LimitsView::animateRing(const QString& id, qreal to)
 {
-    LimitCard* target = card(id);
+    // A card not built yet takes its ring from `m_highlighted` when it is.
+    LimitCard* target = m_grid->builtCard(id);
     if (!target)
         return;
     auto* animation = new QVariantAnimation(target);

@@ -59,8 +59,12 @@ public:
     QPushButton* tryAgainButton() const { return m_tryAgain; }
     TokenLabel* failureDescription() const { return m_failureText; }
     InlineFailure* gridFailure() const { return m_gridFailure; }
+    /// Every budget's card, building those not built yet (for walks over all of them).
     QList<LimitCard*> cards() const;
+    /// The card of `id`, built now if it was not.
     LimitCard* card(const QString& id) const;
+    /// The cards built so far: those that have come near the view.
+    QList<LimitCard*> builtCards() const;
     QScrollArea* scrollArea() const { return m_scroll; }
     /// The scroll to a focused card.
     ScrollMotion* scrollMotion() const { return m_scrollMotion; }
@@ -70,6 +74,7 @@ public:
 private:
     void onDomain(const DomainBroadcast& broadcast);
     void setLimits(QList<LimitDTO> limits);
+    LimitCard* makeCard(const LimitDTO& limit);
     void render();
     void updatePermissions();
     void consumeFocus();

@@ -5,6 +5,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Search/LazyRows.h"
 #include "support/SearchModel.h"
 
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pennafor {
 
@@ -46,6 +48,8 @@ SearchColumns::SearchColumns(
             QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), parts.content);
         parts.title->setObjectName(QStringLiteral("columnTitle"));
         parts.layout->addWidget(parts.title);
+        parts.rows = new LazyRows(kRowSpacing, parts.scroll, parts.content);
+        parts.layout->addWidget(parts.rows);
         parts.empty
             = new TokenLabel(tr("No matches"), Theme::tertiaryLabel(), Typography::systemFont(11), parts.content);
         parts.empty->setObjectName(QStringLiteral("noMatches"));
@@ -178,26 +182,24 @@ void SearchColumns::searchChanged()
         return;
     }
     // The same query: a further page adds rows, an edit swaps one; the others stay.
-    const qsizetype held = m_builtEvents.size();
+    const qsizetype held = m_shownEvents.size();
     bool prefix = results.events.size() >= held;
     for (qsizetype i = 0; prefix && i < held; ++i)
-        prefix = results.events[i].id == m_builtEvents[i].id;
+        prefix = results.events[i].id == m_shownEvents[i].id;
     if (!prefix) {
         rebuildEvents();
         return;
     }
+    const QList<EventDTO> before = std::exchange(m_shownEvents, results.events);
     ColumnParts& events = m_columns[index(Column::Events)];
     for (qsizetype i = 0; i < held; ++i) {
-        if (results.events[i] == m_builtEvents[i])
-            continue;
-        QWidget* old = events.rows[i];
-        QWidget* row = m_builders.event ? m_builders.event(results.events[i], events.content) : new QWidget;
-        delete events.layout->replaceWidget(old, row);
-        events.rows[i] = row;
-        old->deleteLater();
+        if (results.events[i] != before[i])
+            events.rows->rebuild(i);
     }
-    m_builtEvents = results.events.mid(0, held);
-    appendEvents(held);
+    if (results.events.size() > held)
+        m_lastEventVisible = false;
+    events.rows->grow(results.events.size());
+    events.empty->setVisible(results.events.isEmpty());
     syncTitles();
 }
 
@@ -213,73 +215,59 @@ void SearchColumns::rebuildAll()
     syncFooter();
 }
 
-void SearchColumns::clearRows(ColumnParts& parts)
+QList<QWidget*> SearchColumns::rows(Column column) const
 {
-    for (QWidget* row : std::as_const(parts.rows)) {
-        parts.layout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    parts.rows.clear();
+    LazyRows* rows = m_columns[index(column)].rows;
+    for (qsizetype i = 0; i < rows->count(); ++i)
+        rows->row(i);
+    return rows->builtRows();
 }
 
-void SearchColumns::addRow(ColumnParts& parts, QWidget* row)
+QList<QWidget*> SearchColumns::builtRows(Column column) const
 {
-    // Rows go after the title and before the empty text and the footer.
-    parts.layout->insertWidget(int(1 + parts.rows.size()), row);
-    parts.rows.append(row);
+    return m_columns[index(column)].rows->builtRows();
 }
 
 void SearchColumns::rebuildEvents()
 {
     ColumnParts& events = m_columns[index(Column::Events)];
-    clearRows(events);
-    m_builtEvents.clear();
+    m_shownEvents = m_search ? m_search->results().events : QList<EventDTO> {};
     m_lastEventVisible = false;
-    appendEvents(0);
+    events.rows->reset(m_shownEvents.size(), [this](qsizetype i, QWidget* parent) {
+        return m_builders.event ? m_builders.event(m_shownEvents[i], parent) : new QWidget;
+    });
+    events.empty->setVisible(m_shownEvents.isEmpty());
     syncTitles();
-}
-
-void SearchColumns::appendEvents(qsizetype from)
-{
-    if (!m_search)
-        return;
-    ColumnParts& events = m_columns[index(Column::Events)];
-    const QList<EventDTO>& list = m_search->results().events;
-    for (qsizetype i = from; i < list.size(); ++i) {
-        QWidget* row = m_builders.event ? m_builders.event(list[i], events.content) : new QWidget;
-        addRow(events, row);
-        m_builtEvents.append(list[i]);
-    }
-    if (list.size() > from)
-        m_lastEventVisible = false;
-    events.empty->setVisible(list.isEmpty());
 }
 
 void SearchColumns::rebuildPlain(Column column)
 {
     ColumnParts& parts = m_columns[index(column)];
-    clearRows(parts);
     qsizetype count = 0;
+    LazyRows::Build build;
     switch (column) {
     case Column::Budgets:
-        for (const LimitDTO& budget : std::as_const(m_budgets))
-            addRow(parts, m_builders.budget ? m_builders.budget(budget, parts.content) : new QWidget);
         count = m_budgets.size();
+        build = [this](qsizetype i, QWidget* parent) {
+            return m_builders.budget ? m_builders.budget(m_budgets[i], parent) : new QWidget;
+        };
         break;
     case Column::Tags:
-        for (const TagDTO& tag : std::as_const(m_tags))
-            addRow(parts, m_builders.tag ? m_builders.tag(tag, parts.content) : new QWidget);
         count = m_tags.size();
+        build = [this](qsizetype i, QWidget* parent) {
+            return m_builders.tag ? m_builders.tag(m_tags[i], parent) : new QWidget;
+        };
         break;
     case Column::Accounts:
-        for (const TransactionAccountDTO& account : std::as_const(m_accounts))
-            addRow(parts, m_builders.account ? m_builders.account(account, parts.content) : new QWidget);
         count = m_accounts.size();
+        build = [this](qsizetype i, QWidget* parent) {
+            return m_builders.account ? m_builders.account(m_accounts[i], parent) : new QWidget;
+        };
         break;
     case Column::Events:
         return;
     }
+    parts.rows->reset(count, std::move(build));
     parts.empty->setVisible(count == 0);
 }
 
@@ -334,13 +322,14 @@ void SearchColumns::measureAll()
 void SearchColumns::checkLastEvent()
 {
     const ColumnParts& events = m_columns[index(Column::Events)];
-    if (!m_search || events.rows.isEmpty() || !isVisible()) {
+    if (!m_search || events.rows->count() == 0 || !isVisible()) {
         m_lastEventVisible = false;
         return;
     }
-    QWidget* last = events.rows.last();
-    const QRect inViewport(last->mapTo(events.scroll->viewport(), QPoint(0, 0)), last->size());
-    const bool visible = last->isVisible() && events.scroll->viewport()->rect().intersects(inViewport);
+    // The list's last event, whether or not its row is built yet.
+    const QRect last = events.rows->rowRect(events.rows->count() - 1);
+    const QRect inViewport(events.rows->mapTo(events.scroll->viewport(), last.topLeft()), last.size());
+    const bool visible = events.rows->isVisible() && events.scroll->viewport()->rect().intersects(inViewport);
     const bool appeared = visible && !m_lastEventVisible;
     m_lastEventVisible = visible;
     // Coming into view asks for more; after a failure only the retry does.

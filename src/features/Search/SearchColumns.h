@@ -19,13 +19,15 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class LazyRows;
 class LoadMoreFailed;
 class SearchModel;
 
 /// Search results side by side in four scrolling columns: events (twice as
-/// wide, from the model, paged as the user reaches the end), budgets, tags and
-/// accounts (lists the host passes). The host builds each row; the columns
-/// report the tallest content so a floating panel can size itself.
+/// wide, from the model, paged as the user reaches the last one), budgets,
+/// tags and accounts (lists the host passes). The host builds each row, and
+/// only the rows near a column's view are built. The columns report the
+/// tallest content, rows not built included, so a floating panel can size itself.
 class SearchColumns : public QWidget {
     Q_OBJECT
 public:
@@ -51,8 +53,10 @@ public:
 
     QScrollArea* scrollArea(Column column) const { return m_columns[index(column)].scroll; }
     QString title(Column column) const;
-    /// The rows shown in a column, in order.
-    QList<QWidget*> rows(Column column) const { return m_columns[index(column)].rows; }
+    /// Every row of a column, in order, building those not built yet (for walks over all of them).
+    QList<QWidget*> rows(Column column) const;
+    /// The rows of a column built so far: those that have come near its view.
+    QList<QWidget*> builtRows(Column column) const;
     bool showsNoMatches(Column column) const;
     /// The busy row under the events while a further page loads.
     bool showsLoadingRow() const;
@@ -71,7 +75,7 @@ private:
         QVBoxLayout* layout = nullptr;
         QLabel* title = nullptr;
         QLabel* empty = nullptr;
-        QList<QWidget*> rows;
+        LazyRows* rows = nullptr;
     };
     static int index(Column column) { return int(column); }
 
@@ -79,10 +83,7 @@ private:
     void searchChanged();
     void rebuildAll();
     void rebuildEvents();
-    void appendEvents(qsizetype from);
     void rebuildPlain(Column column);
-    void clearRows(ColumnParts& parts);
-    void addRow(ColumnParts& parts, QWidget* row);
     void syncTitles();
     void syncFooter();
     void measure(Column column);
@@ -101,7 +102,7 @@ private:
     QList<TransactionAccountDTO> m_accounts;
 
     QString m_builtQuery;
-    QList<EventDTO> m_builtEvents;
+    QList<EventDTO> m_shownEvents; ///< the events the column's rows stand for
     bool m_lastEventVisible = false;
     QHash<int, int> m_heights;
 };

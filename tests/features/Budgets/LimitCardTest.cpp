@@ -250,3 +250,41 @@ TEST(LimitCard, NeverPaintsOutsideItselfWithWildFigures)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LimitCard, HeightWorkedOutWithoutBuildingIsTheBuiltCardsHeight)
+{
+    struct Case {
+        const char* what;
+        QStringList accounts;
+        QStringList tags;
+        QString scope;
+        QString type;
+        QString periodEnd;
+        int width;
+    };
+    const Case cases[] = {
+        { "all accounts, no tags, wide", {}, {}, "group", "monthly", "2026-03-31", 420 },
+        { "tag chips", {}, { "t1", "t2" }, "group", "monthly", "2026-03-31", 420 },
+        { "tags the group does not know", {}, { "x1" }, "group", "monthly", "2026-03-31", 420 },
+        { "accounts and more of them", { "a1", "a2", "a9", "a8" }, { "t1" }, "individual", "monthly", "2026-03-31",
+            300 },
+        { "narrow: the info row wraps", {}, {}, "group", "fixed", "2026-06-30", 180 },
+        { "very narrow, with chips", { "a1" }, { "t1" }, "individual", "fixed", "2026-06-30", 120 },
+    };
+    for (const Case& c : cases) {
+        LimitDTO l = budget(40);
+        l.transactionAccountIds = c.accounts;
+        l.tagIds = c.tags;
+        l.scope = c.scope;
+        l.type = c.type;
+        l.periodEnd = c.periodEnd;
+        LimitCard card(l, context());
+        LimitCard::DayLabels labels;
+        EXPECT_EQ(LimitCard::heightFor(LimitCard::shapeOf(l, context(), labels), c.width), card.heightForWidth(c.width))
+            << c.what;
+    }
+}
+
+} // namespace

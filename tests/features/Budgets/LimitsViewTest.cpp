@@ -11,11 +11,14 @@
 #include "support/ProminentControl.h"
 #include "support/ScrollMotion.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,116 @@ TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
     f.clock.advance(std::chrono::milliseconds(1000));
     EXPECT_FALSE(view.highlighted());
     ASSERT_TRUE(test::waitUntil([&] { return view.card("B")->ringOpacity() == 0; }));
+}
+
+QByteArray hundredBudgets()
+{
+    QByteArray list = "[";
+    for (int i = 0; i < 100; ++i)
+        list += (i ? "," : "") + limit(QByteArray::number(i).constData(), "u1", 99 - i, false);
+    return list + "]";
+}
+
+bool built(const LimitsView& view, const QString& id)
+{
+    for (const LimitCard* card : view.builtCards()) {
+        if (card->limit().id == id)
+            return true;
+    }
+    return false;
+}
+
+TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, hundredBudgets());
+    LimitsView view(f.env());
+    view.resize(700, 400);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 100; }));
+    QCoreApplication::processEvents();
+    QScrollArea* scroll = view.scrollArea();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QWidget* grid = scroll->widget();
+    // The card at a height of the view, in the first column (a gap is 14, so one of two points 15 apart hits it).
+    const auto cardAt = [&](int viewportY) -> LimitCard* {
+        for (int y : { viewportY, viewportY + 15 }) {
+            QWidget* under = grid->childAt(grid->mapFrom(scroll->viewport(), QPoint(40, y)));
+            while (under && !qobject_cast<LimitCard*>(under))
+                under = under->parentWidget();
+            if (under)
+                return qobject_cast<LimitCard*>(under);
+        }
+        return nullptr;
+    };
+
+    const qsizetype first = view.builtCards().size();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, 12) << "the view and a margin, not the hundred";
+    EXPECT_NE(cardAt(scroll->viewport()->height() - 40), nullptr) << "the view is filled";
+    const int fullHeight = grid->height();
+    EXPECT_EQ(bar->maximum(), fullHeight - scroll->viewport()->height()) << "the bar spans every budget";
+
+    // Scrolling builds the cards that come into view, not those skipped over.
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_NE(cardAt(20), nullptr);
+    EXPECT_NE(cardAt(scroll->viewport()->height() - 40), nullptr);
+    const qsizetype second = view.builtCards().size();
+    EXPECT_GT(second, first);
+    EXPECT_LE(second, 3 * first) << "the cards skipped over stay unbuilt";
+    EXPECT_FALSE(built(view, QStringLiteral("99")));
+
+    // Cards built later between others take their place in the keyboard's order.
+    bar->setValue(scroll->viewport()->height());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(built(view, QStringLiteral("10")));
+    view.activateWindow();
+    view.card(QStringLiteral("9"))->limitButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view.card(QStringLiteral("9"))->limitButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(view.card(QStringLiteral("10"))->spentButton()->hasFocus());
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+
+    // A taller view builds what it now shows.
+    view.resize(700, 800);
+    QCoreApplication::processEvents();
+    EXPECT_NE(cardAt(scroll->viewport()->height() - 40), nullptr);
+    EXPECT_GT(view.builtCards().size(), second);
+
+    // Assistive technology reads every budget; one not built yet is built when it is asked for.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 100);
+    ASSERT_FALSE(built(view, QStringLiteral("99")));
+    QAccessibleInterface* last = list->child(99);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(built(view, QStringLiteral("99")));
+    EXPECT_EQ(last->object(), view.card(QStringLiteral("99")));
+    EXPECT_EQ(list->indexOfChild(last), 99);
+    EXPECT_LT(view.builtCards().size(), 100);
+
+    // A budget asked for far down, not built yet: scrolled to the middle and ringed.
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(built(view, QStringLiteral("95")));
+    f.navigator.openBudget(QStringLiteral("95"));
+    EXPECT_EQ(view.highlighted(), QStringLiteral("95"));
+    LimitCard* target = view.card(QStringLiteral("95"));
+    ASSERT_NE(target, nullptr);
+    const int middle = target->geometry().center().y() - scroll->viewport()->height() / 2;
+    ASSERT_TRUE(test::waitUntil([&] { return view.scrollMotion()->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(bar->value(), std::clamp(middle, 0, bar->maximum()));
+    EXPECT_EQ(view.card(QStringLiteral("95")), target);
+    ASSERT_TRUE(test::waitUntil([&] { return target->ringOpacity() == 1; }));
+
+    // Every card built (as a walk over all of them does): the heights worked out before were theirs.
+    EXPECT_EQ(view.cards().size(), 100);
+    QCoreApplication::processEvents();
+    view.resize(700, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->height(), fullHeight);
 }
 
 TEST(LimitsView, CardsFollowTheSessionsCurrencyAndNamesInPlace)

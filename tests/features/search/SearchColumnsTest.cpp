@@ -3,6 +3,7 @@
 #include "design/LoadMoreFailed.h"
 #include "features/Search/SearchColumns.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -199,4 +200,87 @@ TEST(SearchColumns, ReportsTheTallestColumn)
     QCoreApplication::processEvents();
     EXPECT_LT(f.reported.last(), tall);
     EXPECT_GE(f.reported.last(), 5 * 30 + 4 * 3);
+}
+
+TEST(SearchColumns, AThousandTagsBuildOnlyTheRowsNearTheViewAndReportTheWholeHeight)
+{
+    ColumnsFixture f;
+    SearchColumns* columns = f.make(30, 20);
+    QList<TagDTO> tags;
+    for (int i = 0; i < 1000; ++i) {
+        TagDTO tag;
+        tag.id = QStringLiteral("t%1").arg(i);
+        tags << tag;
+    }
+    columns->setLists({}, tags, {});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const qsizetype first = columns->builtRows(Column::Tags).size();
+    // 300 in view and 240 beyond it, 23 a row.
+    EXPECT_GE(first, 300 / 23);
+    EXPECT_LE(first, (300 + 2 * 240) / 23 + 2);
+    ASSERT_FALSE(f.reported.isEmpty());
+    const int reported = f.reported.last();
+    EXPECT_GE(reported, 1000 * 20 + 999 * 3) << "the whole column, not the rows built";
+    QScrollBar* bar = columns->scrollArea(Column::Tags)->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), reported - columns->scrollArea(Column::Tags)->viewport()->height());
+
+    // Scrolling builds the rows that come into view, not those skipped over.
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> built = columns->builtRows(Column::Tags);
+    EXPECT_GT(built.size(), first);
+    EXPECT_LE(built.size(), first + (300 + 2 * 240) / 23 + 2) << "the rows skipped over stay unbuilt";
+    QWidget* viewport = columns->scrollArea(Column::Tags)->viewport();
+    bool shown = false;
+    for (QWidget* row : built)
+        shown = shown || viewport->rect().contains(row->mapTo(viewport, row->rect().center()));
+    EXPECT_TRUE(shown) << "the rows in view are built";
+
+    // Assistive technology reads every row; one not built yet is built when it is asked for.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(built.first()->parentWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 1000);
+    QAccessibleInterface* last = list->child(999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(list->indexOfChild(last), 999);
+    EXPECT_EQ(columns->builtRows(Column::Tags).size(), built.size() + 1);
+    EXPECT_EQ(columns->builtRows(Column::Tags).last(), last->object());
+
+    // Built, every row is as tall as it was counted.
+    EXPECT_EQ(columns->rows(Column::Tags).size(), 1000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columns->tallestHeight(), reported);
+}
+
+TEST(SearchColumns, TheNextPageIsAskedOnlyWhenTheListsLastEventComesIntoView)
+{
+    ColumnsFixture f;
+    f.service.pages[FakeSearchService::key("g1", "ab", 0)] = searchEvents("e", 30);
+    SearchColumns* columns = f.make(60, 20);
+    f.type("ab");
+    ASSERT_EQ(f.searches().size(), 1);
+    QScrollBar* bar = columns->scrollArea(Column::Events)->verticalScrollBar();
+    QCoreApplication::processEvents();
+    const qsizetype built = columns->builtRows(Column::Events).size();
+    EXPECT_LT(built, 30);
+
+    // Rows further down come into view: nothing is asked.
+    bar->setValue((built - 1) * 63 - 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.searches().size(), 1);
+    // Just short of the last event: still nothing.
+    bar->setValue(bar->maximum() - 70);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.searches().size(), 1);
+    // The last event in view: one page asked for, the rows skipped over never built.
+    f.service.hold = true;
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.searches().size(), 2);
+    EXPECT_TRUE(f.searches().last().endsWith("pageIndex=1"));
+    EXPECT_LT(columns->builtRows(Column::Events).size(), 30);
+    f.service.releaseAll();
+    QCoreApplication::processEvents();
 }

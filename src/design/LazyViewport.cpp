@@ -1,0 +1,73 @@
+#include "design/LazyViewport.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace pennafor {
+
+LazyViewport::LazyViewport(QScrollArea* scroll, std::function<void()> reveal, QObject* parent)
+    : QObject(parent)
+    , m_scroll(scroll)
+    , m_reveal(std::move(reveal))
+{
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyViewport::reveal);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LazyViewport::reveal);
+    scroll->viewport()->installEventFilter(this);
+}
+
+std::pair<int, int> LazyViewport::band(const QWidget* content) const
+{
+    const int top = content->mapFrom(m_scroll->viewport(), QPoint(0, 0)).y();
+    return { top - kMargin, top + m_scroll->viewport()->height() + kMargin };
+}
+
+void LazyViewport::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        reveal();
+    });
+}
+
+std::pair<qsizetype, qsizetype> LazyViewport::span(
+    qsizetype count, const std::function<std::pair<int, int>(qsizetype)>& extent, int top, int bottom)
+{
+    // The first item whose bottom reaches the band, then on while tops stay in it.
+    qsizetype low = 0;
+    qsizetype high = count;
+    while (low < high) {
+        const qsizetype mid = (low + high) / 2;
+        if (extent(mid).second < top)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    qsizetype end = low;
+    while (end < count && extent(end).first <= bottom)
+        ++end;
+    return { low, end };
+}
+
+bool LazyViewport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        reveal();
+    return QObject::eventFilter(watched, event);
+}
+
+void LazyViewport::reveal()
+{
+    // Building items can move the range again; that move is covered by this round.
+    if (m_revealing || !m_reveal)
+        return;
+    m_revealing = true;
+    m_reveal();
+    m_revealing = false;
+}
+
+} // namespace pennafor

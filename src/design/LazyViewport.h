@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <utility>
+
+class QScrollArea;
+class QWidget;
+
+namespace pennafor {
+
+/// What of a scroll area's content is near the viewport, so that a long list
+/// builds only those of its items and more as the user scrolls or the
+/// viewport grows. `reveal` runs on every scroll, on a new range and on a
+/// resized viewport; it runs again, on the next turn, after `schedule`.
+class LazyViewport : public QObject {
+    Q_OBJECT
+public:
+    /// How far beyond each edge of the viewport items are built ahead.
+    static constexpr int kMargin = 240;
+
+    LazyViewport(QScrollArea* scroll, std::function<void()> reveal, QObject* parent = nullptr);
+
+    /// The vertical band of `content` (inside the scroll area) in view, grown by the margin.
+    std::pair<int, int> band(const QWidget* content) const;
+    /// Reveals again once the current event is done (items changed, or their heights).
+    void schedule();
+
+    /// The items among `count` that meet [top, bottom], as [first, last + 1); `extent(i)`
+    /// gives item i's top and bottom, ascending with i.
+    static std::pair<qsizetype, qsizetype> span(
+        qsizetype count, const std::function<std::pair<int, int>(qsizetype)>& extent, int top, int bottom);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void reveal();
+
+    QScrollArea* m_scroll;
+    std::function<void()> m_reveal;
+    bool m_revealing = false;
+    bool m_scheduled = false;
+};
+
+} // namespace pennafor

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/models/LimitDTO.h"
+#include "design/LazyListAccessible.h"
+#include "features/Budgets/LimitCard.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+
+namespace pennafor {
+
+class LazyViewport;
+
+/// The budgets in columns of at least 300 wide, 14 apart, reflowed on resize.
+/// Its height is the whole list's, but a card is built only when its row comes
+/// near the view of the scroll area holding the grid; a card not built yet
+/// takes the height worked out from its budget in `context`.
+class LimitGrid : public QWidget, public LazyItems {
+    Q_OBJECT
+public:
+    using Build = std::function<LimitCard*(const LimitDTO& limit)>;
+    using Context = std::function<LimitCard::Context()>;
+
+    LimitGrid(Build build, Context context, QWidget* parent = nullptr);
+
+    /// Builds as the view of `scroll`, which holds the grid, moves.
+    void watch(QScrollArea* scroll);
+    /// Drops every card; those near the view are built again.
+    void setLimits(QList<LimitDTO> limits);
+    /// The card of the budget at `index`, built now if it was not.
+    LimitCard* card(qsizetype index);
+    /// The cards built so far, in the list's order.
+    QList<LimitCard*> builtCards() const;
+    /// The built card of `id`, if any.
+    LimitCard* builtCard(const QString& id) const;
+    /// Lays the cards out again after their heights may have changed (the context did).
+    void relayout();
+
+    qsizetype itemCount() const override { return m_limits.size(); }
+    QWidget* item(qsizetype index) override;
+    qsizetype indexOfItem(const QWidget* item) const override;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layoutCards(width, false); }
+    QSize sizeHint() const override { return { 640, layoutCards(std::max(width(), 640), false) }; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    static constexpr int kPadding = 16;
+    static constexpr int kGap = 14;
+    static constexpr int kMinColumn = 300;
+
+    int columnsFor(int width) const;
+    int columnWidth(int width) const;
+    int cellHeight(qsizetype index, int columnWidth) const;
+    /// Places the built cards when `apply`; gives the whole grid's height.
+    int layoutCards(int width, bool apply) const;
+    void reflow();
+    void build(qsizetype index);
+    void buildNearView();
+    void orderFocus();
+
+    Build m_build;
+    Context m_context;
+    LazyViewport* m_viewport = nullptr;
+    QList<LimitDTO> m_limits;
+    QList<LimitCard*> m_cards; ///< one slot per budget; null until built
+    mutable QList<int> m_rowTops; ///< each row's top and bottom at the last layout
+    mutable QList<int> m_rowBottoms;
+    mutable QList<std::optional<LimitCard::Shape>> m_shapes; ///< worked out once per list and context
+    mutable QList<int> m_estimates; ///< unbuilt cards' heights at m_estimatedWidth
+    mutable int m_estimatedWidth = -1;
+};
+
+} // namespace pennafor
