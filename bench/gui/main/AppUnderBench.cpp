@@ -13,7 +13,7 @@
 
 namespace pennafor::bench {
 
-AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section)
+AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section, bool signedIn)
     : m_invitations(APIClient::shared())
     , m_session(APIClient::shared(), m_auth, m_invitations)
     , m_notificationRequests(APIClient::shared())
@@ -23,7 +23,8 @@ AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section)
     , m_feed(m_session)
 {
     Keychain::setStore(&m_keychain);
-    testing::storeUnexpiredTokens();
+    if (signedIn)
+        testing::storeUnexpiredTokens();
     APIClient::shared().setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
     m_session.setHooks(Session::Hooks { [this] { m_notifications.reset(); },
         [this]() { return m_notifications.refreshCount(); }, [] {}, [] { Navigator::shared().reset(); },
@@ -52,7 +53,6 @@ AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section)
     services.applyToInvitations = [this](const DomainBroadcast& b) { m_invitations.apply(b); };
     Navigator::shared().setSection(section);
     m_window = std::make_unique<MainWindow>(m_env, services);
-    m_window->resize(1280, 800);
     m_window->show();
 }
 

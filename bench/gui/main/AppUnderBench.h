@@ -26,11 +26,12 @@ namespace pennafor::bench {
 /// API client, the session with its hooks, the notifications, the events
 /// screen's inspector and calendar, and the main window with its launch gate
 /// showing `section`; every feature's own hooks at their defaults. It runs
-/// against a service at `origin`, signed in with unexpired tokens; only what
-/// needs a desktop (the browser, banners, the tray, the live channel) is left out.
+/// against a service at `origin`, signed in with unexpired tokens unless
+/// `signedIn` is false (nothing stored: the login screen); only what needs a
+/// desktop (the browser, banners, the tray, the live channel) is left out.
 class AppUnderBench {
 public:
-    AppUnderBench(const QUrl& origin, AppSection section);
+    AppUnderBench(const QUrl& origin, AppSection section, bool signedIn = true);
     ~AppUnderBench();
 
     MainWindow& window() { return *m_window; }
