@@ -320,6 +320,10 @@ private:
         }
     }
 
+    /// Gives the memory a worker's read freed back to the system: the
+    /// allocator keeps it for that thread otherwise, long after the read.
+    static void returnFreedMemory();
+
     template <class R>
     static R readNow(const QByteArray& data)
     {
@@ -347,6 +351,7 @@ private:
             } catch (...) {
                 outcome->failure = std::current_exception();
             }
+            returnFreedMemory();
         });
         try {
             auto waiting = waitForWork(session, reading);
