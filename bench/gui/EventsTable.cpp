@@ -1,16 +1,18 @@
 // Scrolling the events table: 100,000 synthetic events over two years (two
 // currencies, one to five tags, notes on a fifth, transfers, hidden events,
-// receipt runs, no photos) in a 1000 × 640 table over a fake session. Each
-// iteration scrolls one viewport down (wrapping at the end) and renders the
-// viewport into an image, then does the same on a bare table of that size over
-// a plain model of 100,000 rows × 6 prepared texts with the default delegate.
+// receipt runs, no photos). The app is built as it starts (AppUnderBench)
+// against a canned service on a thread of its own, and the events screen
+// loads every page of them as scrolling would. Each iteration scrolls the
+// screen's table (as the main window lays it out) one viewport down (wrapping at the end) and
+// renders the viewport into an image, then does the same on a bare table of
+// that size over a plain model of 100,000 rows × 6 prepared texts with the
+// default delegate.
 
-#include "features/Events/EventsTable.h"
-#include "core/events/EventsFeedModel.h"
+#include "AppUnderBench.h"
+#include "CannedService.h"
 #include "core/events/EventsStore.h"
-
-#include "../../tests/support/FakeFeedSession.h"
-#include "../support/ReadySource.h"
+#include "features/Events/EventsTable.h"
+#include "features/Events/EventsView.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -19,7 +21,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableView>
+#include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +35,6 @@ namespace {
 
 constexpr int kEvents = 100'000;
 constexpr int kDays = 730;
-constexpr int kPage = 5'000;
 
 /// The synthetic events, oldest first, as the service lists them.
 QList<EventDTO> syntheticEvents()
@@ -47,7 +50,7 @@ QList<EventDTO> syntheticEvents()
         EventDTO e;
         e.id = QStringLiteral("e-%1").arg(n, 6, 10, QLatin1Char('0'));
         e.userId = n % 3 ? QStringLiteral("u-1") : QStringLiteral("u-2");
-        e.groupId = QStringLiteral("g-1");
+        e.groupId = QStringLiteral("g1");
         e.transactionAccountId = n % 4 == 0 ? QStringLiteral("acc-2") : QStringLiteral("acc-1");
         e.forDate = first.addDays(day).toString(Qt::ISODate);
         e.createdOn = e.forDate
@@ -110,25 +113,73 @@ double frame(QAbstractItemView& view, QImage& image)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+/// Each event as the service writes it, oldest first.
+QList<QByteArray> eventTexts()
+{
+    QList<QByteArray> texts;
+    for (const EventDTO& e : syntheticEvents())
+        texts.append(QByteArray::fromStdString(e.toJson().dump()));
+    return texts;
+}
+
 void BM_EventsTableScroll(benchmark::State& state)
 {
-    static const QList<EventDTO> events = syntheticEvents();
-    testing::FakeFeedSession session;
-    session.fillDemo();
-    for (const auto& [id, name] : { std::pair { "tag-c", "Cherry" }, std::pair { "tag-d", "Dates and figs" },
-             std::pair { "tag-e", "Elderflower" } }) {
-        TagDTO tag;
-        tag.id = id;
-        tag.name = name;
-        session.tagList.append(tag);
+    static const QList<QByteArray> events = eventTexts();
+    auto routes = bench::CannedService::signedInRoutes(kEvents, "[]");
+    routes["GET /groups/g1/transactionAccounts"] = bench::CannedService::json(
+        R"([{"id":"acc-1","name":"Cash","currencyId":"c1"},{"id":"acc-2","name":"Card","currencyId":"c1"}])");
+    QByteArray tags = "[";
+    for (const auto& [id, name] : { std::pair { "tag-a", "Apple" }, std::pair { "tag-b", "Banana" },
+             std::pair { "tag-c", "Cherry" }, std::pair { "tag-d", "Dates and figs" },
+             std::pair { "tag-e", "Elderflower" } })
+        tags += QByteArray(tags.size() > 1 ? "," : "") + R"({"id":")" + id + R"(","groupId":"g1","name":")" + name
+            + R"(","createdOn":"2024-01-01T10:00:00Z","createdByUserId":"u1","isPriorityIcon":false,"kind":"category"})";
+    routes["GET /groups/g1/tags"] = bench::CannedService::json(tags + "]");
+    bench::CannedService service([&routes](const testing::RecordedRequest& request) {
+        const QByteArray key = request.method + ' ' + request.path();
+        if (key == "GET /groups/g1/transactions/paged") {
+            const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target));
+            const qsizetype index = query.queryItemValue(QStringLiteral("pageIndex")).toLongLong();
+            const qsizetype size = query.queryItemValue(QStringLiteral("pageSize")).toLongLong();
+            QByteArray page = "[";
+            for (qsizetype i = index * size; i < std::min<qsizetype>(events.size(), (index + 1) * size); ++i)
+                page += (i > index * size ? "," : "") + events[i];
+            return bench::CannedService::json(
+                QStringLiteral(R"({"page":%1,"size":%2,"items":)").arg(index).arg(size).toUtf8() + page + "]}");
+        }
+        if (key.contains("/reporting/"))
+            return bench::CannedService::json("{}");
+        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+    });
+    const quint16 port = service.startServing();
+    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Events);
+    EventsView* screen = nullptr;
+    const bool shown = bench::waitUntil(
+        [&] {
+            screen = app.window().findChild<EventsView*>();
+            return app.signedIn() && screen && !screen->store().loadedEvents().isEmpty();
+        },
+        30'000);
+    if (!shown) {
+        state.SkipWithError("the events screen did not come up");
+        return;
     }
-
-    EventsStore store(std::make_unique<bench::ReadySource>(events, kPage), nullptr, kPage);
-    bench::loadEverything(store, QStringLiteral("g-1"));
-    EventsFeedModel model(store, &session);
-    EventsTable table(model);
-    table.resize(1000, 640);
-    table.show();
+    // Every page, as scrolling to the oldest event would load them.
+    EventsStore& store = screen->store();
+    const bool loaded = bench::waitUntil(
+        [&] {
+            if (!store.hasOlder())
+                return true;
+            store.loadOlder();
+            return false;
+        },
+        600'000);
+    if (!loaded) {
+        state.SkipWithError("the events did not all load");
+        return;
+    }
+    EventsTable& table = *screen->table();
     QCoreApplication::processEvents();
 
     PlainModel plain;
@@ -137,7 +188,7 @@ void BM_EventsTableScroll(benchmark::State& state)
     bare.verticalHeader()->hide();
     bare.verticalHeader()->setDefaultSectionSize(EventsTable::kEventRowHeight);
     bare.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    bare.resize(1000, 640);
+    bare.resize(table.size());
     bare.show();
     QCoreApplication::processEvents();
 

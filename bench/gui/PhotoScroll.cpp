@@ -1,23 +1,23 @@
 // Scrolling the events table past 100 events that each carry another member's
 // photo: a 5600 × 4200 JPEG of about 230 KB, as the service accepts them. Each
-// run is a fresh process that scrolls the 1000 × 640 table one viewport per
-// 16 ms frame to the end and waits until every photo has arrived, downloads
-// answering after 20 ms. It reports the resident memory at the end (and its
+// run is a fresh process: the app is built as it starts (AppUnderBench)
+// against a canned service on a thread of its own, which lists the events a
+// page at a time and answers each photo after 20 ms. It scrolls the events
+// screen's table one viewport per 16 ms frame to the end and waits until
+// every event is loaded and every photo has arrived. It reports the resident memory at the end (and its
 // peak) and the GUI thread's longest busy stretch: the longest gap between
 // ticks of a 1 ms timer, from the first frame until the last photo is in. The
 // same list without photos runs beside it. Goal: a longest stretch of at most
 // 50 ms. PENNAFOR_BENCH_PHOTOS sets another number of events.
 
+#include "AppUnderBench.h"
+#include "CannedService.h"
 #include "GuiBench.h"
-#include "core/attachments/AttachmentImages.h"
-#include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "features/Events/EventsTable.h"
-
-#include "../../tests/support/FakeFeedSession.h"
-#include "../support/ReadySource.h"
+#include "features/Events/EventsView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -27,10 +27,11 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <QCoro/QCoroTimer>
+#include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -80,27 +81,26 @@ QByteArray photoForRun()
     return memberPhoto();
 }
 
-/// One event a day, each with a photo of its own when `withPhotos`.
-QList<EventDTO> events(bool withPhotos)
+/// Events `first` up to `last` (exclusive) as the service lists them, one a
+/// day, each with a photo of its own when `withPhotos`.
+QByteArray eventsJson(int first, int last, bool withPhotos)
 {
-    QList<EventDTO> list;
-    const QDate first(2025, 1, 1);
-    for (int n = 0; n < eventCount(); ++n) {
-        EventDTO e;
-        e.id = QStringLiteral("e-%1").arg(n);
-        e.userId = QStringLiteral("u-2");
-        e.groupId = QStringLiteral("g-1");
-        e.transactionAccountId = QStringLiteral("acc-1");
-        e.forDate = first.addDays(n).toString(Qt::ISODate);
-        e.createdOn = e.forDate + QStringLiteral("T12:00:00Z");
-        e.subject = QStringLiteral("Market stall");
-        e.amount = -(n % 40 + 2.5);
+    QByteArray out = "[";
+    const QDate day0(2025, 1, 1);
+    for (int n = first; n < last; ++n) {
+        const QString day = day0.addDays(n).toString(Qt::ISODate);
+        out += (n > first ? "," : "")
+            + QStringLiteral(R"({"id":"e-%1","userId":"u2","groupId":"g1","transactionAccountId":"a1",)"
+                             R"("forDate":"%2","createdOn":"%2T12:00:00Z","subject":"Market stall","amount":-%3)")
+                  .arg(n)
+                  .arg(day)
+                  .arg(n % 40 + 2.5)
+                  .toUtf8();
         if (withPhotos)
-            e.attachments
-                = QList<AttachmentDTO> { { QStringLiteral("p-%1").arg(n), QStringLiteral("/photos/%1").arg(n) } };
-        list.append(e);
+            out += QStringLiteral(R"(,"attachments":[{"id":"p-%1","url":"/photos/%1"}])").arg(n).toUtf8();
+        out += "}";
     }
-    return list;
+    return out + "]";
 }
 
 /// One run in a fresh process; prints its figures as "name value" lines.
@@ -108,28 +108,49 @@ int scrollPast(bool withPhotos)
 {
     initDesignResources();
     BrandFonts::registerFonts();
+    // Downloaded photos go to a folder of the test mode, not the user's cache.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+    QSettings().setValue("pennafor2.lastGroupID", "g1");
     const QByteArray photo = photoForRun();
-    const QList<EventDTO> list = events(withPhotos);
+    const int count = eventCount();
 
-    testing::FakeFeedSession session;
-    session.fillDemo();
-    // Every event is loaded before the scrolling starts.
-    constexpr qint64 kPage = 500;
-    EventsStore store(std::make_unique<bench::ReadySource>(list, kPage), nullptr, kPage);
-    bench::loadEverything(store, QStringLiteral("g-1"));
-    EventsFeedModel model(store, &session);
-
-    QTemporaryDir folder;
-    const AttachmentImages::Download download = [&photo](QString) -> QCoro::Task<QByteArray> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return photo;
-    };
-    AttachmentImages images(download, folder.path() + QStringLiteral("/photos"));
-    EventsTable table(model);
-    table.setAttachmentImages(&images);
-    table.resize(1000, 640);
-    table.show();
-    QCoreApplication::processEvents();
+    // The service lists the events oldest first, a page at a time.
+    const auto routes = bench::CannedService::signedInRoutes(count, "[]");
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        const QByteArray key = request.method + ' ' + request.path();
+        if (key == "GET /groups/g1/transactions/paged") {
+            const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target));
+            const int index = query.queryItemValue(QStringLiteral("pageIndex")).toInt();
+            const int size = query.queryItemValue(QStringLiteral("pageSize")).toInt();
+            const int first = std::min(count, index * size);
+            return bench::CannedService::json(QStringLiteral(R"({"page":%1,"size":%2,"items":)").arg(index).arg(size).toUtf8()
+                + eventsJson(first, std::min(count, first + size), withPhotos) + "}");
+        }
+        if (key.startsWith("GET /photos/")) {
+            testing::CannedReply reply = bench::CannedService::json(photo);
+            reply.contentType = "image/jpeg";
+            reply.delayMs = 20;
+            return reply;
+        }
+        if (key.contains("/reporting/"))
+            return bench::CannedService::json("{}");
+        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+    });
+    const quint16 port = service.startServing();
+    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Events);
+    EventsView* events = nullptr;
+    const bool shown = bench::waitUntil(
+        [&] {
+            events = app.window().findChild<EventsView*>();
+            return app.signedIn() && events && !events->store().loadedEvents().isEmpty() && service.quietMs() > 500;
+        },
+        30'000);
+    if (!shown) {
+        std::fprintf(stderr, "the events screen did not come up\n");
+        return 1;
+    }
+    EventsTable& table = *events->table();
 
     QElapsedTimer clock;
     clock.start();
@@ -144,13 +165,17 @@ int scrollPast(bool withPhotos)
     });
 
     QImage frame(table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    // Asked once every row has been in view, so no load starts early; the
-    // table keeps each arrived thumbnail (the shared cache holds only 80).
+    // Asked once every event is loaded and every row has been in view, so no
+    // load starts early; the table keeps each arrived thumbnail (the shared
+    // cache holds only 80).
     const auto allArrived = [&] {
+        const QList<EventDTO> loaded = events->store().loadedEvents();
+        if (loaded.size() < count)
+            return false;
         if (!withPhotos)
             return true;
-        for (const EventDTO& e : list)
-            if (table.photo(e.id, e.attachments->first()).isNull())
+        for (const EventDTO& e : loaded)
+            if (!e.attachments || e.attachments->isEmpty() || table.photo(e.id, e.attachments->first()).isNull())
                 return false;
         return true;
     };

@@ -1,11 +1,9 @@
+#include "AppUnderBench.h"
+#include "CannedService.h"
 #include "GuiBench.h"
-#include "TestEnv.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/Theme.h"
-#include "shell/LoginView.h"
-#include "shell/MenuCommands.h"
-#include "shell/RootView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,12 +11,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStyleFactory>
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
 using namespace pennafor;
-using namespace pennafor::testing;
 
 namespace {
 
@@ -58,28 +58,33 @@ void bareWindow(const MenuShape& shape)
     paint(window);
 }
 
-/// The app's first window: the main window with its menus, showing the login screen
-/// (what a launch without a stored sign-in paints first).
+/// The app's first window as it starts without a stored sign-in: the main
+/// window with its menus, its launch gate showing the login screen.
 MenuShape loginWindow()
 {
-    TestEnv t;
-    t.session.setState(ShellSession::State::SignedOut);
-    QMainWindow window;
-    MenuCommands commands(&window, t.env());
-    window.setCentralWidget(new LoginView(&t.session));
-    paint(window);
-    return shapeOf(window.menuBar());
+    // Nothing is asked of the service before a sign-in.
+    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:9")), AppSection::Overview, false);
+    if (!bench::waitUntil([&] { return app.window().gate()->screen() == LaunchGate::Screen::Login; }, 30'000))
+        std::fprintf(stderr, "the login screen did not come up\n");
+    paint(app.window());
+    return shapeOf(app.window().menuBar());
 }
 
-/// The main window signed in: sidebar, footer and the first section.
+/// The main window signed in, against a canned service: sidebar, footer and
+/// the first section, once the group is loaded.
 void signedInWindow()
 {
-    TestEnv t;
-    t.signIn();
-    QMainWindow window;
-    MenuCommands commands(&window, t.env());
-    window.setCentralWidget(new RootView(t.env()));
-    paint(window);
+    const auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::eventsPage({}, 50));
+    bench::CannedService service([&routes](const testing::RecordedRequest& request) {
+        return routes.value(request.method + ' ' + request.path(),
+            bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+    });
+    const quint16 port = service.startServing();
+    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Overview);
+    if (!bench::waitUntil([&] { return app.signedIn(); }, 30'000))
+        std::fprintf(stderr, "the main window did not come up signed in\n");
+    paint(app.window());
 }
 
 // Cold start, each in a fresh process: the app's start (design resources, fonts, style and
@@ -131,7 +136,8 @@ void BM_ColdStartAgainstBareWindow(benchmark::State& state)
 }
 BENCHMARK(BM_ColdStartAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The signed-in main window (sidebar, account footer, first section) once the app is warm.
+// The signed-in main window (sidebar, account footer, first section) once the app is warm,
+// from its construction until the group is loaded and the window painted.
 void BM_SignedInMainWindow(benchmark::State& state)
 {
     for (auto _ : state)

@@ -1,146 +1,124 @@
-// The inspector's subject history over its "All" range: a subject with 6,455
-// events since 2000 (as a group of 100,000 events gives one). Each iteration
-// picks "All" on a shown panel; the service's answer (the JSON text) arrives
-// on a later turn of the event loop and is read as the API client reads it;
-// the panel builds its figures and chart, and is painted.
+// The inspector's history of a subject over its "All" range in a group of
+// 100,000 events: the subject has 9,639 of them since 2000. The app is built
+// as it starts (AppUnderBench) against a canned service on a thread of its
+// own; the user selects an event of that subject in the events screen, and
+// once the inspector shows its month, picks "All". The service's answer is
+// about 2 MB of JSON.
 //
-// The figure is the GUI thread's longest stretch without returning to its
-// event loop (the pick, the answer, the paint), not the time until the chart
-// shows: work a worker thread does meanwhile leaves the window responsive.
-//
-// Release, offscreen, 10 repetitions on a shared 8-core machine (medians):
-// - reading the answer on the GUI thread, the figures worked out at each
-//   paint, every point drawn: 42.4 ms (mean 41.3, sd 5.9);
-// - the answer read on a worker thread, the figures worked out once, one
-//   pixel column's extremes drawn: 4.9 ms (mean 5.3, sd 2.9).
-// In the running app (Debug, 100,000 events) the former held the GUI thread
-// 0.45 s. The bound for any stretch is 50 ms.
+// Each run is a fresh process. It reports the GUI thread's longest busy
+// stretch from the pick until the history is in (the longest gap between
+// ticks of a 1 ms timer), and the resident memory once settled (no request
+// for 2 s) and its peak.
 
-#include "core/api/APIClient.h"
-#include "core/auth/AuthService.h"
-#include "core/models/JsonFields.h"
-#include "core/session/InvitationsStore.h"
-#include "core/session/Session.h"
+#include "AppUnderBench.h"
+#include "CannedService.h"
+#include "GuiBench.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "core/events/EventsStore.h"
 #include "features/Events/EventOverviewPanel.h"
+#include "features/Events/EventsView.h"
 
-#include <QApplication>
-#include <QDate>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QImage>
 #include <QSettings>
-#include <QTimer>
-
-#include <QCoro/QCoroTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <string>
+#include <cstdio>
 
 using namespace pennafor;
 
 namespace {
 
-constexpr int kItems = 6'455;
+constexpr qint64 kGroupEvents = 100'000;
+constexpr int kSubjectEvents = 9'639;
+constexpr qint64 kQuietMs = 2000;
+const QString kSubject = QStringLiteral("Groceries");
 
-/// The service's answer: the subject's events, newest day first.
-QByteArray historyReply()
+/// One pick of "All" in a fresh process; prints its figures as "name value" lines.
+int allRange()
 {
-    Json items = Json::array();
-    const QDate first(2000, 1, 3);
-    const qint64 days = first.daysTo(QDate(2026, 3, 1));
-    for (int n = kItems - 1; n >= 0; --n) {
-        const QDate day = first.addDays(qint64(n) * days / kItems);
-        const double amount = n % 31 == 0 ? 250.0 + n % 90 : -(double(n % 613) * 0.41 + 0.9);
-        items.push_back({ { "id", "e-" + std::to_string(n) }, { "subject", "Groceries" },
-            { "forDate", day.toString(Qt::ISODate).toStdString() }, { "amount", amount },
-            { "currencyCode", n % 4 ? "EUR" : "USD" }, { "accountId", n % 4 ? "acc-1" : "acc-2" },
-            { "amountBase", amount < 0 ? -amount * (n % 4 ? 1.0 : 0.92) : amount },
-            { "notes", n % 5 ? Json() : Json("split with Sam") }, { "tagIds", Json::array({ "tag-food" }) },
-            { "quantity", n % 3 ? Json() : Json(2) } });
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QSettings().clear();
+    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), QStringLiteral("month"));
+
+    const auto routes = bench::CannedService::signedInRoutes(kGroupEvents, bench::CannedService::eventsPage(kSubject, 50));
+    const QByteArray history = bench::CannedService::subjectEvents(kSubject, kSubjectEvents);
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        const QByteArray key = request.method + ' ' + request.path();
+        if (key.endsWith("/reporting/events/grouped/items"))
+            // Only "All" reaches back to 2000; the month holds none of them.
+            return bench::CannedService::json(request.target.contains("from=2000-01-01") ? history : "[]");
+        if (key.contains("/reporting/"))
+            return bench::CannedService::json("{}");
+        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+    });
+    const quint16 port = service.startServing();
+    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Events);
+
+    EventsView* events = nullptr;
+    const bool shown = bench::waitUntil(
+        [&] {
+            events = app.window().findChild<EventsView*>();
+            return app.signedIn() && events && !events->store().loadedEvents().isEmpty();
+        },
+        30'000);
+    if (!shown) {
+        std::fprintf(stderr, "the events screen did not come up\n");
+        return 1;
     }
-    return QByteArray::fromStdString(items.dump());
-}
-
-/// The answer read as the API client reads the history's (`getLarge`).
-QCoro::Task<QList<TagTransactionItem>> readReply(const QByteArray& reply)
-{
-    return APIClient::readAway<QList<TagTransactionItem>>(reply);
-}
-
-/// A session with an active group and nobody signed in: nothing it asks for arrives.
-struct QuietSession {
-    APIClient api { APIClient::Endpoints { QUrl(QStringLiteral("http://127.0.0.1:9")),
-        QUrl(QStringLiteral("http://127.0.0.1:9/token")), QStringLiteral("bench") } };
-    AuthService auth { nullptr };
-    InvitationsStore invitations { api };
-    Session session { api, auth, invitations };
-
-    QuietSession()
-    {
-        session.setActiveGroupID(QStringLiteral("g-1"));
-        QApplication::processEvents();
+    events->setSelection({ QStringLiteral("e0") });
+    EventOverviewPanel* panel = nullptr;
+    const bool inspecting = bench::waitUntil(
+        [&] {
+            panel = app.window().findChild<EventOverviewPanel*>();
+            return panel && panel->isVisible() && !panel->model().loading() && service.quietMs() > 500;
+        },
+        30'000);
+    if (!inspecting) {
+        std::fprintf(stderr, "the inspector did not show the event's history\n");
+        return 1;
     }
-};
+
+    const double longest = bench::longestStretchMs(
+        [&] { panel->model().setMode(EventOverviewModel::Mode::All); },
+        [&] { return !panel->model().loading() && panel->model().items().size() == kSubjectEvents; }, 60'000);
+    if (longest < 0) {
+        std::fprintf(stderr, "the history did not arrive\n");
+        return 1;
+    }
+    bench::waitUntil([&] { return service.quietMs() > kQuietMs; }, 60'000);
+    const auto [rss, peak] = pennafor::bench::residentMB();
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longest, rss, peak);
+    std::fflush(stdout);
+    return 0;
+}
+const bool allChild = pennafor::bench::registerChild("subject-history-all", &allRange);
 
 void BM_SubjectHistoryAllRange(benchmark::State& state)
 {
-    QuietSession quiet;
-    const QByteArray reply = historyReply();
-    auto fetch = [&reply](QString path) -> QCoro::Task<QList<TagTransactionItem>> {
-        // The answer comes on a later turn, as from the network.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        // Only "All" asks for the history since 2000; the other ranges are empty.
-        if (!path.contains(QStringLiteral("from=2000-01-01")))
-            co_return QList<TagTransactionItem> {};
-        co_return co_await readReply(reply);
-    };
-    QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), QStringLiteral("month"));
-    EventOverviewPanel panel(quiet.session, fetch);
-    EventDTO event;
-    event.id = QStringLiteral("e-1");
-    event.subject = QStringLiteral("Groceries");
-    event.transactionAccountId = QStringLiteral("acc-1");
-    panel.setEvent(event);
-    panel.resize(300, 420);
-    panel.show();
-    QApplication::processEvents();
-    QImage image(300, 420, QImage::Format_ARGB32_Premultiplied);
-    auto loaded = [&panel] { return !panel.model().loading() && panel.model().items().size() == kItems; };
+    double longest = 0;
+    double rss = 0;
+    double peak = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        // The pick.
-        clock.start();
-        panel.model().setMode(EventOverviewModel::Mode::All);
-        qint64 longest = clock.nsecsElapsed();
-        // The answer, on later turns of the event loop: a timer that fires on
-        // every turn measures each turn's work as the time since it last fired.
-        QEventLoop loop;
-        QTimer everyTurn;
-        everyTurn.setInterval(0);
-        QObject::connect(&everyTurn, &QTimer::timeout, &loop, [&] {
-            longest = std::max(longest, clock.nsecsElapsed());
-            clock.restart();
-            if (loaded())
-                loop.quit();
-        });
-        everyTurn.start();
-        clock.restart();
-        loop.exec();
-        // The paint.
-        clock.restart();
-        image.fill(Qt::transparent);
-        panel.render(&image);
-        benchmark::DoNotOptimize(image.bits());
-        longest = std::max(longest, clock.nsecsElapsed());
-        state.SetIterationTime(double(longest) / 1e9);
-
-        panel.model().setMode(EventOverviewModel::Mode::Month);
-        QApplication::processEvents();
+        QByteArray output;
+        if (pennafor::bench::runChild("subject-history-all", &output) < 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        const auto run = pennafor::bench::childFigures(output);
+        // The longest stretch is the worst of the runs; the memory is averaged.
+        longest = std::max(longest, run.value("longest_ms"));
+        rss += run.value("rss_mb");
+        peak += run.value("peak_mb");
+        state.SetIterationTime(run.value("longest_ms") / 1000);
     }
+    const double n = double(state.iterations());
+    state.counters["longest_ms"] = longest;
+    state.counters["rss_mb"] = rss / n;
+    state.counters["peak_mb"] = peak / n;
 }
+BENCHMARK(BM_SubjectHistoryAllRange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-BENCHMARK(BM_SubjectHistoryAllRange)->UseManualTime()->Unit(benchmark::kMillisecond);

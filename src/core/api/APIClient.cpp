@@ -18,6 +18,10 @@
 #include <coroutine>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pennafor {
 
 Q_LOGGING_CATEGORY(lcApi, "api")
@@ -409,6 +413,13 @@ QCoro::Task<APIClient::Reply> APIClient::perform(
     } catch (const TransportError& error) {
         throw error.toAPIError();
     }
+}
+
+void APIClient::returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 APIError APIClient::decodeFailure(const QString& typeName, const QString& path, const DecodeError& error, int status)

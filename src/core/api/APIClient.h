@@ -2,6 +2,7 @@
 
 #include "core/api/APIError.h"
 #include "core/api/NetworkReachability.h"
+#include "core/api/NetworkTransfer.h"
 #include "core/api/ResponseNames.h"
 #include "core/models/AccountTagRequests.h"
 #include "core/models/EventDTO.h"
@@ -19,6 +20,7 @@
 #include "core/models/receipts/ReceiptScanResultDTO.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -28,7 +30,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -113,49 +114,16 @@ public:
     // ---- Typed requests. R: a record, QList<record>, PageDTO<...>, qint64, QString or Empty.
     // B: a record with `Json toJson() const`, EmptyBody, or Json.
 
+    /// A typed reply whose body is larger than this is read on a worker
+    /// thread, so that a long list (a subject's whole history) never holds the
+    /// GUI thread; a smaller one is read at once. Replies may therefore end in
+    /// another order than their requests went out.
+    static constexpr qsizetype kWorkerReadBytes = 64 * 1024;
+
     template <class R>
     QCoro::Task<R> get(QString path)
     {
         return send<R, EmptyBody>(std::move(path), QByteArrayLiteral("GET"), std::nullopt);
-    }
-    /// As `get`, for a reply that may be large (a subject's whole history):
-    /// the body is read on a worker thread while the GUI thread goes on.
-    template <class R>
-    QCoro::Task<R> getLarge(QString path)
-    {
-        auto exchanging = exchange(path, QByteArrayLiteral("GET"), {});
-        const Reply reply = co_await exchanging;
-        try {
-            auto reading = readAway<R>(reply.data);
-            co_return co_await reading;
-        } catch (const DecodeError& error) {
-            throw decodeFailure(ResponseName<R>::name(), path, error, reply.status);
-        } catch (const Json::exception&) {
-            throw decodeFailure(ResponseName<R>::name(), path, DecodeError({}, "unreadable value"), reply.status);
-        }
-    }
-    /// Reads a reply body as R on a worker thread; the reader's failure is
-    /// thrown here, on the awaiting thread.
-    template <class R>
-    static QCoro::Task<R> readAway(QByteArray data)
-    {
-        struct Read {
-            std::optional<R> value;
-            std::exception_ptr failure;
-        };
-        QFuture<Read> reading = QtConcurrent::run([data = std::move(data)] {
-            Read read;
-            try {
-                read.value = fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
-            } catch (...) {
-                read.failure = std::current_exception();
-            }
-            return read;
-        });
-        Read read = co_await reading;
-        if (read.failure)
-            std::rethrow_exception(read.failure);
-        co_return std::move(*read.value);
     }
     template <class R, class B>
     QCoro::Task<R> post(QString path, B body)
@@ -201,7 +169,8 @@ public:
     {
         auto exchanging = uploadExchange(std::move(path), std::move(parts), locale);
         const QByteArray data = co_await exchanging;
-        co_return fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
+        auto reading = readReply<R>(m_uploadSession, data);
+        co_return co_await reading;
     }
     template <class R>
     QCoro::Task<R> upload(QString path, QByteArray fileData, QString fileName, QString mimeType)
@@ -340,8 +309,8 @@ private:
             co_return Empty {};
         } else {
             try {
-                co_return fromJson<R>(
-                    parseJson(std::string_view(reply.data.constData(), std::size_t(reply.data.size()))));
+                auto reading = readReply<R>(m_session, reply.data);
+                co_return co_await reading;
             } catch (const DecodeError& error) {
                 throw decodeFailure(ResponseName<R>::name(), path, error, reply.status);
             } catch (const Json::exception&) {
@@ -349,6 +318,50 @@ private:
                 throw decodeFailure(ResponseName<R>::name(), path, DecodeError({}, "unreadable value"), reply.status);
             }
         }
+    }
+
+    /// Gives the memory a worker's read freed back to the system: the
+    /// allocator keeps it for that thread otherwise, long after the read.
+    static void returnFreedMemory();
+
+    template <class R>
+    static R readNow(const QByteArray& data)
+    {
+        return fromJson<R>(parseJson(std::string_view(data.constData(), std::size_t(data.size()))));
+    }
+
+    /// Reads a reply body as R: at once, or on a worker thread when larger
+    /// than `kWorkerReadBytes`. The reader's failure is thrown here, on the
+    /// awaiting thread. A read still running when the client goes ends as a
+    /// cancel (through `session`, like a request still out); the worker then
+    /// runs on to its end and its value is dropped.
+    template <class R>
+    QCoro::Task<R> readReply(QNetworkAccessManager& session, QByteArray data)
+    {
+        if (data.size() <= kWorkerReadBytes)
+            co_return readNow<R>(data);
+        struct Read {
+            std::optional<R> value;
+            std::exception_ptr failure;
+        };
+        const auto outcome = std::make_shared<Read>();
+        const QFuture<void> reading = QtConcurrent::run([outcome, data = std::move(data)] {
+            try {
+                outcome->value = readNow<R>(data);
+            } catch (...) {
+                outcome->failure = std::current_exception();
+            }
+            returnFreedMemory();
+        });
+        try {
+            auto waiting = waitForWork(session, reading);
+            co_await waiting;
+        } catch (const TransportError& error) {
+            throw error.toAPIError();
+        }
+        if (outcome->failure)
+            std::rethrow_exception(outcome->failure);
+        co_return std::move(*outcome->value);
     }
 
     /// Token, request, one retry after 401, status check: the 2xx reply.

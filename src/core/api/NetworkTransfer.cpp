@@ -4,6 +4,7 @@
 #include "core/api/NetworkReachability.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
@@ -49,7 +50,7 @@ Q_SIGNALS:
     void ended();
 };
 
-/// A request waiting for the network, kept among its manager's children so
+/// A request waiting for the network or for its reply's read, kept among its manager's children so
 /// that cancelling the manager's transfers, or the manager's end, reaches it.
 class NetworkWaitMarker : public QObject {
     Q_OBJECT
@@ -87,7 +88,7 @@ void cancelTransfers(QNetworkAccessManager& manager)
     }
     // A reply that finished but has not said so yet would never say it now.
     qDeleteAll(manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly));
-    // Requests not sent yet end the same way.
+    // Requests not sent yet, and replies still being read, end the same way.
     qDeleteAll(manager.findChildren<NetworkWaitMarker*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -116,6 +117,29 @@ QCoro::Task<> waitForNetwork(QNetworkAccessManager& manager, NetworkReachability
     });
     // Without a source there is nothing left to wait for.
     QObject::connect(&reachability, &QObject::destroyed, &wait, [&end] { end(false); });
+    co_await qCoro(&wait, &TransferWait::ended);
+    if (cancel)
+        throw cancelledError();
+}
+
+QCoro::Task<> waitForWork(QNetworkAccessManager& manager, QFuture<void> work)
+{
+    QPointer<NetworkWaitMarker> marker = new NetworkWaitMarker(&manager);
+    const auto release = qScopeGuard([&marker] { delete marker.data(); });
+    bool ended = false;
+    bool cancel = false;
+    TransferWait wait;
+    const auto end = [&ended, &cancel, &wait](bool asCancel) {
+        if (ended)
+            return;
+        ended = true;
+        cancel = asCancel;
+        Q_EMIT wait.ended();
+    };
+    QObject::connect(marker, &QObject::destroyed, &wait, [&end] { end(true); });
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, [&end] { end(false); });
+    watcher.setFuture(work);
     co_await qCoro(&wait, &TransferWait::ended);
     if (cancel)
         throw cancelledError();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -41,8 +42,13 @@ QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetwork
 /// `manager` goes, like a request already sent. No time limit runs meanwhile.
 QCoro::Task<> waitForNetwork(QNetworkAccessManager& manager, NetworkReachability& reachability);
 
-/// Cancels every request of `manager` still running or still waiting for the
-/// network. A manager deletes its replies without finishing them, which would
+/// Waits until `work`, running on a worker thread, has finished. Ends as a
+/// cancel through `cancelTransfers` or when `manager` goes, like a request;
+/// the work itself then runs on to its end.
+QCoro::Task<> waitForWork(QNetworkAccessManager& manager, QFuture<void> work);
+
+/// Cancels every request of `manager` still running, still waiting for the
+/// network or still having its reply read on a worker. A manager deletes its replies without finishing them, which would
 /// leave whoever awaits them suspended for good; the owner calls this first,
 /// so each waiting task ends with a cancel and frees what it holds.
 void cancelTransfers(QNetworkAccessManager& manager);

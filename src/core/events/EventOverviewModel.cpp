@@ -65,8 +65,7 @@ EventOverviewModel::EventOverviewModel(GroupID group, Fetch fetch, Clock clock, 
     , m_clock(std::move(clock))
 {
     if (!m_fetch)
-        // A subject's whole history may hold thousands of events: read away from the GUI thread.
-        m_fetch = [](QString path) { return APIClient::shared().getLarge<QList<TagTransactionItem>>(std::move(path)); };
+        m_fetch = [](QString path) { return APIClient::shared().get<QList<TagTransactionItem>>(std::move(path)); };
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
     const QDate today = m_clock().date();

@@ -134,6 +134,7 @@ QCoro::Task<> DashboardStore::load(std::optional<QString> userID, std::optional<
     if (!userID || !groupID || userID->isEmpty() || groupID->isEmpty() || m_month.month < 1 || m_month.month > 12)
         co_return;
     const YearMonth month = m_month;
+    const quint64 generation = ++m_loadGeneration;
     m_everLoaded = true;
     m_loadedKey = taskKey();
     ++m_running;
@@ -151,8 +152,10 @@ QCoro::Task<> DashboardStore::load(std::optional<QString> userID, std::optional<
     }
     if (!self)
         co_return;
-    // Only what belongs to the group and month on show is kept.
-    const bool current = groupID == this->groupID().value_or(*groupID) && month == m_month;
+    // Only the newest load's answer is kept, and only while its group and month
+    // are on show: an earlier load of the same month may end after a later one.
+    const bool current
+        = generation == m_loadGeneration && groupID == this->groupID().value_or(*groupID) && month == m_month;
     if (current && reply) {
         m_dashboard = std::move(reply);
         Q_EMIT changed();

@@ -83,6 +83,7 @@ private:
     std::optional<QString> m_error;
     YearMonth m_month;
     int m_running = 0;
+    quint64 m_loadGeneration = 0; ///< the newest load; an older one's reply is dropped
     QString m_loadedKey;
     bool m_everLoaded = false;
     MergedLoad m_changeReloads { [this] { return load(); } };

@@ -68,7 +68,7 @@ TEST_F(TypedSend, ReadsEachResponseKind)
     const auto page = fetch<PageDTO<EventDTO>>(*client, QStringLiteral("/paged"));
     ASSERT_TRUE(page.value);
     EXPECT_EQ(page.value->size, 50);
-    const auto groups = run(client->getLarge<QList<GroupDTO>>(QStringLiteral("/groups/my")));
+    const auto groups = fetch<QList<GroupDTO>>(*client, QStringLiteral("/groups/my"));
     ASSERT_TRUE(groups.value);
     ASSERT_EQ(groups.value->size(), 1);
     EXPECT_EQ(groups.value->first().name, QStringLiteral("Home"));
@@ -84,9 +84,6 @@ TEST_F(TypedSend, ADecodeFailureIsCodeDecodeWithTheStatusAndOneLogLineWithoutBod
         { "Array", 200, R"({"items":[{"secret-subject":"Rent"}]})", "Array<GroupDTO>" },
         { "Page", 200, R"({"items":[{"subject":"Secret dinner"}],"page":0})", "PageDTO<EventDTO>" },
         { "Array", 200, "null", "Array<GroupDTO>" },
-        // A large list is read on a worker thread; its failure is the same.
-        { "Large", 200, R"({"items":[{"secret-subject":"Rent"}]})", "Array<GroupDTO>" },
-        { "Large", 200, "[{", "Array<GroupDTO>" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logged.toStdString() + " " + c.body.toStdString());
@@ -101,8 +98,6 @@ TEST_F(TypedSend, ADecodeFailureIsCodeDecodeWithTheStatusAndOneLogLineWithoutBod
             outcome.error = fetch<QString>(*client, path).error;
         else if (kind == "Array")
             outcome.error = fetch<QList<GroupDTO>>(*client, path).error;
-        else if (kind == "Large")
-            outcome.error = run(client->getLarge<QList<GroupDTO>>(path)).error;
         else
             outcome.error = fetch<PageDTO<EventDTO>>(*client, path).error;
 

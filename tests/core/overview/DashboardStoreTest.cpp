@@ -114,6 +114,23 @@ TEST_F(DashboardStoreTest, ReplyForAMonthNoLongerShownIsDropped)
     EXPECT_FALSE(store.isLoading());
 }
 
+TEST_F(DashboardStoreTest, AnEarlierLoadOfTheSameMonthEndingLastIsDropped)
+{
+    service.routes["GET /users/u1/dashboard"] = delayed(json(200, home), 300);
+    auto earlier = store.load();
+    ASSERT_TRUE(waitUntil([this] { return service.count("GET /users/u1/dashboard") == 1; }));
+    // A change reloads the month while the first answer is still out; the
+    // newer answer comes first.
+    QByteArray changed = home;
+    changed.replace("\"Home\"", "\"Home after the change\"");
+    service.routes["GET /users/u1/dashboard"] = json(200, changed);
+    awaitVoid(store.load());
+    awaitVoid(std::move(earlier));
+    ASSERT_TRUE(store.dashboard());
+    EXPECT_EQ(store.dashboard()->groupName, "Home after the change");
+    EXPECT_FALSE(store.isLoading());
+}
+
 TEST_F(DashboardStoreTest, SuccessRefreshesTheInvitations)
 {
     service.routes["GET /invitations/pending"] = json(200,

@@ -1,0 +1,110 @@
+#include "CannedService.h"
+
+#include "core/models/JsonFields.h"
+
+#include <QDate>
+
+#include <string>
+
+namespace pennafor::bench {
+
+CannedService::CannedService(Answer answer)
+    : m_answer(std::move(answer))
+{
+    m_clock.start();
+}
+
+CannedService::~CannedService()
+{
+    quit();
+    wait();
+}
+
+quint16 CannedService::startServing()
+{
+    start();
+    m_ready.acquire();
+    return m_port;
+}
+
+testing::CannedReply CannedService::json(const QByteArray& body, int status)
+{
+    testing::CannedReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+QHash<QByteArray, testing::CannedReply> CannedService::signedInRoutes(qint64 eventCount, const QByteArray& newestPage)
+{
+    return {
+        { "GET /users/me", json(R"({"id":"u1","email":"anna@example.com","name":"Anna"})") },
+        { "GET /groups/my", json(R"([{"id":"g1","name":"Household","createdOn":"2026-01-05T10:00:00Z"}])") },
+        { "GET /users/me/terms-accepted", json(R"({"isAccepted":true})") },
+        { "GET /users/me/initial-setup", json(R"({"isCompleted":true})") },
+        { "GET /users/u1/preferences", json(R"({"baseCurrency":"EUR"})") },
+        { "GET /currencies", json(R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2}])") },
+        { "GET /groups/g1/transactionAccounts",
+            json(R"([{"id":"a1","name":"Cash","currencyId":"c1"},{"id":"a2","name":"Card","currencyId":"c1"}])") },
+        { "GET /groups/g1/tags",
+            json(R"([{"id":"t1","groupId":"g1","name":"Food","createdOn":"2026-03-01T10:00:00Z",)"
+                 R"("createdByUserId":"u1","isPriorityIcon":false,"kind":"category"}])") },
+        { "GET /groups/g1/users",
+            json(R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin","addedOn":"x",)"
+                 R"("user":{"id":"u1","name":"Anna","email":"anna@example.com"}},)"
+                 R"({"id":"m2","userId":"u2","groupId":"g1","role":"contributor","addedOn":"x",)"
+                 R"("user":{"id":"u2","name":"Ben","email":"ben@example.com"}}])") },
+        { "GET /invitations/pending", json("[]") },
+        { "GET /groups/g1/transactions/count", json(QByteArray::number(eventCount)) },
+        { "GET /groups/g1/transactions/paged", json(R"({"page":0,"size":50,"items":)" + newestPage + "}") },
+    };
+}
+
+QByteArray CannedService::subjectEvents(const QString& subject, int count)
+{
+    Json items = Json::array();
+    const QDate first(2000, 1, 3);
+    const qint64 days = first.daysTo(QDate(2026, 3, 1));
+    for (int n = count - 1; n >= 0; --n) {
+        const QDate day = first.addDays(qint64(n) * days / count);
+        const double amount = n % 31 == 0 ? 250.0 + n % 90 : -(double(n % 613) * 0.41 + 0.9);
+        items.push_back({ { "id", "h-" + std::to_string(n) }, { "subject", subject.toStdString() },
+            { "forDate", day.toString(Qt::ISODate).toStdString() }, { "amount", amount },
+            { "currencyCode", "EUR" }, { "accountId", n % 4 ? "a1" : "a2" },
+            { "amountBase", amount < 0 ? -amount : amount }, { "notes", n % 5 ? Json() : Json("split with Sam") },
+            { "tagIds", Json::array({ "t1" }) }, { "quantity", n % 3 ? Json() : Json(2) } });
+    }
+    return QByteArray::fromStdString(items.dump());
+}
+
+QByteArray CannedService::eventsPage(const QString& subject, int count)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i) {
+        out += (i > 0 ? "," : "")
+            + QStringLiteral(R"({"id":"e%1","userId":"u2","groupId":"g1","transactionAccountId":"a1",)"
+                             R"("forDate":"2026-02-%2","createdOn":"2026-02-%2T12:00:00Z",)"
+                             R"("subject":"%3","amount":-%4,"tags":["t1"]})")
+                  .arg(i)
+                  .arg(28 - i % 28, 2, 10, QChar(u'0'))
+                  .arg(i == 0 ? subject : QStringLiteral("Market stall %1").arg(i))
+                  .arg(2.5 + i % 40)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+void CannedService::run()
+{
+    testing::LoopbackServer server;
+    server.setHandler([this](const testing::RecordedRequest& request) {
+        ++served;
+        m_lastServedMs = m_clock.elapsed();
+        return m_answer(request);
+    });
+    m_port = server.port();
+    m_ready.release();
+    exec();
+}
+
+} // namespace pennafor::bench
