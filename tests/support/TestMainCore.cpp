@@ -1,35 +1,6 @@
-#include "core/PluralForms.h"
-#include "core/attachments/ImageDecodeLimit.h"
-#include "support/EndedThreads.h"
-#include "support/SettleAfterEachTest.h"
-
-#include <QCoreApplication>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "support/RunAllTests.h"
 
 int main(int argc, char* argv[])
 {
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("PennaforTests"));
-        QCoreApplication::setApplicationName(QStringLiteral("pennafor-tests"));
-        // Settings and caches go to test folders, never the user's own. CTest runs
-        // many test processes at once, so each keeps its settings to itself.
-        QStandardPaths::setTestModeEnabled(true);
-        QTemporaryDir settingsDir;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        pennafor::installPluralForms();
-        pennafor::ImageDecodeLimit::install();
-        ::testing::InitGoogleTest(&argc, argv);
-        ::testing::UnitTest::GetInstance()->listeners().Append(new pennafor::testing::SettleAfterEachTest);
-        result = RUN_ALL_TESTS();
-    }
-    // The application object ended Qt's threads; the process ends once they are gone.
-    pennafor::testing::waitForEndedQtThreads();
-    return result;
+    return pennafor::testing::runAllTests<QCoreApplication>(argc, argv, [](const QString&) { return 0; });
 }

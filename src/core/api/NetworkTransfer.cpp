@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <functional>
+
 namespace pennafor {
 
 namespace {
@@ -92,18 +94,22 @@ void cancelTransfers(QNetworkAccessManager& manager)
     qDeleteAll(manager.findChildren<NetworkWaitMarker*>(Qt::FindDirectChildrenOnly));
 }
 
-QCoro::Task<> waitForNetwork(QNetworkAccessManager& manager, NetworkReachability& reachability)
-{
-    if (!reachability.isDisconnected())
-        co_return;
+namespace {
 
+using EndWait = std::function<void(bool asCancel)>;
+using ArmWait = std::function<void(QObject& context, const EndWait& end)>;
+
+// Waits until one of the causes `arm` connects ends the wait, on the manager's
+// behalf: cancelling its transfers, or its end, ends the wait as a cancel.
+QCoro::Task<> waitCancellably(QNetworkAccessManager& manager, ArmWait arm)
+{
     QPointer<NetworkWaitMarker> marker = new NetworkWaitMarker(&manager);
     const auto release = qScopeGuard([&marker] { delete marker.data(); });
     bool ended = false;
     bool cancel = false;
     TransferWait wait;
     // Several causes may arrive before the task resumes; the first one counts.
-    const auto end = [&ended, &cancel, &wait](bool asCancel) {
+    const EndWait end = [&ended, &cancel, &wait](bool asCancel) {
         if (ended)
             return;
         ended = true;
@@ -111,38 +117,37 @@ QCoro::Task<> waitForNetwork(QNetworkAccessManager& manager, NetworkReachability
         Q_EMIT wait.ended();
     };
     QObject::connect(marker, &QObject::destroyed, &wait, [&end] { end(true); });
-    QObject::connect(&reachability, &NetworkReachability::disconnectedChanged, &wait, [&end](bool disconnected) {
-        if (!disconnected)
-            end(false);
-    });
-    // Without a source there is nothing left to wait for.
-    QObject::connect(&reachability, &QObject::destroyed, &wait, [&end] { end(false); });
+    arm(wait, end);
     co_await qCoro(&wait, &TransferWait::ended);
     if (cancel)
         throw cancelledError();
 }
 
+} // namespace
+
+QCoro::Task<> waitForNetwork(QNetworkAccessManager& manager, NetworkReachability& reachability)
+{
+    if (!reachability.isDisconnected())
+        co_return;
+    const ArmWait untilOnline = [&reachability](QObject& context, const EndWait& end) {
+        QObject::connect(&reachability, &NetworkReachability::disconnectedChanged, &context, [end](bool disconnected) {
+            if (!disconnected)
+                end(false);
+        });
+        // Without a source there is nothing left to wait for.
+        QObject::connect(&reachability, &QObject::destroyed, &context, [end] { end(false); });
+    };
+    co_await waitCancellably(manager, untilOnline);
+}
+
 QCoro::Task<> waitForWork(QNetworkAccessManager& manager, QFuture<void> work)
 {
-    QPointer<NetworkWaitMarker> marker = new NetworkWaitMarker(&manager);
-    const auto release = qScopeGuard([&marker] { delete marker.data(); });
-    bool ended = false;
-    bool cancel = false;
-    TransferWait wait;
-    const auto end = [&ended, &cancel, &wait](bool asCancel) {
-        if (ended)
-            return;
-        ended = true;
-        cancel = asCancel;
-        Q_EMIT wait.ended();
+    const ArmWait untilDone = [work](QObject& context, const EndWait& end) {
+        auto* watcher = new QFutureWatcher<void>(&context);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, &context, [end] { end(false); });
+        watcher->setFuture(work);
     };
-    QObject::connect(marker, &QObject::destroyed, &wait, [&end] { end(true); });
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, [&end] { end(false); });
-    watcher.setFuture(work);
-    co_await qCoro(&wait, &TransferWait::ended);
-    if (cancel)
-        throw cancelledError();
+    co_await waitCancellably(manager, untilDone);
 }
 
 QCoro::Task<TransferReply> sendTransfer(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,

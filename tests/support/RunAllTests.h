@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/PluralForms.h"
+#include "core/attachments/ImageDecodeLimit.h"
+#include "support/EndedThreads.h"
+#include "support/SettleAfterEachTest.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pennafor::testing {
+
+/// Runs every test under an application object of type `App`. `prepare` is
+/// given the test settings folder and returns what must live while the tests
+/// run.
+template <class App, class Prepare>
+int runAllTests(int argc, char* argv[], Prepare prepare)
+{
+    int result = 0;
+    {
+        App app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("PennaforTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("pennafor-tests"));
+        // Settings and caches go to test folders, never the user's own. CTest runs
+        // many test processes at once, so each keeps its settings to itself.
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryDir settingsDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        const auto kept = prepare(settingsDir.path());
+        pennafor::installPluralForms();
+        pennafor::ImageDecodeLimit::install();
+        ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SettleAfterEachTest);
+        result = RUN_ALL_TESTS();
+    }
+    // The application object ended Qt's threads; the process ends once they are gone.
+    waitForEndedQtThreads();
+    return result;
+}
+
+} // namespace pennafor::testing
