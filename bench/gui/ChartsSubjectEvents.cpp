@@ -78,10 +78,7 @@ int openGroup()
         std::fprintf(stderr, "the group's events did not show\n");
         return 1;
     }
-    bench::waitUntil([&] { return service.quietMs() > kQuietMs; }, 60'000);
-    const auto [rss, peak] = pennafor::bench::residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longest, rss, peak);
-    std::fflush(stdout);
+    bench::printStretchAndMemory(longest, service, kQuietMs);
     return 0;
 }
 const bool groupChild = pennafor::bench::registerChild("charts-subject-events", &openGroup);

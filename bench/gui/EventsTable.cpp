@@ -152,14 +152,8 @@ void BM_EventsTableScroll(benchmark::State& state)
     const QUrl origin = service.startServing();
     QSettings().setValue("pennafor2.lastGroupID", "g1");
     bench::AppUnderBench app(origin, { .section = AppSection::Events });
-    EventsView* screen = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            screen = app.window().findChild<EventsView*>();
-            return app.signedIn() && screen && !screen->store().loadedEvents().isEmpty();
-        },
-        30'000);
-    if (!shown) {
+    EventsView* screen = app.eventsShown(30'000);
+    if (!screen) {
         state.SkipWithError("the events screen did not come up");
         return;
     }

@@ -131,14 +131,8 @@ int scrollPast(bool withPhotos)
         return bench::CannedService::route(routes, request);
     });
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events });
-    EventsView* events = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            events = app.window().findChild<EventsView*>();
-            return app.signedIn() && events && !events->store().loadedEvents().isEmpty() && service.quietMs() > 500;
-        },
-        30'000);
-    if (!shown) {
+    EventsView* events = app.eventsShown(30'000);
+    if (!events || !bench::waitUntil([&] { return service.quietMs() > 500; }, 30'000)) {
         std::fprintf(stderr, "the events screen did not come up\n");
         return 1;
     }

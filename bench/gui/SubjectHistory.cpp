@@ -49,14 +49,8 @@ int allRange()
     });
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events });
 
-    EventsView* events = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            events = app.window().findChild<EventsView*>();
-            return app.signedIn() && events && !events->store().loadedEvents().isEmpty();
-        },
-        30'000);
-    if (!shown) {
+    EventsView* events = app.eventsShown(30'000);
+    if (!events) {
         std::fprintf(stderr, "the events screen did not come up\n");
         return 1;
     }
@@ -80,10 +74,7 @@ int allRange()
         std::fprintf(stderr, "the history did not arrive\n");
         return 1;
     }
-    bench::waitUntil([&] { return service.quietMs() > kQuietMs; }, 60'000);
-    const auto [rss, peak] = pennafor::bench::residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longest, rss, peak);
-    std::fflush(stdout);
+    bench::printStretchAndMemory(longest, service, kQuietMs);
     return 0;
 }
 const bool allChild = pennafor::bench::registerChild("subject-history-all", &allRange);

@@ -1,10 +1,14 @@
 #include "AppUnderBench.h"
+#include "CannedService.h"
+#include "GuiBench.h"
 
 #include "core/PluralForms.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "core/events/EventsStore.h"
+#include "features/Events/EventsView.h"
 #include "shell/AppSheets.h"
 #include "support/CannedTokens.h"
 
@@ -12,6 +16,8 @@
 #include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace pennafor::bench {
 
@@ -72,6 +78,26 @@ AppUnderBench::~AppUnderBench()
 bool AppUnderBench::signedIn() const
 {
     return window().gate()->screen() == LaunchGate::Screen::Root && !m_session.tags().isEmpty();
+}
+
+EventsView* AppUnderBench::eventsShown(qint64 limitMs)
+{
+    EventsView* events = nullptr;
+    const bool shown = waitUntil(
+        [&] {
+            events = window().findChild<EventsView*>();
+            return signedIn() && events && !events->store().loadedEvents().isEmpty();
+        },
+        limitMs);
+    return shown ? events : nullptr;
+}
+
+void printStretchAndMemory(double longestMs, const CannedService& service, qint64 quietMs)
+{
+    waitUntil([&] { return service.quietMs() > quietMs; }, 60'000);
+    const auto [rss, peak] = residentMB();
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longestMs, rss, peak);
+    std::fflush(stdout);
 }
 
 void startChildAsTheApp()

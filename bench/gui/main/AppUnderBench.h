@@ -21,7 +21,13 @@
 #include <functional>
 #include <memory>
 
+namespace pennafor {
+class EventsView;
+}
+
 namespace pennafor::bench {
+
+class CannedService;
 
 /// How a benchmark opens the app.
 struct AppOpening {
@@ -53,6 +59,9 @@ public:
     NotificationsStore& notifications() { return m_notices.store(); }
     /// True once the main window shows its screens with the group's tags loaded.
     bool signedIn() const;
+    /// The events screen once signed in with its newest events loaded, within
+    /// `limitMs`; null otherwise.
+    EventsView* eventsShown(qint64 limitMs);
 
 private:
     class NoBrowser : public WebAuthSession {
@@ -91,6 +100,10 @@ private:
 /// window (plural forms, design resources, brand fonts), with fresh settings
 /// that remember the group "g1" as the last one open.
 void startChildAsTheApp();
+
+/// Once `service` has had no request for `quietMs`, prints a child's figures:
+/// the longest busy stretch `longestMs`, the resident memory and its peak.
+void printStretchAndMemory(double longestMs, const CannedService& service, qint64 quietMs);
 
 /// Runs the event loop until `done` holds or `limitMs` has passed; gives `done`.
 bool waitUntil(const std::function<bool()>& done, qint64 limitMs);
