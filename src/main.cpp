@@ -1,12 +1,10 @@
 #include "core/PluralForms.h"
 #include "core/api/APIClient.h"
-#include "core/attachments/AttachmentImages.h"
 #include "core/attachments/ImageDecodeLimit.h"
 #include "core/auth/AuthService.h"
 #include "core/auth/Keychain.h"
 #include "core/auth/SecretServiceKeychainStore.h"
 #include "core/events/SessionFeedAdapter.h"
-#include "core/maps/MapTiles.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/realtime/SignalRSocket.h"
 #include "core/session/InvitationsStore.h"
@@ -14,17 +12,10 @@
 #include "design/BrandFonts.h"
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
-#include "features/EventEditor/EventEditorView.h"
-#include "features/EventEditor/TransferEditorView.h"
-#include "features/Events/EventsSheets.h"
-#include "features/Events/InspectorSheets.h"
-#include "features/Notifications/NotificationsService.h"
-#include "features/Notifications/NotificationsStore.h"
-#include "features/Notifications/SystemNotifier.h"
-#include "features/ReceiptScan/ReceiptScanSheet.h"
-#include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/Settings/InterfaceLanguage.h"
+#include "shell/AppNotifications.h"
 #include "shell/AppScenes.h"
+#include "shell/AppSheets.h"
 #include "shell/KeychainNotices.h"
 #include "shell/MainWindow.h"
 #include "shell/SessionBridge.h"
@@ -86,22 +77,8 @@ int main(int argc, char* argv[])
     Session session(api, auth, invitations);
     // Banners go through the desktop's notification service; clicks come back to the main window.
     FreedesktopNotificationCenter bannerCenter(QDBusConnection::sessionBus());
-    SystemNotifier notifier(&bannerCenter, &Navigator::shared());
-    notifier.setSessionPreferences([&session] { return session.preferences(); });
-    notifier.installDelegate();
-    APINotificationsService notificationRequests(api);
-    NotificationsStore notifications(notificationRequests, &notifier);
-    session.setHooks(Session::Hooks { [&notifications] { notifications.reset(); },
-        [&notifications]() { return notifications.refreshCount(); },
-        [&notifier, &bannerCenter] {
-            notifier.setSession(nullptr);
-            bannerCenter.removeAllDelivered();
-        },
-        [] { Navigator::shared().reset(); },
-        [] {
-            AttachmentImages::shared().clear();
-            MapTileSource::shared().clear();
-        } });
+    AppNotifications notices(api, session, bannerCenter);
+    session.setHooks(notices.sessionHooks());
     SessionTagIcons tagIcons(session);
     SessionBridge bridge(session);
 
@@ -117,32 +94,13 @@ int main(int argc, char* argv[])
     services.stopSocket = [&socket] { socket.stop(); };
     services.refreshInvitations = [&invitations] { return invitations.refresh(); };
     services.applyToInvitations = [&invitations](const DomainBroadcast& b) { invitations.apply(b); };
-    services.setNotifierSession = [&notifier](ShellSession* signedIn) { notifier.setSession(signedIn); };
+    services.setNotifierSession = [&notices](ShellSession* signedIn) { notices.notifier().setSession(signedIn); };
     services.registerFonts = [] { BrandFonts::registerFonts(); };
     services.beforeRestore = [&keychain] { return keychain.load(); };
 
-    AppScenes scenes(&bridge, &notifications, services);
+    AppScenes scenes(&bridge, &notices.store(), services);
     scenes.setAppSession(&session);
-    EventsSheets sheets = EventsSheets::installed();
-    sheets.eventEditor
-        = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
-              QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
-    sheets.transferEditor = [&session](const TransferEditorTarget& target, std::optional<EventDTO> counterpart,
-                                std::function<void()> onSaved, QWidget* parent) -> QDialog* {
-        return new TransferEditorView(session, target, std::move(counterpart), std::move(onSaved), parent);
-    };
-    sheets.receiptScan = [&session, &scenes](const ReceiptScanMode& mode,
-                             std::function<void(const ReceiptSaveOutcome&)> onSaved, QWidget* parent) -> QDialog* {
-        // The events screen opens the sheet without photos of its own.
-        return new ReceiptScanSheet(
-            session, mode, std::move(onSaved), QList<ReceiptSegment> {},
-            [&scenes] { scenes.openWindow(QStringLiteral("settings")); }, parent);
-    };
-    sheets.receiptTerms = [&session](std::function<void()> onAccepted, QWidget* parent) -> QDialog* {
-        return new ReceiptScanTermsSheet(session, std::move(onAccepted), parent);
-    };
-    installInspectorAndCalendar(sheets, session, &Navigator::shared());
-    EventsSheets::install(std::move(sheets));
+    installAppSheets(session, [&scenes] { scenes.openWindow(QStringLiteral("settings")); });
     SessionFeedAdapter feedSession(session);
     scenes.setFeedSession(&feedSession);
     ProcessLauncher launcher;

@@ -12,8 +12,6 @@
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
 #include "design/EventRowView.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
@@ -36,10 +34,7 @@ const QString kSubject = QStringLiteral("Groceries");
 /// One group opened in a fresh process; prints its figures as "name value" lines.
 int openGroup()
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    QSettings().clear();
-    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    bench::startChildAsTheApp();
 
     const auto routes = bench::CannedService::signedInRoutes(kGroupEvents, bench::CannedService::eventsPage(kSubject, 50));
     const QByteArray items = bench::CannedService::subjectEvents(kSubject, kSubjectEvents);
@@ -51,17 +46,14 @@ int openGroup()
                                   .arg(kSubjectEvents)
                                   .toUtf8();
     bench::CannedService service([&](const testing::RecordedRequest& request) {
-        const QByteArray key = request.method + ' ' + request.path();
+        const QByteArray key = bench::CannedService::key(request);
         if (key.endsWith("/reporting/events/grouped/items"))
             return bench::CannedService::json(items);
         if (key.endsWith("/reporting/events/grouped"))
             return bench::CannedService::json(groups);
-        if (key.contains("/reporting/"))
-            return bench::CannedService::json("{}");
-        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+        return bench::CannedService::route(routes, request);
     });
-    const quint16 port = service.startServing();
-    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Charts);
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Charts });
 
     ChartsView* charts = nullptr;
     EventsSection* section = nullptr;
@@ -86,36 +78,14 @@ int openGroup()
         std::fprintf(stderr, "the group's events did not show\n");
         return 1;
     }
-    bench::waitUntil([&] { return service.quietMs() > kQuietMs; }, 60'000);
-    const auto [rss, peak] = pennafor::bench::residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longest, rss, peak);
-    std::fflush(stdout);
+    bench::printStretchAndMemory(longest, service, kQuietMs);
     return 0;
 }
 const bool groupChild = pennafor::bench::registerChild("charts-subject-events", &openGroup);
 
 void BM_ChartsOpenLargeGroup(benchmark::State& state)
 {
-    double longest = 0;
-    double rss = 0;
-    double peak = 0;
-    for (auto _ : state) {
-        QByteArray output;
-        if (pennafor::bench::runChild("charts-subject-events", &output) < 0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
-        const auto run = pennafor::bench::childFigures(output);
-        // The longest stretch is the worst of the runs; the memory is averaged.
-        longest = std::max(longest, run.value("longest_ms"));
-        rss += run.value("rss_mb");
-        peak += run.value("peak_mb");
-        state.SetIterationTime(run.value("longest_ms") / 1000);
-    }
-    const double n = double(state.iterations());
-    state.counters["longest_ms"] = longest;
-    state.counters["rss_mb"] = rss / n;
-    state.counters["peak_mb"] = peak / n;
+    pennafor::bench::reportStretchAndMemory(state, "charts-subject-events");
 }
 BENCHMARK(BM_ChartsOpenLargeGroup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -136,7 +136,7 @@ void BM_EventsTableScroll(benchmark::State& state)
             + R"(","createdOn":"2024-01-01T10:00:00Z","createdByUserId":"u1","isPriorityIcon":false,"kind":"category"})";
     routes["GET /groups/g1/tags"] = bench::CannedService::json(tags + "]");
     bench::CannedService service([&routes](const testing::RecordedRequest& request) {
-        const QByteArray key = request.method + ' ' + request.path();
+        const QByteArray key = bench::CannedService::key(request);
         if (key == "GET /groups/g1/transactions/paged") {
             const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target));
             const qsizetype index = query.queryItemValue(QStringLiteral("pageIndex")).toLongLong();
@@ -147,21 +147,13 @@ void BM_EventsTableScroll(benchmark::State& state)
             return bench::CannedService::json(
                 QStringLiteral(R"({"page":%1,"size":%2,"items":)").arg(index).arg(size).toUtf8() + page + "]}");
         }
-        if (key.contains("/reporting/"))
-            return bench::CannedService::json("{}");
-        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+        return bench::CannedService::route(routes, request);
     });
-    const quint16 port = service.startServing();
+    const QUrl origin = service.startServing();
     QSettings().setValue("pennafor2.lastGroupID", "g1");
-    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Events);
-    EventsView* screen = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            screen = app.window().findChild<EventsView*>();
-            return app.signedIn() && screen && !screen->store().loadedEvents().isEmpty();
-        },
-        30'000);
-    if (!shown) {
+    bench::AppUnderBench app(origin, { .section = AppSection::Events });
+    EventsView* screen = app.eventsShown(30'000);
+    if (!screen) {
         state.SkipWithError("the events screen did not come up");
         return;
     }

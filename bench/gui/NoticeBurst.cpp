@@ -2,14 +2,14 @@
 //  - 5,000 tags made one after another (a tag notice each);
 //  - a receipt of 4,500 events committed at once (the hub sends, per event, its
 //    change notice and then its notification notice).
-// The app is wired as src/main.cpp and AppScenes wire it (session and its
-// hooks, notifications store and notifier, the shared realtime dispatcher
-// fetching events through the API client, the main window with its launch
-// gate), against a canned service on a thread of its own whose tags, events
-// and notifications grow with every notice. Only what stands for the desktop
-// is replaced: the keychain, the browser and the banner centre. The notices
-// arrive ten every 10 ms at the shared dispatcher, as the hub socket hands
-// them over.
+// The app is built as it starts (AppUnderBench, its main window opened through
+// its scenes: session and its hooks, notifications store and notifier, the
+// shared realtime dispatcher fetching events through the API client, the main
+// window with its launch gate), against a canned service on a thread of its
+// own whose tags, events and notifications grow with every notice. Only what
+// stands for the desktop is replaced: the keychain, the browser and the banner
+// centre. The notices arrive ten every 10 ms at the shared dispatcher, as the
+// hub socket hands them over.
 //
 // Each run is a fresh process; it reports the GUI thread's longest busy
 // stretch (the longest gap between ticks of a 1 ms timer, from the first
@@ -19,46 +19,13 @@
 // count and first page were fetched.
 // PENNAFOR_BENCH_TAG_NOTICES and PENNAFOR_BENCH_EVENT_NOTICES set other numbers.
 
+#include "AppUnderBench.h"
+#include "CannedService.h"
 #include "GuiBench.h"
-#include "core/PluralForms.h"
-#include "core/api/APIClient.h"
-#include "core/api/LoopbackServer.h"
-#include "core/attachments/AttachmentImages.h"
-#include "core/attachments/ImageDecodeLimit.h"
-#include "core/auth/AuthService.h"
-#include "core/auth/Keychain.h"
-#include "core/auth/WebAuthSession.h"
-#include "core/events/SessionFeedAdapter.h"
-#include "core/maps/MapTiles.h"
 #include "core/realtime/RealtimeDispatcher.h"
-#include "core/session/InvitationsStore.h"
-#include "core/session/Session.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "features/EventEditor/EventEditorView.h"
-#include "features/EventEditor/TransferEditorView.h"
-#include "features/Events/EventsSheets.h"
-#include "features/Events/InspectorSheets.h"
-#include "features/Notifications/NotificationsService.h"
-#include "features/Notifications/NotificationsStore.h"
-#include "features/Notifications/SystemNotifier.h"
-#include "shell/AppScenes.h"
 #include "shell/LaunchGate.h"
-#include "shell/MainWindow.h"
-#include "shell/SessionBridge.h"
-#include "shell/SessionTagIcons.h"
-#include "support/CannedTokens.h"
-#include "support/Navigator.h"
-#include "support/UserNotificationCenter.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QHash>
-#include <QSemaphore>
-#include <QSettings>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -67,6 +34,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 using namespace pennafor;
 
@@ -90,31 +58,6 @@ int noticeCount(Burst burst)
     const int count = qEnvironmentVariableIntValue(
         burst == Burst::Tags ? "PENNAFOR_BENCH_TAG_NOTICES" : "PENNAFOR_BENCH_EVENT_NOTICES", &ok);
     return ok && count > 0 ? count : (burst == Burst::Tags ? 5000 : 4500);
-}
-
-testing::CannedReply json(const QByteArray& body, int status = 200)
-{
-    testing::CannedReply reply;
-    reply.status = status;
-    reply.body = body;
-    return reply;
-}
-
-QByteArray eventsJson(int count)
-{
-    QByteArray out = "[";
-    for (int i = 0; i < count; ++i) {
-        out += (i > 0 ? "," : "")
-            + QStringLiteral(R"({"id":"e%1","userId":"u2","groupId":"g1","transactionAccountId":"a1",)"
-                             R"("forDate":"2026-03-%2","createdOn":"2026-03-%2T12:00:00Z",)"
-                             R"("subject":"Market stall %1","amount":-%3,"tags":["t%4"]})")
-                  .arg(i)
-                  .arg(1 + i % 28, 2, 10, QChar(u'0'))
-                  .arg(2.5 + i % 40)
-                  .arg(i % 20)
-                  .toUtf8();
-    }
-    return out + "]";
 }
 
 /// One of the receipt's events, as "GET /transactions/{id}" gives it.
@@ -145,234 +88,74 @@ QByteArray notificationsJson(int count, int pageIndex)
     return out + "]";
 }
 
-/// The canned service, on a thread of its own so that answering does not
-/// count as the app's work. Tags "t0" … "t<n-1>" exist, n growing as the
-/// other member makes them; so do the receipt's events "r0" … and their
-/// notifications.
-class CannedService : public QThread {
-public:
-    explicit CannedService(int baseTags)
-        : tagCount(baseTags)
-    {
-        routes = {
-            { "GET /users/me", json(R"({"id":"u1","email":"anna@example.com","name":"Anna"})") },
-            { "GET /groups/my", json(R"([{"id":"g1","name":"Household","createdOn":"2026-01-05T10:00:00Z"}])") },
-            { "GET /users/me/terms-accepted", json(R"({"isAccepted":true})") },
-            { "GET /users/me/initial-setup", json(R"({"isCompleted":true})") },
-            { "GET /users/u1/preferences", json(R"({"baseCurrency":"EUR"})") },
-            { "GET /currencies", json(R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2}])") },
-            { "GET /groups/g1/transactionAccounts",
-                json(R"([{"id":"a1","name":"Cash","currencyId":"c1"},{"id":"a2","name":"Card","currencyId":"c1"}])") },
-            { "GET /groups/g1/users",
-                json(R"([{"id":"m1","userId":"u1","groupId":"g1","role":"admin","addedOn":"x",)"
-                     R"("user":{"id":"u1","name":"Anna","email":"anna@example.com"}},)"
-                     R"({"id":"m2","userId":"u2","groupId":"g1","role":"contributor","addedOn":"x",)"
-                     R"("user":{"id":"u2","name":"Ben","email":"ben@example.com"}}])") },
-            { "GET /invitations/pending", json("[]") },
-            { "GET /groups/g1/transactions/paged", json(R"({"page":0,"size":50,"items":)" + eventsJson(50) + "}") },
-        };
-    }
-
-    ~CannedService() override
-    {
-        quit();
-        wait();
-    }
-
-    quint16 startServing()
-    {
-        start();
-        m_ready.acquire();
-        return m_port;
-    }
-
-    std::atomic<int> tagCount;
+/// What the canned service has made and been asked so far. Tags "t0" …
+/// "t<n-1>" exist, n growing as the other member makes them; so do the
+/// receipt's events "r0" … and their notifications.
+struct ServiceState {
+    std::atomic<int> tagCount { kBaseTags };
     /// The receipt's events made so far; each has its notification.
     std::atomic<int> receiptEvents { 0 };
     std::atomic<int> tagLoads { 0 };
     std::atomic<int> eventLoads { 0 };
     std::atomic<int> countLoads { 0 };
     std::atomic<int> pageLoads { 0 };
-    std::atomic<int> served { 0 };
-    std::atomic<qint64> lastServedMs { 0 };
-    QElapsedTimer clock;
+};
 
-protected:
-    void run() override
-    {
-        testing::LoopbackServer server;
-        server.setHandler([this](const testing::RecordedRequest& request) { return answer(request); });
-        m_port = server.port();
-        m_ready.release();
-        exec();
-    }
-
-private:
-    testing::CannedReply answer(const testing::RecordedRequest& request)
-    {
-        ++served;
-        lastServedMs = clock.elapsed();
-        const QByteArray key = request.method + ' ' + request.path();
+/// The service's answers to the burst's reads; the rest as a signed-in member's.
+bench::CannedService::Answer burstAnswers(ServiceState& state)
+{
+    // The tag list as the service sends it, grown on from the last one asked
+    // for; only the service's thread touches it.
+    auto tags = std::make_shared<std::pair<QByteArray, int>>();
+    const auto routes = bench::CannedService::signedInRoutes(0, bench::CannedService::numberedEvents("Market stall", 50));
+    return [&state, tags, routes](const testing::RecordedRequest& request) {
+        const QByteArray key = bench::CannedService::key(request);
         if (key == "GET /groups/g1/tags") {
-            ++tagLoads;
-            return json(tagsJson(tagCount));
+            ++state.tagLoads;
+            auto& [listed, count] = *tags;
+            const int wanted = state.tagCount;
+            if (count < wanted) {
+                listed += (count > 0 ? "," : "") + bench::CannedService::tagItems(count, wanted);
+                count = wanted;
+            }
+            return bench::CannedService::json('[' + listed + ']');
         }
         if (key == "GET /groups/g1/transactions/count")
-            return json(QByteArray::number(kBaseEvents + receiptEvents));
+            return bench::CannedService::json(QByteArray::number(kBaseEvents + state.receiptEvents));
         if (key.startsWith("GET /transactions/r")) {
-            ++eventLoads;
-            return json(receiptEventJson(key.mid(int(qstrlen("GET /transactions/")))));
+            ++state.eventLoads;
+            return bench::CannedService::json(receiptEventJson(key.mid(int(qstrlen("GET /transactions/")))));
         }
         if (key == "GET /notifications/count") {
-            ++countLoads;
-            return json(R"({"count":)" + QByteArray::number(int(receiptEvents)) + "}");
+            ++state.countLoads;
+            return bench::CannedService::json(R"({"count":)" + QByteArray::number(int(state.receiptEvents)) + "}");
         }
         if (key == "GET /notifications/paged") {
-            ++pageLoads;
+            ++state.pageLoads;
             const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
-            return json(notificationsJson(receiptEvents, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
+            return bench::CannedService::json(
+                notificationsJson(state.receiptEvents, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
         }
         if (key.contains("/reporting/events/grouped"))
-            return json(R"({"totalCount":0,"items":[]})");
-        if (key.contains("/reporting/"))
-            return json("{}");
-        return routes.value(key, json(R"({"error":"not_found","message":"No route"})", 404));
-    }
-
-    /// The list as the service sends it; grown on from the last one asked for.
-    QByteArray tagsJson(int count)
-    {
-        while (m_listedTags < count) {
-            m_tags += (m_listedTags > 0 ? "," : "")
-                + QStringLiteral(R"({"id":"t%1","groupId":"g1","name":"Tag %1","createdOn":"2026-03-01T10:00:00Z",)"
-                                 R"("createdByUserId":"u2","isPriorityIcon":false,"kind":"category"})")
-                      .arg(m_listedTags)
-                      .toUtf8();
-            ++m_listedTags;
-        }
-        return '[' + m_tags + ']';
-    }
-
-    QHash<QByteArray, testing::CannedReply> routes;
-    QByteArray m_tags;
-    int m_listedTags = 0;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-};
-
-class NoBrowser : public WebAuthSession {
-public:
-    bool open(const QUrl&) override { return false; }
-};
-
-/// The desktop's banner service: takes every banner and shows none.
-class QuietCenter : public UserNotificationCenterClient {
-public:
-    QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
-    QCoro::Task<> requestAuthorization() override { co_return; }
-    QCoro::Task<> add(SystemNotificationRequest) override { co_return; }
-    QCoro::Task<QList<DeliveredNotification>> delivered() override { co_return QList<DeliveredNotification> {}; }
-    void removeDelivered(const QStringList&) override { }
-    void removeAllDelivered() override { }
-};
-
-/// Runs the event loop until `done` holds or `limitMs` has passed.
-bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QElapsedTimer timer;
-    timer.start();
-    bool met = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        met = done();
-        if (met || timer.elapsed() > limitMs)
-            loop.quit();
-    });
-    poll.start(10);
-    loop.exec();
-    return met;
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    };
 }
 
 /// One burst in a fresh process; prints its figures as "name value" lines.
 int burst(AppSection section, Burst kind)
 {
-    // As src/main.cpp starts the app, less what stands for the desktop.
-    ImageDecodeLimit::install();
-    installPluralForms();
-    initDesignResources();
-    QSettings().clear();
-    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    bench::startChildAsTheApp();
     const int notices = noticeCount(kind);
 
-    CannedService service(kBaseTags);
-    service.clock.start();
-    const quint16 port = service.startServing();
-    const QUrl origin(QStringLiteral("http://127.0.0.1:%1").arg(port));
-
-    MemoryKeychainStore keychain;
-    Keychain::setStore(&keychain);
-    testing::storeUnexpiredTokens();
-    NoBrowser browser;
-    AuthService auth(&browser);
-    APIClient& api = APIClient::shared();
-    api.setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
-    InvitationsStore invitations(api);
-    Session session(api, auth, invitations);
-    QuietCenter bannerCenter;
-    SystemNotifier notifier(&bannerCenter, &Navigator::shared());
-    notifier.setSessionPreferences([&session] { return session.preferences(); });
-    notifier.installDelegate();
-    APINotificationsService notificationRequests(api);
-    NotificationsStore notifications(notificationRequests, &notifier);
-    session.setHooks(Session::Hooks { [&notifications] { notifications.reset(); },
-        [&notifications]() { return notifications.refreshCount(); },
-        [&notifier, &bannerCenter] {
-            notifier.setSession(nullptr);
-            bannerCenter.removeAllDelivered();
-        },
-        [] { Navigator::shared().reset(); },
-        [] {
-            AttachmentImages::shared().clear();
-            MapTileSource::shared().clear();
-        } });
-    SessionTagIcons tagIcons(session);
-    SessionBridge bridge(session);
-
+    ServiceState state;
+    bench::CannedService service(burstAnswers(state));
+    bench::AppUnderBench app(service.startServing(), { .section = section, .scenes = true });
     RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
-    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
-
-    // No hub: the notices are handed to the dispatcher below, as the socket does.
-    GateServices services;
-    services.refreshInvitations = [&invitations] { return invitations.refresh(); };
-    services.applyToInvitations = [&invitations](const DomainBroadcast& b) { invitations.apply(b); };
-    services.setNotifierSession = [&notifier](ShellSession* signedIn) { notifier.setSession(signedIn); };
-    services.registerFonts = [] { BrandFonts::registerFonts(); };
-
-    AppScenes scenes(&bridge, &notifications, services);
-    scenes.setAppSession(&session);
-    EventsSheets sheets = EventsSheets::installed();
-    sheets.eventEditor
-        = [&session](const EventEditorTarget& target, std::function<void(const EventDTO&)> onSave,
-              QWidget* parent) -> QDialog* { return new EventEditorView(session, target, std::move(onSave), parent); };
-    sheets.transferEditor = [&session](const TransferEditorTarget& target, std::optional<EventDTO> counterpart,
-                                std::function<void()> onSaved, QWidget* parent) -> QDialog* {
-        return new TransferEditorView(session, target, std::move(counterpart), std::move(onSaved), parent);
-    };
-    installInspectorAndCalendar(sheets, session, &Navigator::shared());
-    EventsSheets::install(std::move(sheets));
-    SessionFeedAdapter feedSession(session);
-    scenes.setFeedSession(&feedSession);
-    Navigator::shared().setSection(section);
-    scenes.openWindow(QStringLiteral("main"));
-    LaunchGate& gate = *scenes.mainWindow()->gate();
-
-    const bool signedIn = waitUntil(
+    const bool signedIn = bench::waitUntil(
         [&] {
-            return gate.screen() == LaunchGate::Screen::Root && session.tags().size() == kBaseTags
-                && service.clock.elapsed() - service.lastServedMs > 500;
+            return app.window().gate()->screen() == LaunchGate::Screen::Root
+                && app.session().tags().size() == kBaseTags && service.quietMs() > 500;
         },
         30'000);
     if (!signedIn) {
@@ -382,22 +165,10 @@ int burst(AppSection section, Burst kind)
 
     const QString change = QStringLiteral("change");
     const QString notification = QStringLiteral("notification");
-    const int tagLoadsBefore = service.tagLoads;
-    const int countLoadsBefore = service.countLoads;
-    const int pageLoadsBefore = service.pageLoads;
+    const int tagLoadsBefore = state.tagLoads;
+    const int countLoadsBefore = state.countLoads;
+    const int pageLoadsBefore = state.pageLoads;
     const int servedBefore = service.served;
-
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
 
     int sent = 0;
     QTimer frames;
@@ -406,13 +177,13 @@ int burst(AppSection section, Burst kind)
         for (int i = 0; i < kNoticesPerFrame && sent < notices; ++i, ++sent) {
             // What a notice is about exists before it goes out.
             if (kind == Burst::Tags) {
-                service.tagCount = kBaseTags + sent + 1;
+                state.tagCount = kBaseTags + sent + 1;
                 const std::string tag = QStringLiteral("t%1").arg(kBaseTags + sent).toStdString();
                 dispatcher.dispatch(change,
                     Json {
                         { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" }, { "actorUserId", "u2" } });
             } else {
-                service.receiptEvents = sent + 1;
+                state.receiptEvents = sent + 1;
                 const Json notice { { "action", 100 }, { "subjectEntityId", "r" + std::to_string(sent) },
                     { "groupId", "g1" }, { "actorUserId", "u2" } };
                 dispatcher.dispatch(change, notice);
@@ -422,28 +193,30 @@ int burst(AppSection section, Burst kind)
         if (sent >= notices)
             frames.stop();
     });
-    ticks.start(1);
-    frames.start(kFrameMs);
-    const bool settled = waitUntil(
+    QElapsedTimer clock;
+    clock.start();
+    qint64 settledMs = 0;
+    const double longest = bench::longestStretchMs([&] { frames.start(kFrameMs); },
         [&] {
-            const bool loaded = kind == Burst::Tags ? session.tags().size() == kBaseTags + notices
-                                                    : notifications.unseenCount() == notices;
-            return sent >= notices && loaded && service.clock.elapsed() - service.lastServedMs > kQuietMs;
+            const bool loaded = kind == Burst::Tags ? app.session().tags().size() == kBaseTags + notices
+                                                    : app.notifications().unseenCount() == notices;
+            if (sent < notices || !loaded || service.quietMs() <= kQuietMs)
+                return false;
+            settledMs = clock.elapsed();
+            return true;
         },
         kLimitMs);
-    ticks.stop();
     // The quiet stretch at the end is waiting, not work.
-    const double seconds = double(clock.elapsed() - kQuietMs) / 1000;
+    const double seconds = double((longest >= 0 ? settledMs : clock.elapsed()) - kQuietMs) / 1000;
 
     const auto [rss, peak] = pennafor::bench::residentMB();
     std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\ntag_loads %d\nevent_loads %d\n"
                 "count_loads %d\npage_loads %d\nrequests %d\n",
-        double(longest) / 1e6, rss, peak, seconds, int(service.tagLoads) - tagLoadsBefore, int(service.eventLoads),
-        int(service.countLoads) - countLoadsBefore, int(service.pageLoads) - pageLoadsBefore,
+        longest, rss, peak, seconds, int(state.tagLoads) - tagLoadsBefore, int(state.eventLoads),
+        int(state.countLoads) - countLoadsBefore, int(state.pageLoads) - pageLoadsBefore,
         int(service.served) - servedBefore);
     std::fflush(stdout);
-    Keychain::setStore(nullptr);
-    return settled ? 0 : 1;
+    return longest >= 0 ? 0 : 1;
 }
 
 int tagsInEvents()
@@ -464,31 +237,19 @@ const bool receiptChild = pennafor::bench::registerChild("receipt-burst-events",
 
 void report(benchmark::State& state, const char* child, Burst kind)
 {
-    QHash<QByteArray, double> sum;
+    pennafor::bench::RunFigures figures;
     for (auto _ : state) {
-        QByteArray output;
-        if (pennafor::bench::runChild(child, &output) < 0) {
+        if (!figures.run(child)) {
             state.SkipWithError("the burst did not settle");
             return;
         }
-        const auto run = pennafor::bench::childFigures(output);
-        for (auto it = run.begin(); it != run.end(); ++it) {
-            // The longest stretch is the worst of the runs; the rest are averaged.
-            if (it.key() == "longest_ms")
-                sum[it.key()] = std::max(sum.value(it.key()), it.value());
-            else
-                sum[it.key()] += it.value();
-        }
-        state.SetIterationTime(run.value("seconds"));
+        state.SetIterationTime(figures.last().value("seconds"));
     }
-    const double n = double(state.iterations());
     state.counters["notices"] = noticeCount(kind);
-    state.counters["longest_ms"] = sum.value("longest_ms");
-    state.counters["rss_mb"] = sum.value("rss_mb") / n;
-    state.counters["peak_mb"] = sum.value("peak_mb") / n;
-    state.counters["settle_s"] = sum.value("seconds") / n;
-    for (const char* figure : { "tag_loads", "event_loads", "count_loads", "page_loads", "requests" })
-        state.counters[figure] = sum.value(figure) / n;
+    state.counters["settle_s"] = figures.value("seconds");
+    for (const char* figure :
+        { "longest_ms", "rss_mb", "peak_mb", "tag_loads", "event_loads", "count_loads", "page_loads", "requests" })
+        state.counters[figure] = figures.value(figure);
 }
 
 /// range(0): the section the main window shows (0: events, 1: charts).

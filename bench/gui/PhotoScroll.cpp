@@ -14,8 +14,6 @@
 #include "CannedService.h"
 #include "GuiBench.h"
 #include "core/events/EventsStore.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/EventsView.h"
 
@@ -106,19 +104,16 @@ QByteArray eventsJson(int first, int last, bool withPhotos)
 /// One run in a fresh process; prints its figures as "name value" lines.
 int scrollPast(bool withPhotos)
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
+    bench::startChildAsTheApp();
     // Downloaded photos go to a folder of the test mode, not the user's cache.
     QStandardPaths::setTestModeEnabled(true);
-    QSettings().clear();
-    QSettings().setValue("pennafor2.lastGroupID", "g1");
     const QByteArray photo = photoForRun();
     const int count = eventCount();
 
     // The service lists the events oldest first, a page at a time.
     const auto routes = bench::CannedService::signedInRoutes(count, "[]");
     bench::CannedService service([&](const testing::RecordedRequest& request) {
-        const QByteArray key = request.method + ' ' + request.path();
+        const QByteArray key = bench::CannedService::key(request);
         if (key == "GET /groups/g1/transactions/paged") {
             const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target));
             const int index = query.queryItemValue(QStringLiteral("pageIndex")).toInt();
@@ -133,20 +128,11 @@ int scrollPast(bool withPhotos)
             reply.delayMs = 20;
             return reply;
         }
-        if (key.contains("/reporting/"))
-            return bench::CannedService::json("{}");
-        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+        return bench::CannedService::route(routes, request);
     });
-    const quint16 port = service.startServing();
-    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Events);
-    EventsView* events = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            events = app.window().findChild<EventsView*>();
-            return app.signedIn() && events && !events->store().loadedEvents().isEmpty() && service.quietMs() > 500;
-        },
-        30'000);
-    if (!shown) {
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events });
+    EventsView* events = app.eventsShown(30'000);
+    if (!events || !bench::waitUntil([&] { return service.quietMs() > 500; }, 30'000)) {
         std::fprintf(stderr, "the events screen did not come up\n");
         return 1;
     }
@@ -154,16 +140,6 @@ int scrollPast(bool withPhotos)
 
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-
     QImage frame(table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     // Asked once every event is loaded and every row has been in view, so no
     // load starts early; the table keeps each arrived thumbnail (the shared
@@ -179,7 +155,8 @@ int scrollPast(bool withPhotos)
                 return false;
         return true;
     };
-    bool ok = true;
+    bool done = false;
+    qint64 doneNs = 0;
     QTimer frames;
     QObject::connect(&frames, &QTimer::timeout, &frames, [&] {
         QScrollBar* bar = table.verticalScrollBar();
@@ -188,26 +165,22 @@ int scrollPast(bool withPhotos)
             bar->setValue(bar->value() + table.viewport()->height());
         frame.fill(Qt::white);
         table.viewport()->render(&frame);
-        if (atEnd && allArrived())
-            QCoreApplication::quit();
-        else if (clock.elapsed() > 150'000) {
-            ok = false;
-            QCoreApplication::quit();
+        if (atEnd && allArrived()) {
+            done = true;
+            doneNs = clock.nsecsElapsed();
+            frames.stop();
         }
     });
     // The table is on screen before the scrolling starts.
     table.viewport()->render(&frame);
     QCoreApplication::processEvents();
-    lastTick = clock.nsecsElapsed();
-    ticks.start(1);
-    frames.start(16);
-    QCoreApplication::exec();
-    ticks.stop();
+    const double longest = bench::longestStretchMs([&] { frames.start(16); }, [&] { return done; }, 150'000);
     frames.stop();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const bool ok = longest >= 0;
+    const double seconds = double(ok ? doneNs : clock.nsecsElapsed()) / 1e9;
 
     const auto [rss, peak] = pennafor::bench::residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\nphoto_kb %.1f\n", double(longest) / 1e6, rss,
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\nseconds %.3f\nphoto_kb %.1f\n", longest, rss,
         peak, seconds, double(photo.size()) / 1024);
     std::fflush(stdout);
     return ok ? 0 : 1;
@@ -235,40 +208,21 @@ void BM_ScrollPhotosIntoView(benchmark::State& state)
     }
     file.close();
     qputenv("PENNAFOR_BENCH_PHOTO_FILE", QFile::encodeName(photoFile));
-    QHash<QByteArray, double> photos;
-    QHash<QByteArray, double> plain;
+    pennafor::bench::RunFigures photos;
+    pennafor::bench::RunFigures plain;
     for (auto _ : state) {
-        QByteArray photosOutput;
-        QByteArray plainOutput;
-        const double photoSeconds = pennafor::bench::runChild("scroll-photos", &photosOutput);
-        const double plainSeconds = pennafor::bench::runChild("scroll-plain", &plainOutput);
-        if (photoSeconds < 0 || plainSeconds < 0) {
+        if (!photos.run("scroll-photos") || !plain.run("scroll-plain")) {
             state.SkipWithError("a child process failed");
             return;
         }
-        const auto add = [](QHash<QByteArray, double>& sum, const QByteArray& output) {
-            const auto run = pennafor::bench::childFigures(output);
-            for (auto it = run.begin(); it != run.end(); ++it) {
-                // The longest stretch is the worst of the runs; the rest are averaged.
-                if (it.key() == "longest_ms")
-                    sum[it.key()] = std::max(sum.value(it.key()), it.value());
-                else
-                    sum[it.key()] += it.value();
-            }
-        };
-        add(photos, photosOutput);
-        add(plain, plainOutput);
-        state.SetIterationTime(pennafor::bench::childFigures(photosOutput).value("seconds"));
+        state.SetIterationTime(photos.last().value("seconds"));
     }
-    const double n = double(state.iterations());
     state.counters["events"] = eventCount();
-    state.counters["photo_kb"] = photos.value("photo_kb") / n;
-    state.counters["photos_longest_ms"] = photos.value("longest_ms");
-    state.counters["photos_rss_mb"] = photos.value("rss_mb") / n;
-    state.counters["photos_peak_mb"] = photos.value("peak_mb") / n;
-    state.counters["plain_longest_ms"] = plain.value("longest_ms");
-    state.counters["plain_rss_mb"] = plain.value("rss_mb") / n;
-    state.counters["plain_peak_mb"] = plain.value("peak_mb") / n;
+    state.counters["photo_kb"] = photos.value("photo_kb");
+    for (const char* figure : { "longest_ms", "rss_mb", "peak_mb" }) {
+        state.counters["photos_" + std::string(figure)] = photos.value(figure);
+        state.counters["plain_" + std::string(figure)] = plain.value(figure);
+    }
 }
 BENCHMARK(BM_ScrollPhotosIntoView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

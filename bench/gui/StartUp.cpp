@@ -63,7 +63,7 @@ void bareWindow(const MenuShape& shape)
 MenuShape loginWindow()
 {
     // Nothing is asked of the service before a sign-in.
-    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:9")), AppSection::Overview, false);
+    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:9")), { .signedIn = false });
     if (!bench::waitUntil([&] { return app.window().gate()->screen() == LaunchGate::Screen::Login; }, 30'000))
         std::fprintf(stderr, "the login screen did not come up\n");
     paint(app.window());
@@ -76,12 +76,11 @@ void signedInWindow()
 {
     const auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::eventsPage({}, 50));
     bench::CannedService service([&routes](const testing::RecordedRequest& request) {
-        return routes.value(request.method + ' ' + request.path(),
-            bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+        return bench::CannedService::route(routes, request, false);
     });
-    const quint16 port = service.startServing();
+    const QUrl origin = service.startServing();
     QSettings().setValue("pennafor2.lastGroupID", "g1");
-    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Overview);
+    bench::AppUnderBench app(origin, {});
     if (!bench::waitUntil([&] { return app.signedIn(); }, 30'000))
         std::fprintf(stderr, "the main window did not come up signed in\n");
     paint(app.window());

@@ -13,8 +13,6 @@
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
 #include "core/events/EventsStore.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/EventsView.h"
@@ -37,34 +35,22 @@ const QString kSubject = QStringLiteral("Groceries");
 /// One pick of "All" in a fresh process; prints its figures as "name value" lines.
 int allRange()
 {
-    initDesignResources();
-    BrandFonts::registerFonts();
-    QSettings().clear();
-    QSettings().setValue("pennafor2.lastGroupID", "g1");
+    bench::startChildAsTheApp();
     QSettings().setValue(QLatin1String(EventOverviewModel::kModeKey), QStringLiteral("month"));
 
     const auto routes = bench::CannedService::signedInRoutes(kGroupEvents, bench::CannedService::eventsPage(kSubject, 50));
     const QByteArray history = bench::CannedService::subjectEvents(kSubject, kSubjectEvents);
     bench::CannedService service([&](const testing::RecordedRequest& request) {
-        const QByteArray key = request.method + ' ' + request.path();
+        const QByteArray key = bench::CannedService::key(request);
         if (key.endsWith("/reporting/events/grouped/items"))
             // Only "All" reaches back to 2000; the month holds none of them.
             return bench::CannedService::json(request.target.contains("from=2000-01-01") ? history : "[]");
-        if (key.contains("/reporting/"))
-            return bench::CannedService::json("{}");
-        return routes.value(key, bench::CannedService::json(R"({"error":"not_found","message":"No route"})", 404));
+        return bench::CannedService::route(routes, request);
     });
-    const quint16 port = service.startServing();
-    bench::AppUnderBench app(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), AppSection::Events);
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events });
 
-    EventsView* events = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            events = app.window().findChild<EventsView*>();
-            return app.signedIn() && events && !events->store().loadedEvents().isEmpty();
-        },
-        30'000);
-    if (!shown) {
+    EventsView* events = app.eventsShown(30'000);
+    if (!events) {
         std::fprintf(stderr, "the events screen did not come up\n");
         return 1;
     }
@@ -88,36 +74,14 @@ int allRange()
         std::fprintf(stderr, "the history did not arrive\n");
         return 1;
     }
-    bench::waitUntil([&] { return service.quietMs() > kQuietMs; }, 60'000);
-    const auto [rss, peak] = pennafor::bench::residentMB();
-    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longest, rss, peak);
-    std::fflush(stdout);
+    bench::printStretchAndMemory(longest, service, kQuietMs);
     return 0;
 }
 const bool allChild = pennafor::bench::registerChild("subject-history-all", &allRange);
 
 void BM_SubjectHistoryAllRange(benchmark::State& state)
 {
-    double longest = 0;
-    double rss = 0;
-    double peak = 0;
-    for (auto _ : state) {
-        QByteArray output;
-        if (pennafor::bench::runChild("subject-history-all", &output) < 0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
-        const auto run = pennafor::bench::childFigures(output);
-        // The longest stretch is the worst of the runs; the memory is averaged.
-        longest = std::max(longest, run.value("longest_ms"));
-        rss += run.value("rss_mb");
-        peak += run.value("peak_mb");
-        state.SetIterationTime(run.value("longest_ms") / 1000);
-    }
-    const double n = double(state.iterations());
-    state.counters["longest_ms"] = longest;
-    state.counters["rss_mb"] = rss / n;
-    state.counters["peak_mb"] = peak / n;
+    pennafor::bench::reportStretchAndMemory(state, "subject-history-all");
 }
 BENCHMARK(BM_SubjectHistoryAllRange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,45 +1,62 @@
 #include "AppUnderBench.h"
+#include "CannedService.h"
+#include "GuiBench.h"
 
+#include "core/PluralForms.h"
 #include "core/api/APIClient.h"
-#include "core/attachments/AttachmentImages.h"
-#include "core/maps/MapTiles.h"
-#include "features/Events/EventsSheets.h"
-#include "features/Events/InspectorSheets.h"
+#include "core/realtime/RealtimeDispatcher.h"
+#include "design/BrandFonts.h"
+#include "design/DesignResources.h"
+#include "core/events/EventsStore.h"
+#include "features/Events/EventsView.h"
+#include "shell/AppSheets.h"
 #include "support/CannedTokens.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSettings>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace pennafor::bench {
 
-AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section, bool signedIn)
+AppUnderBench::AppUnderBench(const QUrl& origin, const AppOpening& opening)
     : m_invitations(APIClient::shared())
     , m_session(APIClient::shared(), m_auth, m_invitations)
-    , m_notificationRequests(APIClient::shared())
-    , m_notifications(m_notificationRequests, nullptr)
+    , m_notices(APIClient::shared(), m_session, m_bannerCenter)
     , m_tagIcons(m_session)
     , m_bridge(m_session)
     , m_feed(m_session)
 {
     Keychain::setStore(&m_keychain);
-    if (signedIn)
+    if (opening.signedIn)
         testing::storeUnexpiredTokens();
-    APIClient::shared().setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
-    m_session.setHooks(Session::Hooks { [this] { m_notifications.reset(); },
-        [this]() { return m_notifications.refreshCount(); }, [] {}, [] { Navigator::shared().reset(); },
-        [] {
-            AttachmentImages::shared().clear();
-            MapTileSource::shared().clear();
-        } });
+    APIClient& api = APIClient::shared();
+    api.setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
+    m_session.setHooks(m_notices.sessionHooks());
+    RealtimeDispatcher::shared().setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
 
-    EventsSheets sheets = EventsSheets::installed();
-    installInspectorAndCalendar(sheets, m_session, &Navigator::shared());
-    EventsSheets::install(std::move(sheets));
+    // No live channel: a benchmark hands notices to the dispatcher as the socket does.
+    GateServices services;
+    services.refreshInvitations = [this] { return m_invitations.refresh(); };
+    services.applyToInvitations = [this](const DomainBroadcast& b) { m_invitations.apply(b); };
+    services.setNotifierSession = [this](ShellSession* signedIn) { m_notices.notifier().setSession(signedIn); };
+    services.registerFonts = [] { BrandFonts::registerFonts(); };
+    Navigator::shared().setSection(opening.section);
 
+    if (opening.scenes) {
+        m_scenes = std::make_unique<AppScenes>(&m_bridge, &m_notices.store(), services);
+        m_scenes->setAppSession(&m_session);
+        installAppSheets(m_session, [this] { m_scenes->openWindow(QStringLiteral("settings")); });
+        m_scenes->setFeedSession(&m_feed);
+        m_scenes->openWindow(QStringLiteral("main"));
+        return;
+    }
+    installAppSheets(m_session, [] {});
     m_env.session = &m_bridge;
     m_env.navigator = &Navigator::shared();
-    m_env.notifications = &m_notifications;
+    m_env.notifications = &m_notices.store();
     m_env.search = &m_search;
     m_env.openSettings = [] {};
     m_env.openWindow = [](const QString&) {};
@@ -47,11 +64,6 @@ AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section, bool signed
     m_env.syncTray = [] {};
     m_env.appSession = &m_session;
     m_env.feedSession = &m_feed;
-
-    GateServices services;
-    services.refreshInvitations = [this] { return m_invitations.refresh(); };
-    services.applyToInvitations = [this](const DomainBroadcast& b) { m_invitations.apply(b); };
-    Navigator::shared().setSection(section);
     m_window = std::make_unique<MainWindow>(m_env, services);
     m_window->show();
 }
@@ -59,12 +71,42 @@ AppUnderBench::AppUnderBench(const QUrl& origin, AppSection section, bool signed
 AppUnderBench::~AppUnderBench()
 {
     m_window.reset();
+    m_scenes.reset();
     Keychain::setStore(nullptr);
 }
 
 bool AppUnderBench::signedIn() const
 {
-    return m_window->gate()->screen() == LaunchGate::Screen::Root && !m_session.tags().isEmpty();
+    return window().gate()->screen() == LaunchGate::Screen::Root && !m_session.tags().isEmpty();
+}
+
+EventsView* AppUnderBench::eventsShown(qint64 limitMs)
+{
+    EventsView* events = nullptr;
+    const bool shown = waitUntil(
+        [&] {
+            events = window().findChild<EventsView*>();
+            return signedIn() && events && !events->store().loadedEvents().isEmpty();
+        },
+        limitMs);
+    return shown ? events : nullptr;
+}
+
+void printStretchAndMemory(double longestMs, const CannedService& service, qint64 quietMs)
+{
+    waitUntil([&] { return service.quietMs() > quietMs; }, 60'000);
+    const auto [rss, peak] = residentMB();
+    std::printf("longest_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", longestMs, rss, peak);
+    std::fflush(stdout);
+}
+
+void startChildAsTheApp()
+{
+    installPluralForms();
+    initDesignResources();
+    BrandFonts::registerFonts();
+    QSettings().clear();
+    QSettings().setValue("pennafor2.lastGroupID", "g1");
 }
 
 bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
@@ -85,10 +127,6 @@ bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
     loop.exec();
     return met;
 }
-
-} // namespace pennafor::bench
-
-namespace pennafor::bench {
 
 double longestStretchMs(const std::function<void()>& start, const std::function<bool()>& done, qint64 limitMs)
 {

@@ -20,11 +20,11 @@ CannedService::~CannedService()
     wait();
 }
 
-quint16 CannedService::startServing()
+QUrl CannedService::startServing()
 {
     start();
     m_ready.acquire();
-    return m_port;
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
 testing::CannedReply CannedService::json(const QByteArray& body, int status)
@@ -35,7 +35,21 @@ testing::CannedReply CannedService::json(const QByteArray& body, int status)
     return reply;
 }
 
-QHash<QByteArray, testing::CannedReply> CannedService::signedInRoutes(qint64 eventCount, const QByteArray& newestPage)
+QByteArray CannedService::key(const testing::RecordedRequest& request)
+{
+    return request.method + ' ' + request.path();
+}
+
+testing::CannedReply CannedService::route(
+    const Routes& routes, const testing::RecordedRequest& request, bool emptyReports)
+{
+    const QByteArray asked = key(request);
+    if (emptyReports && asked.contains("/reporting/"))
+        return json("{}");
+    return routes.value(asked, json(R"({"error":"not_found","message":"No route"})", 404));
+}
+
+CannedService::Routes CannedService::signedInRoutes(qint64 eventCount, const QByteArray& newestPage)
 {
     return {
         { "GET /users/me", json(R"({"id":"u1","email":"anna@example.com","name":"Anna"})") },
@@ -55,6 +69,8 @@ QHash<QByteArray, testing::CannedReply> CannedService::signedInRoutes(qint64 eve
                  R"({"id":"m2","userId":"u2","groupId":"g1","role":"contributor","addedOn":"x",)"
                  R"("user":{"id":"u2","name":"Ben","email":"ben@example.com"}}])") },
         { "GET /invitations/pending", json("[]") },
+        { "GET /notifications/count", json(R"({"count":0})") },
+        { "GET /notifications/paged", json("[]") },
         { "GET /groups/g1/transactions/count", json(QByteArray::number(eventCount)) },
         { "GET /groups/g1/transactions/paged", json(R"({"page":0,"size":50,"items":)" + newestPage + "}") },
     };
@@ -92,6 +108,36 @@ QByteArray CannedService::eventsPage(const QString& subject, int count)
                   .toUtf8();
     }
     return out + "]";
+}
+
+QByteArray CannedService::numberedEvents(const QString& subject, int count)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i) {
+        out += (i > 0 ? "," : "")
+            + QStringLiteral(R"({"id":"e%1","userId":"u2","groupId":"g1","transactionAccountId":"a1",)"
+                             R"("forDate":"2026-03-%2","createdOn":"2026-03-%2T12:00:00Z",)"
+                             R"("subject":"%5 %1","amount":-%3,"tags":["t%4"]})")
+                  .arg(i)
+                  .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                  .arg(2.5 + i % 40)
+                  .arg(i % 20)
+                  .arg(subject)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+QByteArray CannedService::tagItems(int first, int last)
+{
+    QByteArray out;
+    for (int i = first; i < last; ++i)
+        out += (i > first ? "," : "")
+            + QStringLiteral(R"({"id":"t%1","groupId":"g1","name":"Tag %1","createdOn":"2026-03-01T10:00:00Z",)"
+                             R"("createdByUserId":"u2","isPriorityIcon":false,"kind":"category"})")
+                  .arg(i)
+                  .toUtf8();
+    return out;
 }
 
 void CannedService::run()

@@ -5,6 +5,10 @@
 
 #include <utility>
 
+namespace benchmark {
+class State;
+}
+
 namespace pennafor::bench {
 
 /// A part of a widget benchmark that runs alone in a fresh process of the same
@@ -22,6 +26,27 @@ double runChild(const char* name, QByteArray* output = nullptr);
 
 /// The figures a child printed, one "name value" line each.
 QHash<QByteArray, double> childFigures(const QByteArray& output);
+
+/// The figures of several runs of a child: the longest busy stretch
+/// ("longest_ms") is the worst of the runs, every other figure their mean.
+class RunFigures {
+public:
+    /// Runs child `name` once and adds the figures it printed; false when it failed.
+    bool run(const char* name);
+    double value(const QByteArray& figure) const;
+    /// The figures of the last run.
+    const QHash<QByteArray, double>& last() const { return m_last; }
+
+private:
+    QHash<QByteArray, double> m_sum;
+    QHash<QByteArray, double> m_last;
+    int m_runs = 0;
+};
+
+/// Runs child `name` once per iteration, timed by its longest busy stretch,
+/// and reports the worst stretch ("longest_ms") and the mean resident memory
+/// once settled ("rss_mb") and its peak ("peak_mb").
+void reportStretchAndMemory(benchmark::State& state, const char* name);
 
 /// The process's resident memory and its peak, in MB.
 std::pair<double, double> residentMB();

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pennafor::bench {
@@ -59,6 +60,43 @@ QHash<QByteArray, double> childFigures(const QByteArray& output)
             values.insert(parts[0], parts[1].toDouble());
     }
     return values;
+}
+
+bool RunFigures::run(const char* name)
+{
+    QByteArray output;
+    if (runChild(name, &output) < 0)
+        return false;
+    m_last = childFigures(output);
+    ++m_runs;
+    for (auto it = m_last.cbegin(); it != m_last.cend(); ++it) {
+        if (it.key() == "longest_ms")
+            m_sum[it.key()] = std::max(m_sum.value(it.key()), it.value());
+        else
+            m_sum[it.key()] += it.value();
+    }
+    return true;
+}
+
+double RunFigures::value(const QByteArray& figure) const
+{
+    if (figure == "longest_ms" || m_runs == 0)
+        return m_sum.value(figure);
+    return m_sum.value(figure) / m_runs;
+}
+
+void reportStretchAndMemory(benchmark::State& state, const char* name)
+{
+    RunFigures figures;
+    for (auto _ : state) {
+        if (!figures.run(name)) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(figures.last().value("longest_ms") / 1000);
+    }
+    for (const char* figure : { "longest_ms", "rss_mb", "peak_mb" })
+        state.counters[figure] = figures.value(figure);
 }
 
 std::pair<double, double> residentMB()
