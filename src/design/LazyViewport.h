@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -31,6 +32,18 @@ public:
     /// gives item i's top and bottom, ascending with i.
     static std::pair<qsizetype, qsizetype> span(
         qsizetype count, const std::function<std::pair<int, int>(qsizetype)>& extent, int top, int bottom);
+
+    /// The items of a lazy list built so far, in list order (unbuilt ones are null).
+    template <class Item>
+    static QList<Item*> built(const QList<Item*>& items)
+    {
+        QList<Item*> out;
+        for (Item* item : items) {
+            if (item)
+                out << item;
+        }
+        return out;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

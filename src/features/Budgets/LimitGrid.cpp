@@ -56,12 +56,7 @@ void LimitGrid::build(qsizetype index)
 
 QList<LimitCard*> LimitGrid::builtCards() const
 {
-    QList<LimitCard*> built;
-    for (LimitCard* c : m_cards) {
-        if (c)
-            built << c;
-    }
-    return built;
+    return LazyViewport::built(m_cards);
 }
 
 LimitCard* LimitGrid::builtCard(const QString& id) const

@@ -66,12 +66,7 @@ QWidget* LazyRows::row(qsizetype index)
 
 QList<QWidget*> LazyRows::builtRows() const
 {
-    QList<QWidget*> built;
-    for (QWidget* row : m_rows) {
-        if (row)
-            built << row;
-    }
-    return built;
+    return LazyViewport::built(m_rows);
 }
 
 qsizetype LazyRows::indexOfItem(const QWidget* item) const
