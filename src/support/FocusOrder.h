@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace pennafor {
+
+/// Tab and Shift+Tab follow what a window shows. Qt chains a window's controls
+/// in the order they were made, so toolbar items added after the content, and
+/// rows rebuilt later, would come last; before each Tab the window's controls
+/// are chained again in screen order: down the widget tree, each widget's
+/// children in the order of its layout (those outside a layout by where they
+/// stand, top to bottom, in reading direction).
+class FocusOrder : public QObject {
+    Q_OBJECT
+public:
+    /// Watches the whole application, once.
+    static void install();
+    /// Chains the controls of `window` in screen order now.
+    static void arrange(QWidget* window);
+    /// The controls Tab reaches in `window`, in screen order (hidden ones left out).
+    static QList<QWidget*> stops(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace pennafor
