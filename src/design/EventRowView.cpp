@@ -17,7 +17,7 @@ namespace pennafor {
 
 EventRowView::EventRowView(
     EventRowModel::Source source, Flavor flavor, FeedSession* session, QWidget* parent, AttachmentImages* images)
-    : QWidget(parent)
+    : RowButton(parent)
     , m_source(std::move(source))
     , m_flavor(flavor)
     , m_session(session)
@@ -58,7 +58,8 @@ void EventRowView::setAmountOpensConverter(bool on)
 
 void EventRowView::changed()
 {
-    setAccessibleName(model().subject);
+    // Read as it shows: the day, subject, account, tags, amount… in their order.
+    setAccessibleName(layoutFor(10000).cell.texts().join(QStringLiteral(", ")));
     updateGeometry();
     update();
 }
@@ -103,10 +104,9 @@ int EventRowView::heightForWidth(int width) const
     return int(std::ceil(layoutFor(width).height));
 }
 
-void EventRowView::paintEvent(QPaintEvent*)
+void EventRowView::paintRow(QPainter& painter)
 {
     const EventRowPainter::ListRow row = layoutRow();
-    QPainter painter(this);
     EventRowPainter::paint(painter, row.cell, rect(), this, false, [this](const EventRowPainter::Piece& photo) {
         if (!m_photos.contains(photo.text))
             loadPhotos();
@@ -135,7 +135,7 @@ void EventRowView::loadPhotos()
 void EventRowView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        RowButton::mousePressEvent(event);
         return;
     }
     const EventRowPainter::ListRow row = layoutRow();
@@ -146,23 +146,14 @@ void EventRowView::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    m_pressed = true;
-    event->accept();
-}
-
-void EventRowView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool pressed = std::exchange(m_pressed, false);
-    if (pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QWidget::mouseReleaseEvent(event);
+    RowButton::mousePressEvent(event);
 }
 
 void EventRowView::mouseMoveEvent(QMouseEvent* event)
 {
     const bool link = layoutRow().cell.hit(event->position()) != nullptr;
     setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
+    RowButton::mouseMoveEvent(event);
 }
 
 bool EventRowView::event(QEvent* event)
@@ -179,7 +170,7 @@ bool EventRowView::event(QEvent* event)
         event->ignore();
         return true;
     }
-    return QWidget::event(event);
+    return RowButton::event(event);
 }
 
 } // namespace pennafor

@@ -2,11 +2,11 @@
 
 #include "core/events/EventRowModel.h"
 #include "design/EventRowPainter.h"
+#include "design/RowButton.h"
 
 #include <QHash>
 #include <QImage>
 #include <QPointer>
-#include <QWidget>
 
 namespace pennafor {
 
@@ -17,8 +17,9 @@ class FeedSession;
 /// row (dash, top, search) or a one-line title. The row is rebuilt from its
 /// record and the session at every layout, so session changes show at once.
 /// Amounts open the converter unless turned off; a click elsewhere on the row
-/// is reported.
-class EventRowView : public QWidget {
+/// is reported, and a row whose clicks something acts on is a button named by
+/// the texts it shows.
+class EventRowView : public RowButton {
     Q_OBJECT
 public:
     using Flavor = EventRowPainter::ListFlavor;
@@ -46,14 +47,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-Q_SIGNALS:
-    /// A left click on the row outside its amounts.
-    void clicked();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintRow(QPainter& painter) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -67,7 +63,6 @@ private:
     QPointer<FeedSession> m_session;
     AttachmentImages* m_images;
     bool m_amountsAct = true;
-    bool m_pressed = false;
     QHash<QString, QImage> m_photos;
     quint64 m_generation = 0;
 };

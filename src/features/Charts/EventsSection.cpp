@@ -12,6 +12,7 @@
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
 #include "design/Placard.h"
+#include "design/RowButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -35,11 +36,11 @@ namespace pennafor {
 namespace {
 
 /// A subject group: icon, subject, count, share and signed total over an accent bar.
-class GroupLine : public QWidget {
+class GroupLine : public RowButton {
 public:
     GroupLine(const EventGroupItemDTO& group, const QString& currency, double share, bool expanded, double signedAmount,
         ThemeColor tone, const FeedSession* session, QWidget* parent)
-        : QWidget(parent)
+        : RowButton(parent)
         , m_share(share)
         , m_many(group.eventCount >= 2)
         , m_expanded(expanded)
@@ -54,20 +55,30 @@ public:
         auto* subject = new TokenLabel(group.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
         subject->setElided(true);
         row->addWidget(subject, 1);
+        const QString count = QStringLiteral("×%1").arg(group.eventCount);
         if (m_many)
-            row->addWidget(new CountPill(QStringLiteral("×%1").arg(group.eventCount), CountPill::Tone::Muted, this));
+            row->addWidget(new CountPill(count, CountPill::Tone::Muted, this));
         row->addStretch();
-        row->addWidget(new TokenLabel(
-            ChartMath::percentText(group.percentage), Theme::quaternaryLabel(), Typography::systemFont(10), this));
-        row->addWidget(new AmountButton(
-            signedAmount, { currency, Typography::systemFont(12, QFont::DemiBold), std::move(tone), false, {} }, this));
+        const QString percent = ChartMath::percentText(group.percentage);
+        row->addWidget(new TokenLabel(percent, Theme::quaternaryLabel(), Typography::systemFont(10), this));
+        auto* amount = new AmountButton(
+            signedAmount, { currency, Typography::systemFont(12, QFont::DemiBold), std::move(tone), false, {} }, this);
+        row->addWidget(amount);
+        // Read as it shows: subject, count, share and amount.
+        QStringList shown { group.subject };
+        if (m_many)
+            shown << count;
+        setAccessibleName((shown << percent << amount->text()).join(QStringLiteral(", ")));
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (onClick)
+                onClick();
+        });
     }
     std::function<void()> onClick;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintRow(QPainter& p) override
     {
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor wash = Theme::accent().resolve(this);
         wash.setAlphaF(0.07);
@@ -80,11 +91,6 @@ protected:
         if (m_expanded)
             p.rotate(180);
         Symbols::paint(p, QStringLiteral("chevron.down"), QRectF(-4, -4, 8, 8), Theme::quaternaryLabel().resolve(this));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick();
     }
 
 private:

@@ -76,7 +76,15 @@ void TopEventsList::toggle(const QString& groupID)
 {
     if (!m_expanded.remove(groupID))
         m_expanded.insert(groupID);
+    const QString name = QStringLiteral("group-") + groupID;
+    const auto* toggled = findChild<TopEventGroupRow*>(name);
+    const bool focused = toggled && toggled->hasFocus();
     rebuild();
+    // The keyboard stays on the group it opened or closed.
+    if (focused) {
+        if (auto* row = findChild<TopEventGroupRow*>(name); row && row->isVisibleTo(this))
+            row->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TopEventsList::rebuild()

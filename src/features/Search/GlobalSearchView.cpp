@@ -331,6 +331,8 @@ SuggestionRowButton* rowButton(QWidget* label, QWidget* parent)
     auto* button = new SuggestionRowButton(parent);
     button->setLabel(label);
     button->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Here every row is a button the keyboard reaches (the toolbar's panel stays pointer-only).
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 

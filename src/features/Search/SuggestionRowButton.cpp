@@ -1,7 +1,9 @@
 #include "features/Search/SuggestionRowButton.h"
 
+#include "design/FocusRing.h"
 #include "design/Theme.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +26,22 @@ void passMouseThrough(QWidget* widget)
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+/// What a label shows, in order: the names of its named parts, the texts of its labels.
+void shownTexts(const QWidget* widget, QStringList& out)
+{
+    if (!widget->accessibleName().isEmpty()) {
+        out << widget->accessibleName();
+        return;
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (!label->text().isEmpty())
+            out << label->text();
+        return;
+    }
+    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        shownTexts(child, out);
 }
 } // namespace
 
@@ -52,6 +70,10 @@ void SuggestionRowButton::setLabel(QWidget* label)
     label->setParent(this);
     passMouseThrough(label);
     m_layout->addWidget(label);
+    // The row reads as its label shows.
+    QStringList texts;
+    shownTexts(label, texts);
+    setAccessibleName(texts.join(QStringLiteral(", ")));
     updateGeometry();
 }
 
@@ -86,6 +108,8 @@ void SuggestionRowButton::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), SuggestionRowStyle::kCornerRadius, SuggestionRowStyle::kCornerRadius);
     painter.fillPath(shape, SuggestionRowStyle::fill(this, isDown()));
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect(), SuggestionRowStyle::kCornerRadius, this);
 }
 
 } // namespace pennafor

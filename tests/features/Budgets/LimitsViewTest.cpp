@@ -257,6 +257,8 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
     view.card(QStringLiteral("9"))->limitButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(view.card(QStringLiteral("9"))->limitButton()->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(view.card(QStringLiteral("10"))->hasFocus()) << "a card takes focus before its amounts";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(view.card(QStringLiteral("10"))->spentButton()->hasFocus());
     bar->setValue(bar->maximum() / 2);
     QCoreApplication::processEvents();

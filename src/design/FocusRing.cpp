@@ -1,0 +1,26 @@
+#include "design/FocusRing.h"
+
+#include "design/Theme.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace pennafor {
+
+bool FocusRing::shows(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void FocusRing::paint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::accent().resolve(widget), 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF inside = shape.adjusted(1, 1, -1, -1);
+    painter.drawRoundedRect(inside, std::max<qreal>(0, radius - 1), std::max<qreal>(0, radius - 1));
+    painter.restore();
+}
+
+} // namespace pennafor
