@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pennafor {
@@ -58,8 +59,14 @@ void EventRowView::setAmountOpensConverter(bool on)
 
 void EventRowView::changed()
 {
-    // Read as it shows: the day, subject, account, tags, amount… in their order.
-    setAccessibleName(layoutFor(10000).cell.texts().join(QStringLiteral(", ")));
+    // Read as it shows: subject, day, account, tags, amount… in their order;
+    // separators and the dash of a missing value are drawn, not read.
+    QStringList read;
+    for (const QString& text : layoutFor(10000).cell.texts()) {
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            read << text;
+    }
+    setAccessibleName(read.join(QStringLiteral(", ")));
     updateGeometry();
     update();
 }

@@ -22,10 +22,13 @@ void RowButton::paintRow(QPainter&) { }
 void RowButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const bool focused = FocusRing::shows(this);
+    if (focused && m_look == FocusLook::Tint)
+        FocusRing::paintTint(painter, rect(), m_ringRadius, this);
     painter.save();
     paintRow(painter);
     painter.restore();
-    if (FocusRing::shows(this))
+    if (focused && m_look == FocusLook::Ring)
         FocusRing::paint(painter, rect(), m_ringRadius, this);
 }
 

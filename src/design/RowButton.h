@@ -10,6 +10,10 @@ namespace pennafor {
 /// assistive technology reads it as a button named by its accessible name
 /// (what it shows). Until then it is a display and reads as text. A row lays
 /// out child widgets, or paints itself in paintRow().
+///
+/// Keyboard focus shows as a tint under the row: its texts may run to its
+/// edges, where a ring would cross them, and its parent holds it too tight for
+/// one outside. A row with room inside its edges shows a ring instead.
 class RowButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,15 +23,20 @@ public:
     bool isPressable() const { return m_pressable; }
 
 protected:
+    enum class FocusLook { Tint, Ring };
+
     /// Paints the row under its children; nothing by default.
     virtual void paintRow(QPainter& painter);
-    /// The corner radius of the focus ring; 8 by default.
+    /// How keyboard focus shows; a tint by default.
+    void setFocusLook(FocusLook look) { m_look = look; }
+    /// The corner radius of the row's shape, which the focus tint or ring follows; 8 by default.
     void setFocusRingRadius(qreal radius) { m_ringRadius = radius; }
     void paintEvent(QPaintEvent* event) final;
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
     bool m_pressable = false;
+    FocusLook m_look = FocusLook::Tint;
     qreal m_ringRadius = 8;
 };
 

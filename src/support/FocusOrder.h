@@ -11,7 +11,8 @@ namespace pennafor {
 /// rows rebuilt later, would come last; before each Tab the window's controls
 /// are chained again in screen order: down the widget tree, each widget's
 /// children in the order of its layout (those outside a layout by where they
-/// stand, top to bottom, in reading direction).
+/// stand, top to bottom, in reading direction). The control Tab lands on is
+/// scrolled into view in the scroll areas that hold it.
 class FocusOrder : public QObject {
     Q_OBJECT
 public:

@@ -23,6 +23,7 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     : RowButton(parent)
     , m_data(std::move(data))
 {
+    setFocusLook(FocusLook::Ring); // inside its padding
     setAccessibleName(m_data.label + QStringLiteral(" · ") + m_data.formatted);
 }
 

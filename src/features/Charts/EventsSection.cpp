@@ -46,6 +46,7 @@ public:
         , m_expanded(expanded)
     {
         setObjectName(QStringLiteral("eventGroup"));
+        setFocusLook(FocusLook::Ring); // inside its padding
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, m_many ? 8 + 16 : 8, 6); // the chevron is painted in the right margin

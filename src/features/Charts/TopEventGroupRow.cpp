@@ -29,6 +29,7 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     , m_expanded(expanded)
 {
     setObjectName(QStringLiteral("group-") + group.id);
+    setFocusLook(FocusLook::Ring); // inside its padding
     setCursor(Qt::PointingHandCursor);
     setToolTip(chartsTr("Show the individual events"));
     auto* row = new QHBoxLayout(this);

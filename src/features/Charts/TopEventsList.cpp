@@ -80,10 +80,12 @@ void TopEventsList::toggle(const QString& groupID)
     const auto* toggled = findChild<TopEventGroupRow*>(name);
     const bool focused = toggled && toggled->hasFocus();
     rebuild();
-    // The keyboard stays on the group it opened or closed.
+    // The keyboard stays on the group it opened or closed: on its new row.
     if (focused) {
-        if (auto* row = findChild<TopEventGroupRow*>(name); row && row->isVisibleTo(this))
-            row->setFocus(Qt::OtherFocusReason);
+        for (TopEventGroupRow* row : findChildren<TopEventGroupRow*>(name)) {
+            if (row != toggled)
+                row->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

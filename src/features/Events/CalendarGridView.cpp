@@ -186,8 +186,12 @@ void CalendarGridView::paintEvent(QPaintEvent*)
             p.drawText(inner, Qt::AlignCenter, cell.amount->text);
         }
 
-        if (index == focused)
-            FocusRing::paint(p, QRectF(rect), 8, this);
+        // Today is outlined in the accent already: the focused cell in the label
+        // colour, over a line of the ground so that it shows on any shade.
+        if (index == focused) {
+            FocusRing::paint(p, QRectF(rect), 8, this, Theme::label());
+            FocusRing::paint(p, QRectF(rect).adjusted(2, 2, -2, -2), 6, this, Theme::contentBackground());
+        }
 
         if (cell.dots > 0) {
             QColor dotInk = ink;
