@@ -1,5 +1,6 @@
 #include "support/FocusOrder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -129,14 +130,18 @@ bool FocusOrder::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
     // Once per press: the focused widget gets it first, its parents after.
     if (watched != QApplication::focusWidget())
         return false;
-    arrange(static_cast<QWidget*>(watched)->window());
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    // A button moves on with the arrows as with Tab.
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up
+        || key->key() == Qt::Key_Down;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
+        || (arrow && qobject_cast<QAbstractButton*>(watched)))
+        arrange(static_cast<QWidget*>(watched)->window());
     return false;
 }
 

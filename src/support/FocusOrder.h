@@ -8,11 +8,12 @@ namespace pennafor {
 
 /// Tab and Shift+Tab follow what a window shows. Qt chains a window's controls
 /// in the order they were made, so toolbar items added after the content, and
-/// rows rebuilt later, would come last; before each Tab the window's controls
-/// are chained again in screen order: down the widget tree, each widget's
-/// children in the order of its layout (those outside a layout by where they
-/// stand, top to bottom, in reading direction). The control Tab lands on is
-/// scrolled into view in the scroll areas that hold it.
+/// rows rebuilt later, would come last. Before each Tab (and each arrow on a
+/// button, which moves on as Tab does) the window's controls are chained again
+/// in screen order: down the widget tree, each widget's children in the order
+/// of its layout (those outside a layout by where they stand, top to bottom, in
+/// reading direction). The control Tab lands on is scrolled into view in the
+/// scroll areas that hold it.
 class FocusOrder : public QObject {
     Q_OBJECT
 public:
