@@ -488,11 +488,16 @@ TEST(GroupSheets, RenameSendsTheTrimmedNameAndShowsFailures)
     EXPECT_EQ(sheet.nameField()->text(), " Home sweet\t");
     service.routes["PUT /groups/g1"] = json(200, R"({"id":"g1","name":"Home sweet","createdOn":""})");
     const int reloads = service.count("GET /groups/my");
+    const int renames = service.count("PUT /groups/g1");
     sheet.renameButton()->click();
-    EXPECT_FALSE(sheet.renameButton()->isEnabled()) << "disabled while the request runs";
+    // No sending state: the button follows the name alone, and a second press
+    // sends the same name again.
+    EXPECT_TRUE(sheet.renameButton()->isEnabled()) << "enabled while the request runs";
+    sheet.renameButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !sheet.isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return service.count("GET /groups/my") == reloads + 2; }));
+    EXPECT_EQ(service.count("PUT /groups/g1"), renames + 2);
     EXPECT_EQ(QJsonDocument::fromJson(service.last("PUT /groups/g1")->body).object()["name"].toString(), "Home sweet");
-    EXPECT_EQ(service.count("GET /groups/my"), reloads + 1);
 }
 
 } // namespace

@@ -128,6 +128,35 @@ TEST_F(SystemNotifierTest, AppInFrontMovesTheWatermarkWithoutBanners)
     EXPECT_TRUE(center.added.isEmpty()) << "not bannered later either";
 }
 
+TEST_F(SystemNotifierTest, ABannerAddedOnceTheAppIsInFrontGoesQuietlyIntoTheList)
+{
+    notifier.installDelegate();
+    const struct {
+        const char* name;
+        bool frontmostWhenAdded;
+    } rows[] = { { "still in the background", false }, { "came to the front meanwhile", true } };
+    int second = 11;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        center.added.clear();
+        center.listOnly.clear();
+        center.shown.clear();
+        appActive = false;
+        setWatermark(second - 1);
+        // The app comes forward after the check before posting, while the
+        // banner is on its way.
+        center.beforeAdd = [this, &row] { appActive = row.frontmostWhenAdded; };
+        const QString id = QStringLiteral("n%1").arg(second);
+        consider({ at(id, second) });
+        ASSERT_EQ(posted(), QStringList { id });
+        EXPECT_EQ(center.listOnly, QList<bool> { row.frontmostWhenAdded });
+        // Recorded either way, so seeing it later still removes it.
+        notifier.removeDelivered(QStringLiteral("e-") + id);
+        ASSERT_TRUE(waitUntil([&] { return center.shown.isEmpty(); }));
+        ++second;
+    }
+}
+
 TEST_F(SystemNotifierTest, FourOrMoreGiveOneSummary)
 {
     setWatermark(10);
