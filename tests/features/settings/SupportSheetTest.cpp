@@ -4,6 +4,7 @@
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -186,6 +187,8 @@ TEST_F(SupportSheetTest, BothFieldsShowTheirTitlesAndTheMessageGrowsFromFiveToTe
         EXPECT_EQ(title->text(), QString::fromLatin1(f.title));
         EXPECT_TRUE(title->isVisible());
         EXPECT_LT(title->mapTo(&sheet, QPoint(0, 0)).x(), f.field->mapTo(&sheet, QPoint(0, 0)).x()) << "beside it";
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(f.field)->text(QAccessible::Name), QString::fromLatin1(f.title));
     }
     EXPECT_EQ(sheet.subjectField()->placeholderText(), QStringLiteral("What's this about?"));
     EXPECT_EQ(sheet.messageField()->placeholderText(), QStringLiteral("Tell us what happened or what you'd like."));
