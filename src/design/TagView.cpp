@@ -212,7 +212,8 @@ qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>&
 {
     const QString least = name.left(1) + QChar(0x2026);
     return std::min(chipSize(name, id).width(),
-        std::ceil(chipFrameWidth(chipIcon(name, id).has_value()) + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
+        std::ceil(chipFrameWidth(chipIcon(name, id).has_value())
+            + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
 }
 
 void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
