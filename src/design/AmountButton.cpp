@@ -149,13 +149,15 @@ void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& l
     painter.setBrush(accent ? Theme::accent().resolve(widget) : Theme::subtleFill().resolve(widget));
     painter.drawRoundedRect(capsule, radius, radius);
 
-    QColor outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
-    if (!accent)
-        outline.setAlphaF(outline.alphaF() * 0.6f);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
-    painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
+    if (tone != Tone::MutedBare) {
+        QColor outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
+        if (!accent)
+            outline.setAlphaF(outline.alphaF() * 0.6f);
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
+        painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
+    }
 
     painter.setFont(pillFont());
     painter.setPen(accent ? QColor(Qt::white) : Theme::tertiaryLabel().resolve(widget));

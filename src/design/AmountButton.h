@@ -57,6 +57,7 @@ class CountPill : public QWidget {
 public:
     enum class Tone {
         Muted, ///< tertiary text, 9.5 semibold, on an outlined subtle fill
+        MutedBare, ///< the muted pill without its outline
         Accent, ///< white text on the accent
         SoftAccent, ///< the accent's text, 10 semibold, on the accent at 0.15
         Subtle, ///< secondary text, 10 medium, on a subtle fill padded 6 × 1, without an outline

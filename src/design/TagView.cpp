@@ -192,8 +192,12 @@ QString TagView::chipText(const QString& name, const std::optional<QString>& id,
 {
     if (width >= chipSize(name, id).width())
         return name;
-    QString shown = QFontMetricsF(Typography::chip())
-                        .elidedText(name, Qt::ElideRight, std::max(0.0, width - chipFrameWidth(chipIcon(name, id).has_value())));
+    // Narrower than whole, the name ends in an ellipsis even where it alone would
+    // still fit the chip's rounding, so the chip shows it is cut.
+    const QFontMetricsF metrics(Typography::chip());
+    const qreal room
+        = std::min(width - chipFrameWidth(chipIcon(name, id).has_value()), metrics.horizontalAdvance(name) - 1);
+    QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(0.0, room));
     // Cut just after a word, the ellipsis follows the word: "City…", not "City …".
     if (shown.endsWith(QChar(0x2026))) {
         qsizetype end = shown.size() - 1;
@@ -208,7 +212,8 @@ qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>&
 {
     const QString least = name.left(1) + QChar(0x2026);
     return std::min(chipSize(name, id).width(),
-        std::ceil(chipFrameWidth(chipIcon(name, id).has_value()) + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
+        std::ceil(chipFrameWidth(chipIcon(name, id).has_value())
+            + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
 }
 
 void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,

@@ -210,10 +210,8 @@ TEST(TagView, AnElidedChipNameEndsItsWordWithoutASpaceBeforeTheEllipsis)
         const qreal whole = TagView::chipSize(c.name, std::nullopt).width();
         for (qreal width = TagView::leastChipWidth(c.name, std::nullopt); width < whole; width += 0.5) {
             const QString shown = TagView::chipText(c.name, std::nullopt, width);
-            if (!shown.endsWith(ellipsis)) {
-                EXPECT_EQ(shown, c.name) << width; // the whole name, within the chip's rounding
-                continue;
-            }
+            // Narrower than whole, even by its last pixel, a chip shows it is cut.
+            ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString() << " at " << width << " of " << whole;
             if (shown.size() > 1)
                 EXPECT_FALSE(shown.at(shown.size() - 2).isSpace()) << shown.toStdString() << " at " << width;
             cutAfterWord = cutAfterWord || shown == c.cutAfterWord;

@@ -195,9 +195,11 @@ CategoriesSection::CategoriesSection(
             }
             card->content()->addWidget(bar);
         }
-        if (!in.selectedTagID)
+        if (!in.selectedTagID) {
+            card->content()->addSpacing(4); // on top of the rows' spacing
             card->content()->addWidget(new TokenLabel(chartsTr("Click a category to drill into it."),
                 Theme::quaternaryLabel(), Typography::systemFont(10), card));
+        }
         return;
     }
     auto* donutRow = new QHBoxLayout;

@@ -131,13 +131,15 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     row = group();
     auto* account = new QHBoxLayout;
     account->setSpacing(4);
-    if (m_parts.accountLabel) {
-        m_accountLabel = new TokenLabel(chartsTr("Account"), Theme::label(), Typography::systemFont(11), this);
-        m_accountLabel->setObjectName(QStringLiteral("accountPickerLabel"));
-        account->addWidget(m_accountLabel);
-    }
     m_account = new QComboBox(this);
     m_account->setAccessibleName(chartsTr("Account"));
+    if (m_parts.accountLabel) {
+        auto* label = new TokenLabel(chartsTr("Account"), Theme::label(), Typography::systemFont(11), this);
+        label->setObjectName(QStringLiteral("accountPickerLabel"));
+        label->setBuddy(m_account);
+        account->addWidget(label);
+        m_accountLabel = label;
+    }
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_account, &QComboBox::activated, this, [this](int index) {
         const QString id = m_account->itemData(index).toString();

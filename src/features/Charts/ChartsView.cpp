@@ -43,7 +43,9 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 {
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
-    m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, {}, this);
+    ChartsCommandBar::Parts barParts;
+    barParts.accountLabel = true;
+    m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, barParts, this);
     contentLayout()->addWidget(m_bar);
     contentLayout()->addWidget(new SeparatorLine(Qt::Horizontal, this));
 

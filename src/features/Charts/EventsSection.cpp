@@ -55,7 +55,8 @@ public:
         subject->setElided(true);
         row->addWidget(subject, 1);
         if (m_many)
-            row->addWidget(new CountPill(QStringLiteral("×%1").arg(group.eventCount), CountPill::Tone::Muted, this));
+            row->addWidget(
+                new CountPill(QStringLiteral("×%1").arg(group.eventCount), CountPill::Tone::MutedBare, this));
         row->addStretch();
         row->addWidget(new TokenLabel(
             ChartMath::percentText(group.percentage), Theme::quaternaryLabel(), Typography::systemFont(10), this));

@@ -264,7 +264,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         = new BalanceLineChart(now, { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span }, daily);
     line->setFixedHeight(170);
     daily->content()->addWidget(line);
-    charts->addWidget(daily, 1);
+    // Top-aligned: each card keeps its own height.
+    charts->addWidget(daily, 1, Qt::AlignTop);
     if (report->partnerBreakdown.size() >= 2) {
         auto* partners = new ChartCard(chartsTr("By partner"), this);
         partners->setBusy(in.loading);
@@ -278,8 +279,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
                     Format::amount(p.amount, currency) + QStringLiteral(" · ") + cFormat("%.0f%%", p.percentage),
                     Theme::accent(), true, std::nullopt },
                 partners));
-        partners->content()->addStretch(1);
-        charts->addWidget(partners);
+        charts->addWidget(partners, 0, Qt::AlignTop);
     }
     column->addLayout(charts);
 

@@ -264,7 +264,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     m_inspector->setMaximumWidth(360);
     m_split->addWidget(m_inspector);
     m_split->setStretchFactor(0, 1);
-    m_split->setSizes({ 800, 288 });
+    m_split->setSizes({ 800, 280 });
     contentLayout()->addWidget(m_split, 1);
 
     // ---- Toolbar

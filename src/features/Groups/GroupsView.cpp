@@ -640,10 +640,9 @@ void GroupsView::renderNow()
     {
         auto* section = new FormSection(nullptr, m_page);
         auto* row = new QHBoxLayout;
-        m_newGroup = smallButton(tr("New Group…"), QStringLiteral("plus"), section);
+        m_newGroup = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("New Group…"), section);
         connect(m_newGroup, &QPushButton::clicked, this, &GroupsView::presentCreate);
         m_leave = new DestructiveButton(tr("Leave Group…"), section);
-        m_leave->setFont(Typography::systemFont(11));
         const std::optional<GroupUserDTO> mine = myMembership();
         m_leave->setEnabled(mine && mine->addedByUserId.has_value());
         m_leave->setToolTip(tr("The group's creator can't leave it."));

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
@@ -840,6 +841,58 @@ TEST_F(ChartsScreen, TheCommandBarKeepsItsTrailingControlsAtTheRightEdge)
         QApplication::processEvents();
         EXPECT_FALSE(busy->isVisible());
         EXPECT_EQ(places(), before);
+    }
+}
+
+TEST_F(ChartsScreen, TheAccountPickerIsLabelledInOneOrTwoRows)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    open();
+    view->show();
+    ChartsCommandBar* bar = view->commandBar();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("accountPickerLabel"));
+    ASSERT_TRUE(label);
+    QWidget* picker = bar->accountPicker();
+    const auto placed = [bar](const QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    for (const int width : { 1000, 1120 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 800);
+        QApplication::processEvents();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), QStringLiteral("Account"));
+        EXPECT_EQ(label->buddy(), picker);
+        // Right before the picker, on its line.
+        EXPECT_GT(placed(picker).left(), placed(label).right());
+        EXPECT_LE(placed(picker).left() - placed(label).right(), 10);
+        EXPECT_NEAR(placed(label).center().y(), placed(picker).center().y(), 1);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the label is not cut";
+        // Every control whole, inside the bar and clear of the others.
+        QList<QWidget*> controls;
+        for (QWidget* holder : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (holder->isWindow() || !holder->isVisible())
+                continue;
+            for (QWidget* w : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible() && !w->isWindow())
+                    controls << w;
+            }
+        }
+        ASSERT_GE(controls.size(), 8);
+        for (QWidget* a : controls) {
+            EXPECT_TRUE(bar->rect().contains(placed(a))) << a->metaObject()->className();
+            for (QWidget* b : controls) {
+                if (a != b)
+                    EXPECT_FALSE(placed(a).intersects(placed(b)))
+                        << a->metaObject()->className() << " over " << b->metaObject()->className();
+            }
+        }
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QApplication::processEvents();
+            EXPECT_TRUE(bar->grab().save(
+                shots.dir().filePath(QStringLiteral("charts-command-bar-account-%1-%2.png").arg(width).arg(suffix))));
+        }
+        Screenshots::use(Appearance::Light);
     }
 }
 

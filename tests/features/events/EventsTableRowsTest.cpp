@@ -3,6 +3,7 @@
 
 #include "core/Format.h"
 #include "core/attachments/AttachmentImages.h"
+#include "core/events/EventRowModel.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
 #include "features/Events/EventsTable.h"
@@ -84,6 +85,47 @@ TEST(EventsTableRows, TheFirstRowOfAReceiptReadsItsScannedMark)
         QAccessibleInterface* other = cell(row, column);
         ASSERT_TRUE(other) << row << "/" << column;
         EXPECT_FALSE(other->text(QAccessible::Name).contains("Scanned receipt")) << row << "/" << column;
+    }
+}
+
+TEST(EventsTableRows, ThePersonCellReadsTheNameItPaints)
+{
+    struct Case {
+        const char* what;
+        QStringList members; ///< user ids of the group's members
+        QString author;
+        QString read;
+    };
+    const Case cases[] = {
+        { "two members", { "u-1", "u-2" }, "u-1", "Anna" },
+        { "one member", { "u-1" }, "u-1", "Anna" },
+        { "one member, the author gone", { "u-1" }, "u-9", "—" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsTestEnv t;
+        QList<GroupUserDTO> members;
+        for (const GroupUserDTO& m : t.feed.memberList) {
+            if (c.members.contains(m.userId))
+                members << m;
+        }
+        t.feed.memberList = members;
+        t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", c.author) };
+        auto view = t.screen();
+        ASSERT_EQ(view->model().rowCount(), 2);
+        const QModelIndex person = view->model().index(1, EventsFeedModel::Person);
+        QStringList painted;
+        for (const Piece& p : view->table()->cell(person).pieces)
+            painted << p.text;
+        EXPECT_EQ(painted.join(QString()), c.read);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+        ASSERT_TRUE(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, EventsFeedModel::Person);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), c.read);
+        // The list rows still show no partner in a group of one.
+        const EventRowModel row = EventRowModel::make(*view->store().event("p1"), &t.feed);
+        EXPECT_EQ(row.partnerName.has_value(), c.members.size() >= 2);
     }
 }
 
