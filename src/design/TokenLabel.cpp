@@ -1,5 +1,7 @@
 #include "design/TokenLabel.h"
 
+#include "core/TextRules.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -97,21 +99,40 @@ QStringList TokenLabel::wrapLines(const QString& text, const QFont& font, int wi
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        // Each line is drawn on its own: a member's text the line cuts stays isolated on both.
         if (maxLines > 0 && lines.size() == maxLines - 1) {
             // The rest of the text shares the last line, cut with "…".
             QString rest = wrapped.mid(line.textStart());
             rest.replace(QChar::LineSeparator, u' ');
-            lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
+            lines << TextRules::lineOf(
+                wrapped, line.textStart(), QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width));
             break;
         }
-        lines << wrapped.mid(line.textStart(), line.textLength()).trimmed();
+        lines << TextRules::lineOf(
+            wrapped, line.textStart(), wrapped.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;
 }
 
+QSize TokenLabel::oneLineHint() const
+{
+    const QSize text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, shownOnOneLine()).size();
+    const QMargins margins = contentsMargins();
+    return text
+        + QSize(margins.left() + margins.right() + 2 * margin(), margins.top() + margins.bottom() + 2 * margin());
+}
+
+QString TokenLabel::shownOnOneLine() const
+{
+    return TextRules::onOneLine(text());
+}
+
 QSize TokenLabel::sizeHint() const
 {
+    // An elided label draws its text on one line, line breaks as spaces.
+    if (m_elided && shownOnOneLine() != text())
+        return oneLineHint();
     if (!showsLines())
         return QLabel::sizeHint();
     const QSize hint = QLabel::sizeHint();
@@ -124,7 +145,8 @@ QSize TokenLabel::minimumSizeHint() const
         return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, fontMetrics().lineSpacing());
     if (!m_elided)
         return QLabel::minimumSizeHint();
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, QLabel::minimumSizeHint().height());
+    const int height = shownOnOneLine() != text() ? oneLineHint().height() : QLabel::minimumSizeHint().height();
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, height);
 }
 
 int TokenLabel::heightForWidth(int width) const
@@ -190,8 +212,8 @@ void TokenLabel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const QRect area = contentsRect();
-    painter.drawText(
-        area, int(alignment() | Qt::TextSingleLine), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    painter.drawText(area, int(alignment() | Qt::TextSingleLine),
+        fontMetrics().elidedText(shownOnOneLine(), Qt::ElideRight, area.width()));
 }
 
 } // namespace pennafor

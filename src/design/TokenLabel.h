@@ -16,7 +16,7 @@ public:
     TokenLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent = nullptr);
 
     void setColor(ThemeColor color);
-    /// One line, with "…" at the end when it does not fit.
+    /// One line, with "…" at the end when it does not fit; line breaks show as spaces.
     void setElided(bool elided);
     /// Wraps at word boundaries to at most `lines` lines, the last ending in
     /// "…" when text is left over; 0 for no limit.
@@ -48,6 +48,9 @@ protected:
 
 private:
     void applyColor();
+    QString shownOnOneLine() const;
+    /// What an elided label needs for its text on one line.
+    QSize oneLineHint() const;
     bool showsLines() const { return m_maximumLines > 0 || m_showsLaidLines; }
     void forgetLines();
 

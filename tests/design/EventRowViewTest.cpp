@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
+#include "support/MemberTexts.h"
 #include "support/Screenshots.h"
 #include "support/WaitLimit.h"
 
@@ -206,7 +207,7 @@ TEST(EventRowView, BaseAmountNeedsBothAmountAndCurrencyAndNotesAreQuoted)
     EventRowView row(e, Flavor::dash(false), &session);
     row.resize(600, row.heightForWidth(600));
     QStringList texts = row.layoutRow().cell.texts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("“two lines”")));
+    EXPECT_TRUE(texts.contains(isolating(QStringLiteral("“{{two lines}}”"))));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("≈ "); }));
 
     session.setPreferences(std::nullopt); // no base currency: no second line

@@ -4,6 +4,7 @@
 #include "design/TagIconGlyphs.h"
 #include "design/TagIconLookup.h"
 #include "design/Theme.h"
+#include "support/MemberTexts.h"
 
 #include <QApplication>
 #include <QHash>
@@ -218,5 +219,22 @@ TEST(TagView, AnElidedChipNameEndsItsWordWithoutASpaceBeforeTheEllipsis)
         }
         EXPECT_TRUE(cutAfterWord);
         EXPECT_EQ(TagView::chipText(c.name, std::nullopt, whole), c.name);
+    }
+}
+
+TEST(TagView, ALineBreakInANameShowsAsASpaceOnTheChipsOneLine)
+{
+    const QString oneLine = QStringLiteral("line one line two");
+    const QSizeF single = TagView::chipSize(oneLine, std::nullopt);
+    for (const pennafor::testing::NamedText& lineBreak : pennafor::testing::kLineBreaks) {
+        SCOPED_TRACE(lineBreak.what);
+        const QString name = QStringLiteral("line one") + lineBreak.text + QStringLiteral("line two");
+        EXPECT_EQ(TagView::chipSize(name, std::nullopt), single);
+        EXPECT_EQ(TagView::chipText(name, std::nullopt, single.width()), oneLine);
+        EXPECT_EQ(TagView::menuLabel(name, std::nullopt).title, oneLine);
+        TagView chip(name, TagView::Options {});
+        EXPECT_EQ(chip.sizeHint(), TagView(oneLine, TagView::Options {}).sizeHint());
+        // The name stays as typed: the chip's colour and icon follow it.
+        EXPECT_EQ(chip.name(), name);
     }
 }

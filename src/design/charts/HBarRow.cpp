@@ -1,5 +1,6 @@
 #include "design/charts/HBarRow.h"
 
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "design/EventIconTile.h"
 #include "design/Theme.h"
@@ -24,7 +25,7 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     : QWidget(parent)
     , m_data(std::move(data))
 {
-    setAccessibleName(m_data.label + QStringLiteral(" · ") + m_data.formatted);
+    setAccessibleName(TextRules::isolated(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
 }
 
 qreal HBarRow::textRowHeight() const
@@ -81,7 +82,7 @@ void HBarRow::paintEvent(QPaintEvent*)
     p.setPen((m_data.emphasized ? Theme::label() : Theme::secondaryLabel()).resolve(this));
     const QRectF labelRect(x, inner.top(), std::max<qreal>(0, inner.right() - x - valueWidth - 12), textRowHeight());
     p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(labelFont).elidedText(m_data.label, Qt::ElideRight, labelRect.width()));
+        QFontMetricsF(labelFont).elidedText(TextRules::onOneLine(m_data.label), Qt::ElideRight, labelRect.width()));
     p.setFont(valueFont);
     p.setPen(Theme::secondaryLabel().resolve(this));
     p.drawText(QRectF(inner.right() - valueWidth, inner.top(), valueWidth, textRowHeight()),

@@ -1,6 +1,7 @@
 #include "features/Charts/BarChart.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "design/CellClip.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -206,7 +207,7 @@ void BarChart::paintEvent(QPaintEvent*)
             const QRectF name(0, start, kNameWidth - 6, band);
             const CellClip clip(p, name);
             p.drawText(name, Qt::AlignRight | Qt::AlignVCenter,
-                QFontMetricsF(small).elidedText(g.label, Qt::ElideRight, kNameWidth - 8));
+                QFontMetricsF(small).elidedText(TextRules::onOneLine(g.label), Qt::ElideRight, kNameWidth - 8));
         }
     }
 }

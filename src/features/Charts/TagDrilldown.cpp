@@ -2,6 +2,7 @@
 
 #include "core/CFormat.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
@@ -302,7 +303,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         legend->addStretch(1); // centred beside the donut
         for (const auto& s : shares) {
             auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
-            item->setToolTip(typedText(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
+            item->setToolTip(
+                typedText(TextRules::isolated(s.label) + QStringLiteral(" · ") + Format::amount(s.base, currency)));
             legend->addWidget(item);
         }
         legend->addStretch(1);

@@ -1,6 +1,7 @@
 #include "features/EventEditor/TagField.h"
 
 #include "core/FuzzySearch.h"
+#include "core/TextRules.h"
 #include "design/ControlSize.h"
 #include "design/FlowLayout.h"
 #include "design/PlainButton.h"
@@ -301,7 +302,7 @@ void TagField::refreshCreation()
     m_kind->setVisible(offer);
     m_create->setEnabled(!m_creating);
     if (offer)
-        m_create->setText(tr("Create “%1”").arg(trimmedQuery()));
+        m_create->setText(tr("Create “%1”").arg(TextRules::isolated(trimmedQuery())));
     else if (m_kind->kind() != TagKind::Category)
         m_kind->setKind(TagKind::Category);
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
@@ -962,7 +963,7 @@ QString EventsView::deleteTitle() const
 {
     if (m_selection.size() == 1) {
         if (const EventDTO* e = m_store->event(*m_selection.begin())) {
-            const QString subject = e->subject.isEmpty() ? tr("Untitled") : e->subject;
+            const QString subject = e->subject.isEmpty() ? tr("Untitled") : TextRules::isolated(e->subject);
             return QStringLiteral("Delete “") + subject + QStringLiteral("”?");
         }
     }

@@ -3,6 +3,7 @@
 #include "core/AppNotices.h"
 #include "core/DetachedTask.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
@@ -179,7 +180,7 @@ void GroupsView::pickRole(const GroupUserDTO& member, const QString& role)
     if (role == member.role)
         return;
     m_roleChange = RoleChange { member, role };
-    const QString name = displayName(member.user);
+    const QString name = TextRules::isolated(displayName(member.user));
     ask(
         tr("Change Role"),
         tr("Change %1 from %2 to %3?").arg(name, GroupTexts::capitalised(member.role), GroupTexts::capitalised(role)),
@@ -308,20 +309,22 @@ QMessageBox* GroupsView::ask(const QString& action, const QString& title, const 
 void GroupsView::confirmLeave()
 {
     const std::optional<GroupDTO> group = m_session ? m_session->activeGroup() : std::nullopt;
-    ask(tr("Leave Group"), tr("Leave “%1”?").arg(group ? group->name : QString()),
+    ask(tr("Leave Group"), tr("Leave “%1”?").arg(TextRules::isolated(group ? group->name : QString())),
         tr("Your events stay in the group. An admin can invite you back later."), tr("Leave"),
         QStringLiteral("rectangle.portrait.and.arrow.right"), true, [this] { leave(); }, {});
 }
 
 void GroupsView::confirmRemove(const GroupUserDTO& member)
 {
-    ask(tr("Remove Member"), tr("Remove %1?").arg(displayName(member.user)), tr("Their events stay in the group."),
-        tr("Remove"), QStringLiteral("minus.circle"), true, [this, member] { remove(member); }, {});
+    ask(tr("Remove Member"), tr("Remove %1?").arg(TextRules::isolated(displayName(member.user))),
+        tr("Their events stay in the group."), tr("Remove"), QStringLiteral("minus.circle"), true,
+        [this, member] { remove(member); }, {});
 }
 
 void GroupsView::confirmWithdraw(const InvitationDTO& invitation)
 {
-    ask(tr("Withdraw Invitation"), tr("Withdraw the invitation to %1?").arg(invitation.inviteeEmail),
+    ask(tr("Withdraw Invitation"),
+        tr("Withdraw the invitation to %1?").arg(TextRules::isolated(invitation.inviteeEmail)),
         tr("They won't be able to join with this invitation any more."), tr("Withdraw"),
         QStringLiteral("arrow.uturn.left"), true, [this, invitation] { cancel(invitation); }, {});
 }
@@ -496,8 +499,8 @@ void GroupsView::renderNow()
         auto* section = new FormSection(header(tr("Invitations for you"), m_page), m_page);
         for (const InvitationDTO& invitation : incoming) {
             auto* row = new QHBoxLayout;
-            const QString inviter
-                = invitation.invitedByUser ? invitation.invitedByUser->name : QStringLiteral("someone");
+            const QString inviter = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name)
+                                                             : QStringLiteral("someone");
             const QString second = tr("from %1 · as %2").arg(inviter, invitation.role);
             m_incomingLines.insert(invitation.id, { invitation.groupName, second });
             row->addWidget(twoLines(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, section));

@@ -1,6 +1,7 @@
 #include "features/Info/ItemInfoSheet.h"
 
 #include "core/Discount.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/events/EventRowModel.h"
 #include "core/info/InfoText.h"
@@ -40,7 +41,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     , m_env(env)
 {
     setObjectName(QStringLiteral("itemInfoSheet"));
-    setWindowTitle(target.title.isEmpty() ? infoTr("Untitled") : target.title);
+    setWindowTitle(target.title.isEmpty() ? infoTr("Untitled") : TextRules::onOneLine(target.title));
     setFixedSize(sheetSize(target.kind));
     QPointer<ShellSession> session(env.session);
     m_store = new ItemInfoStore(

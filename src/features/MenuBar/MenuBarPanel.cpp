@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
@@ -332,7 +333,8 @@ void MenuBarPanel::render()
         m_errorText->setText(error.value_or(QString()));
 
         m_addedRow->setVisible(m_justAdded.has_value());
-        m_added->setText(m_justAdded ? tr("Added “%1”").arg(*m_justAdded) : QString());
+        m_added->setText(
+            m_justAdded ? tr("Added “%1”").arg(TextRules::isolated(TextRules::onOneLine(*m_justAdded))) : QString());
         renderPresets();
 
         m_newEvent->setEnabled(

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/CFormat.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
@@ -253,7 +254,7 @@ void GlobalSearchView::syncContent()
         m_stack->setCurrentWidget(m_results);
         break;
     case Content::Placeholder:
-        m_placeholderText->setText(tr("No Results for “%1”").arg(m_query));
+        m_placeholderText->setText(tr("No Results for “%1”").arg(TextRules::isolated(m_query)));
         m_stack->setCurrentWidget(m_placeholder);
         break;
     }

@@ -221,7 +221,7 @@ void SupportSheet::sync()
     m_pages->setCurrentIndex(sent ? 1 : 0);
     if (sent) {
         const std::optional<UserDTO> who = user();
-        const QString address = who && !who->email.isEmpty() ? who->email : tr("your email");
+        const QString address = who && !who->email.isEmpty() ? TextRules::isolated(who->email) : tr("your email");
         m_confirmation->setText(tr("Sent — we'll reply to %1.").arg(address));
     }
     const QString notice = shownNotice();

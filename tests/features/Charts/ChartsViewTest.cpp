@@ -27,6 +27,7 @@
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/HostileText.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
@@ -1312,7 +1313,8 @@ TEST(ChartBlocks, PartnerVerdictTexts)
     report.fairSplitDelta = 0.004;
     EXPECT_EQ(PartnersSection::verdictText(report), "Spending is evenly split.");
     report.fairSplitDelta = 30;
-    EXPECT_EQ(PartnersSection::verdictText(report), QString::fromUtf8("Ann spent €30.00 more than an even split."));
+    EXPECT_EQ(PartnersSection::verdictText(report),
+        isolating(QStringLiteral("{{Ann}} spent €30.00 more than an even split.")));
     report.partners.removeLast();
     EXPECT_TRUE(PartnersSection::verdictText(report).isEmpty());
 }

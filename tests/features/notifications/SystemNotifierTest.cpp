@@ -2,6 +2,7 @@
 #include "NotificationFakes.h"
 #include "SignedInSession.h"
 #include "support/AwaitTask.h"
+#include "support/MemberTexts.h"
 #include "support/Navigator.h"
 
 #include <QSettings>
@@ -97,7 +98,7 @@ TEST_F(SystemNotifierTest, FreshNotificationsAreBanneredOnceOldestFirst)
     consider(page);
     EXPECT_EQ(posted(), (QStringList { "a", "b", "c" }));
     const SystemNotificationRequest& first = center.added.first();
-    EXPECT_EQ(first.body, QStringLiteral("Ben added event “Sa” "));
+    EXPECT_EQ(first.body, isolating(QStringLiteral("{{Ben}} added event “{{Sa}}” ")));
     EXPECT_EQ(first.threadID, QStringLiteral("g1"));
     EXPECT_EQ(first.target, (SystemNotificationTarget { 100, QStringLiteral("e-a"), QStringLiteral("2030-01-01") }));
     EXPECT_EQ(watermark(), QStringLiteral("2030-01-01T00:00:13.000Z"));

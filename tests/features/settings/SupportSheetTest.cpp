@@ -1,6 +1,7 @@
 #include "features/Settings/SupportSheet.h"
 #include "SettingsTestSupport.h"
 #include "design/InlineFailure.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 
@@ -102,7 +103,7 @@ TEST_F(SupportSheetTest, SendsTheBodyAndTurnsIntoTheConfirmation)
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts[0].body,
         QByteArray(R"({"name":"anna","email":"anna@pennafor.test","description":"Charts\n\nThey are \"empty\"."})"));
-    EXPECT_EQ(sheet.confirmation()->text(), QStringLiteral("Sent — we'll reply to anna@pennafor.test."));
+    EXPECT_EQ(sheet.confirmation()->text(), isolating(QStringLiteral("Sent — we'll reply to {{anna@pennafor.test}}.")));
     EXPECT_TRUE(sheet.doneButton()->isVisible());
     EXPECT_FALSE(sheet.sendButton()->isVisible());
     QTest::keyClick(&sheet, Qt::Key_Return);
