@@ -31,15 +31,40 @@ void TokenLabel::setColor(ThemeColor color)
 void TokenLabel::setElided(bool elided)
 {
     m_elided = elided;
+    m_fitting = false;
+    m_fit = FigureFit();
     setWordWrap(false);
     updateGeometry();
     update();
+}
+
+void TokenLabel::setFitting(qreal leastScale)
+{
+    setElided(true);
+    m_fitting = true;
+    m_fit = FigureFit(leastScale);
+}
+
+const FigureFit::Shown& TokenLabel::shown() const
+{
+    return m_fit.shown(text(), font(), contentsRect().width());
+}
+
+QFont TokenLabel::shownFont() const
+{
+    return m_elided ? shown().font : font();
+}
+
+QString TokenLabel::shownText() const
+{
+    return m_elided ? shown().text : text();
 }
 
 void TokenLabel::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
     m_elided = false;
+    m_fitting = false;
     forgetLines();
     setWordWrap(true);
     updateGeometry();
@@ -50,6 +75,7 @@ void TokenLabel::setShowsLaidLines()
 {
     m_showsLaidLines = true;
     m_elided = false;
+    m_fitting = false;
     forgetLines();
     setWordWrap(true);
     updateGeometry();
@@ -112,6 +138,13 @@ QStringList TokenLabel::wrapLines(const QString& text, const QFont& font, int wi
 
 QSize TokenLabel::sizeHint() const
 {
+    if (m_fitting) {
+        // Room for the text as the fitting measures it, so that it shows at its size.
+        const QSize hint = QLabel::sizeHint();
+        const QMargins margins = contentsMargins();
+        return { std::max(hint.width(), FigureFit::width(text(), font()) + margins.left() + margins.right()),
+            hint.height() };
+    }
     if (!showsLines())
         return QLabel::sizeHint();
     const QSize hint = QLabel::sizeHint();
@@ -124,7 +157,10 @@ QSize TokenLabel::minimumSizeHint() const
         return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, fontMetrics().lineSpacing());
     if (!m_elided)
         return QLabel::minimumSizeHint();
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, QLabel::minimumSizeHint().height());
+    const QMargins margins = contentsMargins();
+    const int least = m_fitting ? m_fit.leastWidth(text(), font()) + margins.left() + margins.right()
+                                : fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4;
+    return QSize(least, QLabel::minimumSizeHint().height());
 }
 
 int TokenLabel::heightForWidth(int width) const
@@ -189,9 +225,9 @@ void TokenLabel::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect area = contentsRect();
-    painter.drawText(
-        area, int(alignment() | Qt::TextSingleLine), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    const FigureFit::Shown& line = shown();
+    painter.setFont(line.font);
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), line.text);
 }
 
 } // namespace pennafor
