@@ -32,7 +32,6 @@ void TokenLabel::setElided(bool elided)
 {
     m_elided = elided;
     m_fitting = false;
-    m_fit = FigureFit();
     setWordWrap(false);
     updateGeometry();
     update();
@@ -52,12 +51,14 @@ const FigureFit::Shown& TokenLabel::shown() const
 
 QFont TokenLabel::shownFont() const
 {
-    return m_elided ? shown().font : font();
+    return m_fitting ? shown().font : font();
 }
 
 QString TokenLabel::shownText() const
 {
-    return m_elided ? shown().text : text();
+    if (m_fitting)
+        return shown().text;
+    return m_elided ? fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
 }
 
 void TokenLabel::setMaximumLines(int lines)
@@ -225,9 +226,8 @@ void TokenLabel::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const FigureFit::Shown& line = shown();
-    painter.setFont(line.font);
-    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), line.text);
+    painter.setFont(shownFont());
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
 }
 
 } // namespace pennafor
