@@ -33,15 +33,41 @@ void TokenLabel::setColor(ThemeColor color)
 void TokenLabel::setElided(bool elided)
 {
     m_elided = elided;
+    m_fitting = false;
     setWordWrap(false);
     updateGeometry();
     update();
+}
+
+void TokenLabel::setFitting(qreal leastScale)
+{
+    setElided(true);
+    m_fitting = true;
+    m_fit = FigureFit(leastScale);
+}
+
+const FigureFit::Shown& TokenLabel::shown() const
+{
+    return m_fit.shown(shownOnOneLine(), font(), contentsRect().width());
+}
+
+QFont TokenLabel::shownFont() const
+{
+    return m_fitting ? shown().font : font();
+}
+
+QString TokenLabel::shownText() const
+{
+    if (m_fitting)
+        return shown().text;
+    return m_elided ? fontMetrics().elidedText(shownOnOneLine(), Qt::ElideRight, contentsRect().width()) : text();
 }
 
 void TokenLabel::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
     m_elided = false;
+    m_fitting = false;
     forgetLines();
     setWordWrap(true);
     updateGeometry();
@@ -52,6 +78,7 @@ void TokenLabel::setShowsLaidLines()
 {
     m_showsLaidLines = true;
     m_elided = false;
+    m_fitting = false;
     forgetLines();
     setWordWrap(true);
     updateGeometry();
@@ -130,6 +157,13 @@ QString TokenLabel::shownOnOneLine() const
 
 QSize TokenLabel::sizeHint() const
 {
+    if (m_fitting) {
+        // Room for the text as the fitting measures it, so that it shows at its size.
+        const QSize hint = QLabel::sizeHint();
+        const QMargins margins = contentsMargins();
+        return { std::max(hint.width(), FigureFit::width(shownOnOneLine(), font()) + margins.left() + margins.right()),
+            hint.height() };
+    }
     // An elided label draws its text on one line, line breaks as spaces.
     if (m_elided && shownOnOneLine() != text())
         return oneLineHint();
@@ -145,8 +179,11 @@ QSize TokenLabel::minimumSizeHint() const
         return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, fontMetrics().lineSpacing());
     if (!m_elided)
         return QLabel::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    const int least = m_fitting ? m_fit.leastWidth(shownOnOneLine(), font()) + margins.left() + margins.right()
+                                : fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4;
     const int height = shownOnOneLine() != text() ? oneLineHint().height() : QLabel::minimumSizeHint().height();
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, height);
+    return QSize(least, height);
 }
 
 int TokenLabel::heightForWidth(int width) const
@@ -211,9 +248,8 @@ void TokenLabel::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment() | Qt::TextSingleLine),
-        fontMetrics().elidedText(shownOnOneLine(), Qt::ElideRight, area.width()));
+    painter.setFont(shownFont());
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
 }
 
 } // namespace pennafor

@@ -11,6 +11,7 @@
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/Theme.h"
+#include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
 #include "design/charts/ChartCard.h"
 #include "features/Charts/CashflowSection.h"
@@ -65,6 +66,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_sections = new WindowBackdrop;
+    holdToViewportWidth(m_sections);
     m_rows = new QVBoxLayout(m_sections);
     m_rows->setContentsMargins(14, 14, 14, 14);
     m_rows->setSpacing(14);
