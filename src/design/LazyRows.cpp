@@ -175,6 +175,9 @@ void LazyRows::build(qsizetype index)
     QWidget* row = m_build ? m_build(index, this) : new QWidget(this);
     row->setParent(this);
     m_rows[index] = row;
+    // Sized before it shows, which would otherwise size it to its hint first;
+    // placing puts it where it belongs.
+    row->resize(width(), row->hasHeightForWidth() && width() > 0 ? row->heightForWidth(width()) : 0);
     row->show();
 }
 

@@ -225,9 +225,11 @@ void EventsSection::itemsArrived(const QString& subject, const QList<TagTransact
     m_items.insert(subject, rows);
     // A second answer (the group was collapsed and opened while the first was
     // on its way) replaces the rows the first one gave.
-    if (auto shown = m_shown.find(subject); shown != m_shown.end()) {
-        discard(shown->events);
-        shown->rows = nullptr;
+    for (auto shown = m_shown.begin(); shown != m_shown.end(); ++shown) {
+        if (shown.key() == subject || shown.key().startsWith(subject + QChar(0))) {
+            discard(shown->events);
+            shown->rows = nullptr;
+        }
     }
     refresh();
 }
@@ -288,9 +290,14 @@ void EventsSection::showGroups(const EventGroupsPageDTO& page)
 
     QList<QWidget*> order;
     QHash<QString, Shown> kept;
+    QHash<QString, int> seen;
     for (qsizetype i = 0; i < std::min<qsizetype>(page.items.size(), m_visible); ++i) {
         const auto& g = page.items[i];
-        Shown shown = m_shown.take(g.subject);
+        // A subject the pages list twice (groups moved between two page loads)
+        // shows twice, each with widgets of its own.
+        const int repeat = seen[g.subject]++;
+        const QString key = repeat == 0 ? g.subject : g.subject + QChar(0) + QString::number(repeat);
+        Shown shown = m_shown.take(key);
         GroupLine::Look look { g, page.baseCurrencyCode, maxAmount > 0 ? std::abs(g.totalAmountBase) / maxAmount : 0,
             page.measure == ReportMeasure::Outgo ? -std::abs(g.totalAmountBase) : g.totalAmountBase, page.measure,
             m_session ? m_session->eventIcon(g.tagIds) : std::nullopt };
@@ -324,7 +331,7 @@ void EventsSection::showGroups(const EventGroupsPageDTO& page)
             order << shown.spinner;
         if (shown.events)
             order << shown.events;
-        kept.insert(g.subject, shown);
+        kept.insert(key, shown);
     }
     for (Shown& gone : m_shown)
         discard(gone);
@@ -354,6 +361,8 @@ void EventsSection::buildEvents(Shown& shown, const QList<TagTransactionItem>& i
     // only the rows near the view.
     shown.rows = new LazyRows(0, enclosingScroll(), shown.events);
     indent->addWidget(shown.rows);
+    // As wide as it will be laid out, so its first rows are laid out once.
+    shown.rows->resize(std::max(0, m_rows->parentWidget()->width() - indent->contentsMargins().left()), 0);
     shown.rows->reset(items.size(), [this, items](qsizetype index, QWidget* parent) -> QWidget* {
         const TagTransactionItem& item = items[index];
         auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, parent);

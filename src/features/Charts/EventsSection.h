@@ -75,7 +75,7 @@ private:
     int m_visible = 10;
     QSet<QString> m_expanded;
     QHash<QString, QList<TagTransactionItem>> m_items;
-    QHash<QString, Shown> m_shown;
+    QHash<QString, Shown> m_shown; ///< by subject; a repeat of one by subject, U+0000 and its number
     Notice m_noticeShown = Notice::None;
     QWidget* m_notice = nullptr;
     QPushButton* m_more = nullptr;

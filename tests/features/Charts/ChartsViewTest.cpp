@@ -1076,6 +1076,47 @@ TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloa
     EXPECT_EQ(list->indexOfChild(list->child(1999)), 1999);
 }
 
+TEST_F(ChartsScreen, ASubjectListedTwiceShowsTwiceAndLeavesNoRowBehind)
+{
+    // Groups moved between two page loads: the pages list FreshMart twice.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = report == "events/grouped"
+            ? QByteArray(R"({"totalCount":3,"baseCurrencyCode":"EUR","measure":"outgo","items":[)"
+                         R"({"subject":"FreshMart","eventCount":2,"totalAmountBase":-90,"percentage":50},)"
+                         R"({"subject":"Bakery","eventCount":2,"totalAmountBase":-40,"percentage":25},)"
+                         R"({"subject":"FreshMart","eventCount":2,"totalAmountBase":-40,"percentage":25}]})")
+            : chartsFixture(report, eventCount);
+        return out;
+    });
+    open();
+    view->show();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    const auto shownLines = [&] {
+        qsizetype n = 0;
+        for (QWidget* line : events->findChildren<QWidget*>("eventGroup"))
+            n += line->isVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownLines(), 3);
+    view->jumpTo(ChartsCommandBar::Anchor::Events);
+    view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+    events->toggle(view->store().eventGroups()->items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->findChildren<EventRowView*>().size() == 4; }));
+    QSignalSpy refreshing(&view->store(), &ChartsStore::refreshingChanged);
+    view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+    ASSERT_TRUE(waitUntil([&] { return refreshing.count() >= 2 && !view->store().refreshing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(shownLines(), 3);
+    qsizetype shownRows = 0;
+    for (EventRowView* row : events->findChildren<EventRowView*>())
+        shownRows += row->isVisible() ? 1 : 0;
+    EXPECT_EQ(shownRows, 4) << "both FreshMart lines list its two events";
+}
+
 TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
 {
     struct DeltaCase {
