@@ -58,7 +58,7 @@ void EventRowView::setAmountOpensConverter(bool on)
 
 void EventRowView::contentChanged()
 {
-    // The session's change is seen by the model's own check; the layouts go with it.
+    // A session change has moved its count: the model is built again here.
     setAccessibleName(model().subject);
     layoutChanged();
 }
