@@ -94,6 +94,7 @@ const EventRowPainter::ListRow& EventRowView::layoutFor(int width) const
         }
     }
     m_laid.prepend({ width, EventRowPainter::listRow(row, m_flavor, QPointF(0, 0), width, m_amountsAct, m_session) });
+    ++m_layoutsWorkedOut;
     if (m_laid.size() > kLayoutsKept)
         m_laid.removeLast();
     return m_laid.first().row;

@@ -44,6 +44,8 @@ public:
     /// The model and the pieces as drawn now (for tests and hosts that read the row).
     const EventRowModel& model() const;
     EventRowPainter::ListRow layoutRow() const;
+    /// How many layouts the row has worked out so far (for tests of what it keeps).
+    int layoutsWorkedOut() const { return m_layoutsWorkedOut; }
     /// Whether a photo has arrived.
     bool hasPhoto(const QString& attachmentID) const { return m_photos.contains(attachmentID); }
 
@@ -96,6 +98,7 @@ private:
         EventRowPainter::ListRow row;
     };
     mutable QList<Laid> m_laid;
+    mutable int m_layoutsWorkedOut = 0;
 };
 
 } // namespace pennafor

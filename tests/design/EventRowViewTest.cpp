@@ -304,22 +304,32 @@ TEST(EventRowView, LaysItselfOutOnceAndAgainWhenWidthOrContentChanges)
     CountingSession session;
     session.fillDemo();
     EventRowView row(lunch(), Flavor::search(), &session);
-    // Layouts ask a row's height again and again: the answers cost no new work.
+    // Layouts ask a row's height again and again: the answers cost no new work,
+    // neither does painting it in light or dark.
     const int wide = row.heightForWidth(700);
     const QSize hint = row.sizeHint();
+    const QSize least = row.minimumSizeHint();
     row.resize(700, wide);
     const int reads = session.reads;
+    const int layouts = row.layoutsWorkedOut();
+    EXPECT_EQ(layouts, 3) << "at 700, at the hint's width and at the least width";
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(row.heightForWidth(700), wide);
         EXPECT_EQ(row.sizeHint(), hint);
-        EXPECT_EQ(row.minimumSizeHint().height(), row.heightForWidth(80));
+        EXPECT_EQ(row.minimumSizeHint(), least);
     }
-    EXPECT_FALSE(row.grab().isNull());
+    for (Appearance appearance : { Appearance::Dark, Appearance::Light }) {
+        row.setPalette(Theme::palette(appearance));
+        EXPECT_FALSE(row.grab().isNull());
+    }
     EXPECT_EQ(session.reads, reads);
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts);
 
     // Narrower, the facts wrap onto a second line; wide again, they do not.
     EXPECT_GT(row.heightForWidth(260), wide);
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts + 1);
     EXPECT_EQ(row.heightForWidth(700), wide);
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts + 1);
 
     // Another record: notes make it taller.
     EventDTO noted = lunch();
