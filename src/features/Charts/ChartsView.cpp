@@ -301,7 +301,6 @@ void ChartsView::updateBusy()
         if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(figures->graphicsEffect()))
             fade->setOpacity(busy ? 0.45 : 1);
     }
-    m_events->refresh();
     for (auto* pulse : m_sections->findChildren<PulseSection*>())
         pulse->setBusy(busy);
 }
