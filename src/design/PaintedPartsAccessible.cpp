@@ -1,5 +1,6 @@
 #include "design/PaintedPartsAccessible.h"
 
+#include <QWidget>
 #include <QWindow>
 
 namespace pennafor {

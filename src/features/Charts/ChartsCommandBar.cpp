@@ -3,6 +3,7 @@
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/BusySpinner.h"
 #include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
@@ -98,6 +99,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         step->setAutoRaise(true);
         step->setIcon(Symbols::icon(n < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right")));
         step->setToolTip(n < 0 ? chartsTr("Earlier") : chartsTr("Later"));
+        step->setAccessibleName(step->toolTip());
         connect(step, &QToolButton::clicked, this, [this, n] {
             ChartsPeriod period = m_choices.period();
             period.step(n);
@@ -137,7 +139,10 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         account->addWidget(m_accountLabel);
     }
     m_account = new QComboBox(this);
-    m_account->setAccessibleName(chartsTr("Account"));
+    if (m_accountLabel)
+        ControlLabel::attach(qobject_cast<QLabel*>(m_accountLabel), m_account);
+    else
+        ControlLabel::attachHidden(m_account, chartsTr("Account"));
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_account, &QComboBox::activated, this, [this](int index) {
         const QString id = m_account->itemData(index).toString();

@@ -5,6 +5,7 @@
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
+#include "design/WindowAccessible.h"
 #include "design/AmountButton.h"
 #include "design/BrandMark.h"
 #include "design/BusySpinner.h"
@@ -13,6 +14,7 @@
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -72,6 +74,7 @@ MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient&
     , m_store(store)
     , m_api(api)
 {
+    WindowAccessible::install(); // a window of its own beside the tray icon
     setObjectName(QStringLiteral("menuBarPanel"));
     setWindowTitle(QStringLiteral("Pennafor²"));
     setAutoFillBackground(true);
@@ -265,6 +268,7 @@ QWidget* MenuBarPanel::buildOverview()
     auto* settings = new QPushButton(Symbols::icon(QStringLiteral("gearshape")), QString(), footer);
     settings->setObjectName(QStringLiteral("openSettings"));
     settings->setToolTip(tr("Pennafor² Settings"));
+    settings->setAccessibleName(settings->toolTip());
     setSmallControlSize(settings);
     connect(settings, &QPushButton::clicked, this, [this] {
         hide();
@@ -433,6 +437,7 @@ void MenuBarPanel::renderPresets()
         for (QLabel* label : row->findChildren<QLabel*>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->setMinimumHeight(line->sizeHint().height());
+        row->setAccessibleName(spokenRow({ subject->text(), accountName->text(), amount->text() }));
         connect(row, &QPushButton::clicked, this, [this, suggestion] { beginQuickAdd(suggestion); });
         m_presetLayout->addWidget(row);
     }
