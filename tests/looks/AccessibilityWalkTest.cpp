@@ -23,8 +23,6 @@
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/TagEditor.h"
 #include "features/Inventory/TagIconPicker.h"
-#include "features/Search/GlobalSearchView.h"
-#include "features/Search/SuggestionRowButton.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "features/Notifications/NotificationsService.h"
@@ -32,6 +30,8 @@
 #include "features/Notifications/NotificationsView.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
+#include "features/Search/GlobalSearchView.h"
+#include "features/Search/SuggestionRowButton.h"
 #include "features/Settings/AccountPane.h"
 #include "features/Settings/GeneralPane.h"
 #include "features/Settings/NotificationsPane.h"
@@ -50,8 +50,8 @@
 #include "support/ShellNotifications.h"
 #include "support/StubShellSession.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -166,6 +166,11 @@ private:
 
 /// What one case opened: the window to walk, and what must outlive the walk.
 struct WalkScene {
+    ~WalkScene()
+    {
+        while (!keep.empty())
+            keep.pop_back();
+    }
     std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* window = nullptr;
     /// When the window is ready to walk; by default, once nothing in it is loading.
@@ -227,8 +232,7 @@ void walkAnswerEverything(FeatureEnv& env)
     auto& routes = env.service.routes;
     routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
     routes["GET /groups/g1/transactions/count"] = json(200, "12");
-    routes["GET /groups/g1/transactions/paged"]
-        = json(200, R"({"page":0,"size":50,"items":)" + walkEventsJson() + "}");
+    routes["GET /groups/g1/transactions/paged"] = json(200, R"({"page":0,"size":50,"items":)" + walkEventsJson() + "}");
     for (const char* report :
         { "overview", "flow", "patterns", "partners", "income", "currencies", "tags", "events/grouped" })
         routes[QByteArray("GET /groups/g1/reporting/") + report]
@@ -379,8 +383,9 @@ const std::vector<WalkCase>& walkCases()
                     R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
                 test::awaitVoid(env.session().loadCurrencies());
                 test::awaitVoid(env.session().loadRates());
-                env.session().notePreferencesStored(
-                    [](UserPreferencesDTO& p) { p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") }; });
+                env.session().notePreferencesStored([](UserPreferencesDTO& p) {
+                    p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") };
+                });
                 auto* window = walkKept(scene, new ConverterView(env.env()));
                 scene.window = window;
                 scene.ready = [window] {
@@ -399,17 +404,15 @@ const std::vector<WalkCase>& walkCases()
                 shell.notifications = walkKept(scene, new WalkNotifications);
                 scene.window = walkKept(scene, new ProfilePopover(shell));
             } },
-        { "event editor",
-            walkSheet([](FeatureEnv& env) {
-                QSettings().setValue(EventEditorView::detailsOpenKey, true);
-                return new EventEditorView(
-                    env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
-            }) },
-        { "transfer editor",
-            walkSheet([](FeatureEnv& env) {
-                return new TransferEditorView(
-                    env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
-            }) },
+        { "event editor", walkSheet([](FeatureEnv& env) {
+             QSettings().setValue(EventEditorView::detailsOpenKey, true);
+             return new EventEditorView(
+                 env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
+         }) },
+        { "transfer editor", walkSheet([](FeatureEnv& env) {
+             return new TransferEditorView(
+                 env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
+         }) },
         { "calendar",
             [](FeatureEnv&, WalkScene& scene) {
                 auto* replies = walkKept(scene, new PendingReplies<CalendarDTO>());
@@ -420,40 +423,39 @@ const std::vector<WalkCase>& walkCases()
                 month.cells = { { QStringLiteral("2026-11-03"), 0, 42.5, -42.5, 2, false } };
                 replies->answerAll(month);
                 auto* store = new CalendarStore(QStringLiteral("g1"), QStringLiteral("2026-11-15"), replies->fetch());
-                scene.window = walkKept(scene, new CalendarSheet(store, [](const QString&) {}, [] {}));
+                scene.window = walkKept(scene,
+                    new CalendarSheet(
+                        store, [](const QString&) {}, [] {}));
             } },
-        { "events report",
-            walkSheet([](FeatureEnv& env) {
-                return walkReportSheet(env, Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
-            }) },
-        { "insights report",
-            walkSheet([](FeatureEnv& env) {
-                return walkReportSheet(env, Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
-            }) },
-        { "tag report",
-            walkSheet([](FeatureEnv& env) {
-                return walkReportSheet(env, Navigator::ExportSheet::tag(QStringLiteral("t1"), QStringLiteral("Food")));
-            }) },
+        { "events report", walkSheet([](FeatureEnv& env) {
+             return walkReportSheet(env, Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+         }) },
+        { "insights report", walkSheet([](FeatureEnv& env) {
+             return walkReportSheet(env, Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
+         }) },
+        { "tag report", walkSheet([](FeatureEnv& env) {
+             return walkReportSheet(env, Navigator::ExportSheet::tag(QStringLiteral("t1"), QStringLiteral("Food")));
+         }) },
         { "data export", walkSheet([](FeatureEnv&) { return new DataExportSheet(APIClient::shared()); }) },
-        { "item information",
-            walkSheet([](FeatureEnv& env) {
-                env.service.routes["GET /groups/g1/reporting/events/info"] = json(200,
-                    R"({"kind":"event","title":"Corner Bakery","lifetimeTotal":-44.4,"lifetimeTotalBase":-44.4,)"
-                    R"("lifetimeEventCount":3,"periodTotalBase":-14.8,"periodEventCount":1,"baseCurrencyCode":"EUR",)"
-                    R"("measure":"outgo","dailySpend":[{"date":"2026-11-20","amount":14.8}]})");
-                return new ItemInfoSheet(walkDiscountedEvent(), env.env());
-            }) },
+        { "item information", walkSheet([](FeatureEnv& env) {
+             env.service.routes["GET /groups/g1/reporting/events/info"] = json(200,
+                 R"({"kind":"event","title":"Corner Bakery","lifetimeTotal":-44.4,"lifetimeTotalBase":-44.4,)"
+                 R"("lifetimeEventCount":3,"periodTotalBase":-14.8,"periodEventCount":1,"baseCurrencyCode":"EUR",)"
+                 R"("measure":"outgo","dailySpend":[{"date":"2026-11-20","amount":14.8}]})");
+             return new ItemInfoSheet(walkDiscountedEvent(), env.env());
+         }) },
         { "search",
             [](FeatureEnv& env, WalkScene& scene) {
                 auto* service = walkKept(scene, new FakeSearchService);
-                service->pages.insert(QStringLiteral("g1/Food#0"), searchEvents(QStringLiteral("s"), 3));
+                service->pages.insert(QStringLiteral("g1/food#0"), searchEvents(QStringLiteral("s"), 3));
                 auto source = std::make_shared<FakeSearchSource>(*service);
                 env.search.setSource(source);
                 env.search.setDelay(env.clock.delay());
                 env.search.setSession(&env.bridge);
+                env.search.configure(QStringLiteral("g1"), false);
                 auto* view = walkKept(scene, new GlobalSearchView(env.env(), QSize(1100, 760), nullptr, source));
                 view->show();
-                view->field()->setText(QStringLiteral("Food"));
+                view->field()->setText(QStringLiteral("food"));
                 env.clock.advance(SearchModel::kPause);
                 scene.window = view;
                 scene.ready = [view] { return view->findChildren<SuggestionRowButton*>().size() >= 4; };
@@ -461,20 +463,19 @@ const std::vector<WalkCase>& walkCases()
         { "support", walkSheet([](FeatureEnv& env) { return new SupportSheet(&env.session(), APIClient::shared()); }) },
         { "tag editor",
             walkSheet([](FeatureEnv& env) { return new TagEditor(TagEditorTarget::create(), &env.session()); }) },
-        { "account editor",
-            walkSheet([](FeatureEnv& env) {
-                return new AccountEditor(AccountEditorTarget::edit(env.session().accounts().first()), &env.session());
-            }) },
-        { "account delete",
-            walkSheet([](FeatureEnv& env) {
-                env.service.routes["GET /groups/g1/transactionAccounts/a1/deletePreCheck"] = json(200,
-                    R"({"eventCount":12,"foreignEventCount":3,"requiresAdmin":false,"hasEvents":true,)"
-                    R"("isLastActiveAccount":false})");
-                return new AccountDeleteFlow(env.session().accounts().first(), &env.session());
-            }) },
+        { "account editor", walkSheet([](FeatureEnv& env) {
+             return new AccountEditor(AccountEditorTarget::edit(env.session().accounts().first()), &env.session());
+         }) },
+        { "account delete", walkSheet([](FeatureEnv& env) {
+             env.service.routes["GET /groups/g1/transactionAccounts/a1/deletePreCheck"] = json(200,
+                 R"({"eventCount":12,"foreignEventCount":3,"requiresAdmin":false,"hasEvents":true,)"
+                 R"("isLastActiveAccount":false})");
+             return new AccountDeleteFlow(env.session().accounts().first(), &env.session());
+         }) },
         { "tag icon picker", walkSheet([](FeatureEnv&) { return new TagIconPicker(QStringLiteral("groceries")); }) },
-        { "budget editor",
-            walkSheet([](FeatureEnv& env) { return new LimitEditor(LimitEditor::Target::create(), env.session(), [] {}); }) },
+        { "budget editor", walkSheet([](FeatureEnv& env) {
+             return new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});
+         }) },
         { "invite", walkSheet([](FeatureEnv& env) { return new InviteSheet(env.session(), [] {}); }) },
         { "create group", walkSheet([](FeatureEnv& env) { return new CreateGroupSheet(env.session()); }) },
         { "settings: general", walkSheet([](FeatureEnv& env) { return new GeneralPane(env.session(), env.env()); }) },
@@ -533,7 +534,5 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
         EXPECT_GT(walk.controls, 0);
         EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
         scene.window->hide();
-        while (!scene.keep.empty())
-            scene.keep.pop_back();
     }
 }

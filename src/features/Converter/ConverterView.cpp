@@ -2,7 +2,6 @@
 
 #include "core/Format.h"
 #include "core/api/APIClient.h"
-#include "design/WindowAccessible.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/InlineFailure.h"
@@ -11,6 +10,7 @@
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "design/WindowAccessible.h"
 #include "features/Converter/ConverterModel.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"

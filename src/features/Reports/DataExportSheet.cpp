@@ -1,7 +1,7 @@
 #include "features/Reports/DataExportSheet.h"
 
-#include "design/ControlLabel.h"
 #include "design/BusySpinner.h"
+#include "design/ControlLabel.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"

@@ -394,8 +394,8 @@ QWidget* GlobalSearchView::resultRow(const QString& icon, const QString& title, 
 QWidget* GlobalSearchView::budgetRow(const LimitDTO& budget, QWidget* parent)
 {
     const QString used = cFormat("%.0f", budget.currentPercentage) + tr("% used");
-    auto* button = rowButton(
-        resultRow(QStringLiteral("gauge.with.needle"), budget.name, used, nullptr), spokenRow({ budget.name, used }), parent);
+    auto* button = rowButton(resultRow(QStringLiteral("gauge.with.needle"), budget.name, used, nullptr),
+        spokenRow({ budget.name, used }), parent);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     const QString id = budget.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
