@@ -28,6 +28,7 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Search/GlobalSearchView.h"
@@ -460,6 +461,10 @@ const std::vector<WalkCase>& walkCases()
                 scene.window = view;
                 scene.ready = [view] { return view->findChildren<SuggestionRowButton*>().size() >= 4; };
             } },
+        { "receipt scan", walkSheet([](FeatureEnv& env) {
+             return new ReceiptScanSheet(
+                 env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {});
+         }) },
         { "support", walkSheet([](FeatureEnv& env) { return new SupportSheet(&env.session(), APIClient::shared()); }) },
         { "tag editor",
             walkSheet([](FeatureEnv& env) { return new TagEditor(TagEditorTarget::create(), &env.session()); }) },
