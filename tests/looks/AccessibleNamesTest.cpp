@@ -84,23 +84,21 @@ T* namesKept(NamesScene& scene, T* object)
     return object;
 }
 
-/// Shows the scene's host and waits until `find` finds a shown widget in it.
-template <typename W>
-W* namesShown(NamesScene& scene, const std::function<W*(QWidget*)>& find)
+/// Shows the scene's host and waits until `find` finds a shown widget in it; none when it does not.
+QWidget* namesShown(NamesScene& scene, const std::function<QWidget*(QWidget*)>& find)
 {
     scene.host->show();
-    W* found = nullptr;
-    test::waitUntil([&] {
+    QWidget* found = nullptr;
+    const bool shown = test::waitUntil([&] {
         found = find(scene.host);
         return found && found->isVisible();
     });
-    return found;
+    return shown ? found : nullptr;
 }
 
-template <typename W>
-std::function<W*(QWidget*)> named(const QString& objectName)
+std::function<QWidget*(QWidget*)> named(const QString& objectName)
 {
-    return [objectName](QWidget* host) { return host->findChild<W*>(objectName); };
+    return [objectName](QWidget* host) { return host->findChild<QWidget*>(objectName); };
 }
 
 std::function<QWidget*(QWidget*)> byTip(const QString& tip)
@@ -114,7 +112,7 @@ std::function<QWidget*(QWidget*)> byTip(const QString& tip)
     };
 }
 
-/// Two notifications, three unseen, for the profile popover.
+/// One notification, three unseen, for the profile popover.
 class NamesNotifications : public NoNotifications {
 public:
     qint64 unseenCount() const override { return 3; }
@@ -140,7 +138,7 @@ std::function<QWidget*(FeatureEnv&, NamesScene&)> in(Make make, std::function<QW
 {
     return [make, find](FeatureEnv& env, NamesScene& scene) -> QWidget* {
         scene.host = namesKept(scene, static_cast<QWidget*>(make(env, scene)));
-        return namesShown<QWidget>(scene, find);
+        return namesShown(scene, find);
     };
 }
 
@@ -257,24 +255,20 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
             in([](FeatureEnv& env, NamesScene&) { return new AccountFooter(env.env()); },
                 [](QWidget* host) { return host; }),
             QStringLiteral("Ada, ada@example.com") },
-        { "the profile's notifications header", in(profilePopover, named<QWidget>("notificationsHeader")),
+        { "the profile's notifications header", in(profilePopover, named("notificationsHeader")),
             QStringLiteral("Notifications, 3, See all") },
-        { "a profile notification row", in(profilePopover, named<QWidget>("notificationRow")),
+        { "a profile notification row", in(profilePopover, named("notificationRow")),
             QStringLiteral("Ann changed n1, ") + Format::relative(QStringLiteral("2026-11-20T08:30:00Z")) },
-        { "its Dismiss button", in(profilePopover, named<QWidget>("dismissNotification")), QStringLiteral("Dismiss") },
-        { "the tray's settings gear", in(trayPanel, named<QWidget>("openSettings")),
-            QStringLiteral("Pennafor² Settings") },
-        { "a tray quick-add row", in(trayPanel, named<QWidget>("preset")),
-            QStringLiteral("Coffee, Cash, ") + presetAmount },
-        { "the calendar's Previous", in(calendar, named<QWidget>("calendarPrevious")), QStringLiteral("Previous") },
-        { "the calendar's Next", in(calendar, named<QWidget>("calendarNext")), QStringLiteral("Next") },
-        { "the calendar's Close", in(calendar, named<QWidget>("calendarClose")), QStringLiteral("Close") },
+        { "its Dismiss button", in(profilePopover, named("dismissNotification")), QStringLiteral("Dismiss") },
+        { "the tray's settings gear", in(trayPanel, named("openSettings")), QStringLiteral("Pennafor² Settings") },
+        { "a tray quick-add row", in(trayPanel, named("preset")), QStringLiteral("Coffee, Cash, ") + presetAmount },
+        { "the calendar's Previous", in(calendar, named("calendarPrevious")), QStringLiteral("Previous") },
+        { "the calendar's Next", in(calendar, named("calendarNext")), QStringLiteral("Next") },
+        { "the calendar's Close", in(calendar, named("calendarClose")), QStringLiteral("Close") },
         { "an insight page's Earlier", in(tagInsights, byTip(QStringLiteral("Earlier"))), QStringLiteral("Earlier") },
         { "an insight page's Later", in(tagInsights, byTip(QStringLiteral("Later"))), QStringLiteral("Later") },
-        { "the drill-down's Close", in(tagInsights, named<QWidget>("closeDrilldown")),
-            QStringLiteral("Close drill-down") },
-        { "the converter's remove", in(converter, named<QWidget>("remove-GBP")),
-            QStringLiteral("Remove from your currencies") },
+        { "the drill-down's Close", in(tagInsights, named("closeDrilldown")), QStringLiteral("Close drill-down") },
+        { "the converter's remove", in(converter, named("remove-GBP")), QStringLiteral("Remove from your currencies") },
         { "a member's remove",
             in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); },
                 byTip(QStringLiteral("Remove from group"))),
@@ -288,7 +282,7 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
                     target.title = QStringLiteral("Cash");
                     return new ItemInfoSheet(target, env.env());
                 },
-                named<QWidget>("info-close")),
+                named("info-close")),
             QStringLiteral("Close") },
         { "a search result row", in(searchSheet, firstOf<SuggestionRowButton>()), searchRow },
         { "the editor's amount",
@@ -309,20 +303,18 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
                 // One-off: both days show.
                 auto* repeats = editor->findChildren<QComboBox*>().value(0);
                 repeats->setCurrentIndex(repeats->findData(QStringLiteral("fixed")));
-                return namesShown<QWidget>(scene, shownOf<QDateEdit>(1));
+                return namesShown(scene, shownOf<QDateEdit>(1));
             },
             QStringLiteral("To") },
         { "the budget editor's Warn at slider", in(budgetEditor, firstOf<QSlider>()), QStringLiteral("Warn at") },
         { "the budget editor's Warn at field", in(budgetEditor, firstOf<QSpinBox>()), QStringLiteral("Warn at") },
-        { "the report's From", in(reportSheet, named<QWidget>("from")), QStringLiteral("From") },
-        { "the report's To", in(reportSheet, named<QWidget>("to")), QStringLiteral("To") },
+        { "the report's From", in(reportSheet, named("from")), QStringLiteral("From") },
+        { "the report's To", in(reportSheet, named("to")), QStringLiteral("To") },
         { "the export password",
-            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); },
-                named<QWidget>("password")),
+            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("password")),
             QStringLiteral("Archive password") },
         { "its Show password",
-            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); },
-                named<QWidget>("reveal")),
+            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("reveal")),
             QStringLiteral("Show password") },
         { "the set-up's own tag",
             in([](FeatureEnv& env, NamesScene&) { return new SetupView(env.session(), APIClient::shared()); },
@@ -399,19 +391,17 @@ TEST(AccessibleNames, PopUpPickersReadTheirValueAndTakeTheirTitleFromTheirLabel)
             QStringLiteral("Ann"), true },
         { "Settings' language",
             in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); },
-                named<QWidget>("language")),
+                named("language")),
             QStringLiteral("Language"), false },
         { "Settings' units",
-            in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); },
-                named<QWidget>("units")),
+            in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); }, named("units")),
             QStringLiteral("Units of measure"), false },
         { "Settings' receipt language",
             in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); },
-                named<QWidget>("receiptLanguage")),
+                named("receiptLanguage")),
             QStringLiteral("Parse receipt entries in this language"), false },
         { "the data export's format",
-            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); },
-                named<QWidget>("format")),
+            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("format")),
             QStringLiteral("Format"), false },
     };
     for (const LabelCase& c : cases) {
@@ -424,15 +414,19 @@ TEST(AccessibleNames, PopUpPickersReadTheirValueAndTakeTheirTitleFromTheirLabel)
             continue;
         }
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
-        ASSERT_EQ(accessible->role(), QAccessible::ComboBox);
+        EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
         // On the desktop's bus a pop-up picker's name is its value.
         EXPECT_EQ(accessible->text(QAccessible::Name), picker->currentText());
         const auto labels = accessible->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1);
+        if (labels.size() != 1) {
+            ADD_FAILURE() << labels.size() << " labels";
+            continue;
+        }
         QAccessibleInterface* label = labels.first().first;
         EXPECT_EQ(label->text(QAccessible::Name), c.label);
-        if (c.hidden)
+        if (c.hidden) {
             EXPECT_EQ(bool(label->state().invisible), *c.hidden);
+        }
     }
 }
 
