@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "design/ConverterHandoff.h"
+#include "design/StaticTextAccessible.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -107,6 +108,7 @@ CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
 {
     setFont(pillFont(tone));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    readAsStaticText(this, label);
 }
 
 QFont CountPill::pillFont(Tone tone)
@@ -128,6 +130,7 @@ QSizeF CountPill::pillSize(const QString& label, Tone tone)
 void CountPill::setLabel(const QString& label)
 {
     m_label = label;
+    readAsStaticText(this, label);
     updateGeometry();
     update();
 }

@@ -92,7 +92,7 @@ QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
     case DayRole:
         return m_store.sections()[std::size_t(row.section)].day;
     case ReceiptFrameRole:
-    case Qt::AccessibleDescriptionRole:
+        // An identifier for tools: never read aloud.
         if (const auto e = edge(index.row()))
             return QString(QStringLiteral("receipt-frame-") + ReceiptEdges::rawValue(*e));
         return {};

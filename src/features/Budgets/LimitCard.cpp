@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "design/AmountButton.h"
+#include "design/StaticTextAccessible.h"
 #include "design/SymbolView.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
@@ -30,6 +31,7 @@ public:
         , m_radius(radius)
     {
         setToolTip({});
+        readAsStaticText(this, text);
     }
     QSize sizeHint() const override
     {

@@ -202,6 +202,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill")));
     close->setToolTip(chartsTr("Close drill-down"));
+    close->setAccessibleName(close->toolTip());
     connect(close, &QToolButton::clicked, this, [actions] {
         if (actions.close)
             actions.close();

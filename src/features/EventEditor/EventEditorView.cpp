@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Measures.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/IconSegmentedPicker.h"
@@ -121,9 +122,8 @@ void EventEditorView::build()
 
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(8);
+    // Its hidden label has no words: its segments say what it is.
     m_sign = new IconSegmentedPicker({ { tr("Spent"), QString(), true }, { tr("Received"), QString(), false } }, host);
-    // Its label is hidden: it reads as part of the "Amount" row.
-    m_sign->setAccessibleName(tr("Amount"));
     amountRow->addWidget(m_sign);
     m_amount = new QLineEdit(host);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
@@ -141,6 +141,8 @@ void EventEditorView::build()
     amountRow->addWidget(m_result);
     amountRow->addStretch(1);
     form->addRow(tr("Amount"), amountRow);
+    // The row's title is also the amount field's own, hidden, title.
+    ControlLabel::attach(qobject_cast<QLabel*>(form->labelForField(amountRow)), m_amount);
 
     m_date = new DayEdit(host);
     form->addRow(tr("Date"), m_date);

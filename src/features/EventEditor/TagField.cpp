@@ -129,6 +129,8 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("tagSearch"));
     m_search->setPlaceholderText(tr("Search tags…"));
+    // Its prompt is the only title it has.
+    m_search->setAccessibleName(m_search->placeholderText());
     setSmallControlSize(m_search);
     m_search->installEventFilter(this);
     column->addWidget(m_search);

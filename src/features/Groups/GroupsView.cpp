@@ -8,6 +8,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
 #include "design/InlineFailure.h"
@@ -20,6 +21,7 @@
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "design/WindowAccessible.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
@@ -117,6 +119,7 @@ GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
     , m_env(env)
     , m_session(env.appSession)
 {
+    WindowAccessible::install(); // it is also the group management window
     // Only the group picker in the toolbar.
     searchField()->hide();
     auto* scroll = new QScrollArea(this);
@@ -584,6 +587,8 @@ void GroupsView::renderNow()
                 picker->addItem(tr("Observer"), QStringLiteral("observer"));
                 picker->setCurrentIndex(picker->findData(roleBinding(member)));
                 picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                // Its title is hidden and has no words of its own: it is the member's.
+                ControlLabel::attachHidden(picker, name);
                 connect(picker, &QComboBox::activated, this,
                     [this, picker, member](int index) { pickRole(member, picker->itemData(index).toString()); });
                 row->addWidget(picker);
@@ -592,6 +597,7 @@ void GroupsView::renderNow()
                 removeButton->setIcon(Symbols::icon(QStringLiteral("person.badge.minus"), Theme::amountNegative()));
                 removeButton->setAutoRaise(true);
                 removeButton->setToolTip(tr("Remove from group"));
+                removeButton->setAccessibleName(removeButton->toolTip());
                 connect(removeButton, &QToolButton::clicked, this, [this, member] { confirmRemove(member); });
                 row->addWidget(removeButton);
                 m_removers.insert(member.id, removeButton);

@@ -89,7 +89,6 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
         auto* pill = new CountPill(
             infoTr("discounted ") + Discount::formatPercent(*target.discountPercent), CountPill::Tone::Accent, this);
         pill->setObjectName(QStringLiteral("info-discounted"));
-        pill->setAccessibleName(QStringLiteral("info-discounted"));
         header->addWidget(pill);
     }
     header->addStretch(1);
@@ -101,6 +100,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
     close->setToolTip(infoTr("Close"));
+    close->setAccessibleName(close->toolTip());
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);

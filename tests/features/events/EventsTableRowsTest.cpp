@@ -74,11 +74,14 @@ TEST(EventsTableRows, TheFirstRowOfAReceiptReadsItsScannedMark)
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
     ASSERT_TRUE(table && table->tableInterface());
     auto cell = [&](int row, int column) { return table->tableInterface()->cellAt(row, column); };
-    // The mark, then the subject it stands before; the frame's place stays the description.
+    // The mark, then the subject it stands before; the frame's place is an
+    // identifier for tools, kept in its own role and never read.
     QAccessibleInterface* first = cell(1, EventsFeedModel::Subject);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(QAccessible::Name), "Scanned receipt, Subject r0");
-    EXPECT_EQ(first->text(QAccessible::Description), "receipt-frame-first");
+    EXPECT_TRUE(first->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(view->model().index(1, EventsFeedModel::Subject).data(EventsFeedModel::ReceiptFrameRole),
+        "receipt-frame-first");
     for (const auto& [row, column] :
         { std::pair { 2, int(EventsFeedModel::Subject) }, std::pair { 3, int(EventsFeedModel::Subject) },
             std::pair { 5, int(EventsFeedModel::Subject) }, std::pair { 1, int(EventsFeedModel::Account) } }) {
