@@ -1,3 +1,4 @@
+#include "core/AppLog.h"
 #include "core/PluralForms.h"
 #include "core/api/APIClient.h"
 #include "core/attachments/ImageDecodeLimit.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDebug>
+#include <QPointer>
 #include <QTextStream>
 
 using namespace pennafor;
@@ -43,6 +45,7 @@ int main(int argc, char* argv[])
         }
     }
 
+    AppLog::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pennafor²"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pennafor²"));
@@ -75,6 +78,9 @@ int main(int argc, char* argv[])
     APIClient& api = APIClient::shared();
     InvitationsStore invitations(api);
     Session session(api, auth, invitations);
+    // A refresh refused for good ends the session once: not again after sign-out.
+    api.setSessionCheck(
+        [held = QPointer<Session>(&session)] { return held && held->state() != Session::State::SignedOut; });
     // Banners go through the desktop's notification service; clicks come back to the main window.
     FreedesktopNotificationCenter bannerCenter(QDBusConnection::sessionBus());
     AppNotifications notices(api, session, bannerCenter);

@@ -1,5 +1,6 @@
 #include "core/IcuSupport.h"
 
+#include <QCache>
 #include <QHash>
 
 #include <unicode/dtptngen.h>
@@ -19,16 +20,70 @@ icu::Locale locale(const QLocale& locale)
     return result;
 }
 
+namespace {
+
+/// The ICU zone of `zone`'s id; none when `zone` is invalid or ICU does not know the id.
+std::unique_ptr<icu::TimeZone> knownZone(const QTimeZone& zone)
+{
+    if (!zone.isValid())
+        return nullptr;
+    std::unique_ptr<icu::TimeZone> known(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(zone.id().constData(), int32_t(zone.id().size())))));
+    if (!known || *known == icu::TimeZone::getUnknown())
+        return nullptr;
+    return known;
+}
+
+/// A formatter for one locale, zone and skeleton. A zone ICU does not know is
+/// a fixed offset, so that offset goes with it.
+struct DateFormatter {
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    bool fixedOffset = false;
+    int offsetSeconds = 0;
+};
+
+/// Building a formatter loads locale data and compiles its pattern (tens of
+/// microseconds), so day labels down a long list reuse them. The locale and
+/// the zone are part of the key: both can change while the app runs.
+/// Per thread: a formatter keeps a calendar it works in.
+icu::SimpleDateFormat* dateFormatter(
+    const QDateTime& instant, const QString& skeleton, const QLocale& locale, const QTimeZone& zone)
+{
+    thread_local QCache<QString, DateFormatter> cache(64);
+    const QChar bar = QLatin1Char('|');
+    const QString key = locale.name() + bar + locale.bcp47Name() + bar + skeleton + bar
+        + (zone.isValid() ? QString::fromLatin1(zone.id()) : QStringLiteral("default"));
+    if (DateFormatter* found = cache.object(key)) {
+        if (found->fixedOffset && zone.offsetFromUtc(instant) != found->offsetSeconds) {
+            found->offsetSeconds = zone.offsetFromUtc(instant);
+            found->format->adoptTimeZone(timeZone(zone, instant).release());
+        }
+        return found->format.get();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    auto format
+        = std::make_unique<icu::SimpleDateFormat>(bestPattern(locale, skeleton), IcuSupport::locale(locale), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto* entry = new DateFormatter;
+    entry->fixedOffset = zone.isValid() && !knownZone(zone);
+    entry->offsetSeconds = zone.isValid() ? zone.offsetFromUtc(instant) : 0;
+    format->adoptTimeZone(timeZone(zone, instant).release());
+    entry->format = std::move(format);
+    icu::SimpleDateFormat* out = entry->format.get();
+    cache.insert(key, entry);
+    return out;
+}
+
+} // namespace
+
 std::unique_ptr<icu::TimeZone> timeZone(const QTimeZone& zone, const QDateTime& at)
 {
-    if (zone.isValid()) {
-        std::unique_ptr<icu::TimeZone> known(icu::TimeZone::createTimeZone(
-            icu::UnicodeString::fromUTF8(icu::StringPiece(zone.id().constData(), int32_t(zone.id().size())))));
-        if (known && *known != icu::TimeZone::getUnknown())
-            return known;
-        return std::make_unique<icu::SimpleTimeZone>(zone.offsetFromUtc(at) * 1000, icu::UnicodeString(u"custom"));
-    }
-    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+    if (!zone.isValid())
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+    if (auto known = knownZone(zone))
+        return known;
+    return std::make_unique<icu::SimpleTimeZone>(zone.offsetFromUtc(at) * 1000, icu::UnicodeString(u"custom"));
 }
 
 QString toQString(const icu::UnicodeString& text)
@@ -62,13 +117,11 @@ icu::UnicodeString bestPattern(const QLocale& locale, const QString& skeleton)
 
 QString formatSkeleton(const QDateTime& instant, const QString& skeleton, const QLocale& locale, const QTimeZone& zone)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(bestPattern(locale, skeleton), IcuSupport::locale(locale), status);
-    if (U_FAILURE(status))
+    icu::SimpleDateFormat* formatter = dateFormatter(instant, skeleton, locale, zone);
+    if (!formatter)
         return {};
-    formatter.adoptTimeZone(timeZone(zone, instant).release());
     icu::UnicodeString out;
-    formatter.format(UDate(instant.toMSecsSinceEpoch()), out);
+    formatter->format(UDate(instant.toMSecsSinceEpoch()), out);
     return toQString(out);
 }
 

@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace pennafor::TextRules {
 
 bool isHorizontalSpace(char32_t codePoint)
@@ -32,6 +34,115 @@ qsizetype characterCount(const QString& text)
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
+}
+
+namespace {
+
+constexpr char16_t kFirstStrongIsolate = u'\u2068';
+constexpr char16_t kPopDirectionalIsolate = u'\u2069';
+
+bool opensIsolate(QChar c)
+{
+    return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
+}
+
+bool isLineBreak(char16_t c)
+{
+    switch (c) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case u'\u0085':
+    case u'\u2028':
+    case u'\u2029':
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// How many isolates `text` leaves open at its end.
+qsizetype openIsolates(QStringView text)
+{
+    qsizetype open = 0;
+    for (const QChar c : text) {
+        if (opensIsolate(c))
+            ++open;
+        else if (c.unicode() == kPopDirectionalIsolate && open > 0)
+            --open;
+    }
+    return open;
+}
+
+/// The line breaks of the bidirectional class B, which end a paragraph.
+bool endsParagraph(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2029;
+}
+
+/// The information separators, also of class B but never drawn.
+bool separatesInformation(char16_t c)
+{
+    return c >= 0x1c && c <= 0x1e;
+}
+
+} // namespace
+
+QString isolated(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += QChar(kFirstStrongIsolate);
+    qsizetype open = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (opensIsolate(c)) {
+            ++open;
+        } else if (c.unicode() == kPopDirectionalIsolate) {
+            // A closing mark of its own would end the wrapper early.
+            if (open == 0)
+                continue;
+            --open;
+        } else if (separatesInformation(c.unicode())) {
+            continue;
+        } else if (endsParagraph(c.unicode())) {
+            // A paragraph break ends every isolate; a line separator keeps
+            // the break where one is shown and the wrapper whole.
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            wrapped += QChar(QChar::LineSeparator);
+            continue;
+        }
+        wrapped += c;
+    }
+    wrapped += QString(open + 1, QChar(kPopDirectionalIsolate));
+    return wrapped;
+}
+
+QString lineOf(const QString& text, qsizetype start, const QString& line)
+{
+    const qsizetype reopened = openIsolates(QStringView(text).left(start));
+    const QString opened = QString(reopened, QChar(kFirstStrongIsolate)) + line;
+    return opened + QString(openIsolates(opened), QChar(kPopDirectionalIsolate));
+}
+
+QString onOneLine(const QString& text)
+{
+    const auto firstBreak = std::find_if(text.begin(), text.end(), [](QChar c) { return isLineBreak(c.unicode()); });
+    if (firstBreak == text.end())
+        return text;
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        line += isLineBreak(c) ? QChar(u' ') : text[i];
+    }
+    return line;
 }
 
 } // namespace pennafor::TextRules

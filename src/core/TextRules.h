@@ -14,4 +14,23 @@ QString trimHorizontal(const QString& text);
 /// The number of user-perceived characters (extended grapheme clusters).
 qsizetype characterCount(const QString& text);
 
+/// A member's text as the app inserts it into a sentence of its own: wrapped
+/// in first-strong isolates (U+2068 … U+2069), so that its own letters and
+/// direction marks, closed or not, cannot reorder the app's words around it.
+/// The wrapper stays whole: isolates the text leaves open close inside it, a
+/// closing mark of the text's own that would end it early is left out, and a
+/// paragraph break shows as a line separator. Empty text stays empty, so a
+/// sentence can still be trimmed where it is.
+QString isolated(const QString& text);
+
+/// `line`, cut from `text` at `start` to be drawn as a line of its own (and
+/// perhaps elided): the isolates open at `start` open again at its beginning
+/// and those it leaves open close at its end, as Qt's elision keeps them.
+QString lineOf(const QString& text, qsizetype start, const QString& line);
+
+/// `text` for a place that shows it on one line or a few: every line break
+/// (line feed, carriage return, the vertical tab, form feed, next line, and
+/// the line and paragraph separators) shown as a space, a CR LF pair as one.
+QString onOneLine(const QString& text);
+
 } // namespace pennafor::TextRules

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "design/ConverterHandoff.h"
+#include "design/StaticTextAccessible.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -11,16 +12,23 @@
 
 namespace pennafor {
 
+namespace {
+// The label's room: the button less the two pixels its hint adds to the text.
+constexpr int kAmountSlack = 2;
+} // namespace
+
 AmountButton::AmountButton(double amount, Options options, QWidget* parent)
     : QAbstractButton(parent)
     , m_amount(amount)
     , m_options(std::move(options))
+    , m_fit(m_options.leastScale)
 {
     setFont(m_options.font);
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("Convert"));
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A label that may shrink lets its host give it less than its whole width.
+    setSizePolicy(m_fit.leastScale() < 1 ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(labelText(m_amount, m_options.currency, m_options.magnitude, m_options.prefix));
     connect(this, &QAbstractButton::clicked, this, &AmountButton::handOver);
 }
@@ -45,8 +53,27 @@ QString AmountButton::labelText(
 
 QSize AmountButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + 2, metrics.height());
+    return QSize(FigureFit::width(text(), font()) + kAmountSlack, QFontMetrics(font()).height());
+}
+
+QSize AmountButton::minimumSizeHint() const
+{
+    return QSize(m_fit.leastWidth(text(), font()) + kAmountSlack, sizeHint().height());
+}
+
+const FigureFit::Shown& AmountButton::shown() const
+{
+    return m_fit.shown(text(), font(), width() - kAmountSlack);
+}
+
+QString AmountButton::shownText() const
+{
+    return shown().text;
+}
+
+QFont AmountButton::shownFont() const
+{
+    return shown().font;
 }
 
 void AmountButton::paintEvent(QPaintEvent*)
@@ -59,7 +86,9 @@ void AmountButton::paintEvent(QPaintEvent*)
     if (isDown())
         color.setAlphaF(color.alphaF() * 0.6f);
     painter.setPen(color);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    const FigureFit::Shown& label = shown();
+    painter.setFont(label.font);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
     if (hasFocus()) {
         painter.setPen(QPen(Theme::accent().resolve(this), 1, Qt::DotLine));
         painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
@@ -79,6 +108,7 @@ CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
 {
     setFont(pillFont(tone));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    readAsStaticText(this, label);
 }
 
 QFont CountPill::pillFont(Tone tone)
@@ -100,6 +130,7 @@ QSizeF CountPill::pillSize(const QString& label, Tone tone)
 void CountPill::setLabel(const QString& label)
 {
     m_label = label;
+    readAsStaticText(this, label);
     updateGeometry();
     update();
 }
@@ -149,13 +180,15 @@ void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& l
     painter.setBrush(accent ? Theme::accent().resolve(widget) : Theme::subtleFill().resolve(widget));
     painter.drawRoundedRect(capsule, radius, radius);
 
-    QColor outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
-    if (!accent)
-        outline.setAlphaF(outline.alphaF() * 0.6f);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
-    painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
+    if (tone != Tone::MutedBare) {
+        QColor outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
+        if (!accent)
+            outline.setAlphaF(outline.alphaF() * 0.6f);
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
+        painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
+    }
 
     painter.setFont(pillFont());
     painter.setPen(accent ? QColor(Qt::white) : Theme::tertiaryLabel().resolve(widget));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/FigureFit.h"
 #include "design/ThemeColor.h"
 
 #include <QAbstractButton>
@@ -9,7 +10,9 @@
 namespace pennafor {
 
 /// A money amount the user may click: it reads like plain text, shows the pointing hand over
-/// it, and a click hands the amount and currency to the currency converter.
+/// it, and a click hands the amount and currency to the currency converter. It asks for its
+/// whole width (at its least size); given less, it is cut with "…" rather than run over its
+/// neighbours.
 class AmountButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,6 +22,9 @@ public:
         ThemeColor tone; ///< the label's colour, chosen by the host
         bool magnitude = false; ///< show the absolute value; the sign is told by the context
         QString prefix; ///< put directly in front of the formatted amount
+        /// How far the label may shrink where its room is short: 0.7 down to 70 % of the
+        /// font's size; 1 keeps it at its size.
+        qreal leastScale = 1;
     };
 
     AmountButton(double amount, Options options, QWidget* parent = nullptr);
@@ -37,17 +43,24 @@ public:
     static QString labelText(
         double amount, const std::optional<QString>& currency, bool magnitude, const QString& prefix);
 
+    /// The label as drawn at the button's width: its text whole, or cut with "…".
+    QString shownText() const;
+    /// The font the label is drawn in: the button's own, or smaller where it shrinks to fit.
+    QFont shownFont() const;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void handOver();
+    const FigureFit::Shown& shown() const;
 
     double m_amount;
     Options m_options;
+    FigureFit m_fit;
 };
 
 /// A small capsule with a short text: quiet (muted), accented, the accent's
@@ -57,6 +70,7 @@ class CountPill : public QWidget {
 public:
     enum class Tone {
         Muted, ///< tertiary text, 9.5 semibold, on an outlined subtle fill
+        MutedBare, ///< the muted pill without its outline
         Accent, ///< white text on the accent
         SoftAccent, ///< the accent's text, 10 semibold, on the accent at 0.15
         Subtle, ///< secondary text, 10 medium, on a subtle fill padded 6 × 1, without an outline

@@ -1,6 +1,7 @@
 #include "design/EventRowPainter.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
 #include "design/CellClip.h"
@@ -92,11 +93,12 @@ private:
     QList<Piece> m_pieces;
 };
 
+/// A text piece: every text of a row shows on one line, line breaks as spaces.
 Piece text(const QString& value, const QFont& font, const ThemeColor& color)
 {
     Piece p;
     p.kind = Piece::Kind::Text;
-    p.text = value;
+    p.text = TextRules::onOneLine(value);
     p.font = font;
     p.color = &color;
     return p;
@@ -118,7 +120,7 @@ QSizeF textSize(const QString& value, const QFont& font)
     if (const QSizeF* size = sizes.object(key))
         return *size;
     const QFontMetricsF m(font);
-    const QSizeF size(std::ceil(m.horizontalAdvance(value)) + 1, std::ceil(m.height()));
+    const QSizeF size(std::ceil(m.horizontalAdvance(TextRules::onOneLine(value))) + 1, std::ceil(m.height()));
     sizes.insert(key, new QSizeF(size));
     return size;
 }
@@ -266,9 +268,7 @@ QList<Piece> subjectCell(
     const qreal indent = m.iconID ? 41 : 15;
     qreal y = top + lineHeight;
     if (hasNotes) {
-        QString notes = *m.notes;
-        notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        Piece p = text(notes, Typography::systemFont(10.5), Theme::tertiaryLabel());
+        Piece p = text(*m.notes, Typography::systemFont(10.5), Theme::tertiaryLabel());
         p.rect = QRectF(rect.left() + indent, y + 1, std::max(0.0, rect.width() - indent), kNotesLineHeight);
         pieces.append(p);
         y += 1 + kNotesLineHeight;
@@ -779,11 +779,9 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
     pieces += placeSubjectLine(subject, 5, left, textRight, y + subjectHeight / 2);
     y += subjectHeight;
     if (m.notes && !m.notes->isEmpty()) {
-        QString notes = *m.notes;
-        notes.replace(QLatin1Char('\n'), QLatin1Char(' '));
         QFont italic = factsFont;
         italic.setItalic(true);
-        const QString quoted = eventRowTr("“%1”").arg(notes);
+        const QString quoted = eventRowTr("“%1”").arg(TextRules::isolated(TextRules::onOneLine(*m.notes)));
         Piece p = text(quoted, italic, Theme::quaternaryLabel());
         const QSizeF size = textSize(quoted, italic);
         y += 2;

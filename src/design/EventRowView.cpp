@@ -3,6 +3,7 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
+#include "design/SpokenRow.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -29,12 +30,9 @@ EventRowView::EventRowView(
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    if (session) {
-        for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
-                 &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged })
-            connect(session, signal, this, &EventRowView::changed);
-    }
-    changed();
+    if (session)
+        connect(session, &FeedSession::rowDataChanged, this, &EventRowView::contentChanged);
+    contentChanged();
 }
 
 void EventRowView::setSource(EventRowModel::Source source)
@@ -42,23 +40,33 @@ void EventRowView::setSource(EventRowModel::Source source)
     m_source = std::move(source);
     m_photos.clear();
     ++m_generation; // photos still loading belong to the record before
-    changed();
+    m_built.reset();
+    contentChanged();
 }
 
 void EventRowView::setFlavor(Flavor flavor)
 {
     m_flavor = flavor;
-    changed();
+    layoutChanged();
 }
 
 void EventRowView::setAmountOpensConverter(bool on)
 {
+    if (m_amountsAct == on)
+        return;
     m_amountsAct = on;
-    update();
+    layoutChanged(); // the amounts become buttons or plain texts
 }
 
-void EventRowView::changed()
+void EventRowView::contentChanged()
 {
+    // A session change has moved its count: the model is built again here.
+    layoutChanged();
+}
+
+void EventRowView::layoutChanged()
+{
+    m_laid.clear();
     // Read as it shows: subject, day, account, tags, amount… in their order;
     // separators and the dash of a missing value are drawn, not read.
     QStringList read;
@@ -66,49 +74,76 @@ void EventRowView::changed()
         if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
             read << text;
     }
-    setAccessibleName(read.join(QStringLiteral(", ")));
+    setAccessibleName(spokenRow(read));
     updateGeometry();
     update();
 }
 
-EventRowModel EventRowView::model() const
+const EventRowModel& EventRowView::model() const
 {
-    return EventRowModel::make(m_source, m_session.data());
+    const FeedSession* session = m_session.data();
+    const quint64 generation = session ? session->rowGeneration() : 0;
+    const QLocale locale; // names and numbers follow the app's language
+    if (!m_built || m_built->session != session || m_built->sessionGeneration != generation
+        || m_built->locale != locale) {
+        m_built = Built { EventRowModel::make(m_source, session, locale), session, generation, locale };
+        m_laid.clear();
+    }
+    return m_built->model;
 }
 
-EventRowPainter::ListRow EventRowView::layoutFor(qreal width) const
+const EventRowPainter::ListRow& EventRowView::layoutFor(int width) const
 {
-    return EventRowPainter::listRow(model(), m_flavor, QPointF(0, 0), width, m_amountsAct, m_session.data());
+    constexpr qsizetype kLayoutsKept = 4;
+    const EventRowModel& row = model(); // first: a new model drops the layouts
+    for (qsizetype i = 0; i < m_laid.size(); ++i) {
+        if (m_laid[i].width == width) {
+            m_laid.move(i, 0);
+            return m_laid.first().row;
+        }
+    }
+    m_laid.prepend({ width, EventRowPainter::listRow(row, m_flavor, QPointF(0, 0), width, m_amountsAct, m_session) });
+    ++m_layoutsWorkedOut;
+    if (m_laid.size() > kLayoutsKept)
+        m_laid.removeLast();
+    return m_laid.first().row;
 }
 
 EventRowPainter::ListRow EventRowView::layoutRow() const
 {
-    EventRowPainter::ListRow row = layoutFor(width());
+    const QRect box = contentsRect();
+    EventRowPainter::ListRow row = layoutFor(box.width());
     // Centred in a taller widget.
-    const qreal shift = std::max(0.0, (height() - row.height) / 2);
+    const qreal shift = std::max(0.0, (box.height() - row.height) / 2);
     for (auto& piece : row.cell.pieces) {
-        if (piece.kind == EventRowPainter::Piece::Kind::Bar)
-            piece.rect.setHeight(height());
-        else
-            piece.rect.translate(0, shift);
+        if (piece.kind == EventRowPainter::Piece::Kind::Bar) {
+            piece.rect.translate(box.left(), box.top());
+            piece.rect.setHeight(box.height());
+        } else {
+            piece.rect.translate(box.left(), box.top() + shift);
+        }
     }
     return row;
 }
 
 QSize EventRowView::sizeHint() const
 {
-    const EventRowPainter::ListRow row = layoutFor(10000);
-    return QSize(int(std::ceil(row.idealWidth)), int(std::ceil(row.height)));
+    const QMargins margins = contentsMargins();
+    const EventRowPainter::ListRow& row = layoutFor(10000);
+    return QSize(int(std::ceil(row.idealWidth)), int(std::ceil(row.height))).grownBy(margins);
 }
 
 QSize EventRowView::minimumSizeHint() const
 {
-    return QSize(80, int(std::ceil(layoutFor(80).height)));
+    const QMargins margins = contentsMargins();
+    return QSize(80, int(std::ceil(layoutFor(80).height))).grownBy(margins);
 }
 
 int EventRowView::heightForWidth(int width) const
 {
-    return int(std::ceil(layoutFor(width).height));
+    const QMargins margins = contentsMargins();
+    return int(std::ceil(layoutFor(width - margins.left() - margins.right()).height)) + margins.top()
+        + margins.bottom();
 }
 
 void EventRowView::paintRow(QPainter& painter)
@@ -123,7 +158,7 @@ void EventRowView::paintRow(QPainter& painter)
 
 void EventRowView::loadPhotos()
 {
-    const EventRowModel m = model();
+    const EventRowModel& m = model();
     const quint64 generation = m_generation;
     QPointer<EventRowView> self(this);
     for (const AttachmentDTO& attachment : m.attachments.mid(0, 3)) {

@@ -6,7 +6,10 @@
 
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QPointer>
+
+#include <optional>
 
 namespace pennafor {
 
@@ -14,8 +17,11 @@ class AttachmentImages;
 class FeedSession;
 
 /// One event outside the feed table, drawn like the table draws it: a list
-/// row (dash, top, search) or a one-line title. The row is rebuilt from its
-/// record and the session at every layout, so session changes show at once.
+/// row (dash, top, search) or a one-line title. The row works out its model
+/// once per record and session state, and its layout once per width, so that
+/// layouts asking its height again and again cost nothing; a session change
+/// shows at once. The pieces keep their colours as theme tokens, resolved at
+/// paint time. The row is laid out within its contents margins (its padding).
 /// Amounts open the converter unless turned off; a click elsewhere on the row
 /// is reported, and a row whose clicks something acts on is a button named by
 /// the texts it shows.
@@ -37,8 +43,10 @@ public:
     void setAmountOpensConverter(bool on);
 
     /// The model and the pieces as drawn now (for tests and hosts that read the row).
-    EventRowModel model() const;
+    const EventRowModel& model() const;
     EventRowPainter::ListRow layoutRow() const;
+    /// How many layouts the row has worked out so far (for tests of what it keeps).
+    int layoutsWorkedOut() const { return m_layoutsWorkedOut; }
     /// Whether a photo has arrived.
     bool hasPhoto(const QString& attachmentID) const { return m_photos.contains(attachmentID); }
 
@@ -54,8 +62,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    EventRowPainter::ListRow layoutFor(qreal width) const;
-    void changed();
+    /// The row laid out `width` wide, contents margins left out.
+    const EventRowPainter::ListRow& layoutFor(int width) const;
+    /// What the row shows changed: model and layouts are worked out again.
+    void contentChanged();
+    /// Only how it is laid out changed.
+    void layoutChanged();
     void loadPhotos();
 
     EventRowModel::Source m_source;
@@ -65,6 +77,23 @@ private:
     bool m_amountsAct = true;
     QHash<QString, QImage> m_photos;
     quint64 m_generation = 0;
+
+    /// The model, and what it was built from besides the record.
+    struct Built {
+        EventRowModel model;
+        const FeedSession* session = nullptr;
+        quint64 sessionGeneration = 0;
+        QLocale locale;
+    };
+    mutable std::optional<Built> m_built;
+    /// Layouts at the last few widths asked for (the width it has, the ideal
+    /// width, the minimum), newest first.
+    struct Laid {
+        int width = 0;
+        EventRowPainter::ListRow row;
+    };
+    mutable QList<Laid> m_laid;
+    mutable int m_layoutsWorkedOut = 0;
 };
 
 } // namespace pennafor

@@ -1,5 +1,6 @@
 #include "design/StatusBadge.h"
 
+#include "design/StaticTextAccessible.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -13,7 +14,7 @@ StatusBadge::StatusBadge(const QString& text, QWidget* parent)
 {
     setFont(Typography::systemFont(8, QFont::Bold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_text);
+    readAsStaticText(this, m_text);
 }
 
 QSize StatusBadge::sizeHint() const

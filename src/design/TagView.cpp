@@ -1,5 +1,6 @@
 #include "design/TagView.h"
 
+#include "core/TextRules.h"
 #include "design/EventIconTile.h"
 #include "design/Palette.h"
 #include "design/Symbols.h"
@@ -67,7 +68,7 @@ QFont TagView::textFont() const
 TagView::Layout TagView::layout() const
 {
     const QFontMetricsF metrics(textFont());
-    const qreal textWidth = metrics.horizontalAdvance(m_name);
+    const qreal textWidth = metrics.horizontalAdvance(TextRules::onOneLine(m_name));
     const qreal textHeight = metrics.height();
     const bool hasIcon = icon().has_value();
 
@@ -155,7 +156,8 @@ void TagView::paintEvent(QPaintEvent*)
     }
     painter.setFont(textFont());
     painter.setPen(textColor);
-    painter.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_name);
+    // A tag shows on one line; its name keeps its breaks for its colour and icon.
+    painter.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, TextRules::onOneLine(m_name));
 }
 
 namespace {
@@ -184,16 +186,21 @@ QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
 {
     const QFontMetricsF metrics(Typography::chip());
     const bool icon = chipIcon(name, id).has_value();
-    return QSizeF(std::ceil(chipFrameWidth(icon) + metrics.horizontalAdvance(name) + 1),
+    return QSizeF(std::ceil(chipFrameWidth(icon) + metrics.horizontalAdvance(TextRules::onOneLine(name)) + 1),
         std::ceil(2 * chipPadY + std::max(icon ? chipGlyph : 0, metrics.height())));
 }
 
 QString TagView::chipText(const QString& name, const std::optional<QString>& id, qreal width)
 {
     if (width >= chipSize(name, id).width())
-        return name;
-    QString shown = QFontMetricsF(Typography::chip())
-                        .elidedText(name, Qt::ElideRight, std::max(0.0, width - chipFrameWidth(chipIcon(name, id).has_value())));
+        return TextRules::onOneLine(name);
+    // Narrower than whole, the name ends in an ellipsis even where it alone would
+    // still fit the chip's rounding, so the chip shows it is cut.
+    const QString line = TextRules::onOneLine(name);
+    const QFontMetricsF metrics(Typography::chip());
+    const qreal room
+        = std::min(width - chipFrameWidth(chipIcon(name, id).has_value()), metrics.horizontalAdvance(line) - 1);
+    QString shown = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
     // Cut just after a word, the ellipsis follows the word: "City…", not "City …".
     if (shown.endsWith(QChar(0x2026))) {
         qsizetype end = shown.size() - 1;
@@ -206,9 +213,10 @@ QString TagView::chipText(const QString& name, const std::optional<QString>& id,
 
 qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)
 {
-    const QString least = name.left(1) + QChar(0x2026);
+    const QString least = TextRules::onOneLine(name).left(1) + QChar(0x2026);
     return std::min(chipSize(name, id).width(),
-        std::ceil(chipFrameWidth(chipIcon(name, id).has_value()) + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
+        std::ceil(chipFrameWidth(chipIcon(name, id).has_value())
+            + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
 }
 
 void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
@@ -265,8 +273,8 @@ TagView::MenuLabel TagView::menuLabel(const QString& name, const std::optional<Q
     const TagIconLookup* lookup = TagIconLookup::installed();
     const std::optional<QString> iconID = lookup && id ? lookup->tagIcon(*id) : std::nullopt;
     if (iconID)
-        return { name, QIcon(menuIcon(*iconID)), true };
-    return { name, Symbols::icon(QStringLiteral("tag")), false };
+        return { TextRules::onOneLine(name), QIcon(menuIcon(*iconID)), true };
+    return { TextRules::onOneLine(name), Symbols::icon(QStringLiteral("tag")), false };
 }
 
 } // namespace pennafor

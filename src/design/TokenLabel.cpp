@@ -1,5 +1,7 @@
 #include "design/TokenLabel.h"
 
+#include "core/TextRules.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -31,15 +33,41 @@ void TokenLabel::setColor(ThemeColor color)
 void TokenLabel::setElided(bool elided)
 {
     m_elided = elided;
+    m_fitting = false;
     setWordWrap(false);
     updateGeometry();
     update();
+}
+
+void TokenLabel::setFitting(qreal leastScale)
+{
+    setElided(true);
+    m_fitting = true;
+    m_fit = FigureFit(leastScale);
+}
+
+const FigureFit::Shown& TokenLabel::shown() const
+{
+    return m_fit.shown(shownOnOneLine(), font(), contentsRect().width());
+}
+
+QFont TokenLabel::shownFont() const
+{
+    return m_fitting ? shown().font : font();
+}
+
+QString TokenLabel::shownText() const
+{
+    if (m_fitting)
+        return shown().text;
+    return m_elided ? fontMetrics().elidedText(shownOnOneLine(), Qt::ElideRight, contentsRect().width()) : text();
 }
 
 void TokenLabel::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
     m_elided = false;
+    m_fitting = false;
     forgetLines();
     setWordWrap(true);
     updateGeometry();
@@ -50,6 +78,7 @@ void TokenLabel::setShowsLaidLines()
 {
     m_showsLaidLines = true;
     m_elided = false;
+    m_fitting = false;
     forgetLines();
     setWordWrap(true);
     updateGeometry();
@@ -97,21 +126,47 @@ QStringList TokenLabel::wrapLines(const QString& text, const QFont& font, int wi
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        // Each line is drawn on its own: a member's text the line cuts stays isolated on both.
         if (maxLines > 0 && lines.size() == maxLines - 1) {
             // The rest of the text shares the last line, cut with "…".
             QString rest = wrapped.mid(line.textStart());
             rest.replace(QChar::LineSeparator, u' ');
-            lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
+            lines << TextRules::lineOf(
+                wrapped, line.textStart(), QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width));
             break;
         }
-        lines << wrapped.mid(line.textStart(), line.textLength()).trimmed();
+        lines << TextRules::lineOf(
+            wrapped, line.textStart(), wrapped.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;
 }
 
+QSize TokenLabel::oneLineHint() const
+{
+    const QSize text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, shownOnOneLine()).size();
+    const QMargins margins = contentsMargins();
+    return text
+        + QSize(margins.left() + margins.right() + 2 * margin(), margins.top() + margins.bottom() + 2 * margin());
+}
+
+QString TokenLabel::shownOnOneLine() const
+{
+    return TextRules::onOneLine(text());
+}
+
 QSize TokenLabel::sizeHint() const
 {
+    if (m_fitting) {
+        // Room for the text as the fitting measures it, so that it shows at its size.
+        const QSize hint = QLabel::sizeHint();
+        const QMargins margins = contentsMargins();
+        return { std::max(hint.width(), FigureFit::width(shownOnOneLine(), font()) + margins.left() + margins.right()),
+            hint.height() };
+    }
+    // An elided label draws its text on one line, line breaks as spaces.
+    if (m_elided && shownOnOneLine() != text())
+        return oneLineHint();
     if (!showsLines())
         return QLabel::sizeHint();
     const QSize hint = QLabel::sizeHint();
@@ -124,7 +179,11 @@ QSize TokenLabel::minimumSizeHint() const
         return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, fontMetrics().lineSpacing());
     if (!m_elided)
         return QLabel::minimumSizeHint();
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4, QLabel::minimumSizeHint().height());
+    const QMargins margins = contentsMargins();
+    const int least = m_fitting ? m_fit.leastWidth(shownOnOneLine(), font()) + margins.left() + margins.right()
+                                : fontMetrics().horizontalAdvance(QStringLiteral("…")) + 4;
+    const int height = shownOnOneLine() != text() ? oneLineHint().height() : QLabel::minimumSizeHint().height();
+    return QSize(least, height);
 }
 
 int TokenLabel::heightForWidth(int width) const
@@ -189,9 +248,8 @@ void TokenLabel::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect area = contentsRect();
-    painter.drawText(
-        area, int(alignment() | Qt::TextSingleLine), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    painter.setFont(shownFont());
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
 }
 
 } // namespace pennafor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/FigureFit.h"
 #include "design/ThemeColor.h"
 
 #include <QHash>
@@ -16,8 +17,16 @@ public:
     TokenLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent = nullptr);
 
     void setColor(ThemeColor color);
-    /// One line, with "…" at the end when it does not fit.
+    /// One line, with "…" at the end when it does not fit; line breaks show as spaces.
     void setElided(bool elided);
+    /// One line for a figure: it asks for its whole width at `leastScale` of its
+    /// font's size (1: at its size), shrinks down to that where its room is short,
+    /// and is cut with "…" only where it is given less still.
+    void setFitting(qreal leastScale);
+    /// The font the text is drawn in: the label's own, or smaller where it shrinks to fit.
+    QFont shownFont() const;
+    /// The text as drawn on one line: whole, or cut with "…".
+    QString shownText() const;
     /// Wraps at word boundaries to at most `lines` lines, the last ending in
     /// "…" when text is left over; 0 for no limit.
     void setMaximumLines(int lines);
@@ -48,11 +57,17 @@ protected:
 
 private:
     void applyColor();
+    QString shownOnOneLine() const;
+    /// What an elided label needs for its text on one line.
+    QSize oneLineHint() const;
     bool showsLines() const { return m_maximumLines > 0 || m_showsLaidLines; }
     void forgetLines();
+    const FigureFit::Shown& shown() const;
 
     ThemeColor m_color;
     bool m_elided = false;
+    bool m_fitting = false;
+    FigureFit m_fit;
     int m_maximumLines = 0;
     bool m_showsLaidLines = false;
     bool m_applying = false;

@@ -11,5 +11,9 @@ QFont chip();
 
 /// The system font at `pixelSize` with `weight`: the base of every text style.
 QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+/// `font` at `pixelSize`, all else kept.
+QFont resized(QFont font, qreal pixelSize);
+/// The size `font` is set in, in logical pixels.
+qreal pixelSize(const QFont& font);
 
 } // namespace pennafor::Typography

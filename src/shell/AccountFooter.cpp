@@ -1,6 +1,7 @@
 #include "shell/AccountFooter.h"
 
 #include "design/BrandMark.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -106,6 +107,9 @@ void AccountFooter::refresh()
     m_secondary->setText(hasName ? user->email : QString());
     m_secondary->setVisible(hasName);
     m_dot->setVisible(m_env.notifications->unseenCount() >= 1);
+    // A screen reader reads the lines the button shows, and the dot's tooltip while it shows.
+    setAccessibleName(spokenRow({ m_primary->text(), secondaryLine() }));
+    setAccessibleDescription(m_dot->isVisibleTo(this) ? m_dot->toolTip() : QString());
 }
 
 } // namespace pennafor

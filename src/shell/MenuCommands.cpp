@@ -1,5 +1,6 @@
 #include "shell/MenuCommands.h"
 
+#include "core/TextRules.h"
 #include "core/api/Config.h"
 #include "design/Symbols.h"
 #include "design/TypedText.h"
@@ -263,7 +264,8 @@ void MenuCommands::refresh()
     const std::optional<UserDTO> user = m_env.session ? m_env.session->user() : std::nullopt;
     signOut->setText(
         tr("Sign Out%1")
-            .arg(user ? QStringLiteral(" (") + typedButtonText(user->email) + QStringLiteral(")") : QString()));
+            .arg(user ? QStringLiteral(" (") + typedButtonText(TextRules::isolated(user->email)) + QStringLiteral(")")
+                      : QString()));
     scopeShortcuts();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/PartnerToast.h"
 
+#include "core/TextRules.h"
 #include "design/PlainButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -39,13 +40,16 @@ std::optional<PartnerToast::Payload> PartnerToast::payloadFor(
         return std::nullopt;
     if (session.members().size() < 2)
         return std::nullopt;
-    const QString name = session.memberName(actor);
+    // The toast holds two lines at most: line breaks in a name or subject show as spaces.
+    const QString name = TextRules::isolated(TextRules::onOneLine(session.memberName(actor)));
     QPointer<Navigator> nav(navigator);
 
     auto tr = [](const char* text) { return QCoreApplication::translate("PartnerToast", text); };
     auto what = [&]() {
         const QString subject = broadcast.event->subject;
-        return subject.isEmpty() ? tr("an event") : QStringLiteral("“") + subject + QStringLiteral("”");
+        return subject.isEmpty()
+            ? tr("an event")
+            : QStringLiteral("“") + TextRules::isolated(TextRules::onOneLine(subject)) + QStringLiteral("”");
     };
     auto showSection = [nav](AppSection section) {
         return [nav, section] {

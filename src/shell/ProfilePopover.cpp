@@ -4,6 +4,7 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -138,6 +139,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
 
     // Notifications header.
     auto* header = plainRow(this);
+    m_header = header;
     header->setObjectName(QStringLiteral("notificationsHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 11, 14, 3);
@@ -308,6 +310,7 @@ void ProfilePopover::refreshBadge()
     const QString text = badgeText(m_env.notifications->unseenCount());
     m_badge->setText(text);
     m_badge->setVisible(!text.isEmpty());
+    m_header->setAccessibleName(spokenRow({ tr("Notifications"), text, tr("See all") }));
 }
 
 void ProfilePopover::refreshRows()
@@ -351,6 +354,7 @@ void ProfilePopover::refreshRows()
         dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
         dismiss->setIconSize(QSize(8, 8));
         dismiss->setToolTip(tr("Dismiss"));
+        dismiss->setAccessibleName(dismiss->toolTip());
         layout->addWidget(icon, 0, Qt::AlignTop);
         layout->addLayout(texts, 1);
         layout->addSpacing(8);
@@ -361,6 +365,8 @@ void ProfilePopover::refreshRows()
             effect->setOpacity(0.45);
             row->setGraphicsEffect(effect);
         }
+        row->setAccessibleName(
+            spokenRow({ m_env.notifications->describe(notification), Format::relative(notification.createdOn) }));
         connect(row, &QPushButton::clicked, this, &ProfilePopover::goToNotifications);
         QPointer<ShellNotifications> notifications(m_env.notifications);
         connect(dismiss, &QToolButton::clicked, this, [notifications, notification] {

@@ -68,6 +68,7 @@ private:
     QLabel* m_email = nullptr;
     IconSegmentedPicker* m_appearance = nullptr;
     QLabel* m_badge = nullptr;
+    QPushButton* m_header = nullptr;
     QWidget* m_rowsBox = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<QPushButton*> m_rows;

@@ -91,8 +91,13 @@ QCoro::Task<> FreedesktopNotificationCenter::add(SystemNotificationRequest reque
         co_return;
 
     QVariantMap hints { { QStringLiteral("desktop-entry"), QStringLiteral("pennafor2") } };
-    if (caps.contains(QStringLiteral("sound")))
+    if (presentsInListOnly()) {
+        // Into the list only: desktops show low-urgency notices without a pop-up.
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(0)));
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    } else if (caps.contains(QStringLiteral("sound"))) {
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+    }
     QStringList actions;
     if (caps.contains(QStringLiteral("actions")))
         actions = { QStringLiteral("default"), QStringLiteral("Open") };

@@ -1,5 +1,6 @@
 #include "support/GroupPicker.h"
 
+#include "design/ControlLabel.h"
 #include "support/ShellSession.h"
 
 namespace pennafor {
@@ -9,7 +10,8 @@ GroupPicker::GroupPicker(ShellSession* session, QWidget* parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("groupPicker"));
-    setAccessibleName(tr("Group"));
+    // Its title is hidden.
+    ControlLabel::attachHidden(this, tr("Group"));
     setToolTip(tr("Active group"));
     setMinimumWidth(130);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -1,5 +1,6 @@
 #include "support/SectionFrame.h"
 
+#include "core/TextRules.h"
 #include "design/SeparatorLine.h"
 #include "design/Theme.h"
 #include "design/TypedText.h"
@@ -34,7 +35,7 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     bar->setSpacing(8);
     m_picker = new GroupPicker(env.session, m_toolbar);
     // Titles name groups, tags and accounts: shown as typed, never as markup.
-    m_title = new QLabel(title, m_toolbar);
+    m_title = new QLabel(TextRules::onOneLine(title), m_toolbar);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
@@ -150,7 +151,8 @@ QString SectionFrame::title() const
 
 void SectionFrame::setTitle(const QString& title)
 {
-    m_title->setText(title);
+    // The toolbar holds one line: a group's name with a line break shows a space.
+    m_title->setText(TextRules::onOneLine(title));
 }
 
 QString SectionFrame::subtitle() const

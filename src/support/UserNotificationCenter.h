@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace pennafor {
@@ -61,9 +62,21 @@ public:
     virtual void removeDelivered(const QStringList& identifiers) = 0;
     virtual void removeAllDelivered() = 0;
 
+    /// Asked as each banner is added: while it answers true (the app is
+    /// frontmost), the banner goes into the desktop's list only, without a
+    /// pop-up and without sound.
+    void setListOnlyWhile(std::function<bool()> frontmost) { m_listOnlyWhile = std::move(frontmost); }
+
 Q_SIGNALS:
     /// The user clicked a banner (its default action).
     void activated(const pennafor::SystemNotificationTarget& target);
+
+protected:
+    /// Whether the banner being added now goes into the list only.
+    bool presentsInListOnly() const { return m_listOnlyWhile && m_listOnlyWhile(); }
+
+private:
+    std::function<bool()> m_listOnlyWhile;
 };
 
 } // namespace pennafor

@@ -75,6 +75,8 @@ WindowSearchField::WindowSearchField(SearchModel* search, Navigator* navigator, 
 {
     setObjectName(QStringLiteral("windowSearchField"));
     setPlaceholderText(tr("Search everything…"));
+    // Its prompt is the only title it has.
+    setAccessibleName(placeholderText());
     setClearButtonEnabled(true);
     addAction(Symbols::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
     setMinimumWidth(kMinimumWidth);

@@ -9,6 +9,7 @@
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "support/HostileText.h"
+#include "support/MemberTexts.h"
 #include "support/SmallControl.h"
 
 #include <QApplication>
@@ -176,6 +177,60 @@ TEST(TokenLabel, ALabelLayingOutItsOwnLinesShowsThemOneARowLaidOutOncePerWidth)
         EXPECT_TRUE(ink) << "nothing drawn on row " << line;
     }
     EXPECT_EQ(label.layouts, 1) << "height and painting share the lines laid out at one width";
+}
+
+namespace {
+
+/// Every isolate `text` opens it closes, and it closes none it did not open.
+bool isolatesBalanced(const QString& text)
+{
+    int open = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+            ++open;
+        else if (c.unicode() == 0x2069 && --open < 0)
+            return false;
+    }
+    return open == 0;
+}
+
+} // namespace
+
+TEST(TokenLabel, AMembersTextKeepsItsIsolateWhenCutIntoLinesOrElided)
+{
+    const QFont font = Typography::systemFont(11);
+    const QString name = QStringLiteral("\u202EGroceries for the week and more ").repeated(4);
+    const QString sentence
+        = QStringLiteral("Bob added “") + TextRules::isolated(name) + QStringLiteral("” and 12.50 EUR more");
+    for (const int lines : { 0, 2 }) {
+        const QStringList shown = TokenLabel::wrapLines(sentence, font, 160, lines);
+        ASSERT_GE(shown.size(), 2);
+        for (const QString& line : shown)
+            EXPECT_TRUE(isolatesBalanced(line)) << line.toStdString();
+    }
+    // Qt's elision keeps the closing mark, after the ellipsis.
+    const QString elided = QFontMetrics(font).elidedText(sentence, Qt::ElideRight, 120);
+    EXPECT_TRUE(elided.contains(QChar(0x2026)));
+    EXPECT_TRUE(isolatesBalanced(elided)) << elided.toStdString();
+    // The two marks take no room.
+    const QFontMetricsF metrics(font);
+    EXPECT_EQ(metrics.horizontalAdvance(TextRules::isolated(QStringLiteral("Bread"))),
+        metrics.horizontalAdvance(QStringLiteral("Bread")));
+}
+
+TEST(TokenLabel, AnElidedLabelShowsALineBreakAsASpaceOnOneLine)
+{
+    const QFont font = Typography::systemFont(13);
+    TokenLabel oneLine(QStringLiteral("line one line two"), Theme::label(), font);
+    oneLine.setElided(true);
+    for (const pennafor::testing::NamedText& lineBreak : pennafor::testing::kLineBreaks) {
+        SCOPED_TRACE(lineBreak.what);
+        TokenLabel label(
+            QStringLiteral("line one") + lineBreak.text + QStringLiteral("line two"), Theme::label(), font);
+        label.setElided(true);
+        EXPECT_EQ(label.sizeHint().height(), oneLine.sizeHint().height());
+        EXPECT_EQ(label.minimumSizeHint(), oneLine.minimumSizeHint());
+    }
 }
 
 TEST(IconSegmentedPicker, SelectionFollowsTheValueBothWays)

@@ -1,4 +1,5 @@
 #include "design/EventRowView.h"
+#include "core/TextRules.h"
 
 #include "support/TestPhotos.h"
 
@@ -7,6 +8,7 @@
 #include "design/Theme.h"
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
+#include "support/MemberTexts.h"
 #include "support/Screenshots.h"
 #include "support/WaitLimit.h"
 
@@ -206,7 +208,7 @@ TEST(EventRowView, BaseAmountNeedsBothAmountAndCurrencyAndNotesAreQuoted)
     EventRowView row(e, Flavor::dash(false), &session);
     row.resize(600, row.heightForWidth(600));
     QStringList texts = row.layoutRow().cell.texts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("“two lines”")));
+    EXPECT_TRUE(texts.contains(isolating(QStringLiteral("“{{two lines}}”"))));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("≈ "); }));
 
     session.setPreferences(std::nullopt); // no base currency: no second line
@@ -272,6 +274,100 @@ TEST(EventRowView, FollowsSessionChangesAndLoadsOnlyShownPhotos)
     session.accountList[1].name = QStringLiteral("Travel card");
     Q_EMIT session.accountsChanged();
     EXPECT_TRUE(row.layoutRow().cell.texts().contains("Travel card"));
+}
+
+namespace {
+
+/// A session that counts how often a row reads its lists.
+class CountingSession : public FakeFeedSession {
+public:
+    QList<TransactionAccountDTO> accounts() const override
+    {
+        ++reads;
+        return FakeFeedSession::accounts();
+    }
+    QList<TagDTO> tags() const override
+    {
+        ++reads;
+        return FakeFeedSession::tags();
+    }
+    QList<GroupUserDTO> members() const override
+    {
+        ++reads;
+        return FakeFeedSession::members();
+    }
+    mutable int reads = 0;
+};
+
+} // namespace
+
+TEST(EventRowView, LaysItselfOutOnceAndAgainWhenWidthOrContentChanges)
+{
+    CountingSession session;
+    session.fillDemo();
+    EventRowView row(lunch(), Flavor::search(), &session);
+    // Layouts ask a row's height again and again: the answers cost no new work,
+    // neither does painting it in light or dark.
+    const int wide = row.heightForWidth(700);
+    const QSize hint = row.sizeHint();
+    const QSize least = row.minimumSizeHint();
+    row.resize(700, wide);
+    const int reads = session.reads;
+    const int layouts = row.layoutsWorkedOut();
+    EXPECT_EQ(layouts, 3) << "at 700, at the hint's width and at the least width";
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(row.heightForWidth(700), wide);
+        EXPECT_EQ(row.sizeHint(), hint);
+        EXPECT_EQ(row.minimumSizeHint(), least);
+    }
+    for (Appearance appearance : { Appearance::Dark, Appearance::Light }) {
+        row.setPalette(Theme::palette(appearance));
+        EXPECT_FALSE(row.grab().isNull());
+    }
+    EXPECT_EQ(session.reads, reads);
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts);
+
+    // Narrower, the facts wrap onto a second line; wide again, they do not.
+    EXPECT_GT(row.heightForWidth(260), wide);
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts + 1);
+    EXPECT_EQ(row.heightForWidth(700), wide);
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts + 1);
+
+    // Another record: notes make it taller.
+    EventDTO noted = lunch();
+    noted.notes = QStringLiteral("for the team");
+    row.setSource(noted);
+    const int withNotes = row.heightForWidth(700);
+    EXPECT_GT(withNotes, wide);
+    row.resize(700, withNotes);
+    // The member's notes sit in an isolate inside the app's quotes.
+    EXPECT_TRUE(row.layoutRow().cell.texts().contains(
+        QStringLiteral("“") + TextRules::isolated(QStringLiteral("for the team")) + QStringLiteral("”")));
+
+    // The session changes a tag's name.
+    session.tagList[0].name = QStringLiteral("Plantain");
+    Q_EMIT session.tagsChanged();
+    EXPECT_TRUE(kinds(row.layoutRow().cell, Piece::Kind::Chip).contains(QStringLiteral("Plantain")));
+
+    // The amounts stop opening the converter.
+    row.setAmountOpensConverter(false);
+    for (const Piece& p : row.layoutRow().cell.pieces)
+        EXPECT_NE(p.action, Piece::Action::Converter) << p.text.toStdString();
+
+    // Padding: taller by it, the pieces moved down by its top.
+    const qreal subjectTop = textPiece(row.layoutRow().cell, QStringLiteral("Lunch at the harbour"))->rect.top();
+    row.setContentsMargins(0, 3, 0, 3);
+    EXPECT_EQ(row.heightForWidth(700), withNotes + 6);
+    row.resize(700, withNotes + 6);
+    EXPECT_DOUBLE_EQ(
+        textPiece(row.layoutRow().cell, QStringLiteral("Lunch at the harbour"))->rect.top(), subjectTop + 3);
+
+    // The app's language changes: the day is written in the new one.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList german = row.layoutRow().cell.texts();
+    QLocale::setDefault(before);
+    EXPECT_TRUE(german.contains(QString::fromUtf8("Fr., 14. März 2025"))) << german.join('|').toStdString();
 }
 
 /// Saves the four list flavours, stacked, in light and dark.

@@ -1,5 +1,8 @@
 #include "design/charts/StatTile.h"
 
+#include "design/AmountButton.h"
+#include "design/TokenLabel.h"
+
 #include "support/Screenshots.h"
 
 #include <QAbstractButton>
@@ -75,9 +78,15 @@ TEST(StatTile, ShowsItsWholeFigureWhereverItsShrinkRuleAllows)
             QApplication::processEvents();
             QWidget* value = tile->findChild<QWidget*>(QStringLiteral("tileValue"));
             ASSERT_NE(value, nullptr);
-            const QString shown
-                = c.amount ? static_cast<QAbstractButton*>(value)->text() : static_cast<QLabel*>(value)->text();
-            const qreal needed = QFontMetricsF(value->font()).horizontalAdvance(shown);
+            // What the value draws, in the font it draws it in.
+            auto* button = qobject_cast<AmountButton*>(value);
+            auto* label = qobject_cast<TokenLabel*>(value);
+            ASSERT_TRUE(button || label);
+            const QString whole = button ? button->text() : label->text();
+            const QString shown = button ? button->shownText() : label->shownText();
+            const QFont font = button ? button->shownFont() : label->shownFont();
+            EXPECT_EQ(shown, whole) << "cut in a tile " << width << " wide";
+            const qreal needed = QFontMetricsF(font).horizontalAdvance(shown);
             EXPECT_GE(value->width(), std::ceil(needed))
                 << shown.toStdString() << " in a tile " << width << " wide at " << tile->valueSize();
             EXPECT_GE(tile->valueSize(), 17 * 0.7 - 0.01);

@@ -4,6 +4,7 @@
 #include "design/TagIconGlyphs.h"
 #include "design/TagIconLookup.h"
 #include "design/Theme.h"
+#include "support/MemberTexts.h"
 
 #include <QApplication>
 #include <QHash>
@@ -210,15 +211,30 @@ TEST(TagView, AnElidedChipNameEndsItsWordWithoutASpaceBeforeTheEllipsis)
         const qreal whole = TagView::chipSize(c.name, std::nullopt).width();
         for (qreal width = TagView::leastChipWidth(c.name, std::nullopt); width < whole; width += 0.5) {
             const QString shown = TagView::chipText(c.name, std::nullopt, width);
-            if (!shown.endsWith(ellipsis)) {
-                EXPECT_EQ(shown, c.name) << width; // the whole name, within the chip's rounding
-                continue;
-            }
+            // Narrower than whole, even by its last pixel, a chip shows it is cut.
+            ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString() << " at " << width << " of " << whole;
             if (shown.size() > 1)
                 EXPECT_FALSE(shown.at(shown.size() - 2).isSpace()) << shown.toStdString() << " at " << width;
             cutAfterWord = cutAfterWord || shown == c.cutAfterWord;
         }
         EXPECT_TRUE(cutAfterWord);
         EXPECT_EQ(TagView::chipText(c.name, std::nullopt, whole), c.name);
+    }
+}
+
+TEST(TagView, ALineBreakInANameShowsAsASpaceOnTheChipsOneLine)
+{
+    const QString oneLine = QStringLiteral("line one line two");
+    const QSizeF single = TagView::chipSize(oneLine, std::nullopt);
+    for (const pennafor::testing::NamedText& lineBreak : pennafor::testing::kLineBreaks) {
+        SCOPED_TRACE(lineBreak.what);
+        const QString name = QStringLiteral("line one") + lineBreak.text + QStringLiteral("line two");
+        EXPECT_EQ(TagView::chipSize(name, std::nullopt), single);
+        EXPECT_EQ(TagView::chipText(name, std::nullopt, single.width()), oneLine);
+        EXPECT_EQ(TagView::menuLabel(name, std::nullopt).title, oneLine);
+        TagView chip(name, TagView::Options {});
+        EXPECT_EQ(chip.sizeHint(), TagView(oneLine, TagView::Options {}).sizeHint());
+        // The name stays as typed: the chip's colour and icon follow it.
+        EXPECT_EQ(chip.name(), name);
     }
 }

@@ -37,6 +37,8 @@ const Hostile kHostile[] = {
     { "400 combining marks on one letter", QStringLiteral("Z") + QString(400, QChar(0x0301)) },
     { "a right-to-left override", QStringLiteral("\u202EAnna's trip to Lisbon") },
     { "a 500-letter word", QString(500, QLatin1Char('W')) },
+    { "line breaks of every kind",
+        QStringLiteral("line one\nline two\rline three\r\nline four\u2028line five\u2029line six") },
 };
 
 /// The rows are drawn from here on a larger white page, so that a text run

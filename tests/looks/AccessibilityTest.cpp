@@ -19,6 +19,7 @@
 #include "features/Inventory/TagKindPicker.h"
 #include "features/Overview/OverviewHero.h"
 #include "features/Reports/DataExportSheet.h"
+#include "features/Reports/ReportExportSheet.h"
 #include "features/Settings/GeneralPane.h"
 #include "features/Settings/NotificationsPane.h"
 #include "shell/ProfilePopover.h"
@@ -150,7 +151,14 @@ TEST(Accessibility, EverySegmentedPickerIsANamedGroupOfRadioButtonsThatAnnounces
                 return new EventEditorView(
                     f.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
             },
-            { "Amount", "Kind" } },
+            // Spent and Received: its hidden label has no words.
+            { "", "Kind" } },
+        { "the report sheet's report and range",
+            [](FeatureEnv& f) {
+                return new ReportExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events),
+                    &f.session(), APIClient::shared());
+            },
+            { "Report", "Range" } },
         { "the tag kind picker", [](FeatureEnv&) { return new TagKindPicker(TagKind::Category); }, { "Kind" } },
         { "the profile popover's appearance", [](FeatureEnv& f) { return new ProfilePopover(f.env()); },
             { "Appearance" } },

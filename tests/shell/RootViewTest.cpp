@@ -8,6 +8,7 @@
 #include "shell/ProfilePopover.h"
 #include "shell/Sidebar.h"
 #include "support/GroupPicker.h"
+#include "support/MemberTexts.h"
 #include "support/SectionFrame.h"
 
 #include <QButtonGroup>
@@ -292,18 +293,21 @@ TEST(PartnerToast, WhatIsAnnouncedAndHow)
         { "no actor", broadcast(DomainEventType::TagChanged, std::nullopt), 2, {} },
         { "group of one", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Tea")), 1, {} },
         { "created with subject", broadcast(DomainEventType::EventCreated, bob, QStringLiteral("Groceries")), 2,
-            QStringLiteral("Bob added “Groceries”") },
+            isolating(QStringLiteral("{{Bob}} added “{{Groceries}}”")) },
         { "created without subject", broadcast(DomainEventType::EventCreated, bob, QString()), 2,
-            QStringLiteral("Bob added an event") },
+            isolating(QStringLiteral("{{Bob}} added an event")) },
         { "updated", broadcast(DomainEventType::EventUpdated, bob, QString()), 2,
-            QStringLiteral("Bob updated an event") },
+            isolating(QStringLiteral("{{Bob}} updated an event")) },
         { "updated without its event", broadcast(DomainEventType::EventUpdated, bob), 2, {} },
         { "deleted", broadcast(DomainEventType::EventDeleted, bob, QStringLiteral("x")), 2, {} },
-        { "tags", broadcast(DomainEventType::TagChanged, bob), 2, QStringLiteral("Bob changed the tags") },
-        { "accounts", broadcast(DomainEventType::AccountChanged, bob), 2, QStringLiteral("Bob changed the accounts") },
-        { "budget", broadcast(DomainEventType::LimitChanged, bob), 2, QStringLiteral("Bob changed a budget") },
+        { "tags", broadcast(DomainEventType::TagChanged, bob), 2,
+            isolating(QStringLiteral("{{Bob}} changed the tags")) },
+        { "accounts", broadcast(DomainEventType::AccountChanged, bob), 2,
+            isolating(QStringLiteral("{{Bob}} changed the accounts")) },
+        { "budget", broadcast(DomainEventType::LimitChanged, bob), 2,
+            isolating(QStringLiteral("{{Bob}} changed a budget")) },
         { "stranger", broadcast(DomainEventType::TagChanged, QStringLiteral("u9")), 2,
-            QStringLiteral("— changed the tags") },
+            isolating(QStringLiteral("{{—}} changed the tags")) },
         { "group", broadcast(DomainEventType::GroupChanged, bob), 2, {} },
         { "resync", broadcast(DomainEventType::Resync, bob), 2, {} },
     };
@@ -336,7 +340,7 @@ TEST(PartnerToast, LifetimeReplacementAndClicks)
     root.surfaceToast(broadcast(DomainEventType::TagChanged, QStringLiteral("u2")));
     t.clock.advance(3000ms);
     root.surfaceToast(broadcast(DomainEventType::EventCreated, QStringLiteral("u2"), QStringLiteral("Tea")));
-    EXPECT_EQ(root.toast()->text(), QStringLiteral("Bob added “Tea”"));
+    EXPECT_EQ(root.toast()->text(), isolating(QStringLiteral("{{Bob}} added “{{Tea}}”")));
     t.clock.advance(1500ms); // the first toast's time is up, but it was replaced
     EXPECT_TRUE(root.isToastShown());
     t.clock.advance(3000ms);
@@ -454,7 +458,7 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     t.clock.advance(3000ms);
     root.surfaceToast(broadcast(DomainEventType::LimitChanged, QStringLiteral("u2")));
     EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
-    EXPECT_EQ(toast->text(), QStringLiteral("Bob changed a budget"));
+    EXPECT_EQ(toast->text(), isolating(QStringLiteral("{{Bob}} changed a budget")));
     EXPECT_EQ(capsule().bottom(), root.height() - 15);
 
     // Its 4.5 s up, it leaves over 0.4 s, still drawn until it is out of sight.

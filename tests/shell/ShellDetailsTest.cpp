@@ -8,6 +8,7 @@
 #include "shell/PartnerToast.h"
 #include "shell/ProfilePopover.h"
 #include "shell/RootView.h"
+#include "support/MemberTexts.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
@@ -41,10 +42,11 @@ TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
     PartnerToast* toast = root.toast();
     ASSERT_TRUE(toast->isVisible());
     // The whole sentence is kept; two lines of it are shown, the second ending in "…".
-    EXPECT_TRUE(toast->text().endsWith(event.subject + QStringLiteral("”")));
+    EXPECT_TRUE(toast->text().endsWith(TextRules::isolated(event.subject) + QStringLiteral("”")));
     const QStringList lines = toast->sentenceLabel()->text().split(u'\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…")));
+    // The subject's isolate closes after the ellipsis.
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…\u2069")));
     EXPECT_LE(toast->width(), 520);
     EXPECT_GE(toast->geometry().left(), 0);
     // The row sits 12 in from the capsule's sides and 8 from its top and bottom.
@@ -69,6 +71,33 @@ TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
     EXPECT_TRUE(accentDrawn);
     EXPECT_FALSE(toast->closeButton()->icon().isNull());
     EXPECT_TRUE(toast->closeButton()->text().isEmpty());
+}
+
+TEST(PartnerToast, ALineBreakInASubjectShowsAsASpaceOnOneLine)
+{
+    TestEnv t;
+    t.signIn();
+    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
+        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
+    RootView root(t.env());
+    root.resize(1000, 700);
+    root.show();
+    const auto surface = [&](const QString& subject) {
+        EventDTO event;
+        event.id = QStringLiteral("e1");
+        event.forDate = QStringLiteral("2026-12-01");
+        event.subject = subject;
+        root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+        QApplication::processEvents();
+        return root.toast()->sentenceLabel();
+    };
+    const QSize oneLine = surface(QStringLiteral("line one line two"))->sizeHint();
+    for (const NamedText& lineBreak : kLineBreaks) {
+        SCOPED_TRACE(lineBreak.what);
+        const QLabel* shown = surface(QStringLiteral("line one") + lineBreak.text + QStringLiteral("line two"));
+        EXPECT_EQ(shown->text(), isolating(QStringLiteral("{{Bob}} added “{{line one line two}}”")));
+        EXPECT_EQ(shown->sizeHint(), oneLine);
+    }
 }
 
 TEST(ProfilePopover, AgesAreRelativeAndMarksAreSymbols)

@@ -4,16 +4,17 @@
 
 #include "core/PluralForms.h"
 #include "core/api/APIClient.h"
+#include "core/events/EventsStore.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
-#include "core/events/EventsStore.h"
 #include "features/Events/EventsView.h"
 #include "shell/AppSheets.h"
 #include "support/CannedTokens.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -35,6 +36,8 @@ AppUnderBench::AppUnderBench(const QUrl& origin, const AppOpening& opening)
     APIClient& api = APIClient::shared();
     api.setEndpoints(APIClient::Endpoints { origin, origin.resolved(QUrl("/token")), "client" });
     m_session.setHooks(m_notices.sessionHooks());
+    api.setSessionCheck(
+        [held = QPointer<Session>(&m_session)] { return held && held->state() != Session::State::SignedOut; });
     RealtimeDispatcher::shared().setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
 
     // No live channel: a benchmark hands notices to the dispatcher as the socket does.

@@ -227,9 +227,8 @@ QCoro::Task<QString> APIClient::forceRefresh()
         } catch (const AuthFailure& failure) {
             if (failure.isTerminal()) {
                 // A 401 that comes back after the session already ended finds
-                // nothing stored: the end is announced once.
-                const bool hadSession = Keychain::get(Keychain::Key::AccessToken).has_value()
-                    || Keychain::get(Keychain::Key::RefreshToken).has_value();
+                // it ended: the end is announced once.
+                const bool hadSession = holdsSession();
                 Keychain::clearAll();
                 if (hadSession)
                     AppNotices::instance().postSessionExpired();
@@ -240,6 +239,14 @@ QCoro::Task<QString> APIClient::forceRefresh()
     if (error)
         std::rethrow_exception(error);
     co_return *token;
+}
+
+bool APIClient::holdsSession() const
+{
+    if (m_holdsSession)
+        return m_holdsSession();
+    return Keychain::get(Keychain::Key::AccessToken).has_value()
+        || Keychain::get(Keychain::Key::RefreshToken).has_value();
 }
 
 QCoro::Task<QString> APIClient::runRefresh()

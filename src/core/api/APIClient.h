@@ -279,6 +279,11 @@ public:
     void setReachability(NetworkReachability* reachability) { m_reachability = reachability; }
     /// Seconds since 1970 with fractions; the system clock by default.
     void setClock(std::function<double()> now) { m_now = std::move(now); }
+    /// Whether the app still holds a session that has not ended. A refresh the
+    /// identity provider refuses for good announces the session's end only
+    /// then, so the end is announced once and a late 401 after sign-out says
+    /// nothing. Without a check, a stored token counts as a session.
+    void setSessionCheck(std::function<bool()> holdsSession) { m_holdsSession = std::move(holdsSession); }
 
 Q_SIGNALS:
     /// A refresh grant went out to the identity provider (observed by tests).
@@ -365,6 +370,7 @@ private:
     }
 
     /// Token, request, one retry after 401, status check: the 2xx reply.
+    bool holdsSession() const;
     QCoro::Task<Reply> authorised(std::function<QCoro::Task<Reply>(const QString&)> attempt);
     QCoro::Task<Reply> exchange(QString path, QByteArray method, BodyWriter body);
     /// The typed request builder: one request with the common headers.
@@ -399,6 +405,7 @@ private:
     class RefreshFlight;
     std::shared_ptr<RefreshFlight> m_refresh; ///< the refresh now running
     std::function<double()> m_now;
+    std::function<bool()> m_holdsSession;
     TimeLimits m_limits;
     QPointer<NetworkReachability> m_reachability;
 };

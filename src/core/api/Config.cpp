@@ -60,6 +60,11 @@ QString OIDC::clientID()
     return QString::fromUtf8(deployment::clientID);
 }
 
+QString bundleIdentifier()
+{
+    return QStringLiteral("com.corvandel.pennafor2.mac");
+}
+
 QUrl OIDC::authorizationEndpoint()
 {
     return appending(issuer(), QStringLiteral("protocol/openid-connect/auth"));

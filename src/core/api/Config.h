@@ -48,6 +48,10 @@ namespace Map {
 QString tileTemplate();
 } // namespace Map
 
+/// The app's bundle identifier: the keychain items' service and the log's
+/// subsystem. The service's other clients rely on it, so it stays as it is.
+QString bundleIdentifier();
+
 /// The external accounts the identity provider can broker.
 enum class IdentityProvider { Google, Apple };
 /// The `kc_idp_hint` value: "google" or "apple".

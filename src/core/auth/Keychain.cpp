@@ -1,5 +1,7 @@
 #include "core/auth/Keychain.h"
 
+#include "core/api/Config.h"
+
 #include <QHash>
 
 namespace pennafor {
@@ -22,8 +24,7 @@ MemoryKeychainStore& fallbackStore()
 
 QString Keychain::service()
 {
-    // The bundle identifier: the service's other clients rely on it.
-    return QStringLiteral("com.corvandel.pennafor2.mac");
+    return Config::bundleIdentifier();
 }
 
 QString Keychain::accountName(Key key)

@@ -87,6 +87,7 @@ void ChartsStore::setParams(const std::optional<Params>& params)
     if (m_params == params)
         return;
     m_params = params;
+    m_groupPagesAsked = 1;
     Q_EMIT paramsChanged();
     if (!params)
         return;
@@ -250,6 +251,7 @@ QCoro::Task<> ChartsStore::loadMoreEventGroups()
     const Params p = *m_params;
     const QList<EventGroupItemDTO> before = m_eventGroups->items;
     const qint64 pageIndex = loaded / kGroupsPageSize;
+    m_groupPagesAsked = std::max(m_groupPagesAsked, pageIndex + 1);
     QPointer<ChartsStore> self(this);
     m_loadingMore = true;
     std::optional<EventGroupsPageDTO> page;
@@ -293,11 +295,23 @@ QCoro::Task<> ChartsStore::reloadAfterChange()
     m_cache.clear();
     if (!m_params)
         co_return;
-    auto all = loadAll(*m_params);
+    QPointer<ChartsStore> self(this);
+    const Params p = *m_params;
+    auto all = loadAll(p);
     std::optional<QCoro::Task<>> tag;
     if (m_selectedTagID)
-        tag = loadTag(*m_params, *m_selectedTagID);
+        tag = loadTag(p, *m_selectedTagID);
     co_await std::move(all);
+    // The reload brings the first page of groups only; without the further
+    // pages asked for, groups shown before would have no way back.
+    while (self && m_params == p && m_eventGroups) {
+        const qsizetype loaded = m_eventGroups->items.size();
+        if (loaded >= m_eventGroups->totalCount || loaded >= m_groupPagesAsked * kGroupsPageSize)
+            break;
+        co_await loadMoreEventGroups();
+        if (!self || !m_eventGroups || m_eventGroups->items.size() <= loaded)
+            break;
+    }
     if (tag)
         co_await std::move(*tag);
 }

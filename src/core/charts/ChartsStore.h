@@ -83,8 +83,9 @@ public:
     /// query is no longer current is dropped.
     QCoro::Task<> loadMoreEventGroups();
     QCoro::Task<> reloadTagIfNeeded();
-    /// Forgets every cached report and loads again. Ticks while a reload runs
-    /// share one more after it.
+    /// Forgets every cached report and loads again, with as many pages of
+    /// grouped events as were asked for. Ticks while a reload runs share one
+    /// more after it.
     void realtimeTick();
 
     /// The cache key of a report for `params`: members sorted, the measure in every key.
@@ -149,6 +150,9 @@ private:
     qint64 m_requestID = 0;
     qint64 m_tagRequestID = 0;
     bool m_loadingMore = false;
+    /// Pages of grouped events asked for under the current params (the first
+    /// comes with every load); a live reload brings them all back.
+    qint64 m_groupPagesAsked = 1;
     MergedLoad m_changeReloads { [this] { return reloadAfterChange(); } };
 };
 

@@ -1,6 +1,7 @@
 #include "core/events/DayTotals.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 
 #include <QMap>
 
@@ -64,7 +65,8 @@ DayTotals DayTotals::of(const QList<EventDTO>& events, const std::optional<QStri
             pieces.append(QStringLiteral("↓") + Format::amount(-s.outgo, currency));
         if (pieces.isEmpty())
             pieces.append(Format::amount(0, currency));
-        t.partnerSummaries.append(memberName(it.key()) + QStringLiteral(": ") + pieces.join(QLatin1Char(' ')));
+        t.partnerSummaries.append(
+            TextRules::isolated(memberName(it.key())) + QStringLiteral(": ") + pieces.join(QLatin1Char(' ')));
     }
     // Plain code-unit order: members by name, no locale.
     std::sort(t.partnerSummaries.begin(), t.partnerSummaries.end(),

@@ -1,6 +1,7 @@
 #include "core/events/EventRowModel.h"
 
 #include "core/IcuSupport.h"
+#include "core/TextRules.h"
 #include "core/events/FeedSession.h"
 
 #include <unicode/coll.h>
@@ -125,7 +126,8 @@ EventRowModel EventRowModel::make(const Source& source, const FeedSession* sessi
             if (m.isTransfer) {
                 const QString from = e->transferFromAccountId.value_or(e->transactionAccountId);
                 const QString to = e->transferToAccountId.value_or(e->transactionAccountId);
-                m.accountText = accountName(*session, from) + QStringLiteral(" → ") + accountName(*session, to);
+                m.accountText = TextRules::isolated(accountName(*session, from)) + QStringLiteral(" → ")
+                    + TextRules::isolated(accountName(*session, to));
             } else {
                 m.accountText = accountName(*session, e->transactionAccountId);
             }

@@ -92,7 +92,7 @@ QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
     case DayRole:
         return m_store.sections()[std::size_t(row.section)].day;
     case ReceiptFrameRole:
-    case Qt::AccessibleDescriptionRole:
+        // An identifier for tools: never read aloud.
         if (const auto e = edge(index.row()))
             return QString(QStringLiteral("receipt-frame-") + ReceiptEdges::rawValue(*e));
         return {};
@@ -157,7 +157,9 @@ QString EventsFeedModel::cellText(const EventDTO& event, int column) const
     case Account:
         return m.accountText;
     case Person:
-        return m.partnerName.value_or(QString());
+        // The member's name as the cell paints it, also in a group of one, where
+        // the row model names no partner.
+        return m.userID && m_session ? m_session->memberName(*m.userID) : QString();
     case Amount: {
         QString text = Format::amount(m.amount, m.currency);
         if (m.baseAmount)

@@ -1,5 +1,6 @@
 #include "core/events/EventsStore.h"
 
+#include "core/DetachedTask.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "core/session/Session.h"
@@ -110,6 +111,23 @@ void EventsStore::setServerCount(qint64 count)
     set(m_totalCount, count, &EventsStore::totalCountChanged);
 }
 
+void EventsStore::setLiveCount(qint64 count)
+{
+    const bool heldNewest = !m_hasNewer;
+    set(m_totalCount, std::max<qint64>(0, count), &EventsStore::totalCountChanged);
+    followLastPage(heldNewest);
+}
+
+void EventsStore::followLastPage(bool heldNewest)
+{
+    // Events that arrive or leave move the service's page boundaries: without
+    // this, paging newer would stop at a page that is no longer the newest.
+    m_lastPageIndex = lastPageFrom(m_totalCount);
+    if (heldNewest)
+        m_highestLoadedPage = std::max(m_lowestLoadedPage, m_lastPageIndex);
+    setHasNewer(m_highestLoadedPage < m_lastPageIndex);
+}
+
 void EventsStore::setHasNewer(bool value)
 {
     if (m_hasNewer == value)
@@ -208,6 +226,7 @@ QCoro::Task<> EventsStore::load(QString groupID)
         if (!self || m_window != w)
             co_return;
         setServerCount(count);
+        m_countMayLead = false;
         if (count > 0) {
             const qint64 last = lastPageFrom(count);
             items = co_await m_source->page(pagePath(groupID, last));
@@ -217,6 +236,10 @@ QCoro::Task<> EventsStore::load(QString groupID)
             m_completeNewerEdge = m_completeOlderEdge = false;
             set(m_hasOlder, last > 0, &EventsStore::hasOlderChanged);
         } else {
+            // An empty group's window is its first page, where the events
+            // that arrive next are, also for a resync.
+            m_lowestLoadedPage = m_highestLoadedPage = m_lastPageIndex = 0;
+            m_completeNewerEdge = m_completeOlderEdge = false;
             set(m_hasOlder, false, &EventsStore::hasOlderChanged);
         }
     } catch (...) {
@@ -277,6 +300,7 @@ QCoro::Task<> EventsStore::loadOlder()
         }
         m_lowestLoadedPage = page;
         m_completeOlderEdge = false; // the paging owns this edge now
+        ++m_pagings;
         beginChange();
         appendEvents(std::move(items));
         set(m_hasOlder, page != 0, &EventsStore::hasOlderChanged);
@@ -329,6 +353,7 @@ QCoro::Task<> EventsStore::loadNewer()
         } else {
             m_highestLoadedPage = page;
             m_completeNewerEdge = false;
+            ++m_pagings;
             beginChange();
             appendEvents(std::move(items));
             setHasNewer(page < m_lastPageIndex);
@@ -345,6 +370,7 @@ QCoro::Task<bool> EventsStore::anchor(qint64 page, QString group, quint64 w)
     if (!self || m_window != w)
         co_return false;
     setServerCount(count);
+    m_countMayLead = false;
     m_lastPageIndex = count > 0 ? lastPageFrom(count) : 0;
     const qint64 target = std::min(m_lastPageIndex, std::max<qint64>(0, page));
     QList<EventDTO> items = co_await m_source->page(pagePath(group, target));
@@ -548,21 +574,25 @@ void EventsStore::applyUpsert(const EventDTO& event, bool counting)
         endChange();
         return;
     }
-    // An event counts once, however many notices name it (a save here is
-    // heard from the editor and from the app's own change notice).
-    if (counting && !m_countedOutside.contains(event.id))
-        set(m_totalCount, m_totalCount + 1, &EventsStore::totalCountChanged);
     const bool empty = m_days.empty();
     const bool newerPage = !empty && m_hasNewer && event.forDate > m_days.rbegin()->first;
     const bool olderPage = !empty && m_hasOlder && event.forDate < m_days.begin()->first;
-    if (newerPage || olderPage) {
-        // Belongs to a page the window does not hold.
-        if (counting)
-            m_countedOutside.insert(event.id);
+    const bool outside = newerPage || olderPage;
+    if (counting && outside && m_countMayLead) {
+        // Whether the resync's count holds it already only the service knows.
+        detach(m_recounts.request());
         endChange();
         return;
     }
-    appendEvents({ event });
+    // An event counts once, however many notices name it (a save here is
+    // heard from the editor and from the app's own change notice).
+    if (counting && !m_countedOutside.contains(event.id)) {
+        setLiveCount(m_totalCount + 1);
+        if (outside)
+            m_countedOutside.insert(event.id);
+    }
+    if (!outside)
+        appendEvents({ event }); // else it belongs to a page the window does not hold
     endChange();
 }
 
@@ -587,7 +617,7 @@ void EventsStore::applyRemove(const QSet<QString>& ids, bool counting)
         // all, unless a notice counted it here.
         const bool filtered = !m_accountFilter.isEmpty() || !m_userFilter.isEmpty();
         const qint64 lower = filtered ? loaded + countedOutside : ids.size();
-        set(m_totalCount, std::max<qint64>(0, m_totalCount - lower), &EventsStore::totalCountChanged);
+        setLiveCount(m_totalCount - lower);
     }
     refreshDays(days);
     // Only now: the rows read their events until they are gone.
@@ -608,9 +638,13 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
         co_return;
     QPointer<EventsStore> self(this);
     const quint64 w = m_window;
+    const quint64 pagings = m_pagings;
     const QString group = *m_groupID;
     const qint64 low = m_lowestLoadedPage;
     const qint64 high = m_highestLoadedPage;
+    // A window that showed the newest events goes on showing them.
+    const bool heldNewest = !m_hasNewer;
+    qint64 newHigh = high;
     auto edits = std::make_shared<std::vector<ResyncEdit>>();
     m_journals.push_back(edits);
     auto finish = [this, edits] { std::erase(m_journals, edits); };
@@ -631,6 +665,11 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
             items = co_await withEdgeDays(std::move(items), group, low, high, m_completeNewerEdge, m_completeOlderEdge);
         if (self && m_window == w)
             count = co_await m_source->number(countPath(group));
+        // The pages a burst added, a few at most: the window grows by paging.
+        if (self && m_window == w && heldNewest)
+            newHigh = std::max(low, std::min(lastPageFrom(count), high + kResyncNewerPages));
+        for (qint64 p = high + 1; p <= newHigh && self && m_window == w; ++p)
+            items.append(co_await m_source->page(pagePath(group, p)));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -639,7 +678,7 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
     finish();
     // Dropped when a load or an anchoring replaced the window, or paging moved
     // its bounds, while it ran.
-    if (m_window != w || m_lowestLoadedPage != low || m_highestLoadedPage != high)
+    if (m_window != w || m_pagings != pagings)
         co_return;
     if (failure) {
         setError(describeCurrent(failure));
@@ -647,6 +686,9 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
     }
     beginChange();
     setServerCount(count);
+    m_countMayLead = true;
+    m_highestLoadedPage = newHigh;
+    followLastPage(false);
     replaceWindow(std::move(items), false);
     // What changed meanwhile goes on top, so a deleted event stays deleted.
     for (const auto& edit : *edits) {
@@ -655,6 +697,29 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
         else
             applyRemove(edit.removed, false);
     }
+    endChange();
+}
+
+QCoro::Task<> EventsStore::fetchCountAgain()
+{
+    if (!m_groupID)
+        co_return;
+    QPointer<EventsStore> self(this);
+    const quint64 w = m_window;
+    qint64 count = 0;
+    try {
+        count = co_await m_source->number(countPath(*m_groupID));
+    } catch (...) {
+        if (self && m_window == w)
+            setError(describeCurrent(std::current_exception()));
+        co_return;
+    }
+    if (!self || m_window != w)
+        co_return;
+    beginChange();
+    const bool heldNewest = !m_hasNewer;
+    setServerCount(count);
+    followLastPage(heldNewest);
     endChange();
 }
 

@@ -32,6 +32,10 @@ namespace pennafor {
 /// table model can follow without resetting. Every request carries the window
 /// generation; the reply of work that a later load or anchoring replaced is
 /// dropped, and so is its failure.
+///
+/// The newest page on the service follows every count the store learns or
+/// adjusts, so paging newer always reaches the newest event; a window that
+/// held the newest page keeps holding it as events arrive.
 class EventsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -48,6 +52,9 @@ class EventsStore : public QObject {
     Q_PROPERTY(QSet<QString> tagFilter READ tagFilter WRITE setTagFilter NOTIFY tagFilterChanged)
 public:
     static constexpr int kPageSize = 50;
+    /// At most this many newer pages join a window that held the newest page
+    /// when a resync finds them; "Load newer" offers the rest.
+    static constexpr int kResyncNewerPages = 3;
 
     /// One row of a day after its header: an event, or a receipt run's total
     /// (then `slot` is the run's last event).
@@ -197,6 +204,8 @@ private:
     };
 
     QCoro::Task<> fetchWindowAgain();
+    /// The service's count alone, for events the window cannot tell about.
+    QCoro::Task<> fetchCountAgain();
 
     // Requests
     QString countPath(const QString& group) const;
@@ -216,6 +225,11 @@ private:
     QCoro::Task<QList<EventDTO>> restOfDay(QString group, qint64 page, qint64 step, QString day);
     /// The service's count; the events counted here since are forgotten.
     void setServerCount(qint64 count);
+    /// A count adjusted by a live change.
+    void setLiveCount(qint64 count);
+    /// The newest page from `totalCount`; a window that held the newest page
+    /// (`heldNewest`) takes in the pages it grew by.
+    void followLastPage(bool heldNewest);
     void changeServerFilter(QSet<QString>& filter, const QSet<QString>& ids, void (EventsStore::*changed)());
     void reloadForFilterChange();
     void scheduleOlderSearch();
@@ -310,10 +324,16 @@ private:
     bool m_completeOlderEdge = false;
     /// New events that a notice counted while their page is outside the window.
     QSet<QString> m_countedOutside;
+    /// A resync's count may already hold events whose notices are still on
+    /// their way (the dispatcher sends a resync instead of a burst's notices),
+    /// so a new event outside the window is counted by asking the service.
+    bool m_countMayLead = false;
+    quint64 m_pagings = 0; ///< raised by every page that paging adds
     bool m_resetPending = true; ///< the next window replacement resets the rows
     /// One journal per running resync: the live edits made while it runs.
     std::vector<std::shared_ptr<std::vector<ResyncEdit>>> m_journals;
     MergedLoad m_resyncs { [this] { return fetchWindowAgain(); } };
+    MergedLoad m_recounts { [this] { return fetchCountAgain(); } };
 
     // Events in arrival order: chunks as they came (pages, single upserts),
     // addressed through slots.

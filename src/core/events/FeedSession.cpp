@@ -4,6 +4,18 @@
 
 namespace pennafor {
 
+FeedSession::FeedSession(QObject* parent)
+    : QObject(parent)
+{
+    for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
+             &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged }) {
+        connect(this, signal, this, [this] {
+            ++m_rowGeneration;
+            Q_EMIT rowDataChanged();
+        });
+    }
+}
+
 std::optional<QString> FeedSession::eventIcon(const QStringList&) const
 {
     return std::nullopt;

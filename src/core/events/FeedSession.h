@@ -23,7 +23,12 @@ namespace pennafor {
 class FeedSession : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit FeedSession(QObject* parent = nullptr);
+
+    /// Moves on whenever something an event row shows of the session changes
+    /// (accounts, tags, members, currencies, preferences, rates): a row built at
+    /// one count holds as long as the count does.
+    quint64 rowGeneration() const { return m_rowGeneration; }
 
     virtual std::optional<QString> activeGroupID() const = 0;
     virtual std::optional<GroupDTO> activeGroup() const = 0;
@@ -75,6 +80,11 @@ Q_SIGNALS:
     void ratesChanged();
     void receiptScanningChanged();
     void canEditChanged();
+    /// After any of the changes `rowGeneration` counts.
+    void rowDataChanged();
+
+private:
+    quint64 m_rowGeneration = 0;
 };
 
 } // namespace pennafor

@@ -3,6 +3,7 @@
 #include "core/Discount.h"
 #include "core/Format.h"
 #include "core/IcuSupport.h"
+#include "core/TextRules.h"
 #include "core/info/InfoText.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,8 @@ std::optional<QString> createdLine(const InfoTarget& target, const std::function
     if (!day)
         return std::nullopt;
     if (target.createdByUserID && !target.createdByUserID->isEmpty())
-        return infoTr("Created %1 by %2").arg(*day, memberName ? memberName(*target.createdByUserID) : QStringLiteral("—"));
+        return infoTr("Created %1 by %2")
+            .arg(*day, memberName ? TextRules::isolated(memberName(*target.createdByUserID)) : QStringLiteral("—"));
     return infoTr("Created %1").arg(*day);
 }
 
@@ -88,8 +90,8 @@ QList<DetailRow> detailRows(const InfoTarget& target, MeasurementSystem system, 
                 Measures::formatVolume(*target.measures->volumeMl, system, locale) });
     }
     if (target.discountPercent && *target.discountPercent > 0)
-        rows.append(
-            { QStringLiteral("discount"), infoTr("Discount"), Discount::formatPercent(*target.discountPercent, locale) });
+        rows.append({ QStringLiteral("discount"), infoTr("Discount"),
+            Discount::formatPercent(*target.discountPercent, locale) });
     if (target.location) {
         // Coordinates read the same in every locale: a point and six decimals.
         const QLocale c = QLocale::c();

@@ -1,7 +1,9 @@
 #include "design/charts/HBarRow.h"
 
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "design/EventIconTile.h"
+#include "design/FigureFit.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -24,7 +26,7 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     , m_data(std::move(data))
 {
     setFocusLook(FocusLook::Ring); // inside its padding
-    setAccessibleName(m_data.label + QStringLiteral(" · ") + m_data.formatted);
+    setAccessibleName(TextRules::isolated(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
 }
 
 qreal HBarRow::textRowHeight() const
@@ -63,22 +65,25 @@ void HBarRow::paintRow(QPainter& p)
     qreal x = inner.left();
     const QFont labelFont = Typography::systemFont(11.5, QFont::Medium);
     const QFont valueFont = Typography::systemFont(11);
-    const qreal valueWidth = QFontMetricsF(valueFont).horizontalAdvance(m_data.formatted);
     if (m_data.iconID && !m_data.iconID->isEmpty()) {
         const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
         EventIconTile::paint(
             p, *m_data.iconID, EventIconTile::Size::Row, QPointF(x, inner.top() + (textRowHeight() - side) / 2), this);
         x += side + 6;
     }
+    // The figure goes first and the label takes what is left; a figure longer
+    // than the whole row is cut rather than drawn past its start.
+    const QString value = FigureFit().shown(m_data.formatted, valueFont, int(inner.right() - x)).text;
+    const qreal valueWidth = QFontMetricsF(valueFont).horizontalAdvance(value);
     p.setFont(labelFont);
     p.setPen((m_data.emphasized ? Theme::label() : Theme::secondaryLabel()).resolve(this));
     const QRectF labelRect(x, inner.top(), std::max<qreal>(0, inner.right() - x - valueWidth - 12), textRowHeight());
     p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(labelFont).elidedText(m_data.label, Qt::ElideRight, labelRect.width()));
+        QFontMetricsF(labelFont).elidedText(TextRules::onOneLine(m_data.label), Qt::ElideRight, labelRect.width()));
     p.setFont(valueFont);
     p.setPen(Theme::secondaryLabel().resolve(this));
     p.drawText(QRectF(inner.right() - valueWidth, inner.top(), valueWidth, textRowHeight()),
-        Qt::AlignVCenter | Qt::AlignRight, m_data.formatted);
+        Qt::AlignVCenter | Qt::AlignRight, value);
 
     const QRectF track(inner.left(), inner.top() + textRowHeight() + 3, inner.width(), kBar);
     p.setPen(Qt::NoPen);

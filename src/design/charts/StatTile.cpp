@@ -10,17 +10,14 @@
 #include "design/charts/ChartTone.h"
 #include "design/charts/Sparkline.h"
 
-#include <QAbstractButton>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace pennafor {
 
 namespace {
 constexpr qreal kValuePoints = 17;
+constexpr qreal kValueLeastScale = 0.7;
 } // namespace
 
 StatTile::StatTile(Data data, QWidget* parent)
@@ -37,10 +34,13 @@ StatTile::StatTile(Data data, QWidget* parent)
     column->addWidget(label);
     m_label = label;
 
+    // A long figure first shrinks, down to 70 % of its size, and only then is cut;
+    // its row keeps the height of its full-size line, so tiles side by side stay one height.
     const QFont valueFont = Typography::systemFont(kValuePoints, QFont::DemiBold);
     const ThemeColor tone = m_data.tone.value_or(Theme::label());
     if (valueClickable()) {
-        auto* button = new AmountButton(*m_data.amount, { m_data.currency, valueFont, tone, false, {} }, this);
+        auto* button
+            = new AmountButton(*m_data.amount, { m_data.currency, valueFont, tone, false, {}, kValueLeastScale }, this);
         button->setObjectName(QStringLiteral("tileValue"));
         column->addWidget(button, 0, Qt::AlignLeft);
         if (m_data.valueText) // the text replaces the figure; the click still converts the amount
@@ -49,13 +49,10 @@ StatTile::StatTile(Data data, QWidget* parent)
     } else {
         auto* value = new TokenLabel(valueShown(), tone, valueFont, this);
         value->setObjectName(QStringLiteral("tileValue"));
-        value->setElided(true);
+        value->setFitting(kValueLeastScale);
         column->addWidget(value);
         m_value = value;
     }
-    // A long figure shrinks its font, never the tile: the row keeps the height
-    // of its full-size line, so tiles side by side stay one height.
-    m_value->setMinimumHeight(m_value->sizeHint().height());
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -72,11 +69,15 @@ StatTile::StatTile(Data data, QWidget* parent)
         }
         auto* text = new TokenLabel(d.text, color, Typography::systemFont(11, QFont::DemiBold), this);
         text->setObjectName(QStringLiteral("tileDelta"));
+        text->setFitting(1); // cut, never drawn past the tile, where even its least width is not given
         group->addWidget(text);
         row->addLayout(group);
     }
-    if (m_data.caption)
-        row->addWidget(new TokenLabel(*m_data.caption, Theme::quaternaryLabel(), Typography::systemFont(10), this));
+    if (m_data.caption) {
+        auto* caption = new TokenLabel(*m_data.caption, Theme::quaternaryLabel(), Typography::systemFont(10), this);
+        caption->setFitting(1);
+        row->addWidget(caption);
+    }
     row->addStretch(1);
     if (m_data.spark && m_data.spark->size() >= 2)
         row->addWidget(new Sparkline(*m_data.spark, this));
@@ -114,7 +115,9 @@ void StatTile::paintEvent(QPaintEvent*)
 
 qreal StatTile::valueSize() const
 {
-    return m_valueSize;
+    if (auto* button = qobject_cast<AmountButton*>(m_value))
+        return Typography::pixelSize(button->shownFont());
+    return Typography::pixelSize(static_cast<TokenLabel*>(m_value)->shownFont());
 }
 
 QSize StatTile::minimumSizeHint() const
@@ -122,47 +125,9 @@ QSize StatTile::minimumSizeHint() const
     const QSize base = QWidget::minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
     // The value may shrink to 70 % before it is cut; the label and the delta row may not shrink.
-    const int valueWidth = m_value->sizeHint().width() - textWidth(m_valueSize) + textWidth(kValuePoints * 0.7);
-    const int width = std::max({ m_label->sizeHint().width(), valueWidth, m_deltaRow->minimumSizeHint().width() });
+    const int width = std::max(
+        { m_label->sizeHint().width(), m_value->minimumSizeHint().width(), m_deltaRow->minimumSizeHint().width() });
     return { width + margins.left() + margins.right(), base.height() };
-}
-
-QString StatTile::valueText() const
-{
-    return valueClickable() ? static_cast<QAbstractButton*>(m_value)->text() : valueShown();
-}
-
-int StatTile::textWidth(qreal size) const
-{
-    return int(std::ceil(QFontMetricsF(Typography::systemFont(size, QFont::DemiBold)).horizontalAdvance(valueText())));
-}
-
-void StatTile::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    fitValue();
-}
-
-void StatTile::fitValue()
-{
-    // A long figure first shrinks, down to 70 % of its size, and only then is cut.
-    if (!m_value)
-        return;
-    const int room = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
-    const qreal least = kValuePoints * 0.7;
-    qreal size = kValuePoints;
-    const int needed = textWidth(size);
-    if (needed > room && needed > 0) {
-        // In proportion first; the font draws some sizes at whole pixels, a
-        // little wider than that, so each step down is measured until it fits.
-        size = std::max(least, std::floor(kValuePoints * room / needed * 10) / 10);
-        while (size > least && textWidth(size) > room)
-            size = std::max(least, size - 0.1);
-    }
-    if (size == m_valueSize)
-        return;
-    m_valueSize = size;
-    m_value->setFont(Typography::systemFont(size, QFont::DemiBold));
 }
 
 } // namespace pennafor

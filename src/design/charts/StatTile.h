@@ -41,20 +41,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitValue();
-    /// The text on the value's place: the figure or the text that replaces it.
-    QString valueText() const;
-    /// The value text's width at a font size, as the font draws it.
-    int textWidth(qreal size) const;
-
     Data m_data;
     QWidget* m_label = nullptr;
     QWidget* m_value = nullptr;
     QWidget* m_deltaRow = nullptr;
-    qreal m_valueSize = 17;
 };
 
 } // namespace pennafor

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "design/AmountButton.h"
 #include "design/FocusRing.h"
+#include "design/StaticTextAccessible.h"
 #include "design/SymbolView.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
@@ -34,6 +35,7 @@ public:
         , m_radius(radius)
     {
         setToolTip({});
+        readAsStaticText(this, text);
     }
     QSize sizeHint() const override
     {

@@ -4,6 +4,7 @@
 #include "core/api/CreateOnce.h"
 #include "core/api/PathEncoding.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
@@ -101,10 +102,12 @@ void LimitEditor::buildForm()
     m_start->setCalendarPopup(true);
     m_startLabel = new QLabel(formHost);
     form->addRow(m_startLabel, m_start);
+    ControlLabel::attach(m_startLabel, m_start);
     m_end = new QDateEdit(formHost);
     m_end->setCalendarPopup(true);
     m_endLabel = new QLabel(tr("To"), formHost);
     form->addRow(m_endLabel, m_end);
+    ControlLabel::attach(m_endLabel, m_end);
 
     auto* warn = new QHBoxLayout;
     m_slider = new QSlider(Qt::Horizontal, formHost);
@@ -120,6 +123,9 @@ void LimitEditor::buildForm()
     warn->addWidget(m_triggerField);
     warn->addWidget(new TokenLabel(QStringLiteral("%"), Theme::secondaryLabel(), Typography::systemFont(13), formHost));
     form->addRow(tr("Warn at"), warn);
+    // The row's title names the slider; the field beside it has the same title, hidden.
+    ControlLabel::attach(qobject_cast<QLabel*>(form->labelForField(warn)), m_slider);
+    ControlLabel::attachHidden(m_triggerField, tr("Warn at"));
 
     m_summary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), formHost);
     m_summary->setWordWrap(true);

@@ -143,14 +143,16 @@ int LimitGrid::layoutCards(int width, bool apply) const
     }
     int y = kPadding;
     for (qsizetype row = 0; row * columns < m_limits.size(); ++row) {
-        // Cards of one row share the tallest one's height.
+        // A row is as tall as its tallest card; each card keeps its own height
+        // at the top of its cell.
         int rowHeight = 0;
         for (int c = 0; c < columns && row * columns + c < m_limits.size(); ++c)
             rowHeight = std::max(rowHeight, cellHeight(row * columns + c, cellWidth));
         if (apply) {
             for (int c = 0; c < columns && row * columns + c < m_limits.size(); ++c) {
-                if (LimitCard* built = m_cards[row * columns + c])
-                    built->setGeometry(kPadding + c * (cellWidth + kGap), y, cellWidth, rowHeight);
+                const qsizetype index = row * columns + c;
+                if (LimitCard* built = m_cards[index])
+                    built->setGeometry(kPadding + c * (cellWidth + kGap), y, cellWidth, cellHeight(index, cellWidth));
             }
             m_rowTops << y;
             m_rowBottoms << y + rowHeight;

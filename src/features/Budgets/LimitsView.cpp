@@ -1,6 +1,7 @@
 #include "features/Budgets/LimitsView.h"
 
 #include "core/AppNotices.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
@@ -320,7 +321,7 @@ void LimitsView::confirmDelete(const LimitDTO& limit)
 {
     if (m_confirm)
         return;
-    const QString title = tr("Delete “%1”?").arg(limit.name);
+    const QString title = tr("Delete “%1”?").arg(TextRules::isolated(limit.name));
     m_confirm = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
     m_confirm->setTextFormat(Qt::PlainText);
     m_confirm->setInformativeText(tr("Only the budget is removed — events are untouched."));

@@ -1,6 +1,7 @@
 #include "features/Charts/BarChart.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "design/CellClip.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pennafor {
@@ -21,8 +23,12 @@ constexpr qreal kNameWidth = 90;
 
 QString tickText(double v)
 {
-    if (std::abs(v) >= 1000)
-        return QLocale().toString(v / 1000, 'f', v >= 10000 ? 0 : 1) + QStringLiteral("k");
+    // Thousands and beyond in their own unit, so that a tick stays a few characters long.
+    const std::pair<double, const char*> units[] = { { 1e12, "T" }, { 1e9, "B" }, { 1e6, "M" }, { 1e3, "k" } };
+    for (const auto& [size, unit] : units) {
+        if (std::abs(v) >= size)
+            return QLocale().toString(v / size, 'f', std::abs(v) >= 10 * size ? 0 : 1) + QLatin1String(unit);
+    }
     return QLocale().toString(v, 'f', 0);
 }
 } // namespace
@@ -84,7 +90,18 @@ QRectF BarChart::plotArea() const
 {
     if (m_orientation == Orientation::Horizontal)
         return QRectF(rect()).adjusted(kNameWidth, 2, -40, -kLabelHeight);
-    return QRectF(rect()).adjusted(kAxisWidth, 6, -4, -kLabelHeight);
+    return QRectF(rect()).adjusted(axisWidth(), 6, -4, -kLabelHeight);
+}
+
+qreal BarChart::axisWidth() const
+{
+    // Room for the widest tick, so that large values show whole beside the plot,
+    // though never more than a third of the chart.
+    const QFontMetricsF metrics(Typography::systemFont(9));
+    qreal widest = 0;
+    for (double v : ticks(maxValue()))
+        widest = std::max(widest, metrics.horizontalAdvance(tickText(v)));
+    return std::clamp(std::ceil(widest) + 6, kAxisWidth, std::max(kAxisWidth, width() / 3.0));
 }
 
 void BarChart::setBarRatio(qreal ratio)
@@ -163,12 +180,15 @@ void BarChart::paintEvent(QPaintEvent*)
             const qreal y = area.bottom() - f * area.height();
             p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
             p.setPen(text);
-            p.drawText(QRectF(0, y - 7, kAxisWidth - 6, 14), Qt::AlignRight | Qt::AlignVCenter, tickText(v));
+            p.drawText(QRectF(0, y - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, tickText(v));
         } else {
             const qreal x = area.left() + f * area.width();
             p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
             p.setPen(text);
-            p.drawText(QRectF(x - 20, area.bottom() + 2, 40, 14), Qt::AlignCenter, tickText(v));
+            // Centred under its line, as wide as its text, and kept inside the chart.
+            const qreal w = std::max<qreal>(40, std::ceil(QFontMetricsF(small).horizontalAdvance(tickText(v))));
+            const qreal left = std::clamp(x - w / 2, 0.0, std::max(0.0, width() - w));
+            p.drawText(QRectF(left, area.bottom() + 2, w, 14), Qt::AlignCenter, tickText(v));
         }
     }
     if (m_groups.isEmpty())
@@ -206,7 +226,7 @@ void BarChart::paintEvent(QPaintEvent*)
             const QRectF name(0, start, kNameWidth - 6, band);
             const CellClip clip(p, name);
             p.drawText(name, Qt::AlignRight | Qt::AlignVCenter,
-                QFontMetricsF(small).elidedText(g.label, Qt::ElideRight, kNameWidth - 8));
+                QFontMetricsF(small).elidedText(TextRules::onOneLine(g.label), Qt::ElideRight, kNameWidth - 8));
         }
     }
 }

@@ -54,6 +54,8 @@ protected:
 
 private:
     QRectF plotArea() const;
+    /// The vertical chart's room for its tick labels, left of the plot.
+    qreal axisWidth() const;
     double maxValue() const;
     /// As the public form, with the plot area and the axis's top worked out
     /// once by a caller that draws every bar.

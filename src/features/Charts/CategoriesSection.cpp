@@ -9,6 +9,7 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/Placard.h"
 #include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -45,7 +46,7 @@ public:
     {
         setFixedHeight(m_iconID ? int(std::max<qreal>(18, EventIconTile::tileSide(EventIconTile::Size::Row))) : 18);
         setToolTip(typedText(m_name));
-        setAccessibleName(m_name + QStringLiteral(", ") + m_share);
+        setAccessibleName(spokenRow({ m_name, m_share }));
         setFocusRingRadius(4);
     }
     /// Makes the row a button that calls `action`.
@@ -193,9 +194,11 @@ CategoriesSection::CategoriesSection(
             }
             card->content()->addWidget(bar);
         }
-        if (!in.selectedTagID)
+        if (!in.selectedTagID) {
+            card->content()->addSpacing(4); // on top of the rows' spacing
             card->content()->addWidget(new TokenLabel(chartsTr("Click a category to drill into it."),
                 Theme::quaternaryLabel(), Typography::systemFont(10), card));
+        }
         return;
     }
     auto* donutRow = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/ControlLabel.h"
 #include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
@@ -98,6 +99,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         step->setAutoRaise(true);
         step->setIcon(Symbols::icon(n < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right")));
         step->setToolTip(n < 0 ? chartsTr("Earlier") : chartsTr("Later"));
+        step->setAccessibleName(step->toolTip());
         connect(step, &QToolButton::clicked, this, [this, n] {
             ChartsPeriod period = m_choices.period();
             period.step(n);
@@ -131,13 +133,16 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     row = group();
     auto* account = new QHBoxLayout;
     account->setSpacing(4);
-    if (m_parts.accountLabel) {
-        m_accountLabel = new TokenLabel(chartsTr("Account"), Theme::label(), Typography::systemFont(11), this);
-        m_accountLabel->setObjectName(QStringLiteral("accountPickerLabel"));
-        account->addWidget(m_accountLabel);
-    }
     m_account = new QComboBox(this);
-    m_account->setAccessibleName(chartsTr("Account"));
+    if (m_parts.accountLabel) {
+        auto* label = new TokenLabel(chartsTr("Account"), Theme::label(), Typography::systemFont(11), this);
+        label->setObjectName(QStringLiteral("accountPickerLabel"));
+        account->addWidget(label);
+        m_accountLabel = label;
+        ControlLabel::attach(label, m_account);
+    } else {
+        ControlLabel::attachHidden(m_account, chartsTr("Account"));
+    }
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_account, &QComboBox::activated, this, [this](int index) {
         const QString id = m_account->itemData(index).toString();

@@ -11,6 +11,7 @@
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/Theme.h"
+#include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
 #include "design/charts/ChartCard.h"
 #include "features/Charts/CashflowSection.h"
@@ -43,7 +44,9 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 {
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
-    m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, {}, this);
+    ChartsCommandBar::Parts barParts;
+    barParts.accountLabel = true;
+    m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, barParts, this);
     contentLayout()->addWidget(m_bar);
     contentLayout()->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
@@ -63,6 +66,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_sections = new WindowBackdrop;
+    holdToViewportWidth(m_sections);
     m_rows = new QVBoxLayout(m_sections);
     m_rows->setContentsMargins(14, 14, 14, 14);
     m_rows->setSpacing(14);
@@ -297,7 +301,6 @@ void ChartsView::updateBusy()
         if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(figures->graphicsEffect()))
             fade->setOpacity(busy ? 0.45 : 1);
     }
-    m_events->refresh();
     for (auto* pulse : m_sections->findChildren<PulseSection*>())
         pulse->setBusy(busy);
 }

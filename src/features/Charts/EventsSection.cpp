@@ -11,8 +11,10 @@
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
+#include "design/LazyRows.h"
 #include "design/Placard.h"
 #include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -27,53 +29,74 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace pennafor {
 
-namespace {
-
 /// A subject group: icon, subject, count, share and signed total over an accent bar.
-class GroupLine : public RowButton {
+class EventsSection::GroupLine : public RowButton {
 public:
-    GroupLine(const EventGroupItemDTO& group, const QString& currency, double share, bool expanded, double signedAmount,
-        ThemeColor tone, const FeedSession* session, QWidget* parent)
+    /// Everything the row shows but whether it is expanded.
+    struct Look {
+        EventGroupItemDTO group;
+        QString currency;
+        double share = 0;
+        double signedAmount = 0;
+        ReportMeasure measure = ReportMeasure::Outgo;
+        std::optional<QString> icon;
+        bool operator==(const Look&) const = default;
+    };
+
+    GroupLine(Look look, bool expanded, QWidget* parent)
         : RowButton(parent)
-        , m_share(share)
-        , m_many(group.eventCount >= 2)
+        , m_look(std::move(look))
+        , m_many(m_look.group.eventCount >= 2)
         , m_expanded(expanded)
     {
+        const EventGroupItemDTO& group = m_look.group;
         setObjectName(QStringLiteral("eventGroup"));
         setFocusLook(FocusLook::Ring); // inside its padding
         setCursor(Qt::PointingHandCursor);
+        setToolTip(group.eventCount == 1 ? chartsTr("Show in Events") : QString());
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, m_many ? 8 + 16 : 8, 6); // the chevron is painted in the right margin
         row->setSpacing(8);
-        if (const auto icon = session ? session->eventIcon(group.tagIds) : std::nullopt)
-            row->addWidget(new EventIconTile(*icon, EventIconTile::Size::Row, this));
+        if (m_look.icon)
+            row->addWidget(new EventIconTile(*m_look.icon, EventIconTile::Size::Row, this));
         auto* subject = new TokenLabel(group.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
         subject->setElided(true);
         row->addWidget(subject, 1);
         const QString count = QStringLiteral("×%1").arg(group.eventCount);
         if (m_many)
-            row->addWidget(new CountPill(count, CountPill::Tone::Muted, this));
+            row->addWidget(new CountPill(count, CountPill::Tone::MutedBare, this));
         row->addStretch();
         const QString percent = ChartMath::percentText(group.percentage);
         row->addWidget(new TokenLabel(percent, Theme::quaternaryLabel(), Typography::systemFont(10), this));
-        auto* amount = new AmountButton(
-            signedAmount, { currency, Typography::systemFont(12, QFont::DemiBold), std::move(tone), false, {} }, this);
+        auto* amount = new AmountButton(m_look.signedAmount,
+            { m_look.currency, Typography::systemFont(12, QFont::DemiBold),
+                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {} },
+            this);
         row->addWidget(amount);
         // Read as it shows: subject, count, share and amount.
         QStringList shown { group.subject };
         if (m_many)
             shown << count;
-        setAccessibleName((shown << percent << amount->text()).join(QStringLiteral(", ")));
+        setAccessibleName(spokenRow(shown << percent << amount->text()));
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (onClick)
                 onClick();
         });
+    }
+    const Look& look() const { return m_look; }
+    void setExpanded(bool expanded)
+    {
+        if (expanded == m_expanded)
+            return;
+        m_expanded = expanded;
+        update(); // the chevron turns
     }
     std::function<void()> onClick;
 
@@ -84,7 +107,7 @@ protected:
         QColor wash = Theme::accent().resolve(this);
         wash.setAlphaF(0.07);
         QPainterPath bar;
-        bar.addRoundedRect(QRectF(0, 0, width() * std::clamp(m_share, 0.0, 1.0), height()), 8, 8);
+        bar.addRoundedRect(QRectF(0, 0, width() * std::clamp(m_look.share, 0.0, 1.0), height()), 8, 8);
         p.fillPath(bar, wash);
         if (!m_many)
             return;
@@ -95,12 +118,21 @@ protected:
     }
 
 private:
-    double m_share;
+    Look m_look;
     bool m_many;
     bool m_expanded;
 };
 
-} // namespace
+template <class Widget>
+void EventsSection::discard(Widget*& widget)
+{
+    if (!widget)
+        return;
+    m_rows->removeWidget(widget);
+    widget->hide(); // gone at once, deleted once its events are done
+    widget->deleteLater();
+    widget = nullptr;
+}
 
 EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSession* session, QWidget* parent)
     : QWidget(parent)
@@ -118,6 +150,8 @@ EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSessio
     m_rows->setSpacing(2);
     m_card->content()->addWidget(holder);
     connect(&m_store, &ChartsStore::paramsChanged, this, &EventsSection::startOver);
+    // A reload starting or ending changes the card's busy look, not its rows.
+    connect(&m_store, &ChartsStore::refreshingChanged, this, [this] { m_card->setBusy(m_store.refreshing()); });
     refresh();
 }
 
@@ -190,23 +224,47 @@ void EventsSection::fetchItems(const QString& subject)
         }
         if (!self || self->m_store.params() != params) // a late answer to an earlier query
             co_return;
-        self->m_items.insert(subject, rows);
-        self->refresh();
+        self->itemsArrived(subject, rows);
     }(self, m_store.api(), *params, subject);
+}
+
+void EventsSection::itemsArrived(const QString& subject, const QList<TagTransactionItem>& rows)
+{
+    m_items.insert(subject, rows);
+    // A second answer (the group was collapsed and opened while the first was
+    // on its way) replaces the rows the first one gave.
+    for (auto shown = m_shown.begin(); shown != m_shown.end(); ++shown) {
+        if (shown.key() == subject || shown.key().startsWith(subject + QChar(0))) {
+            discard(shown->events);
+            shown->rows = nullptr;
+        }
+    }
+    refresh();
 }
 
 void EventsSection::refresh()
 {
     m_card->setBusy(m_store.refreshing());
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* gone = item->widget()) {
-            gone->hide(); // gone at once, deleted once its events are done
-            gone->deleteLater();
-        }
-        delete item;
-    }
     const auto& page = m_store.eventGroups();
-    if (!page) {
+    if (!page)
+        showNotice(Notice::Failed);
+    else if (page->items.isEmpty())
+        showNotice(Notice::Empty);
+    else
+        showGroups(*page);
+}
+
+void EventsSection::showNotice(Notice notice)
+{
+    for (Shown& shown : m_shown)
+        discard(shown);
+    m_shown.clear();
+    discard(m_more);
+    if (notice == m_noticeShown)
+        return;
+    discard(m_notice);
+    m_noticeShown = notice;
+    if (notice == Notice::Failed) {
         auto* placard
             = new Placard({ QStringLiteral("exclamationmark.triangle"), chartsTr("Couldn't load these events"), {},
                               chartsTr("Try Again"), QStringLiteral("arrow.clockwise") },
@@ -219,71 +277,152 @@ void EventsSection::refresh()
                 Q_UNUSED(loading);
             }
         });
-        m_rows->addWidget(placard);
-        return;
-    }
-    if (page->items.isEmpty()) {
+        m_notice = placard;
+    } else {
         auto* empty = new TokenLabel(
             chartsTr("Nothing in this period"), Theme::tertiaryLabel(), Typography::systemFont(11), this);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(100);
-        m_rows->addWidget(empty);
-        return;
+        m_notice = empty;
     }
+    arrange({ m_notice });
+}
+
+void EventsSection::showGroups(const EventGroupsPageDTO& page)
+{
+    discard(m_notice);
+    m_noticeShown = Notice::None;
     double maxAmount = 0;
-    for (const auto& g : page->items)
+    for (const auto& g : page.items)
         maxAmount = std::max(maxAmount, std::abs(g.totalAmountBase));
-    for (qsizetype i = 0; i < std::min<qsizetype>(page->items.size(), m_visible); ++i) {
-        const auto& g = page->items[i];
-        const double amount = page->measure == ReportMeasure::Outgo ? -std::abs(g.totalAmountBase) : g.totalAmountBase;
-        auto* line = new GroupLine(g, page->baseCurrencyCode,
-            maxAmount > 0 ? std::abs(g.totalAmountBase) / maxAmount : 0, isExpanded(g.subject), amount,
-            toneColor(ChartMath::measureTone(page->measure, amount)), m_session, this);
-        line->setToolTip(g.eventCount == 1 ? chartsTr("Show in Events") : QString());
-        line->onClick = [this, g] { toggle(g); };
-        m_rows->addWidget(line);
-        if (!isExpanded(g.subject))
-            continue;
+
+    QList<QWidget*> order;
+    QHash<QString, Shown> kept;
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < std::min<qsizetype>(page.items.size(), m_visible); ++i) {
+        const auto& g = page.items[i];
+        // A subject the pages list twice (groups moved between two page loads)
+        // shows twice, each with widgets of its own.
+        const int repeat = seen[g.subject]++;
+        const QString key = repeat == 0 ? g.subject : g.subject + QChar(0) + QString::number(repeat);
+        Shown shown = m_shown.take(key);
+        GroupLine::Look look { g, page.baseCurrencyCode, maxAmount > 0 ? std::abs(g.totalAmountBase) / maxAmount : 0,
+            page.measure == ReportMeasure::Outgo ? -std::abs(g.totalAmountBase) : g.totalAmountBase, page.measure,
+            m_session ? m_session->eventIcon(g.tagIds) : std::nullopt };
+        const bool expanded = isExpanded(g.subject);
+        if (!shown.line || !(shown.line->look() == look)) {
+            discard(shown.line);
+            shown.line = new GroupLine(std::move(look), expanded, this);
+            shown.line->onClick = [this, g] { toggle(g); };
+        }
+        shown.line->setExpanded(expanded);
+        order << shown.line;
+
         const auto found = m_items.constFind(g.subject);
-        if (found == m_items.cend()) {
+        if (!expanded || found != m_items.cend()) {
+            discard(shown.spinner);
+        } else if (!shown.spinner) {
             auto* wait = new BusySpinner(BusySpinner::Size::Mini, this);
             wait->setObjectName(QStringLiteral("groupSpinner"));
-            auto* holder = new QWidget(this);
-            auto* centre = new QHBoxLayout(holder);
+            shown.spinner = new QWidget(this);
+            auto* centre = new QHBoxLayout(shown.spinner);
             centre->setContentsMargins(22 + 4, 4, 4, 4);
             centre->addWidget(wait, 0, Qt::AlignLeft);
-            m_rows->addWidget(holder);
-            continue;
         }
-        auto* items = new QWidget(this);
-        auto* stack = new QVBoxLayout(items);
-        stack->setContentsMargins(22, 3, 0, 3); // each row padded 3 above and below
-        stack->setSpacing(6);
-        for (const auto& item : *found) {
-            auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, items);
-            row->setToolTip(chartsTr("Show in Events"));
-            row->setCursor(Qt::PointingHandCursor);
-            connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
-                if (m_open)
-                    m_open(id, day);
-            });
-            stack->addWidget(row);
+        if (!expanded || found == m_items.cend() || found->isEmpty()) {
+            discard(shown.events);
+            shown.rows = nullptr;
+        } else if (!shown.events) {
+            buildEvents(shown, *found);
         }
-        if (!found->isEmpty())
-            m_rows->addWidget(items);
-        else
-            items->deleteLater();
+        if (shown.spinner)
+            order << shown.spinner;
+        if (shown.events)
+            order << shown.events;
+        kept.insert(key, shown);
     }
+    for (Shown& gone : m_shown)
+        discard(gone);
+    m_shown = std::move(kept);
+
     const QString more = loadMoreText();
-    if (!more.isEmpty()) {
-        auto* button = new QPushButton(more, this);
-        button->setObjectName(QStringLiteral("loadMoreGroups"));
-        setSmallControlSize(button);
-        connect(button, &QPushButton::clicked, this, &EventsSection::loadMore);
+    if (more.isEmpty()) {
+        discard(m_more);
+    } else {
+        if (!m_more) {
+            m_more = new QPushButton(this);
+            m_more->setObjectName(QStringLiteral("loadMoreGroups"));
+            setSmallControlSize(m_more);
+            connect(m_more, &QPushButton::clicked, this, &EventsSection::loadMore);
+        }
+        m_more->setText(more);
+    }
+    arrange(order);
+}
+
+void EventsSection::buildEvents(Shown& shown, const QList<TagTransactionItem>& items)
+{
+    shown.events = new QWidget(this);
+    auto* indent = new QVBoxLayout(shown.events);
+    indent->setContentsMargins(22, 0, 0, 0);
+    // Spacing 0 between rows each padded 3 above and below; a long list builds
+    // only the rows near the view.
+    shown.rows = new LazyRows(0, enclosingScroll(), shown.events);
+    indent->addWidget(shown.rows);
+    // As wide as it will be laid out, so its first rows are laid out once.
+    shown.rows->resize(std::max(0, m_rows->parentWidget()->width() - indent->contentsMargins().left()), 0);
+    shown.rows->reset(items.size(), [this, items](qsizetype index, QWidget* parent) -> QWidget* {
+        const TagTransactionItem& item = items[index];
+        auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, parent);
+        row->setContentsMargins(0, 3, 0, 3);
+        row->setToolTip(chartsTr("Show in Events"));
+        row->setCursor(Qt::PointingHandCursor);
+        connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
+            if (m_open)
+                m_open(id, day);
+        });
+        return row;
+    });
+}
+
+void EventsSection::arrange(const QList<QWidget*>& order)
+{
+    QList<QWidget*> wanted = order;
+    if (m_more)
+        wanted << m_more;
+    QList<QWidget*> present;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (QWidget* w = m_rows->itemAt(i)->widget())
+            present << w;
+    }
+    if (present == wanted)
+        return;
+    while (QLayoutItem* item = m_rows->takeAt(0))
+        delete item; // the widgets stay
+    for (QWidget* w : order)
+        m_rows->addWidget(w);
+    if (m_more) {
         // 6 below the last row: the stack's spacing of 2 and 4 more.
         m_rows->addSpacing(4);
-        m_rows->addWidget(button);
+        m_rows->addWidget(m_more);
     }
+}
+
+void EventsSection::discard(Shown& shown)
+{
+    discard(shown.line);
+    discard(shown.spinner);
+    discard(shown.events);
+    shown.rows = nullptr;
+}
+
+QScrollArea* EventsSection::enclosingScroll() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w))
+            return scroll;
+    }
+    return nullptr;
 }
 
 } // namespace pennafor

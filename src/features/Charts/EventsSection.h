@@ -8,12 +8,15 @@
 
 #include <functional>
 
+class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pennafor {
 
 class ChartCard;
 class FeedSession;
+class LazyRows;
 
 /// The period's events grouped by subject, with more groups on demand and
 /// each group's events on expanding it. Keeps its own state across reloads.
@@ -29,14 +32,40 @@ public:
     void toggle(const EventGroupItemDTO& group);
     bool isExpanded(const QString& subject) const { return m_expanded.contains(subject); }
     const QHash<QString, QList<TagTransactionItem>>& items() const { return m_items; }
-    /// Redraws from the store's current page.
+    /// The event rows listed under an expanded group, built only near the
+    /// view; null while the group shows none.
+    LazyRows* itemRows(const QString& subject) const { return m_shown.value(subject).rows; }
+    /// Shows the store's current page: rows whose group is as it was stay as they are.
     void refresh();
     /// The items request of one subject for `params`.
     static QString itemsPath(const ChartsStore::Params& params, const QString& subject);
 
 private:
+    class GroupLine;
+    /// What shows of one group: its row and, while it is expanded, the spinner
+    /// or its events.
+    struct Shown {
+        GroupLine* line = nullptr;
+        QWidget* spinner = nullptr;
+        QWidget* events = nullptr; ///< indents `rows`
+        LazyRows* rows = nullptr;
+    };
+    enum class Notice { None, Failed, Empty };
+
     void fetchItems(const QString& subject);
+    void itemsArrived(const QString& subject, const QList<TagTransactionItem>& rows);
     void startOver();
+    void showNotice(Notice notice);
+    void showGroups(const EventGroupsPageDTO& page);
+    /// The events of a subject under its group row, a row each.
+    void buildEvents(Shown& shown, const QList<TagTransactionItem>& items);
+    /// Puts `order` into the stack, then the load-more button when there is one.
+    void arrange(const QList<QWidget*>& order);
+    /// Takes `widget` out of the stack and deletes it once its events are done.
+    template <class Widget>
+    void discard(Widget*& widget);
+    void discard(Shown& shown);
+    QScrollArea* enclosingScroll() const;
 
     ChartsStore& m_store;
     OpenEvent m_open;
@@ -46,6 +75,10 @@ private:
     int m_visible = 10;
     QSet<QString> m_expanded;
     QHash<QString, QList<TagTransactionItem>> m_items;
+    QHash<QString, Shown> m_shown; ///< by subject; a repeat of one by subject, U+0000 and its number
+    Notice m_noticeShown = Notice::None;
+    QWidget* m_notice = nullptr;
+    QPushButton* m_more = nullptr;
 };
 
 } // namespace pennafor

@@ -2,6 +2,7 @@
 
 #include "design/BusySpinner.h"
 #include "design/Theme.h"
+#include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
 #include "support/Navigator.h"
 #include "support/SectionFrame.h"
@@ -35,6 +36,7 @@ Frame frame(SectionFrame& page)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new WindowBackdrop;
+    holdToViewportWidth(column);
     auto* blocks = new QVBoxLayout(column);
     blocks->setContentsMargins(14, 14, 14, 14);
     blocks->setSpacing(14);

@@ -2,6 +2,7 @@
 
 #include "core/CFormat.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
@@ -124,7 +125,7 @@ QString PartnersSection::verdictText(const PartnersReportDTO& report)
     const auto verdict = ChartMath::partnerVerdict(report);
     if (!verdict)
         return {};
-    const QString name = report.partners[verdict->leader].userName;
+    const QString name = TextRules::isolated(report.partners[verdict->leader].userName);
     const QString amount = Format::amount(report.fairSplitDelta, report.baseCurrencyCode);
     switch (report.measure) {
     case ReportMeasure::Outgo:
@@ -174,7 +175,7 @@ PartnersSection::PartnersSection(
             continue;
         auto* column = new QVBoxLayout;
         column->setSpacing(7);
-        column->addWidget(new TokenLabel(p.userName + QStringLiteral(" — ") + chartsTr("by tag"),
+        column->addWidget(new TokenLabel(TextRules::isolated(p.userName) + QStringLiteral(" — ") + chartsTr("by tag"),
             Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), card));
         const auto tags = p.tagBreakdown.mid(0, 5);
         double max = 0;

@@ -2,6 +2,7 @@
 
 #include "core/CFormat.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
@@ -13,6 +14,7 @@
 #include "design/EventIconTile.h"
 #include "design/Placard.h"
 #include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -79,7 +81,7 @@ QWidget* topTransactionRow(const TopTransactionItem& item, const QString& curren
     auto* amount = new AmountButton(
         item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {} }, row);
     line->addWidget(amount);
-    row->setAccessibleName(QStringList { subjectText, day, amount->text() }.join(QStringLiteral(", ")));
+    row->setAccessibleName(spokenRow({ subjectText, day, amount->text() }));
     QObject::connect(row, &QAbstractButton::clicked, row, [open, id = item.id, day = item.forDate] {
         if (open)
             open(id, day);
@@ -190,6 +192,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill")));
     close->setToolTip(chartsTr("Close drill-down"));
+    close->setAccessibleName(close->toolTip());
     connect(close, &QToolButton::clicked, this, [actions] {
         if (actions.close)
             actions.close();
@@ -253,7 +256,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         = new BalanceLineChart(now, { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span }, daily);
     line->setFixedHeight(170);
     daily->content()->addWidget(line);
-    charts->addWidget(daily, 1);
+    // Top-aligned: each card keeps its own height.
+    charts->addWidget(daily, 1, Qt::AlignTop);
     if (report->partnerBreakdown.size() >= 2) {
         auto* partners = new ChartCard(chartsTr("By partner"), this);
         partners->setBusy(in.loading);
@@ -267,8 +271,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
                     Format::amount(p.amount, currency) + QStringLiteral(" · ") + cFormat("%.0f%%", p.percentage),
                     Theme::accent(), true, std::nullopt },
                 partners));
-        partners->content()->addStretch(1);
-        charts->addWidget(partners);
+        charts->addWidget(partners, 0, Qt::AlignTop);
     }
     column->addLayout(charts);
 
@@ -291,7 +294,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         legend->addStretch(1); // centred beside the donut
         for (const auto& s : shares) {
             auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
-            item->setToolTip(typedText(s.label + QStringLiteral(" · ") + Format::amount(s.base, currency)));
+            item->setToolTip(
+                typedText(TextRules::isolated(s.label) + QStringLiteral(" · ") + Format::amount(s.base, currency)));
             legend->addWidget(item);
         }
         legend->addStretch(1);

@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/ColorDot.h"
 #include "design/EventIconTile.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagChips.h"
@@ -117,7 +118,7 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         shown << base->text();
     }
     row->addLayout(amounts);
-    setAccessibleName(shown.join(QStringLiteral(", ")));
+    setAccessibleName(spokenRow(shown));
 }
 
 void TopEventGroupRow::paintRow(QPainter& p)

@@ -10,6 +10,7 @@
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "design/WindowAccessible.h"
 #include "features/Converter/ConverterModel.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"
@@ -122,6 +123,7 @@ ConverterView::ConverterView(Session* session, Navigator* navigator, APIClient& 
     : QWidget(parent)
     , m_model(new ConverterModel(session, navigator, api, this))
 {
+    WindowAccessible::install(); // it is a window of its own
     setWindowTitle(tr("Currency Converter"));
     setFixedSize(380, 420);
     auto* outer = new QVBoxLayout(this);
@@ -282,6 +284,7 @@ QWidget* ConverterView::makeRow(const QString& code)
         remove->setAutoRaise(true);
         remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Theme::quaternaryLabel()));
         remove->setToolTip(tr("Remove from your currencies"));
+        remove->setAccessibleName(remove->toolTip());
         connect(remove, &QToolButton::clicked, this, [this, code] { m_model->remove(code); });
         layout->addWidget(remove);
     } else {

@@ -1,5 +1,6 @@
 #include "features/EventEditor/EventDetailsFields.h"
 
+#include "design/ControlLabel.h"
 #include "design/InlineFailure.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -112,7 +113,7 @@ EventMeasuresFields::EventMeasuresFields(MeasurementSystem system, QWidget* pare
     w->setSpacing(6);
     m_weight = numberField(tr("Weight"), m_weightRow);
     m_weightUnit = new QComboBox(m_weightRow);
-    m_weightUnit->setAccessibleName(tr("Unit"));
+    ControlLabel::attachHidden(m_weightUnit, tr("Unit"));
     w->addWidget(m_weight);
     w->addWidget(m_weightUnit);
     w->addStretch(1);
@@ -126,7 +127,7 @@ EventMeasuresFields::EventMeasuresFields(MeasurementSystem system, QWidget* pare
     v->setSpacing(6);
     m_volume = numberField(tr("Volume"), m_volumeRow);
     m_volumeUnit = new QComboBox(m_volumeRow);
-    m_volumeUnit->setAccessibleName(tr("Unit"));
+    ControlLabel::attachHidden(m_volumeUnit, tr("Unit"));
     v->addWidget(m_volume);
     v->addWidget(m_volumeUnit);
     v->addStretch(1);
@@ -208,7 +209,7 @@ EventDiscountField::EventDiscountField(QWidget* parent)
     r->setSpacing(6);
     m_text = numberField(tr("Discount"), row);
     m_mode = new QComboBox(row);
-    m_mode->setAccessibleName(tr("Percentage or amount"));
+    ControlLabel::attachHidden(m_mode, tr("Percentage or amount"));
     m_mode->addItem(QStringLiteral("%"), int(Discount::Mode::percent));
     m_mode->addItem(tr("Amount"), int(Discount::Mode::amount));
     r->addWidget(m_text);

@@ -3,10 +3,12 @@
 #include "core/Format.h"
 #include "core/Measures.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
+#include "design/NotesEdit.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
 #include "design/ProminentButton.h"
@@ -21,7 +23,6 @@
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventPhotosRow.h"
 #include "features/EventEditor/HiddenToggle.h"
-#include "features/EventEditor/NotesEdit.h"
 #include "features/EventEditor/ReceiptScanMark.h"
 #include "features/EventEditor/SessionTagField.h"
 #include "features/EventEditor/TagCombinationsBanner.h"
@@ -121,9 +122,8 @@ void EventEditorView::build()
 
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(8);
+    // Its hidden label has no words: its segments say what it is.
     m_sign = new IconSegmentedPicker({ { tr("Spent"), QString(), true }, { tr("Received"), QString(), false } }, host);
-    // Its label is hidden: it reads as part of the "Amount" row.
-    m_sign->setAccessibleName(tr("Amount"));
     amountRow->addWidget(m_sign);
     m_amount = new QLineEdit(host);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
@@ -141,6 +141,8 @@ void EventEditorView::build()
     amountRow->addWidget(m_result);
     amountRow->addStretch(1);
     form->addRow(tr("Amount"), amountRow);
+    // The row's title is also the amount field's own, hidden, title.
+    ControlLabel::attach(qobject_cast<QLabel*>(form->labelForField(amountRow)), m_amount);
 
     m_date = new DayEdit(host);
     form->addRow(tr("Date"), m_date);

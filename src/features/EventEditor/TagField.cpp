@@ -1,6 +1,7 @@
 #include "features/EventEditor/TagField.h"
 
 #include "core/FuzzySearch.h"
+#include "core/TextRules.h"
 #include "design/ControlSize.h"
 #include "design/FlowLayout.h"
 #include "design/FocusRing.h"
@@ -132,6 +133,8 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("tagSearch"));
     m_search->setPlaceholderText(tr("Search tags…"));
+    // Its prompt is the only title it has.
+    m_search->setAccessibleName(m_search->placeholderText());
     setSmallControlSize(m_search);
     m_search->installEventFilter(this);
     column->addWidget(m_search);
@@ -305,7 +308,7 @@ void TagField::refreshCreation()
     m_kind->setVisible(offer);
     m_create->setEnabled(!m_creating);
     if (offer)
-        m_create->setText(tr("Create “%1”").arg(trimmedQuery()));
+        m_create->setText(tr("Create “%1”").arg(TextRules::isolated(trimmedQuery())));
     else if (m_kind->kind() != TagKind::Category)
         m_kind->setKind(TagKind::Category);
 }

@@ -36,6 +36,7 @@ QToolButton* chevron(const QString& symbol, const QString& help, QWidget* parent
     auto* button = new QToolButton(parent);
     button->setIcon(Symbols::icon(symbol, Theme::secondaryLabel()));
     button->setToolTip(help);
+    button->setAccessibleName(help);
     button->setAutoRaise(true);
     return button;
 }

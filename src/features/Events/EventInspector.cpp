@@ -6,6 +6,7 @@
 #include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
 #include "design/Theme.h"
+#include "design/ViewportWidth.h"
 #include "features/Events/InspectorParts.h"
 #include "features/Events/PredictionsPanel.h"
 #include "features/Events/SelectionTotalPanel.h"
@@ -41,6 +42,7 @@ EventInspector::EventInspector(Session& session, EventsStore& store, Selection s
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("inspectorContent"));
+    holdToViewportWidth(content);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(10, 10, 10, 10);
     m_column->setSpacing(12);

@@ -218,15 +218,24 @@ void EventOverviewPanel::rebuild()
 
     const auto metrics = m_model->metrics();
     const auto base = baseCurrency();
+    // Each value on one line, shrinking down to 70 % of its size in a narrow
+    // column and cut beyond that, never widening its cell.
+    constexpr qreal leastScale = 0.7;
     QFont valueFont = Typography::systemFont(13, QFont::DemiBold);
     auto amount = [&](double value, ThemeColor tone) -> QWidget* {
         AmountButton::Options options;
         options.currency = base;
         options.font = valueFont;
         options.tone = std::move(tone);
+        options.leastScale = leastScale;
         auto* button = new AmountButton(value, options);
         button->setToolTip(tr("Open in the currency converter"));
         return button;
+    };
+    auto text = [&](const QString& value, ThemeColor tone) -> QWidget* {
+        auto* label = new TokenLabel(value, std::move(tone), valueFont);
+        label->setFitting(leastScale);
+        return label;
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
@@ -235,9 +244,9 @@ void EventOverviewPanel::rebuild()
     if (m_model->failed()) {
         // The history could not be read: its figures are unknown, not zero.
         for (int i = 0; i < 4; ++i)
-            values << new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), valueFont);
+            values << text(QStringLiteral("—"), Theme::tertiaryLabel());
     } else {
-        values << new TokenLabel(QString::number(metrics.count), Theme::label(), valueFont)
+        values << text(QString::number(metrics.count), Theme::label())
                << amount(metrics.totalIn, Theme::amountPositive()) << amount(metrics.totalOut, Theme::amountNegative())
                << amount(metrics.net, metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
     }

@@ -173,11 +173,6 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     });
 
     m_scroller = new TableScroller(this);
-    if (FeedSession* session = model.session()) {
-        for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
-                 &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged })
-            connect(session, signal, this, [this] { ++m_sessionGeneration; });
-    }
 
     EventsStore& store = model.store();
     connect(&store, &EventsStore::windowAboutToChange, this, [this] {
@@ -310,10 +305,12 @@ const EventRowModel& EventsTable::rowModel(const EventDTO& event) const
     // The six cells of a row share one model, kept while the event and the
     // session stay as they were.
     const std::size_t hash = event.hash();
+    const FeedSession* session = m_model.session();
+    const quint64 generation = session ? session->rowGeneration() : 0;
     if (const RowModel* cached = m_rowModels.object(event.id);
-        cached && cached->hash == hash && cached->generation == m_sessionGeneration)
+        cached && cached->hash == hash && cached->generation == generation)
         return cached->model;
-    auto* entry = new RowModel { hash, m_sessionGeneration, EventRowModel::make(event, m_model.session()) };
+    auto* entry = new RowModel { hash, generation, EventRowModel::make(event, session) };
     m_rowModels.insert(event.id, entry);
     return entry->model;
 }

@@ -120,7 +120,6 @@ private:
         EventRowModel model;
     };
     mutable QCache<QString, RowModel> m_rowModels { 256 };
-    quint64 m_sessionGeneration = 0;
     QSet<QString> m_selection;
     bool m_applying = false;
     bool m_changing = false; ///< the store is changing the rows

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
@@ -264,7 +265,7 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     m_inspector->setMaximumWidth(360);
     m_split->addWidget(m_inspector);
     m_split->setStretchFactor(0, 1);
-    m_split->setSizes({ 800, 288 });
+    m_split->setSizes({ 800, 280 });
     contentLayout()->addWidget(m_split, 1);
 
     // ---- Toolbar
@@ -962,7 +963,7 @@ QString EventsView::deleteTitle() const
 {
     if (m_selection.size() == 1) {
         if (const EventDTO* e = m_store->event(*m_selection.begin())) {
-            const QString subject = e->subject.isEmpty() ? tr("Untitled") : e->subject;
+            const QString subject = e->subject.isEmpty() ? tr("Untitled") : TextRules::isolated(e->subject);
             return QStringLiteral("Delete “") + subject + QStringLiteral("”?");
         }
     }

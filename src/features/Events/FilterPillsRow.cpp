@@ -1,5 +1,6 @@
 #include "features/Events/FilterPillsRow.h"
 
+#include "core/TextRules.h"
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "design/PlainButton.h"
@@ -24,12 +25,12 @@ namespace pennafor {
 FilterPill::FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint,
     std::optional<QString> tagIcon, QWidget* parent)
     : QAbstractButton(parent)
-    , m_label(label)
+    , m_label(TextRules::onOneLine(label)) // a pill is one line
     , m_symbol(symbol)
     , m_tint(tint)
     , m_tagIcon(std::move(tagIcon))
 {
-    setText(typedButtonText(label));
+    setText(typedButtonText(m_label));
     setFont(Typography::systemFont(10.5));
     setMouseTracking(true);
 }

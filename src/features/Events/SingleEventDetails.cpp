@@ -47,6 +47,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setToolTip(tr("Tag insights"));
+        setAccessibleName(name);
         m_chips->setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(m_chips->sizeHint());
     }

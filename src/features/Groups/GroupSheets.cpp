@@ -71,12 +71,11 @@ void GroupNameSheet::finishForm()
 
 void GroupNameSheet::refresh()
 {
-    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending);
+    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !isSending());
 }
 
 void GroupNameSheet::showFailure(const std::exception& error)
 {
-    m_sending = false;
     m_failure->setText(Session::describe(error));
     refresh();
 }
@@ -100,12 +99,10 @@ bool RenameSheet::hasChanges() const
 QCoro::Task<> RenameSheet::rename()
 {
     const std::optional<QString> group = m_session.activeGroupID();
-    if (!group || m_sending)
+    if (!group)
         co_return;
     QPointer<RenameSheet> self(this);
     Session* session = &m_session;
-    m_sending = true;
-    refresh();
     try {
         co_await APIClient::shared().renameGroup(*group, GroupTexts::trimmed(m_name->text()));
     } catch (const std::exception& e) {
@@ -114,10 +111,8 @@ QCoro::Task<> RenameSheet::rename()
         co_return;
     }
     co_await session->reloadGroups();
-    if (self) {
-        m_sending = false;
+    if (self)
         accept();
-    }
 }
 
 CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
@@ -151,8 +146,10 @@ QCoro::Task<> CreateGroupSheet::create()
     try {
         created = co_await APIClient::shared().createGroup(GroupTexts::trimmed(m_name->text()));
     } catch (const std::exception& e) {
-        if (self)
+        if (self) {
+            m_sending = false;
             showFailure(e);
+        }
         co_return;
     }
     co_await session->reloadGroups();

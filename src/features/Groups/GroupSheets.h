@@ -18,7 +18,8 @@ class Session;
 
 /// What the rename and create sheets share: the group name field, an inline
 /// failure, a Cancel that asks before losing changes, and the primary button,
-/// usable with a name and while nothing is being sent.
+/// usable with a name (and, where the sheet guards its request, while nothing
+/// is being sent).
 class GroupNameSheet : public QDialog {
     Q_OBJECT
 public:
@@ -35,9 +36,10 @@ protected:
     void refresh();
     /// Shows why a send failed and lets the user try again.
     void showFailure(const std::exception& error);
+    /// Whether a running request keeps the primary button disabled.
+    virtual bool isSending() const { return false; }
 
     Session& m_session;
-    bool m_sending = false;
     QFormLayout* m_form = nullptr;
     QLineEdit* m_name = nullptr;
     InlineFailure* m_failure = nullptr;
@@ -46,6 +48,8 @@ protected:
 };
 
 /// Gives the active group a new name; reloads the groups and closes on success.
+/// It keeps no sending state: a second press sends the same name again, which
+/// does no harm.
 class RenameSheet : public GroupNameSheet {
     Q_OBJECT
 public:
@@ -67,8 +71,13 @@ public:
     bool hasChanges() const override;
     QPushButton* createButton() const { return m_primary; }
 
+protected:
+    bool isSending() const override { return m_sending; }
+
 private:
     QCoro::Task<> create();
+
+    bool m_sending = false;
 };
 
 } // namespace pennafor

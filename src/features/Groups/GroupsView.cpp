@@ -3,10 +3,12 @@
 #include "core/AppNotices.h"
 #include "core/DetachedTask.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
 #include "design/InlineFailure.h"
@@ -19,6 +21,7 @@
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "design/WindowAccessible.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
@@ -116,6 +119,7 @@ GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
     , m_env(env)
     , m_session(env.appSession)
 {
+    WindowAccessible::install(); // it is also the group management window
     // Only the group picker in the toolbar.
     searchField()->hide();
     auto* scroll = new QScrollArea(this);
@@ -179,7 +183,7 @@ void GroupsView::pickRole(const GroupUserDTO& member, const QString& role)
     if (role == member.role)
         return;
     m_roleChange = RoleChange { member, role };
-    const QString name = displayName(member.user);
+    const QString name = TextRules::isolated(displayName(member.user));
     ask(
         tr("Change Role"),
         tr("Change %1 from %2 to %3?").arg(name, GroupTexts::capitalised(member.role), GroupTexts::capitalised(role)),
@@ -308,20 +312,22 @@ QMessageBox* GroupsView::ask(const QString& action, const QString& title, const 
 void GroupsView::confirmLeave()
 {
     const std::optional<GroupDTO> group = m_session ? m_session->activeGroup() : std::nullopt;
-    ask(tr("Leave Group"), tr("Leave “%1”?").arg(group ? group->name : QString()),
+    ask(tr("Leave Group"), tr("Leave “%1”?").arg(TextRules::isolated(group ? group->name : QString())),
         tr("Your events stay in the group. An admin can invite you back later."), tr("Leave"),
         QStringLiteral("rectangle.portrait.and.arrow.right"), true, [this] { leave(); }, {});
 }
 
 void GroupsView::confirmRemove(const GroupUserDTO& member)
 {
-    ask(tr("Remove Member"), tr("Remove %1?").arg(displayName(member.user)), tr("Their events stay in the group."),
-        tr("Remove"), QStringLiteral("minus.circle"), true, [this, member] { remove(member); }, {});
+    ask(tr("Remove Member"), tr("Remove %1?").arg(TextRules::isolated(displayName(member.user))),
+        tr("Their events stay in the group."), tr("Remove"), QStringLiteral("minus.circle"), true,
+        [this, member] { remove(member); }, {});
 }
 
 void GroupsView::confirmWithdraw(const InvitationDTO& invitation)
 {
-    ask(tr("Withdraw Invitation"), tr("Withdraw the invitation to %1?").arg(invitation.inviteeEmail),
+    ask(tr("Withdraw Invitation"),
+        tr("Withdraw the invitation to %1?").arg(TextRules::isolated(invitation.inviteeEmail)),
         tr("They won't be able to join with this invitation any more."), tr("Withdraw"),
         QStringLiteral("arrow.uturn.left"), true, [this, invitation] { cancel(invitation); }, {});
 }
@@ -496,8 +502,8 @@ void GroupsView::renderNow()
         auto* section = new FormSection(header(tr("Invitations for you"), m_page), m_page);
         for (const InvitationDTO& invitation : incoming) {
             auto* row = new QHBoxLayout;
-            const QString inviter
-                = invitation.invitedByUser ? invitation.invitedByUser->name : QStringLiteral("someone");
+            const QString inviter = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name)
+                                                             : QStringLiteral("someone");
             const QString second = tr("from %1 · as %2").arg(inviter, invitation.role);
             m_incomingLines.insert(invitation.id, { invitation.groupName, second });
             row->addWidget(twoLines(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, section));
@@ -581,6 +587,8 @@ void GroupsView::renderNow()
                 picker->addItem(tr("Observer"), QStringLiteral("observer"));
                 picker->setCurrentIndex(picker->findData(roleBinding(member)));
                 picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                // Its title is hidden and has no words of its own: it is the member's.
+                ControlLabel::attachHidden(picker, name);
                 connect(picker, &QComboBox::activated, this,
                     [this, picker, member](int index) { pickRole(member, picker->itemData(index).toString()); });
                 row->addWidget(picker);
@@ -589,6 +597,7 @@ void GroupsView::renderNow()
                 removeButton->setIcon(Symbols::icon(QStringLiteral("person.badge.minus"), Theme::amountNegative()));
                 removeButton->setAutoRaise(true);
                 removeButton->setToolTip(tr("Remove from group"));
+                removeButton->setAccessibleName(removeButton->toolTip());
                 connect(removeButton, &QToolButton::clicked, this, [this, member] { confirmRemove(member); });
                 row->addWidget(removeButton);
                 m_removers.insert(member.id, removeButton);
@@ -640,10 +649,9 @@ void GroupsView::renderNow()
     {
         auto* section = new FormSection(nullptr, m_page);
         auto* row = new QHBoxLayout;
-        m_newGroup = smallButton(tr("New Group…"), QStringLiteral("plus"), section);
+        m_newGroup = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("New Group…"), section);
         connect(m_newGroup, &QPushButton::clicked, this, &GroupsView::presentCreate);
         m_leave = new DestructiveButton(tr("Leave Group…"), section);
-        m_leave->setFont(Typography::systemFont(11));
         const std::optional<GroupUserDTO> mine = myMembership();
         m_leave->setEnabled(mine && mine->addedByUserId.has_value());
         m_leave->setToolTip(tr("The group's creator can't leave it."));

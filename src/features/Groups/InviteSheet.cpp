@@ -1,5 +1,6 @@
 #include "features/Groups/InviteSheet.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "design/DiscardGuard.h"
@@ -189,7 +190,7 @@ void InviteSheet::refresh()
     m_copy->setText(m_copied ? tr("Copied") : tr("Copy Invite Message"));
     m_copy->setIcon(Symbols::icon(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
     if (m_unregistered) {
-        m_nudgeTitle->setText(m_unregistered->inviteeEmail + tr(" isn't on Pennafor² yet"));
+        m_nudgeTitle->setText(TextRules::isolated(m_unregistered->inviteeEmail) + tr(" isn't on Pennafor² yet"));
         if (m_pages->currentIndex() != 1) {
             m_pages->setCurrentIndex(1);
             setFixedSize(440, 260);

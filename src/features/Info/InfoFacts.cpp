@@ -41,12 +41,6 @@ QFont figureFont(qreal size, QFont::Weight weight)
     return font;
 }
 
-void markElement(QWidget* widget, const QString& identifier)
-{
-    widget->setObjectName(identifier);
-    widget->setAccessibleName(identifier);
-}
-
 } // namespace
 
 InfoFacts::InfoFacts(
@@ -196,7 +190,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
     }
     if (const auto scanned = InfoTexts::scannedLine(target)) {
         auto* block = new QWidget(this);
-        markElement(block, QStringLiteral("info-receipt-scan"));
+        block->setObjectName(QStringLiteral("info-receipt-scan"));
         auto* lines = new QVBoxLayout(block);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
@@ -225,7 +219,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
     }
     if (target.kind == InfoTarget::Kind::Event && target.amount) {
         auto* card = new InfoCard(InfoCard::Style::Plain, this);
-        markElement(card, QStringLiteral("info-event-amount"));
+        card->setObjectName(QStringLiteral("info-event-amount"));
         auto* lines = new QVBoxLayout(card);
         lines->setContentsMargins(14, 14, 14, 14);
         lines->setSpacing(3);
@@ -255,19 +249,19 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
     if (!note && rows.isEmpty())
         return;
     auto* card = new InfoCard(InfoCard::Style::Plain, this);
-    markElement(card, QStringLiteral("info-event-details"));
+    card->setObjectName(QStringLiteral("info-event-details"));
     auto* lines = new QVBoxLayout(card);
     lines->setContentsMargins(14, 14, 14, 14);
     lines->setSpacing(8);
     if (target.location) {
         auto* map
             = new PurchaseLocationMap(target.location->latitude, target.location->longitude, std::nullopt, 150, card);
-        markElement(map, QStringLiteral("info-location"));
+        map->setObjectName(QStringLiteral("info-location"));
         lines->addWidget(map);
     }
     if (note) {
         auto* notes = new QWidget(card);
-        markElement(notes, QStringLiteral("info-detail-notes"));
+        notes->setObjectName(QStringLiteral("info-detail-notes"));
         auto* stack = new QVBoxLayout(notes);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(4);
@@ -280,7 +274,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
     }
     for (const auto& row : rows) {
         auto* line = new QWidget(card);
-        markElement(line, QStringLiteral("info-detail-") + row.key);
+        line->setObjectName(QStringLiteral("info-detail-") + row.key);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(new TokenLabel(row.label, Theme::label(), Typography::systemFont(12), line));

@@ -1,6 +1,7 @@
 #include "features/Info/ItemInfoSheet.h"
 
 #include "core/Discount.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/events/EventRowModel.h"
 #include "core/info/InfoText.h"
@@ -40,7 +41,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     , m_env(env)
 {
     setObjectName(QStringLiteral("itemInfoSheet"));
-    setWindowTitle(target.title.isEmpty() ? infoTr("Untitled") : target.title);
+    setWindowTitle(target.title.isEmpty() ? infoTr("Untitled") : TextRules::onOneLine(target.title));
     setFixedSize(sheetSize(target.kind));
     QPointer<ShellSession> session(env.session);
     m_store = new ItemInfoStore(
@@ -88,7 +89,6 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
         auto* pill = new CountPill(
             infoTr("discounted ") + Discount::formatPercent(*target.discountPercent), CountPill::Tone::Accent, this);
         pill->setObjectName(QStringLiteral("info-discounted"));
-        pill->setAccessibleName(QStringLiteral("info-discounted"));
         header->addWidget(pill);
     }
     header->addStretch(1);
@@ -100,6 +100,7 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
     close->setToolTip(infoTr("Close"));
+    close->setAccessibleName(close->toolTip());
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);

@@ -1,5 +1,6 @@
 #include "features/Inventory/DeleteFlows.h"
 
+#include "core/TextRules.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/SeparatorLine.h"
@@ -175,7 +176,7 @@ void AccountDeleteFlow::sync()
 {
     using S = AccountDeleteModel::Status;
     const auto& pre = m_model->preCheck();
-    const QString name = m_model->account().name;
+    const QString name = TextRules::isolated(m_model->account().name);
     View view;
     view.checking = m_model->status() == S::Checking;
     switch (m_model->status()) {
@@ -246,7 +247,7 @@ void TagDeleteFlow::sync()
 {
     using S = TagDeleteModel::Status;
     const auto& pre = m_model->preCheck();
-    const QString name = m_model->tag().name;
+    const QString name = TextRules::isolated(m_model->tag().name);
     View view;
     view.checking = m_model->status() == S::Checking;
     if (m_model->status() == S::HasOrphans) {

@@ -1,6 +1,7 @@
 #include "features/Inventory/InventoryTables.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/session/Session.h"
 #include "core/tagicons/TagIconLabels.h"
 #include "design/CellClip.h"
@@ -224,7 +225,7 @@ void InventoryDelegate::paintAccount(
     switch (index.column()) {
     case AccountsTableModel::Name: {
         int x = r.left();
-        const QString text = index.data().toString();
+        const QString text = TextRules::onOneLine(index.data().toString());
         const int symbol = archived ? 18 : 0;
         const int textWidth = std::min(metrics.horizontalAdvance(text) + 2, r.width() - symbol);
         paintHighlight(painter, option, QRectF(x, r.top(), symbol + textWidth, r.height()), index);
@@ -279,8 +280,8 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
     const bool priority = index.data(Priority).toBool();
     const qreal tile = icon.isValid() ? EventIconTile::tileSide(EventIconTile::Size::Row) + 6 : 0;
     const qreal star = priority ? 6 + 10 : 0;
-    const qreal textWidth
-        = std::min<qreal>(std::ceil(QFontMetricsF(font).horizontalAdvance(name)) + 2, r.width() - tile - 14 - star);
+    const qreal textWidth = std::min<qreal>(
+        std::ceil(QFontMetricsF(font).horizontalAdvance(TextRules::onOneLine(name))) + 2, r.width() - tile - 14 - star);
     paintHighlight(painter, option, QRectF(r.left(), r.top(), tile + 14 + textWidth + star, r.height()), index);
     qreal x = r.left();
     if (icon.isValid()) {
@@ -295,7 +296,7 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
     x += 14;
     painter->setPen(selected ? selectedText : Theme::label().resolve(w));
     painter->drawText(QRectF(x, r.top(), textWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-        metrics.elidedText(name, Qt::ElideRight, int(textWidth)));
+        metrics.elidedText(TextRules::onOneLine(name), Qt::ElideRight, int(textWidth)));
     if (priority) {
         Symbols::paint(*painter, QStringLiteral("star.fill"), QRectF(x + textWidth + 6, r.center().y() - 4.5, 9, 9),
             Theme::accent().resolve(w));

@@ -108,6 +108,18 @@ QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, 
 }
 
 constexpr int kLifetimeMinimum = 90;
+constexpr int kCreatedMinimum = 80;
+
+/// Keeps a column of `header` from being dragged below `minimum`; the header's
+/// own minimum is shared by every column, and the others may be narrower.
+void holdMinimumWidth(QHeaderView* header, int column, int minimum)
+{
+    QObject::connect(
+        header, &QHeaderView::sectionResized, header, [header, column, minimum](int logical, int, int size) {
+            if (logical == column && size < minimum)
+                header->resizeSection(logical, minimum);
+        });
+}
 
 QString optionalText(const std::optional<QString>& id)
 {
@@ -208,10 +220,7 @@ QWidget* InventoryView::makeAccountsPane()
     header->resizeSection(AccountsTableModel::Lifetime, 110);
     header->setMinimumSectionSize(64);
     // Balances stay readable: the Lifetime column gives up no more than down to 90.
-    connect(header, &QHeaderView::sectionResized, this, [header](int logical, int, int size) {
-        if (logical == AccountsTableModel::Lifetime && size < kLifetimeMinimum)
-            header->resizeSection(logical, kLifetimeMinimum);
-    });
+    holdMinimumWidth(header, AccountsTableModel::Lifetime, kLifetimeMinimum);
     column->addWidget(m_accounts, 1);
     m_accountScroller = new TableScroller(m_accounts);
 
@@ -275,6 +284,7 @@ QWidget* InventoryView::makeTagsPane()
     m_tags->horizontalHeader()->setSectionResizeMode(TagsTableModel::Name, QHeaderView::Stretch);
     m_tags->horizontalHeader()->setSectionResizeMode(TagsTableModel::Created, QHeaderView::Interactive);
     m_tags->horizontalHeader()->resizeSection(TagsTableModel::Created, 110);
+    holdMinimumWidth(m_tags->horizontalHeader(), TagsTableModel::Created, kCreatedMinimum);
     m_tagScroller = new TableScroller(m_tags);
     m_tagsContent->addWidget(m_tags);
 

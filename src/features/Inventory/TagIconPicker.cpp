@@ -130,9 +130,11 @@ void TagIconPicker::rebuild()
             item->setData(HasIconRole, row.id.has_value());
             item->setData(IconRole, row.id.value_or(QString()));
             item->setData(SelectedRole, row.selected);
-            item->setFlags(Qt::ItemIsEnabled);
+            // The chosen row is a selected item to assistive technology; the list
+            // takes no selection from clicks, which pick instead.
+            item->setFlags(row.selected ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
             if (row.selected)
-                item->setData(Qt::AccessibleDescriptionRole, tr("Selected"));
+                m_list->selectionModel()->select(m_list->indexFromItem(item), QItemSelectionModel::Select);
         }
     }
 }

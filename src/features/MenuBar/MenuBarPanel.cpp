@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
@@ -13,11 +14,13 @@
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/WindowAccessible.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/MenuBar/MenuBarStore.h"
 #include "features/MenuBar/PanelPlacement.h"
@@ -72,6 +75,7 @@ MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient&
     , m_store(store)
     , m_api(api)
 {
+    WindowAccessible::install(); // a window of its own beside the tray icon
     setObjectName(QStringLiteral("menuBarPanel"));
     setWindowTitle(QStringLiteral("Pennafor²"));
     setAutoFillBackground(true);
@@ -265,6 +269,7 @@ QWidget* MenuBarPanel::buildOverview()
     auto* settings = new QPushButton(Symbols::icon(QStringLiteral("gearshape")), QString(), footer);
     settings->setObjectName(QStringLiteral("openSettings"));
     settings->setToolTip(tr("Pennafor² Settings"));
+    settings->setAccessibleName(settings->toolTip());
     setSmallControlSize(settings);
     connect(settings, &QPushButton::clicked, this, [this] {
         hide();
@@ -332,7 +337,8 @@ void MenuBarPanel::render()
         m_errorText->setText(error.value_or(QString()));
 
         m_addedRow->setVisible(m_justAdded.has_value());
-        m_added->setText(m_justAdded ? tr("Added “%1”").arg(*m_justAdded) : QString());
+        m_added->setText(
+            m_justAdded ? tr("Added “%1”").arg(TextRules::isolated(TextRules::onOneLine(*m_justAdded))) : QString());
         renderPresets();
 
         m_newEvent->setEnabled(
@@ -433,6 +439,7 @@ void MenuBarPanel::renderPresets()
         for (QLabel* label : row->findChildren<QLabel*>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->setMinimumHeight(line->sizeHint().height());
+        row->setAccessibleName(spokenRow({ subject->text(), accountName->text(), amount->text() }));
         connect(row, &QPushButton::clicked, this, [this, suggestion] { beginQuickAdd(suggestion); });
         m_presetLayout->addWidget(row);
     }

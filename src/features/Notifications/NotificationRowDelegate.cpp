@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationRowDelegate.h"
 
+#include "core/TextRules.h"
 #include "design/CellClip.h"
 #include "design/FocusRing.h"
 #include "design/Symbols.h"
@@ -47,8 +48,10 @@ QRect textRect(const QRect& row, bool withButton)
 }
 
 /// The sentence broken into at most two lines; the second ends in "…" when cut.
-QStringList sentenceLines(const QString& text, int width)
+/// Line breaks in it show as spaces: they would draw over the row's next line.
+QStringList sentenceLines(const QString& sentence, int width)
 {
+    const QString text = TextRules::onOneLine(sentence);
     const QFontMetrics metrics(sentenceFont());
     QTextLayout layout(text, sentenceFont());
     layout.beginLayout();
@@ -58,11 +61,13 @@ QStringList sentenceLines(const QString& text, int width)
         if (!line.isValid())
             break;
         line.setLineWidth(width);
+        // Each line is drawn on its own: a name the break cuts stays isolated on both.
         if (lines.size() == 1 && line.textStart() + line.textLength() < text.size()) {
-            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            lines << TextRules::lineOf(
+                text, line.textStart(), metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << TextRules::lineOf(text, line.textStart(), text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;

@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationText.h"
 
+#include "core/TextRules.h"
 #include "core/models/JsonFields.h"
 #include "design/Theme.h"
 
@@ -120,6 +121,13 @@ bool spentToday(const Json& payload)
     return amount && amount->is_number() && amount->get<double>() < 0 && payload.contains("dailyTotal");
 }
 
+/// A member's text from the payload as the sentence holds it: isolated, and
+/// on one line, since every place that shows the sentence limits its lines.
+QString member(const Json& payload, const char* key)
+{
+    return TextRules::isolated(TextRules::onOneLine(str(payload, key)));
+}
+
 /// The translated pattern filled in one pass, so a "%2" inside a name stays text.
 template <class... Values>
 QString filled(const char* pattern, const Values&... values)
@@ -137,16 +145,16 @@ QString money(const QString& payload, const char* amountKey, const char* currenc
 QString describe(const NotificationDTO& notification)
 {
     const Json p = payloadOf(notification.payload);
-    QString actor = str(p, "actorName");
+    QString actor = member(p, "actorName");
     if (actor.isEmpty())
         actor = notificationTr("Someone");
-    const QString subject = str(p, "subject");
+    const QString subject = member(p, "subject");
     const auto daySuffix = [&p] {
         if (!spentToday(p))
             return QString();
         return notificationTr(", spent today %1").arg(moneyOf(p, "dailyTotal", "dailyTotalCurrency"));
     };
-    const QString limit = str(p, "limitName");
+    const QString limit = member(p, "limitName");
     const QString spent = moneyOf(p, "currentSpending", "currency");
     const QString cap = moneyOf(p, "amountLimit", "currency");
 
@@ -168,36 +176,36 @@ QString describe(const NotificationDTO& notification)
                                            : filled("%1 moved %2 events to another account", actor, count);
     }
     case 200:
-        return filled("%1 created tag “%2”", actor, str(p, "tagName"));
+        return filled("%1 created tag “%2”", actor, member(p, "tagName"));
     case 201:
-        return filled("%1 renamed tag to “%2”", actor, str(p, "tagName"));
+        return filled("%1 renamed tag to “%2”", actor, member(p, "tagName"));
     case 202:
-        return filled("%1 deleted tag “%2”", actor, str(p, "tagName"));
+        return filled("%1 deleted tag “%2”", actor, member(p, "tagName"));
     case 300:
-        return filled("%1 created account “%2”", actor, str(p, "accountName"));
+        return filled("%1 created account “%2”", actor, member(p, "accountName"));
     case 301:
-        return filled("%1 updated account “%2”", actor, str(p, "accountName"));
+        return filled("%1 updated account “%2”", actor, member(p, "accountName"));
     case 302:
-        return filled("%1 deleted account “%2”", actor, str(p, "accountName"));
+        return filled("%1 deleted account “%2”", actor, member(p, "accountName"));
     case 400:
         return filled(
-            "%1 invited you to “%2” as %3. Would you like to join?", actor, str(p, "groupName"), str(p, "role"));
+            "%1 invited you to “%2” as %3. Would you like to join?", actor, member(p, "groupName"), str(p, "role"));
     case 401:
         return filled("%1 accepted your invitation", actor);
     case 402:
     case 403:
         return filled("%1 declined your invitation", actor);
     case 404:
-        return filled("%1 joined “%2” as %3", actor, str(p, "groupName"), str(p, "role"));
+        return filled("%1 joined “%2” as %3", actor, member(p, "groupName"), str(p, "role"));
     case 405:
-        return filled(
-            "Your role in “%1” was changed from %2 to %3", str(p, "groupName"), str(p, "oldRole"), str(p, "newRole"));
+        return filled("Your role in “%1” was changed from %2 to %3", member(p, "groupName"), str(p, "oldRole"),
+            str(p, "newRole"));
     case 406:
-        return filled("%1 renamed the group from “%2” to “%3”", actor, str(p, "oldName"), str(p, "newName"));
+        return filled("%1 renamed the group from “%2” to “%3”", actor, member(p, "oldName"), member(p, "newName"));
     case 407:
-        return filled("%1 removed you from “%2”", actor, str(p, "groupName"));
+        return filled("%1 removed you from “%2”", actor, member(p, "groupName"));
     case 408:
-        return filled("%1 left “%2”", actor, str(p, "groupName"));
+        return filled("%1 left “%2”", actor, member(p, "groupName"));
     case 500:
         return filled("Budget “%1” is at %2% (%3 of %4)", limit, str(p, "percentage"), spent, cap);
     case 501:

@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationsView.h"
 
+#include "core/TextRules.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
@@ -238,10 +239,12 @@ QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)
     line->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* group = new QLabel(invitation.groupName, row);
+    auto* group = new QLabel(TextRules::onOneLine(invitation.groupName), row);
     group->setTextFormat(Qt::PlainText);
     group->setFont(Typography::systemFont(12, QFont::Medium));
-    const QString inviter = invitation.invitedByUser ? invitation.invitedByUser->name : tr("someone");
+    const QString inviter = invitation.invitedByUser
+        ? TextRules::isolated(TextRules::onOneLine(invitation.invitedByUser->name))
+        : tr("someone");
     auto* from = new TokenLabel(
         tr("from %1 · as %2").arg(inviter, invitation.role), Theme::secondaryLabel(), Typography::systemFont(11), row);
     from->setTextFormat(Qt::PlainText);

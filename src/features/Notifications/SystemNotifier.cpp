@@ -80,8 +80,13 @@ QString SystemNotifier::watermarkKey(const QString& userID)
 
 void SystemNotifier::installDelegate()
 {
-    if (m_center)
-        connect(m_center, &UserNotificationCenterClient::activated, this, &SystemNotifier::open, Qt::UniqueConnection);
+    if (!m_center)
+        return;
+    connect(m_center, &UserNotificationCenterClient::activated, this, &SystemNotifier::open, Qt::UniqueConnection);
+    // A banner whose app came to the front while it was being prepared still
+    // reaches the desktop's list, quietly.
+    m_center->setListOnlyWhile(
+        [self = QPointer<SystemNotifier>(this)] { return self && self->m_isAppActive && self->m_isAppActive(); });
 }
 
 QCoro::Task<> SystemNotifier::refreshAuthorization()

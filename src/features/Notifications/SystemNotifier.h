@@ -53,7 +53,8 @@ public:
     void setIsAppActive(std::function<bool()> isActive) { m_isAppActive = std::move(isActive); }
     void setBringAppForward(std::function<void()> bring) { m_bringAppForward = std::move(bring); }
 
-    /// Routes clicked banners to `open`.
+    /// Routes clicked banners to `open`, and sends a banner added while the app
+    /// is frontmost into the desktop's list only.
     void installDelegate();
 
     QCoro::Task<> refreshAuthorization();

@@ -1,5 +1,6 @@
 #include "features/Overview/InvitationsBanner.h"
 
+#include "core/TextRules.h"
 #include "core/overview/DashboardFigures.h"
 #include "design/ControlSize.h"
 #include "design/ProminentButton.h"
@@ -69,7 +70,11 @@ QPushButton* bannerButton(const QString& text, const QString& symbol, QWidget* p
 QString InvitationsBanner::sentence(const InvitationDTO& invitation)
 {
     const QString inviter = DashboardFigures::inviterName(invitation);
-    return overviewTr("%1 invited you to “%2”").arg(inviter, invitation.groupName).trimmed();
+    // The banner is one row: a line break in a name shows as a space.
+    return overviewTr("%1 invited you to “%2”")
+        .arg(TextRules::isolated(TextRules::onOneLine(inviter)),
+            TextRules::isolated(TextRules::onOneLine(invitation.groupName)))
+        .trimmed();
 }
 
 InvitationsBanner::InvitationsBanner(const QList<InvitationDTO>& pending, Respond respond, QWidget* parent)
@@ -131,8 +136,8 @@ MembersRow::MembersRow(const QList<GroupUserDTO>& members, QWidget* parent)
         ids.append(member.userId);
     for (const GroupUserDTO& member : members.mid(0, kShown)) {
         auto* circle = new MemberCircle(DashboardFigures::memberInitial(member), member.userId, ids, this);
-        circle->setToolTip(
-            typedText(DashboardFigures::memberDisplayName(member) + QStringLiteral(" · ") + member.role));
+        circle->setToolTip(typedText(
+            TextRules::isolated(DashboardFigures::memberDisplayName(member)) + QStringLiteral(" · ") + member.role));
         circle->setAccessibleName(DashboardFigures::memberDisplayName(member));
         m_circles.append(circle);
         row->addWidget(circle);

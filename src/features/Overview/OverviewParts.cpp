@@ -1,8 +1,9 @@
 #include "features/Overview/OverviewParts.h"
 
-#include "design/Theme.h"
-#include "design/charts/ChartCard.h"
 #include "core/overview/OverviewText.h"
+#include "design/Theme.h"
+#include "design/ViewportWidth.h"
+#include "design/charts/ChartCard.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -65,8 +66,7 @@ public:
     FittingScrollArea(int wholeRows, QWidget* parent)
         : QScrollArea(parent)
         , m_wholeRows(wholeRows)
-    {
-    }
+    { }
 
     QSize minimumSizeHint() const override
     {
@@ -101,6 +101,7 @@ ChartCard* scrollingCard(const QString& title, int spacing, int wholeRows, QVBox
     scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
+    holdToViewportWidth(inner);
     rows = new QVBoxLayout(inner);
     rows->setContentsMargins(0, 0, 4, 0);
     rows->setSpacing(spacing);

@@ -14,6 +14,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
 #include "features/Charts/TopEventsList.h"
 #include "features/Overview/AccountsCard.h"
@@ -287,6 +288,7 @@ void OverviewView::rebuildBoard()
     QWidget* old = m_boardArea->takeWidget();
     m_board = new WindowBackdrop;
     m_board->setObjectName(QStringLiteral("overviewBoard"));
+    holdToViewportWidth(m_board);
     auto* column = new QVBoxLayout(m_board);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(kRowSpacing);

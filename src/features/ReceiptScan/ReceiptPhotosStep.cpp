@@ -1,5 +1,6 @@
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 
+#include "core/TextRules.h"
 #include "design/BusySpinner.h"
 #include "design/PlainButton.h"
 #include "design/StatusBadge.h"
@@ -247,7 +248,7 @@ QAbstractButton* ReceiptPhotosStep::removeButton(int index) const
 
 void ReceiptPhotosStep::setGroupName(const QString& name)
 {
-    m_group->setText(tr("Group: %1").arg(name));
+    m_group->setText(tr("Group: %1").arg(TextRules::isolated(name)));
 }
 
 void ReceiptPhotosStep::setLanguageName(const QString& name)

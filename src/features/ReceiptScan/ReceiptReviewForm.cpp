@@ -2,6 +2,7 @@
 
 #include "core/Discount.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/session/Session.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/PlainButton.h"
@@ -486,7 +487,7 @@ void ReceiptReviewForm::fillAccounts(const ReceiptDraft& d)
     for (const auto& account : m_session.selectableAccounts(d.accountId)) {
         const auto code = m_session.currencyCode(account.id);
         ids.append(account.id);
-        titles.append(code ? QStringLiteral("%1 (%2)").arg(account.name, *code) : account.name);
+        titles.append(code ? QStringLiteral("%1 (%2)").arg(TextRules::isolated(account.name), *code) : account.name);
     }
     bool same = ids == m_accountChoices && m_account->count() == titles.size();
     for (int i = 0; same && i < titles.size(); ++i)
@@ -537,13 +538,13 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
     m_chargedRow->setVisible(chargedShown);
     m_chargedNote->setVisible(chargedShown);
     if (chargedShown) {
-        m_chargedTitle->setText(tr("Charged to %1").arg(account->name));
+        m_chargedTitle->setText(tr("Charged to %1").arg(TextRules::isolated(account->name)));
         m_charged->setAccessibleName(m_chargedTitle->text());
         if (m_charged->text() != d.chargedText)
             m_charged->setText(d.chargedText);
         m_chargedCode->setText(conv.accountCurrency.value_or(QString()));
         if (problems.chargedMissing && m_attempted) {
-            m_chargedNote->setText(tr("Enter what %1 was charged.").arg(account->name));
+            m_chargedNote->setText(tr("Enter what %1 was charged.").arg(TextRules::isolated(account->name)));
             m_chargedNote->setColor(Theme::amountNegative());
         } else {
             m_chargedNote->setText(

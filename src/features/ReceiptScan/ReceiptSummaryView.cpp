@@ -2,6 +2,7 @@
 
 #include "core/Discount.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/SeparatorLine.h"
@@ -200,7 +201,7 @@ QStringList ReceiptSummaryView::tagNames(const ReceiptEventCandidateDTO& candida
                 }
             }
         } else if (ref.proposal) {
-            names.append(tr("New tag: %1").arg(ref.proposal->name));
+            names.append(tr("New tag: %1").arg(TextRules::isolated(ref.proposal->name)));
         }
     }
     return names;
@@ -238,7 +239,8 @@ QWidget* ReceiptSummaryView::candidateRow(QWidget* parent, const ReceiptEventCan
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     const bool subjectFlag = candidate.subject && candidate.subject->needsReview;
-    auto* subject = parts::text(candidate.subject ? candidate.subject->text : QString(),
+    // Two lines at most: a line break in the text shows as a space.
+    auto* subject = parts::text(TextRules::onOneLine(candidate.subject ? candidate.subject->text : QString()),
         subjectFlag ? Theme::warning() : Theme::label(), 13, QFont::DemiBold, true, host);
     subject->setObjectName(name + QStringLiteral("-subject"));
     subject->setMaximumLines(2);
@@ -272,7 +274,8 @@ QWidget* ReceiptSummaryView::candidateRow(QWidget* parent, const ReceiptEventCan
         column->addWidget(label);
     }
     if (!candidate.notes.isEmpty()) {
-        auto* notes = parts::text(candidate.notes, Theme::secondaryLabel(), 11, QFont::Normal, true, host);
+        auto* notes = parts::text(
+            TextRules::onOneLine(candidate.notes), Theme::secondaryLabel(), 11, QFont::Normal, true, host);
         QFont italic = notes->font();
         italic.setItalic(true);
         notes->setFont(italic);

@@ -1,6 +1,7 @@
 #include "features/Reports/DataExportSheet.h"
 
 #include "design/BusySpinner.h"
+#include "design/ControlLabel.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
@@ -105,8 +106,10 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     column->addSpacing(6);
     column->addWidget(sectionHeader(tr("Options"), form));
     auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(tr("Format"), form));
+    auto* formatTitle = new QLabel(tr("Format"), form);
+    formatRow->addWidget(formatTitle);
     m_format = new QComboBox(form);
+    ControlLabel::attach(formatTitle, m_format);
     m_format->setObjectName(QStringLiteral("format"));
     m_format->addItem(tr("Excel (.xlsx)"), QStringLiteral("xlsx"));
     m_format->addItem(tr("CSV"), QStringLiteral("csv"));
@@ -126,6 +129,7 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_password = new QLineEdit(form);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
+    ControlLabel::attach(m_passwordLabel, m_password);
     passwordRow->addWidget(m_password, 1);
     m_reveal = new QToolButton(form);
     m_reveal->setObjectName(QStringLiteral("reveal"));
@@ -257,6 +261,7 @@ void DataExportSheet::sync()
     m_password->setEchoMode(model.passwordRevealed() ? QLineEdit::Normal : QLineEdit::Password);
     m_reveal->setIcon(Symbols::icon(model.passwordRevealed() ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
     m_reveal->setToolTip(model.passwordRevealed() ? tr("Hide password") : tr("Show password"));
+    m_reveal->setAccessibleName(m_reveal->toolTip());
     m_optionsFooter->setVisible(package);
 
     m_failure->setVisible(model.error().has_value());

@@ -1,6 +1,7 @@
 #include "features/Reports/ReportExport.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "core/session/Session.h"
@@ -23,7 +24,7 @@ QString ReportExport::Kind::title() const
 {
     switch (type) {
     case ReportType::Tag:
-        return tr("Tag report — %1").arg(tagName);
+        return tr("Tag report — %1").arg(TextRules::isolated(tagName));
     case ReportType::Insights:
         return tr("Insights report");
     case ReportType::Events:

@@ -1,20 +1,20 @@
 #include "features/Reports/ReportExportSheet.h"
 
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
+#include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
-#include "design/ToggleChip.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Budgets/AccountsPicker.h"
 #include "features/Reports/ExportSheetBar.h"
 #include "features/Reports/SaveLocation.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,25 +28,20 @@ namespace pennafor {
 
 namespace {
 
-/// Exclusive checkable buttons in a row, standing in for a segmented control.
-QButtonGroup* segmented(const QStringList& titles, QWidget* parent, QHBoxLayout* row)
+/// A segmented picker of `titles`, each standing for its position.
+IconSegmentedPicker* segmented(const QStringList& titles, QWidget* parent)
 {
-    auto* group = new QButtonGroup(parent);
-    group->setExclusive(true);
-    row->setSpacing(4);
-    for (int i = 0; i < titles.size(); ++i) {
-        auto* button = new ToggleChip(titles[i], parent);
-        button->setMinimumWidth(72);
-        group->addButton(button, i);
-        row->addWidget(button);
-    }
-    row->addStretch();
-    return group;
+    QList<IconSegmentedPicker::Segment> segments;
+    for (int i = 0; i < titles.size(); ++i)
+        segments.append({ titles[i], QString(), i });
+    return new IconSegmentedPicker(segments, parent);
 }
 
-/// A row of a title and its control. The title stands level with a one-line
-/// control and at the top of a taller one (`alignment`).
-QWidget* labelled(const QString& label, QWidget* content, QWidget* parent, Qt::Alignment alignment = Qt::AlignVCenter)
+/// A row of a title and its control, the title being the control's label. The
+/// title stands level with a one-line control and at the top of a taller one
+/// (`alignment`). A control narrower than the row keeps its own width.
+QWidget* labelled(const QString& label, QWidget* content, QWidget* parent, Qt::Alignment alignment = Qt::AlignVCenter,
+    bool stretch = true)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -54,7 +49,10 @@ QWidget* labelled(const QString& label, QWidget* content, QWidget* parent, Qt::A
     auto* title = new QLabel(label, row);
     title->setMinimumWidth(70);
     layout->addWidget(title, 0, alignment);
-    layout->addWidget(content, 1);
+    layout->addWidget(content, stretch ? 1 : 0);
+    if (!stretch)
+        layout->addStretch(1);
+    ControlLabel::attach(title, content);
     return row;
 }
 
@@ -77,12 +75,9 @@ ReportExportSheet::ReportExportSheet(
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(8);
 
-    auto* reportRow = new QHBoxLayout;
-    m_reportButtons = segmented({ tr("Events"), tr("Insights"), tr("Tag") }, form, reportRow);
-    auto* reportHost = new QWidget(form);
-    reportRow->setContentsMargins(0, 0, 0, 0);
-    reportHost->setLayout(reportRow);
-    column->addWidget(labelled(tr("Report"), reportHost, form));
+    m_reportPicker = segmented({ tr("Events"), tr("Insights"), tr("Tag") }, form);
+    m_reportPicker->setObjectName(QStringLiteral("reportPicker"));
+    column->addWidget(labelled(tr("Report"), m_reportPicker, form, Qt::AlignVCenter, false));
 
     m_tagPicker = new QComboBox(form);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
@@ -98,13 +93,11 @@ ReportExportSheet::ReportExportSheet(
     m_header->setTextFormat(Qt::PlainText);
     column->addWidget(m_header);
 
-    auto* presetRow = new QHBoxLayout;
-    presetRow->setContentsMargins(0, 0, 0, 0);
-    m_presetButtons = segmented({ tr("Day"), tr("Month"), tr("Year"), tr("Custom") }, form, presetRow);
-    auto* presetHost = new QWidget(form);
-    presetHost->setLayout(presetRow);
-    presetHost->setAccessibleName(tr("Range"));
-    column->addWidget(presetHost);
+    m_rangePicker = segmented({ tr("Day"), tr("Month"), tr("Year"), tr("Custom") }, form);
+    m_rangePicker->setObjectName(QStringLiteral("rangePicker"));
+    // Its title is hidden.
+    m_rangePicker->setAccessibleName(tr("Range"));
+    column->addWidget(m_rangePicker, 0, Qt::AlignLeft);
 
     m_from = new QDateEdit(form);
     m_from->setObjectName(QStringLiteral("from"));
@@ -138,10 +131,10 @@ ReportExportSheet::ReportExportSheet(
     m_busy = foot.busy;
     m_export = foot.exportButton;
 
-    connect(m_reportButtons, &QButtonGroup::idClicked, this,
-        [this](int id) { m_model->setReportType(ReportExport::ReportType(id)); });
-    connect(m_presetButtons, &QButtonGroup::idClicked, this,
-        [this](int id) { m_model->choosePreset(ReportExport::RangePreset(id)); });
+    connect(m_reportPicker, &IconSegmentedPicker::valueChanged, this,
+        [this](const QVariant& value) { m_model->setReportType(ReportExport::ReportType(value.toInt())); });
+    connect(m_rangePicker, &IconSegmentedPicker::valueChanged, this,
+        [this](const QVariant& value) { m_model->choosePreset(ReportExport::RangePreset(value.toInt())); });
     connect(m_tagPicker, &QComboBox::activated, this, [this](int index) {
         const QString id = m_tagPicker->itemData(index).toString();
         m_model->setSelectedTagID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
@@ -194,8 +187,8 @@ void ReportExportSheet::sync()
     const auto kind = model.activeKind();
     const bool tagReport = model.reportType() == ReportExport::ReportType::Tag;
 
-    m_reportButtons->button(int(model.reportType()))->setChecked(true);
-    m_presetButtons->button(int(model.rangePreset()))->setChecked(true);
+    m_reportPicker->setValue(int(model.reportType()));
+    m_rangePicker->setValue(int(model.rangePreset()));
 
     m_tagRow->setVisible(tagReport);
     const QList<TagDTO> tags = model.sortedTags();

@@ -5,7 +5,6 @@
 #include <QDialog>
 
 class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -16,6 +15,7 @@ class QWidget;
 namespace pennafor {
 
 class AccountsPicker;
+class IconSegmentedPicker;
 class APIClient;
 class InlineFailure;
 class Session;
@@ -37,8 +37,8 @@ private:
 
     Session* m_session;
     ReportExport* m_model;
-    QButtonGroup* m_reportButtons;
-    QButtonGroup* m_presetButtons;
+    IconSegmentedPicker* m_reportPicker;
+    IconSegmentedPicker* m_rangePicker;
     QWidget* m_tagRow;
     QComboBox* m_tagPicker;
     QLabel* m_hint;

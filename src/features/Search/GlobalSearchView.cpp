@@ -2,6 +2,8 @@
 
 #include "core/AppNotices.h"
 #include "core/CFormat.h"
+#include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
@@ -9,6 +11,7 @@
 #include "design/ConverterHandoff.h"
 #include "design/EventRowView.h"
 #include "design/SeparatorLine.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
@@ -23,6 +26,7 @@
 #include "support/SearchSource.h"
 #include "support/ShellSession.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +92,8 @@ void GlobalSearchView::build(QSize windowSize)
     m_field->setObjectName(QStringLiteral("globalSearchField"));
     m_field->setFrame(false);
     m_field->setPlaceholderText(tr("Search events, accounts, tags, budgets…"));
+    // Its prompt is the only title it has.
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFont(Typography::systemFont(16));
     // Borderless: the field sits on the sheet itself.
     QPalette fieldPalette = m_field->palette();
@@ -253,7 +259,7 @@ void GlobalSearchView::syncContent()
         m_stack->setCurrentWidget(m_results);
         break;
     case Content::Placeholder:
-        m_placeholderText->setText(tr("No Results for “%1”").arg(m_query));
+        m_placeholderText->setText(tr("No Results for “%1”").arg(TextRules::isolated(m_query)));
         m_stack->setCurrentWidget(m_placeholder);
         break;
     }
@@ -326,10 +332,12 @@ void GlobalSearchView::domainChanged(const DomainBroadcast& broadcast)
 // ---- Rows
 
 namespace {
-SuggestionRowButton* rowButton(QWidget* label, QWidget* parent)
+/// A result row; a screen reader reads it as `spoken`, what the row shows.
+SuggestionRowButton* rowButton(QWidget* label, const QString& spoken, QWidget* parent)
 {
     auto* button = new SuggestionRowButton(parent);
     button->setLabel(label);
+    button->setAccessibleName(spoken);
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     // Here every row is a button the keyboard reaches (the toolbar's panel stays pointer-only).
     button->setFocusPolicy(Qt::StrongFocus);
@@ -346,7 +354,11 @@ void popUp(QMenu* menu, QWidget* anchor, const QPoint& at)
 QWidget* GlobalSearchView::eventRow(const EventDTO& event, QWidget* parent)
 {
     auto* label = new EventRowView(event, EventRowView::Flavor::search(), m_env.feedSession, nullptr);
-    auto* button = rowButton(label, parent);
+    const EventRowModel shown = label->model();
+    auto* button = rowButton(label,
+        spokenRow({ shown.subject.isEmpty() ? QCoreApplication::translate("EventRow", "Untitled") : shown.subject,
+            Format::eventDayLabel(shown.forDate), Format::amount(shown.amount, shown.currency) }),
+        parent);
     // The amount opens the converter; the rest of the row opens the event.
     QPointer<EventRowView> row(label);
     button->setClickFilter([button, row](const QPoint& at) {
@@ -384,9 +396,9 @@ QWidget* GlobalSearchView::resultRow(const QString& icon, const QString& title, 
 
 QWidget* GlobalSearchView::budgetRow(const LimitDTO& budget, QWidget* parent)
 {
-    auto* button = rowButton(resultRow(QStringLiteral("gauge.with.needle"), budget.name,
-                                 cFormat("%.0f", budget.currentPercentage) + tr("% used"), nullptr),
-        parent);
+    const QString used = cFormat("%.0f", budget.currentPercentage) + tr("% used");
+    auto* button = rowButton(resultRow(QStringLiteral("gauge.with.needle"), budget.name, used, nullptr),
+        spokenRow({ budget.name, used }), parent);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     const QString id = budget.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
@@ -411,7 +423,7 @@ QWidget* GlobalSearchView::tagRow(const TagDTO& tag, QWidget* parent)
     line->addWidget(new TagView(tag.name, options, label));
     line->addStretch(1);
     line->addWidget(SearchRowParts::text(tr("Insights"), Theme::tertiaryLabel(), Typography::systemFont(10), label));
-    auto* button = rowButton(label, parent);
+    auto* button = rowButton(label, spokenRow({ tag.name, tr("Insights") }), parent);
     const QString id = tag.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
         if (m_env.navigator)
@@ -424,7 +436,8 @@ QWidget* GlobalSearchView::tagRow(const TagDTO& tag, QWidget* parent)
 
 QWidget* GlobalSearchView::accountRow(const TransactionAccountDTO& account, QWidget* parent)
 {
-    auto* button = rowButton(resultRow(QStringLiteral("creditcard"), account.name, tr("Insights"), nullptr), parent);
+    auto* button = rowButton(resultRow(QStringLiteral("creditcard"), account.name, tr("Insights"), nullptr),
+        spokenRow({ account.name, tr("Insights") }), parent);
     const QString id = account.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
         if (m_env.navigator)

@@ -3,6 +3,7 @@
 #include "features/Search/GlobalSearchView.h"
 
 #include "core/AppNotices.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
@@ -125,7 +126,7 @@ void GlobalSearchView::present(QWidget* sheet)
 
 void GlobalSearchView::confirmDelete(const EventDTO& event)
 {
-    const QString subject = event.subject.isEmpty() ? tr("Untitled") : event.subject;
+    const QString subject = event.subject.isEmpty() ? tr("Untitled") : TextRules::isolated(event.subject);
     auto* box = new QMessageBox(
         QMessageBox::NoIcon, tr("Delete Event"), tr("Delete “%1”?").arg(subject), QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("deleteConfirmation"));

@@ -1,11 +1,11 @@
 #include "features/Search/SearchColumns.h"
 
 #include "design/BusySpinner.h"
+#include "design/LazyRows.h"
 #include "design/LoadMoreFailed.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Search/LazyRows.h"
 #include "support/SearchModel.h"
 
 #include <QEvent>

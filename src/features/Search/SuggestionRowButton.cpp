@@ -3,7 +3,6 @@
 #include "design/FocusRing.h"
 #include "design/Theme.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,22 +25,6 @@ void passMouseThrough(QWidget* widget)
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-/// What a label shows, in order: the names of its named parts, the texts of its labels.
-void shownTexts(const QWidget* widget, QStringList& out)
-{
-    if (!widget->accessibleName().isEmpty()) {
-        out << widget->accessibleName();
-        return;
-    }
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        if (!label->text().isEmpty())
-            out << label->text();
-        return;
-    }
-    for (const QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        shownTexts(child, out);
 }
 } // namespace
 
@@ -70,10 +53,6 @@ void SuggestionRowButton::setLabel(QWidget* label)
     label->setParent(this);
     passMouseThrough(label);
     m_layout->addWidget(label);
-    // The row reads as its label shows.
-    QStringList texts;
-    shownTexts(label, texts);
-    setAccessibleName(texts.join(QStringLiteral(", ")));
     updateGeometry();
 }
 

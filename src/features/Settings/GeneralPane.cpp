@@ -3,6 +3,7 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptLanguages.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/InlineFailure.h"
@@ -41,10 +42,12 @@ QWidget* settingRow(const QString& label, QWidget* value, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(label, row));
+    auto* title = new QLabel(label, row);
+    layout->addWidget(title);
     layout->addStretch();
     value->setParent(row);
     layout->addWidget(value);
+    ControlLabel::attach(title, value);
     return row;
 }
 

@@ -4,6 +4,7 @@
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "design/InlineFailure.h"
+#include "design/NotesEdit.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
@@ -13,6 +14,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,26 +45,22 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     formColumn->setContentsMargins(16, 12, 16, 8);
     formColumn->setSpacing(8);
     auto* section = new QGroupBox(tr("Contact support"), form);
-    auto* fields = new QVBoxLayout(section);
-    fields->setSpacing(6);
+    auto* fields = new QFormLayout(section);
+    fields->setVerticalSpacing(6);
     m_subject = new QLineEdit(section);
     m_subject->setObjectName(QStringLiteral("subject"));
     m_subject->setPlaceholderText(tr("What's this about?"));
-    m_subject->setAccessibleName(tr("Subject"));
-    fields->addWidget(m_subject);
-    m_message = new QPlainTextEdit(section);
+    fields->addRow(tr("Subject"), m_subject);
+    m_message = new NotesEdit(5, 10, section);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setPlaceholderText(tr("Tell us what happened or what you'd like."));
-    m_message->setAccessibleName(tr("Message"));
-    m_message->setTabChangesFocus(true);
-    const int line = m_message->fontMetrics().lineSpacing();
-    m_message->setMinimumHeight(line * 5 + 12);
-    m_message->setMaximumHeight(line * 10 + 12);
-    fields->addWidget(m_message, 1);
-    formColumn->addWidget(section, 1);
+    fields->addRow(tr("Message"), m_message);
+    formColumn->addWidget(section);
     m_failure = new InlineFailure(form);
     m_failure->setObjectName(QStringLiteral("supportNotice"));
     formColumn->addWidget(m_failure);
+    // The message box keeps the height of its text; what is left stays below.
+    formColumn->addStretch(1);
     m_pages->addWidget(form);
 
     auto* sentPage = new QWidget(m_pages);
@@ -223,7 +221,7 @@ void SupportSheet::sync()
     m_pages->setCurrentIndex(sent ? 1 : 0);
     if (sent) {
         const std::optional<UserDTO> who = user();
-        const QString address = who && !who->email.isEmpty() ? who->email : tr("your email");
+        const QString address = who && !who->email.isEmpty() ? TextRules::isolated(who->email) : tr("your email");
         m_confirmation->setText(tr("Sent — we'll reply to %1.").arg(address));
     }
     const QString notice = shownNotice();

@@ -59,6 +59,8 @@ CustomTagRow::CustomTagRow(SetupModel* model, std::function<void()> submit, QWid
     m_field = new CustomTagNameField(this);
     m_field->setObjectName(QStringLiteral("customTagField"));
     m_field->setPlaceholderText(tr("Add your own…"));
+    // Its prompt is the only title it has.
+    m_field->setAccessibleName(m_field->placeholderText());
     setSmallControlSize(m_field);
     m_add = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("Add"), this);
     m_add->setObjectName(QStringLiteral("customTagAdd"));

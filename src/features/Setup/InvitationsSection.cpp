@@ -1,5 +1,6 @@
 #include "features/Setup/InvitationsSection.h"
 
+#include "core/TextRules.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -53,7 +54,8 @@ void InvitationsSection::rebuild()
         auto* name
             = new TokenLabel(invitation.groupName, Theme::label(), Typography::systemFont(12, QFont::Medium), row);
         name->setTextFormat(Qt::PlainText);
-        const QString inviter = invitation.invitedByUser ? invitation.invitedByUser->name : tr("someone");
+        const QString inviter
+            = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name) : tr("someone");
         auto* by = new TokenLabel(tr("by %1 · as %2").arg(inviter, invitation.role), Theme::secondaryLabel(),
             Typography::systemFont(11), row);
         by->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "features/Setup/SetupView.h"
 
+#include "core/TextRules.h"
 #include "core/models/TagDTO.h"
 #include "core/session/Session.h"
 #include "design/BrandLockup.h"
@@ -113,7 +114,7 @@ void SetupView::confirmRemoval(const TagDTO& tag)
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
-    box->setText(tr("Delete the tag “%1”?").arg(tag.name));
+    box->setText(tr("Delete the tag “%1”?").arg(TextRules::isolated(tag.name)));
     box->setInformativeText(tr("No event carries only this tag; it is taken off the events that have it."));
     QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     box->addButton(tr("Cancel"), QMessageBox::RejectRole);

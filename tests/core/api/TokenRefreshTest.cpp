@@ -16,7 +16,13 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        QObject::connect(&AppNotices::instance(), &AppNotices::sessionExpired, &receiver, [this] { ++expiredNotices; });
+        // As the app does: the client asks whether a session is held, and the
+        // session ends when its end is announced.
+        client->setSessionCheck([this] { return holdsSession; });
+        QObject::connect(&AppNotices::instance(), &AppNotices::sessionExpired, &receiver, [this] {
+            ++expiredNotices;
+            holdsSession = false;
+        });
     }
 
     // The API accepts only the token "access-2".
@@ -31,6 +37,7 @@ protected:
 
     QObject receiver;
     int expiredNotices = 0;
+    bool holdsSession = true;
 };
 
 } // namespace
@@ -174,6 +181,7 @@ TEST_F(TokenRefresh, GrantFailuresAndWhatTheyDoToTheSession)
         QString message;
         std::optional<QString> oidcError;
         bool terminal;
+        bool storeAccess = true;
     };
     const Case cases[] = {
         { "invalid grant", 400, R"({"error":"invalid_grant","error_description":"Token is not active"})", true,
@@ -185,14 +193,19 @@ TEST_F(TokenRefresh, GrantFailuresAndWhatTheyDoToTheSession)
         { "provider down", 503, "<html>Service Unavailable</html>", true, "Refresh failed.", std::nullopt, false },
         { "wrong types", 400, R"({"error":5,"error_description":"x"})", true, "Refresh failed.", std::nullopt, false },
         { "no refresh token", 0, "", false, "Signed out.", QStringLiteral("invalid_grant"), true },
+        // The tokens vanished while the app still shows a signed-in session.
+        { "no token at all", 0, "", false, "Signed out.", QStringLiteral("invalid_grant"), true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.requests.clear();
         expiredNotices = 0;
+        holdsSession = true;
         storeTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"), -10);
         if (!c.storeRefresh)
             Keychain::remove(Keychain::Key::RefreshToken);
+        if (!c.storeAccess)
+            Keychain::remove(Keychain::Key::AccessToken);
         onToken = [&c](const RecordedRequest&) { return json(c.status, c.body); };
 
         const auto failure = run(client->get<Json>(QStringLiteral("/users/me"))).errorAs<AuthFailure>();

@@ -1,10 +1,12 @@
 #include "core/events/DayTotals.h"
 
 #include "core/Format.h"
+#include "support/MemberTexts.h"
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 
 namespace {
 
@@ -88,7 +90,7 @@ TEST(DayTotals, PartnerLineOnlyWithTwoMembersSortedByName)
 {
     EXPECT_TRUE(totals({ event("Al", 5), event("Al", -2) }).partnerSummaries.isEmpty());
     EXPECT_EQ(totals({ event("Bo", 4), event("Al", 5), event("Al", -2) }).partnerSummaries,
-        (QStringList { "Al: ↑" + eur(5) + " ↓" + eur(2), "Bo: ↑" + eur(4) }));
+        (QStringList { isolating("{{Al}}: ↑") + eur(5) + " ↓" + eur(2), isolating("{{Bo}}: ↑") + eur(4) }));
     EXPECT_EQ(totals({ event("Al", -1), transferLeg("Bo", 5) }).partnerSummaries,
-        (QStringList { "Al: ↓" + eur(1), "Bo: " + eur(0) }));
+        (QStringList { isolating("{{Al}}: ↓") + eur(1), isolating("{{Bo}}: ") + eur(0) }));
 }

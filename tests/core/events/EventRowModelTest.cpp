@@ -2,11 +2,13 @@
 
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
+#include "support/MemberTexts.h"
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
 using pennafor::testing::FakeFeedSession;
+using pennafor::testing::isolating;
 using pennafor::testing::makeEvent;
 
 namespace {
@@ -85,7 +87,7 @@ TEST(EventRowModelTest, TransfersPartnersAndSources)
     leg.transferToAccountId = "acc-2";
     leg.measures = EventMeasuresDTO { 4, std::nullopt, std::nullopt };
     const auto t = EventRowModel::make(leg, &session, english);
-    EXPECT_EQ(t.accountText, "Wallet → Card");
+    EXPECT_EQ(t.accountText, isolating(QStringLiteral("{{Wallet}} → {{Card}}")));
     EXPECT_FALSE(t.accountID);
     EXPECT_TRUE(t.pieces.isEmpty());
     EXPECT_TRUE(t.isTransfer);

@@ -1,6 +1,7 @@
 #include "core/events/EventsStore.h"
 
 #include "core/events/DayTotals.h"
+#include "core/events/ReceiptFooter.h"
 
 #include "support/AwaitTask.h"
 #include "support/FakeEventsServer.h"
@@ -675,4 +676,106 @@ TEST(EventsStoreTest, AnAnchoredWindowShowsItsEdgeDaysWhole)
     test::awaitVoid(f.store->resyncWindow());
     EXPECT_EQ(f.store->visibleCount(), shownBefore);
     EXPECT_EQ(onDay(f.store->loadedEvents(), "2025-01-03").size(), 7);
+}
+
+namespace {
+
+/// A receipt of `count` events saved at once by another member: the newest
+/// day, later than every event before it, amounts that tell each apart.
+QList<EventDTO> receiptBurst(int count)
+{
+    QList<EventDTO> out;
+    for (int i = 0; i < count; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("2025-03-31"),
+            QStringLiteral("20:%1:%2").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+            -(0.25 * i + 1.01));
+        e.receiptScanId = QStringLiteral("scan-burst");
+        out.append(e);
+    }
+    return out;
+}
+
+/// The burst's notices as the live channel hands them on: the first ten one
+/// by one (the tenth fetched late, after the resync), the eleventh turned into
+/// a resync, the next ten one by one, and the rest of a longer burst held back
+/// for one closing resync. The notices after the resync name events its count
+/// already holds, so the count stays the service's.
+void deliverBurst(EventsStore& store, const FakeEventsServer& server, const QList<EventDTO>& burst)
+{
+    const int n = int(burst.size());
+    if (n <= 10) {
+        for (const EventDTO& e : burst)
+            store.upsert(e);
+        return;
+    }
+    for (int i = 0; i < 9; ++i)
+        store.upsert(burst[i]);
+    test::awaitVoid(store.resyncWindow());
+    store.upsert(burst[9]);
+    for (int i = 11; i < std::min(n, 21); ++i)
+        store.upsert(burst[i]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.totalCount(), server.events.size()) << "after the notices that followed the resync";
+    if (n >= 22)
+        test::awaitVoid(store.resyncWindow());
+}
+
+} // namespace
+
+// Another member's burst of new events while the list shows the newest page,
+// or a page anchored on older days: paging newer afterwards reaches each new
+// event once, the count is the service's, and the receipt's total is whole.
+TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
+{
+    for (const bool anchored : { false, true }) {
+        for (const int onLastPage : { 0, 14, 46, 50 }) {
+            for (const int fresh : { 1, 11, 60, 500 }) {
+                SCOPED_TRACE(QStringLiteral("%1 window, %2 rows on the last page, %3 new events")
+                                 .arg(anchored ? "anchored" : "newest")
+                                 .arg(onLastPage)
+                                 .arg(fresh)
+                                 .toStdString());
+                Fixture f;
+                // Without older days the newest window starts from an empty group.
+                const int before = anchored || onLastPage > 0 ? 100 + onLastPage : 0;
+                f.server.events = eventsBack(before);
+                f.load();
+                if (anchored)
+                    test::awaitVoid(f.store->jump(f.server.events.first().forDate));
+                EXPECT_EQ(f.store->hasNewer(), anchored);
+                const QList<EventDTO> burst = receiptBurst(fresh);
+                f.server.events += burst;
+                deliverBurst(*f.store, f.server, burst);
+                EXPECT_EQ(f.store->error(), std::nullopt);
+
+                for (int page = 0; page < 20 && f.store->hasNewer(); ++page)
+                    test::awaitVoid(f.store->loadNewer());
+                EXPECT_FALSE(f.store->hasNewer());
+                EXPECT_EQ(f.store->totalCount(), f.server.events.size());
+                QHash<QString, int> times;
+                for (const EventDTO& e : f.store->loadedEvents())
+                    ++times[e.id];
+                int reachedOnce = 0;
+                for (const EventDTO& e : burst)
+                    reachedOnce += times.value(e.id) == 1 && f.store->tableRowIndex(e.id) ? 1 : 0;
+                EXPECT_EQ(reachedOnce, fresh);
+                if (fresh < 2)
+                    continue;
+                const std::optional<ReceiptRun> run = f.store->receiptRun(burst.first().id);
+                EXPECT_TRUE(run.has_value());
+                if (!run)
+                    continue;
+                EXPECT_EQ(run->eventIDs.size(), fresh);
+                QList<ReceiptFooter::Item> items;
+                for (const QString& id : run->eventIDs)
+                    items.append({ f.store->event(id)->amount, QStringLiteral("EUR") });
+                double sum = 0;
+                for (const EventDTO& e : burst)
+                    sum += e.amount;
+                const auto footer = ReceiptFooter::of(
+                    items, QStringLiteral("EUR"), [](double a, const std::optional<QString>&) { return a; });
+                EXPECT_NEAR(footer.total.value_or(0), sum, 1e-6);
+            }
+        }
+    }
 }

@@ -1,11 +1,13 @@
 #include "core/info/InfoTexts.h"
 #include "core/info/InfoSeries.h"
+#include "support/MemberTexts.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST(InfoTextsTest, NotesCreatedAndReceiptLines)
     t.createdOn = "2024-03-03T12:00:00Z";
     EXPECT_EQ(InfoTexts::createdLine(t, names), "Created 3 March 2024");
     t.createdByUserID = "u9";
-    EXPECT_EQ(InfoTexts::createdLine(t, names), "Created 3 March 2024 by —");
+    EXPECT_EQ(InfoTexts::createdLine(t, names), isolating(QStringLiteral("Created 3 March 2024 by {{—}}")));
     EXPECT_EQ(InfoTexts::scannedLine(t), "This event was created by scanning a receipt on 3 March 2024.");
     EXPECT_FALSE(InfoTexts::canEditBatch(t));
     t.canEditBatch = true;

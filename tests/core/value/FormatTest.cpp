@@ -1,4 +1,5 @@
 #include "core/Format.h"
+#include "core/IcuSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,45 @@ TEST_F(FormatDays, EventAndLocalDayLabels)
     env.zone = QTimeZone("Asia/Tokyo");
     EXPECT_EQ(Format::localDayLabel(QStringLiteral("2025-03-09T23:30:00Z"), env), QStringLiteral("10 Mar 2025"));
     EXPECT_EQ(Format::localDayLabel(QStringLiteral("garbage"), env), QString());
+}
+
+TEST(FormatSkeleton, KeptFormattersFollowTheLocaleAndZoneOfEachCall)
+{
+    // 23:30 UTC on Sunday 9 March 2025 is Monday the 10th east of Greenwich.
+    const QDateTime instant = utc(2025, 3, 9, 23, 30);
+    const QString skeleton = QStringLiteral("EEEdMMMy");
+    struct Case {
+        QLocale locale;
+        QTimeZone zone;
+        const char* text;
+    };
+    const Case cases[] = {
+        { british, QTimeZone("Europe/London"), "Sun, 9 Mar 2025" },
+        { british, QTimeZone("Asia/Tokyo"), "Mon, 10 Mar 2025" },
+        { german, QTimeZone("Asia/Tokyo"), "Mo., 10. März 2025" },
+        { german, QTimeZone("Europe/London"), "So., 9. März 2025" },
+        { french, QTimeZone("Europe/London"), "dim. 9 mars 2025" },
+        // Zones of a bare offset, which ICU knows by no id.
+        { british, QTimeZone(5 * 3600 + 1800), "Mon, 10 Mar 2025" },
+        { british, QTimeZone(-5 * 3600), "Sun, 9 Mar 2025" },
+    };
+    // Twice over: the second round takes the formatters the first one made.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(IcuSupport::formatSkeleton(instant, skeleton, c.locale, c.zone), QString::fromUtf8(c.text))
+                << c.locale.name().toStdString() << " " << c.zone.id().toStdString() << " round " << round;
+        }
+    }
+
+    // The app's language changes while it runs: labels of the default locale follow.
+    const QLocale before;
+    for (const auto& [locale, text] : { std::pair { german, "So., 9. März 2025" }, { british, "Sun, 9 Mar 2025" } }) {
+        QLocale::setDefault(locale);
+        Format::Environment env;
+        env.zone = QTimeZone("Europe/London");
+        EXPECT_EQ(Format::eventDayLabel(QStringLiteral("2025-03-09"), env), QString::fromUtf8(text));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(FormatWireDay, FormatsAndParsesInTheGivenZone)

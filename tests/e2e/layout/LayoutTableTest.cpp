@@ -18,9 +18,13 @@
 #include "core/events/SessionFeedAdapter.h"
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
+#include "design/FigureFit.h"
 #include "design/PlainButton.h"
 #include "design/TagView.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
+#include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
@@ -286,9 +290,11 @@ QStringList cutFigures(QWidget* screen)
             || figure->parentWidget()->parentWidget() == screen->findChild<QWidget*>(QStringLiteral("eventOverview"));
         if (!figure->isVisible() || !onTile)
             continue;
-        const int needed = int(std::ceil(QFontMetricsF(figure->font()).horizontalAdvance(figure->text())));
-        if (figure->width() < needed)
-            cut << QStringLiteral("%1 (%2 of %3)").arg(figure->text()).arg(figure->width()).arg(needed);
+        // A figure shrinks to its least size before it is cut.
+        if (figure->shownText() != figure->text())
+            cut << QStringLiteral("%1 (shows %2 at %3)")
+                       .arg(figure->text(), figure->shownText())
+                       .arg(Typography::pixelSize(figure->shownFont()));
     }
     return cut;
 }
@@ -1139,6 +1145,235 @@ TEST_F(LayoutTable, EveryOtherWindowAtItsOwnSize)
         }
         Screenshots::use(Appearance::Light);
     }
+}
+
+/// A figure as it is drawn: its whole text, what it shows of it and in which font.
+struct DrawnFigure {
+    QWidget* widget;
+    QString whole;
+    QString shown;
+    QFont font;
+    int room;
+};
+
+/// The figures on `screen`: amounts, and the values and deltas of stat tiles.
+QList<DrawnFigure> drawnFigures(QWidget* screen)
+{
+    QList<DrawnFigure> figures;
+    for (AmountButton* amount : screen->findChildren<AmountButton*>()) {
+        if (amount->isVisibleTo(screen))
+            figures.append({ amount, amount->text(), amount->shownText(), amount->shownFont(), amount->width() - 2 });
+    }
+    for (TokenLabel* label : screen->findChildren<TokenLabel*>()) {
+        const bool figure = label->objectName() == u"tileValue" || label->objectName() == u"tileDelta";
+        if (figure && label->isVisibleTo(screen))
+            figures.append(
+                { label, label->text(), label->shownText(), label->shownFont(), label->contentsRect().width() });
+    }
+    return figures;
+}
+
+/// Where `w` runs past a side of a widget it sits in, up to `top`: that widget, else nothing.
+QWidget* sideOverrun(QWidget* w, QWidget* top)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QRect inside(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (inside.left() < 0 || inside.right() > p->width() - 1)
+            return p;
+        if (p == top)
+            break;
+    }
+    return nullptr;
+}
+
+/// What is wrong with the widths on `screen`: asking for more than the window
+/// gives it, content wider than the viewport it scrolls in, figures drawn
+/// wider than their room or past a side of their card.
+QStringList figureWidthFaults(QWidget* screen)
+{
+    QStringList faults;
+    if (screen->minimumSizeHint().width() > screen->width())
+        faults << QStringLiteral("the screen asks for %1 of %2")
+                      .arg(screen->minimumSizeHint().width())
+                      .arg(screen->width());
+    for (QScrollArea* area : screen->findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(screen) || !area->widget())
+            continue;
+        if (area->widget()->width() > area->viewport()->width())
+            faults << QStringLiteral("%1 lays out %2 in a viewport %3 wide")
+                          .arg(LayoutChecks::name(area))
+                          .arg(area->widget()->width())
+                          .arg(area->viewport()->width());
+        if (area->horizontalScrollBar()->isVisible())
+            faults << QStringLiteral("%1 scrolls sideways").arg(LayoutChecks::name(area));
+    }
+    for (const DrawnFigure& figure : drawnFigures(screen)) {
+        const QString what = QStringLiteral("\"%1\" (%2)").arg(figure.whole, LayoutChecks::name(figure.widget));
+        if (FigureFit::width(figure.shown, figure.font) > figure.room)
+            faults << QStringLiteral("%1 drawn %2 wide in %3")
+                          .arg(what)
+                          .arg(FigureFit::width(figure.shown, figure.font))
+                          .arg(figure.room);
+        if (QWidget* past = sideOverrun(figure.widget, screen))
+            faults << QStringLiteral("%1 runs past %2").arg(what, LayoutChecks::name(past));
+    }
+    for (HBarRow* row : screen->findChildren<HBarRow*>()) {
+        if (QWidget* past = row->isVisibleTo(screen) ? sideOverrun(row, screen) : nullptr)
+            faults << QStringLiteral("a bar row runs past %1").arg(LayoutChecks::name(past));
+    }
+    return faults;
+}
+
+TEST_F(LayoutTable, FiguresNearTheServicesBoundNeverWidenAScreenBeyondItsWindow)
+{
+    if (stopped())
+        return;
+    // Spending and income each just below the service's bound of 10^15, today, on
+    // a tag, and a budget whose limit is as large.
+    APIClient& api = APIClient::shared();
+    const QString group = *session->activeGroupID();
+    const TransactionAccountDTO account = session->accounts().first();
+    const QString tag = session->tags().first().id;
+    const QDate today = QDate::currentDate();
+    constexpr double huge = 999999999999999.88;
+    for (const auto& [subject, amount] : { std::pair<const char*, double> { "Huge outlay", -huge },
+             std::pair<const char*, double> { "Huge windfall", huge } }) {
+        const Json event { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+            { "groupId", group.toStdString() }, { "transactionAccountId", account.id.toStdString() },
+            { "forDate", today.toString(Qt::ISODate).toStdString() }, { "subject", subject }, { "amount", amount },
+            { "notes", "" }, { "isHidden", false }, { "tags", Json::array({ tag.toStdString() }) } };
+        e2e::finish(api.post<APIClient::Empty>(QStringLiteral("/transactions"), event));
+    }
+    const QDate first(today.year(), today.month(), 1);
+    const Json budget { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+        { "groupId", group.toStdString() }, { "name", "Everything" }, { "amountLimit", huge },
+        { "triggerPercentage", 80 }, { "startDate", first.toString(Qt::ISODate).toStdString() },
+        { "endDate", first.toString(Qt::ISODate).toStdString() }, { "scope", "group" }, { "type", "monthly" },
+        { "transactionAccountIds", Json::array() }, { "tagIds", Json::array() } };
+    e2e::finish(api.post<APIClient::Empty>(QStringLiteral("/groups/%1/limits").arg(group), budget));
+    QSettings().setValue(QStringLiteral("pennafor2.overviewRange.mode"), QStringLiteral("all"));
+
+    // The real inspector column, as the app installs it.
+    const EventsSheets before = EventsSheets::installed();
+    EventsSheets sheets = before;
+    installInspectorAndCalendar(sheets, *session, &navigator);
+    EventsSheets::install(sheets);
+    const std::unique_ptr<void, std::function<void(void*)>> restore(
+        this, [before](void*) { EventsSheets::install(before); });
+    AppWindow app(env);
+
+    struct Screen {
+        QString name;
+        std::function<QWidget*()> open; ///< shows the screen and gives it
+    };
+    const auto section = [&](AppSection s) {
+        return [&, s]() -> QWidget* {
+            navigator.setInsightPath({}); // out of an insight page opened before
+            navigator.setSection(s);
+            settle(app.root);
+            return app.root->detailScreen();
+        };
+    };
+    const auto overviewIn = [&](const QString& mode) {
+        return [&, mode]() -> QWidget* {
+            QWidget* screen = section(AppSection::Overview)();
+            EXPECT_TRUE(clickSegment(screen->findChild<IconSegmentedPicker*>(QStringLiteral("overviewMode")), mode));
+            settle(app.root);
+            return screen;
+        };
+    };
+    const QList<Screen> screens {
+        { "overview-spending", overviewIn(QStringLiteral("Spending")) },
+        { "overview-income", overviewIn(QStringLiteral("Income")) },
+        { "overview-balance", overviewIn(QStringLiteral("Balance")) },
+        { "charts", section(AppSection::Charts) },
+        { "charts-drilldown",
+            [&]() -> QWidget* {
+                auto* charts = qobject_cast<ChartsView*>(section(AppSection::Charts)());
+                if (charts->store().selectedTagID() != tag) // a second click closes it
+                    charts->selectTag(tag);
+                settle(app.root);
+                return charts;
+            } },
+        { "insights-tag",
+            [&]() -> QWidget* {
+                navigator.openTagInsights(tag);
+                settle(app.root);
+                return app.root->insightPage();
+            } },
+        { "insights-account",
+            [&]() -> QWidget* {
+                navigator.openAccountInsights(account.id);
+                settle(app.root);
+                return app.root->insightPage();
+            } },
+        { "budgets", section(AppSection::Limits) },
+        { "inspector",
+            [&]() -> QWidget* {
+                auto* events = qobject_cast<EventsView*>(section(AppSection::Events)());
+                for (int row = 0; row < events->store().rowCount(); ++row) {
+                    const EventsStore::TableRow kind = events->store().tableRow(row);
+                    if (kind.kind == EventsStore::TableRow::Kind::Event
+                        && events->store().eventAt(kind.slot).subject == u"Huge outlay") {
+                        events->setSelection({ events->store().eventAt(kind.slot).id });
+                        break;
+                    }
+                }
+                settle(app.root);
+                // The inspector column at its least width.
+                auto* split = qobject_cast<QSplitter*>(events->inspectorColumn()->parentWidget());
+                const QList<int> sizes = split->sizes();
+                split->setSizes({ sizes.first() + sizes.last() - 240, 240 });
+                settle(app.root);
+                return events->inspectorColumn();
+            } },
+    };
+
+    int shrunk = 0;
+    int cut = 0;
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name.toStdString());
+        for (const WindowSize& size : { kSizes.first(), kSizes.at(1) }) {
+            SCOPED_TRACE(size.name);
+            app.window.resize(size.size);
+            QWidget* shown = screen.open();
+            ASSERT_NE(shown, nullptr);
+            QStringList faults;
+            (void)QTest::qWaitFor(
+                [&] {
+                    faults = figureWidthFaults(shown);
+                    return faults.isEmpty();
+                },
+                test::kWaitLimitMs);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+            EXPECT_LE(app.window.minimumSizeHint().width(), kSizes.first().size.width());
+            for (const DrawnFigure& figure : drawnFigures(shown)) {
+                shrunk += Typography::pixelSize(figure.font) < Typography::pixelSize(figure.widget->font()) ? 1 : 0;
+                cut += figure.shown != figure.whole ? 1 : 0;
+            }
+            saveLightAndDark(&app.window, QStringLiteral("huge-%1-%2").arg(screen.name, QLatin1String(size.name)));
+            // The whole of a screen that scrolls, in pieces of a window's height, to look
+            // at what lies below the window.
+            if (auto* area = shown->findChild<QScrollArea*>(); area && area->widget()) {
+                QWidget* content = area->widget();
+                const int step = size.size.height();
+                for (int top = 0, piece = 1; top < content->height(); top += step, ++piece) {
+                    for (Appearance appearance : testing::kLightAndDark) {
+                        const QString suffix = Screenshots::use(appearance);
+                        QTest::qWait(30);
+                        content->grab(QRect(0, top, content->width(), std::min(step, content->height() - top)))
+                            .save(shots.dir().filePath(QStringLiteral("huge-%1-%2-whole-%3-%4.png")
+                                                           .arg(screen.name, QLatin1String(size.name))
+                                                           .arg(piece)
+                                                           .arg(suffix)));
+                    }
+                }
+                Screenshots::use(Appearance::Light);
+            }
+        }
+    }
+    EXPECT_GT(shrunk, 0) << "no figure had to shrink: the amounts are not large enough to try the fitting";
+    EXPECT_GT(cut, 0) << "no figure had to be cut: the amounts are not large enough to try the fitting";
 }
 
 } // namespace

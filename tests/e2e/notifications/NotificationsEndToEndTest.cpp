@@ -3,6 +3,7 @@
 // banners go to an in-test notification server on a private D-Bus bus.
 
 #include "support/AwaitTask.h"
+#include "support/MemberTexts.h"
 #include "support/PrivateBus.h"
 #include "support/e2e/SignedIn.h"
 
@@ -170,7 +171,8 @@ TEST_F(NotificationsEndToEndTest, BensEventRaisesTheBadgeABannerAndARowThatIsSee
     }));
     const NotificationDTO newest = store->notifications().first();
     const QString sentence = store->describe(newest);
-    EXPECT_TRUE(sentence.startsWith(QStringLiteral("Ben Kovac added event “Harbour <b>café</b>” 18.40")))
+    EXPECT_TRUE(sentence.startsWith(
+        testing::isolating(QStringLiteral("{{Ben Kovac}} added event “{{Harbour <b>café</b>}}” 18.40"))))
         << sentence.toStdString();
 
     // In the background: one banner with that sentence, escaped for a markup server.

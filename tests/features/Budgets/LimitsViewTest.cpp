@@ -8,6 +8,7 @@
 #include "features/Budgets/LimitCard.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
@@ -437,7 +438,7 @@ TEST(LimitsView, AFailedDeleteShowsAboveTheGridUntilTheNextLoad)
     ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
     view.confirmDelete(view.limits()[3]);
     ASSERT_NE(view.deleteConfirmation(), nullptr);
-    EXPECT_EQ(view.deleteConfirmation()->text(), "Delete “Budget A”?");
+    EXPECT_EQ(view.deleteConfirmation()->text(), isolating(QStringLiteral("Delete “{{Budget A}}”?")));
     EXPECT_EQ(view.deleteConfirmation()->windowTitle(), "Delete Budget");
     QPushButton* remove = nullptr;
     for (QAbstractButton* b : view.deleteConfirmation()->buttons())

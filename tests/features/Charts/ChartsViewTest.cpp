@@ -8,6 +8,9 @@
 #include "design/AmountButton.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/EventRowView.h"
+#include "design/LazyRows.h"
+#include "design/LazyViewport.h"
 #include "design/PlainButton.h"
 #include "design/Theme.h"
 #include "design/charts/ChartCard.h"
@@ -27,14 +30,17 @@
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/HostileText.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
 #include "support/SmallControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChartView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
@@ -46,6 +52,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
@@ -843,6 +850,58 @@ TEST_F(ChartsScreen, TheCommandBarKeepsItsTrailingControlsAtTheRightEdge)
     }
 }
 
+TEST_F(ChartsScreen, TheAccountPickerIsLabelledInOneOrTwoRows)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    open();
+    view->show();
+    ChartsCommandBar* bar = view->commandBar();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("accountPickerLabel"));
+    ASSERT_TRUE(label);
+    QWidget* picker = bar->accountPicker();
+    const auto placed = [bar](const QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    for (const int width : { 1000, 1120 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 800);
+        QApplication::processEvents();
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), QStringLiteral("Account"));
+        EXPECT_EQ(label->buddy(), picker);
+        // Right before the picker, on its line.
+        EXPECT_GT(placed(picker).left(), placed(label).right());
+        EXPECT_LE(placed(picker).left() - placed(label).right(), 10);
+        EXPECT_NEAR(placed(label).center().y(), placed(picker).center().y(), 1);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the label is not cut";
+        // Every control whole, inside the bar and clear of the others.
+        QList<QWidget*> controls;
+        for (QWidget* holder : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (holder->isWindow() || !holder->isVisible())
+                continue;
+            for (QWidget* w : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible() && !w->isWindow())
+                    controls << w;
+            }
+        }
+        ASSERT_GE(controls.size(), 8);
+        for (QWidget* a : controls) {
+            EXPECT_TRUE(bar->rect().contains(placed(a))) << a->metaObject()->className();
+            for (QWidget* b : controls) {
+                if (a != b)
+                    EXPECT_FALSE(placed(a).intersects(placed(b)))
+                        << a->metaObject()->className() << " over " << b->metaObject()->className();
+            }
+        }
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QApplication::processEvents();
+            EXPECT_TRUE(bar->grab().save(
+                shots.dir().filePath(QStringLiteral("charts-command-bar-account-%1-%2.png").arg(width).arg(suffix))));
+        }
+        Screenshots::use(Appearance::Light);
+    }
+}
+
 TEST_F(ChartsScreen, ThePeriodLabelShowsWholeInEveryPresetAndMonth)
 {
     Screenshots::useAppLook();
@@ -960,6 +1019,158 @@ TEST_F(ChartsScreen, AnotherPeriodCollapsesTheGroupsAndFetchesTheirEventsAgain)
     settle();
     EXPECT_TRUE(events->isExpanded("FreshMart"));
     EXPECT_TRUE(events->items().contains("FreshMart"));
+}
+
+namespace {
+
+/// `count` events of `subject` as the grouped-items report lists them, each "<subject> <n>".
+QByteArray subjectItems(const QString& subject, int count)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i) {
+        out += (i ? "," : "")
+            + QStringLiteral(R"({"id":"%1-%2","subject":"%1 %2","forDate":"2025-01-%3","amount":-%4,)"
+                             R"("currencyCode":"EUR","amountBase":%4})")
+                  .arg(subject)
+                  .arg(i)
+                  .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                  .arg(1 + i % 50)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+} // namespace
+
+TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloads)
+{
+    // 2,000 events under FreshMart, 40 under Corner Cafe.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "events/grouped/items") {
+            const QString subject = QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject");
+            out.body = subjectItems(subject, subject == "FreshMart" ? 2000 : 40);
+        }
+        return out;
+    });
+    open();
+    view->show();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    view->jumpTo(ChartsCommandBar::Anchor::Events);
+    view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+    const QList<EventGroupItemDTO> groups = view->store().eventGroups()->items;
+    ASSERT_EQ(groups[0].subject, "FreshMart");
+    ASSERT_EQ(groups[2].subject, "Corner Cafe");
+
+    events->toggle(groups[0]);
+    LazyRows* rows = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        rows = events->itemRows("FreshMart");
+        return rows && rows->isVisible() && rows->builtRows().size() > 1;
+    }));
+    QApplication::processEvents();
+    const QList<QWidget*> built = rows->builtRows();
+    const int rowHeight = built.first()->height();
+    const int band = view->scrollArea()->viewport()->height() + 2 * LazyViewport::kMargin;
+    EXPECT_EQ(rows->count(), 2000);
+    // The rows that meet the view and the margin it builds ahead.
+    EXPECT_LE(built.size(), band / rowHeight + 2) << "rows built of 2,000";
+    EXPECT_EQ(events->findChildren<EventRowView*>().size(), built.size());
+
+    // The stack is as tall as all its rows; rows follow in the order received
+    // without spacing, each padded 3 above and below, indented 22 under their group.
+    EXPECT_EQ(rows->height(), 2000 * rowHeight);
+    QWidget* line = events->findChild<QWidget*>("eventGroup");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(rows->mapTo(events, QPoint(0, 0)).x() - line->mapTo(events, QPoint(0, 0)).x(), 22);
+    for (QWidget* shown : built) {
+        auto* row = qobject_cast<EventRowView*>(shown);
+        ASSERT_TRUE(row);
+        const qsizetype index = rows->indexOfItem(row);
+        EXPECT_EQ(row->model().subject, QStringLiteral("FreshMart %1").arg(index));
+        EXPECT_EQ(row->geometry(), rows->rowRect(index));
+        EXPECT_EQ(row->y(), int(index) * rowHeight);
+        EXPECT_EQ(row->contentsMargins(), QMargins(0, 3, 0, 3));
+        EXPECT_EQ(row->height(), EventRowView(row->source(), row->flavor(), nullptr).heightForWidth(row->width()) + 6);
+    }
+
+    // A live reload raises and lowers the refreshing flag; then another group opens.
+    const QPointer<QWidget> firstLine(line);
+    QList<QPointer<QWidget>> firstRows;
+    for (QWidget* row : built)
+        firstRows << row;
+    QSignalSpy refreshing(&view->store(), &ChartsStore::refreshingChanged);
+    view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+    ASSERT_TRUE(waitUntil([&] { return refreshing.count() >= 2 && !view->store().refreshing(); }));
+    events->toggle(groups[2]);
+    ASSERT_TRUE(waitUntil([&] { return events->itemRows("Corner Cafe") != nullptr; }));
+    QApplication::processEvents();
+
+    // The first group's rows are the very widgets built before.
+    EXPECT_EQ(events->itemRows("FreshMart"), rows);
+    EXPECT_EQ(events->findChild<QWidget*>("eventGroup"), firstLine.data());
+    const QList<QWidget*> after = rows->builtRows();
+    for (const QPointer<QWidget>& row : firstRows) {
+        ASSERT_TRUE(row) << "a row of the open group was deleted";
+        EXPECT_TRUE(after.contains(row.data()));
+        EXPECT_FALSE(row->isHidden());
+    }
+    EXPECT_LE(events->findChildren<EventRowView*>().size(), built.size() + 40);
+
+    // Assistive technology reads all 2,000 rows in order, built or not.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->childCount(), 2000);
+    ASSERT_TRUE(list->child(1999));
+    // Each reads as it shows: its subject, then its day and amount.
+    EXPECT_TRUE(list->child(1999)->text(QAccessible::Name).startsWith("FreshMart 1999, "))
+        << list->child(1999)->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(list->indexOfChild(list->child(1999)), 1999);
+}
+
+TEST_F(ChartsScreen, ASubjectListedTwiceShowsTwiceAndLeavesNoRowBehind)
+{
+    // Groups moved between two page loads: the pages list FreshMart twice.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = report == "events/grouped"
+            ? QByteArray(R"({"totalCount":3,"baseCurrencyCode":"EUR","measure":"outgo","items":[)"
+                         R"({"subject":"FreshMart","eventCount":2,"totalAmountBase":-90,"percentage":50},)"
+                         R"({"subject":"Bakery","eventCount":2,"totalAmountBase":-40,"percentage":25},)"
+                         R"({"subject":"FreshMart","eventCount":2,"totalAmountBase":-40,"percentage":25}]})")
+            : chartsFixture(report, eventCount);
+        return out;
+    });
+    open();
+    view->show();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    const auto shownLines = [&] {
+        qsizetype n = 0;
+        for (QWidget* line : events->findChildren<QWidget*>("eventGroup"))
+            n += line->isVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownLines(), 3);
+    view->jumpTo(ChartsCommandBar::Anchor::Events);
+    view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+    events->toggle(view->store().eventGroups()->items[0]);
+    ASSERT_TRUE(waitUntil([&] { return events->findChildren<EventRowView*>().size() == 4; }));
+    QSignalSpy refreshing(&view->store(), &ChartsStore::refreshingChanged);
+    view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+    ASSERT_TRUE(waitUntil([&] { return refreshing.count() >= 2 && !view->store().refreshing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(shownLines(), 3);
+    qsizetype shownRows = 0;
+    for (EventRowView* row : events->findChildren<EventRowView*>())
+        shownRows += row->isVisible() ? 1 : 0;
+    EXPECT_EQ(shownRows, 4) << "both FreshMart lines list its two events";
 }
 
 TEST(ChartBlocks, TileDeltaBarStubDonutAndHeatmap)
@@ -1259,7 +1470,8 @@ TEST(ChartBlocks, PartnerVerdictTexts)
     report.fairSplitDelta = 0.004;
     EXPECT_EQ(PartnersSection::verdictText(report), "Spending is evenly split.");
     report.fairSplitDelta = 30;
-    EXPECT_EQ(PartnersSection::verdictText(report), QString::fromUtf8("Ann spent €30.00 more than an even split."));
+    EXPECT_EQ(PartnersSection::verdictText(report),
+        isolating(QStringLiteral("{{Ann}} spent €30.00 more than an even split.")));
     report.partners.removeLast();
     EXPECT_TRUE(PartnersSection::verdictText(report).isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
 #include "support/FeatureEnv.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/SmallControl.h"
 #include "support/TitleBarClose.h"
@@ -209,7 +210,8 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     EXPECT_TRUE(pennafor::testing::isSmallControl(view.withdrawButton("i1")));
     view.withdrawButton("i1")->click();
     ASSERT_NE(view.confirmation(), nullptr);
-    EXPECT_EQ(view.confirmation()->text(), "Withdraw the invitation to new@example.com?");
+    EXPECT_EQ(
+        view.confirmation()->text(), isolating(QStringLiteral("Withdraw the invitation to {{new@example.com}}?")));
     EXPECT_EQ(view.confirmation()->windowTitle(), "Withdraw Invitation");
     const int loads = f.service.count("GET /groups/g1/invitations");
     confirmButton(view.confirmation())->click();
@@ -236,7 +238,7 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
     EXPECT_EQ(view.confirmation(), nullptr) << "the same role asks nothing";
     view.pickRole(ann, "observer");
     ASSERT_NE(view.confirmation(), nullptr);
-    EXPECT_EQ(view.confirmation()->text(), "Change Ann from Contributor to Observer?");
+    EXPECT_EQ(view.confirmation()->text(), isolating(QStringLiteral("Change {{Ann}} from Contributor to Observer?")));
     EXPECT_EQ(view.confirmation()->informativeText(), "As an Observer they see everything but can change nothing.");
     const auto pickedForAnn
         = [&] { return view.rolePicker("m2") ? view.rolePicker("m2")->currentData().toString() : QString(); };
@@ -256,7 +258,7 @@ TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)
     f.service.routes["DELETE /groups/g1/users/u2"] = json(204, "");
     const int contextLoads = f.service.count("GET /groups/g1/users");
     view.confirmRemove(ann);
-    EXPECT_EQ(view.confirmation()->text(), "Remove Ann?");
+    EXPECT_EQ(view.confirmation()->text(), isolating(QStringLiteral("Remove {{Ann}}?")));
     confirmButton(view.confirmation())->click();
     ASSERT_TRUE(test::waitUntil([&] { return f.service.count("GET /groups/g1/users") == contextLoads + 1; }));
     settle();
@@ -274,7 +276,7 @@ TEST(GroupsView, LeaveReloadsTheGroupsAndTheFirstBecomesActive)
     f.service.routes["POST /groups/g1/leave"] = json(204, "");
     f.service.routes["GET /groups/my"] = json(200, R"([{"id":"g2","name":"Trip","createdOn":""}])");
     view.confirmLeave();
-    EXPECT_EQ(view.confirmation()->text(), "Leave “Home”?");
+    EXPECT_EQ(view.confirmation()->text(), isolating(QStringLiteral("Leave “{{Home}}”?")));
     confirmButton(view.confirmation())->click();
     ASSERT_TRUE(test::waitUntil([&] { return f.session().activeGroupID() == QStringLiteral("g2"); }));
     EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g2");
@@ -380,7 +382,8 @@ TEST(InviteSheet, SendOutcomes)
         EXPECT_EQ(sheet.page() == 1, c.nudge);
         EXPECT_EQ(sheet.failure()->text(), c.failure);
         if (c.nudge) {
-            EXPECT_EQ(sheet.nudgeTitle()->text(), "Ann@Example.com isn't on Pennafor² yet");
+            EXPECT_EQ(
+                sheet.nudgeTitle()->text(), isolating(QStringLiteral("{{Ann@Example.com}} isn't on Pennafor² yet")));
             sheet.copyButton()->click();
             sheet.copyButton()->click();
             EXPECT_EQ(sheet.copyButton()->text(), "Copied");
@@ -488,11 +491,16 @@ TEST(GroupSheets, RenameSendsTheTrimmedNameAndShowsFailures)
     EXPECT_EQ(sheet.nameField()->text(), " Home sweet\t");
     service.routes["PUT /groups/g1"] = json(200, R"({"id":"g1","name":"Home sweet","createdOn":""})");
     const int reloads = service.count("GET /groups/my");
+    const int renames = service.count("PUT /groups/g1");
     sheet.renameButton()->click();
-    EXPECT_FALSE(sheet.renameButton()->isEnabled()) << "disabled while the request runs";
+    // No sending state: the button follows the name alone, and a second press
+    // sends the same name again.
+    EXPECT_TRUE(sheet.renameButton()->isEnabled()) << "enabled while the request runs";
+    sheet.renameButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !sheet.isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return service.count("GET /groups/my") == reloads + 2; }));
+    EXPECT_EQ(service.count("PUT /groups/g1"), renames + 2);
     EXPECT_EQ(QJsonDocument::fromJson(service.last("PUT /groups/g1")->body).object()["name"].toString(), "Home sweet");
-    EXPECT_EQ(service.count("GET /groups/my"), reloads + 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Inventory/TagKindPicker.h"
+#include "support/MemberTexts.h"
 #include "support/SignedInService.h"
 #include "support/WaitLimit.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
 
@@ -75,7 +77,7 @@ TEST(TagField, CreationIsOfferedOnlyForANewNameAndRunsOnce)
     QTest::keyClicks(field.searchField(), " Bakery ");
     EXPECT_TRUE(field.canCreateCurrent());
     EXPECT_TRUE(field.createButton()->isVisible());
-    EXPECT_EQ(field.createButton()->text(), "Create “Bakery”");
+    EXPECT_EQ(field.createButton()->text(), isolating(QStringLiteral("Create “{{Bakery}}”")));
     field.kindPicker()->setKind(TagKind::Shop);
     QTest::keyClick(field.searchField(), Qt::Key_Return);
     QTest::keyClick(field.searchField(), Qt::Key_Return);

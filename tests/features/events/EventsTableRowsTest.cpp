@@ -3,6 +3,7 @@
 
 #include "core/Format.h"
 #include "core/attachments/AttachmentImages.h"
+#include "core/events/EventRowModel.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
 #include "features/Events/EventsTable.h"
@@ -73,17 +74,61 @@ TEST(EventsTableRows, TheFirstRowOfAReceiptReadsItsScannedMark)
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
     ASSERT_TRUE(table && table->tableInterface());
     auto cell = [&](int row, int column) { return table->tableInterface()->cellAt(row, column); };
-    // The mark, then the subject it stands before; the frame's place stays the description.
+    // The mark, then the subject it stands before; the frame's place is an
+    // identifier for tools, kept in its own role and never read.
     QAccessibleInterface* first = cell(1, EventsFeedModel::Subject);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(QAccessible::Name), "Scanned receipt, Subject r0");
-    EXPECT_EQ(first->text(QAccessible::Description), "receipt-frame-first");
+    EXPECT_TRUE(first->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(view->model().index(1, EventsFeedModel::Subject).data(EventsFeedModel::ReceiptFrameRole),
+        "receipt-frame-first");
     for (const auto& [row, column] :
         { std::pair { 2, int(EventsFeedModel::Subject) }, std::pair { 3, int(EventsFeedModel::Subject) },
             std::pair { 5, int(EventsFeedModel::Subject) }, std::pair { 1, int(EventsFeedModel::Account) } }) {
         QAccessibleInterface* other = cell(row, column);
         ASSERT_TRUE(other) << row << "/" << column;
         EXPECT_FALSE(other->text(QAccessible::Name).contains("Scanned receipt")) << row << "/" << column;
+    }
+}
+
+TEST(EventsTableRows, ThePersonCellReadsTheNameItPaints)
+{
+    struct Case {
+        const char* what;
+        QStringList members; ///< user ids of the group's members
+        QString author;
+        QString read;
+    };
+    const Case cases[] = {
+        { "two members", { "u-1", "u-2" }, "u-1", "Anna" },
+        { "one member", { "u-1" }, "u-1", "Anna" },
+        { "one member, the author gone", { "u-1" }, "u-9", "—" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventsTestEnv t;
+        QList<GroupUserDTO> members;
+        for (const GroupUserDTO& m : t.feed.memberList) {
+            if (c.members.contains(m.userId))
+                members << m;
+        }
+        t.feed.memberList = members;
+        t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", c.author) };
+        auto view = t.screen();
+        ASSERT_EQ(view->model().rowCount(), 2);
+        const QModelIndex person = view->model().index(1, EventsFeedModel::Person);
+        QStringList painted;
+        for (const Piece& p : view->table()->cell(person).pieces)
+            painted << p.text;
+        EXPECT_EQ(painted.join(QString()), c.read);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+        ASSERT_TRUE(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, EventsFeedModel::Person);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), c.read);
+        // The list rows still show no partner in a group of one.
+        const EventRowModel row = EventRowModel::make(*view->store().event("p1"), &t.feed);
+        EXPECT_EQ(row.partnerName.has_value(), c.members.size() >= 2);
     }
 }
 

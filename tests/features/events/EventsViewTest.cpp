@@ -15,6 +15,7 @@
 #include "support/FocusedValues.h"
 #include "support/HeardNotices.h"
 #include "support/HostileText.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
@@ -174,7 +175,7 @@ TEST(EventsView, DeleteTitlesAndMessages)
         QString message;
     };
     const QList<Case> cases {
-        { { "e0000" }, "Delete “Rent”?", "This can't be undone." },
+        { { "e0000" }, isolating(QStringLiteral("Delete “{{Rent}}”?")), "This can't be undone." },
         { { "e0001" }, "Delete “Untitled”?", "This can't be undone." },
         { { "e0000", "e0001", "e0003" }, "Delete 3 events?", "This can't be undone." },
         { { "gone" }, "Delete 1 events?", "This can't be undone." },
@@ -202,7 +203,8 @@ TEST(EventsView, TheDeleteConfirmationIsNamedAfterItsActionInLightAndDark)
         QString text;
     };
     const Case cases[] = {
-        { "one", { "e0000" }, "Delete Event", "Delete “Weekly market stall with the long awning”?" },
+        { "one", { "e0000" }, "Delete Event",
+            isolating(QStringLiteral("Delete “{{Weekly market stall with the long awning}}”?")) },
         { "several", { "e0000", "e0001", "e0003" }, "Delete Events", "Delete 3 events?" },
     };
     for (Appearance appearance : kLightAndDark) {

@@ -11,6 +11,7 @@
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
+#include "support/MemberTexts.h"
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 #include "support/TestPhotos.h"
@@ -173,7 +174,7 @@ TEST_F(ItemInfoSheetTest, AccountSheetLoadsTheMonthAndItsEvents)
 
     auto* caption = sheet->facts()->findChild<QLabel*>("info-created");
     ASSERT_NE(caption, nullptr);
-    EXPECT_TRUE(caption->text().endsWith("by Ada"));
+    EXPECT_TRUE(caption->text().endsWith(isolating(QStringLiteral("by {{Ada}}"))));
     auto* amount = sheet->facts()->findChild<AmountButton*>("info-headline-amount");
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->amount(), -2480.4);

@@ -4,8 +4,12 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/CalendarStore.h"
 #include "design/AmountButton.h"
+#include "design/ConverterHandoff.h"
+#include "design/FigureFit.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventOverviewPanel.h"
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -219,6 +224,101 @@ TEST(EventInspector, AFailedHistoryShowsItsFiguresAsUnknown)
     ASSERT_TRUE(test::waitUntil([&] { return !overview->model().failed(); }));
     t.settle();
     EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: 0", "IN: €0.00", "OUT: €0.00", "BALANCE: €0.00" }));
+}
+
+TEST(EventInspector, TheHistorysFiguresShrinkInTheNarrowestColumnAndAreCutBeyond)
+{
+    // The inspector at its least width (240) and short enough to scroll: every
+    // value stays inside its cell, no smaller than 70 % of its 13 points, and a
+    // value too long even then is cut rather than widening the card.
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    QList<ConverterHandoff::Seed> seeds;
+    ConverterHandoff::setHandler([&seeds](const ConverterHandoff::Seed& seed) { seeds.append(seed); });
+    struct Case {
+        const char* what;
+        double out; ///< the outgoing total
+        double in; ///< the incoming total
+        QStringList cut; ///< the values cut even at their least size
+    };
+    const Case cases[] = {
+        { "a long history", -103020.95, 98765.43, {} },
+        { "totals near the service's bound", -999999999999999.88, 999999999999999.88, { "IN", "OUT" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InspectorEnv t;
+        QSettings().setValue("pennafor2.overviewRange.mode", "all");
+        t.env.service.routes.insert("GET /groups/g1/reporting/events/grouped/items",
+            json(200,
+                QStringLiteral(R"([{"id":"h1","forDate":"2026-03-01","amount":%1,"amountBase":%2},)"
+                               R"({"id":"h2","forDate":"2026-03-02","amount":%3,"amountBase":%3}])")
+                    .arg(c.out, 0, 'f', 2)
+                    .arg(-c.out, 0, 'f', 2)
+                    .arg(c.in, 0, 'f', 2)
+                    .toUtf8()));
+        t.load({ homeEvent("e1", "Groceries", -3) });
+        t.select({ "e1" });
+        EventInspector& inspector = t.inspector();
+        inspector.resize(240, 360);
+        inspector.show();
+        EventOverviewPanel* overview = inspector.details()->overview();
+        ASSERT_TRUE(test::waitUntil([&] { return overview->model().items().size() == 2; }));
+        ASSERT_TRUE(test::waitUntil([&] { return inspector.verticalScrollBar()->isVisible(); }))
+            << "the column scrolls";
+        t.settle();
+        QWidget* viewport = inspector.viewport();
+        QList<QLabel*> cells;
+        for (QLabel* name : overview->findChildren<QLabel*>(QStringLiteral("metricLabel")))
+            if (name->isVisibleTo(overview)) // earlier faces may still wait for deletion
+                cells << name;
+        ASSERT_EQ(cells.size(), 4);
+        bool shrunk = false;
+        for (QLabel* name : cells) {
+            QWidget* cell = name->parentWidget();
+            SCOPED_TRACE(name->text().toStdString());
+            const QRect inViewport(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+            EXPECT_LE(inViewport.right(), viewport->width() - 1) << "the card runs past the column";
+            QWidget* value = nullptr;
+            for (QWidget* child : cell->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child != name)
+                    value = child;
+            ASSERT_NE(value, nullptr);
+            auto* button = qobject_cast<AmountButton*>(value);
+            auto* label = qobject_cast<TokenLabel*>(value);
+            ASSERT_TRUE(button || label);
+            const QString whole = button ? button->text() : label->text();
+            const QString shown = button ? button->shownText() : label->shownText();
+            const QFont font = button ? button->shownFont() : label->shownFont();
+            EXPECT_TRUE(cell->rect().contains(value->geometry())) << "the value runs past its cell";
+            EXPECT_LE(FigureFit::width(shown, font), value->width()) << shown.toStdString();
+            EXPECT_GE(Typography::pixelSize(font), 13 * 0.7 - 0.01);
+            shrunk = shrunk || Typography::pixelSize(font) < 13 - 0.01;
+            EXPECT_EQ(shown != whole, c.cut.contains(name->text())) << shown.toStdString();
+            if (shown != whole)
+                EXPECT_NEAR(Typography::pixelSize(font), 13 * 0.7, 0.01) << "cut before it shrank to its least";
+        }
+        EXPECT_TRUE(shrunk) << "the column left room for every figure at its size: nothing was tried";
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            t.settle();
+            EXPECT_TRUE(overview->grab().save(shots.dir().filePath(
+                QStringLiteral("inspector-history-240-%1-%2.png").arg(c.cut.isEmpty() ? "long" : "huge", suffix))));
+        }
+        Screenshots::use(Appearance::Light);
+
+        // Shrunk or cut, the amount opens the converter with the whole figure.
+        AmountButton* out = nullptr;
+        for (AmountButton* button : overview->findChildren<AmountButton*>())
+            if (button->isVisibleTo(overview) && button->amount() < 0 && button->amount() == c.out)
+                out = button;
+        ASSERT_NE(out, nullptr);
+        seeds.clear();
+        out->click();
+        ASSERT_EQ(seeds.size(), 1);
+        EXPECT_EQ(seeds.first(), (ConverterHandoff::Seed { c.out, QStringLiteral("EUR") }));
+    }
+    ConverterHandoff::setHandler({});
 }
 
 TEST(EventInspector, ALiveChangeReloadsTheHistoryKeepingItsFiguresMeanwhile)

@@ -21,6 +21,7 @@
 
 #include "design/IconSegmentedPicker.h"
 #include "design/TokenLabel.h"
+#include "support/MemberTexts.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -508,7 +509,7 @@ TEST_F(InventoryViewTest, AccountDeleteFlowExplainsEvents)
     EXPECT_FALSE(flow.checkingRow()->isHidden());
     EXPECT_FALSE(flow.deleteButton()->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return flow.model()->preCheck().has_value(); }));
-    EXPECT_EQ(flow.statusText()->text(), QString::fromUtf8("“Cash” holds 12 events (3 by other members)."));
+    EXPECT_EQ(flow.statusText()->text(), isolating(QStringLiteral("“{{Cash}}” holds 12 events (3 by other members).")));
     EXPECT_EQ(flow.targetPicker()->currentText(), "Bank");
     EXPECT_TRUE(flow.deleteButton()->isEnabled());
     flow.deleteChoice()->click();
@@ -561,7 +562,7 @@ TEST_F(InventoryViewTest, TagDeleteFlowOffersOtherTagsAndDeletes)
     flow->show();
     ASSERT_TRUE(test::waitUntil([&] { return flow->model()->preCheck().has_value(); }));
     EXPECT_TRUE(flow->checkingRow()->isHidden());
-    EXPECT_EQ(flow->statusText()->text(), QString::fromUtf8("5 events carry only “Travel”."));
+    EXPECT_EQ(flow->statusText()->text(), isolating(QStringLiteral("5 events carry only “{{Travel}}”.")));
     ASSERT_EQ(flow->targetPicker()->count(), 1);
     EXPECT_EQ(flow->targetPicker()->currentText(), "Food");
     flow->deleteButton()->click();

@@ -16,6 +16,7 @@
 #include "features/MenuBar/TrayIconHost.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
+#include "support/MemberTexts.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -228,7 +229,8 @@ TEST_F(MenuBarPanelTest, QuickAddSpinnerAndPresetSymbolSizes)
         { "preset symbol", plus->name(), QStringLiteral("plus.circle.fill") },
         { "preset symbol side", plus->width(), 11 },
         { "spinner row spans the column", spinnerRow->width(), column.width() },
-        { "spinner centred", std::abs(spinner->x() - (spinnerRow->width() - spinner->geometry().right() - 1)) <= 1, true },
+        { "spinner centred", std::abs(spinner->x() - (spinnerRow->width() - spinner->geometry().right() - 1)) <= 1,
+            true },
         { "padding above", spinner->y(), 6 },
         { "padding below", spinnerRow->height() - spinner->geometry().bottom() - 1, 6 },
     };
@@ -412,7 +414,7 @@ TEST_F(MenuBarPanelTest, APresetOpensTheEditorFilledInAndItsSaveAnnouncesTheEven
     ASSERT_TRUE(waitUntil([&] { return !panel->editor(); }));
     EXPECT_EQ(panel->content(), MenuBarPanel::Content::Overview);
     EXPECT_TRUE(panel->findChild<QLabel*>("addedLine")->isVisible());
-    EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), "Added “Coffee”");
+    EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), isolating(QStringLiteral("Added “{{Coffee}}”")));
     // The panel's own notice refreshes the figures without waiting for the hub.
     EXPECT_TRUE(waitUntil([&] { return dashboards() == before + 1; }));
 }
@@ -512,7 +514,7 @@ TEST_F(MenuBarPanelTest, NewEventPushesAnEmptyEditorAndASaveGoesBackWithTheAdded
     ASSERT_TRUE(heard);
     EXPECT_EQ(heard->event->subject, "Tea");
     EXPECT_TRUE(panel->newEventButton()->isVisible());
-    EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), "Added “Tea”");
+    EXPECT_EQ(panel->findChild<QLabel*>("addedLine")->text(), isolating(QStringLiteral("Added “{{Tea}}”")));
 }
 
 TEST_F(MenuBarPanelTest, CancellingAnEditedEditorAsksInsideThePanel)

@@ -86,6 +86,28 @@ TEST_F(FreedesktopCenterTest, WithoutActionsOrMarkupTheBodyIsPlainAndCut)
     EXPECT_EQ(server->notified[1].body.size(), 300);
 }
 
+TEST_F(FreedesktopCenterTest, WhileTheAppIsFrontmostABannerGoesIntoTheListQuietly)
+{
+    serve({ QStringLiteral("body"), QStringLiteral("actions"), QStringLiteral("sound") });
+    bool frontmost = true;
+    center->setListOnlyWhile([&frontmost] { return frontmost; });
+    awaitVoid(center->add(banner("n1", "one")));
+    frontmost = false;
+    awaitVoid(center->add(banner("n2", "two")));
+    ASSERT_EQ(server->notified.size(), 2);
+    const QVariantMap quiet = server->notified[0].hints;
+    EXPECT_EQ(quiet.value("urgency").toInt(), 0) << "low urgency: no pop-up";
+    EXPECT_TRUE(quiet.value("suppress-sound").toBool());
+    EXPECT_FALSE(quiet.contains("sound-name"));
+    const QVariantMap loud = server->notified[1].hints;
+    EXPECT_FALSE(loud.contains("urgency"));
+    EXPECT_FALSE(loud.contains("suppress-sound"));
+    EXPECT_TRUE(loud.contains("sound-name"));
+    EXPECT_EQ(deliveredIDs(), (QStringList { "n1", "n2" }));
+    center->removeDelivered({ "n1" });
+    ASSERT_TRUE(waitUntil([&] { return server->closed == QList<uint> { 1 }; }));
+}
+
 TEST_F(FreedesktopCenterTest, MarkupServersGetEscapedBodies)
 {
     serve({ QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("body-hyperlinks") });

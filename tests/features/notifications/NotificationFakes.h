@@ -103,6 +103,8 @@ class FakeCenter : public UserNotificationCenterClient {
 public:
     AuthorizationStatus status = AuthorizationStatus::Authorized;
     QList<SystemNotificationRequest> added;
+    /// Per banner added: whether it went into the list only (app frontmost).
+    QList<bool> listOnly;
     QList<DeliveredNotification> shown;
     QStringList calls;
     /// Identifiers whose banner the desktop refuses.
@@ -128,6 +130,7 @@ public:
         if (refuse.contains(request.identifier))
             throw std::runtime_error("refused");
         added.append(request);
+        listOnly.append(presentsInListOnly());
         shown.append({ request.identifier, request.target.subjectID });
         co_return;
     }

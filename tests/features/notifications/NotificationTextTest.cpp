@@ -1,6 +1,12 @@
 #include "features/Notifications/NotificationText.h"
 #include "NotificationFakes.h"
 #include "design/Theme.h"
+#include "features/Notifications/NotificationRowDelegate.h"
+#include "support/DrawnOrder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -38,62 +44,65 @@ TEST(NotificationText, CodeTableGivesSentenceSymbolTintAndDestination)
     const QString day = QStringLiteral("2025-03-01");
     const std::vector<CodeRow> rows = {
         { 100, R"({"actorName":"Ann","subject":"Bread","amount":-20,"currency":"EUR","forDate":"2025-03-01"})",
-            "Ann added event “Bread” 20 EUR", "plus.circle", &Theme::accent(), to(Kind::Event, s, day) },
-        { 101, R"({"actorName":"Ann","subject":"Bread","forDate":"2025-03-01"})", "Ann edited event “Bread”",
+            "{{Ann}} added event “{{Bread}}” 20 EUR", "plus.circle", &Theme::accent(), to(Kind::Event, s, day) },
+        { 101, R"({"actorName":"Ann","subject":"Bread","forDate":"2025-03-01"})", "{{Ann}} edited event “{{Bread}}”",
             "pencil.circle", &Theme::accent(), to(Kind::Event, s, day) },
         { 101, R"({"actorName":"Ann","subject":"Lone \ud800","forDate":"2025-03-01"})",
-            "Ann edited event “Lone \xEF\xBF\xBD”", "pencil.circle", &Theme::accent(), to(Kind::Event, s, day) },
-        { 102, R"({"actorName":"Ann","subject":"Bread","amount":-3,"dailyTotal":5})", "Ann deleted event “Bread”",
-            "trash", &Theme::accent(), to(Kind::EventsFeed) },
-        { 103, R"({"actorName":"Ann","count":4})", "Ann deleted 4 events", "trash", &Theme::accent(),
+            "{{Ann}} edited event “{{Lone \xEF\xBF\xBD}}”", "pencil.circle", &Theme::accent(),
+            to(Kind::Event, s, day) },
+        { 102, R"({"actorName":"Ann","subject":"Bread","amount":-3,"dailyTotal":5})",
+            "{{Ann}} deleted event “{{Bread}}”", "trash", &Theme::accent(), to(Kind::EventsFeed) },
+        { 103, R"({"actorName":"Ann","count":4})", "{{Ann}} deleted 4 events", "trash", &Theme::accent(),
             to(Kind::EventsFeed) },
-        { 104, R"({"actorName":"Ann","count":1})", "Ann moved an event to another account",
+        { 104, R"({"actorName":"Ann","count":1})", "{{Ann}} moved an event to another account",
             "arrow.left.arrow.right.circle", &Theme::accent(), to(Kind::EventsFeed) },
-        { 200, R"({"actorName":"Ann","tagName":"Food"})", "Ann created tag “Food”", "tag", &Theme::secondaryLabel(),
-            to(Kind::InventoryTag, s) },
-        { 201, R"({"actorName":"Ann","tagName":"Food"})", "Ann renamed tag to “Food”", "pencil.circle",
+        { 200, R"({"actorName":"Ann","tagName":"Food"})", "{{Ann}} created tag “{{Food}}”", "tag",
             &Theme::secondaryLabel(), to(Kind::InventoryTag, s) },
-        { 202, R"({"actorName":"Ann","tagName":"Food"})", "Ann deleted tag “Food”", "trash", &Theme::secondaryLabel(),
-            to(Kind::InventoryTag) },
-        { 300, R"({"actorName":"Ann","accountName":"Cash"})", "Ann created account “Cash”", "creditcard",
+        { 201, R"({"actorName":"Ann","tagName":"Food"})", "{{Ann}} renamed tag to “{{Food}}”", "pencil.circle",
+            &Theme::secondaryLabel(), to(Kind::InventoryTag, s) },
+        { 202, R"({"actorName":"Ann","tagName":"Food"})", "{{Ann}} deleted tag “{{Food}}”", "trash",
+            &Theme::secondaryLabel(), to(Kind::InventoryTag) },
+        { 300, R"({"actorName":"Ann","accountName":"Cash"})", "{{Ann}} created account “{{Cash}}”", "creditcard",
             &Theme::secondaryLabel(), to(Kind::InventoryAccount, s) },
-        { 301, R"({"actorName":"Ann","accountName":"Cash"})", "Ann updated account “Cash”", "pencil.circle",
+        { 301, R"({"actorName":"Ann","accountName":"Cash"})", "{{Ann}} updated account “{{Cash}}”", "pencil.circle",
             &Theme::secondaryLabel(), to(Kind::InventoryAccount, s) },
-        { 302, R"({"actorName":"Ann","accountName":"Cash"})", "Ann deleted account “Cash”", "trash",
+        { 302, R"({"actorName":"Ann","accountName":"Cash"})", "{{Ann}} deleted account “{{Cash}}”", "trash",
             &Theme::secondaryLabel(), to(Kind::InventoryAccount) },
         { 400, R"({"actorName":"Ann","groupName":"Home","role":"contributor"})",
-            "Ann invited you to “Home” as contributor. Would you like to join?", "envelope", &Theme::brandBlue(),
-            to(Kind::Notifications) },
-        { 401, R"({"actorName":"Ann"})", "Ann accepted your invitation", "person.crop.circle.badge.checkmark",
+            "{{Ann}} invited you to “{{Home}}” as contributor. Would you like to join?", "envelope",
+            &Theme::brandBlue(), to(Kind::Notifications) },
+        { 401, R"({"actorName":"Ann"})", "{{Ann}} accepted your invitation", "person.crop.circle.badge.checkmark",
             &Theme::brandBlue(), to(Kind::Groups) },
-        { 402, R"({"actorName":"Ann"})", "Ann declined your invitation", "person.crop.circle.badge.xmark",
+        { 402, R"({"actorName":"Ann"})", "{{Ann}} declined your invitation", "person.crop.circle.badge.xmark",
             &Theme::brandBlue(), to(Kind::Groups) },
-        { 403, R"({"actorName":"Ann"})", "Ann declined your invitation", "person.crop.circle.badge.xmark",
+        { 403, R"({"actorName":"Ann"})", "{{Ann}} declined your invitation", "person.crop.circle.badge.xmark",
             &Theme::brandBlue(), to(Kind::Groups) },
-        { 404, R"({"actorName":"Ann","groupName":"Home","role":"observer"})", "Ann joined “Home” as observer",
+        { 404, R"({"actorName":"Ann","groupName":"Home","role":"observer"})", "{{Ann}} joined “{{Home}}” as observer",
             "person.badge.plus", &Theme::brandBlue(), to(Kind::Groups) },
         { 405, R"({"actorName":"Ann","groupName":"Home","oldRole":"observer","newRole":"admin"})",
-            "Your role in “Home” was changed from observer to admin", "shield", &Theme::brandBlue(), to(Kind::Groups) },
-        { 406, R"({"actorName":"Ann","oldName":"A","newName":"B"})", "Ann renamed the group from “A” to “B”",
-            "pencil.circle", &Theme::brandBlue(), to(Kind::Groups) },
-        { 407, R"({"actorName":"Ann","groupName":"Home"})", "Ann removed you from “Home”", "person.badge.minus",
+            "Your role in “{{Home}}” was changed from observer to admin", "shield", &Theme::brandBlue(),
+            to(Kind::Groups) },
+        { 406, R"({"actorName":"Ann","oldName":"A","newName":"B"})",
+            "{{Ann}} renamed the group from “{{A}}” to “{{B}}”", "pencil.circle", &Theme::brandBlue(),
+            to(Kind::Groups) },
+        { 407, R"({"actorName":"Ann","groupName":"Home"})", "{{Ann}} removed you from “{{Home}}”", "person.badge.minus",
             &Theme::brandBlue(), to(Kind::Groups) },
-        { 408, R"({"actorName":"Ann","groupName":"Home"})", "Ann left “Home”", "rectangle.portrait.and.arrow.right",
-            &Theme::brandBlue(), to(Kind::Groups) },
+        { 408, R"({"actorName":"Ann","groupName":"Home"})", "{{Ann}} left “{{Home}}”",
+            "rectangle.portrait.and.arrow.right", &Theme::brandBlue(), to(Kind::Groups) },
         { 500, R"({"limitName":"Food","percentage":80,"currentSpending":800,"amountLimit":1000,"currency":"EUR"})",
-            "Budget “Food” is at 80% (800 EUR of 1000 EUR)", "exclamationmark.circle", &Theme::amountNegative(),
+            "Budget “{{Food}}” is at 80% (800 EUR of 1000 EUR)", "exclamationmark.circle", &Theme::amountNegative(),
             to(Kind::Budget, s) },
         { 501, R"({"limitName":"Food","currentSpending":1000.5,"amountLimit":1000})",
-            "Budget “Food” has been reached (1000.50 of 1000)", "exclamationmark.octagon", &Theme::amountNegative(),
+            "Budget “{{Food}}” has been reached (1000.50 of 1000)", "exclamationmark.octagon", &Theme::amountNegative(),
             to(Kind::Budget, s) },
-        { 502, R"({"actorName":"Ann","limitName":"Food"})", "Ann created budget “Food”", "target", &Theme::warning(),
-            to(Kind::Budget, s) },
-        { 503, R"({"actorName":"Ann","limitName":"Food"})", "Ann updated budget “Food”", "pencil.circle",
+        { 502, R"({"actorName":"Ann","limitName":"Food"})", "{{Ann}} created budget “{{Food}}”", "target",
             &Theme::warning(), to(Kind::Budget, s) },
-        { 504, R"({"actorName":"Ann","limitName":"Food"})", "Ann deleted budget “Food”", "trash", &Theme::warning(),
-            to(Kind::Budget, s) },
+        { 503, R"({"actorName":"Ann","limitName":"Food"})", "{{Ann}} updated budget “{{Food}}”", "pencil.circle",
+            &Theme::warning(), to(Kind::Budget, s) },
+        { 504, R"({"actorName":"Ann","limitName":"Food"})", "{{Ann}} deleted budget “{{Food}}”", "trash",
+            &Theme::warning(), to(Kind::Budget, s) },
         { 505, R"({"limitName":"Food","currentSpending":90,"amountLimit":100,"currency":"USD"})",
-            "Budget “Food”: 90 USD of 100 USD spent last period", "arrow.clockwise", &Theme::warning(),
+            "Budget “{{Food}}”: 90 USD of 100 USD spent last period", "arrow.clockwise", &Theme::warning(),
             to(Kind::Budget, s) },
         { 105, R"({"actorName":"Ann"})", "Notification", "bell", &Theme::accent(), std::nullopt },
         { 203, "{}", "Notification", "bell", &Theme::secondaryLabel(), std::nullopt },
@@ -107,7 +116,7 @@ TEST(NotificationText, CodeTableGivesSentenceSymbolTintAndDestination)
     for (const CodeRow& row : rows) {
         SCOPED_TRACE(row.code);
         const NotificationDTO n = withPayload(row.code, row.payload, s);
-        EXPECT_EQ(NotificationText::describe(n), QString::fromUtf8(row.sentence));
+        EXPECT_EQ(NotificationText::describe(n), isolating(QString::fromUtf8(row.sentence)));
         EXPECT_EQ(NotificationText::systemImage(row.code), QString::fromUtf8(row.symbol));
         EXPECT_EQ(NotificationText::tint(row.code).resolve(light), row.tint->resolve(light));
         EXPECT_EQ(NotificationText::destination(n), row.destination);
@@ -167,20 +176,21 @@ TEST(NotificationText, DayTotalSuffixOnlyForSpendingWithATotal)
     const std::vector<Row> rows = {
         { 100,
             R"({"actorName":"Ann","subject":"Bread","amount":-20,"currency":"EUR","dailyTotal":45.5,"dailyTotalCurrency":"EUR"})",
-            "Ann added event “Bread” 20 EUR, spent today 45.50 EUR" },
+            "{{Ann}} added event “{{Bread}}” 20 EUR, spent today 45.50 EUR" },
         { 100, R"({"actorName":"Ann","subject":"Bread","amount":20,"currency":"EUR","dailyTotal":45.5})",
-            "Ann added event “Bread” 20 EUR" },
+            "{{Ann}} added event “{{Bread}}” 20 EUR" },
         { 100, R"({"actorName":"Ann","subject":"Bread","amount":"20","currency":"EUR","dailyTotal":45.5})",
-            "Ann added event “Bread” 20" },
+            "{{Ann}} added event “{{Bread}}” 20" },
         { 101, R"({"actorName":"Ann","subject":"Bread","amount":-3,"dailyTotal":12})",
-            "Ann edited event “Bread”, spent today 12" },
-        { 101, R"({"actorName":"Ann","subject":"Bread","amount":-3})", "Ann edited event “Bread”" },
+            "{{Ann}} edited event “{{Bread}}”, spent today 12" },
+        { 101, R"({"actorName":"Ann","subject":"Bread","amount":-3})", "{{Ann}} edited event “{{Bread}}”" },
         { 101, R"({"actorName":"Ann","subject":"Bread","amount":-3,"dailyTotal":"lots"})",
-            "Ann edited event “Bread”, spent today lots" },
+            "{{Ann}} edited event “{{Bread}}”, spent today lots" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.payload);
-        EXPECT_EQ(NotificationText::describe(withPayload(row.code, row.payload)), QString::fromUtf8(row.sentence));
+        EXPECT_EQ(
+            NotificationText::describe(withPayload(row.code, row.payload)), isolating(QString::fromUtf8(row.sentence)));
     }
 }
 
@@ -192,21 +202,73 @@ TEST(NotificationText, CountsActorsAndBrokenPayloads)
         const char* sentence;
     };
     const std::vector<Row> rows = {
-        { 103, R"({"actorName":"Ann","count":1})", "Ann deleted an event" },
-        { 103, R"({"actorName":"Ann","count":0})", "Ann deleted 0 events" },
-        { 103, R"({"actorName":"Ann","count":2.9})", "Ann deleted 2 events" },
-        { 104, R"({"actorName":"Ann","count":"3"})", "Ann moved 0 events to another account" },
+        { 103, R"({"actorName":"Ann","count":1})", "{{Ann}} deleted an event" },
+        { 103, R"({"actorName":"Ann","count":0})", "{{Ann}} deleted 0 events" },
+        { 103, R"({"actorName":"Ann","count":2.9})", "{{Ann}} deleted 2 events" },
+        { 104, R"({"actorName":"Ann","count":"3"})", "{{Ann}} moved 0 events to another account" },
         { 104, R"({"actorName":"Ann","count":1e30})",
-            "Ann moved 1000000000000000000000000000000 events to another account" },
+            "{{Ann}} moved 1000000000000000000000000000000 events to another account" },
         { 103, R"({"count":2})", "Someone deleted 2 events" },
-        { 102, R"({"actorName":42,"subject":"X"})", "42 deleted event “X”" },
-        { 100, "[1,2]", "Someone added event “” " },
+        { 102, R"({"actorName":42,"subject":"X"})", "{{42}} deleted event “{{X}}”" },
+        { 100, "[1,2]", "Someone added event “{{}}” " },
         { 103, "{broken", "Someone deleted 0 events" },
-        { 102, R"({"actorName":"%2 and %1","subject":"A"})", "%2 and %1 deleted event “A”" },
+        { 102, R"({"actorName":"%2 and %1","subject":"A"})", "{{%2 and %1}} deleted event “{{A}}”" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.payload);
-        EXPECT_EQ(NotificationText::describe(withPayload(row.code, row.payload)), QString::fromUtf8(row.sentence));
+        EXPECT_EQ(
+            NotificationText::describe(withPayload(row.code, row.payload)), isolating(QString::fromUtf8(row.sentence)));
+    }
+}
+
+/// The sentence of a notification whose payload holds `fields`.
+QString sentenceOf(qint64 action, const QJsonObject& fields)
+{
+    const QString payload = QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
+    return NotificationText::describe(notice(QStringLiteral("n1"), action, {}, payload));
+}
+
+TEST(NotificationText, AMembersTextCannotTurnTheSentenceAround)
+{
+    for (const NamedText& member : kDirectionalTexts) {
+        SCOPED_TRACE(member.what);
+        const QString added = sentenceOf(
+            100, { { "actorName", "Ann" }, { "subject", member.text }, { "amount", -3.75 }, { "currency", "EUR" } });
+        EXPECT_EQ(added,
+            isolating(QStringLiteral("{{Ann}} added event “")) + TextRules::isolated(member.text)
+                + QStringLiteral("” 3.75 EUR"));
+        expectKeepsItsOrder(added, member.text, "subject");
+
+        const QString byMember = sentenceOf(
+            100, { { "actorName", member.text }, { "subject", "Bread" }, { "amount", -3.75 }, { "currency", "EUR" } });
+        expectKeepsItsOrder(byMember, member.text, "actor");
+
+        const QString budget = sentenceOf(500,
+            { { "limitName", member.text }, { "percentage", 80 }, { "currentSpending", 8 }, { "amountLimit", 10 },
+                { "currency", "EUR" } });
+        expectKeepsItsOrder(budget, member.text, "budget");
+    }
+}
+
+TEST(NotificationText, ALineBreakInAMembersTextShowsAsASpaceAndTheRowKeepsItsHeight)
+{
+    NotificationRowDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 480, 40);
+    QStandardItemModel model;
+    const auto rowHeight = [&](const QString& sentence) {
+        model.clear();
+        model.appendRow(new QStandardItem(sentence));
+        return delegate.sizeHint(option, model.index(0, 0)).height();
+    };
+    const int oneLine = rowHeight(QStringLiteral("Ann added event “line one line two” 3 EUR"));
+    for (const NamedText& lineBreak : kLineBreaks) {
+        SCOPED_TRACE(lineBreak.what);
+        const QString sentence = sentenceOf(100,
+            { { "actorName", "Ann" }, { "subject", QString(QStringLiteral("line one") + lineBreak.text + "line two") },
+                { "amount", -3 }, { "currency", "EUR" } });
+        EXPECT_EQ(sentence, isolating(QStringLiteral("{{Ann}} added event “{{line one line two}}” 3 EUR")));
+        EXPECT_EQ(rowHeight(sentence), oneLine);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/ProfilePopover.h"
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/MemberTexts.h"
 #include "support/Navigator.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
@@ -223,7 +224,7 @@ TEST_F(NotificationsViewTest, RowsSubtitleMarkSeenAndDimming)
     QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(view->model()->rowCount(), 5);
     EXPECT_EQ(view->model()->index(0).data().toString(),
-        QStringLiteral("Ben Kovac added event “Groceries” 42.50 EUR, spent today 61.20 EUR"));
+        isolating(QStringLiteral("{{Ben Kovac}} added event “{{Groceries}}” 42.50 EUR, spent today 61.20 EUR")));
     EXPECT_EQ(view->model()->index(0).data(NotificationsModel::TimeRole).toString(), QStringLiteral("5 minutes ago"));
     EXPECT_TRUE(service.calls.contains(QStringLiteral("markSeen:a")));
     EXPECT_TRUE(view->clearAllButton()->isEnabled());

@@ -2,6 +2,7 @@
 #include "NotificationFakes.h"
 #include "SignedInSession.h"
 #include "support/AwaitTask.h"
+#include "support/MemberTexts.h"
 #include "support/Navigator.h"
 
 #include <QSettings>
@@ -97,7 +98,7 @@ TEST_F(SystemNotifierTest, FreshNotificationsAreBanneredOnceOldestFirst)
     consider(page);
     EXPECT_EQ(posted(), (QStringList { "a", "b", "c" }));
     const SystemNotificationRequest& first = center.added.first();
-    EXPECT_EQ(first.body, QStringLiteral("Ben added event “Sa” "));
+    EXPECT_EQ(first.body, isolating(QStringLiteral("{{Ben}} added event “{{Sa}}” ")));
     EXPECT_EQ(first.threadID, QStringLiteral("g1"));
     EXPECT_EQ(first.target, (SystemNotificationTarget { 100, QStringLiteral("e-a"), QStringLiteral("2030-01-01") }));
     EXPECT_EQ(watermark(), QStringLiteral("2030-01-01T00:00:13.000Z"));
@@ -126,6 +127,35 @@ TEST_F(SystemNotifierTest, AppInFrontMovesTheWatermarkWithoutBanners)
     appActive = false;
     consider({ at("a", 11) });
     EXPECT_TRUE(center.added.isEmpty()) << "not bannered later either";
+}
+
+TEST_F(SystemNotifierTest, ABannerAddedOnceTheAppIsInFrontGoesQuietlyIntoTheList)
+{
+    notifier.installDelegate();
+    const struct {
+        const char* name;
+        bool frontmostWhenAdded;
+    } rows[] = { { "still in the background", false }, { "came to the front meanwhile", true } };
+    int second = 11;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        center.added.clear();
+        center.listOnly.clear();
+        center.shown.clear();
+        appActive = false;
+        setWatermark(second - 1);
+        // The app comes forward after the check before posting, while the
+        // banner is on its way.
+        center.beforeAdd = [this, &row] { appActive = row.frontmostWhenAdded; };
+        const QString id = QStringLiteral("n%1").arg(second);
+        consider({ at(id, second) });
+        ASSERT_EQ(posted(), QStringList { id });
+        EXPECT_EQ(center.listOnly, QList<bool> { row.frontmostWhenAdded });
+        // Recorded either way, so seeing it later still removes it.
+        notifier.removeDelivered(QStringLiteral("e-") + id);
+        ASSERT_TRUE(waitUntil([&] { return center.shown.isEmpty(); }));
+        ++second;
+    }
 }
 
 TEST_F(SystemNotifierTest, FourOrMoreGiveOneSummary)

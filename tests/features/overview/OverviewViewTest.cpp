@@ -18,6 +18,7 @@
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/SmallControl.h"
 
@@ -267,7 +268,7 @@ TEST_F(OverviewViewTest, InvitationButtonsStayEnabledAndEveryClickSendsItsOwnAns
     ASSERT_TRUE(waitUntil([&] { return view->invitationsBanner() != nullptr; }));
     ASSERT_EQ(view->invitationsBanner()->items().size(), 1);
     const auto item = view->invitationsBanner()->items().first();
-    EXPECT_EQ(item.sentence, QStringLiteral("Bea invited you to “Trip”"));
+    EXPECT_EQ(item.sentence, isolating(QStringLiteral("{{Bea}} invited you to “{{Trip}}”")));
     EXPECT_EQ(item.block->toolTip(), "Decline and stop this person from inviting you again");
 
     item.decline->click();
@@ -287,9 +288,10 @@ TEST(OverviewParts, InviterNamesInTheSentence)
 {
     InvitationDTO invitation;
     invitation.groupName = QStringLiteral("Trip");
-    EXPECT_EQ(InvitationsBanner::sentence(invitation), QStringLiteral("Someone invited you to “Trip”"));
+    EXPECT_EQ(
+        InvitationsBanner::sentence(invitation), isolating(QStringLiteral("{{Someone}} invited you to “{{Trip}}”")));
     invitation.invitedByUser = UserDTO {};
-    EXPECT_EQ(InvitationsBanner::sentence(invitation), QStringLiteral("invited you to “Trip”"));
+    EXPECT_EQ(InvitationsBanner::sentence(invitation), isolating(QStringLiteral("invited you to “{{Trip}}”")));
 }
 
 TEST(OverviewParts, SevenMembersShowFiveCircles)
@@ -306,8 +308,8 @@ TEST(OverviewParts, SevenMembersShowFiveCircles)
     }
     MembersRow row(members);
     ASSERT_EQ(row.circles().size(), 5);
-    EXPECT_EQ(row.circles()[0]->toolTip(), QStringLiteral("ada · contributor"));
-    EXPECT_EQ(row.circles()[1]->toolTip(), QStringLiteral("p1@example.com · contributor"));
+    EXPECT_EQ(row.circles()[0]->toolTip(), isolating(QStringLiteral("{{ada}} · contributor")));
+    EXPECT_EQ(row.circles()[1]->toolTip(), isolating(QStringLiteral("{{p1@example.com}} · contributor")));
     EXPECT_TRUE(MembersRow(QList<GroupUserDTO>()).circles().isEmpty());
 }
 
@@ -432,6 +434,7 @@ TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
         member.user.name = hostile;
         MembersRow row({ member });
         ASSERT_EQ(row.circles().size(), 1);
-        EXPECT_EQ(shownToolTip(row.circles()[0]->toolTip()), hostile + QStringLiteral(" · contributor"));
+        EXPECT_EQ(
+            shownToolTip(row.circles()[0]->toolTip()), TextRules::isolated(hostile) + QStringLiteral(" · contributor"));
     }
 }

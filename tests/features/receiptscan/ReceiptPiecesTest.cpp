@@ -7,6 +7,7 @@
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanner.h"
 #include "support/AwaitTask.h"
+#include "support/MemberTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 using Step = ReceiptScanBottomBar::Step;
 using SaveStep = ReceiptSaveProgress::Step;
 
@@ -234,7 +236,7 @@ TEST(ReceiptPhotosStep, GroupLanguageAndSettingsLink)
     step.setGroupName(QString());
     EXPECT_EQ(text(step, "receipt-send-group-name"), "Group: ");
     step.setGroupName("Household");
-    EXPECT_EQ(text(step, "receipt-send-group-name"), "Group: Household");
+    EXPECT_EQ(text(step, "receipt-send-group-name"), isolating(QStringLiteral("Group: {{Household}}")));
     step.setLanguageName("Deutsch");
     EXPECT_EQ(text(step, "receipt-send-language-text"),
         "Items that don't match a subject or tag you already use will be named in Deutsch.");

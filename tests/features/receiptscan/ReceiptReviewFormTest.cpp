@@ -3,6 +3,7 @@
 #include "features/ReceiptScan/ReceiptEventSection.h"
 #include "support/CalendarCells.h"
 #include "support/Keystrokes.h"
+#include "support/MemberTexts.h"
 #include "support/ScrollMotion.h"
 #include "support/SignedInService.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
 using pennafor::testing::type;
@@ -114,7 +116,7 @@ TEST(ReceiptReviewForm, HeaderRowsFollowTheDraft)
     Harness h(*s.session, d, { false, std::nullopt, QString("EUR") });
     auto* account = h.find<QComboBox>("receipt-edit-account");
     EXPECT_EQ(account->itemText(0), "—");
-    EXPECT_EQ(account->itemText(1), "Cash (EUR)");
+    EXPECT_EQ(account->itemText(1), isolating(QStringLiteral("{{Cash}} (EUR)")));
     EXPECT_EQ(account->count(), 3); // the archived account is not offered
     EXPECT_TRUE(h.shown("receipt-edit-account-missing"));
     EXPECT_FALSE(h.shown("receipt-edit-mixed-accounts"));
@@ -130,7 +132,7 @@ TEST(ReceiptReviewForm, HeaderRowsFollowTheDraft)
     EXPECT_EQ(h.draft.accountId, QString("a1"));
     EXPECT_TRUE(h.draft.resplit);
     EXPECT_FALSE(h.shown("receipt-edit-account-missing"));
-    EXPECT_EQ(account->itemText(0), "Cash (EUR)");
+    EXPECT_EQ(account->itemText(0), isolating(QStringLiteral("{{Cash}} (EUR)")));
     // One date for all events clears the check.
     h.find<QDateEdit>("receipt-edit-date-all")->setDate(QDate(2026, 2, 1));
     EXPECT_EQ(h.draft.date, "2026-02-01");
@@ -177,7 +179,7 @@ TEST(ReceiptReviewForm, ForeignReceiptShowsTheChargedRowAndKeepsOnlyDigits)
     h.form->refresh();
     EXPECT_FALSE(h.text("receipt-edit-charged-note").startsWith("Enter what"));
     h.form->setAttempted(true);
-    EXPECT_EQ(h.text("receipt-edit-charged-note"), "Enter what Card was charged.");
+    EXPECT_EQ(h.text("receipt-edit-charged-note"), isolating(QStringLiteral("Enter what {{Card}} was charged.")));
     EXPECT_FALSE(h.shown("receipt-edit-blocked")); // the header marks a missing charge itself
 }
 

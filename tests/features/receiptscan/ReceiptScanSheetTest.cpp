@@ -9,6 +9,7 @@
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/MemberTexts.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 #include "support/TitleBarClose.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
 using pennafor::testing::SpinnerCheck;
@@ -101,7 +103,8 @@ TEST(ReceiptScanSheet, ScanModeWalksThroughItsStepsWithHeaderPaneAndBar)
     EXPECT_FALSE(sheet.headerSpinnerShown());
     EXPECT_FALSE(sheet.photoPane()->isVisibleTo(&sheet));
     EXPECT_FALSE(button(sheet, "receipt-send")->isEnabled());
-    EXPECT_EQ(sheet.findChild<QLabel*>("receipt-send-group-name")->text(), "Group: Home");
+    EXPECT_EQ(
+        sheet.findChild<QLabel*>("receipt-send-group-name")->text(), isolating(QStringLiteral("Group: {{Home}}")));
 
     sheet.flow()->addPhotos({ QUrl::fromLocalFile(photoFile(dir)) });
     ASSERT_EQ(sheet.photosStep()->thumbCount(), 1);

@@ -3,6 +3,7 @@
 #include "design/PurchaseLocationMap.h"
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/ReceiptScan/ReceiptSummaryView.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::isolating;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
 
@@ -110,7 +112,8 @@ TEST(ReceiptSummaryView, ShowsHeaderRowsCandidatesAndTheirChecks)
     EXPECT_EQ(shown(view, "receipt-candidate-1-discount"), Discount::discountedLabel(10.0));
     EXPECT_EQ(shown(view, "receipt-candidate-1-details"),
         Measures::format(EventMeasuresDTO { 2, {}, {} }, MeasurementSystem::metric));
-    EXPECT_EQ(ReceiptSummaryView::tagNames(r.events[0], groupTags()), QStringList({ "Food", "New tag: Dairy" }));
+    EXPECT_EQ(ReceiptSummaryView::tagNames(r.events[0], groupTags()),
+        QStringList({ "Food", isolating(QStringLiteral("New tag: {{Dairy}}")) }));
     EXPECT_FALSE(view.findChild<QWidget*>("receipt-candidate-2-check"));
     EXPECT_FALSE(view.findChild<QWidget*>("receipt-candidate-2-tags"));
 }

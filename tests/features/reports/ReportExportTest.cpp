@@ -3,6 +3,7 @@
 #include "design/InlineFailure.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/MemberTexts.h"
 #include "support/NamedRecords.h"
 #include "support/ProminentControl.h"
 
@@ -60,7 +61,7 @@ TEST_F(ReportExportTest, SeedingFollowsTheRequest)
     };
     const QList<Case> cases {
         { "tag", Request::tag("t5", "Old name"), ReportExport::ReportType::Tag, ReportExport::RangePreset::Month,
-            QDate(2026, 3, 1), QDate(2026, 3, 11), "Tag report — Zoo" },
+            QDate(2026, 3, 1), QDate(2026, 3, 11), isolating(QStringLiteral("Tag report — {{Zoo}}")) },
         { "day", Request::forDay("2026-03-03"), ReportExport::ReportType::Events, ReportExport::RangePreset::Day,
             QDate(2026, 3, 3), QDate(2026, 3, 3), "Events report" },
         { "unreadable day", Request::forDay("03/03/2026"), ReportExport::ReportType::Events,
@@ -212,7 +213,7 @@ TEST_F(ReportSheetTest, TagReportWithoutATagCannotExport)
     EXPECT_FALSE(sheet->exportButton()->isEnabled());
     EXPECT_FALSE(sheet->findChild<QWidget*>("accountPicker")->isVisible());
     sheet->model()->setSelectedTagID(QStringLiteral("t2"));
-    EXPECT_EQ(sheet->findChild<QLabel*>("reportHeader")->text(), "Tag report — Beer");
+    EXPECT_EQ(sheet->findChild<QLabel*>("reportHeader")->text(), isolating(QStringLiteral("Tag report — {{Beer}}")));
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
     EXPECT_TRUE(pennafor::testing::isProminent(sheet->exportButton())) << "Export…";
     // "To" offers no day before "From".

@@ -8,6 +8,7 @@
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/DrawnOrder.h"
 #include "support/HeardNotices.h"
 #include "support/Navigator.h"
 
@@ -381,7 +382,7 @@ TEST(GlobalSearchView, DeletingAnUntitledEventAsksWithUntitledAndAFailureIsShown
     ASSERT_NE(box, nullptr);
     // The question is the box's text; its window takes a short name a window manager shows whole.
     EXPECT_EQ(box->windowTitle(), "Delete Event");
-    EXPECT_EQ(box->text(), QStringLiteral("Delete “Untitled”?"));
+    EXPECT_EQ(box->text(), QStringLiteral("Delete “Untitled”?")); // the app's own word, not isolated
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->informativeText(), "This can't be undone.");
 
@@ -433,9 +434,25 @@ TEST(GlobalSearchView, CancellingTheConfirmationDeletesNothing)
     f.view->confirmDelete(ownEvent("e1"));
     auto* box = qobject_cast<QMessageBox*>(f.view->openSheet());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QStringLiteral("Delete “Lunch”?"));
+    EXPECT_EQ(box->text(), isolating(QStringLiteral("Delete “{{Lunch}}”?")));
     box->button(QMessageBox::Cancel)->click();
     f.settle();
+    EXPECT_EQ(f.features.service.count("DELETE /transactions/e1"), 0);
+}
+
+TEST(GlobalSearchView, TheConfirmationKeepsItsWordsInOrderAroundAnySubject)
+{
+    ViewFixture f;
+    for (const NamedText& subject : kDirectionalTexts) {
+        SCOPED_TRACE(subject.what);
+        f.view->confirmDelete(ownEvent("e1", subject.text));
+        auto* box = qobject_cast<QMessageBox*>(f.view->openSheet());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Delete “") + TextRules::isolated(subject.text) + QStringLiteral("”?"));
+        expectKeepsItsOrder(box->text(), subject.text, subject.what);
+        box->button(QMessageBox::Cancel)->click();
+        f.settle();
+    }
     EXPECT_EQ(f.features.service.count("DELETE /transactions/e1"), 0);
 }
 

@@ -1,12 +1,16 @@
 #include "features/Settings/SupportSheet.h"
 #include "SettingsTestSupport.h"
 #include "design/InlineFailure.h"
+#include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace pennafor;
@@ -99,7 +103,7 @@ TEST_F(SupportSheetTest, SendsTheBodyAndTurnsIntoTheConfirmation)
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts[0].body,
         QByteArray(R"({"name":"anna","email":"anna@pennafor.test","description":"Charts\n\nThey are \"empty\"."})"));
-    EXPECT_EQ(sheet.confirmation()->text(), QStringLiteral("Sent — we'll reply to anna@pennafor.test."));
+    EXPECT_EQ(sheet.confirmation()->text(), isolating(QStringLiteral("Sent — we'll reply to {{anna@pennafor.test}}.")));
     EXPECT_TRUE(sheet.doneButton()->isVisible());
     EXPECT_FALSE(sheet.sendButton()->isVisible());
     QTest::keyClick(&sheet, Qt::Key_Return);
@@ -145,6 +149,97 @@ TEST_F(SupportSheetTest, FailuresKeepTheTextAndShowTheirMessage)
             << message.toStdString();
     }
     EXPECT_TRUE(sheet.isSent());
+}
+
+/// The label a form shows for `field`: visible, and its buddy.
+QLabel* titleOf(QWidget& sheet, QWidget* field)
+{
+    for (QLabel* label : sheet.findChildren<QLabel*>()) {
+        if (label->buddy() == field)
+            return label;
+    }
+    return nullptr;
+}
+
+/// Whole lines the field shows at once.
+int shownLines(const QPlainTextEdit* field)
+{
+    const qreal margin = field->document()->documentMargin();
+    return int((field->viewport()->height() - 2 * margin) / field->fontMetrics().lineSpacing());
+}
+
+TEST_F(SupportSheetTest, BothFieldsShowTheirTitlesAndTheMessageGrowsFromFiveToTenLines)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    routes["GET /users/me"] = answer(200, R"({"id":"u1","email":"anna@pennafor.test","name":"Anna"})");
+    signIn();
+    SupportSheet sheet(session.get(), *api);
+    sheet.show();
+    QCoreApplication::processEvents();
+    const struct {
+        QWidget* field;
+        const char* title;
+    } fields[] = { { sheet.subjectField(), "Subject" }, { sheet.messageField(), "Message" } };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.title);
+        QLabel* title = titleOf(sheet, f.field);
+        ASSERT_TRUE(title) << "no label is the field's buddy";
+        EXPECT_EQ(title->text(), QString::fromLatin1(f.title));
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_LT(title->mapTo(&sheet, QPoint(0, 0)).x(), f.field->mapTo(&sheet, QPoint(0, 0)).x()) << "beside it";
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(f.field)->text(QAccessible::Name), QString::fromLatin1(f.title));
+    }
+    EXPECT_EQ(sheet.subjectField()->placeholderText(), QStringLiteral("What's this about?"));
+    EXPECT_EQ(sheet.messageField()->placeholderText(), QStringLiteral("Tell us what happened or what you'd like."));
+
+    // The message box grows with its text, from 5 lines up to 10, then scrolls.
+    QPlainTextEdit* message = sheet.messageField();
+    const QScrollBar* bar = message->verticalScrollBar();
+    const struct {
+        int lines;
+        int shown;
+        bool scrolls;
+    } steps[] = { { 0, 5, false }, { 3, 5, false }, { 7, 7, false }, { 10, 10, false }, { 14, 10, true } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.lines);
+        QStringList lines;
+        for (int i = 0; i < step.lines; ++i)
+            lines << QStringLiteral("Line %1").arg(i + 1);
+        message->setPlainText(lines.join(u'\n'));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownLines(message), step.shown);
+        EXPECT_EQ(bar->maximum() > 0, step.scrolls);
+        EXPECT_LE(message->mapTo(&sheet, QPoint(0, message->height())).y(),
+            sheet.sendButton()->mapTo(&sheet, QPoint(0, 0)).y())
+            << "the box stays above the button row";
+    }
+
+    // A full box and a failure under it still fit above the buttons.
+    QTest::keyClicks(sheet.subjectField(), QStringLiteral("Charts stay empty"));
+    routes["POST /support/inquiry"] = answer(429, R"({"error":"rate_limited","message":"x"})");
+    sheet.send();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isSending(); }));
+    QCoreApplication::processEvents();
+    auto* notice = sheet.findChild<InlineFailure*>(QStringLiteral("supportNotice"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    EXPECT_EQ(shownLines(message), 10);
+    EXPECT_LE(
+        notice->mapTo(&sheet, QPoint(0, notice->height())).y(), sheet.sendButton()->mapTo(&sheet, QPoint(0, 0)).y());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet.grab().save(shots.dir().filePath(QStringLiteral("support-full-%1.png").arg(suffix))));
+    }
+    Screenshots::use(Appearance::Light);
+    message->clear();
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet.grab().save(shots.dir().filePath(QStringLiteral("support-empty-%1.png").arg(suffix))));
+    }
+    Screenshots::use(Appearance::Light);
 }
 
 TEST_F(SupportSheetTest, WithoutTheUsersAddressTheNoticeExplainsAndNothingSends)

@@ -17,6 +17,7 @@ struct EventGroupItemDTO {
 
     const QString& id() const { return subject; }
     static EventGroupItemDTO fromJson(const Json& json);
+    bool operator==(const EventGroupItemDTO&) const = default;
 };
 
 /// One page of event groups with the grand totals. Lenient reading with

@@ -1,4 +1,4 @@
-#include "features/EventEditor/NotesEdit.h"
+#include "design/NotesEdit.h"
 
 #include <QTextDocument>
 

@@ -1,4 +1,4 @@
-#include "features/Search/LazyRows.h"
+#include "design/LazyRows.h"
 
 #include "design/LazyViewport.h"
 
@@ -6,13 +6,16 @@
 #include <QLayoutItem>
 #include <QScrollArea>
 
+#include <limits>
+
 namespace pennafor {
 
 LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     : QWidget(parent)
     , m_spacing(spacing)
-    , m_viewport(new LazyViewport(
-          scroll, [this] { buildNearView(); }, this))
+    , m_viewport(scroll ? new LazyViewport(
+                     scroll, [this] { buildNearView(); }, this)
+                        : nullptr)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LazyListAccessible::install();
@@ -172,6 +175,9 @@ void LazyRows::build(qsizetype index)
     QWidget* row = m_build ? m_build(index, this) : new QWidget(this);
     row->setParent(this);
     m_rows[index] = row;
+    // Sized before it shows, which would otherwise size it to its hint first;
+    // placing puts it where it belongs.
+    row->resize(width(), row->hasHeightForWidth() && width() > 0 ? row->heightForWidth(width()) : 0);
     row->show();
 }
 
@@ -187,7 +193,8 @@ void LazyRows::buildNearView()
     // Rows built may turn out shorter than counted, bringing more into the band.
     for (bool built = true; built;) {
         built = false;
-        const auto [top, bottom] = m_viewport->band(this);
+        const auto [top, bottom]
+            = m_viewport ? m_viewport->band(this) : std::pair { 0, std::numeric_limits<int>::max() };
         const auto [first, end] = LazyViewport::span(
             m_rows.size(),
             [this](qsizetype i) {

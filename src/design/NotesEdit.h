@@ -4,8 +4,9 @@
 
 namespace pennafor {
 
-/// The notes field of the event forms: "Optional" until typed in, Tab moves
-/// on, and it grows with its text from `minLines` to `maxLines`.
+/// A plain-text field of the forms that grows with its text from `minLines` to
+/// `maxLines`: Tab moves on, and it reads "Optional" until typed in unless given
+/// a placeholder of its own.
 class NotesEdit : public QPlainTextEdit {
     Q_OBJECT
 public:

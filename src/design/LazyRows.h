@@ -13,10 +13,11 @@ namespace pennafor {
 
 class LazyViewport;
 
-/// A column's rows stacked one under another, built only when they come near
-/// the view of the scroll area around them, and more as the user scrolls or
-/// the view grows. The stack is as tall as the whole list: a row not built
-/// yet counts as tall as the built ones are on average.
+/// Rows stacked one under another, built only when they come near the view
+/// of the scroll area around them, and more as the user scrolls or the view
+/// grows. The stack is as tall as the whole list: a row not built yet counts
+/// as tall as the built ones are on average. Without a scroll area every row
+/// is built.
 class LazyRows : public QWidget, public LazyItems {
     Q_OBJECT
 public:

@@ -1,0 +1,75 @@
+#include "core/TextRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+const QString fsi(QChar(0x2068));
+const QString pdi(QChar(0x2069));
+
+TEST(TextRules, IsolatedWrapsTheTextAndKeepsTheWrapperWhole)
+{
+    const struct {
+        const char* what;
+        QString text;
+        QString expected;
+    } cases[] = {
+        { "plain", QStringLiteral("Bread"), fsi + QStringLiteral("Bread") + pdi },
+        { "unclosed override", QStringLiteral("\u202Eabc"), fsi + QStringLiteral("\u202Eabc") + pdi },
+        { "closed isolate of its own", QStringLiteral("\u2067a\u2069b"), fsi + QStringLiteral("\u2067a\u2069b") + pdi },
+        // An isolate the text leaves open would take the wrapper's closing mark.
+        { "unclosed isolate", QStringLiteral("\u2067abc"), fsi + QStringLiteral("\u2067abc") + pdi + pdi },
+        // A closing mark of its own would end the wrapper before the text does.
+        { "stray closing mark", QStringLiteral("a\u2069\u202Eb"), fsi + QStringLiteral("a\u202Eb") + pdi },
+        // A paragraph break ends every isolate; a line separator keeps the break.
+        { "line feed", QStringLiteral("one\ntwo"), fsi + QStringLiteral("one\u2028two") + pdi },
+        { "CR LF", QStringLiteral("one\r\ntwo"), fsi + QStringLiteral("one\u2028two") + pdi },
+        { "paragraph separator", QStringLiteral("one\u2029two"), fsi + QStringLiteral("one\u2028two") + pdi },
+        { "information separator", QStringLiteral("a\u001Eb"), fsi + QStringLiteral("ab") + pdi },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::isolated(c.text), c.expected) << c.what;
+}
+
+TEST(TextRules, IsolatedLeavesEmptyTextEmpty)
+{
+    // A sentence that begins with an empty name is trimmed where it stands.
+    EXPECT_TRUE(TextRules::isolated(QString()).isEmpty());
+    EXPECT_EQ(QString(TextRules::isolated(QString()) + QStringLiteral(" invited you")).trimmed(), "invited you");
+}
+
+TEST(TextRules, ALineCutFromASentenceKeepsTheNameOnItIsolated)
+{
+    const QString sentence
+        = QStringLiteral("Ann added “") + fsi + QStringLiteral("\u202Elong name") + pdi + QStringLiteral("” 3 EUR");
+    const qsizetype cut = sentence.indexOf(QStringLiteral("name"));
+    EXPECT_EQ(TextRules::lineOf(sentence, 0, sentence.left(cut)), sentence.left(cut) + pdi);
+    EXPECT_EQ(TextRules::lineOf(sentence, cut, sentence.mid(cut)), fsi + sentence.mid(cut));
+    // An elided line: the closing mark goes after the ellipsis, where Qt's elision keeps its own.
+    EXPECT_EQ(TextRules::lineOf(sentence, cut, QStringLiteral("na…")), fsi + QStringLiteral("na…") + pdi);
+    EXPECT_EQ(TextRules::lineOf(sentence, cut, QStringLiteral("na…") + pdi), fsi + QStringLiteral("na…") + pdi);
+    // A line after the name opens nothing again.
+    const qsizetype after = sentence.indexOf(QStringLiteral("3 EUR"));
+    EXPECT_EQ(TextRules::lineOf(sentence, after, sentence.mid(after)), QStringLiteral("3 EUR"));
+}
+
+TEST(TextRules, OnOneLineShowsEveryLineBreakAsASpace)
+{
+    const std::pair<QString, QString> cases[] = {
+        { QStringLiteral("line one\nline two"), QStringLiteral("line one line two") },
+        { QStringLiteral("line one\rline two"), QStringLiteral("line one line two") },
+        { QStringLiteral("line one\r\nline two"), QStringLiteral("line one line two") },
+        { QStringLiteral("line one\u2028line two"), QStringLiteral("line one line two") },
+        { QStringLiteral("line one\u2029line two"), QStringLiteral("line one line two") },
+        { QStringLiteral("a\u000Bb\u000Cc\u0085d"), QStringLiteral("a b c d") },
+        { QStringLiteral("\n\n"), QStringLiteral("  ") },
+        { QStringLiteral("tab\tstays"), QStringLiteral("tab\tstays") },
+        { QString(), QString() },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TextRules::onOneLine(text), expected) << text.toStdString();
+}
+
+} // namespace

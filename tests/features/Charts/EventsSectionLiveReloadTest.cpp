@@ -1,0 +1,111 @@
+#include "ChartsFakeSession.h"
+#include "ChartsFixtures.h"
+#include "core/api/APIClient.h"
+#include "core/api/LoopbackServer.h"
+#include "core/auth/Keychain.h"
+#include "core/charts/ChartsStore.h"
+#include "features/Charts/ChartsView.h"
+#include "features/Charts/EventsSection.h"
+#include "support/AwaitTask.h"
+
+#include <QApplication>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// One page of the period's subject groups, "Group 1" to "Group <total>".
+QByteArray subjectGroupsPage(int pageIndex, int pageSize, int total)
+{
+    QByteArray items;
+    for (int i = pageIndex * pageSize; i < std::min(total, (pageIndex + 1) * pageSize); ++i)
+        items += (items.isEmpty() ? "" : ",") + QByteArray(R"({"subject":"Group )") + QByteArray::number(i + 1)
+            + R"(","eventCount":2,"totalAmountBase":-)" + QByteArray::number(1000 - i) + R"(,"percentage":1})";
+    return R"({"totalCount":)" + QByteArray::number(total) + R"(,"baseCurrencyCode":"EUR","measure":"outgo","items":[)"
+        + items + "]}";
+}
+
+class ChartsGroupsReload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Keychain::setStore(&keychain);
+        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
+        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        server.setHandler([](const RecordedRequest& r) {
+            const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+            const QUrlQuery query(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+            CannedReply out;
+            out.status = 200;
+            out.body = report == "events/grouped" ? subjectGroupsPage(
+                           query.queryItemValue("pageIndex").toInt(), query.queryItemValue("pageSize").toInt(), 57)
+                                                  : chartsFixture(report);
+            return out;
+        });
+        api = std::make_unique<APIClient>(
+            APIClient::Endpoints { server.baseURL(), server.baseURL().resolved(QUrl("/token")), "client" });
+        t.session.setActiveGroupID(QString("g1"));
+        t.session.setMembers({ chartsMember("u1", "Ada Lovelace"), chartsMember("u2", "Bob") });
+        view = std::make_unique<ChartsView>(t.env(), nullptr, api.get());
+        view->resize(1100, 800);
+        view->choices().setPeriod(ChartsPeriod(QDateTime(QDate(2025, 1, 15), QTime(12, 0))));
+        ASSERT_TRUE(test::waitUntil([&] { return !view->store().firstLoad() && !view->store().refreshing(); }));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        Keychain::setStore(nullptr);
+    }
+
+    qsizetype groupPagesSent() const { return server.to(QByteArray("/groups/g1/reporting/events/grouped")).size(); }
+    qsizetype groupsLoaded() const
+    {
+        const auto& page = view->store().eventGroups();
+        return page ? page->items.size() : 0;
+    }
+    /// The group rows the section lists now.
+    int groupRowsShown(const EventsSection& section) const
+    {
+        int shown = 0;
+        for (const QWidget* row : section.findChildren<QWidget*>(QStringLiteral("eventGroup")))
+            shown += row->isVisibleTo(&section) ? 1 : 0;
+        return shown;
+    }
+
+    MemoryKeychainStore keychain;
+    LoopbackServer server;
+    std::unique_ptr<APIClient> api;
+    ChartsTestEnv t;
+    std::unique_ptr<ChartsView> view;
+};
+
+} // namespace
+
+// 57 groups with 60 shown: a live change reloads the first page of 50, and the
+// seven groups beyond it come back with the next page, as the button fetched them.
+TEST_F(ChartsGroupsReload, GroupsBeyondTheFirstPageStayReachableAfterALiveChange)
+{
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    for (int i = 0; i < 5; ++i)
+        events->loadMore();
+    ASSERT_EQ(events->visibleCount(), 60);
+    ASSERT_TRUE(test::waitUntil([&] { return groupsLoaded() == 57; }));
+    QApplication::processEvents();
+    ASSERT_EQ(groupRowsShown(*events), 57);
+    const qsizetype sentBefore = groupPagesSent();
+
+    // The reload asks for both pages again.
+    view->apply(DomainBroadcast { DomainEventType::EventCreated, QString("g1"), {}, {}, {} });
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return groupPagesSent() == sentBefore + 2 && !view->store().refreshing() && groupsLoaded() == 57; }));
+    QApplication::processEvents();
+    EXPECT_EQ(events->visibleCount(), 60);
+    EXPECT_EQ(groupRowsShown(*events), 57);
+    EXPECT_EQ(view->store().eventGroups()->items.last().subject, "Group 57");
+    EXPECT_TRUE(events->loadMoreText().isEmpty()); // nothing left to ask for
+}

@@ -1,0 +1,543 @@
+// What a screen reader finds when it walks each screen, sheet and window
+// through the accessibility tree (the interfaces Qt hands the desktop's
+// accessibility bus): every control that takes focus has a name, a pop-up
+// picker (which reads its current value as its name) has a label, and no name
+// or description is an identifier meant for tools.
+
+#include "core/events/CalendarStore.h"
+#include "core/models/reports/CalendarDTO.h"
+#include "design/BusySpinner.h"
+#include "features/Budgets/LimitEditor.h"
+#include "features/Charts/ChartsFixtures.h"
+#include "features/Converter/ConverterView.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TransferEditorView.h"
+#include "features/Events/CalendarSheet.h"
+#include "features/Events/EventsSheets.h"
+#include "features/Events/SingleEventDetails.h"
+#include "features/Groups/GroupSheets.h"
+#include "features/Groups/GroupsView.h"
+#include "features/Groups/InviteSheet.h"
+#include "features/Info/ItemInfoSheet.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/DeleteFlows.h"
+#include "features/Inventory/TagEditor.h"
+#include "features/Inventory/TagIconPicker.h"
+#include "features/MenuBar/MenuBarPanel.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/Notifications/NotificationsService.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/NotificationsView.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
+#include "features/Reports/DataExportSheet.h"
+#include "features/Reports/ReportExportSheet.h"
+#include "features/Search/GlobalSearchView.h"
+#include "features/Search/SuggestionRowButton.h"
+#include "features/Settings/AccountPane.h"
+#include "features/Settings/GeneralPane.h"
+#include "features/Settings/NotificationsPane.h"
+#include "features/Settings/SupportSheet.h"
+#include "features/Setup/SetupView.h"
+#include "features/overview/OverviewFixture.h"
+#include "features/search/SearchFixture.h"
+#include "shell/AppSheets.h"
+#include "shell/LoginView.h"
+#include "shell/ProfilePopover.h"
+#include "shell/RootView.h"
+#include "shell/TermsView.h"
+#include "support/AwaitTask.h"
+#include "support/FeatureEnv.h"
+#include "support/PendingReplies.h"
+#include "support/ShellNotifications.h"
+#include "support/StubShellSession.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// Lower-case words joined by hyphens: how identifiers for tools are written.
+const QRegularExpression kWalkIdentifierShape(QStringLiteral("^[a-z]+(-[a-z0-9]+)+$"));
+
+/// Roles of what holds controls rather than being one: they need no name of
+/// their own (a group of radio buttons may have one; its buttons must).
+bool walkHoldsControls(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Window:
+    case QAccessible::Dialog:
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::Table:
+    case QAccessible::List:
+    case QAccessible::Tree:
+    case QAccessible::ToolBar:
+    case QAccessible::ScrollBar:
+    case QAccessible::PageTabList:
+    case QAccessible::Splitter:
+    case QAccessible::Border:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString walkWhereIs(QAccessibleInterface* node)
+{
+    if (QObject* object = node->object()) {
+        QString where = QString::fromLatin1(object->metaObject()->className());
+        if (!object->objectName().isEmpty())
+            where += u'#' + object->objectName();
+        return where;
+    }
+    if (QAccessibleTableCellInterface* cell = node->tableCellInterface())
+        return QStringLiteral("cell(%1, %2)").arg(cell->rowIndex()).arg(cell->columnIndex());
+    return QStringLiteral("part(role 0x%1)").arg(int(node->role()), 0, 16);
+}
+
+/// A table cell without text or picture (a tag without a creation day) reads as blank, as it shows.
+bool walkShowsNothing(QAccessibleInterface* node)
+{
+    QAccessibleTableCellInterface* cell = node->tableCellInterface();
+    auto* view = cell && cell->table() ? qobject_cast<QAbstractItemView*>(cell->table()->object()) : nullptr;
+    if (!view)
+        return false;
+    const QModelIndex index = view->model()->index(cell->rowIndex(), cell->columnIndex(), view->rootIndex());
+    return index.data(Qt::DisplayRole).toString().isEmpty() && index.data(Qt::DecorationRole).isNull();
+}
+
+/// Everything a walk of one window's tree found wrong.
+class AccessibilityWalk {
+public:
+    explicit AccessibilityWalk(QWidget* root) { visit(QAccessible::queryAccessibleInterface(root), QString(), 0); }
+
+    QStringList problems;
+    int controls = 0; ///< focusable controls checked
+
+private:
+    void visit(QAccessibleInterface* node, const QString& path, int depth)
+    {
+        if (!node || !node->isValid() || depth > 80)
+            return;
+        const QString here = path.isEmpty() ? walkWhereIs(node) : path + QStringLiteral(" > ") + walkWhereIs(node);
+        for (QAccessible::Text kind : { QAccessible::Name, QAccessible::Description }) {
+            const QString text = node->text(kind);
+            if (kWalkIdentifierShape.match(text).hasMatch())
+                problems << here + QStringLiteral(": reads the identifier \"") + text + u'"';
+        }
+        const QAccessible::State state = node->state();
+        if (state.focusable && !state.invisible && !walkHoldsControls(node->role()) && !walkShowsNothing(node)) {
+            ++controls;
+            if (node->role() == QAccessible::ComboBox)
+                checkLabel(node, here);
+            else if (node->text(QAccessible::Name).trimmed().isEmpty())
+                problems << here + QStringLiteral(": no name");
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            visit(node->child(i), here, depth + 1);
+    }
+
+    /// A pop-up picker reads its value as its name; its title comes from its label.
+    void checkLabel(QAccessibleInterface* picker, const QString& here)
+    {
+        const auto labels = picker->relations(QAccessible::Label);
+        for (const auto& [label, relation] : labels) {
+            if (label && !label->text(QAccessible::Name).trimmed().isEmpty())
+                return;
+        }
+        problems << here + QStringLiteral(": no label");
+    }
+};
+
+/// What one case opened: the window to walk, and what must outlive the walk.
+struct WalkScene {
+    ~WalkScene()
+    {
+        while (!keep.empty())
+            keep.pop_back();
+    }
+    std::vector<std::shared_ptr<void>> keep; ///< released last to first
+    QWidget* window = nullptr;
+    /// When the window is ready to walk; by default, once nothing in it is loading.
+    std::function<bool()> ready;
+};
+
+struct WalkCase {
+    const char* name;
+    std::function<void(FeatureEnv&, WalkScene&)> open;
+};
+
+template <typename T>
+T* walkKept(WalkScene& scene, T* object)
+{
+    scene.keep.emplace_back(std::shared_ptr<T>(object));
+    return object;
+}
+
+/// Two notifications for the profile popover, three of them unseen.
+class WalkNotifications : public NoNotifications {
+public:
+    qint64 unseenCount() const override { return 3; }
+    QList<NotificationDTO> notifications() const override
+    {
+        NotificationDTO first;
+        first.id = QStringLiteral("n1");
+        first.createdOn = QStringLiteral("2026-11-20T08:30:00Z");
+        NotificationDTO second = first;
+        second.id = QStringLiteral("n2");
+        second.isDismissed = true;
+        return { first, second };
+    }
+    QString describe(const NotificationDTO& n) const override { return QStringLiteral("Ann changed ") + n.id; }
+};
+
+QByteArray walkEventsJson()
+{
+    QByteArray out = "[";
+    for (int i = 0; i < 12; ++i) {
+        out += (i ? "," : "")
+            + QStringLiteral(R"({"id":"e%1","userId":"u%2","groupId":"g1","transactionAccountId":"a%3",)"
+                             R"("forDate":"2026-11-%4","createdOn":"2026-11-%4T09:%5:00Z","subject":"Bakery %1",)"
+                             R"("amount":-%6,"tags":["t1"%7]})")
+                  .arg(i)
+                  .arg(1 + i % 2)
+                  .arg(1 + i % 2)
+                  .arg(20 - i / 3)
+                  .arg(10 + i)
+                  .arg(3.5 + i)
+                  .arg(i % 3 ? "" : R"(,"t2")")
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+/// The routes every screen reads, answered with a little of everything.
+void walkAnswerEverything(FeatureEnv& env)
+{
+    auto& routes = env.service.routes;
+    routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
+    routes["GET /groups/g1/transactions/count"] = json(200, "12");
+    routes["GET /groups/g1/transactions/paged"] = json(200, R"({"page":0,"size":50,"items":)" + walkEventsJson() + "}");
+    for (const char* report :
+        { "overview", "flow", "patterns", "partners", "income", "currencies", "tags", "events/grouped" })
+        routes[QByteArray("GET /groups/g1/reporting/") + report]
+            = json(200, chartsFixture(QString::fromLatin1(report), 42));
+    routes["GET /groups/g1/limits"] = json(200,
+        R"([{"id":"b1","createdByUserId":"u1","name":"Groceries","amountLimit":100,"triggerPercentage":80,)"
+        R"("type":"monthly","scope":"group","periodStart":"2026-11-01","periodEnd":"2026-11-30",)"
+        R"("currentSpending":40,"currentPercentage":40,"isTriggered":false},)"
+        R"({"id":"b2","createdByUserId":"u1","name":"Trip","amountLimit":500,"triggerPercentage":80,)"
+        R"("type":"fixed","scope":"individual","periodStart":"2026-11-01","periodEnd":"2026-12-31",)"
+        R"("currentSpending":450,"currentPercentage":90,"isTriggered":true,"transactionAccountIds":["a1"]}])");
+    routes["GET /groups/g1/subjectSuggestions"] = json(200,
+        R"([{"subject":"Coffee","amount":-3.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":5},)"
+        R"({"subject":"Salary","amount":2000,"transactionAccountId":"a2","tagIds":[],"rating":3}])");
+    routes["GET /groups/g1/invitations"] = json(200,
+        R"([{"id":"i1","groupId":"g1","groupName":"Home","inviteeEmail":"dora@example.com","role":"contributor",)"
+        R"("status":"pending"}])");
+    routes["GET /notifications/count"] = json(200, R"({"count":1})");
+    routes["GET /notifications/paged"] = json(200,
+        R"([{"id":"n1","groupId":"g1","actorUserId":"u2","action":100,"isDismissed":false,)"
+        R"("createdOn":"2026-11-20T08:30:00Z","subjectEntityId":"e1","payload":"{\"actorName\":\"Ann\",)"
+        R"(\"subject\":\"Bakery 1\",\"amount\":-4.5,\"currency\":\"EUR\",\"forDate\":\"2026-11-20\"}"},)"
+        R"({"id":"n2","groupId":"g1","actorUserId":"u2","action":200,"isDismissed":true,)"
+        R"("createdOn":"2026-11-19T08:30:00Z","payload":"{\"actorName\":\"Ann\",\"tagName\":\"Food\"}"}])");
+    routes["GET /users/me/export/groups"] = json(200,
+        R"([{"id":"g1","name":"Home","role":"admin","canExport":true,"events":12},)"
+        R"({"id":"g2","name":"Trip","role":"contributor","canExport":true,"events":3}])");
+}
+
+/// The app's notification store over the service, for the screens that list notifications.
+ShellEnvironment walkWithNotifications(FeatureEnv& env, WalkScene& scene)
+{
+    auto* service = walkKept(scene, new APINotificationsService(APIClient::shared()));
+    auto* store = walkKept(scene, new NotificationsStore(*service, nullptr));
+    ShellEnvironment shell = env.env();
+    shell.notifications = store;
+    return shell;
+}
+
+/// The main window on one section.
+std::function<void(FeatureEnv&, WalkScene&)> walkMainWindowOn(AppSection section)
+{
+    return [section](FeatureEnv& env, WalkScene& scene) {
+        auto* root = walkKept(scene, new RootView(walkWithNotifications(env, scene)));
+        root->resize(1200, 800);
+        env.navigator.setSection(section);
+        scene.window = root;
+    };
+}
+
+std::function<void(FeatureEnv&, WalkScene&)> walkInsightPage(bool tag)
+{
+    return [tag](FeatureEnv& env, WalkScene& scene) {
+        auto* root = walkKept(scene, new RootView(walkWithNotifications(env, scene)));
+        root->resize(1200, 800);
+        env.navigator.setSection(AppSection::Charts);
+        if (tag)
+            env.navigator.openTagInsights(QStringLiteral("t1"));
+        else
+            env.navigator.openAccountInsights(QStringLiteral("a1"));
+        scene.window = root;
+    };
+}
+
+template <typename Make>
+std::function<void(FeatureEnv&, WalkScene&)> walkSheet(Make make)
+{
+    return [make](FeatureEnv& env, WalkScene& scene) { scene.window = walkKept(scene, make(env)); };
+}
+
+ReportExportSheet* walkReportSheet(FeatureEnv& env, const Navigator::ExportSheet& request)
+{
+    return new ReportExportSheet(request, &env.session(), APIClient::shared());
+}
+
+InfoTarget walkDiscountedEvent()
+{
+    InfoTarget t;
+    t.kind = InfoTarget::Kind::Event;
+    t.id = t.title = QStringLiteral("Corner Bakery");
+    t.createdOn = QStringLiteral("2026-11-20T08:30:00Z");
+    t.createdByUserID = QStringLiteral("u2");
+    t.tagNames = { QStringLiteral("Food") };
+    t.quantity = 3;
+    t.amount = -14.8;
+    t.currencyCode = QStringLiteral("EUR");
+    t.receiptScanId = QStringLiteral("scan1");
+    t.canEditBatch = true;
+    t.groupID = QStringLiteral("g1");
+    t.notes = QStringLiteral("Sourdough");
+    t.measures = EventMeasuresDTO { 3, 850, std::nullopt };
+    t.location = GeoPointDTO { 52.52, 13.405 };
+    t.discountPercent = 10;
+    return t;
+}
+
+const std::vector<WalkCase>& walkCases()
+{
+    static const std::vector<WalkCase> cases {
+        { "Overview", walkMainWindowOn(AppSection::Overview) },
+        { "Events with an event in the inspector",
+            [](FeatureEnv& env, WalkScene& scene) {
+                // The inspector and the events' sheets as the app installs them.
+                auto original = std::make_shared<EventsSheets>(EventsSheets::installed());
+                installAppSheets(env.session(), {});
+                scene.keep.emplace_back(
+                    static_cast<void*>(nullptr), [original](void*) { EventsSheets::install(*original); });
+                walkMainWindowOn(AppSection::Events)(env, scene);
+                scene.window->show();
+                QTableView* table = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    table = scene.window->findChild<QTableView*>();
+                    return table && table->model()->rowCount() > 2;
+                }));
+                table->selectRow(1);
+                scene.ready = [window = scene.window] {
+                    auto* details = window->findChild<SingleEventDetails*>();
+                    return details && details->isVisible();
+                };
+            } },
+        { "Charts", walkMainWindowOn(AppSection::Charts) },
+        { "Accounts & Tags", walkMainWindowOn(AppSection::Inventory) },
+        { "Budgets", walkMainWindowOn(AppSection::Limits) },
+        { "Notifications",
+            [](FeatureEnv& env, WalkScene& scene) {
+                walkMainWindowOn(AppSection::Notifications)(env, scene);
+                scene.ready = [window = scene.window] {
+                    auto* view = window->findChild<NotificationsView*>();
+                    return view && view->list()->isVisible() && view->list()->model()->rowCount() >= 2;
+                };
+            } },
+        { "Tag insights", walkInsightPage(true) },
+        { "Account insights", walkInsightPage(false) },
+        { "Group Management window",
+            [](FeatureEnv& env, WalkScene& scene) {
+                auto* window = walkKept(scene, new GroupsView(env.env()));
+                window->setWindowTitle(QStringLiteral("Group Management"));
+                window->resize(680, 560);
+                scene.window = window;
+            } },
+        { "Currency Converter window",
+            [](FeatureEnv& env, WalkScene& scene) {
+                env.service.routes["GET /currencies"] = json(200,
+                    R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2},)"
+                    R"({"id":"c2","code":"GBP","description":"Pound Sterling","decimalDigits":2}])");
+                env.service.routes["GET /currencies/currentRates"] = json(200,
+                    R"({"fetchedOn":"2026-12-12T10:00:00Z","rates":[{"currencyCode":"EUR","rateToUsd":0.9},)"
+                    R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
+                test::awaitVoid(env.session().loadCurrencies());
+                test::awaitVoid(env.session().loadRates());
+                env.session().notePreferencesStored([](UserPreferencesDTO& p) {
+                    p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") };
+                });
+                auto* window = walkKept(scene, new ConverterView(env.env()));
+                scene.window = window;
+                scene.ready = [window] {
+                    auto* remove = window->findChild<QToolButton*>(QStringLiteral("remove-GBP"));
+                    return remove && remove->isVisible();
+                };
+            } },
+        { "tray panel",
+            [](FeatureEnv& env, WalkScene& scene) {
+                auto* store = walkKept(scene, new MenuBarStore(APIClient::shared()));
+                scene.window = walkKept(scene, new MenuBarPanel(env.env(), *store, APIClient::shared()));
+            } },
+        { "profile popover",
+            [](FeatureEnv& env, WalkScene& scene) {
+                ShellEnvironment shell = env.env();
+                shell.notifications = walkKept(scene, new WalkNotifications);
+                scene.window = walkKept(scene, new ProfilePopover(shell));
+            } },
+        { "event editor", walkSheet([](FeatureEnv& env) {
+             QSettings().setValue(EventEditorView::detailsOpenKey, true);
+             return new EventEditorView(
+                 env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
+         }) },
+        { "transfer editor", walkSheet([](FeatureEnv& env) {
+             return new TransferEditorView(
+                 env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
+         }) },
+        { "calendar",
+            [](FeatureEnv&, WalkScene& scene) {
+                auto* replies = walkKept(scene, new PendingReplies<CalendarDTO>());
+                CalendarDTO month;
+                month.view = QStringLiteral("month");
+                month.year = 2026;
+                month.month = 11;
+                month.cells = { { QStringLiteral("2026-11-03"), 0, 42.5, -42.5, 2, false } };
+                replies->answerAll(month);
+                auto* store = new CalendarStore(QStringLiteral("g1"), QStringLiteral("2026-11-15"), replies->fetch());
+                scene.window = walkKept(scene,
+                    new CalendarSheet(
+                        store, [](const QString&) {}, [] {}));
+            } },
+        { "events report", walkSheet([](FeatureEnv& env) {
+             return walkReportSheet(env, Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+         }) },
+        { "insights report", walkSheet([](FeatureEnv& env) {
+             return walkReportSheet(env, Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
+         }) },
+        { "tag report", walkSheet([](FeatureEnv& env) {
+             return walkReportSheet(env, Navigator::ExportSheet::tag(QStringLiteral("t1"), QStringLiteral("Food")));
+         }) },
+        { "data export", walkSheet([](FeatureEnv&) { return new DataExportSheet(APIClient::shared()); }) },
+        { "item information", walkSheet([](FeatureEnv& env) {
+             env.service.routes["GET /groups/g1/reporting/events/info"] = json(200,
+                 R"({"kind":"event","title":"Corner Bakery","lifetimeTotal":-44.4,"lifetimeTotalBase":-44.4,)"
+                 R"("lifetimeEventCount":3,"periodTotalBase":-14.8,"periodEventCount":1,"baseCurrencyCode":"EUR",)"
+                 R"("measure":"outgo","dailySpend":[{"date":"2026-11-20","amount":14.8}]})");
+             return new ItemInfoSheet(walkDiscountedEvent(), env.env());
+         }) },
+        { "search",
+            [](FeatureEnv& env, WalkScene& scene) {
+                auto* service = walkKept(scene, new FakeSearchService);
+                service->pages.insert(QStringLiteral("g1/food#0"), searchEvents(QStringLiteral("s"), 3));
+                auto source = std::make_shared<FakeSearchSource>(*service);
+                env.search.setSource(source);
+                env.search.setDelay(env.clock.delay());
+                env.search.setSession(&env.bridge);
+                env.search.configure(QStringLiteral("g1"), false);
+                auto* view = walkKept(scene, new GlobalSearchView(env.env(), QSize(1100, 760), nullptr, source));
+                view->show();
+                view->field()->setText(QStringLiteral("food"));
+                env.clock.advance(SearchModel::kPause);
+                scene.window = view;
+                scene.ready = [view] { return view->findChildren<SuggestionRowButton*>().size() >= 4; };
+            } },
+        { "receipt scan", walkSheet([](FeatureEnv& env) {
+             return new ReceiptScanSheet(
+                 env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {});
+         }) },
+        { "support", walkSheet([](FeatureEnv& env) { return new SupportSheet(&env.session(), APIClient::shared()); }) },
+        { "tag editor",
+            walkSheet([](FeatureEnv& env) { return new TagEditor(TagEditorTarget::create(), &env.session()); }) },
+        { "account editor", walkSheet([](FeatureEnv& env) {
+             return new AccountEditor(AccountEditorTarget::edit(env.session().accounts().first()), &env.session());
+         }) },
+        { "account delete", walkSheet([](FeatureEnv& env) {
+             env.service.routes["GET /groups/g1/transactionAccounts/a1/deletePreCheck"] = json(200,
+                 R"({"eventCount":12,"foreignEventCount":3,"requiresAdmin":false,"hasEvents":true,)"
+                 R"("isLastActiveAccount":false})");
+             return new AccountDeleteFlow(env.session().accounts().first(), &env.session());
+         }) },
+        { "tag icon picker", walkSheet([](FeatureEnv&) { return new TagIconPicker(QStringLiteral("groceries")); }) },
+        { "budget editor", walkSheet([](FeatureEnv& env) {
+             return new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});
+         }) },
+        { "invite", walkSheet([](FeatureEnv& env) { return new InviteSheet(env.session(), [] {}); }) },
+        { "create group", walkSheet([](FeatureEnv& env) { return new CreateGroupSheet(env.session()); }) },
+        { "settings: general", walkSheet([](FeatureEnv& env) { return new GeneralPane(env.session(), env.env()); }) },
+        { "settings: notifications",
+            [](FeatureEnv& env, WalkScene& scene) {
+                // Without a notification centre the permission keeps its spinner; the switches load.
+                auto* pane = walkKept(scene, new NotificationsPane(env.session(), nullptr));
+                scene.window = pane;
+                scene.ready = [pane] { return pane->switchesSection()->isVisible(); };
+            } },
+        { "settings: account",
+            walkSheet([](FeatureEnv& env) { return new AccountPane(env.session(), APIClient::shared()); }) },
+        { "set-up", walkSheet([](FeatureEnv& env) { return new SetupView(env.session(), APIClient::shared()); }) },
+        { "sign-in",
+            [](FeatureEnv&, WalkScene& scene) {
+                auto* session = walkKept(scene, new StubShellSession);
+                scene.window = walkKept(scene, new LoginView(session));
+            } },
+        { "terms",
+            [](FeatureEnv&, WalkScene& scene) {
+                auto* session = walkKept(scene, new StubShellSession);
+                scene.window = walkKept(scene, new TermsView(session));
+            } },
+    };
+    return cases;
+}
+
+/// Whether anything in `window` is still loading.
+bool walkStillLoading(QWidget* window)
+{
+    for (BusySpinner* spinner : window->findChildren<BusySpinner*>()) {
+        if (spinner->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
+{
+    for (const WalkCase& c : walkCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        walkAnswerEverything(env);
+        WalkScene scene;
+        c.open(env, scene);
+        ASSERT_TRUE(scene.window);
+        scene.window->show();
+        if (!scene.ready)
+            scene.ready = [&] { return !walkStillLoading(scene.window); };
+        EXPECT_TRUE(test::waitUntil(scene.ready));
+        QApplication::processEvents();
+
+        AccessibilityWalk walk(scene.window);
+        EXPECT_GT(walk.controls, 0);
+        EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+        scene.window->hide();
+    }
+}

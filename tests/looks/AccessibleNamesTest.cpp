@@ -1,0 +1,513 @@
+// The words assistive technology reads for the controls that show none, or
+// whose title stands beside them or is hidden: icon-only buttons by their help
+// text, fields by their title, rows by what they show, pop-up pickers by the
+// label they are related to; and the roles that say what a thing is (a badge
+// is text, a window a window, the chosen icon a selected item).
+
+#include "core/Discount.h"
+#include "core/Format.h"
+#include "core/events/CalendarStore.h"
+#include "core/models/reports/CalendarDTO.h"
+#include "design/AmountButton.h"
+#include "design/StatusBadge.h"
+#include "features/Budgets/LimitCard.h"
+#include "features/Budgets/LimitEditor.h"
+#include "features/Charts/ChartsFixtures.h"
+#include "features/Charts/ChartsView.h"
+#include "features/Charts/TagInsightsPage.h"
+#include "features/Converter/ConverterView.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/Events/CalendarSheet.h"
+#include "features/Groups/GroupsView.h"
+#include "features/Info/ItemInfoSheet.h"
+#include "features/Inventory/TagIconPicker.h"
+#include "features/Inventory/TagIconPickerContent.h"
+#include "features/MenuBar/MenuBarPanel.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/Reports/DataExportSheet.h"
+#include "features/Reports/ReportExportSheet.h"
+#include "features/Search/GlobalSearchView.h"
+#include "features/Search/SuggestionRowButton.h"
+#include "features/Settings/GeneralPane.h"
+#include "features/Setup/SetupView.h"
+#include "features/search/SearchFixture.h"
+#include "shell/AccountFooter.h"
+#include "shell/ProfilePopover.h"
+#include "support/AwaitTask.h"
+#include "support/FeatureEnv.h"
+#include "support/GroupPicker.h"
+#include "support/PendingReplies.h"
+#include "support/ShellNotifications.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+QString spokenName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+/// What one case built: the shown host, and what must outlive it.
+struct NamesScene {
+    ~NamesScene()
+    {
+        while (!keep.empty())
+            keep.pop_back();
+    }
+    std::vector<std::shared_ptr<void>> keep; ///< released last to first
+    QWidget* host = nullptr;
+};
+
+template <typename T>
+T* namesKept(NamesScene& scene, T* object)
+{
+    scene.keep.emplace_back(std::shared_ptr<T>(object));
+    return object;
+}
+
+/// Shows the scene's host and waits until `find` finds a shown widget in it; none when it does not.
+QWidget* namesShown(NamesScene& scene, const std::function<QWidget*(QWidget*)>& find)
+{
+    scene.host->show();
+    QWidget* found = nullptr;
+    const bool shown = test::waitUntil([&] {
+        found = find(scene.host);
+        return found && found->isVisible();
+    });
+    return shown ? found : nullptr;
+}
+
+std::function<QWidget*(QWidget*)> named(const QString& objectName)
+{
+    return [objectName](QWidget* host) { return host->findChild<QWidget*>(objectName); };
+}
+
+std::function<QWidget*(QWidget*)> byTip(const QString& tip)
+{
+    return [tip](QWidget* host) -> QWidget* {
+        for (auto* button : host->findChildren<QAbstractButton*>()) {
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    };
+}
+
+/// One notification, three unseen, for the profile popover.
+class NamesNotifications : public NoNotifications {
+public:
+    qint64 unseenCount() const override { return 3; }
+    QList<NotificationDTO> notifications() const override
+    {
+        NotificationDTO n;
+        n.id = QStringLiteral("n1");
+        n.createdOn = QStringLiteral("2026-11-20T08:30:00Z");
+        return { n };
+    }
+    QString describe(const NotificationDTO& n) const override { return QStringLiteral("Ann changed ") + n.id; }
+};
+
+struct NameCase {
+    const char* control;
+    std::function<QWidget*(FeatureEnv&, NamesScene&)> find; ///< builds the host and finds the control in it
+    QString name;
+};
+
+/// Builds the host with `make`, shows it and finds the control with `find`.
+template <typename Make>
+std::function<QWidget*(FeatureEnv&, NamesScene&)> in(Make make, std::function<QWidget*(QWidget*)> find)
+{
+    return [make, find](FeatureEnv& env, NamesScene& scene) -> QWidget* {
+        scene.host = namesKept(scene, static_cast<QWidget*>(make(env, scene)));
+        return namesShown(scene, find);
+    };
+}
+
+QWidget* profilePopover(FeatureEnv& env, NamesScene& scene)
+{
+    ShellEnvironment shell = env.env();
+    shell.notifications = namesKept(scene, new NamesNotifications);
+    return new ProfilePopover(shell);
+}
+
+QWidget* trayPanel(FeatureEnv& env, NamesScene& scene)
+{
+    env.service.routes["GET /groups/g1/subjectSuggestions"]
+        = json(200, R"([{"subject":"Coffee","amount":-3.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":5}])");
+    auto* store = namesKept(scene, new MenuBarStore(APIClient::shared()));
+    return new MenuBarPanel(env.env(), *store, APIClient::shared());
+}
+
+QWidget* calendar(FeatureEnv&, NamesScene& scene)
+{
+    auto* replies = namesKept(scene, new PendingReplies<CalendarDTO>());
+    CalendarDTO month;
+    month.view = QStringLiteral("month");
+    month.year = 2026;
+    month.month = 11;
+    replies->answerAll(month);
+    return new CalendarSheet(
+        new CalendarStore(QStringLiteral("g1"), QStringLiteral("2026-11-15"), replies->fetch()), [](const QString&) {},
+        [] {});
+}
+
+QWidget* converter(FeatureEnv& env, NamesScene&)
+{
+    env.service.routes["GET /currencies/currentRates"] = json(200,
+        R"({"fetchedOn":"2026-12-12T10:00:00Z","rates":[{"currencyCode":"EUR","rateToUsd":0.9},)"
+        R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
+    env.session().notePreferencesStored([](UserPreferencesDTO& p) {
+        p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") };
+    });
+    return new ConverterView(env.env());
+}
+
+QWidget* searchSheet(FeatureEnv& env, NamesScene& scene)
+{
+    auto* service = namesKept(scene, new FakeSearchService);
+    service->pages.insert(QStringLiteral("g1/subject#0"), { searchEvent(QStringLiteral("s0")) });
+    auto source = std::make_shared<FakeSearchSource>(*service);
+    env.search.setSource(source);
+    env.search.setDelay(env.clock.delay());
+    env.search.setSession(&env.bridge);
+    env.search.configure(QStringLiteral("g1"), false);
+    auto* view = new GlobalSearchView(env.env(), QSize(1100, 760), nullptr, source);
+    view->show();
+    view->field()->setText(QStringLiteral("subject"));
+    env.clock.advance(SearchModel::kPause);
+    return view;
+}
+
+QWidget* tagInsights(FeatureEnv& env, NamesScene&)
+{
+    for (const char* report : { "overview", "flow", "patterns", "partners", "income", "currencies", "tags" })
+        env.service.routes[QByteArray("GET /groups/g1/reporting/") + report]
+            = json(200, chartsFixture(QString::fromLatin1(report), 42));
+    return new TagInsightsPage(QStringLiteral("t1"), env.env());
+}
+
+QWidget* budgetEditor(FeatureEnv& env, NamesScene&)
+{
+    return new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});
+}
+
+QWidget* reportSheet(FeatureEnv& env, NamesScene&)
+{
+    return new ReportExportSheet(
+        Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events), &env.session(), APIClient::shared());
+}
+
+QWidget* eventEditor(FeatureEnv& env, NamesScene&)
+{
+    QSettings().setValue(EventEditorView::detailsOpenKey, true);
+    return new EventEditorView(
+        env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
+}
+
+template <typename W>
+std::function<QWidget*(QWidget*)> firstOf()
+{
+    return [](QWidget* host) -> QWidget* { return host->findChild<W*>(); };
+}
+
+/// The `index`th widget of type W in `host` that is shown.
+template <typename W>
+std::function<QWidget*(QWidget*)> shownOf(int index)
+{
+    return [index](QWidget* host) -> QWidget* {
+        int seen = 0;
+        for (W* widget : host->findChildren<W*>()) {
+            if (widget->isVisible() && seen++ == index)
+                return widget;
+        }
+        return nullptr;
+    };
+}
+
+} // namespace
+
+TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
+{
+    const QString presetAmount = Format::amount(-3.5, QStringLiteral("EUR"));
+    const QString searchRow = QStringLiteral("Subject s0, ") + Format::eventDayLabel(QStringLiteral("2026-03-01"))
+        + QStringLiteral(", ") + Format::amount(-5, QStringLiteral("EUR"));
+    const NameCase cases[] = {
+        { "the account footer",
+            in([](FeatureEnv& env, NamesScene&) { return new AccountFooter(env.env()); },
+                [](QWidget* host) { return host; }),
+            QStringLiteral("Ada, ada@example.com") },
+        { "the profile's notifications header", in(profilePopover, named("notificationsHeader")),
+            QStringLiteral("Notifications, 3, See all") },
+        { "a profile notification row", in(profilePopover, named("notificationRow")),
+            QStringLiteral("Ann changed n1, ") + Format::relative(QStringLiteral("2026-11-20T08:30:00Z")) },
+        { "its Dismiss button", in(profilePopover, named("dismissNotification")), QStringLiteral("Dismiss") },
+        { "the tray's settings gear", in(trayPanel, named("openSettings")), QStringLiteral("Pennafor² Settings") },
+        { "a tray quick-add row", in(trayPanel, named("preset")), QStringLiteral("Coffee, Cash, ") + presetAmount },
+        { "the calendar's Previous", in(calendar, named("calendarPrevious")), QStringLiteral("Previous") },
+        { "the calendar's Next", in(calendar, named("calendarNext")), QStringLiteral("Next") },
+        { "the calendar's Close", in(calendar, named("calendarClose")), QStringLiteral("Close") },
+        { "an insight page's Earlier", in(tagInsights, byTip(QStringLiteral("Earlier"))), QStringLiteral("Earlier") },
+        { "an insight page's Later", in(tagInsights, byTip(QStringLiteral("Later"))), QStringLiteral("Later") },
+        { "the drill-down's Close", in(tagInsights, named("closeDrilldown")), QStringLiteral("Close drill-down") },
+        { "the converter's remove", in(converter, named("remove-GBP")), QStringLiteral("Remove from your currencies") },
+        { "a member's remove",
+            in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); },
+                byTip(QStringLiteral("Remove from group"))),
+            QStringLiteral("Remove from group") },
+        { "the info sheet's Close",
+            in(
+                [](FeatureEnv& env, NamesScene&) {
+                    InfoTarget target;
+                    target.kind = InfoTarget::Kind::Account;
+                    target.id = QStringLiteral("a1");
+                    target.title = QStringLiteral("Cash");
+                    return new ItemInfoSheet(target, env.env());
+                },
+                named("info-close")),
+            QStringLiteral("Close") },
+        { "a search result row", in(searchSheet, firstOf<SuggestionRowButton>()), searchRow },
+        { "the editor's amount",
+            in(eventEditor,
+                [](QWidget* host) -> QWidget* {
+                    for (auto* field : host->findChildren<QLineEdit*>())
+                        if (field->placeholderText() == QLatin1String("0.00"))
+                            return field;
+                    return nullptr;
+                }),
+            QStringLiteral("Amount") },
+        { "the budget editor's start day", in(budgetEditor, shownOf<QDateEdit>(0)), QStringLiteral("Resets on") },
+        { "the budget editor's end day",
+            [](FeatureEnv& env, NamesScene& scene) -> QWidget* {
+                auto* editor = namesKept(scene, static_cast<QWidget*>(budgetEditor(env, scene)));
+                scene.host = editor;
+                editor->show();
+                // One-off: both days show.
+                auto* repeats = editor->findChildren<QComboBox*>().value(0);
+                repeats->setCurrentIndex(repeats->findData(QStringLiteral("fixed")));
+                return namesShown(scene, shownOf<QDateEdit>(1));
+            },
+            QStringLiteral("To") },
+        { "the budget editor's Warn at slider", in(budgetEditor, firstOf<QSlider>()), QStringLiteral("Warn at") },
+        { "the budget editor's Warn at field", in(budgetEditor, firstOf<QSpinBox>()), QStringLiteral("Warn at") },
+        { "the report's From", in(reportSheet, named("from")), QStringLiteral("From") },
+        { "the report's To", in(reportSheet, named("to")), QStringLiteral("To") },
+        { "the export password",
+            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("password")),
+            QStringLiteral("Archive password") },
+        { "its Show password",
+            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("reveal")),
+            QStringLiteral("Show password") },
+        { "the set-up's own tag",
+            in([](FeatureEnv& env, NamesScene&) { return new SetupView(env.session(), APIClient::shared()); },
+                [](QWidget* host) -> QWidget* {
+                    for (auto* field : host->findChildren<QLineEdit*>())
+                        if (field->isVisible() && field->placeholderText() == QStringLiteral("Add your own…"))
+                            return field;
+                    return nullptr;
+                }),
+            QStringLiteral("Add your own…") },
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.control);
+        FeatureEnv env;
+        NamesScene scene;
+        QWidget* control = c.find(env, scene);
+        if (!control) {
+            ADD_FAILURE() << "not found";
+            continue;
+        }
+        EXPECT_EQ(spokenName(control), c.name);
+    }
+}
+
+namespace {
+
+struct LabelCase {
+    const char* picker;
+    std::function<QWidget*(FeatureEnv&, NamesScene&)> find;
+    QString label;
+    std::optional<bool> hidden; ///< whether the label is hidden, where the screen says
+};
+
+/// The shown pop-up picker of `host` whose current text is `value`.
+std::function<QWidget*(QWidget*)> pickerShowing(const QString& value)
+{
+    return [value](QWidget* host) -> QWidget* {
+        for (auto* combo : host->findChildren<QComboBox*>())
+            if (combo->isVisible() && combo->currentText() == value)
+                return combo;
+        return nullptr;
+    };
+}
+
+} // namespace
+
+TEST(AccessibleNames, PopUpPickersReadTheirValueAndTakeTheirTitleFromTheirLabel)
+{
+    const LabelCase cases[] = {
+        { "the group picker",
+            in(
+                [](FeatureEnv& env, NamesScene&) {
+                    auto* host = new QWidget;
+                    new GroupPicker(&env.bridge, host);
+                    return host;
+                },
+                firstOf<GroupPicker>()),
+            QStringLiteral("Group"), true },
+        { "Charts' account filter",
+            in([](FeatureEnv& env, NamesScene&) { return new ChartsView(env.env()); },
+                pickerShowing(QStringLiteral("All accounts"))),
+            QStringLiteral("Account"), std::nullopt },
+        { "an insight page's account filter", in(tagInsights, pickerShowing(QStringLiteral("All accounts"))),
+            QStringLiteral("Account"), false },
+        { "the editor's weight unit", in(eventEditor, pickerShowing(QStringLiteral("g"))), QStringLiteral("Unit"),
+            true },
+        { "the editor's volume unit", in(eventEditor, pickerShowing(QStringLiteral("ml"))), QStringLiteral("Unit"),
+            true },
+        { "the discount mode", in(eventEditor, pickerShowing(QStringLiteral("%"))),
+            QStringLiteral("Percentage or amount"), true },
+        { "a member's role",
+            in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); },
+                pickerShowing(QStringLiteral("Contributor"))),
+            QStringLiteral("Ann"), true },
+        { "Settings' language",
+            in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); },
+                named("language")),
+            QStringLiteral("Language"), false },
+        { "Settings' units",
+            in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); }, named("units")),
+            QStringLiteral("Units of measure"), false },
+        { "Settings' receipt language",
+            in([](FeatureEnv& env, NamesScene&) { return new GeneralPane(env.session(), env.env()); },
+                named("receiptLanguage")),
+            QStringLiteral("Parse receipt entries in this language"), false },
+        { "the data export's format",
+            in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("format")),
+            QStringLiteral("Format"), false },
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.picker);
+        FeatureEnv env;
+        NamesScene scene;
+        auto* picker = qobject_cast<QComboBox*>(c.find(env, scene));
+        if (!picker) {
+            ADD_FAILURE() << "not found";
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+        EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+        // On the desktop's bus a pop-up picker's name is its value.
+        EXPECT_EQ(accessible->text(QAccessible::Name), picker->currentText());
+        const auto labels = accessible->relations(QAccessible::Label);
+        if (labels.size() != 1) {
+            ADD_FAILURE() << labels.size() << " labels";
+            continue;
+        }
+        QAccessibleInterface* label = labels.first().first;
+        EXPECT_EQ(label->text(QAccessible::Name), c.label);
+        if (c.hidden) {
+            EXPECT_EQ(bool(label->state().invisible), *c.hidden);
+        }
+    }
+}
+
+TEST(AccessibleRoles, PaintedBadgesReadAsTheirText)
+{
+    FeatureEnv env;
+    LimitDTO limit;
+    limit.id = QStringLiteral("b1");
+    limit.name = QStringLiteral("Groceries");
+    limit.type = QStringLiteral("monthly");
+    limit.scope = QStringLiteral("group");
+    limit.amountLimit = 100;
+    LimitCard card(limit, LimitCard::Context {});
+    InfoTarget discounted;
+    discounted.kind = InfoTarget::Kind::Event;
+    discounted.id = discounted.title = QStringLiteral("Bread");
+    discounted.discountPercent = 10;
+    ItemInfoSheet info(discounted, env.env());
+    StatusBadge badge(QStringLiteral("Experimental"));
+
+    const auto texts = [](QWidget* host) {
+        QStringList read;
+        QList<QWidget*> widgets = host->findChildren<QWidget*>();
+        widgets.prepend(host);
+        for (QWidget* widget : widgets) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            if (accessible && accessible->role() == QAccessible::StaticText)
+                read << accessible->text(QAccessible::Name);
+        }
+        return read;
+    };
+    EXPECT_TRUE(texts(&card).contains(QStringLiteral("Monthly")));
+    EXPECT_TRUE(texts(&card).contains(QStringLiteral("All accounts")));
+    EXPECT_TRUE(texts(&info).contains(QStringLiteral("discounted ") + Discount::formatPercent(10)));
+    EXPECT_EQ(texts(&badge), QStringList { QStringLiteral("EXPERIMENTAL") });
+}
+
+TEST(AccessibleRoles, TheConverterGroupManagementAndTrayPanelReadAsWindows)
+{
+    FeatureEnv env;
+    MenuBarStore store(APIClient::shared());
+    ConverterView converter(env.env());
+    GroupsView groups(env.env());
+    MenuBarPanel panel(env.env(), store, APIClient::shared());
+    for (QWidget* window : std::initializer_list<QWidget*> { &converter, &groups, &panel })
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window)
+            << window->metaObject()->className();
+
+    // As the main window's section the groups screen is a part of that window.
+    QWidget host;
+    auto* section = new GroupsView(env.env(), &host);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(section)->role(), QAccessible::Client);
+}
+
+TEST(AccessibleRoles, TheChosenIconIsTheSelectedRow)
+{
+    TagIconPicker picker(QStringLiteral("groceries"));
+    picker.show();
+    auto* list = picker.findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(accessible && accessible->tableInterface());
+    QStringList selected;
+    int rows = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        QAccessibleInterface* cell = accessible->tableInterface()->cellAt(row, 0);
+        ASSERT_TRUE(cell);
+        ++rows;
+        if (cell->state().selected)
+            selected << cell->text(QAccessible::Name);
+        EXPECT_TRUE(cell->text(QAccessible::Description).isEmpty()) << row;
+    }
+    EXPECT_GT(rows, 2);
+    QStringList chosen;
+    for (const auto& section : TagIconPickerContent::build(QString(), QStringLiteral("groceries")).sections)
+        for (const auto& row : section.rows)
+            if (row.selected)
+                chosen << row.label;
+    EXPECT_EQ(selected, chosen);
+
+    // Moving through the list selects nothing else.
+    list->setCurrentRow(list->count() - 1);
+    EXPECT_EQ(list->selectedItems().size(), 1);
+}
