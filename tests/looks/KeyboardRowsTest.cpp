@@ -79,14 +79,15 @@ TopEventDTO topEvent(const QString& id, const QString& subject, double amount)
     return e;
 }
 
-/// A window holding `content`.
-std::shared_ptr<QWidget> windowOf(QWidget* content, QSize size = { 560, 420 })
+/// A window holding `content`: at its own height at the top, or filling it (a whole screen).
+std::shared_ptr<QWidget> windowOf(QWidget* content, QSize size = { 560, 420 }, bool fill = false)
 {
     auto window = std::make_shared<QWidget>();
     auto* column = new QVBoxLayout(window.get());
     content->setParent(window.get());
-    column->addWidget(content);
-    column->addStretch(1);
+    column->addWidget(content, fill ? 1 : 0);
+    if (!fill)
+        column->addStretch(1);
     window->resize(size);
     return window;
 }
@@ -142,7 +143,7 @@ struct SearchHost : SearchEnv {
         EventDTO lunch = searchEvent(QStringLiteral("e1"), QStringLiteral("Lunch at Rosa's"));
         service.pages[FakeSearchService::key(QStringLiteral("g1"), QStringLiteral("lunch"), 0)] = { lunch };
         view = new GlobalSearchView(env(), QSize(860, 520), nullptr, source);
-        window = windowOf(view, { 860, 520 });
+        window = windowOf(view, { 860, 520 }, true);
         window->show();
         QApplication::processEvents();
         view->field()->setText(QStringLiteral("lunch"));
@@ -244,7 +245,7 @@ const RowCase kRows[] = {
     { "Charts: a group of events by subject",
         [] {
             auto host = std::make_shared<ChartsHost>();
-            Built b { windowOf(host->view, { 1100, 800 }), host, [host] {
+            Built b { windowOf(host->view, { 1100, 800 }, true), host, [host] {
                          for (QAbstractButton* line : host->events()->findChildren<QAbstractButton*>("eventGroup")) {
                              if (line->accessibleName().startsWith("FreshMart"))
                                  return static_cast<QWidget*>(line);
@@ -260,7 +261,7 @@ const RowCase kRows[] = {
             auto host = std::make_shared<ChartsHost>();
             host->events()->toggle(host->view->store().eventGroups()->items[0]);
             EXPECT_TRUE(test::waitUntil([&] { return host->events()->items().contains("FreshMart"); }));
-            Built b { windowOf(host->view, { 1100, 800 }), host,
+            Built b { windowOf(host->view, { 1100, 800 }, true), host,
                 [host] { return first<EventRowView>(host->events()); } };
             b.shows = { "FreshMart", "63.50" };
             b.pressed = [host] {
@@ -391,6 +392,8 @@ TEST(KeyboardRows, EveryRowTakesFocusReadsAsAButtonNamedByWhatItShowsAndSpacePre
             if (auto* area = qobject_cast<QScrollArea*>(w))
                 area->ensureWidgetVisible(row);
         }
+        for (int i = 0; i < 5; ++i) // the rows built near the new view lay out
+            QApplication::processEvents();
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
             QApplication::processEvents();
