@@ -437,10 +437,11 @@ void OverviewView::rebuildBoard()
     cards->setRowStretch(0, 1);
     column->addLayout(cards, 1);
 
+    // The gaps the board was built with, before showing it resizes the banner (which fits them).
+    m_gap = kRowSpacing;
     m_boardArea->setWidget(m_board);
     if (old)
         old->deleteLater();
-    m_gap = kRowSpacing;
     arrangeCards();
     fitGaps();
 }
