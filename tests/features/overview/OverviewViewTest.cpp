@@ -26,12 +26,15 @@
 #include "support/SmallControl.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using namespace pennafor;
@@ -363,12 +366,29 @@ TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
         auto view = std::make_unique<OverviewView>(fixture.env());
         view->resize(c.width, 700);
         view->show();
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->invitationsBanner() && view->invitationsBanner()->items().size() == c.invitations; }));
-        waitUntil([] { return false; }, 50);
-        InvitationsBanner* banner = view->invitationsBanner();
-        QWidget* board = banner->parentWidget();
         auto* area = view->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+        // Settled: the dashboard and the invitations loaded, the board as wide as its
+        // window, the banner as tall as its rows at its width with every item inside
+        // it, and the board's next row under it. A banner that cannot fit never settles.
+        const auto settled = [&] {
+            InvitationsBanner* banner = view->invitationsBanner();
+            if (!banner || view->store().isLoading() || banner->items().size() != c.invitations)
+                return false;
+            QWidget* board = banner->parentWidget();
+            const auto items = banner->items();
+            return banner->isVisible() && board->width() == area->viewport()->width()
+                && banner->height() == banner->layout()->totalHeightForWidth(banner->width())
+                && view->modePicker()->mapTo(board, QPoint(0, 0)).y() > banner->geometry().bottom()
+                && std::all_of(items.begin(), items.end(), [&](const auto& item) {
+                       return item.widget->isVisible()
+                           && banner->rect().contains(
+                               QRect(item.widget->mapTo(banner, QPoint(0, 0)), item.widget->size()));
+                   });
+        };
+        EXPECT_TRUE(waitUntil(settled));
+        InvitationsBanner* banner = view->invitationsBanner();
+        ASSERT_TRUE(banner);
+        QWidget* board = banner->parentWidget();
         EXPECT_LE(board->width(), area->viewport()->width()) << "the board is wider than its window";
         EXPECT_LE(banner->geometry().right(), board->width() - 16);
         QSet<int> rowTops;
@@ -382,8 +402,6 @@ TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
             rowTops.insert(item.widget->y());
         }
         EXPECT_EQ(rowTops.size(), c.rows);
-        // The board's next row starts under the banner's last.
-        EXPECT_GE(view->modePicker()->mapTo(board, QPoint(0, 0)).y(), banner->geometry().bottom());
     }
 }
 
