@@ -330,9 +330,10 @@ TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
     EXPECT_EQ(view->invitationsBanner(), banner);
     EXPECT_EQ(banner->items()[0].widget, first);
     EXPECT_EQ(banner->parentWidget(), view->hero()->parentWidget());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(banner->isVisible());
-    EXPECT_LT(banner->geometry().bottom(), view->modePicker()->mapTo(banner->parentWidget(), QPoint(0, 0)).y());
+    EXPECT_TRUE(waitUntil([&] {
+        return banner->isVisible()
+            && banner->geometry().bottom() < view->modePicker()->mapTo(banner->parentWidget(), QPoint(0, 0)).y();
+    }));
 
     // None left: no banner.
     hero = view->hero();
