@@ -339,7 +339,7 @@ TEST(EventRowView, LaysItselfOutOnceAndAgainWhenWidthOrContentChanges)
     const int withNotes = row.heightForWidth(700);
     EXPECT_GT(withNotes, wide);
     row.resize(700, withNotes);
-    EXPECT_TRUE(row.layoutRow().cell.texts().contains(QStringLiteral("“for the team”")));
+    EXPECT_TRUE(row.layoutRow().cell.texts().contains(isolating(QStringLiteral("“{{for the team}}”"))));
 
     // The session changes a tag's name.
     session.tagList[0].name = QStringLiteral("Plantain");
