@@ -17,6 +17,18 @@ export const MAX_ACCOUNTS_PER_GROUP = 200;
 export const TOO_MANY_TAGS = `A group can have at most ${MAX_TAGS_PER_GROUP.toLocaleString('en')} tags. Delete one to make room.`;
 export const TOO_MANY_ACCOUNTS = `A group can have at most ${MAX_ACCOUNTS_PER_GROUP.toLocaleString('en')} accounts, archived ones included. Delete one to make room.`;
 
+// What one member can make others carry is capped far above what a household or a team uses
+// (a few groups each, a handful of open invitations): every app lists a member's groups and the
+// invitations waiting for them, and one member inviting from thousands of groups would fill
+// another's screens. A refusal is a conflict (409), never a 400: the app reads a 400 on an
+// answer as "no longer valid" and drops the invitation, while it keeps one refused as a conflict.
+export const MAX_GROUPS_PER_MEMBER = 100;
+export const MAX_PENDING_INVITATIONS_PER_INVITEE = 50;
+export const MAX_PENDING_INVITATIONS_PER_INVITER = 200;
+export const TOO_MANY_GROUPS = `You can belong to at most ${MAX_GROUPS_PER_MEMBER.toLocaleString('en')} groups. Leave one to make room.`;
+export const TOO_MANY_INVITATIONS_FOR_INVITEE = `This person already has ${MAX_PENDING_INVITATIONS_PER_INVITEE.toLocaleString('en')} invitations waiting for an answer. Try again once they have answered some.`;
+export const TOO_MANY_INVITATIONS_SENT = `You have ${MAX_PENDING_INVITATIONS_PER_INVITER.toLocaleString('en')} invitations waiting for an answer. Withdraw some before inviting anyone else.`;
+
 // Each member keeps this many of the newest notifications, read or not, two full pages; older
 // ones go, so the state stays bounded however many changes are made, and every unread one that
 // is counted can be paged to.

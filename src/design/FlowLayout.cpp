@@ -24,6 +24,13 @@ void FlowLayout::addItem(QLayoutItem* item)
     m_items.append(item);
 }
 
+void FlowLayout::insertWidget(int index, QWidget* widget)
+{
+    addChildWidget(widget);
+    m_items.insert(std::clamp<qsizetype>(index, 0, m_items.size()), new QWidgetItemV2(widget));
+    invalidate();
+}
+
 QLayoutItem* FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
@@ -49,7 +56,7 @@ QSize FlowLayout::minimumSize() const
     QSize size;
     for (const QLayoutItem* item : m_items) {
         if (!item->isEmpty())
-            size = size.expandedTo(item->sizeHint());
+            size = size.expandedTo(m_itemsNarrowToFit ? item->minimumSize() : item->sizeHint());
     }
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
@@ -70,6 +77,12 @@ void FlowLayout::setLastAtRightEdge(bool on)
 void FlowLayout::setRowsCentred(bool on)
 {
     m_rowsCentred = on;
+    invalidate();
+}
+
+void FlowLayout::setItemsNarrowToFit(bool on)
+{
+    m_itemsNarrowToFit = on;
     invalidate();
 }
 
@@ -114,7 +127,9 @@ int FlowLayout::placeRows(const QList<QLayoutItem*>& items, const QRect& area, b
         int x = area.x();
         rowHeight = 0;
         for (qsizetype i = first; i < items.size(); ++i) {
-            const QSize hint = items[i]->sizeHint();
+            QSize hint = items[i]->sizeHint();
+            if (m_itemsNarrowToFit)
+                hint.setWidth(std::max(std::min(hint.width(), area.width()), items[i]->minimumSize().width()));
             if (i > first && x + hint.width() > area.right() + 1)
                 break;
             int left = x;

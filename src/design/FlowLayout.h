@@ -14,6 +14,8 @@ public:
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
+    /// Puts `widget` at `index` (at the end when beyond it).
+    void insertWidget(int index, QWidget* widget);
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override;
@@ -32,6 +34,9 @@ public:
     void setLastAtRightEdge(bool on);
     /// Centres the items of each row on the row's middle rather than its top.
     void setRowsCentred(bool on);
+    /// Lets an item wider than the layout narrow to its width, down to the
+    /// item's minimum size, which then bounds the layout's own.
+    void setItemsNarrowToFit(bool on);
 
 private:
     int place(const QRect& rect, bool apply) const;
@@ -42,6 +47,7 @@ private:
     int m_gap;
     bool m_lastAtRightEdge = false;
     bool m_rowsCentred = false;
+    bool m_itemsNarrowToFit = false;
 };
 
 } // namespace pennafor

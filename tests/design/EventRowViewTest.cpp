@@ -1,5 +1,4 @@
 #include "design/EventRowView.h"
-#include "core/TextRules.h"
 
 #include "support/TestPhotos.h"
 
@@ -340,9 +339,7 @@ TEST(EventRowView, LaysItselfOutOnceAndAgainWhenWidthOrContentChanges)
     const int withNotes = row.heightForWidth(700);
     EXPECT_GT(withNotes, wide);
     row.resize(700, withNotes);
-    // The member's notes sit in an isolate inside the app's quotes.
-    EXPECT_TRUE(row.layoutRow().cell.texts().contains(
-        QStringLiteral("“") + TextRules::isolated(QStringLiteral("for the team")) + QStringLiteral("”")));
+    EXPECT_TRUE(row.layoutRow().cell.texts().contains(isolating(QStringLiteral("“{{for the team}}”"))));
 
     // The session changes a tag's name.
     session.tagList[0].name = QStringLiteral("Plantain");

@@ -1,14 +1,22 @@
 // Groups, members, roles and invitations.
 import { randomUUID } from 'node:crypto';
-import { badRequest, forbidden, notFound } from '../http.js';
+import { badRequest, forbidden, listError, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { groupDTO, groupUserDTO, invitationDTO } from '../records.js';
-import { ROLES, A, now } from '../rules.js';
+import {
+  ROLES, A, MAX_GROUPS_PER_MEMBER, MAX_PENDING_INVITATIONS_PER_INVITEE, MAX_PENDING_INVITATIONS_PER_INVITER,
+  TOO_MANY_GROUPS, TOO_MANY_INVITATIONS_FOR_INVITEE, TOO_MANY_INVITATIONS_SENT, now,
+} from '../rules.js';
 
 export default function register(route, h) {
   const { admin, changed, hub, member, notifyUser, role, s, store, tell, user } = h;
 
   route('GET', '/groups/my', (ctx) => s.groups.filter((g) => ROLES.includes(role(g.id, ctx.me.id))).map(groupDTO));
+  // Checked before anything is stored: one more group for this member, by creating or joining one.
+  function roomForAnotherGroup(userId) {
+    const held = s.memberships.filter((m) => m.userId === userId && store.group(m.groupId)).length;
+    if (held >= MAX_GROUPS_PER_MEMBER) throw listError(409, 'too_many_groups', TOO_MANY_GROUPS);
+  }
   function groupName(c) {
     const name = c.text('name', { nonEmpty: true, max: 100 });
     c.done();
@@ -16,6 +24,7 @@ export default function register(route, h) {
   }
   route('POST', '/groups', (ctx) => {
     const name = groupName(new Check(ctx.body));
+    roomForAnotherGroup(ctx.me.id);
     const g = { id: randomUUID(), name, createdOn: now() };
     s.groups.push(g);
     s.memberships.push({ id: randomUUID(), userId: ctx.me.id, groupId: g.id, role: 'admin', addedOn: g.createdOn });
@@ -98,6 +107,13 @@ export default function register(route, h) {
     if (toThem.some((i) => i.groupId === p.groupId && i.status === 'pending')) {
       throw badRequest('already_invited', 'This person already has a pending invitation.');
     }
+    const pending = (i) => i.status === 'pending';
+    if (s.invitations.filter((i) => pending(i) && i.invitedByUserId === ctx.me.id).length >= MAX_PENDING_INVITATIONS_PER_INVITER) {
+      throw listError(409, 'too_many_invitations_sent', TOO_MANY_INVITATIONS_SENT);
+    }
+    if (toThem.filter(pending).length >= MAX_PENDING_INVITATIONS_PER_INVITEE) {
+      throw listError(409, 'too_many_invitations_for_invitee', TOO_MANY_INVITATIONS_FOR_INVITEE);
+    }
     const inv = { id: randomUUID(), groupId: p.groupId, invitedByUserId: ctx.me.id, inviteeEmail: address, role: newRole, status: 'pending', createdOn: now() };
     s.invitations.push(inv);
     changed(ctx, p.groupId, A.invited, inv.id, {}, { notify: false });
@@ -129,6 +145,8 @@ export default function register(route, h) {
     const inv = s.invitations.find((i) => i.id === p.id && mine(ctx, i));
     if (!inv) throw notFound('No such invitation.');
     if (inv.status !== 'pending' || !store.group(inv.groupId)) throw badRequest('invitation_closed', 'That invitation is no longer valid.');
+    // Refused as a conflict, the invitation stays open: the member can leave a group and accept it then.
+    if (accept && !store.membership(inv.groupId, ctx.me.id)) roomForAnotherGroup(ctx.me.id);
     inv.status = accept ? 'accepted' : block ? 'blocked' : 'declined';
     inv.respondedOn = now();
     const g = store.group(inv.groupId);

@@ -22,6 +22,7 @@ struct InvitationDTO {
     bool isPending() const { return status == QLatin1String("pending"); }
 
     static InvitationDTO fromJson(const Json& json);
+    bool operator==(const InvitationDTO&) const = default;
 };
 
 } // namespace pennafor

@@ -16,6 +16,9 @@ InvitationsStore::InvitationsStore(APIClient& api, QObject* parent)
 
 void InvitationsStore::setPending(QList<InvitationDTO> pending)
 {
+    // Every screen that lists them refreshes on showing: the same list again changes nothing.
+    if (pending == m_pending)
+        return;
     m_pending = std::move(pending);
     Q_EMIT pendingChanged();
 }

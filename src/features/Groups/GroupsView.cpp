@@ -12,6 +12,7 @@
 #include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
 #include "design/InlineFailure.h"
+#include "design/KeyedRows.h"
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
 #include "design/SectionCard.h"
@@ -138,11 +139,15 @@ GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
         connect(m_session, &Session::membersChanged, this, &GroupsView::scheduleRender);
         connect(m_session, &Session::userChanged, this, &GroupsView::scheduleRender);
         connect(m_session, &Session::groupsChanged, this, &GroupsView::scheduleRender);
-        connect(&m_session->invitations(), &InvitationsStore::pendingChanged, this, &GroupsView::scheduleRender);
+        // Only the rows of the invitations that changed: the rest of the page stays.
+        connect(&m_session->invitations(), &InvitationsStore::pendingChanged, this, &GroupsView::showIncoming);
     }
     renderNow();
+    showIncoming();
     loadInvitations();
 }
+
+GroupsView::~GroupsView() = default;
 
 std::optional<GroupUserDTO> GroupsView::myMembership() const
 {
@@ -458,17 +463,83 @@ void GroupsView::scheduleRender()
     QMetaObject::invokeMethod(this, &GroupsView::renderNow, Qt::QueuedConnection);
 }
 
+void GroupsView::showIncoming()
+{
+    const QList<InvitationDTO> incoming = m_session ? m_session->invitations().pending() : QList<InvitationDTO>();
+    if (incoming.isEmpty()) {
+        // With the last row the section goes.
+        if (m_incomingSection) {
+            m_sections->removeWidget(m_incomingSection);
+            m_incomingSection->hide();
+            m_incomingSection->deleteLater();
+            m_incomingSection = nullptr;
+        }
+        m_incomingRows.reset();
+        m_incomingLines.clear();
+        return;
+    }
+    if (!m_incomingSection) {
+        auto* section = new FormSection(header(tr("Invitations for you"), m_page), m_page);
+        m_incomingRows = std::make_unique<KeyedRows<InvitationDTO>>(
+            section->rows(), [](const InvitationDTO& invitation) { return invitation.id; },
+            [this](const InvitationDTO& invitation) { return buildIncomingRow(invitation); });
+        m_incomingSection = section;
+        // Under the observer notice, when there is one; above everything else.
+        m_sections->insertWidget(m_observerNotice ? 1 : 0, section);
+    }
+    m_incomingRows->sync(incoming);
+    m_incomingLines.removeIf(
+        [this](QHash<QString, QStringList>::iterator it) { return !m_incomingRows->row(it.key()); });
+}
+
+QWidget* GroupsView::incomingRow(const QString& invitationID) const
+{
+    return m_incomingRows ? m_incomingRows->row(invitationID) : nullptr;
+}
+
+QWidget* GroupsView::buildIncomingRow(const InvitationDTO& invitation)
+{
+    auto* row = new QWidget(m_incomingSection ? m_incomingSection : m_page);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    const QString inviter
+        = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name) : QStringLiteral("someone");
+    const QString second = tr("from %1 · as %2").arg(inviter, invitation.role);
+    m_incomingLines.insert(invitation.id, { invitation.groupName, second });
+    line->addWidget(twoLines(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, row));
+    line->addStretch(1);
+    auto answer = [this, invitation](bool accept, bool block) {
+        QPointer<Session> session(m_session);
+        if (session)
+            session->invitations().respond(invitation, accept, block, *session);
+    };
+    QPushButton* acceptButton = new ProminentButton(tr("Accept"), Theme::accent(), row);
+    acceptButton->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    setSmallControlSize(acceptButton);
+    connect(acceptButton, &QPushButton::clicked, this, [answer] { answer(true, false); });
+    QPushButton* decline = smallButton(tr("Decline"), QStringLiteral("xmark"), row);
+    connect(decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
+    QPushButton* block = smallButton(tr("Block"), QStringLiteral("hand.raised"), row);
+    block->setToolTip(tr("Decline and stop this person from inviting you again"));
+    connect(block, &QPushButton::clicked, this, [answer] { answer(false, true); });
+    line->addWidget(acceptButton);
+    line->addWidget(decline);
+    line->addWidget(block);
+    return row;
+}
+
 void GroupsView::renderNow()
 {
     m_renderQueued = false;
     while (QLayoutItem* item = m_sections->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
+        QWidget* w = item->widget();
+        if (w && w != m_incomingSection) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    m_observerNotice = m_incomingSection = m_outgoingSection = nullptr;
+    m_observerNotice = m_outgoingSection = nullptr;
     m_pickers.clear();
     m_removers.clear();
     m_roleTexts.clear();
@@ -476,7 +547,6 @@ void GroupsView::renderNow()
     m_outgoingLines.clear();
     m_copyButtons.clear();
     m_withdrawButtons.clear();
-    m_incomingLines.clear();
 
     const QString role = myRole();
     const bool admin = role == QLatin1String("admin");
@@ -496,40 +566,9 @@ void GroupsView::renderNow()
         m_sections->addWidget(section);
     }
 
-    // 2. Invitations for the user.
-    const QList<InvitationDTO> incoming = m_session ? m_session->invitations().pending() : QList<InvitationDTO>();
-    if (!incoming.isEmpty()) {
-        auto* section = new FormSection(header(tr("Invitations for you"), m_page), m_page);
-        for (const InvitationDTO& invitation : incoming) {
-            auto* row = new QHBoxLayout;
-            const QString inviter = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name)
-                                                             : QStringLiteral("someone");
-            const QString second = tr("from %1 · as %2").arg(inviter, invitation.role);
-            m_incomingLines.insert(invitation.id, { invitation.groupName, second });
-            row->addWidget(twoLines(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, section));
-            row->addStretch(1);
-            auto answer = [this, invitation](bool accept, bool block) {
-                QPointer<Session> session(m_session);
-                if (session)
-                    session->invitations().respond(invitation, accept, block, *session);
-            };
-            QPushButton* acceptButton = new ProminentButton(tr("Accept"), Theme::accent(), section);
-            acceptButton->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-            setSmallControlSize(acceptButton);
-            connect(acceptButton, &QPushButton::clicked, this, [answer] { answer(true, false); });
-            QPushButton* decline = smallButton(tr("Decline"), QStringLiteral("xmark"), section);
-            connect(decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
-            QPushButton* block = smallButton(tr("Block"), QStringLiteral("hand.raised"), section);
-            block->setToolTip(tr("Decline and stop this person from inviting you again"));
-            connect(block, &QPushButton::clicked, this, [answer] { answer(false, true); });
-            row->addWidget(acceptButton);
-            row->addWidget(decline);
-            row->addWidget(block);
-            section->rows()->addLayout(row);
-        }
-        m_incomingSection = section;
-        m_sections->addWidget(section);
-    }
+    // 2. Invitations for the user: kept across renders, changed row by row (showIncoming).
+    if (m_incomingSection)
+        m_sections->addWidget(m_incomingSection);
 
     // 3. The group.
     {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -21,6 +22,8 @@ class QVBoxLayout;
 namespace pennafor {
 
 class InlineFailure;
+template <typename Record>
+class KeyedRows;
 class Session;
 class TokenLabel;
 struct DomainBroadcast;
@@ -39,6 +42,7 @@ public:
     };
 
     explicit GroupsView(const ShellEnvironment& env, QWidget* parent = nullptr);
+    ~GroupsView() override;
 
     /// The user's role in the active group, or "—".
     QString myRole() const;
@@ -86,6 +90,7 @@ public:
     QToolButton* copyButton(const QString& invitationID) const { return m_copyButtons.value(invitationID); }
     QPushButton* withdrawButton(const QString& invitationID) const { return m_withdrawButtons.value(invitationID); }
     QStringList incomingLines(const QString& invitationID) const { return m_incomingLines.value(invitationID); }
+    QWidget* incomingRow(const QString& invitationID) const;
     QMessageBox* confirmation() const { return m_confirmation; }
     QDialog* sheet() const { return m_sheet; }
     /// Builds the page now instead of on the next turn of the event loop.
@@ -93,6 +98,8 @@ public:
 
 private:
     void scheduleRender();
+    void showIncoming();
+    QWidget* buildIncomingRow(const InvitationDTO& invitation);
     void onDomain(const DomainBroadcast& broadcast);
     QCoro::Task<> reloadAfterChange();
     void onGroupChanged();
@@ -139,6 +146,7 @@ private:
     QHash<QString, QToolButton*> m_copyButtons;
     QHash<QString, QPushButton*> m_withdrawButtons;
     QHash<QString, QStringList> m_incomingLines;
+    std::unique_ptr<KeyedRows<InvitationDTO>> m_incomingRows;
     QPointer<QMessageBox> m_confirmation;
     QPointer<QDialog> m_sheet;
 };

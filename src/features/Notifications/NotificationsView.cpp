@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/KeyedRows.h"
 #include "design/ProminentButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -100,6 +101,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     m_invitationRows = new QVBoxLayout;
     m_invitationRows->setSpacing(6);
     block->addLayout(m_invitationRows);
+    m_shownInvitations = std::make_unique<KeyedRows<InvitationDTO>>(
+        m_invitationRows, [](const InvitationDTO& invitation) { return invitation.id; },
+        [this](const InvitationDTO& invitation) { return invitationRow(invitation); });
     column->addWidget(m_invitationsBlock);
 
     m_model = new NotificationsModel(m_store, this);
@@ -164,8 +168,8 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
         connect(m_store, &NotificationsStore::errorChanged, this, &NotificationsView::showError);
     }
     if (m_invitations)
-        connect(m_invitations, &InvitationsStore::pendingChanged, this, &NotificationsView::rebuildInvitations);
-    rebuildInvitations();
+        connect(m_invitations, &InvitationsStore::pendingChanged, this, &NotificationsView::showInvitations);
+    showInvitations();
     refresh();
 }
 
@@ -218,17 +222,18 @@ void NotificationsView::refresh()
     m_progressRow->setVisible(loading);
 }
 
-void NotificationsView::rebuildInvitations()
+void NotificationsView::showInvitations()
 {
-    while (QLayoutItem* item = m_invitationRows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    // Only the rows of invitations that came, went or changed are touched:
+    // answering one of thousands costs one row.
     const QList<InvitationDTO> pending = m_invitations ? m_invitations->pending() : QList<InvitationDTO>();
-    for (const InvitationDTO& invitation : pending)
-        m_invitationRows->addWidget(invitationRow(invitation));
+    m_shownInvitations->sync(pending);
     m_invitationsBlock->setVisible(!pending.isEmpty());
+}
+
+QWidget* NotificationsView::invitationRowOf(const QString& invitationID) const
+{
+    return m_shownInvitations->row(invitationID);
 }
 
 QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)

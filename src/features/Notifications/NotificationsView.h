@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 class QListView;
 class QScrollArea;
@@ -17,6 +19,8 @@ namespace pennafor {
 
 class BusySpinner;
 class InvitationsStore;
+template <typename Record>
+class KeyedRows;
 class NotificationsModel;
 class NotificationsStore;
 struct InvitationDTO;
@@ -39,6 +43,8 @@ public:
     /// The placeholder while there is nothing to list.
     bool showsPlaceholder() const;
     QWidget* invitationsBlock() const { return m_invitationsBlock; }
+    /// The row of a pending invitation; null when it has none.
+    QWidget* invitationRowOf(const QString& invitationID) const;
     BusySpinner* progressRow() const { return m_progress; }
     QMessageBox* alert() const { return m_alert; }
 
@@ -49,7 +55,7 @@ protected:
 private:
     QCoro::Task<> onShow();
     void refresh();
-    void rebuildInvitations();
+    void showInvitations();
     QWidget* invitationRow(const InvitationDTO& invitation);
     void showError();
     void openRow(int row);
@@ -67,6 +73,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_invitationsBlock = nullptr;
     QVBoxLayout* m_invitationRows = nullptr;
+    std::unique_ptr<KeyedRows<InvitationDTO>> m_shownInvitations;
     QListView* m_list = nullptr;
     QWidget* m_progressRow = nullptr;
     BusySpinner* m_progress = nullptr;

@@ -3,6 +3,8 @@
 #include "core/TextRules.h"
 #include "core/overview/DashboardFigures.h"
 #include "design/ControlSize.h"
+#include "design/FlowLayout.h"
+#include "design/KeyedRows.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -16,6 +18,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennafor {
 
@@ -79,38 +84,108 @@ QString InvitationsBanner::sentence(const InvitationDTO& invitation)
 
 InvitationsBanner::InvitationsBanner(const QList<InvitationDTO>& pending, Respond respond, QWidget* parent)
     : QWidget(parent)
+    , m_respond(std::move(respond))
 {
     setObjectName(QStringLiteral("invitationsBanner"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
-    row->addWidget(new SymbolView(QStringLiteral("envelope.badge"), Theme::accent(), 14, this));
-    for (const InvitationDTO& invitation : pending) {
-        auto* group = new QHBoxLayout;
-        group->setSpacing(6);
-        Item item;
-        item.id = invitation.id;
-        item.sentence = sentence(invitation);
-        group->addWidget(new TokenLabel(item.sentence, Theme::label(), Typography::systemFont(11.5), this));
-        auto* accept = new ProminentButton(overviewTr("Accept"), Theme::accent(), this);
-        accept->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-        setSmallControlSize(accept);
-        item.accept = accept;
-        item.decline = bannerButton(overviewTr("Decline"), QStringLiteral("xmark"), this);
-        item.block = bannerButton(overviewTr("Block"), QStringLiteral("hand.raised"), this);
-        item.block->setToolTip(overviewTr("Decline and stop this person from inviting you again"));
-        for (QPushButton* button : { item.accept, item.decline, item.block })
-            group->addWidget(button);
-        // Every click sends its own answer: the service refuses one that comes
-        // after the invitation was settled, so the buttons stay enabled.
-        const auto answer = [respond, invitation](bool accept, bool block) { respond(invitation, accept, block); };
-        connect(item.accept, &QPushButton::clicked, this, [answer] { answer(true, false); });
-        connect(item.decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
-        connect(item.block, &QPushButton::clicked, this, [answer] { answer(false, true); });
-        m_items.append(item);
-        row->addLayout(group);
+    // The envelope stays beside the first row of invitations however many rows they take.
+    m_envelopeColumn = new QVBoxLayout;
+    m_envelopeColumn->setContentsMargins(0, 0, 0, 0);
+    m_envelopeColumn->addWidget(new SymbolView(QStringLiteral("envelope.badge"), Theme::accent(), 14, this));
+    m_envelopeColumn->addStretch(1);
+    row->addLayout(m_envelopeColumn);
+    auto* invitations = new QWidget(this);
+    invitations->setObjectName(QStringLiteral("bannerInvitations"));
+    m_flow = new FlowLayout(10, invitations);
+    m_flow->setRowsCentred(true);
+    // A long group name shortens its sentence rather than pushing the buttons out of the window.
+    m_flow->setItemsNarrowToFit(true);
+    row->addWidget(invitations, 1);
+    m_rows = std::make_unique<KeyedRows<InvitationDTO>>(
+        m_flow, [](const InvitationDTO& invitation) { return invitation.id; },
+        [this](const InvitationDTO& invitation) { return buildItem(invitation); });
+    setPending(pending);
+}
+
+InvitationsBanner::~InvitationsBanner() = default;
+
+void InvitationsBanner::setPending(const QList<InvitationDTO>& pending)
+{
+    m_rows->sync(pending);
+    m_items.removeIf([this](QHash<QString, Item>::iterator it) { return m_rows->row(it.key()) != it->widget; });
+    if (!m_items.isEmpty()) {
+        const int rowHeight = m_items.cbegin()->widget->sizeHint().height();
+        const int envelope = m_envelopeColumn->itemAt(0)->sizeHint().height();
+        m_envelopeColumn->setContentsMargins(0, std::max(0, (rowHeight - envelope) / 2), 0, 0);
     }
-    row->addStretch(1);
+    fitHeight();
+}
+
+bool InvitationsBanner::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The items' sizes change as they are polished or their fonts change: the
+    // rows they take at this width may change with them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void InvitationsBanner::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void InvitationsBanner::fitHeight()
+{
+    const int height = layout()->totalHeightForWidth(width());
+    if (height != minimumHeight() || height != maximumHeight())
+        setFixedHeight(height);
+}
+
+QList<InvitationsBanner::Item> InvitationsBanner::items() const
+{
+    QList<Item> shown;
+    for (const QString& id : m_rows->keys())
+        shown << m_items.value(id);
+    return shown;
+}
+
+QWidget* InvitationsBanner::buildItem(const InvitationDTO& invitation)
+{
+    auto* widget = new QWidget(m_flow->parentWidget());
+    widget->setObjectName(QStringLiteral("invitation-") + invitation.id);
+    auto* group = new QHBoxLayout(widget);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(6);
+    Item item;
+    item.id = invitation.id;
+    item.sentence = sentence(invitation);
+    item.widget = widget;
+    auto* text = new TokenLabel(item.sentence, Theme::label(), Typography::systemFont(11.5), widget);
+    text->setElided(true);
+    group->addWidget(text, 1);
+    auto* accept = new ProminentButton(overviewTr("Accept"), Theme::accent(), widget);
+    accept->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    setSmallControlSize(accept);
+    item.accept = accept;
+    item.decline = bannerButton(overviewTr("Decline"), QStringLiteral("xmark"), widget);
+    item.block = bannerButton(overviewTr("Block"), QStringLiteral("hand.raised"), widget);
+    item.block->setToolTip(overviewTr("Decline and stop this person from inviting you again"));
+    for (QPushButton* button : { item.accept, item.decline, item.block })
+        group->addWidget(button);
+    // Every click sends its own answer: the service refuses one that comes
+    // after the invitation was settled, so the buttons stay enabled.
+    const Respond respond = m_respond;
+    const auto answer = [respond, invitation](bool accept, bool block) { respond(invitation, accept, block); };
+    connect(item.accept, &QPushButton::clicked, this, [answer] { answer(true, false); });
+    connect(item.decline, &QPushButton::clicked, this, [answer] { answer(false, false); });
+    connect(item.block, &QPushButton::clicked, this, [answer] { answer(false, true); });
+    m_items.insert(item.id, item);
+    return widget;
 }
 
 void InvitationsBanner::paintEvent(QPaintEvent*)

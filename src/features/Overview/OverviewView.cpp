@@ -130,7 +130,8 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
         connect(env.session, &ShellSession::membersChanged, this, &OverviewView::refresh);
     }
     if (session) {
-        connect(&session->invitations(), &InvitationsStore::pendingChanged, this, &OverviewView::refresh);
+        // The banner alone follows the invitations; the board stays as it is.
+        connect(&session->invitations(), &InvitationsStore::pendingChanged, this, &OverviewView::showInvitations);
         connect(session, &Session::accountsChanged, this, &OverviewView::refresh);
         connect(session, &Session::membersChanged, this, &OverviewView::refresh);
         connect(session, &Session::preferencesChanged, this, &OverviewView::refresh);
@@ -230,6 +231,47 @@ void OverviewView::updateToolbar()
     m_next->setEnabled(!m_store->isCurrentMonth());
 }
 
+void OverviewView::showInvitations()
+{
+    placeBanner();
+    fitGaps();
+}
+
+void OverviewView::placeBanner()
+{
+    Session* session = m_env.appSession;
+    const QList<InvitationDTO> pending = session ? session->invitations().pending() : QList<InvitationDTO>();
+    auto* column = m_board ? qobject_cast<QBoxLayout*>(m_board->layout()) : nullptr;
+    if (pending.isEmpty() || !column) {
+        if (m_banner) {
+            m_banner->hide();
+            m_banner->deleteLater();
+            m_banner = nullptr;
+        }
+        return;
+    }
+    if (m_banner) {
+        m_banner->setPending(pending);
+    } else {
+        QPointer<Session> guard(session);
+        m_banner = new InvitationsBanner(
+            pending,
+            [guard](const InvitationDTO& invitation, bool accept, bool block) {
+                if (guard)
+                    detach(guard->invitations().respond(invitation, accept, block, *guard));
+            },
+            m_board);
+        // It sets its height by its width: the gaps between the board's rows follow.
+        m_banner->installEventFilter(this);
+    }
+    // Kept across rebuilds of the board: it moves to the new board, at its top.
+    if (column->indexOf(m_banner) != 0) {
+        m_banner->setParent(m_board);
+        column->insertWidget(0, m_banner);
+        m_banner->show();
+    }
+}
+
 void OverviewView::refresh()
 {
     updateToolbar();
@@ -293,19 +335,7 @@ void OverviewView::rebuildBoard()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(kRowSpacing);
 
-    m_banner = nullptr;
-    const QList<InvitationDTO> pending = session ? session->invitations().pending() : QList<InvitationDTO>();
-    if (!pending.isEmpty()) {
-        QPointer<Session> guard(session);
-        m_banner = new InvitationsBanner(
-            pending,
-            [guard](const InvitationDTO& invitation, bool accept, bool block) {
-                if (guard)
-                    detach(guard->invitations().respond(invitation, accept, block, *guard));
-            },
-            m_board);
-        column->addWidget(m_banner);
-    }
+    placeBanner();
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(12);
@@ -409,10 +439,11 @@ void OverviewView::rebuildBoard()
     cards->setRowStretch(0, 1);
     column->addLayout(cards, 1);
 
+    // The gaps the board was built with, before showing it resizes the banner (which fits them).
+    m_gap = kRowSpacing;
     m_boardArea->setWidget(m_board);
     if (old)
         old->deleteLater();
-    m_gap = kRowSpacing;
     arrangeCards();
     fitGaps();
 }
@@ -423,6 +454,8 @@ bool OverviewView::eventFilter(QObject* watched, QEvent* event)
         arrangeCards();
         fitGaps();
     }
+    if (m_banner && watched == m_banner && event->type() == QEvent::Resize)
+        fitGaps();
     return SectionFrame::eventFilter(watched, event);
 }
 

@@ -76,6 +76,8 @@ private:
     QWidget* buildFreshStart();
     void refresh();
     void rebuildBoard();
+    void showInvitations();
+    void placeBanner();
     void arrangeCards();
     void fitGaps();
     void setGaps(int gap);

@@ -122,12 +122,17 @@ TEST_F(InvitationsStoreTest, AnswerOutcomes)
         QStringList remaining;
         std::optional<QString> error;
         bool groupsReloaded;
+        QByteArray body = R"({"error":"x","message":"Refused"})";
     };
     const QString stale = "That invitation is no longer valid — it was withdrawn or already answered elsewhere.";
+    // The service's refusal when the user already belongs to as many groups as it allows.
+    const QString full = "You can belong to at most 100 groups. Leave one to make room.";
     const QList<Case> cases = {
         { "i1", false, 204, { "i4" }, std::nullopt, false },
         { "i1", true, 400, { "i4" }, stale, false },
         { "i1", true, 403, { "i1", "i4" }, QString("Refused"), false },
+        { "i1", true, 409, { "i1", "i4" }, full, false,
+            R"([{"errorCode":"too_many_groups","errorMessage":"You can belong to at most 100 groups. Leave one to make room."}])" },
         { "i4", true, 204, { "i1" }, std::nullopt, true },
     };
     for (const auto& c : cases) {
@@ -135,8 +140,7 @@ TEST_F(InvitationsStoreTest, AnswerOutcomes)
         TearDown();
         routes.clear();
         SetUp();
-        routes[QByteArray("POST /invitations/") + c.id + "/respond"]
-            = reply(c.status, R"({"error":"x","message":"Refused"})");
+        routes[QByteArray("POST /invitations/") + c.id + "/respond"] = reply(c.status, c.body);
         routes["GET /groups/my"] = reply(200, R"([{"id":"g8","name":"New","createdOn":"x"}])");
         respond(c.id, c.accept, false);
         EXPECT_EQ(ids(), c.remaining);

@@ -111,6 +111,37 @@ TEST_F(OverviewEndToEndTest, ASeedMonthShowsHouseholdItsEventsAndThePendingInvit
     EXPECT_EQ(view.invitationsBanner()->items().first().id, invitation);
 }
 
+TEST_F(OverviewEndToEndTest, AnAcceptanceTheServiceRefusesForTooManyGroupsKeepsTheInvitation)
+{
+    if (stopped())
+        return;
+    // Anna belongs to two groups; the service allows a hundred.
+    for (int n = 0; n < 98; ++n)
+        e2e::finish(api->createGroup(QStringLiteral("Filler %1").arg(n)));
+    Navigator navigator;
+    SessionBridge bridge(*session);
+    SearchModel search;
+    ShellEnvironment env;
+    env.session = &bridge;
+    env.search = &search;
+    env.navigator = &navigator;
+    env.appSession = session.get();
+    OverviewView view(env, nullptr, api.get());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.invitationsBanner() && view.invitationsBanner()->items().size() == 1; }, test::kWaitLimitMs));
+    const QString invitation = view.invitationsBanner()->items().first().id;
+
+    view.invitationsBanner()->items().first().accept->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invitations->error().has_value(); }, test::kWaitLimitMs));
+    EXPECT_EQ(*invitations->error(), "You can belong to at most 100 groups. Leave one to make room.");
+    ASSERT_EQ(invitations->pending().size(), 1);
+    EXPECT_EQ(invitations->pending().first().id, invitation) << "the invitation stays to be answered later";
+    ASSERT_TRUE(view.invitationsBanner());
+    EXPECT_EQ(view.invitationsBanner()->items().size(), 1);
+    EXPECT_EQ(session->activeGroupID(), household);
+}
+
 TEST_F(OverviewEndToEndTest, AnotherMembersNewEventReloadsTheDashboard)
 {
     if (stopped())

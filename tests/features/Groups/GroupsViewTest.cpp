@@ -1,12 +1,15 @@
 #include "features/Groups/GroupsView.h"
 #include "core/AppNotices.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/TokenLabel.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupTexts.h"
 #include "features/Groups/InviteSheet.h"
+#include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
@@ -19,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -225,6 +229,65 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }));
     ASSERT_TRUE(test::waitUntil([&] { return view.failure() && view.failure()->text() == "Gone already"; }));
     EXPECT_EQ(view.pendingOutgoing().size(), 1);
+}
+
+TEST(GroupsView, AChangeOfInvitationsTouchesOnlyTheirRows)
+{
+    const auto pending = [](const QStringList& ids) -> QByteArray {
+        QByteArray out = "[";
+        for (const QString& id : ids)
+            out += (out.size() > 1 ? "," : "") + QByteArray(R"({"id":")") + id.toUtf8()
+                + R"(","groupId":"g9","groupName":"Lake )" + id.toUtf8()
+                + R"(","role":"contributor","status":"pending","inviteeEmail":"ada@example.com"})";
+        return out + "]";
+    };
+    FeatureEnv f("admin");
+    f.service.routes["GET /invitations/pending"] = json(200, pending({ "p1", "p2", "p3" }));
+    f.service.routes["POST /invitations/p2/respond"] = json(204, "");
+    f.service.routes["GET /groups/g1/invitations"] = json(200, kOutgoing);
+    GroupsView view(f.env());
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.incomingRow("p3") && view.outgoingSection(); }));
+    settle();
+    QWidget* section = view.incomingSection();
+    QWidget* name = view.nameValue();
+    QWidget* first = view.incomingRow("p1");
+    QWidget* third = view.incomingRow("p3");
+    const auto onTop = [&] { return section->y() < name->mapTo(section->parentWidget(), QPoint(0, 0)).y(); };
+
+    // Declining one removes its row alone; the page is not built again.
+    QPointer<QWidget> answered = view.incomingRow("p2");
+    for (QPushButton* button : answered->findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Decline"))
+            button->click();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return f.session().invitations().pending().size() == 2 && !answered; }));
+    settle();
+    EXPECT_EQ(view.incomingRow("p1"), first);
+    EXPECT_EQ(view.incomingRow("p3"), third);
+    EXPECT_TRUE(view.incomingLines("p2").isEmpty());
+    EXPECT_EQ(view.incomingLines("p3"), QStringList({ "Lake p3", "from someone · as contributor" }));
+    EXPECT_EQ(view.nameValue(), name) << "the page was built again";
+
+    // A new invitation adds its row; a render for another reason keeps the section and its rows on top.
+    f.service.routes["GET /invitations/pending"] = json(200, pending({ "p1", "p3", "p4" }));
+    test::awaitVoid(f.session().invitations().refresh());
+    ASSERT_TRUE(view.incomingRow("p4"));
+    EXPECT_EQ(view.incomingRow("p1"), first);
+    EXPECT_EQ(view.nameValue(), name) << "the page was built again";
+    view.renderNow();
+    EXPECT_NE(view.nameValue(), name);
+    EXPECT_EQ(view.incomingSection(), section);
+    EXPECT_EQ(view.incomingRow("p3"), third);
+    name = view.nameValue();
+    EXPECT_TRUE(test::waitUntil([&] { return section->isVisible() && onTop(); }));
+
+    // None left: the section goes.
+    f.service.routes["GET /invitations/pending"] = json(200, "[]");
+    test::awaitVoid(f.session().invitations().refresh());
+    EXPECT_EQ(view.incomingSection(), nullptr);
+    EXPECT_EQ(view.incomingRow("p1"), nullptr);
+    EXPECT_EQ(view.nameValue(), name);
 }
 
 TEST(GroupsView, RoleChangeAsksFirstAndSendsTheUserId)

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +40,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -448,6 +451,77 @@ TEST_F(NotificationsViewTest, TheInvitationsScrollWithTheRows)
     QApplication::processEvents();
     EXPECT_EQ(top(view->invitationsBlock()), block - 200);
     EXPECT_EQ(top(view->list()), rows - 200);
+}
+
+namespace {
+
+QByteArray pendingJson(const QList<std::pair<const char*, const char*>>& invitations)
+{
+    QByteArray out = "[";
+    for (const auto& [id, group] : invitations) {
+        out += (out.size() > 1 ? "," : "") + QByteArray(R"({"id":")") + id + R"(","groupId":"g","groupName":")" + group
+            + R"(","inviteeEmail":"a@b","role":"observer","status":"pending","createdOn":"x"})";
+    }
+    return out + "]";
+}
+
+} // namespace
+
+TEST_F(NotificationsViewTest, AChangeOfInvitationsTouchesOnlyTheRowsThatChanged)
+{
+    pendingInvitations = pendingJson({ { "i1", "Trip" }, { "i2", "Flat" }, { "i3", "Club" }, { "i4", "Band" } });
+    auto view = showView();
+    ASSERT_TRUE(waitUntil([&] { return view->invitationRowOf(QStringLiteral("i4")); }));
+    QHash<QString, QWidget*> before;
+    for (const char* id : { "i1", "i2", "i3", "i4" })
+        before.insert(QLatin1String(id), view->invitationRowOf(QLatin1String(id)));
+    const auto shownIDs = [&] {
+        // The rows top to bottom, as the block lays them out.
+        QList<std::pair<int, QString>> rows;
+        for (QWidget* row : view->invitationsBlock()->findChildren<QWidget*>()) {
+            if (row->objectName().startsWith(QStringLiteral("invitation-")) && row->isVisible())
+                rows.append({ row->y(), row->objectName().mid(11) });
+        }
+        std::sort(rows.begin(), rows.end());
+        QStringList ids;
+        for (const auto& row : rows)
+            ids << row.second;
+        return ids;
+    };
+
+    // Declining one removes exactly its row; every other row is the same widget.
+    QPointer<QWidget> answered = before.value(QStringLiteral("i2"));
+    QTest::mouseClick(answered->findChild<QPushButton*>(QStringLiteral("decline")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return invitations->pending().size() == 3 && !answered; }));
+    EXPECT_EQ(server.to("/invitations/i2/respond").size(), 1);
+    for (const char* id : { "i1", "i3", "i4" })
+        EXPECT_EQ(view->invitationRowOf(QLatin1String(id)), before.value(QLatin1String(id))) << id;
+    EXPECT_EQ(view->invitationRowOf(QStringLiteral("i2")), nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return shownIDs() == QStringList({ "i1", "i3", "i4" });
+    })) << shownIDs().join(u',').toStdString();
+
+    // A refresh with one renamed group and one new invitation: those two rows are built, the rest stay.
+    pendingInvitations = pendingJson({ { "i5", "Choir" }, { "i1", "Trip" }, { "i3", "Club house" }, { "i4", "Band" } });
+    awaitVoid(invitations->refresh());
+    EXPECT_EQ(view->invitationRowOf(QStringLiteral("i1")), before.value(QStringLiteral("i1")));
+    EXPECT_EQ(view->invitationRowOf(QStringLiteral("i4")), before.value(QStringLiteral("i4")));
+    EXPECT_NE(view->invitationRowOf(QStringLiteral("i3")), before.value(QStringLiteral("i3")));
+    ASSERT_TRUE(view->invitationRowOf(QStringLiteral("i5")));
+    ASSERT_TRUE(waitUntil([&] {
+        return shownIDs() == QStringList({ "i5", "i1", "i3", "i4" });
+    })) << shownIDs().join(u',').toStdString();
+    QStringList renamed;
+    for (QLabel* label : view->invitationRowOf(QStringLiteral("i3"))->findChildren<QLabel*>())
+        renamed << label->text();
+    EXPECT_TRUE(renamed.contains(QStringLiteral("Club house"))) << renamed.join(u'|').toStdString();
+
+    // The last ones answered elsewhere: no rows and no block.
+    pendingInvitations = "[]";
+    awaitVoid(invitations->refresh());
+    EXPECT_FALSE(view->invitationsBlock()->isVisible());
+    for (const char* id : { "i1", "i3", "i4", "i5" })
+        EXPECT_EQ(view->invitationRowOf(QLatin1String(id)), nullptr) << id;
 }
 
 TEST_F(NotificationsViewTest, OnFirstOpenTheRowsFitTheListWithNoSidewaysScrolling)

@@ -3,6 +3,7 @@
 // A month's dashboard of "Home" as the service sends it, for the Overview's tests.
 
 #include <QByteArray>
+#include <QString>
 
 namespace pennafor::testing {
 
@@ -63,5 +64,21 @@ inline const QByteArray kFreshDashboard
 inline const QByteArray kPendingInvitation = R"([{"id": "i1", "groupId": "g9", "groupName": "Trip",
   "inviteeEmail": "ada@example.com", "role": "contributor", "status": "pending",
   "invitedByUser": {"id": "u7", "name": "Bea", "email": "bea@example.com"}}])";
+
+/// Pending invitations "i1" … "i<count>", of groups named `group` with their number.
+inline QByteArray pendingInvitations(int count, const QString& group = QStringLiteral("Trip"))
+{
+    QByteArray out = "[";
+    for (int n = 1; n <= count; ++n) {
+        out += (n > 1 ? "," : "")
+            + QStringLiteral(R"({"id":"i%1","groupId":"g%1","groupName":"%2 %1","inviteeEmail":"ada@example.com",)"
+                             R"("role":"contributor","status":"pending",)"
+                             R"("invitedByUser":{"id":"u7","name":"Bea","email":"bea@example.com"}})")
+                  .arg(n)
+                  .arg(group)
+                  .toUtf8();
+    }
+    return out + "]";
+}
 
 } // namespace pennafor::testing

@@ -2,6 +2,8 @@
 #include "OverviewFixture.h"
 #include "core/AppNotices.h"
 #include "core/overview/DashboardStore.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/EventRowView.h"
 #include "design/Placard.h"
@@ -15,24 +17,30 @@
 #include "features/Overview/OverviewHero.h"
 #include "features/Overview/RecentCard.h"
 #include "features/Overview/TagsCard.h"
+#include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 using namespace pennafor;
 using namespace pennafor::testing;
+using test::awaitVoid;
 using test::waitUntil;
 
 namespace {
@@ -282,6 +290,121 @@ TEST_F(OverviewViewTest, InvitationButtonsStayEnabledAndEveryClickSendsItsOwnAns
     }));
     const auto sent = fixture.service.last("POST /invitations/i1/respond");
     EXPECT_EQ(sent->body, R"({"accept":false,"block":false})");
+}
+
+TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
+{
+    fixture.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(2));
+    fixture.service.routes["POST /invitations/i2/respond"] = json(204, "");
+    auto view = open();
+    ASSERT_TRUE(waitUntil([&] { return view->invitationsBanner() && view->invitationsBanner()->items().size() == 2; }));
+    InvitationsBanner* banner = view->invitationsBanner();
+    QWidget* hero = view->hero();
+    QWidget* first = banner->items()[0].widget;
+    const int dashboards = dashboardRequests();
+    const auto ids = [&] {
+        QStringList shown;
+        for (const auto& item : view->invitationsBanner()->items())
+            shown << item.id;
+        return shown;
+    };
+
+    // A new invitation: one more item, the rest of the board as it was.
+    fixture.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(3));
+    awaitVoid(fixture.session().invitations().refresh());
+    EXPECT_EQ(ids(), QStringList({ "i1", "i2", "i3" }));
+    EXPECT_EQ(view->invitationsBanner(), banner);
+    EXPECT_EQ(banner->items()[0].widget, first);
+    EXPECT_EQ(view->hero(), hero) << "the board was rebuilt";
+
+    // An answer: exactly its item goes.
+    banner->items()[1].decline->click();
+    ASSERT_TRUE(waitUntil([&] { return fixture.session().invitations().pending().size() == 2; }));
+    EXPECT_EQ(ids(), QStringList({ "i1", "i3" }));
+    EXPECT_EQ(banner->items()[0].widget, first);
+    EXPECT_EQ(view->hero(), hero) << "the board was rebuilt";
+    EXPECT_EQ(dashboardRequests(), dashboards);
+
+    // A rebuilt board keeps the banner, at its top.
+    view->setMode(DashboardMode::In);
+    ASSERT_NE(view->hero(), hero);
+    EXPECT_EQ(view->invitationsBanner(), banner);
+    EXPECT_EQ(banner->items()[0].widget, first);
+    EXPECT_EQ(banner->parentWidget(), view->hero()->parentWidget());
+    EXPECT_TRUE(waitUntil([&] {
+        return banner->isVisible()
+            && banner->geometry().bottom() < view->modePicker()->mapTo(banner->parentWidget(), QPoint(0, 0)).y();
+    }));
+
+    // None left: no banner.
+    hero = view->hero();
+    fixture.service.routes["GET /invitations/pending"] = json(200, "[]");
+    awaitVoid(fixture.session().invitations().refresh());
+    EXPECT_EQ(view->invitationsBanner(), nullptr);
+    EXPECT_EQ(view->hero(), hero);
+}
+
+TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
+{
+    // The app's fonts and style: the items change size as they are polished.
+    Screenshots::useAppLook();
+    const QString longName = QStringLiteral("A group whose name goes on and on ").repeated(3);
+    const struct {
+        int invitations;
+        int width;
+        QString group;
+        int rows; ///< rows of invitations at that width
+    } cases[] = {
+        { 1, 1120, "Trip", 1 },
+        { 2, 1120, "Trip", 1 },
+        { 2, 880, "Trip", 2 },
+        { 3, 1120, "Trip", 2 },
+        { 7, 880, "Trip", 7 },
+        { 1, 880, longName, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.invitations) + " at " + std::to_string(c.width));
+        fixture.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(c.invitations, c.group));
+        auto view = std::make_unique<OverviewView>(fixture.env());
+        view->resize(c.width, 700);
+        view->show();
+        auto* area = view->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+        // Settled: the dashboard and the invitations loaded, the board as wide as its
+        // window, the banner as tall as its rows at its width with every item inside
+        // it, and the board's next row under it. A banner that cannot fit never settles.
+        const auto settled = [&] {
+            InvitationsBanner* banner = view->invitationsBanner();
+            if (!banner || view->store().isLoading() || banner->items().size() != c.invitations)
+                return false;
+            QWidget* board = banner->parentWidget();
+            const auto items = banner->items();
+            return banner->isVisible() && board->width() == area->viewport()->width()
+                && banner->height() == banner->layout()->totalHeightForWidth(banner->width())
+                && view->modePicker()->mapTo(board, QPoint(0, 0)).y() > banner->geometry().bottom()
+                && std::all_of(items.begin(), items.end(), [&](const auto& item) {
+                       return item.widget->isVisible()
+                           && banner->rect().contains(
+                               QRect(item.widget->mapTo(banner, QPoint(0, 0)), item.widget->size()));
+                   });
+        };
+        EXPECT_TRUE(waitUntil(settled));
+        InvitationsBanner* banner = view->invitationsBanner();
+        ASSERT_TRUE(banner);
+        QWidget* board = banner->parentWidget();
+        EXPECT_LE(board->width(), area->viewport()->width()) << "the board is wider than its window";
+        EXPECT_LE(banner->geometry().right(), board->width() - 16);
+        QSet<int> rowTops;
+        for (const auto& item : banner->items()) {
+            // Every button whole and inside the banner's padding.
+            const QRect block(item.block->mapTo(banner, QPoint(0, 0)), item.block->size());
+            EXPECT_LE(block.right(), banner->width() - 12) << item.id.toStdString();
+            EXPECT_LE(block.bottom(), banner->height() - 8) << item.id.toStdString();
+            EXPECT_GE(item.block->width(), item.block->sizeHint().width());
+            EXPECT_TRUE(item.accept->isVisible() && item.decline->isVisible() && item.block->isVisible());
+            rowTops.insert(item.widget->y());
+        }
+        EXPECT_EQ(rowTops.size(), c.rows);
+    }
 }
 
 TEST(OverviewParts, InviterNamesInTheSentence)

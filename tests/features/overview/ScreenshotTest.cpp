@@ -1,5 +1,7 @@
 #include "OverviewFixture.h"
 #include "core/overview/DashboardStore.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
 #include "features/Overview/OverviewView.h"
 #include "support/FeatureEnv.h"
 #include "support/Screenshots.h"
@@ -36,6 +38,32 @@ TEST(OverviewScreenshots, PopulatedAndFreshStart)
             waitUntil([] { return false; }, 50);
             EXPECT_TRUE(view.grab().toImage().save(
                 shots.dir().filePath(QString::fromLatin1(screen.name) + u'-' + suffix + QStringLiteral(".png"))));
+        }
+    }
+}
+
+/// The invitations banner with one, two, three and seven invitations, wrapping
+/// within a window of the smallest size, in light and dark.
+TEST(OverviewScreenshots, InvitationsWrapWithinTheWindow)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    FeatureEnv fixture;
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
+    for (int count : { 1, 2, 3, 7 }) {
+        fixture.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(count));
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            OverviewView view(fixture.env());
+            view.resize(1120, 700);
+            view.show();
+            ASSERT_TRUE(waitUntil([&] {
+                return view.state() == OverviewView::State::Populated && !view.store().isLoading()
+                    && fixture.session().invitations().pending().size() == count;
+            }));
+            waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath(
+                QStringLiteral("overview-invitations-%1-").arg(count) + suffix + QStringLiteral(".png"))));
         }
     }
 }

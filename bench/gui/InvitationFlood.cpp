@@ -1,0 +1,231 @@
+// A flood of invitations: another member has invited the user from 2,000
+// groups. The app is built as it starts (AppUnderBench, its main window
+// opened through its scenes, on the Events section) against a canned service
+// on a thread of its own that lists the 2,000 pending invitations. Then the
+// Notifications section or the Overview is opened, and one invitation in the
+// middle is declined there.
+//
+// Each run is a fresh process; it reports the GUI thread's longest busy
+// stretch (the longest gap between ticks of a 1 ms timer) from the section
+// switch until the screen shows every invitation and has settled (no request
+// for 500 ms), and from the click until the answered invitation has left the
+// screen and it has settled; and the resident memory then. The benchmark gives
+// the median and the worst of its runs.
+
+#include "AppUnderBench.h"
+#include "CannedService.h"
+#include "GuiBench.h"
+#include "features/Notifications/NotificationsView.h"
+#include "features/Overview/InvitationsBanner.h"
+#include "features/Overview/OverviewView.h"
+#include "features/overview/OverviewFixture.h"
+#include "shell/MainWindow.h"
+#include "support/Navigator.h"
+
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+using namespace pennafor;
+
+namespace {
+
+constexpr int kInvitations = 2000;
+/// The one declined, in the middle of the list.
+constexpr int kAnswered = kInvitations / 2;
+constexpr int kQuietMs = 500;
+constexpr qint64 kLimitMs = 120'000;
+
+QString invitationID(int n)
+{
+    return QStringLiteral("flood-%1").arg(n);
+}
+
+/// The pending invitations, without `answered` once it has been answered.
+QByteArray pendingJson(bool answered)
+{
+    QByteArray out = "[";
+    for (int n = 0; n < kInvitations; ++n) {
+        if (answered && n == kAnswered)
+            continue;
+        out += (out.size() > 1 ? "," : "")
+            + QStringLiteral(R"({"id":"%1","groupId":"fg%2","groupName":"Flood %2","inviteeEmail":"anna@example.com",)"
+                             R"("role":"contributor","status":"pending","createdOn":"2026-03-01T10:00:00Z",)"
+                             R"("invitedByUser":{"id":"u9","name":"Mallory","email":"mallory@example.com"}})")
+                  .arg(invitationID(n))
+                  .arg(n)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+/// Ten notifications, so that the Notifications section shows its list.
+QByteArray notificationsJson()
+{
+    QByteArray out = "[";
+    for (int k = 0; k < 10; ++k) {
+        out += (k > 0 ? "," : "")
+            + QStringLiteral(R"({"id":"n%1","userId":"u1","groupId":"g1","actorUserId":"u2","action":100,)"
+                             R"("subjectEntityId":"e%1","payload":"{\"actorName\":\"Ben\",\"subject\":\"Market %1\",)"
+                             R"(\"amount\":-3.5,\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"}",)"
+                             R"("isDismissed":false,"seen":true,"createdOn":"2026-03-10T12:00:00.000Z"})")
+                  .arg(k)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+enum class Screen { Notifications, Overview };
+
+/// Whether invitation `n` shows on `screen` of `window`: its row in the
+/// notifications, its item in the Overview's banner.
+bool shows(MainWindow* window, Screen screen, int n)
+{
+    if (screen == Screen::Notifications) {
+        auto* view = window->findChild<NotificationsView*>();
+        if (!view)
+            return false;
+        for (QWidget* row : view->findChildren<QWidget*>(QStringLiteral("invitation-") + invitationID(n))) {
+            if (row->isVisible())
+                return true;
+        }
+        return false;
+    }
+    auto* view = window->findChild<OverviewView*>();
+    if (!view || !view->isVisible() || !view->invitationsBanner() || !view->invitationsBanner()->isVisible())
+        return false;
+    const auto items = view->invitationsBanner()->items();
+    return std::any_of(items.begin(), items.end(), [n](const auto& item) { return item.id == invitationID(n); });
+}
+
+/// The decline button of invitation `n` on `screen`.
+QPushButton* declineButton(MainWindow* window, Screen screen, int n)
+{
+    if (screen == Screen::Notifications) {
+        auto* view = window->findChild<NotificationsView*>();
+        auto* row = view ? view->findChild<QWidget*>(QStringLiteral("invitation-") + invitationID(n)) : nullptr;
+        return row ? row->findChild<QPushButton*>(QStringLiteral("decline")) : nullptr;
+    }
+    auto* view = window->findChild<OverviewView*>();
+    if (!view || !view->invitationsBanner())
+        return nullptr;
+    for (const auto& item : view->invitationsBanner()->items()) {
+        if (item.id == invitationID(n))
+            return item.decline;
+    }
+    return nullptr;
+}
+
+/// One screen in a fresh process; prints its figures as "name value" lines.
+int flood(Screen screen)
+{
+    bench::startChildAsTheApp();
+
+    auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Market", 50));
+    routes["GET /users/u1/dashboard"] = bench::CannedService::json(testing::kHomeDashboard);
+    const QByteArray notifications = notificationsJson();
+    const QByteArray pending = pendingJson(false);
+    const QByteArray afterAnswer = pendingJson(true);
+    std::atomic<bool> answered { false };
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        const QByteArray key = bench::CannedService::key(request);
+        if (key == "GET /invitations/pending")
+            return bench::CannedService::json(answered ? afterAnswer : pending);
+        if (key == "POST /invitations/" + invitationID(kAnswered).toUtf8() + "/respond") {
+            answered = true;
+            return bench::CannedService::json("", 204);
+        }
+        if (key == "GET /notifications/paged")
+            return bench::CannedService::json(request.target.contains("pageIndex=0") ? notifications : "[]");
+        if (key.contains("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    });
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
+    MainWindow* window = &app.window();
+    window->resize(1120, 700);
+    const auto quiet = [&] { return service.quietMs() > kQuietMs; };
+    const bool signedIn = bench::waitUntil(
+        [&] { return app.signedIn() && app.session().invitations().pending().size() == kInvitations && quiet(); },
+        30'000);
+    if (!signedIn) {
+        std::fprintf(stderr, "the main window did not come up\n");
+        return 1;
+    }
+
+    const double opened = bench::longestStretchMs(
+        [&] {
+            Navigator::shared().setSection(
+                screen == Screen::Notifications ? AppSection::Notifications : AppSection::Overview);
+        },
+        [&] { return shows(window, screen, 0) && shows(window, screen, kInvitations - 1) && quiet(); }, kLimitMs);
+    QPushButton* decline = declineButton(window, screen, kAnswered);
+    if (opened < 0 || !decline) {
+        std::fprintf(stderr, "the invitations were not shown\n");
+        return 1;
+    }
+    const double answer = bench::longestStretchMs([&] { decline->click(); },
+        [&] {
+            return app.session().invitations().pending().size() == kInvitations - 1 && !shows(window, screen, kAnswered)
+                && shows(window, screen, kAnswered + 1) && quiet();
+        },
+        kLimitMs);
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("open_ms %.3f\nanswer_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", opened, answer, rss, peak);
+    std::fflush(stdout);
+    return answer >= 0 ? 0 : 1;
+}
+
+int notificationsFlood()
+{
+    return flood(Screen::Notifications);
+}
+int overviewFlood()
+{
+    return flood(Screen::Overview);
+}
+const bool notificationsChild = pennafor::bench::registerChild("invitations-notifications", &notificationsFlood);
+const bool overviewChild = pennafor::bench::registerChild("invitations-overview", &overviewFlood);
+
+/// range(0): the screen (0: Notifications, 1: the Overview).
+void BM_InvitationFlood(benchmark::State& state)
+{
+    const char* child = state.range(0) == 0 ? "invitations-notifications" : "invitations-overview";
+    std::vector<double> open;
+    std::vector<double> answer;
+    double rss = 0;
+    for (auto _ : state) {
+        QByteArray output;
+        if (pennafor::bench::runChild(child, &output) < 0) {
+            state.SkipWithError("the screen did not settle");
+            return;
+        }
+        const auto run = pennafor::bench::childFigures(output);
+        open.push_back(run.value("open_ms"));
+        answer.push_back(run.value("answer_ms"));
+        rss += run.value("rss_mb");
+        state.SetIterationTime(run.value("answer_ms") / 1000);
+    }
+    // The median stands for a run; the worst shows what a busy machine adds.
+    for (auto* figures : { &open, &answer })
+        std::sort(figures->begin(), figures->end());
+    state.counters["open_median_ms"] = open[open.size() / 2];
+    state.counters["open_worst_ms"] = open.back();
+    state.counters["answer_median_ms"] = answer[answer.size() / 2];
+    state.counters["answer_worst_ms"] = answer.back();
+    state.counters["rss_mb"] = rss / double(open.size());
+}
+BENCHMARK(BM_InvitationFlood)
+    ->ArgNames({ "overview" })
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "design/FlowLayout.h"
+
+#include <QBoxLayout>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace pennafor {
+
+/// One row widget per record in a layout, in the order of a list that changes
+/// under it. A sync keeps the widget of every record that is still there
+/// unchanged, builds widgets only for new or changed records and deletes those
+/// of records that left: a list of thousands that loses one record loses one
+/// widget, and the others keep their place, focus and hover.
+template <typename Record>
+class KeyedRows {
+public:
+    using Key = std::function<QString(const Record&)>;
+    using Build = std::function<QWidget*(const Record&)>;
+
+    /// `layout` (a box or flow layout) holds only these rows.
+    KeyedRows(QLayout* layout, Key key, Build build)
+        : m_layout(layout)
+        , m_key(std::move(key))
+        , m_build(std::move(build))
+    { }
+    KeyedRows(const KeyedRows&) = delete;
+    KeyedRows& operator=(const KeyedRows&) = delete;
+
+    /// Makes the rows those of `records`, in their order; of records with the
+    /// same key only the first has a row.
+    void sync(const QList<Record>& records)
+    {
+        QHash<QString, qsizetype> wanted;
+        wanted.reserve(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            wanted.insert(m_key(records[i]), i); // a later duplicate is skipped below
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            const auto found = wanted.constFind(it.key());
+            if (found == wanted.cend() || !(records[*found] == it->record)) {
+                drop(it->widget);
+                it = m_rows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_order.removeIf([this](const QString& key) { return !m_rows.contains(key); });
+
+        QSet<QString> placedKeys;
+        qsizetype placed = 0;
+        for (const Record& record : records) {
+            const QString key = m_key(record);
+            if (placedKeys.contains(key))
+                continue;
+            placedKeys.insert(key);
+            if (placed < m_order.size() && m_order[placed] == key) {
+                ++placed;
+                continue;
+            }
+            QWidget* widget = nullptr;
+            const auto kept = m_rows.constFind(key);
+            if (kept != m_rows.cend()) {
+                // The service listed it elsewhere: the same widget moves.
+                widget = kept->widget;
+                m_layout->removeWidget(widget);
+                m_order.removeOne(key);
+            } else {
+                widget = m_build(record);
+                m_rows.insert(key, { record, widget });
+            }
+            insert(int(placed), widget);
+            m_order.insert(placed, key);
+            ++placed;
+        }
+    }
+
+    /// The row of `key`; null when it has none.
+    QWidget* row(const QString& key) const { return m_rows.value(key).widget; }
+    /// The keys of the rows, top to bottom.
+    const QStringList& keys() const { return m_order; }
+    qsizetype count() const { return m_order.size(); }
+
+private:
+    struct Row {
+        Record record;
+        QWidget* widget = nullptr;
+    };
+
+    void insert(int index, QWidget* widget)
+    {
+        if (auto* box = qobject_cast<QBoxLayout*>(m_layout))
+            box->insertWidget(index, widget);
+        else if (auto* flow = dynamic_cast<FlowLayout*>(m_layout))
+            flow->insertWidget(index, widget);
+        else
+            m_layout->addWidget(widget);
+    }
+    void drop(QWidget* widget)
+    {
+        m_layout->removeWidget(widget);
+        // Gone from sight now; deleted later, as one of its buttons may be
+        // the sender of what removed it.
+        widget->hide();
+        widget->deleteLater();
+    }
+
+    QLayout* m_layout;
+    Key m_key;
+    Build m_build;
+    QHash<QString, Row> m_rows;
+    QStringList m_order;
+};
+
+} // namespace pennafor
