@@ -3,6 +3,7 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
+#include "design/SpokenRow.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -11,13 +12,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pennafor {
 
 EventRowView::EventRowView(
     EventRowModel::Source source, Flavor flavor, FeedSession* session, QWidget* parent, AttachmentImages* images)
-    : QWidget(parent)
+    : RowButton(parent)
     , m_source(std::move(source))
     , m_flavor(flavor)
     , m_session(session)
@@ -59,13 +61,20 @@ void EventRowView::setAmountOpensConverter(bool on)
 void EventRowView::contentChanged()
 {
     // A session change has moved its count: the model is built again here.
-    setAccessibleName(model().subject);
     layoutChanged();
 }
 
 void EventRowView::layoutChanged()
 {
     m_laid.clear();
+    // Read as it shows: subject, day, account, tags, amount… in their order;
+    // separators and the dash of a missing value are drawn, not read.
+    QStringList read;
+    for (const QString& text : layoutFor(10000).cell.texts()) {
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            read << text;
+    }
+    setAccessibleName(spokenRow(read));
     updateGeometry();
     update();
 }
@@ -137,10 +146,9 @@ int EventRowView::heightForWidth(int width) const
         + margins.bottom();
 }
 
-void EventRowView::paintEvent(QPaintEvent*)
+void EventRowView::paintRow(QPainter& painter)
 {
     const EventRowPainter::ListRow row = layoutRow();
-    QPainter painter(this);
     EventRowPainter::paint(painter, row.cell, rect(), this, false, [this](const EventRowPainter::Piece& photo) {
         if (!m_photos.contains(photo.text))
             loadPhotos();
@@ -169,7 +177,7 @@ void EventRowView::loadPhotos()
 void EventRowView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        RowButton::mousePressEvent(event);
         return;
     }
     const EventRowPainter::ListRow row = layoutRow();
@@ -180,23 +188,14 @@ void EventRowView::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    m_pressed = true;
-    event->accept();
-}
-
-void EventRowView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool pressed = std::exchange(m_pressed, false);
-    if (pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QWidget::mouseReleaseEvent(event);
+    RowButton::mousePressEvent(event);
 }
 
 void EventRowView::mouseMoveEvent(QMouseEvent* event)
 {
     const bool link = layoutRow().cell.hit(event->position()) != nullptr;
     setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
+    RowButton::mouseMoveEvent(event);
 }
 
 bool EventRowView::event(QEvent* event)
@@ -213,7 +212,7 @@ bool EventRowView::event(QEvent* event)
         event->ignore();
         return true;
     }
-    return QWidget::event(event);
+    return RowButton::event(event);
 }
 
 } // namespace pennafor

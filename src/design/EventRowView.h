@@ -2,12 +2,12 @@
 
 #include "core/events/EventRowModel.h"
 #include "design/EventRowPainter.h"
+#include "design/RowButton.h"
 
 #include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -23,8 +23,9 @@ class FeedSession;
 /// shows at once. The pieces keep their colours as theme tokens, resolved at
 /// paint time. The row is laid out within its contents margins (its padding).
 /// Amounts open the converter unless turned off; a click elsewhere on the row
-/// is reported.
-class EventRowView : public QWidget {
+/// is reported, and a row whose clicks something acts on is a button named by
+/// the texts it shows.
+class EventRowView : public RowButton {
     Q_OBJECT
 public:
     using Flavor = EventRowPainter::ListFlavor;
@@ -54,14 +55,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-Q_SIGNALS:
-    /// A left click on the row outside its amounts.
-    void clicked();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintRow(QPainter& painter) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -79,7 +75,6 @@ private:
     QPointer<FeedSession> m_session;
     AttachmentImages* m_images;
     bool m_amountsAct = true;
-    bool m_pressed = false;
     QHash<QString, QImage> m_photos;
     quint64 m_generation = 0;
 

@@ -1,5 +1,6 @@
 #include "design/PlainButton.h"
 
+#include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
@@ -127,9 +128,11 @@ QSize PlainButton::minimumSizeHint() const
 
 void PlainButton::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect(), 5, this);
     if (text().isEmpty() && icon().isNull())
         return;
-    QPainter painter(this);
     QColor color = m_tint.resolve(this);
     if (!color.isValid())
         color = palette().color(QPalette::ButtonText);

@@ -5,6 +5,7 @@
 #include "design/Theme.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "support/FocusOrder.h"
 #include "support/GroupPicker.h"
 #include "support/WindowSearchField.h"
 
@@ -21,6 +22,8 @@ namespace pennafor {
 SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QWidget* parent)
     : QWidget(parent)
 {
+    // Screens add their toolbar items after their content: Tab follows the screen, not that order.
+    FocusOrder::install();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

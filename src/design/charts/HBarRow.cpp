@@ -8,7 +8,6 @@
 #include "design/Typography.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,9 +22,10 @@ constexpr qreal kBar = 5;
 } // namespace
 
 HBarRow::HBarRow(Data data, QWidget* parent)
-    : QWidget(parent)
+    : RowButton(parent)
     , m_data(std::move(data))
 {
+    setFocusLook(FocusLook::Ring); // inside its padding
     setAccessibleName(TextRules::isolated(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
 }
 
@@ -51,15 +51,8 @@ void HBarRow::setSelected(bool selected)
     update();
 }
 
-void HBarRow::mouseReleaseEvent(QMouseEvent* event)
+void HBarRow::paintRow(QPainter& p)
 {
-    if (isEnabled() && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void HBarRow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_selected) {
         QColor wash = Theme::accent().resolve(this);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "design/RowButton.h"
 #include "design/ThemeColor.h"
-
-#include <QWidget>
 
 #include <optional>
 
 namespace pennafor {
 
-/// One labelled horizontal bar of a ranking; the fill is never narrower than a 2-pt stub.
-class HBarRow : public QWidget {
+/// One labelled horizontal bar of a ranking; the fill is never narrower than a
+/// 2-pt stub. A bar whose clicks something acts on is a button.
+class HBarRow : public RowButton {
     Q_OBJECT
 public:
     struct Data {
@@ -29,12 +29,8 @@ public:
     QSize minimumSizeHint() const override { return { 80, sizeHint().height() }; }
     void setSelected(bool selected);
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintRow(QPainter& p) override;
 
 private:
     qreal textRowHeight() const;

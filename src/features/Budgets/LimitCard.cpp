@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "design/AmountButton.h"
+#include "design/FocusRing.h"
 #include "design/StaticTextAccessible.h"
 #include "design/SymbolView.h"
 #include "design/TagChips.h"
@@ -9,7 +10,10 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -143,6 +147,9 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     , m_context(std::move(context))
 {
     setObjectName(QStringLiteral("limit-") + limit.id);
+    // Reached with Tab, so its context menu opens from the keyboard too.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(limit.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     column->setSpacing(8);
@@ -389,6 +396,8 @@ void LimitCard::paintEvent(QPaintEvent*)
         p.setPen(QPen(ring, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    } else if (FocusRing::shows(this)) {
+        FocusRing::paint(p, rect(), 9, this);
     }
 }
 
@@ -396,6 +405,25 @@ void LimitCard::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QWidget::mouseDoubleClickEvent(event);
     Q_EMIT doubleClicked();
+}
+
+void LimitCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QVariant LimitCard::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Under the card's name, rather than its corner.
+    if (query == Qt::ImCursorRectangle)
+        return QRect(kCardPadding, kCardPadding, 1, 16);
+    return QWidget::inputMethodQuery(query);
 }
 
 } // namespace pennafor

@@ -106,6 +106,10 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    /// Shift+F10 asks for the card's context menu, as the Menu key does.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Where a menu asked for from the keyboard opens.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     /// The info line's pieces: window, warning level, and the reset or end line when there is one.

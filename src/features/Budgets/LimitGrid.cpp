@@ -201,7 +201,8 @@ void LimitGrid::orderFocus()
     for (LimitCard* c : std::as_const(m_cards)) {
         if (!c)
             continue;
-        for (QWidget* stop : c->findChildren<QWidget*>()) {
+        // The card first (its menu opens from the keyboard), then what it holds.
+        for (QWidget* stop : QList<QWidget*> { c } + c->findChildren<QWidget*>()) {
             if (!(stop->focusPolicy() & Qt::TabFocus))
                 continue;
             if (previous)

@@ -8,6 +8,8 @@
 #include "design/EventIconTile.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/Placard.h"
+#include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -33,10 +35,10 @@ namespace pennafor {
 namespace {
 
 /// A donut legend row: swatch, name and share; clickable when it names a tag.
-class LegendRow : public QWidget {
+class LegendRow : public RowButton {
 public:
     LegendRow(ThemeColor color, QString name, QString share, std::optional<QString> iconID, QWidget* parent)
-        : QWidget(parent)
+        : RowButton(parent)
         , m_color(std::move(color))
         , m_name(std::move(name))
         , m_share(std::move(share))
@@ -44,13 +46,15 @@ public:
     {
         setFixedHeight(m_iconID ? int(std::max<qreal>(18, EventIconTile::tileSide(EventIconTile::Size::Row))) : 18);
         setToolTip(typedText(m_name));
+        setAccessibleName(spokenRow({ m_name, m_share }));
+        setFocusRingRadius(4);
     }
-    std::function<void()> onClick;
+    /// Makes the row a button that calls `action`.
+    void setAction(std::function<void()> action) { connect(this, &QAbstractButton::clicked, this, std::move(action)); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintRow(QPainter& p) override
     {
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(m_color.resolve(this));
@@ -71,11 +75,6 @@ protected:
         p.setFont(shareFont);
         p.setPen(Theme::tertiaryLabel().resolve(this));
         p.drawText(QRectF(width() - shareWidth, 0, shareWidth, height()), Qt::AlignVCenter | Qt::AlignRight, m_share);
-    }
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        if (onClick && isEnabled())
-            onClick();
     }
 
 private:
@@ -219,7 +218,7 @@ CategoriesSection::CategoriesSection(
         item->setObjectName(QStringLiteral("categoriesLegendRow"));
         item->setEnabled(row.tagID.has_value());
         if (row.tagID)
-            item->onClick = [select, id = *row.tagID] { select(id); };
+            item->setAction([select, id = *row.tagID] { select(id); });
         legend->addWidget(item);
     }
     legend->addStretch(1);

@@ -13,6 +13,8 @@
 #include "design/EventRowView.h"
 #include "design/LazyRows.h"
 #include "design/Placard.h"
+#include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -35,7 +37,7 @@
 namespace pennafor {
 
 /// A subject group: icon, subject, count, share and signed total over an accent bar.
-class EventsSection::GroupLine : public QWidget {
+class EventsSection::GroupLine : public RowButton {
 public:
     /// Everything the row shows but whether it is expanded.
     struct Look {
@@ -49,13 +51,14 @@ public:
     };
 
     GroupLine(Look look, bool expanded, QWidget* parent)
-        : QWidget(parent)
+        : RowButton(parent)
         , m_look(std::move(look))
         , m_many(m_look.group.eventCount >= 2)
         , m_expanded(expanded)
     {
         const EventGroupItemDTO& group = m_look.group;
         setObjectName(QStringLiteral("eventGroup"));
+        setFocusLook(FocusLook::Ring); // inside its padding
         setCursor(Qt::PointingHandCursor);
         setToolTip(group.eventCount == 1 ? chartsTr("Show in Events") : QString());
         auto* row = new QHBoxLayout(this);
@@ -66,16 +69,26 @@ public:
         auto* subject = new TokenLabel(group.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
         subject->setElided(true);
         row->addWidget(subject, 1);
+        const QString count = QStringLiteral("×%1").arg(group.eventCount);
         if (m_many)
-            row->addWidget(
-                new CountPill(QStringLiteral("×%1").arg(group.eventCount), CountPill::Tone::MutedBare, this));
+            row->addWidget(new CountPill(count, CountPill::Tone::MutedBare, this));
         row->addStretch();
-        row->addWidget(new TokenLabel(
-            ChartMath::percentText(group.percentage), Theme::quaternaryLabel(), Typography::systemFont(10), this));
-        row->addWidget(new AmountButton(m_look.signedAmount,
+        const QString percent = ChartMath::percentText(group.percentage);
+        row->addWidget(new TokenLabel(percent, Theme::quaternaryLabel(), Typography::systemFont(10), this));
+        auto* amount = new AmountButton(m_look.signedAmount,
             { m_look.currency, Typography::systemFont(12, QFont::DemiBold),
                 toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {} },
-            this));
+            this);
+        row->addWidget(amount);
+        // Read as it shows: subject, count, share and amount.
+        QStringList shown { group.subject };
+        if (m_many)
+            shown << count;
+        setAccessibleName(spokenRow(shown << percent << amount->text()));
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (onClick)
+                onClick();
+        });
     }
     const Look& look() const { return m_look; }
     void setExpanded(bool expanded)
@@ -88,9 +101,8 @@ public:
     std::function<void()> onClick;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintRow(QPainter& p) override
     {
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor wash = Theme::accent().resolve(this);
         wash.setAlphaF(0.07);
@@ -103,11 +115,6 @@ protected:
         if (m_expanded)
             p.rotate(180);
         Symbols::paint(p, QStringLiteral("chevron.down"), QRectF(-4, -4, 8, 8), Theme::quaternaryLabel().resolve(this));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick();
     }
 
 private:

@@ -13,6 +13,8 @@
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/Placard.h"
+#include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -30,7 +32,6 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -62,40 +63,29 @@ QWidget* legendRow(const QString& label, const QString& percent, ThemeColor colo
 }
 
 /// A top transaction of the tag: subject, day and amount; a click opens the event.
-class TopTransactionRow : public QWidget {
-public:
-    std::function<void()> onClick;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick();
-    }
-};
-
 QWidget* topTransactionRow(const TopTransactionItem& item, const QString& currency,
     const std::function<void(const QString&, const QString&)>& open, QWidget* parent)
 {
-    auto* row = new TopTransactionRow(parent);
+    auto* row = new RowButton(parent);
     row->setObjectName(QStringLiteral("topTransaction"));
     row->setToolTip(chartsTr("Show in Events"));
     row->setCursor(Qt::PointingHandCursor);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 3, 0, 3);
-    auto* subject = new TokenLabel(item.subject.isEmpty() ? chartsTr("Untitled") : item.subject, Theme::label(),
-        Typography::systemFont(11.5), row);
+    const QString subjectText = item.subject.isEmpty() ? chartsTr("Untitled") : item.subject;
+    auto* subject = new TokenLabel(subjectText, Theme::label(), Typography::systemFont(11.5), row);
     subject->setElided(true);
     line->addWidget(subject, 1);
-    line->addWidget(
-        new TokenLabel(Format::eventDayLabel(item.forDate), Theme::quaternaryLabel(), Typography::systemFont(10), row));
-    line->addWidget(
-        new AmountButton(item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {} }, row));
-    row->onClick = [open, id = item.id, day = item.forDate] {
+    const QString day = Format::eventDayLabel(item.forDate);
+    line->addWidget(new TokenLabel(day, Theme::quaternaryLabel(), Typography::systemFont(10), row));
+    auto* amount = new AmountButton(
+        item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {} }, row);
+    line->addWidget(amount);
+    row->setAccessibleName(spokenRow({ subjectText, day, amount->text() }));
+    QObject::connect(row, &QAbstractButton::clicked, row, [open, id = item.id, day = item.forDate] {
         if (open)
             open(id, day);
-    };
+    });
     return row;
 }
 

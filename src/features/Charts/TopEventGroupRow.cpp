@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/ColorDot.h"
 #include "design/EventIconTile.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagChips.h"
@@ -15,23 +16,21 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace pennafor {
 
-namespace { } // namespace
-
 TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& baseCurrency, double share, bool expanded,
     const QList<GroupUserDTO>& members, const FeedSession* session, QWidget* parent)
-    : QWidget(parent)
+    : RowButton(parent)
     , m_total(group.totalBase)
     , m_share(share)
     , m_expanded(expanded)
 {
     setObjectName(QStringLiteral("group-") + group.id);
+    setFocusLook(FocusLook::Ring); // inside its padding
     setCursor(Qt::PointingHandCursor);
     setToolTip(chartsTr("Show the individual events"));
     auto* row = new QHBoxLayout(this);
@@ -49,11 +48,15 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         lock->setObjectName(QStringLiteral("hiddenMark"));
         title->addWidget(lock);
     }
-    auto* subject = new TokenLabel(group.subject.trimmed().isEmpty() ? chartsTr("Untitled") : group.subject,
-        Theme::label(), Typography::systemFont(12, QFont::Medium), this);
+    // Read as it shows: subject, count, account, partner, tags and amounts.
+    QStringList shown;
+    const QString subjectText = group.subject.trimmed().isEmpty() ? chartsTr("Untitled") : group.subject;
+    auto* subject = new TokenLabel(subjectText, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
     subject->setElided(true);
     title->addWidget(subject);
-    title->addWidget(new CountPill(QStringLiteral("×%1").arg(group.eventIndexes.size()), CountPill::Tone::Muted, this));
+    const QString count = QStringLiteral("×%1").arg(group.eventIndexes.size());
+    title->addWidget(new CountPill(count, CountPill::Tone::Muted, this));
+    shown << subjectText << count;
     title->addStretch(1);
     texts->addLayout(title);
 
@@ -64,6 +67,7 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         auto* account = new TokenLabel(*group.accountName, Theme::tertiaryLabel(), detailFont, this);
         account->setElided(true);
         detail->addWidget(account);
+        shown << *group.accountName;
     }
     if (group.partnerName && !group.partnerName->isEmpty()) {
         QStringList memberIDs;
@@ -86,9 +90,14 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         name->setElided(true);
         partner->addWidget(name);
         detail->addLayout(partner);
+        shown << *group.partnerName;
     }
-    if (!group.tagNames.isEmpty())
+    if (!group.tagNames.isEmpty()) {
         detail->addWidget(new TagChips(group.tagNames, 3, this));
+        shown << TagChips::shown(group.tagNames, 3);
+        if (const QString more = TagChips::moreText(group.tagNames, 3); !more.isEmpty())
+            shown << more;
+    }
     detail->addStretch(1);
     texts->addLayout(detail);
     row->addLayout(texts, 1);
@@ -101,19 +110,19 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
             group.mixedCurrency ? QStringLiteral("≈ ") : QString() },
         this);
     amounts->addWidget(amount, 0, Qt::AlignRight);
+    shown << amount->text();
     if (!group.mixedCurrency && group.currencyCode != baseCurrency) {
-        amounts->addWidget(
-            new AmountButton(group.totalBase,
-                { baseCurrency, Typography::systemFont(9.5), Theme::quaternaryLabel(), false, QStringLiteral("≈ ") },
-                this),
-            0, Qt::AlignRight);
+        auto* base = new AmountButton(group.totalBase,
+            { baseCurrency, Typography::systemFont(9.5), Theme::quaternaryLabel(), false, QStringLiteral("≈ ") }, this);
+        amounts->addWidget(base, 0, Qt::AlignRight);
+        shown << base->text();
     }
     row->addLayout(amounts);
+    setAccessibleName(spokenRow(shown));
 }
 
-void TopEventGroupRow::paintEvent(QPaintEvent*)
+void TopEventGroupRow::paintRow(QPainter& p)
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_share > 0) {
         QColor wash = signTone(m_total).resolve(this);
@@ -126,12 +135,6 @@ void TopEventGroupRow::paintEvent(QPaintEvent*)
     if (m_expanded)
         p.rotate(180);
     Symbols::paint(p, QStringLiteral("chevron.down"), QRectF(-4, -4, 8, 8), Theme::tertiaryLabel().resolve(this));
-}
-
-void TopEventGroupRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
 }
 
 } // namespace pennafor

@@ -2,8 +2,7 @@
 
 #include "core/charts/TopEventGroups.h"
 #include "core/models/GroupDTO.h"
-
-#include <QWidget>
+#include "design/RowButton.h"
 
 namespace pennafor {
 
@@ -12,7 +11,7 @@ class FeedSession;
 /// A subject that several top events share: icon, subject and count over the
 /// account, partner and tags they agree on, the total as converter buttons,
 /// and a bar of the group's share behind. A click toggles its member rows.
-class TopEventGroupRow : public QWidget {
+class TopEventGroupRow : public RowButton {
     Q_OBJECT
 public:
     TopEventGroupRow(const TopEventGroup& group, const QString& baseCurrency, double share, bool expanded,
@@ -20,12 +19,8 @@ public:
 
     bool isExpanded() const { return m_expanded; }
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintRow(QPainter& p) override;
 
 private:
     double m_total;

@@ -76,7 +76,17 @@ void TopEventsList::toggle(const QString& groupID)
 {
     if (!m_expanded.remove(groupID))
         m_expanded.insert(groupID);
+    const QString name = QStringLiteral("group-") + groupID;
+    const auto* toggled = findChild<TopEventGroupRow*>(name);
+    const bool focused = toggled && toggled->hasFocus();
     rebuild();
+    // The keyboard stays on the group it opened or closed: on its new row.
+    if (focused) {
+        for (TopEventGroupRow* row : findChildren<TopEventGroupRow*>(name)) {
+            if (row != toggled)
+                row->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void TopEventsList::rebuild()

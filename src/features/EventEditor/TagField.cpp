@@ -4,6 +4,7 @@
 #include "core/TextRules.h"
 #include "design/ControlSize.h"
 #include "design/FlowLayout.h"
+#include "design/FocusRing.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -32,7 +33,8 @@ namespace pennafor {
 namespace {
 
 // A tag chip: a TagView on a rounded fill, the whole chip one button. The
-// fill resolves when painted.
+// fill resolves when painted. A chip with the remove mark is reached with Tab;
+// a click leaves the focus where it was.
 class ChipButton : public QPushButton {
 public:
     ChipButton(const TagDTO& tag, ThemeColor fill, std::optional<ThemeColor> mark, QWidget* parent)
@@ -41,7 +43,7 @@ public:
         , m_mark(std::move(mark))
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(m_mark ? Qt::TabFocus : Qt::NoFocus);
         setAccessibleName(tag.name);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 3, m_mark ? 6 + 4 + 7 : 6, 3);
@@ -67,6 +69,8 @@ protected:
             const QRectF x(width() - 6 - 7, (height() - 7) / 2.0, 7, 7);
             Symbols::paint(painter, QStringLiteral("xmark"), x, m_mark->resolve(this));
         }
+        if (FocusRing::shows(this))
+            FocusRing::paint(painter, rect(), 5, this);
     }
 
 private:
@@ -489,7 +493,18 @@ void TagField::rebuildChips()
         chip->setObjectName(QStringLiteral("remove-") + t.id);
         chip->setToolTip(tr("Remove tag"));
         const QString id = t.id;
-        connect(chip, &QPushButton::clicked, this, [this, id] { remove(id); });
+        connect(chip, &QPushButton::clicked, this, [this, id, chip] {
+            const qsizetype at = m_selectedChips.indexOf(chip);
+            const bool focused = chip->hasFocus();
+            remove(id);
+            // The keyboard stays in the chips: on the one that took the removed one's place.
+            if (focused) {
+                if (!m_selectedChips.isEmpty())
+                    m_selectedChips.at(std::min(at, m_selectedChips.size() - 1))->setFocus(Qt::OtherFocusReason);
+                else
+                    m_search->setFocus(Qt::OtherFocusReason);
+            }
+        });
         m_chips->addWidget(chip);
         m_selectedChips << chip;
     }

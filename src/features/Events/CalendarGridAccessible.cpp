@@ -32,6 +32,8 @@ public:
     {
         QAccessible::State state;
         state.invisible = !grid() || !grid()->isVisible();
+        state.focusable = true;
+        state.focused = grid() && grid()->focusedCell() == index();
         return state;
     }
 
@@ -76,6 +78,12 @@ CalendarGridView* CalendarGridAccessible::grid() const
 int CalendarGridAccessible::childCount() const
 {
     return int(grid()->shownCells().size());
+}
+
+QAccessibleInterface* CalendarGridAccessible::focusChild() const
+{
+    const int focused = grid()->focusedCell();
+    return focused >= 0 ? child(focused) : nullptr;
 }
 
 QAccessibleInterface* CalendarGridAccessible::makePart(int index) const

@@ -15,6 +15,7 @@ public:
     explicit CalendarGridAccessible(CalendarGridView* grid);
 
     int childCount() const override;
+    QAccessibleInterface* focusChild() const override;
 
     /// Makes every calendar grid speak through this interface.
     static void install();

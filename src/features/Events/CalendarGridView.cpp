@@ -1,11 +1,13 @@
 #include "features/Events/CalendarGridView.h"
 
 #include "core/events/CalendarStore.h"
+#include "design/FocusRing.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "features/Events/CalendarGridAccessible.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +30,7 @@ CalendarGridView::CalendarGridView(const CalendarStore& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("calendarGrid"));
     setMouseTracking(false);
+    setFocusPolicy(Qt::TabFocus);
     CalendarGridAccessible::install();
     // Another period, view or answer gives the cells other names.
     connect(&m_store, &CalendarStore::changed, this, [this] {
@@ -138,7 +141,10 @@ void CalendarGridView::paintEvent(QPaintEvent*)
         }
     }
 
+    const int focused = FocusRing::shows(this) ? focusedCell() : -1;
+    int index = -1;
     for (const auto& [rect, cell] : layout(grid())) {
+        ++index;
         p.save();
         if (m_pressedKey == cell.key) {
             const QPointF c = QRectF(rect).center();
@@ -180,6 +186,13 @@ void CalendarGridView::paintEvent(QPaintEvent*)
             p.drawText(inner, Qt::AlignCenter, cell.amount->text);
         }
 
+        // Today is outlined in the accent already: the focused cell in the label
+        // colour, over a line of the ground so that it shows on any shade.
+        if (index == focused) {
+            FocusRing::paint(p, QRectF(rect), 8, this, Theme::label());
+            FocusRing::paint(p, QRectF(rect).adjusted(2, 2, -2, -2), 6, this, Theme::contentBackground());
+        }
+
         if (cell.dots > 0) {
             QColor dotInk = ink;
             dotInk.setAlphaF(0.6f);
@@ -205,6 +218,64 @@ void CalendarGridView::mousePressEvent(QMouseEvent* event)
         }
     }
     QWidget::mousePressEvent(event);
+}
+
+int CalendarGridView::focusedCell() const
+{
+    if (!hasFocus())
+        return -1;
+    const auto count = int(layout(grid()).size());
+    return count > 0 ? std::min(m_focusedCell, count - 1) : -1;
+}
+
+void CalendarGridView::focusCell(int index)
+{
+    m_focusedCell = index;
+    update();
+    if (QAccessible::isActive() && focusedCell() >= 0) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(focusedCell());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CalendarGridView::focusInEvent(QFocusEvent* event)
+{
+    // Tab comes in at the first cell, Shift+Tab at the last.
+    const auto count = int(layout(grid()).size());
+    if (event->reason() == Qt::TabFocusReason)
+        m_focusedCell = 0;
+    else if (event->reason() == Qt::BacktabFocusReason)
+        m_focusedCell = std::max(0, count - 1);
+    QWidget::focusInEvent(event);
+    focusCell(m_focusedCell);
+}
+
+void CalendarGridView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+bool CalendarGridView::focusNextPrevChild(bool next)
+{
+    const int current = focusedCell();
+    const auto count = int(layout(grid()).size());
+    const int target = current + (next ? 1 : -1);
+    if (current < 0 || target < 0 || target >= count)
+        return QWidget::focusNextPrevChild(next);
+    focusCell(target);
+    return true;
+}
+
+void CalendarGridView::keyPressEvent(QKeyEvent* event)
+{
+    const int current = focusedCell();
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && current >= 0) {
+        Q_EMIT pressed(layout(grid()).at(current).second.key);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace pennafor

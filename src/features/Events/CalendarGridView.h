@@ -12,7 +12,9 @@ class CalendarStore;
 
 /// The calendar's cells, painted: a weekday header in the month view, cells
 /// shaded by balance with their amount and busy dots. Colours and shades are
-/// worked out when painted, so an appearance switch repaints it right.
+/// worked out when painted, so an appearance switch repaints it right. Each
+/// cell is a button: Tab and Shift+Tab move from cell to cell before leaving
+/// the grid, and Space presses the focused one (the arrows stay the sheet's).
 class CalendarGridView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal slide READ slide WRITE setSlide)
@@ -43,6 +45,8 @@ public:
     }
     /// Tests pin the day that counts as today.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    /// The position in shownCells() of the cell that has the keyboard; -1 while the grid has none.
+    int focusedCell() const;
 
     QSize sizeHint() const override { return { 536, 470 }; }
 
@@ -52,17 +56,23 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool monthView() const;
     int headerHeight() const;
     QList<std::pair<QRect, CalendarGrid::Cell>> layout(const QList<CalendarGrid::Row>& grid) const;
+    void focusCell(int index);
 
     const CalendarStore& m_store;
     qreal m_slide = 0;
     qreal m_opacity = 1;
     qreal m_pressScale = 1;
     std::optional<QString> m_pressedKey;
+    int m_focusedCell = 0; ///< kept while the grid is left, for a new period too
     std::function<QDate()> m_today;
 };
 

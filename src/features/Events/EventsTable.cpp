@@ -140,6 +140,8 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     setShowGrid(false);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move within the table.
+    setTabKeyNavigation(false);
     setMouseTracking(true);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

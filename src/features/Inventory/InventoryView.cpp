@@ -97,6 +97,8 @@ QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, 
     table->setFrameShape(QFrame::NoFrame);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move within the table.
+    table->setTabKeyNavigation(false);
     table->setMouseTracking(true);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(28);

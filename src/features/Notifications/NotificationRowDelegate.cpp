@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "design/CellClip.h"
+#include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -135,6 +136,10 @@ void NotificationRowDelegate::paint(
     painter->setOpacity(1.0);
     painter->setPen(Theme::separator().resolve(palette));
     painter->drawLine(text.left(), row.bottom(), row.right() - kPadX, row.bottom());
+    // The row the keyboard is on, once the keyboard moved there.
+    if (option.widget && option.state.testFlag(QStyle::State_HasFocus)
+        && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+        FocusRing::paint(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6, option.widget);
 }
 
 bool NotificationRowDelegate::editorEvent(

@@ -11,6 +11,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Notifications/NotificationList.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationText.h"
 #include "features/Notifications/NotificationsModel.h"
@@ -22,79 +23,16 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <optional>
 
 namespace pennafor {
-
-namespace {
-
-/// The rows wrap their sentences at the list's width and never scroll
-/// sideways: any change of width lays them out again, which the list alone
-/// does only for a change of height. The list does not scroll itself either:
-/// it is as tall as its rows and scrolls with the page that holds it, the
-/// invitations above it included.
-class NotificationList : public QListView {
-public:
-    explicit NotificationList(QWidget* parent)
-        : QListView(parent)
-    {
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    /// The height of every row at the current width. Measured once per change
-    /// of rows or width: the layout asks for it far more often than that.
-    int rowsHeight() const
-    {
-        const int width = viewport()->width();
-        if (!m_rowsHeight || m_measuredWidth != width) {
-            int height = 2 * frameWidth();
-            if (model()) {
-                for (int row = 0; row < model()->rowCount(rootIndex()); ++row)
-                    height += std::max(0, sizeHintForRow(row)) + 2 * spacing();
-            }
-            m_rowsHeight = height;
-            m_measuredWidth = width;
-        }
-        return *m_rowsHeight;
-    }
-    /// Rows came, went or changed: the height is measured again.
-    void rowsChanged()
-    {
-        m_rowsHeight.reset();
-        updateGeometry();
-    }
-    QSize sizeHint() const override { return { QListView::sizeHint().width(), rowsHeight() }; }
-    QSize minimumSizeHint() const override { return { 0, rowsHeight() }; }
-
-protected:
-    // The page scrolls, not the list.
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QListView::resizeEvent(event);
-        if (event->size().width() != event->oldSize().width()) {
-            scheduleDelayedItemsLayout();
-            rowsChanged();
-        }
-    }
-
-private:
-    mutable std::optional<int> m_rowsHeight;
-    mutable int m_measuredWidth = -1;
-};
-
-} // namespace
 
 NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* parent)
     : SectionFrame(AppSections::title(AppSection::Notifications), env, parent)
@@ -197,6 +135,8 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
 
     connect(delegate, &NotificationRowDelegate::openRequested, this,
         [this](const QModelIndex& index) { openRow(index.row()); });
+    // Return on the row the keyboard is on opens it, as a click does.
+    connect(m_list, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     connect(delegate, &NotificationRowDelegate::dismissRequested, this,
         [this](const QModelIndex& index) { dismissRow(index.row()); });
     connect(m_clearAll, &QPushButton::clicked, this, [this] {

@@ -339,6 +339,8 @@ SuggestionRowButton* rowButton(QWidget* label, const QString& spoken, QWidget* p
     button->setLabel(label);
     button->setAccessibleName(spoken);
     button->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Here every row is a button the keyboard reaches (the toolbar's panel stays pointer-only).
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 

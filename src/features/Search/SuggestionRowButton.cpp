@@ -1,5 +1,6 @@
 #include "features/Search/SuggestionRowButton.h"
 
+#include "design/FocusRing.h"
 #include "design/Theme.h"
 
 #include <QMouseEvent>
@@ -86,6 +87,8 @@ void SuggestionRowButton::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), SuggestionRowStyle::kCornerRadius, SuggestionRowStyle::kCornerRadius);
     painter.fillPath(shape, SuggestionRowStyle::fill(this, isDown()));
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect(), SuggestionRowStyle::kCornerRadius, this);
 }
 
 } // namespace pennafor

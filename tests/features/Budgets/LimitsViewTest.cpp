@@ -10,10 +10,12 @@
 #include "support/FeatureEnv.h"
 #include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 #include "support/ScrollMotion.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -192,6 +194,56 @@ TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
     ASSERT_TRUE(test::waitUntil([&] { return view.card("B")->ringOpacity() == 0; }));
 }
 
+TEST(LimitsView, ABudgetCardTakesFocusAndOpensItsMenuFromTheKeyboard)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    LimitsView view(f.env());
+    view.resize(700, 420);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    LimitCard* card = view.card(QStringLiteral("D"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(card->accessibleName(), "Budget D");
+    // As after a Tab: the card shows it has the keyboard.
+    view.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    card->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(card->hasFocus());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(view.grab().save(shots.dir().filePath(QStringLiteral("budgets-focused-") + suffix + ".png")));
+    }
+    Screenshots::use(Appearance::Light);
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "Shift+F10", [card] { QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier); } },
+        { "the Menu key, which the desktop hands over as a context menu request",
+            [card] {
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), card->mapToGlobal(QPoint()));
+                QApplication::sendEvent(card, &request);
+            } },
+    };
+    for (const auto& [way, ask] : ways) {
+        SCOPED_TRACE(way);
+        ask();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                items << action->text();
+        }
+        EXPECT_EQ(items, (QStringList { "Edit…", "Delete…" }));
+        menu->close();
+        QApplication::processEvents();
+    }
+}
+
 QByteArray hundredBudgets()
 {
     QByteArray list = "[";
@@ -257,6 +309,8 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
     view.activateWindow();
     view.card(QStringLiteral("9"))->limitButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(view.card(QStringLiteral("9"))->limitButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(view.card(QStringLiteral("10"))->hasFocus()) << "a card takes focus before its amounts";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(view.card(QStringLiteral("10"))->spentButton()->hasFocus());
     bar->setValue(bar->maximum() / 2);

@@ -1126,7 +1126,9 @@ TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloa
     ASSERT_TRUE(list);
     EXPECT_EQ(list->childCount(), 2000);
     ASSERT_TRUE(list->child(1999));
-    EXPECT_EQ(list->child(1999)->text(QAccessible::Name), "FreshMart 1999");
+    // Each reads as it shows: its subject, then its day and amount.
+    EXPECT_TRUE(list->child(1999)->text(QAccessible::Name).startsWith("FreshMart 1999, "))
+        << list->child(1999)->text(QAccessible::Name).toStdString();
     EXPECT_EQ(list->indexOfChild(list->child(1999)), 1999);
 }
 

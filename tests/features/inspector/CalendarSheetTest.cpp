@@ -185,6 +185,57 @@ TEST(CalendarSheet, EachCellReadsItsLabelAndAmount)
     EXPECT_EQ(t.picked, QStringList { "2024-03-01" });
 }
 
+TEST(CalendarSheet, TabWalksTheDaysSpacePicksOneAndTheArrowsStillTurnTheMonth)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.sheet));
+    t.replies.answer(0, march());
+    CalendarGridView* grid = t.sheet->grid();
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid);
+    auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return QApplication::focusWidget();
+    };
+    auto focusedName = [&] { return cells->focusChild() ? cells->focusChild()->text(QAccessible::Name) : QString(); };
+
+    // Tab comes into the grid at the 1st, goes day by day, and leaves after the 31st.
+    auto* view = t.sheet->findChild<QWidget*>(QStringLiteral("calendarView"));
+    ASSERT_TRUE(view);
+    view->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::Key_Tab), grid);
+    EXPECT_EQ(grid->focusedCell(), 0);
+    EXPECT_EQ(focusedName(), "1: 42.50");
+    EXPECT_TRUE(cells->focusChild()->state().focused);
+    EXPECT_EQ(press(Qt::Key_Tab), grid);
+    EXPECT_EQ(focusedName(), "2: 120.00");
+    EXPECT_EQ(press(Qt::Key_Backtab), grid);
+    EXPECT_EQ(grid->focusedCell(), 0);
+    EXPECT_NE(press(Qt::Key_Backtab), grid) << "Shift+Tab from the 1st leaves the grid";
+    EXPECT_EQ(press(Qt::Key_Tab), grid);
+    for (int day = 2; day <= 31; ++day)
+        ASSERT_EQ(press(Qt::Key_Tab), grid) << day;
+    EXPECT_EQ(focusedName(), "31");
+    EXPECT_NE(press(Qt::Key_Tab), grid) << "Tab from the 31st leaves the grid";
+    EXPECT_EQ(press(Qt::Key_Backtab), grid);
+    EXPECT_EQ(grid->focusedCell(), 30) << "Shift+Tab comes back in at the last day";
+
+    // Left and Right still turn the month while a day has the keyboard.
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(t.sheet->store().month(), 4);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(t.sheet->store().month(), 3);
+    EXPECT_TRUE(grid->hasFocus());
+
+    // Space picks the focused day, as a click does.
+    while (grid->focusedCell() > 14)
+        press(Qt::Key_Backtab);
+    QTest::keyClick(grid, Qt::Key_Space);
+    t.clock.advance(std::chrono::milliseconds(180));
+    EXPECT_EQ(t.picked, QStringList { "2024-03-15" });
+}
+
 TEST(CalendarSheet, TodayFailureAndLiveChanges)
 {
     SheetEnv t;

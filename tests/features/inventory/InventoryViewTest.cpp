@@ -590,3 +590,36 @@ TEST_F(InventoryViewTest, FailedPreCheckKeepsCheckingWithTheErrorAndNoDelete)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InventoryViewTest, TabLeavesEachTableWhileTheArrowsMoveWithinIt)
+{
+    auto view = makeView();
+    view->show();
+    view->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(view->accountsModel()->rowCount(), 2);
+    auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return QApplication::focusWidget();
+    };
+    for (QTableView* table : { view->accountsTable(), view->tagsTable() }) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        EXPECT_EQ(press(Qt::Key_Down), table);
+        EXPECT_EQ(table->currentIndex().row(), 1);
+        QWidget* next = press(Qt::Key_Tab);
+        EXPECT_NE(next, table);
+        EXPECT_FALSE(table->isAncestorOf(next));
+        EXPECT_EQ(table->currentIndex().row(), 1) << "Tab moved no cell";
+        EXPECT_EQ(press(Qt::Key_Backtab), table);
+    }
+    // From the accounts table, Tab reaches the tags pane: its New Tag button, then its table.
+    view->accountsTable()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Qt::Key_Tab), view->addTagButton());
+    EXPECT_EQ(press(Qt::Key_Tab), view->tagsTable());
+}
+
+} // namespace

@@ -21,10 +21,12 @@
 #include "support/MemberTexts.h"
 #include "support/Navigator.h"
 #include "support/ProminentControl.h"
+#include "support/Screenshots.h"
 #include "support/SearchModel.h"
 #include "support/SmallControl.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -266,6 +268,64 @@ TEST_F(NotificationsViewTest, ClickingOpensAndDismissDismisses)
     ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
     EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
     EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
+}
+
+TEST_F(NotificationsViewTest, TheKeyboardOpensARowWithReturnAndReadersFindItsDismissButton)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    auto view = showView();
+    view->activateWindow();
+    QListView* list = view->list();
+    EXPECT_EQ(list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    // As after a Tab: the row the keyboard is on shows it.
+    view->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 2);
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(
+            view->grab().save(shots.dir().filePath(QStringLiteral("notifications-focused-") + suffix + ".png")));
+    }
+    Screenshots::use(Appearance::Light);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(navigator.section(), AppSection::Inventory) << "Return opens the row as a click does";
+
+    // Assistive technology: a list of rows named by their sentence and age; a
+    // live row holds its Dismiss button, a dismissed one none.
+    QAccessibleInterface* rowsRead = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(rowsRead);
+    EXPECT_EQ(rowsRead->role(), QAccessible::List);
+    ASSERT_EQ(rowsRead->childCount(), 5);
+    EXPECT_EQ(rowsRead->focusChild(), rowsRead->child(2));
+    QAccessibleInterface* first = rowsRead->child(0);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_TRUE(first->text(QAccessible::Name).startsWith(view->model()->index(0).data().toString()));
+    EXPECT_TRUE(
+        first->text(QAccessible::Name).endsWith(view->model()->index(0).data(NotificationsModel::TimeRole).toString()));
+    EXPECT_EQ(first->text(QAccessible::Description), "Open");
+    EXPECT_EQ(rowsRead->child(3)->childCount(), 0) << "a dismissed row has no Dismiss";
+    ASSERT_EQ(rowsRead->child(1)->childCount(), 1);
+    QAccessibleInterface* dismiss = rowsRead->child(1)->child(0);
+    EXPECT_EQ(dismiss->role(), QAccessible::Button);
+    EXPECT_EQ(dismiss->text(QAccessible::Name), "Dismiss");
+    EXPECT_EQ(dismiss->parent(), rowsRead->child(1));
+    EXPECT_TRUE(rowsRead->child(1)->rect().contains(dismiss->rect()));
+    ASSERT_TRUE(dismiss->actionInterface());
+    ASSERT_TRUE(dismiss->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    navigator.setSection(AppSection::Notifications);
+    dismiss->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
+    EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
+
+    // A row's own press action opens it.
+    rowsRead->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(navigator.section(), AppSection::Events);
 }
 
 TEST_F(NotificationsViewTest, ClearAllAndTheAlert)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace pennafor {
+
+/// A row of a list that is one plain button, as the lists of events, tags and
+/// groups are: its whole rectangle takes the click, and once something acts on
+/// its clicks it takes focus, Space presses it, a ring shows keyboard focus and
+/// assistive technology reads it as a button named by its accessible name
+/// (what it shows). Until then it is a display and reads as text. A row lays
+/// out child widgets, or paints itself in paintRow().
+///
+/// Keyboard focus shows as a tint under the row: its texts may run to its
+/// edges, where a ring would cross them, and its parent holds it too tight for
+/// one outside. A row with room inside its edges shows a ring instead.
+class RowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit RowButton(QWidget* parent = nullptr);
+
+    /// Whether the row acts as a button.
+    bool isPressable() const { return m_pressable; }
+
+protected:
+    enum class FocusLook { Tint, Ring };
+
+    /// Paints the row under its children; nothing by default.
+    virtual void paintRow(QPainter& painter);
+    /// How keyboard focus shows; a tint by default.
+    void setFocusLook(FocusLook look) { m_look = look; }
+    /// The corner radius of the row's shape, which the focus tint or ring follows; 8 by default.
+    void setFocusRingRadius(qreal radius) { m_ringRadius = radius; }
+    void paintEvent(QPaintEvent* event) final;
+    void connectNotify(const QMetaMethod& signal) override;
+
+private:
+    bool m_pressable = false;
+    FocusLook m_look = FocusLook::Tint;
+    qreal m_ringRadius = 8;
+};
+
+} // namespace pennafor

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+namespace pennafor {
+
+class RowButton;
+
+/// What assistive technology reads of a list row: a button with a press
+/// action while the row acts as one, static text while it only shows.
+class RowButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RowButtonAccessible(RowButton* row);
+
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& name) override;
+
+    /// Makes every row, of whichever kind, speak through this interface.
+    static void install();
+
+private:
+    RowButton* row() const;
+};
+
+} // namespace pennafor

@@ -1,0 +1,82 @@
+#include "features/Notifications/NotificationList.h"
+
+#include "features/Notifications/NotificationListAccessible.h"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QWheelEvent>
+
+namespace pennafor {
+
+NotificationList::NotificationList(QWidget* parent)
+    : QListView(parent)
+{
+    NotificationListAccessible::install();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int NotificationList::rowsHeight() const
+{
+    const int width = viewport()->width();
+    if (!m_rowsHeight || m_measuredWidth != width) {
+        int height = 2 * frameWidth();
+        if (model()) {
+            for (int row = 0; row < model()->rowCount(rootIndex()); ++row)
+                height += std::max(0, sizeHintForRow(row)) + 2 * spacing();
+        }
+        m_rowsHeight = height;
+        m_measuredWidth = width;
+    }
+    return *m_rowsHeight;
+}
+
+void NotificationList::rowsChanged()
+{
+    m_rowsHeight.reset();
+    updateGeometry();
+}
+
+QSize NotificationList::sizeHint() const
+{
+    return { QListView::sizeHint().width(), rowsHeight() };
+}
+
+QSize NotificationList::minimumSizeHint() const
+{
+    return { 0, rowsHeight() };
+}
+
+void NotificationList::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
+void NotificationList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        scheduleDelayedItemsLayout();
+        rowsChanged();
+    }
+}
+
+void NotificationList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!current.isValid() || !hasFocus())
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* page = qobject_cast<QScrollArea*>(w)) {
+            if (QWidget* content = page->widget()) {
+                const QRect row = visualRect(current);
+                const QPoint centre = viewport()->mapTo(content, row.center());
+                page->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 4);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace pennafor

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace pennafor {
+
+/// Tab and Shift+Tab follow what a window shows. Qt chains a window's controls
+/// in the order they were made, so toolbar items added after the content, and
+/// rows rebuilt later, would come last. Before each Tab (and each arrow on a
+/// button, which moves on as Tab does) the window's controls are chained again
+/// in screen order: down the widget tree, each widget's children in the order
+/// of its layout (those outside a layout by where they stand, top to bottom, in
+/// reading direction). The control Tab lands on is scrolled into view in the
+/// scroll areas that hold it.
+class FocusOrder : public QObject {
+    Q_OBJECT
+public:
+    /// Watches the whole application, once.
+    static void install();
+    /// Chains the controls of `window` in screen order now.
+    static void arrange(QWidget* window);
+    /// The controls Tab reaches in `window`, in screen order (hidden ones left out).
+    static QList<QWidget*> stops(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace pennafor
