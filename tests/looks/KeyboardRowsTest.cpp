@@ -23,6 +23,8 @@
 #include "features/EventEditor/TagField.h"
 #include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
+#include "features/Overview/AccountsCard.h"
+#include "features/Overview/BudgetsCard.h"
 #include "features/Overview/RecentCard.h"
 #include "features/Overview/TagsCard.h"
 #include "features/Search/GlobalSearchView.h"
@@ -162,6 +164,37 @@ const RowCase kRows[] = {
             Built b { windowOf(card), opened, [card] { return first<HBarRow>(card, "tagBar"); } };
             b.shows = { "Groceries", Format::amount(-40, QStringLiteral("EUR")) };
             b.pressed = [opened] { return *opened == "t1"; };
+            return b;
+        } },
+    { "Overview: a budget",
+        [] {
+            auto opened = std::make_shared<QString>();
+            BudgetSummaryDTO budget;
+            budget.id = "b1";
+            budget.name = "Groceries";
+            budget.amountLimit = 300;
+            budget.currentSpending = 150;
+            budget.currentPercentage = 50;
+            auto* card = new BudgetsCard({ budget }, "EUR", QDateTime(QDate(2025, 1, 15), QTime(12, 0)),
+                [opened](const QString& id) { *opened = id; });
+            Built b { windowOf(card), opened, [card] { return first<BudgetRow>(card, "budgetRow"); } };
+            b.shows = { "Groceries", "50%", "150.00", "300.00" };
+            b.pressed = [opened] { return *opened == "b1"; };
+            return b;
+        } },
+    { "Overview: an account",
+        [] {
+            auto opened = std::make_shared<QString>();
+            AccountSummaryDTO account;
+            account.id = "a1";
+            account.name = "Joint checking";
+            account.currencyCode = "EUR";
+            account.spending = -42.5;
+            auto* card = new AccountsCard(
+                { account }, DashboardMode::Out, false, [opened](const QString& id) { *opened = id; });
+            Built b { windowOf(card), opened, [card] { return first<AccountRowButton>(card, "accountRow"); } };
+            b.shows = { "Joint checking", "42.50" };
+            b.pressed = [opened] { return *opened == "a1"; };
             return b;
         } },
     { "Overview: a top event",

@@ -115,7 +115,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { InspectorParts::paintTile(*this, 7); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        InspectorParts::paintTile(painter, *this, 7);
+    }
 };
 
 } // namespace

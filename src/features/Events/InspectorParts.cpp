@@ -89,9 +89,8 @@ void clear(QLayout* layout)
     }
 }
 
-void paintTile(QWidget& card, qreal radius)
+void paintTile(QPainter& p, const QWidget& card, qreal radius)
 {
-    QPainter p(&card);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = Theme::subtleFill().resolve(&card);
     fill.setAlphaF(fill.alphaF() * 0.6f);

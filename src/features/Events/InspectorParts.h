@@ -7,6 +7,7 @@
 class QFrame;
 class QLayout;
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 class QWidget;
 
@@ -20,7 +21,7 @@ QWidget* row(const QString& label, QWidget* value, QWidget* parent);
 /// A wrapping text in a token colour.
 QLabel* note(const QString& text, const ThemeColor& color, qreal size, QWidget* parent);
 /// Paints `card`'s whole rect as a rounded tile in the subtle fill, a little lighter.
-void paintTile(QWidget& card, qreal radius);
+void paintTile(QPainter& painter, const QWidget& card, qreal radius);
 /// Empties a layout, nested layouts included; its widgets hide at once and go later.
 void clear(QLayout* layout);
 

@@ -3,6 +3,8 @@
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/RowButton.h"
+#include "design/SpokenRow.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -29,19 +31,17 @@ namespace pennafor {
 
 namespace {
 
-/// A prediction card: the whole box takes the click.
-class PredictionCard : public QWidget {
+/// A prediction card: one plain button, the whole box taking the click.
+class PredictionCard : public RowButton {
 public:
-    std::function<void()> onClick;
-    using QWidget::QWidget;
+    explicit PredictionCard(QWidget* parent)
+        : RowButton(parent)
+    {
+        setFocusLook(FocusLook::Ring); // inside its padding
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override { InspectorParts::paintTile(*this, 8); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-    }
+    void paintRow(QPainter& painter) override { InspectorParts::paintTile(painter, *this, 8); }
 };
 
 /// The pattern capsule.
@@ -195,7 +195,7 @@ void PredictionsPanel::rebuild()
             auto* card = new PredictionCard(host);
             card->setObjectName(QStringLiteral("predictionCard"));
             card->setCursor(Qt::PointingHandCursor);
-            card->onClick = [this, i] { pick(i); };
+            connect(card, &QAbstractButton::clicked, this, [this, i] { pick(i); });
             auto* column = new QVBoxLayout(card);
             column->setContentsMargins(8, 8, 8, 8);
             column->setSpacing(3);
@@ -220,10 +220,13 @@ void PredictionsPanel::rebuild()
             QFont font = Typography::systemFont(12, QFont::DemiBold);
             options.font = font;
             options.tone = p.expectedAmount < 0 ? Theme::amountNegative() : Theme::amountPositive();
-            bottom->addWidget(new AmountButton(p.expectedAmount, options, card));
+            auto* amount = new AmountButton(p.expectedAmount, options, card);
+            bottom->addWidget(amount);
             bottom->addStretch(1);
-            bottom->addWidget(new PatternBadge(PredictionsModel::patternLabel(p.patternType), card));
+            const QString pattern = PredictionsModel::patternLabel(p.patternType);
+            bottom->addWidget(new PatternBadge(pattern, card));
             column->addLayout(bottom);
+            card->setAccessibleName(spokenRow({ p.subject, amount->text(), pattern }));
             m_rows->addWidget(card);
         }
         m_rows->addWidget(

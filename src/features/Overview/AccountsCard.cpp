@@ -2,6 +2,7 @@
 
 #include "design/AmountButton.h"
 #include "design/PlainButton.h"
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -15,16 +16,14 @@ namespace pennafor {
 
 using OverviewParts::toneColor;
 AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWidget* parent)
-    : QPushButton(parent)
+    : RowButton(parent)
     , m_row(row)
 {
     setObjectName(QStringLiteral("accountRow"));
-    setFlat(true);
-    // As narrow as its column makes it: the name elides (a button keeps its whole text by default).
+    // As narrow as its column makes it: the name elides.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setToolTip(overviewTr("Account insights"));
-    setAccessibleName(row.account.name);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     auto* name = new TokenLabel(row.account.name, Theme::label(), Typography::systemFont(12), this);
@@ -34,6 +33,7 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
     m_amount = new AmountButton(
         row.value, { row.account.currencyCode, Typography::systemFont(12), toneColor(row.tone), false, {} }, this);
     line->addWidget(m_amount);
+    setAccessibleName(spokenRow({ row.account.name, m_amount->text() }));
 }
 
 QSize AccountRowButton::sizeHint() const
@@ -53,7 +53,7 @@ AccountsCard::AccountsCard(
     const QList<DashboardFigures::AccountRow> shown = DashboardFigures::accountRows(visible, mode, showInactive);
     for (const DashboardFigures::AccountRow& row : shown) {
         auto* button = new AccountRowButton(row, this);
-        connect(button, &QPushButton::clicked, this, [open, id = row.account.id] {
+        connect(button, &QAbstractButton::clicked, this, [open, id = row.account.id] {
             if (open)
                 open(id);
         });

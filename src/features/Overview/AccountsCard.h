@@ -2,6 +2,8 @@
 
 #include "core/overview/DashboardFigures.h"
 
+#include "design/RowButton.h"
+
 #include <QPushButton>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ namespace pennafor {
 class AmountButton;
 
 /// One account with its figure for the mode; opens the account's insights.
-class AccountRowButton : public QPushButton {
+class AccountRowButton : public RowButton {
     Q_OBJECT
 public:
     AccountRowButton(const DashboardFigures::AccountRow& row, QWidget* parent = nullptr);
@@ -20,9 +22,6 @@ public:
     AmountButton* amount() const { return m_amount; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return { 80, sizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override { }
 
 private:
     DashboardFigures::AccountRow m_row;

@@ -2,6 +2,7 @@
 
 #include "core/overview/DashboardFigures.h"
 #include "design/AmountButton.h"
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -45,15 +46,13 @@ void ProgressTrack::paintEvent(QPaintEvent*)
 }
 
 BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, const QDateTime& now, QWidget* parent)
-    : QPushButton(parent)
+    : RowButton(parent)
     , m_budget(budget)
 {
     setObjectName(QStringLiteral("budgetRow"));
-    setFlat(true);
-    // As narrow as its column makes it: the name elides (a button keeps its whole text by default).
+    // As narrow as its column makes it: the name elides.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(budget.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
@@ -75,13 +74,15 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
     auto* amountLine = new QHBoxLayout;
     amountLine->setSpacing(3);
     const QFont amountFont = Typography::systemFont(11);
-    amountLine->addWidget(
-        new AmountButton(budget.currentSpending, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this));
+    auto* spent
+        = new AmountButton(budget.currentSpending, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+    amountLine->addWidget(spent);
     auto* of = new TokenLabel(overviewTr("of"), Theme::tertiaryLabel(), Typography::systemFont(10), this);
     of->setAttribute(Qt::WA_TransparentForMouseEvents);
     amountLine->addWidget(of);
-    amountLine->addWidget(
-        new AmountButton(budget.amountLimit, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this));
+    auto* limit
+        = new AmountButton(budget.amountLimit, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+    amountLine->addWidget(limit);
     amountLine->addStretch(1);
     if (const auto days = DashboardFigures::budgetResetDays(budget, now)) {
         m_reset = QCoreApplication::translate("Overview", "resets in %n days", nullptr, *days);
@@ -93,6 +94,8 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
         amountLine->addWidget(reset);
     }
     column->addLayout(amountLine);
+    setAccessibleName(spokenRow({ budget.name, percentText(),
+        spent->text() + QLatin1Char(' ') + of->text() + QLatin1Char(' ') + limit->text(), m_reset }));
 }
 
 QString BudgetRow::percentText() const
@@ -107,7 +110,7 @@ ThemeColor BudgetRow::percentColor() const
 
 QSize BudgetRow::sizeHint() const
 {
-    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+    return layout() ? layout()->sizeHint() : RowButton::sizeHint();
 }
 
 QSize BudgetRow::minimumSizeHint() const
@@ -126,7 +129,7 @@ BudgetsCard::BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& 
     layout->addWidget(OverviewParts::scrollingCard(overviewTr("Budgets"), 12, 2, rows, this));
     for (const BudgetSummaryDTO& budget : budgets) {
         auto* row = new BudgetRow(budget, currency, now, this);
-        connect(row, &QPushButton::clicked, this, [open, id = budget.id] {
+        connect(row, &QAbstractButton::clicked, this, [open, id = budget.id] {
             if (open)
                 open(id);
         });

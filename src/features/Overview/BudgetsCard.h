@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/reports/DashboardDTO.h"
+#include "design/RowButton.h"
 #include "design/ThemeColor.h"
 
 #include <QDateTime>
@@ -31,7 +32,7 @@ private:
 };
 
 /// One budget: name and percentage, its progress, spent of limit and when it resets.
-class BudgetRow : public QPushButton {
+class BudgetRow : public RowButton {
     Q_OBJECT
 public:
     BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, const QDateTime& now, QWidget* parent = nullptr);
@@ -44,9 +45,6 @@ public:
     QSize sizeHint() const override;
     /// The amounts whole; the name and the reset text elide.
     QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override { }
 
 private:
     BudgetSummaryDTO m_budget;

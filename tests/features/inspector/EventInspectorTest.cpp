@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -487,7 +488,15 @@ TEST(EventInspector, PickingACardSeedsTheEditor)
     t.select({});
     PredictionsPanel* panel = t.inspector().predictions();
     ASSERT_TRUE(test::waitUntil([&] { return panel->findChildren<QWidget*>("predictionCard").size() == 2; }));
-    panel->pick(0);
+    // A card is one button: the keyboard reaches it, it reads what it shows, Space picks it.
+    auto* card = qobject_cast<QAbstractButton*>(panel->findChildren<QWidget*>("predictionCard").first());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    const QString spoken = card->accessibleName();
+    EXPECT_TRUE(spoken.startsWith(QStringLiteral("Rent, ")) && spoken.contains(QStringLiteral("800.00")))
+        << spoken.toStdString();
+    QTest::keyClick(card, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return t.created.size() == 1; }));
     panel->pick(1);
     ASSERT_TRUE(test::waitUntil([&] { return t.created.size() == 2; }));
     EXPECT_EQ(t.created[0], (EventEditorSeed { "Rent", -800, QString("a1"), std::nullopt, { "t1" } }));
