@@ -2,6 +2,7 @@
 
 #include "design/AmountButton.h"
 #include "design/TokenLabel.h"
+#include "support/DrawnFigure.h"
 
 #include "support/Screenshots.h"
 
@@ -79,12 +80,9 @@ TEST(StatTile, ShowsItsWholeFigureWhereverItsShrinkRuleAllows)
             QWidget* value = tile->findChild<QWidget*>(QStringLiteral("tileValue"));
             ASSERT_NE(value, nullptr);
             // What the value draws, in the font it draws it in.
-            auto* button = qobject_cast<AmountButton*>(value);
-            auto* label = qobject_cast<TokenLabel*>(value);
-            ASSERT_TRUE(button || label);
-            const QString whole = button ? button->text() : label->text();
-            const QString shown = button ? button->shownText() : label->shownText();
-            const QFont font = button ? button->shownFont() : label->shownFont();
+            const auto drawn = pennafor::testing::drawnFigure(value);
+            ASSERT_TRUE(drawn);
+            const auto& [whole, shown, font] = *drawn;
             EXPECT_EQ(shown, whole) << "cut in a tile " << width << " wide";
             const qreal needed = QFontMetricsF(font).horizontalAdvance(shown);
             EXPECT_GE(value->width(), std::ceil(needed))

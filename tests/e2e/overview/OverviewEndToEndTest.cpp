@@ -32,6 +32,25 @@ namespace {
 using namespace std::chrono_literals;
 using OverviewEndToEndTest = e2e::SignedInTest;
 
+/// The Overview screen as the shell hosts it, over the signed-in session.
+struct OverviewHost {
+    OverviewHost(Session& session, APIClient& api)
+        : bridge(session)
+    {
+        env.session = &bridge;
+        env.search = &search;
+        env.navigator = &navigator;
+        env.appSession = &session;
+        view = std::make_unique<OverviewView>(env, nullptr, &api);
+    }
+
+    Navigator navigator;
+    SessionBridge bridge;
+    SearchModel search;
+    ShellEnvironment env;
+    std::unique_ptr<OverviewView> view;
+};
+
 QCoro::Task<bool> loaded(HintsStore& store)
 {
     co_await store.load(true);
@@ -79,15 +98,8 @@ TEST_F(OverviewEndToEndTest, ASeedMonthShowsHouseholdItsEventsAndThePendingInvit
     if (stopped())
         return;
     const Json seed = e2e::seedJson();
-    Navigator navigator;
-    SessionBridge bridge(*session);
-    SearchModel search;
-    ShellEnvironment env;
-    env.session = &bridge;
-    env.search = &search;
-    env.navigator = &navigator;
-    env.appSession = session.get();
-    OverviewView view(env, nullptr, api.get());
+    OverviewHost host(*session, *api);
+    OverviewView& view = *host.view;
     view.resize(1180, 780);
     view.show();
     view.store().setMonth({ 2026, 11 });
@@ -118,15 +130,8 @@ TEST_F(OverviewEndToEndTest, AnAcceptanceTheServiceRefusesForTooManyGroupsKeepsT
     // Anna belongs to two groups; the service allows a hundred.
     for (int n = 0; n < 98; ++n)
         e2e::finish(api->createGroup(QStringLiteral("Filler %1").arg(n)));
-    Navigator navigator;
-    SessionBridge bridge(*session);
-    SearchModel search;
-    ShellEnvironment env;
-    env.session = &bridge;
-    env.search = &search;
-    env.navigator = &navigator;
-    env.appSession = session.get();
-    OverviewView view(env, nullptr, api.get());
+    OverviewHost host(*session, *api);
+    OverviewView& view = *host.view;
     view.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view.invitationsBanner() && view.invitationsBanner()->items().size() == 1; }, test::kWaitLimitMs));
@@ -162,15 +167,8 @@ TEST_F(OverviewEndToEndTest, AnotherMembersNewEventReloadsTheDashboard)
     socket.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
 
-    Navigator navigator;
-    SessionBridge bridge(*session);
-    SearchModel search;
-    ShellEnvironment env;
-    env.session = &bridge;
-    env.search = &search;
-    env.navigator = &navigator;
-    env.appSession = session.get();
-    OverviewView view(env, nullptr, api.get());
+    OverviewHost host(*session, *api);
+    OverviewView& view = *host.view;
     view.show();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return view.store().dashboard() && !view.store().isLoading(); }, test::kWaitLimitMs));

@@ -17,6 +17,7 @@
 #include "features/Events/PredictionsPanel.h"
 #include "features/Events/SelectionTotalPanel.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/DrawnFigure.h"
 #include "support/FakeClock.h"
 #include "support/HostileText.h"
 #include "support/ImageBytes.h"
@@ -285,12 +286,9 @@ TEST(EventInspector, TheHistorysFiguresShrinkInTheNarrowestColumnAndAreCutBeyond
                 if (child != name)
                     value = child;
             ASSERT_NE(value, nullptr);
-            auto* button = qobject_cast<AmountButton*>(value);
-            auto* label = qobject_cast<TokenLabel*>(value);
-            ASSERT_TRUE(button || label);
-            const QString whole = button ? button->text() : label->text();
-            const QString shown = button ? button->shownText() : label->shownText();
-            const QFont font = button ? button->shownFont() : label->shownFont();
+            const auto drawn = pennafor::testing::drawnFigure(value);
+            ASSERT_TRUE(drawn);
+            const auto& [whole, shown, font] = *drawn;
             EXPECT_TRUE(cell->rect().contains(value->geometry())) << "the value runs past its cell";
             EXPECT_LE(FigureFit::width(shown, font), value->width()) << shown.toStdString();
             EXPECT_GE(Typography::pixelSize(font), 13 * 0.7 - 0.01);
