@@ -251,9 +251,7 @@ void report(benchmark::State& state, const char* child)
         longest.push_back(figures.last().value("longest_ms"));
         state.SetIterationTime(longest.back() / 1000);
     }
-    std::sort(longest.begin(), longest.end());
-    state.counters["median_ms"] = longest[longest.size() / 2];
-    state.counters["worst_ms"] = longest.back();
+    pennafor::bench::reportMedianAndWorst(state, "", std::move(longest));
     for (const char* figure : { "built", "rss_mb", "peak_mb" })
         state.counters[figure] = figures.value(figure);
 }

@@ -211,14 +211,9 @@ void BM_InvitationFlood(benchmark::State& state)
         rss += run.value("rss_mb");
         state.SetIterationTime(run.value("answer_ms") / 1000);
     }
-    // The median stands for a run; the worst shows what a busy machine adds.
-    for (auto* figures : { &open, &answer })
-        std::sort(figures->begin(), figures->end());
-    state.counters["open_median_ms"] = open[open.size() / 2];
-    state.counters["open_worst_ms"] = open.back();
-    state.counters["answer_median_ms"] = answer[answer.size() / 2];
-    state.counters["answer_worst_ms"] = answer.back();
     state.counters["rss_mb"] = rss / double(open.size());
+    pennafor::bench::reportMedianAndWorst(state, "open_", std::move(open));
+    pennafor::bench::reportMedianAndWorst(state, "answer_", std::move(answer));
 }
 BENCHMARK(BM_InvitationFlood)
     ->ArgNames({ "overview" })

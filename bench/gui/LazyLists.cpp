@@ -156,10 +156,7 @@ void BM_LongListShown(benchmark::State& state)
         built = run.value("built");
         state.SetIterationTime(run.value("longest_ms") / 1000);
     }
-    // The median stands for a run; the worst shows what a busy machine adds.
-    std::sort(longest.begin(), longest.end());
-    state.counters["median_ms"] = longest[longest.size() / 2];
-    state.counters["worst_ms"] = longest.back();
+    pennafor::bench::reportMedianAndWorst(state, "", std::move(longest));
     state.counters["built"] = built;
 }
 BENCHMARK(BM_LongListShown)

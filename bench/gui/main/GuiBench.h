@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace benchmark {
 class State;
@@ -47,6 +49,10 @@ private:
 /// and reports the worst stretch ("longest_ms") and the mean resident memory
 /// once settled ("rss_mb") and its peak ("peak_mb").
 void reportStretchAndMemory(benchmark::State& state, const char* name);
+
+/// Reports a figure of several runs as "<name>median_ms", which stands for a
+/// run, and "<name>worst_ms", which shows what a busy machine adds.
+void reportMedianAndWorst(benchmark::State& state, const std::string& name, std::vector<double> runs);
 
 /// The process's resident memory and its peak, in MB.
 std::pair<double, double> residentMB();

@@ -99,6 +99,15 @@ void reportStretchAndMemory(benchmark::State& state, const char* name)
         state.counters[figure] = figures.value(figure);
 }
 
+void reportMedianAndWorst(benchmark::State& state, const std::string& name, std::vector<double> runs)
+{
+    if (runs.empty())
+        return;
+    std::sort(runs.begin(), runs.end());
+    state.counters[name + "median_ms"] = runs[runs.size() / 2];
+    state.counters[name + "worst_ms"] = runs.back();
+}
+
 std::pair<double, double> residentMB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
