@@ -6,6 +6,7 @@ import {
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { eventDTO } from './records.js';
+import { round, sumAt } from './reporting.js';
 import {
   A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
 } from './rules.js';
@@ -116,8 +117,8 @@ export function createApi({
   // already): a function of an account.
   function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
     const sums = new Map();
-    for (const e of seen) sums.set(e.transactionAccountId, (sums.get(e.transactionAccountId) ?? 0) + e.amount);
-    return (account) => Math.round((sums.get(account.id) ?? 0) * 1e6) / 1e6;
+    for (const e of seen) sumAt(sums, e.transactionAccountId).add(e.amount);
+    return (account) => round(sums.get(account.id)?.value ?? 0);
   }
   const balance = (account, userId) => balances(account.groupId, userId)(account);
 

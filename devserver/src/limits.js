@@ -1,6 +1,7 @@
 // Budget figures, computed at each read from the budget's definition and the group's events:
 // the current window, the spending in it, its share of the limit and whether the warning
 // level is reached. The dashboard's budgets use the same function.
+import { cents, Sum } from './reporting.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const wireDay = (y, m, d) => `${y}-${pad(m + 1)}-${pad(d)}`;
@@ -54,7 +55,7 @@ export function limitFiguresOfGroup(s, limits, on = today()) {
     const { start, end } = limitWindow(limit, on);
     const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
     return {
-      limit, start, end, base, spent: 0, individual: limit.scope === 'individual',
+      limit, start, end, base, spent: new Sum(), individual: limit.scope === 'individual',
       accounts: new Set(limit.transactionAccountIds ?? []), tags: new Set(limit.tagIds ?? []),
     };
   });
@@ -72,11 +73,11 @@ export function limitFiguresOfGroup(s, limits, on = today()) {
       if (b.tags.size && !(e.tags ?? []).some((t) => b.tags.has(t))) continue;
       const from = rate(code);
       const to = rate(b.base);
-      b.spent += from && to && code !== b.base ? (-e.amount / from) * to : -e.amount;
+      b.spent.add(from && to && code !== b.base ? (-e.amount / from) * to : -e.amount);
     }
   }
   return new Map(budgets.map((b) => {
-    const currentSpending = Math.round(b.spent * 100) / 100;
+    const currentSpending = cents(b.spent.value);
     const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
     return [b.limit.id, {
       periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,

@@ -3,7 +3,7 @@
 // run in the workers (fileWorker.js); the routes only choose the events.
 import { Formats } from './reportFormats.js';
 import { byDayAndMade, packRecordsSoon, unpackRecords } from './packing.js';
-import { tagShare } from './reporting.js';
+import { Sum, tagShare } from './reporting.js';
 
 // The fields of an event that the reports read (with its time made, for their order), as they
 // cross to a worker (packing.js): packed a slice at a time on the main thread, put by day and
@@ -56,14 +56,14 @@ function converter({ base, accounts, rates }) {
 // `part` is the share of an event's amount that the total takes (a tag's: split between the
 // event's tags, as in the tag report).
 function total(events, money, part = () => 1) {
-  let sum = 0;
+  const sum = new Sum();
   let partial = false;
   for (const e of events) {
     const v = money.toBase(e);
     if (v === undefined) partial = true;
-    else sum += v * part(e);
+    else sum.add(v * part(e));
   }
-  return { sum, partial };
+  return { sum: sum.value, partial };
 }
 
 const totalText = (f, t, base) => f.amount(t.sum, base) + (t.partial ? ' *' : '');
@@ -100,7 +100,8 @@ function eventsReport(input, events, page, { f, money } = reportTools(input)) {
   page.heading(`Totals in ${money.base}`);
   page.line('Spending', totalText(f, out, money.base));
   page.line('Income', totalText(f, inc, money.base));
-  page.line('Balance', totalText(f, { sum: out.sum + inc.sum, partial: out.partial || inc.partial }, money.base));
+  // A signed total of its own: the difference of the two would carry the rounding of both.
+  page.line('Balance', totalText(f, total(events, money), money.base));
   partialNote(page, [...totals, out, inc]);
 }
 

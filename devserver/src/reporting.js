@@ -10,7 +10,12 @@ const DAY_MS = 86400000;
 
 export const dayNumber = (day) => Date.parse(`${day}T00:00:00Z`) / DAY_MS;
 export const dayText = (n) => new Date(n * DAY_MS).toISOString().slice(0, 10);
-export const round = (x) => Math.round(x * 1e6) / 1e6;
+// A figure to the millionth. From about 9·10^9 on, a double's own steps are that fine already,
+// and scaling it by 10^6 and back would only move it off the nearest double.
+export const round = (x) => (Math.abs(x) * 1e6 < 2 ** 53 ? Math.round(x * 1e6) / 1e6 : x);
+// A money figure to the cent, below 9·10^13 (where a hundredfold stays a whole number a double
+// holds); larger ones as they are.
+export const cents = (x) => (Math.abs(x) < 9e13 ? Math.round(x * 100) / 100 : x);
 export const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
 // The day number of the same day `years` later (the month's last day when it is shorter);
@@ -86,10 +91,49 @@ export function measured(measure, b) {
 // Whether an event belongs to the measure's lists.
 export const counts = (measure, b) => (measure === 'outgo' ? b < 0 : measure === 'income' ? b > 0 : true);
 
+// A running total with Neumaier's compensation: what each addition rounds away is kept apart and
+// added back at the end. Amounts reach 10^15, where a double's last digit is an eighth, so a
+// naive total beside them loses the cents of the small amounts; this one keeps them.
+export class Sum {
+  constructor() { this.high = 0; this.low = 0; }
+
+  add(x) {
+    const t = this.high + x;
+    this.low += Math.abs(this.high) >= Math.abs(x) ? (this.high - t) + x : (x - t) + this.high;
+    this.high = t;
+    return this;
+  }
+
+  // Adds `term` of each item.
+  addAll(items, term = (x) => x) {
+    for (const item of items) this.add(term(item));
+    return this;
+  }
+
+  // Adds another total, its rounded-away part included.
+  addSum(other) { return this.add(other.high).add(other.low); }
+
+  get value() { return this.high + this.low; }
+}
+
+export const sumOf = (items, term) => new Sum().addAll(items, term).value;
+
+// The total under `key` in a map of totals, made when it is the first.
+export function sumAt(map, key) {
+  let sum = map.get(key);
+  if (!sum) map.set(key, sum = new Sum());
+  return sum;
+}
+
+// Income and outgo as positive figures; the balance a signed total of its own, not their
+// difference, which would carry the rounding of both.
 export function totals(list) {
-  let income = 0; let outgo = 0;
-  for (const { base: b } of list) { if (b > 0) income += b; else outgo -= b; }
-  return { income: round(income), outgo: round(outgo), balance: round(income - outgo) };
+  const income = new Sum(); const outgo = new Sum(); const balance = new Sum();
+  for (const { base: b } of list) {
+    if (b > 0) income.add(b); else outgo.add(-b);
+    balance.add(b);
+  }
+  return { income: round(income.value), outgo: round(outgo.value), balance: round(balance.value) };
 }
 
 export const percent = (part, whole) => (whole ? (part / whole) * 100 : 0);

@@ -4,7 +4,7 @@
 // the state: as files in a folder beside the data file, or in memory without one; the state
 // holds what describes them (id, event, group, type, size, uploader).
 import {
-  readFileSync, writeFileSync, renameSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync,
+  readFileSync, writeFileSync, renameSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync, lstatSync,
 } from 'node:fs';
 import {
   mkdir, open, rename, unlink,
@@ -19,6 +19,23 @@ const PHOTO_ID = /^[0-9A-Za-z-]{1,64}$/;
 
 // Where a data file is written before it is renamed over the old one.
 export const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
+
+// Removes the temporary files that writes of `file` left behind when their process was killed
+// mid-write (each process names its own, so every crash may leave one more). Only regular files
+// of that name go.
+function dropLeftoverTemporaries(file) {
+  const dir = path.dirname(file);
+  const prefix = `${path.basename(file)}.`;
+  let names;
+  try { names = readdirSync(dir); } catch { return; }
+  for (const name of names) {
+    if (!name.startsWith(prefix) || !/^\d+\.tmp$/.test(name.slice(prefix.length))) continue;
+    const leftover = path.join(dir, name);
+    try {
+      if (lstatSync(leftover).isFile()) unlinkSync(leftover);
+    } catch { /* gone already */ }
+  }
+}
 
 // Writes a file whole or not at all: a temporary file beside it, flushed, renamed over it.
 function writeAtomically(file, data) {
@@ -97,14 +114,16 @@ export class Store {
   get demoPassword() { return this.state.demoPassword; }
 
   // Writes the whole state to a temporary file beside the data file, then renames it over;
-  // then drops the photo files that the state no longer names. Throws when the state
-  // cannot be written. Only while nothing else writes: at start.
+  // then drops what earlier runs left: the temporary files of writes cut short and the photo
+  // files that the state no longer names. Throws when the state cannot be written. Only while
+  // nothing else writes: at start.
   save() {
     if (!this.dataFile) return;
     mkdirSync(path.dirname(this.dataFile), { recursive: true });
     const text = JSON.stringify(this.state);
     writeAtomically(this.dataFile, text);
     this.savedText = text;
+    dropLeftoverTemporaries(this.dataFile);
     this.dropUnnamedPhotos();
   }
 

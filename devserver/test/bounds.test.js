@@ -100,6 +100,154 @@ describe('money bounds', () => {
   });
 });
 
+// Exact arithmetic on doubles: every finite double is a whole number of 2^-1074.
+const UNIT_BITS = 1074n;
+function exactOf(x) {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, x);
+  const bits = view.getBigUint64(0);
+  const exponent = (bits >> 52n) & 0x7ffn;
+  const fraction = bits & ((1n << 52n) - 1n);
+  const units = exponent ? (fraction | (1n << 52n)) << (exponent - 1n) : fraction;
+  return bits >> 63n ? -units : units;
+}
+// The double nearest to `units` (ties to even).
+function doubleOf(units) {
+  let m = units < 0n ? -units : units;
+  const extra = Math.max(0, m.toString(2).length - 53);
+  if (extra) {
+    const shift = BigInt(extra);
+    const rest = m & ((1n << shift) - 1n);
+    const half = 1n << (shift - 1n);
+    m >>= shift;
+    if (rest > half || (rest === half && (m & 1n))) m += 1n;
+  }
+  const x = Number(m) * 2 ** (extra - 1074);
+  return units < 0n ? -x : x;
+}
+// `units` in whole cents, halves away from zero.
+function centsOfUnits(units) {
+  const m = (units < 0n ? -units : units) * 100n;
+  let q = m >> UNIT_BITS;
+  if ((m - (q << UNIT_BITS)) * 2n >= 1n << UNIT_BITS) q += 1n;
+  return units < 0n ? -q : q;
+}
+// A number of cents as the double nearest to it in units: above 2^46 (7·10^13) two cents may
+// share one double.
+const asDouble = (cents) => Number(cents) / 100;
+const centsIn = (text) => BigInt(text.replace('.', '')); // '-40.91' is -4091 cents
+
+// `figure` rounded to the cent is `cents`.
+function assertCents(figure, cents, what) {
+  assert.equal(asDouble(centsOfUnits(exactOf(figure))), asDouble(cents), `${what}: ${figure}`);
+}
+
+// A figure below 9·10^13 is the exact sum of its terms rounded to the cent; a larger one is the
+// double nearest to that sum.
+function assertSumOf(figure, terms, what) {
+  const exact = terms.reduce((t, x) => t + exactOf(x), 0n);
+  const nearest = doubleOf(exact);
+  if (Math.abs(nearest) >= 9e13) assert.equal(figure, nearest, what);
+  else assertCents(figure, centsOfUnits(exact), what);
+}
+
+describe('report sums beside amounts at the bound', () => {
+  const eur = seed.currencies.find((c) => c.code === 'EUR');
+  const usd = seed.currencies.find((c) => c.code === 'USD');
+  const FROM = '2031-06-01';
+  const TO = '2031-06-30';
+  // Each row in a group of its own, in Anna's base currency (EUR) unless an account is in USD.
+  // events: [amount, account currency, day of June, tagged], added in this order. The figures
+  // in cents: every balance of the month, the tag's share of it, each account's lifetime in its
+  // own currency, and the month's income and outgo. A figure not given is the sum of the amounts
+  // as they stand (all in euros).
+  const rows = [
+    {
+      what: 'two amounts at the bound cancel beside -40.91',
+      events: [[-40.91, 'EUR', 2, true], [-999999999999999.9, 'EUR', 2], [999999999999999.9, 'EUR', 2]],
+      balance: '-40.91', tagShare: '100.00', lifetime: { EUR: '-40.91' },
+    },
+    {
+      what: 'a day with -999,999,999,999,999 and +999,999,999,999,998 after an income',
+      events: [[30336.72, 'EUR', 1], [-2714.16, 'EUR', 2], [-999999999999999, 'EUR', 2], [999999999999998, 'EUR', 2]],
+      balance: '27621.56', lifetime: { EUR: '27621.56' },
+    },
+    {
+      what: 'a balance just below 9·10^13',
+      events: [[0.99, 'EUR', 3], [999999999999999, 'EUR', 3], [-910000000000000, 'EUR', 4]],
+      balance: '89999999999999.99', lifetime: { EUR: '89999999999999.99' },
+    },
+    {
+      what: 'income beside the bound keeps what its small terms add up to',
+      events: [[999999999999999.9, 'EUR', 5], [0.06, 'EUR', 5], [0.06, 'EUR', 5], [-0.5, 'EUR', 6]],
+      lifetime: { EUR: undefined },
+    },
+    {
+      // Each converted amount is -0.0092 EUR: rounded to cents one by one they would add up
+      // to -0.10, and the balance to -41.01 with a tag share of 0.24 %.
+      what: 'ten cents in USD one by one beside euros',
+      events: [...Array.from({ length: 10 }, () => [-0.01, 'USD', 7, true]), [-40.91, 'EUR', 7]],
+      balance: '-41.00', tagShare: '0.22', lifetime: { USD: '-0.10', EUR: '-40.91' }, income: '0.00', outgo: '41.00',
+    },
+  ];
+
+  for (const row of rows) {
+    test(row.what, async () => {
+      const group = (await anna('POST', '/groups', { name: `Sums ${randomUUID().slice(0, 8)}` })).body.id;
+      const accounts = {};
+      for (const [code, currency] of [['EUR', eur], ['USD', usd]]) {
+        const r = await anna('POST', `/groups/${group}/transactionAccounts`, { id: newId(), groupId: group, currencyId: currency.id, name: code, description: '' });
+        assert.equal(r.status, 200, JSON.stringify(r.body));
+        accounts[code] = r.body;
+      }
+      const tag = (await anna('POST', `/groups/${group}/tags`, { id: newId(), groupId: group, name: 'Counted', kind: 'category' })).body;
+      for (const [amount, code, day, tagged] of row.events) {
+        const r = await anna('POST', '/transactions', {
+          id: newId(), groupId: group, transactionAccountId: accounts[code], forDate: `2031-06-0${day}`, subject: 'Sum', amount, notes: '',
+          isHidden: false, tags: tagged ? [tag] : [],
+        });
+        assert.equal(r.status, 200, JSON.stringify(r.body));
+      }
+      const read = async (where) => {
+        const r = await anna('GET', where);
+        assert.equal(r.status, 200, `${where}: ${JSON.stringify(r.body)}`);
+        return r.body;
+      };
+      const month = `from=${FROM}&to=${TO}`;
+      const overview = await read(`/groups/${group}/reporting/overview?${month}&measure=balance`);
+      const flow = await read(`/groups/${group}/reporting/flow?${month}`);
+      const calendar = await read(`/groups/${group}/calendar?view=month&year=2031&month=6`);
+      const grouped = await read(`/groups/${group}/reporting/events/grouped?${month}&measure=balance&pageIndex=0&pageSize=10`);
+      // The figures against the row's cents, or else against the sum of `terms`.
+      const expect = (figures, expected, terms) => {
+        for (const [what, figure] of Object.entries(figures)) {
+          if (expected !== undefined) assertCents(figure, centsIn(expected), what);
+          else assertSumOf(figure, terms, what);
+        }
+      };
+      const amounts = (keep = () => true) => row.events.filter(keep).map(([amount]) => amount);
+      expect({
+        'overview balance': overview.balance, 'overview total': overview.total, 'flow net': flow.net, 'calendar balance': calendar.balance,
+        'grouped net': grouped.netAmountBase, 'cumulative balance': flow.cumulativeBalance.at(-1).balance,
+      }, row.balance, amounts());
+      if (row.tagShare) expect({ 'tag share': overview.tagBreakdown.find((t) => t.tagId === tag).percentage }, row.tagShare);
+
+      const listed = await read(`/groups/${group}/transactionAccounts`);
+      const dashboard = await read(`/users/${annaId}/dashboard?groupId=${group}&year=2031&month=6&tzOffsetMinutes=0`);
+      for (const [code, expected] of Object.entries(row.lifetime)) {
+        const id = accounts[code];
+        const info = await read(`/groups/${group}/reporting/accounts/${id}/info?${month}&measure=balance`);
+        expect({
+          [`${code} listed`]: listed.find((a) => a.id === id).lifetimeBalance, [`${code} info`]: info.lifetimeBalance,
+          [`${code} on the dashboard`]: dashboard.accounts.find((a) => a.id === id).balance,
+        }, expected, amounts(([, of]) => of === code));
+      }
+      expect({ 'overview income': overview.income, 'flow income': flow.income, 'calendar income': calendar.income }, row.income, amounts(([x]) => x > 0));
+      expect({ 'overview outgo': overview.outgo, 'flow outgo': flow.outgo, 'calendar outgo': calendar.outgo }, row.outgo, amounts(([x]) => x < 0).map((x) => -x));
+    });
+  }
+});
+
 describe('report periods near the end of the calendar', () => {
   // [from, to, status]
   const cases = [

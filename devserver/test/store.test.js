@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync,
+  mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync, symlinkSync, lstatSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -167,6 +167,32 @@ test('a request whose save fails changes nothing and the service stays up', asyn
     const later = eventBody();
     assert.equal((await api(service.origin, other.body.access_token)('POST', '/transactions', later)).status, 200);
     assert.ok(readFileSync(dataFile, 'utf8').includes(later.id), 'saving works again');
+  });
+});
+
+test('a start after a crash removes the temporary files of cut-short writes beside the state file, and nothing else', async () => {
+  await withService({}, async ({ dir, dataFile, anna, restart }) => {
+    const e = eventBody();
+    assert.equal((await anna('POST', '/transactions', e)).status, 200);
+    // What writes killed mid-way leave: half a state under each process's temporary name.
+    const leftovers = [`${dataFile}.4242.tmp`, `${dataFile}.77.tmp`];
+    for (const file of leftovers) writeFileSync(file, readFileSync(dataFile).subarray(0, 512 * 1024));
+    // Look-alikes that are not such leftovers.
+    const kept = [`${dataFile}.tmp`, `${dataFile}.12a.tmp`, `${dataFile}.5.tmp.bak`, `${dataFile}.-5.tmp`, path.join(dir, 'other.json.4242.tmp')];
+    for (const file of kept) writeFileSync(file, 'mine');
+    const folder = `${dataFile}.31337.tmp`;
+    mkdirSync(folder);
+    writeFileSync(path.join(folder, 'inside'), 'mine');
+    const link = `${dataFile}.555.tmp`;
+    symlinkSync(path.join(dir, 'other.json.4242.tmp'), link);
+
+    const again = await restart();
+    for (const file of leftovers) assert.equal(existsSync(file), false, file);
+    for (const file of kept) assert.equal(readFileSync(file, 'utf8'), 'mine', file);
+    assert.ok(statSync(folder).isDirectory(), 'a folder of that name stays');
+    assert.equal(readFileSync(path.join(folder, 'inside'), 'utf8'), 'mine');
+    assert.ok(lstatSync(link).isSymbolicLink(), 'a link of that name stays');
+    assert.equal((await again('GET', `/transactions/${e.id}`)).body.subject, 'Kept', 'the state is the one saved');
   });
 });
 

@@ -2,7 +2,7 @@
 // today's predicted events, both over the events the caller may see.
 import { badRequest } from '../http.js';
 import { intParam, isTransferLeg } from '../rules.js';
-import { round } from '../reporting.js';
+import { round, Sum } from '../reporting.js';
 
 const SYMBOLS = { EUR: '€', USD: '$', GBP: '£', JPY: '¥', CHF: 'CHF' };
 const DAY_MS = 86_400_000;
@@ -38,22 +38,27 @@ export default function register(route, h) {
     const codeOf = codesOf(p.groupId);
     const baseRate = rate(code) ?? 1;
     const cells = new Map();
-    const total = { income: 0, outgo: 0, count: 0, converted: false };
+    // Income and outgo as positive totals, the balance a signed total of its own.
+    const totals = (key) => ({ key, income: new Sum(), outgo: new Sum(), balance: new Sum(), count: 0, converted: false });
+    const total = totals();
     for (const e of visible(ctx, p.groupId)) {
       if (!e.forDate.startsWith(prefix)) continue;
       const own = codeOf(e) ?? code;
       const converted = own !== code;
       const amount = converted ? (e.amount / (rate(own) ?? baseRate)) * baseRate : e.amount;
       const key = view === 'month' ? e.forDate : e.forDate.slice(0, 7);
-      const cell = cells.get(key) ?? { key, income: 0, outgo: 0, count: 0, converted: false };
+      const cell = cells.get(key) ?? totals(key);
       for (const t of [cell, total]) {
-        if (amount >= 0) t.income += amount; else t.outgo -= amount;
+        if (amount >= 0) t.income.add(amount); else t.outgo.add(-amount);
+        t.balance.add(amount);
         t.count += 1;
         t.converted ||= converted;
       }
       cells.set(key, cell);
     }
-    const out = (t) => ({ income: round(t.income), outgo: round(t.outgo), balance: round(t.income - t.outgo), count: t.count, converted: t.converted });
+    const out = (t) => ({
+      income: round(t.income.value), outgo: round(t.outgo.value), balance: round(t.balance.value), count: t.count, converted: t.converted,
+    });
     return {
       view, year, ...(view === 'month' ? { month } : {}), ...out(total),
       cells: [...cells.values()].sort((a, b) => a.key.localeCompare(b.key)).map((c) => ({ key: c.key, ...out(c) })),

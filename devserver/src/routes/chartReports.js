@@ -3,7 +3,7 @@
 import { badRequest, notFound } from '../http.js';
 import { intParam, MAX_PAGE_SIZE } from '../rules.js';
 import {
-  readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare,
+  readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
 } from '../reporting.js';
 
 const WEEKDAYS = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
@@ -18,7 +18,9 @@ export default function register(route, h) {
     const base = baseOf(h, ctx.me.id);
     return { period, base, list: eventsIn(h, period, base), prev: eventsIn(h, period, base, period.previous) };
   }
-  const sum = (list, measure) => round(list.reduce((t, x) => t + measured(measure, x.base), 0));
+  const sum = (list, measure) => round(sumOf(list, (x) => measured(measure, x.base)));
+  // The terms of `list` less those of `before`, as one total.
+  const change = (list, before, term) => new Sum().addAll(list, term).addAll(before, (x) => -term(x)).value;
   // The name of each tag of the group (the first tag of an id), looked up once per report.
   function tagNames(groupId) {
     const names = new Map();
@@ -33,9 +35,9 @@ export default function register(route, h) {
     for (const { e, base: b } of list) {
       if (!e.tags.length) continue;
       const share = measured(measure, b) * tagShare(e);
-      for (const t of e.tags) byTag.set(t, (byTag.get(t) ?? 0) + share);
+      for (const t of e.tags) sumAt(byTag, t).add(share);
     }
-    return [...byTag].map(([tagId, amount]) => ({ tagId, tagName: tagName(tagId), amount: round(amount), percentage: percent(amount, total) }))
+    return [...byTag].map(([tagId, { value }]) => ({ tagId, tagName: tagName(tagId), amount: round(value), percentage: percent(value, total) }))
       .filter((x) => x.amount !== 0)
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
   }
@@ -52,13 +54,15 @@ export default function register(route, h) {
     return [...months].map(([month, list]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(list), isCurrent: month === today }));
   }
 
+  // Each day's total of the measure (`sum`, and its `amount`) and its number of events.
   function dayTotals(period, list, measure, range = period) {
     const days = new Map();
-    for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), { amount: 0, events: 0 });
+    for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), { sum: new Sum(), events: 0 });
     for (const x of list) {
       const d = days.get(x.e.forDate);
-      if (d && counts(measure, x.base)) { d.amount += measured(measure, x.base); d.events += 1; }
+      if (d && counts(measure, x.base)) { d.sum.add(measured(measure, x.base)); d.events += 1; }
     }
+    for (const d of days.values()) d.amount = d.sum.value;
     return days;
   }
 
@@ -70,9 +74,9 @@ export default function register(route, h) {
     const previousPeriodTotal = sum(prev, period.measure);
     return {
       income: t.income, outgo: t.outgo, balance: t.balance, eventCount: list.length,
-      previousPeriodOutgo: pt.outgo, outgoDelta: round(t.outgo - pt.outgo),
+      previousPeriodOutgo: pt.outgo, outgoDelta: round(change(list, prev, (x) => measured('outgo', x.base))),
       tagBreakdown: tagBreakdown(p.groupId, list, period.measure, total),
-      baseCurrencyCode: base.code, measure: period.measure, total, previousPeriodTotal, totalDelta: round(total - previousPeriodTotal),
+      baseCurrencyCode: base.code, measure: period.measure, total, previousPeriodTotal, totalDelta: round(change(list, prev, (x) => measured(period.measure, x.base))),
     };
   });
 
@@ -91,8 +95,8 @@ export default function register(route, h) {
       return { label, income: week.income, outgo: week.outgo };
     });
     const byDay = dayTotals(period, list, 'balance');
-    let running = 0;
-    const cumulativeBalance = [...byDay].map(([label, d]) => { running += d.amount; return { label, balance: round(running) }; });
+    const running = new Sum();
+    const cumulativeBalance = [...byDay].map(([label, d]) => ({ label, balance: round(running.addSum(d.sum).value) }));
     const monthOverMonth = lastSixMonths(period, base, (l) => totals(l).outgo).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
     return { income: t.income, outgo: t.outgo, net: t.balance, weeklyBars, cumulativeBalance, monthOverMonth, baseCurrencyCode: base.code };
   });
@@ -105,9 +109,9 @@ export default function register(route, h) {
     const heatmap = [...days].map(([date, d]) => ({
       date, amount: round(d.amount), intensity: d.events === 0 ? 0 : 1 + q.filter((t) => Math.abs(d.amount) > t).length,
     }));
-    const perWeekday = WEEKDAYS.map(() => ({ total: 0, n: 0 }));
-    for (const x of heatmap) { const w = perWeekday[weekdayOf(x.date)]; w.total += x.amount; w.n += 1; }
-    const dayOfWeekAverages = WEEKDAYS.map((day, i) => ({ day, average: round(perWeekday[i].n ? perWeekday[i].total / perWeekday[i].n : 0) }));
+    const perWeekday = WEEKDAYS.map(() => ({ total: new Sum(), n: 0 }));
+    for (const [date, d] of days) { const w = perWeekday[weekdayOf(date)]; w.total.addSum(d.sum); w.n += 1; }
+    const dayOfWeekAverages = WEEKDAYS.map((day, i) => ({ day, average: round(perWeekday[i].n ? perWeekday[i].total.value / perWeekday[i].n : 0) }));
     const ranked = dayOfWeekAverages.filter((_, i) => perWeekday[i].n > 0);
     const busiest = ranked.reduce((a, b) => (b.average > a.average ? b : a), ranked[0]);
     const quietest = ranked.reduce((a, b) => (b.average < a.average ? b : a), ranked[0]);
@@ -149,16 +153,17 @@ export default function register(route, h) {
     const previousPeriodIncome = totals(prev).income;
     const bySubject = new Map();
     for (const { e, base: b } of incoming) {
-      const g = bySubject.get(e.subject) ?? { subject: e.subject, eventCount: 0, totalAmountBase: 0 };
-      g.eventCount += 1; g.totalAmountBase += b; bySubject.set(e.subject, g);
+      const g = bySubject.get(e.subject) ?? { subject: e.subject, eventCount: 0, total: new Sum() };
+      g.eventCount += 1; g.total.add(b); bySubject.set(e.subject, g);
     }
-    const sources = [...bySubject.values()].sort((a, b) => b.totalAmountBase - a.totalAmountBase)
-      .map((g) => ({ ...g, totalAmountBase: round(g.totalAmountBase), percentage: percent(g.totalAmountBase, t.income) }));
+    const sources = [...bySubject.values()].sort((a, b) => b.total.value - a.total.value)
+      .map((g) => ({ subject: g.subject, eventCount: g.eventCount, totalAmountBase: round(g.total.value), percentage: percent(g.total.value, t.income) }));
     return {
       totalIncome: t.income, totalOutgo: t.outgo, eventCount: incoming.length, avgPerEvent: round(t.income / incoming.length),
-      previousPeriodIncome, deltaPercent: previousPeriodIncome > 0 ? percent(t.income - previousPeriodIncome, previousPeriodIncome) : 0,
+      previousPeriodIncome,
+      deltaPercent: previousPeriodIncome > 0 ? percent(change(list, prev, (x) => measured('income', x.base)), previousPeriodIncome) : 0,
       sources, monthOverMonth: lastSixMonths(period, base, (l) => totals(l).income).map((m) => ({ label: m.label, income: m.value, isCurrent: m.isCurrent })),
-      savingsRatePercent: percent(t.income - t.outgo, t.income), baseCurrencyCode: base.code,
+      savingsRatePercent: percent(t.balance, t.income), baseCurrencyCode: base.code,
     };
   });
 
@@ -167,12 +172,14 @@ export default function register(route, h) {
     const byCode = new Map();
     for (const { e, base: b } of list) {
       const code = base.currencyOf(e);
-      const c = byCode.get(code) ?? { currencyCode: code, income: 0, outgo: 0, net: 0, eventCount: 0, netBase: 0 };
-      if (e.amount > 0) c.income += e.amount; else c.outgo -= e.amount;
-      c.net += e.amount; c.eventCount += 1; c.netBase += b;
+      const c = byCode.get(code) ?? { currencyCode: code, income: new Sum(), outgo: new Sum(), net: new Sum(), eventCount: 0, netBase: new Sum() };
+      if (e.amount > 0) c.income.add(e.amount); else c.outgo.add(-e.amount);
+      c.net.add(e.amount); c.eventCount += 1; c.netBase.add(b);
       byCode.set(code, c);
     }
-    const items = [...byCode.values()].map((c) => ({ ...c, income: round(c.income), outgo: round(c.outgo), net: round(c.net), netBase: round(c.netBase) }))
+    const items = [...byCode.values()].map((c) => ({
+      currencyCode: c.currencyCode, income: round(c.income.value), outgo: round(c.outgo.value), net: round(c.net.value), eventCount: c.eventCount, netBase: round(c.netBase.value),
+    }))
       .sort((a, b) => b.eventCount - a.eventCount);
     return { items, baseCurrencyCode: base.code };
   });
@@ -199,25 +206,25 @@ export default function register(route, h) {
     const share = (x) => measured(period.measure, x.base) * tagShare(x.e);
     const tagged = list.filter((x) => x.e.tags.includes(tagId) && counts(period.measure, x.base));
     const prevTagged = prev.filter((x) => x.e.tags.includes(tagId) && counts(period.measure, x.base));
-    const total = round(tagged.reduce((t, x) => t + share(x), 0));
-    const previousPeriodTotal = round(prevTagged.reduce((t, x) => t + share(x), 0));
+    const total = round(sumOf(tagged, share));
+    const previousPeriodTotal = round(sumOf(prevTagged, share));
     const daily = (l, range) => {
       const days = new Map();
-      for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), 0);
-      for (const x of l) days.set(x.e.forDate, (days.get(x.e.forDate) ?? 0) + share(x));
-      return [...days].map(([date, amount]) => ({ date, amount: round(amount) }));
+      for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), new Sum());
+      for (const x of l) sumAt(days, x.e.forDate).add(share(x));
+      return [...days].map(([date, { value }]) => ({ date, amount: round(value) }));
     };
     const largest = [...tagged].sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
     const byUser = new Map();
-    for (const x of tagged) byUser.set(x.e.userId, (byUser.get(x.e.userId) ?? 0) + share(x));
+    for (const x of tagged) sumAt(byUser, x.e.userId).add(share(x));
     const tagName = tagNames(p.groupId);
     return {
       tagId, tagName: tagName(tagId), total, percentOfTotal: percent(total, sum(list, period.measure)), eventCount: tagged.length,
       avgPerEvent: tagged.length ? round(total / tagged.length) : 0, previousPeriodTotal,
-      deltaPercent: previousPeriodTotal ? percent(total - previousPeriodTotal, Math.abs(previousPeriodTotal)) : 0,
+      deltaPercent: previousPeriodTotal ? percent(change(tagged, prevTagged, share), Math.abs(previousPeriodTotal)) : 0,
       dailySpend: daily(tagged, period), previousPeriodDailySpend: daily(prevTagged, period.previous),
       topTransactions: largest.slice(0, 8).map((x) => ({ id: x.e.id, subject: x.e.subject, forDate: x.e.forDate, amount: x.base })),
-      partnerBreakdown: [...byUser].map(([userId, amount]) => ({ userId, userName: userName(userId), amount: round(amount), percentage: percent(amount, total) })),
+      partnerBreakdown: [...byUser].map(([userId, { value }]) => ({ userId, userName: userName(userId), amount: round(value), percentage: percent(value, total) })),
       topEvents: largest.slice(0, 20).map((x) => topEvent(p.groupId, x, base, tagName)),
       baseCurrencyCode: base.code, measure: period.measure,
     };
@@ -241,20 +248,20 @@ export default function register(route, h) {
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
     const groups = new Map();
     for (const x of list) {
-      const g = groups.get(x.e.subject) ?? { subject: x.e.subject, events: [], total: 0, tagIds: new Set() };
-      g.events.push(x.e); g.total += x.base; x.e.tags.forEach((t) => g.tagIds.add(t));
+      const g = groups.get(x.e.subject) ?? { subject: x.e.subject, events: [], sum: new Sum(), tagIds: new Set() };
+      g.events.push(x.e); g.sum.add(x.base); x.e.tags.forEach((t) => g.tagIds.add(t));
       groups.set(x.e.subject, g);
     }
-    const magnitude = round(list.reduce((t, x) => t + Math.abs(x.base), 0));
-    const items = [...groups.values()].sort((a, b) => Math.abs(b.total) - Math.abs(a.total)).map((g) => ({
-      subject: g.subject, eventCount: g.events.length, totalAmountBase: round(g.total), percentage: percent(Math.abs(g.total), magnitude),
+    const magnitude = round(sumOf(list, (x) => Math.abs(x.base)));
+    const items = [...groups.values()].sort((a, b) => Math.abs(b.sum.value) - Math.abs(a.sum.value)).map((g) => ({
+      subject: g.subject, eventCount: g.events.length, totalAmountBase: round(g.sum.value), percentage: percent(Math.abs(g.sum.value), magnitude),
       singleEventId: g.events.length === 1 ? g.events[0].id : null, singleEventDate: g.events.length === 1 ? g.events[0].forDate : null,
       tagIds: [...g.tagIds],
     }));
     return {
       items: items.slice(pageIndex * pageSize, (pageIndex + 1) * pageSize), totalCount: items.length,
       totalAmountBase: period.measure === 'balance' ? magnitude : sum(list, period.measure), baseCurrencyCode: base.code,
-      measure: period.measure, netAmountBase: round(list.reduce((t, x) => t + x.base, 0)),
+      measure: period.measure, netAmountBase: round(sumOf(list, (x) => x.base)),
     };
   });
 

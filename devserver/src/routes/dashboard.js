@@ -3,7 +3,7 @@
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
 import { limitFiguresOfGroup, limitSeenBy } from '../limits.js';
-import { baseOf, round, tagShare } from '../reporting.js';
+import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
 import { isTransferLeg } from '../rules.js';
 
 const pad = (n) => String(n).padStart(2, '0');
@@ -76,7 +76,7 @@ export default function register(route, h) {
     const top = ranked.slice(0, TOP_COUNT).map((x) => topEvent(groupId, x, base, tagName));
     const rest = ranked.slice(TOP_COUNT);
     if (rest.length) {
-      const total = round(rest.reduce((t, x) => t + x.base, 0));
+      const total = round(sumOf(rest, (x) => x.base));
       top.push({
         id: 'other', subject: `${rest.length} more`, accountName: '', currencyCode: base.code, amount: total, baseAmount: total,
         isHidden: false, partnerName: null, forDate: rest[0].e.forDate, tagNames: [], isOther: true, notes: null, quantity: null,
@@ -97,8 +97,8 @@ export default function register(route, h) {
     const lastPrefix = monthPrefix(...previousMonth(year, month));
     const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
     const inLastMonth = visible.filter((x) => x.e.forDate.startsWith(lastPrefix));
-    const spent = (list) => round(list.reduce((t, x) => t + (x.base < 0 ? -x.base : 0), 0));
-    const earned = (list) => (list.some((x) => x.base > 0) ? round(list.reduce((t, x) => t + (x.base > 0 ? x.base : 0), 0)) : undefined);
+    const spent = (list) => round(sumOf(list, (x) => (x.base < 0 ? -x.base : 0)));
+    const earned = (list) => (list.some((x) => x.base > 0) ? round(sumOf(list, (x) => (x.base > 0 ? x.base : 0))) : undefined);
 
     // Today and this week in the reader's zone, weeks starting on Monday; only for the current month.
     const local = new Date(Date.now() + offset * 60_000);
@@ -112,10 +112,10 @@ export default function register(route, h) {
     const byTag = new Map();
     for (const x of inMonth) {
       if (!(x.base < 0) || !x.e.tags?.length) continue;
-      for (const t of x.e.tags) byTag.set(t, (byTag.get(t) ?? 0) + x.base * tagShare(x.e));
+      for (const t of x.e.tags) sumAt(byTag, t).add(x.base * tagShare(x.e));
     }
     const spendingByTags = [...byTag]
-      .map(([tagId, amount]) => ({ tagId, tagName: tagName(tagId), amount: round(amount) }))
+      .map(([tagId, { value }]) => ({ tagId, tagName: tagName(tagId), amount: round(value) }))
       .filter((t) => t.tagName)
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
 
@@ -132,8 +132,8 @@ export default function register(route, h) {
       const out = own.filter((x) => x.e.amount < 0);
       const incoming = own.filter((x) => x.e.amount > 0);
       const summary = { id: a.id, name: a.name, currencyCode: currencyOf(a)?.code ?? '', balance: balanceOf(a) };
-      if (out.length) summary.spending = round(out.reduce((t, x) => t - x.e.amount, 0));
-      if (incoming.length) summary.income = round(incoming.reduce((t, x) => t + x.e.amount, 0));
+      if (out.length) summary.spending = round(sumOf(out, (x) => -x.e.amount));
+      if (incoming.length) summary.income = round(sumOf(incoming, (x) => x.e.amount));
       return summary;
     });
 

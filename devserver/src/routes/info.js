@@ -2,7 +2,7 @@
 // its whole life, in the caller's base currency (an account's lifetime figures also in its own).
 import { badRequest, notFound } from '../http.js';
 import {
-  readPeriod, baseOf, measured, counts, round, dayNumber, dayText, tagShare,
+  readPeriod, baseOf, measured, counts, round, dayNumber, dayText, tagShare, Sum, sumAt, sumOf,
 } from '../reporting.js';
 import { isTransferLeg } from '../rules.js';
 
@@ -26,18 +26,18 @@ export default function register(route, h) {
       .map((e) => ({ e, base: base.convert(e) * part(e) }));
     const inWindow = all.filter((x) => x.e.forDate >= period.from && x.e.forDate <= period.to && counts(period.measure, x.base));
     const days = new Map();
-    for (let n = dayNumber(period.from); n <= dayNumber(period.to); n += 1) days.set(dayText(n), 0);
-    for (const x of inWindow) days.set(x.e.forDate, days.get(x.e.forDate) + measured(period.measure, x.base));
+    for (let n = dayNumber(period.from); n <= dayNumber(period.to); n += 1) days.set(dayText(n), new Sum());
+    for (const x of inWindow) sumAt(days, x.e.forDate).add(measured(period.measure, x.base));
     const dates = all.map((x) => x.e.forDate).sort();
     const lifetime = all.filter((x) => counts(period.measure, x.base));
     return {
       kind, title,
       firstEventDate: dates[0] ?? null, lastEventDate: dates[dates.length - 1] ?? null,
-      lifetimeTotalBase: round(lifetime.reduce((t, x) => t + measured(period.measure, x.base), 0)),
+      lifetimeTotalBase: round(sumOf(lifetime, (x) => measured(period.measure, x.base))),
       lifetimeEventCount: all.length,
-      periodTotalBase: round(inWindow.reduce((t, x) => t + measured(period.measure, x.base), 0)),
+      periodTotalBase: round(sumOf(inWindow, (x) => measured(period.measure, x.base))),
       periodEventCount: inWindow.length,
-      dailySpend: [...days].map(([date, amount]) => ({ date, amount: round(amount) })),
+      dailySpend: [...days].map(([date, { value }]) => ({ date, amount: round(value) })),
       baseCurrencyCode: base.code, measure: period.measure,
       _all: all,
     };
@@ -51,8 +51,7 @@ export default function register(route, h) {
     const r = report(ctx, p.groupId, period, 'account', account.name, (e) => e.transactionAccountId === account.id);
     r.lifetimeBalance = balance(account, ctx.me.id);
     r.lifetimeBalanceCurrencyCode = currencyOf(account)?.code ?? null;
-    r.lifetimeTotal = round(r._all.filter((x) => counts(period.measure, x.e.amount))
-      .reduce((t, x) => t + measured(period.measure, x.e.amount), 0));
+    r.lifetimeTotal = round(sumOf(r._all.filter((x) => counts(period.measure, x.e.amount)), (x) => measured(period.measure, x.e.amount)));
     return done(r);
   });
 

@@ -2,13 +2,12 @@
 // the set of events carrying the scan's id; it lives in one group.
 import { forbidden, notFound } from '../http.js';
 import { A } from '../rules.js';
+import { cents, sumOf } from '../reporting.js';
 
 export default function register(route, h) {
   const {
     s, currencyOf, eventsOut, eventsChanged, eventsSeenBy, inGroup, mayModify, member, removeEvents,
   } = h;
-
-  const round2 = (v) => Math.round(v * 100) / 100;
 
   // The batch's events that the caller may see, in the service's order, and its group. An
   // unknown scan is 404; a caller outside the batch's group gets 403.
@@ -35,12 +34,12 @@ export default function register(route, h) {
     const receiptAmounts = {};
     for (const e of events) {
       if (typeof e.receiptAmount === 'number') receiptAmounts[e.id] = e.receiptAmount;
-      else if (currencyCode && codeOf(e) === currencyCode) receiptAmounts[e.id] = round2(Math.abs(e.amount));
+      else if (currencyCode && codeOf(e) === currencyCode) receiptAmounts[e.id] = cents(Math.abs(e.amount));
     }
     const storedTotal = events.find((e) => typeof e.receiptTotal === 'number')?.receiptTotal;
     const amounts = Object.values(receiptAmounts);
     const receiptTotal = storedTotal
-      ?? (amounts.length === events.length ? round2(amounts.reduce((sum, v) => sum + v, 0)) : undefined);
+      ?? (amounts.length === events.length ? cents(sumOf(amounts)) : undefined);
     return { currencyCode, receiptTotal, receiptAmounts };
   }
 

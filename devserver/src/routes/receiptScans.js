@@ -10,6 +10,7 @@ import {
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
+import { cents, sumOf } from '../reporting.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
   A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now,
@@ -214,8 +215,8 @@ export default function register(route, h) {
       location: script.location ?? null,
       discount: script.discount ? { amount: script.discount.amount ?? null, percent: script.discount.percent ?? null } : null,
     };
-    const eventsTotal = Math.round(events.reduce((sum, e) => sum + e.amount.value, 0) * 100) / 100;
-    const difference = Math.round((eventsTotal - script.total) * 100) / 100;
+    const eventsTotal = cents(sumOf(events, (e) => e.amount.value));
+    const difference = cents(eventsTotal - script.total);
     reading.totalCheck = { status: difference === 0 ? 'ok' : 'mismatch', receiptTotal: script.total, eventsTotal, difference };
     return reading;
   }

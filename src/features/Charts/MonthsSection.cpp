@@ -50,7 +50,7 @@ MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy
         line->setSpacing(4);
         line->addWidget(new TokenLabel(chartsTr("Highest in %1 months").arg(insight->months), Theme::tertiaryLabel(),
             Typography::systemFont(10.5), card));
-        line->addWidget(new TokenLabel(QStringLiteral("↑%1%").arg(insight->pct), Theme::amountNegative(),
+        line->addWidget(new TokenLabel(chartsTr("↑%1%").arg(insight->pct), Theme::amountNegative(),
             Typography::systemFont(10.5, QFont::DemiBold), card));
         line->addStretch(1);
         card->content()->addLayout(line);

@@ -57,7 +57,6 @@ void FilterMenu::openPopup()
     popup->setObjectName(QStringLiteral("filterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
-    popup->setFixedWidth(250);
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -112,6 +111,9 @@ void FilterMenu::openPopup()
         b->setIconRoom(anyIcon);
     rows->addStretch();
     scroll->setWidget(list);
+    // The list's own height up to 340, not the scroll area's hint, which Qt caps
+    // at a few lines; the popup grows around it.
+    scroll->setFixedSize(250, std::min(340, list->sizeHint().height()));
     column->addWidget(scroll);
     connect(clear, &QPushButton::clicked, this, [this, boxes, clear] {
         m_write({});
@@ -122,8 +124,8 @@ void FilterMenu::openPopup()
         refresh();
         clear->hide();
     });
-    popup->adjustSize();
-    popup->resize(250, std::min(340, popup->sizeHint().height()));
+    // Exactly its contents: adjustSize() would give a short list's window a least height of 100.
+    popup->resize(popup->sizeHint());
     popup->move(mapToGlobal(QPoint(0, height())));
     m_popup = popup;
     popup->show();

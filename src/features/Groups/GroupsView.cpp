@@ -702,10 +702,15 @@ void GroupsView::renderNow()
         m_sections->addWidget(section);
     }
 
-    // 7. The last failure.
-    m_failure = new InlineFailure(m_page);
-    m_failure->setText(m_error.value_or(QString()));
-    m_sections->addWidget(m_failure);
+    // 7. The last failure, in a card of its own that shows only while the failure does.
+    {
+        auto* section = new FormSection(nullptr, m_page);
+        m_failure = new InlineFailure(section);
+        m_failure->setText(m_error.value_or(QString()));
+        section->rows()->addWidget(m_failure);
+        section->setVisible(!m_failure->isHidden());
+        m_sections->addWidget(section);
+    }
     m_sections->addStretch(1);
 }
 

@@ -255,7 +255,9 @@ void InventoryDelegate::paintAccount(
         QFont digits = Typography::systemFont(12);
         painter->setFont(digits);
         painter->setPen(tone);
-        painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight, index.data().toString());
+        // Cut at its end: right-aligned, a long balance would lose its sign and leading digits.
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight,
+            QFontMetricsF(digits).elidedText(index.data().toString(), Qt::ElideRight, r.width()));
         break;
     }
     }
@@ -272,7 +274,8 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetrics metrics(font);
     if (index.column() == TagsTableModel::Created) {
         painter->setPen(selected ? selectedText : Theme::tertiaryLabel().resolve(w));
-        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
         return;
     }
     const QString name = index.data().toString();

@@ -211,8 +211,9 @@ MembersRow::MembersRow(const QList<GroupUserDTO>& members, QWidget* parent)
         ids.append(member.userId);
     for (const GroupUserDTO& member : members.mid(0, kShown)) {
         auto* circle = new MemberCircle(DashboardFigures::memberInitial(member), member.userId, ids, this);
+        // One two-argument arg: a "%2" typed in the name stays as typed.
         circle->setToolTip(typedText(
-            TextRules::isolated(DashboardFigures::memberDisplayName(member)) + QStringLiteral(" · ") + member.role));
+            overviewTr("%1 · %2").arg(TextRules::isolated(DashboardFigures::memberDisplayName(member)), member.role)));
         circle->setAccessibleName(DashboardFigures::memberDisplayName(member));
         m_circles.append(circle);
         row->addWidget(circle);

@@ -13,6 +13,7 @@
 #include "design/LazyViewport.h"
 #include "design/PlainButton.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/DonutView.h"
 #include "design/charts/HBarRow.h"
@@ -26,6 +27,7 @@
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/LowerSections.h"
+#include "features/Charts/MonthsSection.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
@@ -36,6 +38,7 @@
 #include "support/ScrollMotion.h"
 #include "support/SegmentClicks.h"
 #include "support/SmallControl.h"
+#include "support/StringTable.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -1527,6 +1530,25 @@ TEST(ChartSections, IncomePatternsAndCurrenciesTones)
     for (auto* button : table.findChildren<AmountButton*>())
         amounts.append(button->amount());
     EXPECT_EQ(amounts, (QList<double> { 0, -40, -40, -36.8 }));
+}
+
+TEST(ChartSections, TheMonthsInsightReadsItsTextsFromTheStringTable)
+{
+    FlowReportDTO flow;
+    flow.monthOverMonth = { { "Aug", 2000, false }, { "Sep", 1000, false }, { "Oct", 2300, true } };
+    const auto shown = [&flow] {
+        MonthsSection section(flow, false, {});
+        QStringList texts;
+        for (const TokenLabel* label : section.findChildren<TokenLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(shown().contains("Highest in 3 months"));
+    EXPECT_TRUE(shown().contains(QString::fromUtf8("↑15%")));
+    const StringTable table({ { { "Charts", "Highest in %1 months" }, "Top of %1 months" },
+        { { "Charts", QString::fromUtf8("↑%1%") }, QString::fromUtf8("↑ %1 %") } });
+    EXPECT_TRUE(shown().contains("Top of 3 months"));
+    EXPECT_TRUE(shown().contains(QString::fromUtf8("↑ 15 %")));
 }
 
 TEST(ChartBlocks, HostileTagNamesShowAsTypedInTheCategoriesLegend)

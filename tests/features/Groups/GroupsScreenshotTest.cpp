@@ -1,5 +1,6 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/InlineFailure.h"
 #include "design/Theme.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Groups/InviteSheet.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyleFactory>
 
@@ -52,6 +54,37 @@ TEST(Screenshots, GroupScreenAndInviteNudgeInLightAndDark)
         ASSERT_TRUE(test::waitUntil([&] { return sheet.page() == 1; }));
         test::waitUntil([] { return false; }, 50);
         EXPECT_TRUE(sheet.grab().toImage().save(dir.filePath(QStringLiteral("invite-nudge-") + suffix + ".png")));
+    }
+}
+
+/// The group screen with the last action's failure under the group buttons, light and dark.
+TEST(Screenshots, GroupScreenFailureInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        FeatureEnv f;
+        f.service.routes["GET /groups/g1/invitations"] = json(200,
+            R"([{"id":"i1","groupId":"g1","inviteeEmail":"eve@example.com","role":"contributor","status":"pending"}])");
+        f.service.routes["DELETE /groups/g1/invitations/i1"]
+            = json(404, R"({"error":"not_found","message":"This invitation was answered already."})");
+        GroupsView view(f.env());
+        view.resize(720, 720);
+        view.show();
+        ASSERT_TRUE(test::waitUntil([&] { return view.withdrawButton("i1") != nullptr; }));
+        view.withdrawButton("i1")->click();
+        ASSERT_TRUE(view.confirmation());
+        for (QAbstractButton* button : view.confirmation()->buttons()) {
+            if (view.confirmation()->buttonRole(button) != QMessageBox::RejectRole) {
+                button->click();
+                break;
+            }
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return view.failure() && view.failure()->isVisible(); }));
+        test::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(
+            view.grab().toImage().save(shots.dir().filePath(QStringLiteral("groups-failure-") + suffix + ".png")));
     }
 }
 

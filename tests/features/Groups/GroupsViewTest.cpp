@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
+#include "design/SectionCard.h"
 #include "design/TokenLabel.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupTexts.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -56,6 +60,28 @@ bool waitForFirstLoad(FeatureEnv& f, int pendingBefore, bool admin)
         return f.service.count("GET /invitations/pending") > pendingBefore
             && (!admin || f.service.count("GET /groups/g1/invitations") > 0);
     });
+}
+
+// The section card `part` sits in, if any.
+SectionCard* cardOf(QWidget* part)
+{
+    for (QWidget* w = part; w; w = w->parentWidget()) {
+        if (auto* card = dynamic_cast<SectionCard*>(w))
+            return card;
+    }
+    return nullptr;
+}
+
+// Every card the page would show holds something it shows.
+void expectNoEmptyCard(GroupsView& view, const std::string& name)
+{
+    for (QWidget* w : view.findChildren<QWidget*>()) {
+        if (!dynamic_cast<SectionCard*>(w) || !w->isVisibleTo(&view))
+            continue;
+        const QList<QWidget*> inside = w->findChildren<QWidget*>();
+        EXPECT_TRUE(std::any_of(inside.cbegin(), inside.cend(), [&](QWidget* c) { return c->isVisibleTo(&view); }))
+            << name << ": an empty card";
+    }
 }
 
 QPushButton* confirmButton(QMessageBox* box)
@@ -113,6 +139,8 @@ TEST(GroupsView, WhatEachRoleSees)
         EXPECT_TRUE(view.newGroupButton()->isEnabled());
         EXPECT_EQ(view.nameValue()->text(), "Home");
         EXPECT_NE(view.createdValue(), nullptr);
+        EXPECT_FALSE(view.failure()->isVisibleTo(&view)) << name;
+        expectNoEmptyCard(view, name);
     }
 }
 
@@ -229,6 +257,17 @@ TEST(GroupsView, OutgoingRowsCopyTheInviteMessageAndWithdrawLocally)
     ASSERT_TRUE(test::waitUntil([&] { return view.error().has_value(); }));
     ASSERT_TRUE(test::waitUntil([&] { return view.failure() && view.failure()->text() == "Gone already"; }));
     EXPECT_EQ(view.pendingOutgoing().size(), 1);
+    // In a card of its own, below the group buttons' card.
+    SectionCard* card = cardOf(view.failure());
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(view.failure()->isVisibleTo(&view));
+    EXPECT_NE(card, cardOf(view.leaveButton()));
+    const auto placeOnThePage = [](SectionCard* c) {
+        QWidget* section = c->parentWidget();
+        return section->parentWidget()->layout()->indexOf(section);
+    };
+    EXPECT_EQ(placeOnThePage(card), placeOnThePage(cardOf(view.leaveButton())) + 1);
+    expectNoEmptyCard(view, "with the failure");
 }
 
 TEST(GroupsView, AChangeOfInvitationsTouchesOnlyTheirRows)

@@ -1,6 +1,7 @@
 #include "features/Events/FilterMenu.h"
 #include "EventsTestEnv.h"
 #include "core/events/EventsStore.h"
+#include "design/SeparatorLine.h"
 #include "design/TagIconLookup.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -247,5 +248,54 @@ TEST(FilterMenu, TagPopupScreenshotsInLightAndDark)
         EXPECT_TRUE(
             view->tagsMenu()->popup()->grab().save(shots.dir().filePath("events-tag-filter-" + suffix + ".png")));
         view->tagsMenu()->popup()->close();
+    }
+}
+
+TEST(FilterMenu, TheOptionsScrollInAView250WideAndAtMost340TallThatThePopupFitsAround)
+{
+    BananaIcon icons;
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    struct Case {
+        int options;
+        bool scrolls;
+    };
+    for (const Case c : { Case { 2, false }, Case { 40, true } }) {
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            SCOPED_TRACE(QStringLiteral("%1 options, %2").arg(c.options).arg(suffix).toStdString());
+            EventsTestEnv t;
+            t.feed.tagList.clear();
+            for (int i = 0; i < c.options; ++i) {
+                TagDTO tag;
+                tag.id = i == 0 ? QStringLiteral("tag-b") : QStringLiteral("tag-%1").arg(i);
+                tag.name
+                    = i == 0 ? QStringLiteral("Banana") : QStringLiteral("Category %1").arg(i, 2, 10, QLatin1Char('0'));
+                t.feed.tagList.append(tag);
+            }
+            auto view = t.screen();
+            view->store().setTagFilter({ "tag-b" });
+            t.settle();
+            ASSERT_EQ(optionsOf(view->tagsMenu()).size(), c.options);
+            QFrame* popup = view->tagsMenu()->popup();
+            auto* scroll = popup->findChild<QScrollArea*>();
+            auto* divider = popup->findChild<SeparatorLine*>();
+            ASSERT_TRUE(scroll && divider);
+            const int listHeight = scroll->widget()->sizeHint().height();
+            EXPECT_EQ(scroll->size(), QSize(250, c.scrolls ? 340 : listHeight));
+            EXPECT_EQ(listHeight > 340, c.scrolls);
+            EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.scrolls);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+            // The popup is its frame around the header, the divider and the view, and no more.
+            const int frame = popup->frameWidth();
+            EXPECT_EQ(scroll->geometry().top(), divider->geometry().bottom() + 1);
+            EXPECT_EQ(scroll->x(), frame);
+            EXPECT_EQ(
+                popup->size(), QSize(scroll->geometry().right() + 1 + frame, scroll->geometry().bottom() + 1 + frame));
+            if (c.scrolls) {
+                EXPECT_TRUE(popup->grab().save(shots.dir().filePath("events-tag-filter-many-" + suffix + ".png")));
+            }
+            popup->close();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "InventoryFixture.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/DrawnTexts.h"
 #include "support/FakeClock.h"
 
 #include "core/AppNotices.h"
@@ -288,6 +289,65 @@ TEST_F(InventoryViewTest, LifetimeColumnKeepsNinety)
     view->resize(560, 560);
     QApplication::processEvents();
     EXPECT_GE(header->sectionSize(AccountsTableModel::Lifetime), 90);
+}
+
+TEST_F(InventoryViewTest, ATextTooLongForItsCellEndsInAnEllipsisAndKeepsItsStart)
+{
+    accounts
+        = list({ account("long", "Cash", false, "u1", -123456789.12), account("short", "Bank", false, "u1", -0.01) });
+    tags = list({ QByteArray(tag("t1", "Food")).replace("2026-02-03", "2025-11-05") });
+    reload();
+    auto view = makeView();
+    const auto accountCell = [&](const QString& id) {
+        QAbstractItemModel* model = view->accountsModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(InventoryRoles::Id) == id)
+                return model->index(row, AccountsTableModel::Lifetime);
+        return QModelIndex();
+    };
+    const QModelIndex created = view->tagsModel()->index(0, TagsTableModel::Created);
+    struct Case {
+        const char* what;
+        QTableView* table;
+        QModelIndex cell;
+        int width;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "a date at the column's least width", view->tagsTable(), created, 80, false },
+        { "a date at the column's ideal width", view->tagsTable(), created, 110, true },
+        { "a long balance at the column's least width", view->accountsTable(), accountCell("long"), 90, false },
+        { "a short balance at the column's least width", view->accountsTable(), accountCell("short"), 90, true },
+    };
+    constexpr int kPadding = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.cell.isValid());
+        QStyleOptionViewItem option;
+        option.initFrom(c.table);
+        option.widget = c.table;
+        option.rect = QRect(0, 0, c.width, 28);
+        const QList<DrawnText> drawn = drawnTexts(
+            option.rect.size(), [&](QPainter& painter) { c.table->itemDelegate()->paint(&painter, option, c.cell); });
+        // One line, drawn in runs where it falls back to another font.
+        ASSERT_FALSE(drawn.isEmpty());
+        QString shown;
+        for (const DrawnText& run : drawn)
+            shown += run.text;
+        const QString whole = c.cell.data().toString();
+        if (c.whole) {
+            EXPECT_EQ(shown, whole);
+        } else {
+            ASSERT_GT(QFontMetricsF(drawn.first().font).horizontalAdvance(whole), c.width - 2 * kPadding)
+                << "it would fit";
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            // Its start as it is, the sign and the leading digits of a balance with it.
+            EXPECT_GE(shown.size(), 4) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_GE(drawn.first().left(), kPadding - 0.5);
+        EXPECT_LE(drawn.last().right(), c.width - kPadding + 0.5);
+    }
 }
 
 TEST_F(InventoryViewTest, FailedArchiveShowsTheAlert)

@@ -25,6 +25,7 @@
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
+#include "support/StringTable.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -434,6 +435,35 @@ TEST(OverviewParts, SevenMembersShowFiveCircles)
     EXPECT_EQ(row.circles()[0]->toolTip(), isolating(QStringLiteral("{{ada}} · contributor")));
     EXPECT_EQ(row.circles()[1]->toolTip(), isolating(QStringLiteral("{{p1@example.com}} · contributor")));
     EXPECT_TRUE(MembersRow(QList<GroupUserDTO>()).circles().isEmpty());
+}
+
+TEST(OverviewParts, MemberTooltipsComeFromTheStringTableWithTheNameAsTyped)
+{
+    struct Case {
+        QString name;
+        QString email;
+        QString role;
+        QString shown; ///< with the table's "%2: %1"
+    };
+    const Case cases[] = {
+        { "ada", "ada@example.com", "admin", "admin: {{ada}}" },
+        { "", "p1@example.com", "observer", "observer: {{p1@example.com}}" },
+        { "Bo %2 %1", "bo@example.com", "contributor", "contributor: {{Bo %2 %1}}" },
+    };
+    QList<GroupUserDTO> members;
+    for (const Case& c : cases) {
+        GroupUserDTO member;
+        member.id = member.userId = c.email;
+        member.role = c.role;
+        member.user.name = c.name;
+        member.user.email = c.email;
+        members.append(member);
+    }
+    const StringTable table({ { { "Overview", "%1 · %2" }, "%2: %1" } });
+    MembersRow row(members);
+    ASSERT_EQ(row.circles().size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < row.circles().size(); ++i)
+        EXPECT_EQ(row.circles()[i]->toolTip(), isolating(cases[i].shown)) << cases[i].email.toStdString();
 }
 
 TEST_F(OverviewViewTest, StepsMonthsAndDisablesNextInTheCurrentMonth)
