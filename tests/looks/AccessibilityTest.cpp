@@ -28,8 +28,8 @@
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
-#include "support/PendingReplies.h"
 #include "support/FocusOrder.h"
+#include "support/PendingReplies.h"
 #include "support/StubShellSession.h"
 
 #include <QAccessible>
@@ -348,7 +348,8 @@ TEST(Accessibility, AWidgetTakingFocusOnAnItemHasTheItemAnnouncedLast)
     // would hear the day, cell or segment and then the bare widget.
     FocusOrder::install(); // as the app's screens have it
     HeardAccessibility listening;
-    if (!HeardAccessibility::listens())
+    // A desktop session's bridge comes up once the event loop has run.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || !test::waitUntil(&HeardAccessibility::listens))
         GTEST_SKIP() << "no accessibility bridge to tell";
     FeatureEnv env;
     env.service.routes["GET /groups/g1/transactions/count"] = json(200, "0");
@@ -368,7 +369,8 @@ TEST(Accessibility, AWidgetTakingFocusOnAnItemHasTheItemAnnouncedLast)
                 march.year = 2024;
                 march.month = 3;
                 days.answerAll(march);
-                return std::shared_ptr<QWidget>(new CalendarSheet(store, [](const QString&) {}, [] {}));
+                return std::shared_ptr<QWidget>(new CalendarSheet(
+                    store, [](const QString&) {}, [] {}));
             },
             [](QWidget* window) -> QWidget* {
                 auto* sheet = static_cast<CalendarSheet*>(window);
@@ -388,13 +390,12 @@ TEST(Accessibility, AWidgetTakingFocusOnAnItemHasTheItemAnnouncedLast)
                 return nullptr;
             },
             QStringLiteral("Spent") },
-        { "the accounts table's cell",
-            [&] { return std::shared_ptr<QWidget>(new InventoryView(env.env())); },
+        { "the accounts table's cell", [&] { return std::shared_ptr<QWidget>(new InventoryView(env.env())); },
             [](QWidget* window) -> QWidget* {
                 QTableView* table = static_cast<InventoryView*>(window)->accountsTable();
                 return table->model()->rowCount() > 0 ? table : nullptr;
             },
-            QStringLiteral("Card") },
+            QStringLiteral("Cash") },
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);

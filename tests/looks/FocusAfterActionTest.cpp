@@ -193,7 +193,8 @@ const std::vector<ActionCase>& actionCases()
         { "Charts: a bar pressed with Space",
             [](FeatureEnv& env, ActionScene& scene) {
                 QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
-                scene.start = [window] { return chartsSettled(window) ? shown<HBarRow>(window, "category-t1") : nullptr; };
+                scene.start
+                    = [window] { return chartsSettled(window) ? shown<HBarRow>(window, "category-t1") : nullptr; };
                 scene.act = [](QWidget* bar) { QTest::keyClick(bar, Qt::Key_Space); };
                 scene.done = [window] {
                     return chartsSettled(window) && chartsOf(window)->store().selectedTagID() == QStringLiteral("t1");
@@ -221,9 +222,8 @@ const std::vector<ActionCase>& actionCases()
                     *before = chartsOf(window)->taskKey();
                     QTest::keyClick(picker, Qt::Key_Right);
                 };
-                scene.done = [window, before] {
-                    return chartsSettled(window) && chartsOf(window)->taskKey() != *before;
-                };
+                scene.done
+                    = [window, before] { return chartsSettled(window) && chartsOf(window)->taskKey() != *before; };
                 scene.landsOn = QStringLiteral("periodPicker");
             } },
         { "Overview: the board rebuilt by a live change",
@@ -378,9 +378,9 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
                 && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
                 && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn);
         };
-        EXPECT_TRUE(test::waitUntil(landed)) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
-                                             << (scene.landsOn.isEmpty() ? "" : ", not on #")
-                                             << scene.landsOn.toStdString();
+        EXPECT_TRUE(test::waitUntil(landed))
+            << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
+            << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString();
         scene.window->hide();
     }
 }
