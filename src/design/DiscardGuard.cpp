@@ -1,5 +1,6 @@
 #include "design/DiscardGuard.h"
 
+#include "design/FocusKeeper.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
@@ -115,9 +116,13 @@ void DiscardGuardButton::showDialog()
         const bool discarding = box->clickedButton() == discard;
         if (m_prompt)
             m_prompt->setAsking(false);
+        // The sheet closes once the box has gone: closed inside the box's own
+        // finish, the window manager is left naming the closed sheet and no
+        // window has the keyboard.
         if (discarding && m_dismiss)
-            m_dismiss();
+            QMetaObject::invokeMethod(this, m_dismiss, Qt::QueuedConnection);
     });
+    FocusKeeper::returnFocusAfter(box);
     box->open();
 }
 

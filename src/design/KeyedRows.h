@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/FlowLayout.h"
+#include "design/FocusKeeper.h"
 
 #include <QBoxLayout>
 #include <QHash>
@@ -37,6 +38,8 @@ public:
     /// same key only the first has a row.
     void sync(const QList<Record>& records)
     {
+        // The keyboard on a row that leaves moves to the row taking its place.
+        const FocusKeeper keepFocus(m_layout->parentWidget());
         QHash<QString, qsizetype> wanted;
         wanted.reserve(records.size());
         for (qsizetype i = 0; i < records.size(); ++i)

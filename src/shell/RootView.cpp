@@ -1,6 +1,7 @@
 #include "shell/RootView.h"
 
 #include "core/api/APIClient.h"
+#include "design/FocusKeeper.h"
 #include "design/SeparatorLine.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
@@ -396,6 +397,7 @@ void RootView::presentSheet(const SheetRequest& request)
         sheet->deleteLater();
         sheetClosed(kind);
     });
+    FocusKeeper::returnFocusAfter(sheet);
     sheet->open();
 }
 

@@ -1,6 +1,7 @@
 #include "support/FocusOrder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -76,6 +77,27 @@ QList<QWidget*> childrenInOrder(QWidget* parent)
     return ordered + placed;
 }
 
+/// Qt announces a widget taking focus after its focus-in handlers have run, so
+/// a reader hears the item the widget has focused (a calendar day, a table's
+/// cell, a list's row, a picker's chosen segment) and then the bare widget.
+/// The item is announced again after that.
+void announceFocusedItem(QWidget* widget)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [widget] {
+            if (!widget->hasFocus())
+                return;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QAccessibleInterface* item = accessible ? accessible->focusChild() : nullptr;
+            if (!item || item == accessible || item->object() == widget)
+                return;
+            QAccessibleEvent focused(item, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focused);
+        },
+        Qt::QueuedConnection);
+}
+
 void collect(QWidget* widget, QList<QWidget*>& out)
 {
     if (isTabStop(widget))
@@ -126,6 +148,8 @@ bool FocusOrder::eventFilter(QObject* watched, QEvent* event)
                     area->ensureWidgetVisible(widget, 8, 8);
             }
         }
+        if (widget && QAccessible::isActive())
+            announceFocusedItem(widget);
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -11,10 +11,12 @@
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TagInsightsPage.h"
 #include "features/EventEditor/EventEditorView.h"
+#include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Info/ItemInfoSheet.h"
 #include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/InventoryView.h"
 #include "features/Inventory/TagEditor.h"
 #include "features/Inventory/TagKindPicker.h"
 #include "features/Overview/OverviewHero.h"
@@ -26,6 +28,7 @@
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/PendingReplies.h"
 #include "support/StubShellSession.h"
 
@@ -35,6 +38,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,7 @@ public:
         int child;
         QAccessible::Event type;
         bool checkedChanged;
+        QAccessibleInterface* accessible = nullptr; ///< what the event is about: a widget, or an item in it
     };
 
     HeardAccessibility()
@@ -91,7 +96,7 @@ private:
         bool checked = false;
         if (event->type() == QAccessible::StateChanged)
             checked = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
-        s_heard.append({ event->object(), event->child(), event->type(), checked });
+        s_heard.append({ event->object(), event->child(), event->type(), checked, event->accessibleInterface() });
     }
 
     static inline QList<Heard> s_heard;
@@ -335,4 +340,105 @@ TEST(Accessibility, TheExportSheetNamesThePackagesGroupPickerAndKeepsCheckBoxes)
     QApplication::processEvents();
     ASSERT_TRUE(groupsHost());
     EXPECT_EQ(nameOf(groupsHost()), "Group");
+}
+
+TEST(Accessibility, AWidgetTakingFocusOnAnItemHasTheItemAnnouncedLast)
+{
+    // Qt announces a widget that takes focus after its own focus-in: a reader
+    // would hear the day, cell or segment and then the bare widget.
+    FocusOrder::install(); // as the app's screens have it
+    HeardAccessibility listening;
+    // A desktop session's bridge comes up once the event loop has run.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || !test::waitUntil(&HeardAccessibility::listens))
+        GTEST_SKIP() << "no accessibility bridge to tell";
+    FeatureEnv env;
+    env.service.routes["GET /groups/g1/transactions/count"] = json(200, "0");
+    PendingReplies<CalendarDTO> days;
+    struct Holder {
+        const char* name;
+        std::function<std::shared_ptr<QWidget>()> window;
+        std::function<QWidget*(QWidget* window)> holder; ///< null until it shows its items
+        QString item; ///< the focused item's name
+    };
+    const Holder holders[] = {
+        { "the calendar's day",
+            [&] {
+                auto* store = new CalendarStore(QStringLiteral("g1"), QStringLiteral("2024-03-15"), days.fetch());
+                CalendarDTO march;
+                march.view = QStringLiteral("month");
+                march.year = 2024;
+                march.month = 3;
+                days.answerAll(march);
+                return std::shared_ptr<QWidget>(new CalendarSheet(
+                    store, [](const QString&) {}, [] {}));
+            },
+            [](QWidget* window) -> QWidget* {
+                auto* sheet = static_cast<CalendarSheet*>(window);
+                return sheet->store().current() ? sheet->grid() : nullptr;
+            },
+            QStringLiteral("1") },
+        { "the editor's Spent/Received picker",
+            [&] {
+                return std::shared_ptr<QWidget>(new EventEditorView(
+                    env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {}));
+            },
+            [](QWidget* window) -> QWidget* {
+                for (auto* picker : window->findChildren<IconSegmentedPicker*>()) {
+                    if (!picker->segments().isEmpty() && picker->segments().first().title == "Spent")
+                        return picker;
+                }
+                return nullptr;
+            },
+            QStringLiteral("Spent") },
+        { "the accounts table's cell", [&] { return std::shared_ptr<QWidget>(new InventoryView(env.env())); },
+            [](QWidget* window) -> QWidget* {
+                QTableView* table = static_cast<InventoryView*>(window)->accountsTable();
+                return table->model()->rowCount() > 0 ? table : nullptr;
+            },
+            QStringLiteral("Cash") },
+    };
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.name);
+        const std::shared_ptr<QWidget> window = h.window();
+        window->show();
+        window->activateWindow();
+        QWidget* holder = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (holder = h.holder(window.get())) && holder->isVisible(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
+        HeardAccessibility::clear();
+        holder->setFocus(Qt::TabFocusReason);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(holder)->focusChild();
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->text(QAccessible::Name).contains(h.item)) << item->text(QAccessible::Name).toStdString();
+        const auto lastFocus = [] {
+            QAccessibleInterface* last = nullptr;
+            for (const auto& heard : HeardAccessibility::heard()) {
+                if (heard.type == QAccessible::Focus)
+                    last = heard.accessible;
+            }
+            return last;
+        };
+        EXPECT_TRUE(test::waitUntil([&] { return lastFocus() == item; }))
+            << "last heard: " << (lastFocus() ? lastFocus()->text(QAccessible::Name).toStdString() : "nothing");
+    }
+}
+
+TEST(Accessibility, MoreDetailsReadsAsAButtonThatExpandsAndCollapses)
+{
+    FeatureEnv env;
+    EventEditorView editor(env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
+    auto* toggle = editor.findChild<QAbstractButton*>(QStringLiteral("event-details-section"));
+    ASSERT_TRUE(toggle);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(toggle);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "More details");
+    EXPECT_TRUE(accessible->state().expandable);
+    const bool open = toggle->isChecked();
+    EXPECT_EQ(accessible->state().expanded, open);
+    EXPECT_EQ(accessible->state().collapsed, !open);
+    EXPECT_FALSE(accessible->state().checked) << "no check box's state";
+    ASSERT_TRUE(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(toggle->isChecked(), !open);
+    EXPECT_EQ(accessible->state().expanded, !open);
 }

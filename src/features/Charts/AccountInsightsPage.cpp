@@ -6,6 +6,7 @@
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
+#include "design/FocusKeeper.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -132,6 +133,7 @@ void AccountInsightsPage::syncBalance()
 
 void AccountInsightsPage::rebuild()
 {
+    const FocusKeeper keepFocus(m_stack->parentWidget());
     const Session* session = m_env.appSession;
     const auto account = session ? session->account(m_accountID) : std::nullopt;
     if (account) {

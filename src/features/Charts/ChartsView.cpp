@@ -8,6 +8,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
+#include "design/FocusKeeper.h"
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/Theme.h"
@@ -307,6 +308,8 @@ void ChartsView::updateBusy()
 
 void ChartsView::rebuild()
 {
+    // A bar pressed or the View picker moved rebuilds the section that holds it.
+    const FocusKeeper keepFocus(m_sections);
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // The canvas empties and fills again here: the jump follows the result.
     m_rebuilding = true;

@@ -5,6 +5,7 @@
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
+#include "design/FocusKeeper.h"
 #include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -121,6 +122,7 @@ std::optional<QList<TagInsightsPage::AccountRow>> TagInsightsPage::accountSplit(
 
 void TagInsightsPage::rebuild()
 {
+    const FocusKeeper keepFocus(m_stack->parentWidget());
     const Session* session = m_env.appSession;
     const auto tag = session ? session->tag(m_tagID) : std::nullopt;
     if (tag) {

@@ -2,6 +2,7 @@
 
 #include "core/charts/ChartsText.h"
 #include "design/EventRowView.h"
+#include "design/FocusKeeper.h"
 #include "design/PlainButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -76,21 +77,13 @@ void TopEventsList::toggle(const QString& groupID)
 {
     if (!m_expanded.remove(groupID))
         m_expanded.insert(groupID);
-    const QString name = QStringLiteral("group-") + groupID;
-    const auto* toggled = findChild<TopEventGroupRow*>(name);
-    const bool focused = toggled && toggled->hasFocus();
     rebuild();
-    // The keyboard stays on the group it opened or closed: on its new row.
-    if (focused) {
-        for (TopEventGroupRow* row : findChildren<TopEventGroupRow*>(name)) {
-            if (row != toggled)
-                row->setFocus(Qt::OtherFocusReason);
-        }
-    }
 }
 
 void TopEventsList::rebuild()
 {
+    // The keyboard stays on the group it opened or closed, on "Load … more": on their new rows.
+    const FocusKeeper keepFocus(this);
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* gone = item->widget()) {
             gone->hide(); // gone at once, deleted once its events are done

@@ -6,6 +6,7 @@
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
+#include "design/DisclosureAccessible.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
 #include "design/NotesEdit.h"
@@ -181,6 +182,7 @@ void EventEditorView::build()
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_detailsToggle->setAutoRaise(true);
     m_detailsToggle->setCheckable(true);
+    readAsDisclosure(m_detailsToggle);
     detailsRow->addWidget(m_detailsToggle);
     detailsRow->addStretch(1);
     m_detailsSummary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), host);

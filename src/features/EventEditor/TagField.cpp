@@ -4,6 +4,7 @@
 #include "core/TextRules.h"
 #include "design/ControlSize.h"
 #include "design/FlowLayout.h"
+#include "design/FocusKeeper.h"
 #include "design/FocusRing.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
@@ -485,6 +486,9 @@ void TagField::chooseFirstMatch()
 
 void TagField::rebuildChips()
 {
+    // The keyboard stays in the chips, on the one that takes a removed one's
+    // place; after the last, on the search field below.
+    const FocusKeeper keepFocus(m_chipsHost);
     m_chips->clear();
     m_selectedChips.clear();
     for (const TagDTO& t : selectedTags()) {
@@ -493,18 +497,7 @@ void TagField::rebuildChips()
         chip->setObjectName(QStringLiteral("remove-") + t.id);
         chip->setToolTip(tr("Remove tag"));
         const QString id = t.id;
-        connect(chip, &QPushButton::clicked, this, [this, id, chip] {
-            const qsizetype at = m_selectedChips.indexOf(chip);
-            const bool focused = chip->hasFocus();
-            remove(id);
-            // The keyboard stays in the chips: on the one that took the removed one's place.
-            if (focused) {
-                if (!m_selectedChips.isEmpty())
-                    m_selectedChips.at(std::min(at, m_selectedChips.size() - 1))->setFocus(Qt::OtherFocusReason);
-                else
-                    m_search->setFocus(Qt::OtherFocusReason);
-            }
-        });
+        connect(chip, &QPushButton::clicked, this, [this, id] { remove(id); });
         m_chips->addWidget(chip);
         m_selectedChips << chip;
     }

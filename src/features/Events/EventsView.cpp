@@ -10,6 +10,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/FocusKeeper.h"
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
 #include "design/SymbolView.h"
@@ -833,6 +834,7 @@ void EventsView::presentSheet(QDialog* sheet, const QString& id)
         if (m_sheet == sheet)
             m_sheetID.clear();
     });
+    FocusKeeper::returnFocusAfter(sheet);
     sheet->open();
 }
 
@@ -843,6 +845,7 @@ void EventsView::presentMessage(QMessageBox* box)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     m_message = box;
+    FocusKeeper::returnFocusAfter(box);
     box->open();
 }
 

@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
+#include "design/FocusKeeper.h"
 #include "design/PlainButton.h"
 #include "design/Symbols.h"
 #include "design/TagIconGlyphs.h"
@@ -127,6 +128,8 @@ bool FilterPillsRow::eventFilter(QObject* watched, QEvent* event)
 
 void FilterPillsRow::rebuild()
 {
+    // A pill removed from the keyboard hands it to the pill taking its place.
+    const FocusKeeper keepFocus(this);
     while (QLayoutItem* item = m_row->takeAt(0)) {
         delete item->widget();
         delete item;

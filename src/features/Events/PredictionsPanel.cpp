@@ -3,6 +3,7 @@
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/FocusKeeper.h"
 #include "design/RowButton.h"
 #include "design/SpokenRow.h"
 #include "design/StatusBadge.h"
@@ -113,6 +114,8 @@ PredictionsPanel::PredictionsPanel(
     , m_model(new PredictionsModel(session, {}, this))
 {
     setObjectName(QStringLiteral("predictionsPanel"));
+    // Read when it holds the keyboard while its cards load.
+    setAccessibleName(tr("Predictions"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(4);
@@ -151,6 +154,8 @@ void PredictionsPanel::pick(int index)
 
 void PredictionsPanel::rebuild()
 {
+    // "×" and "Enable Predictions" rebuild the panel under the keyboard.
+    const FocusKeeper keepFocus(this);
     InspectorParts::clear(m_rows);
     QWidget* host = m_body;
     using Face = PredictionsModel::Face;
@@ -211,6 +216,7 @@ void PredictionsPanel::rebuild()
             dismiss->setIcon(Symbols::icon(QStringLiteral("xmark")));
             dismiss->setIconSize(QSize(8, 8));
             dismiss->setToolTip(tr("Dismiss for now"));
+            dismiss->setAccessibleName(dismiss->toolTip());
             connect(dismiss, &QToolButton::clicked, this, [this, p] { m_model->dismiss(p); });
             top->addWidget(dismiss);
             column->addLayout(top);

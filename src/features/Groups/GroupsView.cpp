@@ -11,6 +11,7 @@
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
+#include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/KeyedRows.h"
 #include "design/ProminentButton.h"
@@ -425,6 +426,7 @@ void GroupsView::presentSheet(QDialog* sheet)
     }
     m_sheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    FocusKeeper::returnFocusAfter(sheet);
     sheet->open();
 }
 
@@ -530,6 +532,8 @@ QWidget* GroupsView::buildIncomingRow(const InvitationDTO& invitation)
 
 void GroupsView::renderNow()
 {
+    // A role picked, a member removed or an invitation sent rebuilds the page under the keyboard.
+    const FocusKeeper keepFocus(m_page);
     m_renderQueued = false;
     while (QLayoutItem* item = m_sections->takeAt(0)) {
         QWidget* w = item->widget();
@@ -607,6 +611,7 @@ void GroupsView::renderNow()
         m_invite = nullptr;
         if (admin) {
             m_invite = smallButton(tr("Invite…"), QStringLiteral("person.badge.plus"), headerRow);
+            m_invite->setObjectName(QStringLiteral("inviteButton"));
             connect(m_invite, &QPushButton::clicked, this, &GroupsView::presentInvite);
             h->addWidget(m_invite);
         }

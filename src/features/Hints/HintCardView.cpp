@@ -5,6 +5,7 @@
 #include "core/hints/HintsText.h"
 #include "core/session/Session.h"
 #include "design/ControlSize.h"
+#include "design/FocusKeeper.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -109,6 +110,7 @@ QColor HintCardView::accentColor() const
 
 void HintCardView::rebuild()
 {
+    const FocusKeeper keepFocus(this);
     delete m_card;
     m_card = nullptr;
     m_headline = nullptr;

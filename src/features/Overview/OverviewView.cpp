@@ -7,6 +7,7 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/FocusKeeper.h"
 #include "design/Placard.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
@@ -313,6 +314,8 @@ void OverviewView::refresh()
 
 void OverviewView::rebuildBoard()
 {
+    // A live change rebuilds the board under the keyboard.
+    const FocusKeeper keepFocus(m_boardArea);
     const DashboardDTO dashboard = *m_store->dashboard();
     Session* session = m_env.appSession;
     Navigator* navigator = m_env.navigator;

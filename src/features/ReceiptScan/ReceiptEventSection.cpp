@@ -5,6 +5,7 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "core/session/Session.h"
+#include "design/DisclosureAccessible.h"
 #include "design/NotesEdit.h"
 #include "design/PlainButton.h"
 #include "design/Symbols.h"
@@ -196,6 +197,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_detailsToggle->setAutoRaise(true);
     m_detailsToggle->setCheckable(true);
+    readAsDisclosure(m_detailsToggle);
     detailsRow->addWidget(m_detailsToggle);
     detailsRow->addStretch(1);
     m_detailsSummary = parts::text(QString(), Theme::secondaryLabel(), 11, QFont::Normal, false, card);

@@ -1,0 +1,267 @@
+#include "design/FocusKeeper.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLayout>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace pennafor {
+
+namespace {
+
+using Place = FocusKeeper::Place;
+
+bool explicitlyHidden(const QWidget* widget)
+{
+    return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+/// Shown, or waiting for its layout to show it, all the way up to `top`, in
+/// `top`'s window.
+bool stands(const QWidget* widget, const QWidget* top)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (explicitlyHidden(w))
+            return false;
+        if (w == top)
+            return true;
+        if (w->isWindow())
+            return false;
+    }
+    return false;
+}
+
+/// The standing, enabled widgets of `name` inside `container`, in tree order.
+QList<QWidget*> namedIn(QWidget* container, const QString& name)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : container->findChildren<QWidget*>(name)) {
+        if (w->isEnabled() && stands(w, container))
+            out << w;
+    }
+    return out;
+}
+
+/// The standing controls Tab reaches inside `container`, in tree order.
+QList<QWidget*> controlsIn(QWidget* container)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : namedIn(container, QString())) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            out << w;
+    }
+    return out;
+}
+
+/// A layout shows the widgets added to a shown parent on the event loop's next pass.
+bool awaitsShow(QWidget* view)
+{
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+        if (!w->isWindow() && w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)
+            && w->parentWidget()->isVisible())
+            return true;
+    }
+    return false;
+}
+
+/// `holders`: what held the old widget; a scroll pane among them that takes
+/// focus itself is no control standing where the widget stood.
+QWidget* nearestIn(QWidget* container, QPoint centre, const QSet<const QWidget*>& holders)
+{
+    // Rows just added are placed by the container's layout; place them now.
+    if (QLayout* layout = container->layout())
+        layout->activate();
+    QWidget* nearest = nullptr;
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    for (QWidget* w : controlsIn(container)) {
+        if (holders.contains(w))
+            continue;
+        const QRect r(w->mapTo(container, QPoint(0, 0)), w->size());
+        const qint64 dx = std::max({ r.left() - centre.x(), centre.x() - r.right(), 0 });
+        const qint64 dy = std::max({ r.top() - centre.y(), centre.y() - r.bottom(), 0 });
+        if (dx * dx + dy * dy < shortest) {
+            shortest = dx * dx + dy * dy;
+            nearest = w;
+        }
+    }
+    return nearest;
+}
+
+std::shared_ptr<Place> note(QWidget* view, QWidget* focused)
+{
+    auto place = std::make_shared<Place>();
+    place->view = view;
+    place->widget = focused;
+    place->name = focused->objectName();
+    if (!place->name.isEmpty())
+        place->index = std::max<qsizetype>(0, namedIn(view, place->name).indexOf(focused));
+    place->shown = focused->isVisible();
+    const QPoint centre = focused->rect().center();
+    for (QWidget* w = focused->parentWidget(); w; w = w->parentWidget()) {
+        place->levels.append({ w, focused->mapTo(w, centre) });
+        if (w->isWindow())
+            break;
+    }
+    return place;
+}
+
+/// A named view that is no control itself can hold the keyboard while it has none.
+bool canHold(const QWidget* view)
+{
+    return view->isVisible() && (view->focusPolicy() & Qt::TabFocus) != Qt::TabFocus
+        && !view->accessibleName().isEmpty();
+}
+
+QWidget* standIn(const Place& place)
+{
+    QWidget* view = place.view;
+    if (!view)
+        return nullptr;
+    const QList<QWidget*> controls = controlsIn(view);
+    if (place.held)
+        return controls.isEmpty() ? view : controls.first();
+    if (place.widget && place.widget->isEnabled() && stands(place.widget, view))
+        return place.widget;
+    if (!place.name.isEmpty()) {
+        const QList<QWidget*> named = namedIn(view, place.name);
+        if (!named.isEmpty())
+            return named.at(std::min(place.index, named.size() - 1));
+    }
+    if (!place.shown)
+        return controls.isEmpty() ? nullptr : controls.first();
+    // Its own container first, then ever wider. A view left without controls
+    // (waiting for an answer) holds the keyboard itself until it has one; one
+    // gone from sight hands it to the nearest control around it.
+    QSet<const QWidget*> holders;
+    for (const Place::Level& level : place.levels)
+        holders.insert(level.container.data());
+    for (const Place::Level& level : place.levels) {
+        QWidget* container = level.container;
+        if (!container || !stands(container, container->window()))
+            continue;
+        if (QWidget* found = nearestIn(container, level.centre, holders))
+            return found;
+        if (container == view && canHold(view))
+            return view;
+    }
+    return nullptr;
+}
+
+/// Whether the focus has left the place without another control taking it:
+/// it is nowhere, or on a holder Qt parked it on (a stack's new page).
+bool lost(const Place& place)
+{
+    const QWidget* current = place.view ? place.view->window()->focusWidget() : nullptr;
+    if (!current)
+        return true;
+    if (!stands(current, current->window()))
+        return true;
+    if (current == place.widget)
+        return false;
+    return (current->focusPolicy() & Qt::TabFocus) != Qt::TabFocus;
+}
+
+void giveFocus(const Place& place)
+{
+    if (QWidget* target = standIn(place))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+/// Lifts the focus from the noted widget as it goes out of sight, before Qt
+/// hands it on: a hidden widget, or one whose ancestor is hidden or taken
+/// away, is told so first.
+class FocusKeeper::Lift : public QObject {
+public:
+    explicit Lift(QWidget* focused)
+        : m_focused(focused)
+    {
+        focused->installEventFilter(this);
+    }
+    ~Lift() override
+    {
+        if (m_focused)
+            m_focused->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_focused && event->type() == QEvent::Hide && m_focused->window()->focusWidget() == m_focused)
+            m_focused->clearFocus();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_focused;
+};
+
+FocusKeeper::FocusKeeper(QWidget* view)
+{
+    if (!view)
+        return;
+    QWidget* focused = view->window()->focusWidget();
+    if (focused == view && canHold(view)) {
+        // Held by the view while it had no controls: they come now.
+        m_place = std::make_shared<Place>();
+        m_place->view = view;
+        m_place->held = true;
+        return;
+    }
+    if (!focused || !view->isAncestorOf(focused))
+        return;
+    m_place = note(view, focused);
+    m_lift = std::make_unique<Lift>(focused);
+}
+
+FocusKeeper::~FocusKeeper()
+{
+    m_lift.reset();
+    if (!m_place || !lost(*m_place))
+        return;
+    QWidget* view = m_place->view;
+    if (view && awaitsShow(view)) {
+        QMetaObject::invokeMethod(
+            view,
+            [place = m_place] {
+                if (lost(*place))
+                    giveFocus(*place);
+            },
+            Qt::QueuedConnection);
+    } else {
+        giveFocus(*m_place);
+    }
+}
+
+void FocusKeeper::returnFocusAfter(QDialog* sheet)
+{
+    QWidget* parent = sheet ? sheet->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    QWidget* host = parent->window();
+    QWidget* focused = host->focusWidget();
+    std::shared_ptr<Place> place = focused && focused != host ? note(host, focused) : nullptr;
+    QObject::connect(sheet, &QDialog::finished, host, [host, place] {
+        // Once the sheet has left the screen and what closing it set off has run.
+        QMetaObject::invokeMethod(
+            host,
+            [host, place] {
+                const QWidget* modal = QApplication::activeModalWidget();
+                if (!host->isVisible() || (modal && modal != host))
+                    return; // another sheet has the keyboard now
+                const QWidget* active = QApplication::activeWindow();
+                if (!active || active == host || !active->isVisible())
+                    host->activateWindow();
+                if (place)
+                    giveFocus(*place);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace pennafor

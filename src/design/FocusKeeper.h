@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QDialog;
+
+namespace pennafor {
+
+/// Keeps the keyboard in place while a view deletes and rebuilds its widgets.
+///
+/// Made before the first old widget is hidden or taken away: when the focus
+/// lies inside `view`, it notes where, and lifts it once the widget goes out
+/// of sight, since Qt hands a hidden widget's focus to whatever comes next in
+/// the window (the sidebar, as often as not). When the keeper goes, once the
+/// new widgets stand, a focus so lost goes to the one standing in the old
+/// one's place: the old widget itself if it stayed; else the widget of the
+/// same object name at the same position among those of that name; else the
+/// control nearest to where it stood, in its own container first and then
+/// ever wider. A named view left without controls for now (waiting for an
+/// answer) holds the keyboard itself, and hands it to its first control once
+/// it has one. Widgets a layout has yet to show are waited for.
+class FocusKeeper {
+public:
+    explicit FocusKeeper(QWidget* view);
+    ~FocusKeeper();
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+    /// Whether the focus was inside the view when the keeper was made.
+    bool keeps() const { return m_place != nullptr; }
+
+    /// When `sheet` (a sheet or dialog about to open) closes, its parent's
+    /// window is made active again and the control that has the focus there
+    /// now gets it back, or the one standing in its place.
+    static void returnFocusAfter(QDialog* sheet);
+
+    /// Where the focus stood: the widget, its name and position among those
+    /// of that name, and its centre in each of its containers.
+    struct Place {
+        struct Level {
+            QPointer<QWidget> container;
+            QPoint centre;
+        };
+        QPointer<QWidget> view;
+        QPointer<QWidget> widget;
+        QString name;
+        qsizetype index = -1;
+        QList<Level> levels; ///< its parent first, out to its window
+        bool shown = false; ///< it was on screen, so its centres mean something
+        bool held = false; ///< the view itself held the keyboard, having no controls
+    };
+
+private:
+    class Lift;
+
+    std::shared_ptr<Place> m_place;
+    std::unique_ptr<Lift> m_lift;
+};
+
+} // namespace pennafor

@@ -1,0 +1,386 @@
+// Where the keyboard is after an action taken from it, on the screens as the
+// app composes them: still in the same window, on a named control a user can
+// see — the control pressed, or the one standing in its place when the view
+// rebuilt itself, or the one that opened a sheet once the sheet has closed.
+
+#include "core/AppNotices.h"
+#include "core/charts/ChartsStore.h"
+#include "core/realtime/DomainBroadcast.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/charts/HBarRow.h"
+#include "features/Charts/ChartsChoices.h"
+#include "features/Charts/ChartsFixtures.h"
+#include "features/Charts/ChartsView.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/Events/CalendarGridView.h"
+#include "features/Events/CalendarSheet.h"
+#include "features/Events/EventsSheets.h"
+#include "features/Groups/GroupsView.h"
+#include "features/Groups/InviteSheet.h"
+#include "features/Search/GlobalSearchView.h"
+#include "features/overview/OverviewFixture.h"
+#include "shell/AppSheets.h"
+#include "shell/RootView.h"
+#include "support/AwaitTask.h"
+#include "support/FeatureEnv.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// One action: the window it happens in, the control the keyboard is on
+/// before it, the keys, when it has had its effect, and where the keyboard
+/// belongs after it.
+struct ActionScene {
+    ~ActionScene()
+    {
+        while (!keep.empty())
+            keep.pop_back();
+    }
+    std::vector<std::shared_ptr<void>> keep; ///< released last to first
+    QWidget* window = nullptr;
+    std::function<QWidget*()> start;
+    std::function<void(QWidget* start)> act;
+    std::function<bool()> done;
+    /// The object name of the control the keyboard is on after; empty: any named control.
+    QString landsOn;
+};
+
+struct ActionCase {
+    const char* name;
+    std::function<void(FeatureEnv&, ActionScene&)> open;
+};
+
+template <typename T>
+T* kept(ActionScene& scene, T* object)
+{
+    scene.keep.emplace_back(std::shared_ptr<T>(object));
+    return object;
+}
+
+template <class T>
+T* shown(QWidget* host, const QString& name = {})
+{
+    for (T* found : host->findChildren<T*>(name)) {
+        if (found->isVisible() && found->isEnabled())
+            return found;
+    }
+    return nullptr;
+}
+
+/// A visible top-level window of class T.
+template <class T>
+T* openWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+QString described(const QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("nowhere");
+    QString out = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        out += u'#' + widget->objectName();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget)))
+        out += QStringLiteral(" \"") + accessible->text(QAccessible::Name) + u'"';
+    if (!widget->isVisible())
+        out += QStringLiteral(" (hidden)");
+    return out + QStringLiteral(" in ") + QString::fromLatin1(widget->window()->metaObject()->className());
+}
+
+QByteArray eventsPage()
+{
+    QByteArray items;
+    for (int i = 0; i < 6; ++i) {
+        items += (i ? "," : "")
+            + QStringLiteral(R"({"id":"e%1","userId":"u1","groupId":"g1","transactionAccountId":"a1",)"
+                             R"("forDate":"2026-11-%2","createdOn":"2026-11-%2T09:00:00Z","subject":"Bakery %1",)"
+                             R"("amount":-%3,"tags":["t1"]})")
+                  .arg(i)
+                  .arg(20 - i)
+                  .arg(3.5 + i)
+                  .toUtf8();
+    }
+    return R"({"page":0,"size":50,"items":[)" + items + "]}";
+}
+
+/// The routes the screens below read.
+void answerTheScreens(FeatureEnv& env)
+{
+    auto& routes = env.service.routes;
+    routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
+    routes["GET /groups/g1/transactions/count"] = json(200, "6");
+    routes["GET /groups/g1/transactions/paged"] = json(200, eventsPage());
+    for (const char* report :
+        { "overview", "flow", "patterns", "partners", "income", "currencies", "tags", "events/grouped" })
+        routes[QByteArray("GET /groups/g1/reporting/") + report]
+            = json(200, chartsFixture(QString::fromLatin1(report), 42));
+    routes["GET /groups/g1/calendar"] = json(200,
+        R"({"view":"month","year":2026,"month":11,"baseCurrencyCode":"EUR",)"
+        R"("cells":[{"key":"2026-11-03","income":0,"outgo":42.5,"balance":-42.5,"count":2}]})");
+    routes["GET /groups/g1/transactions/predictions/today"] = json(200,
+        R"({"eligibility":{"eligible":true,"totalEvents":80},"predictions":[)"
+        R"({"subject":"Coffee","expectedAmount":-3.5,"patternType":"daily","sampleEventId":"p1"},)"
+        R"({"subject":"Rent","expectedAmount":-900,"patternType":"monthly","sampleEventId":"p2"}]})");
+    routes["PUT /users/u1/preferences"] = json(200, "");
+    routes["GET /groups/g1/invitations"] = json(200, "[]");
+}
+
+void withPredictions(FeatureEnv& env)
+{
+    env.service.session->notePreferencesStored([](UserPreferencesDTO& p) { p.predictionsEnabled = true; });
+}
+
+/// The main window on one section; the events' sheets as the app installs them.
+RootView* mainWindowOn(FeatureEnv& env, ActionScene& scene, AppSection section)
+{
+    auto original = std::make_shared<EventsSheets>(EventsSheets::installed());
+    installAppSheets(env.session(), {});
+    scene.keep.emplace_back(static_cast<void*>(nullptr), [original](void*) { EventsSheets::install(*original); });
+    auto* root = kept(scene, new RootView(env.env()));
+    root->resize(1200, 800);
+    env.navigator.setSection(section);
+    scene.window = root;
+    return root;
+}
+
+ChartsView* chartsOf(QWidget* window)
+{
+    return window->findChild<ChartsView*>();
+}
+
+bool chartsSettled(QWidget* window)
+{
+    ChartsView* charts = chartsOf(window);
+    return charts && !charts->store().refreshing() && !charts->store().tagLoading()
+        && charts->canvasState() == ChartsView::Canvas::Sections;
+}
+
+/// Opens a sheet from the keyboard and closes it with Escape.
+void openAndEscape(QWidget* start, std::function<QWidget*()> sheet)
+{
+    QTest::keyClick(start, Qt::Key_Space);
+    QWidget* open = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (open = sheet()) != nullptr; }));
+    open->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == open; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : open, Qt::Key_Escape);
+}
+
+const std::vector<ActionCase>& actionCases()
+{
+    static const std::vector<ActionCase> cases {
+        { "Charts: a bar pressed with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                scene.start
+                    = [window] { return chartsSettled(window) ? shown<HBarRow>(window, "category-t1") : nullptr; };
+                scene.act = [](QWidget* bar) { QTest::keyClick(bar, Qt::Key_Space); };
+                scene.done = [window] {
+                    return chartsSettled(window) && chartsOf(window)->store().selectedTagID() == QStringLiteral("t1");
+                };
+                scene.landsOn = QStringLiteral("category-t1");
+            } },
+        { "Charts: the View picker moved with Right",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "categoriesMode") : nullptr;
+                };
+                scene.act = [](QWidget* picker) { QTest::keyClick(picker, Qt::Key_Right); };
+                scene.done = [window] { return shown<QWidget>(window, "categoriesDonut") != nullptr; };
+                scene.landsOn = QStringLiteral("categoriesMode");
+            } },
+        { "Charts: the period changed with Right",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto before = std::make_shared<QString>();
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "periodPicker") : nullptr;
+                };
+                scene.act = [window, before](QWidget* picker) {
+                    *before = chartsOf(window)->taskKey();
+                    QTest::keyClick(picker, Qt::Key_Right);
+                };
+                scene.done
+                    = [window, before] { return chartsSettled(window) && chartsOf(window)->taskKey() != *before; };
+                scene.landsOn = QStringLiteral("periodPicker");
+            } },
+        { "Overview: the board rebuilt by a live change",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Overview);
+                auto board = std::make_shared<QPointer<QWidget>>();
+                scene.start = [window] { return shown<HBarRow>(window, "tagBar"); };
+                scene.act = [window, board](QWidget*) {
+                    *board = window->findChild<QWidget*>("overviewBoard");
+                    AppNotices::instance().postDomain(
+                        DomainBroadcast::changedHere(DomainEventType::EventUpdated, QStringLiteral("g1")));
+                };
+                scene.done = [window, board] {
+                    QWidget* now = window->findChild<QWidget*>("overviewBoard");
+                    return now && now != *board && now->isVisible();
+                };
+                scene.landsOn = QStringLiteral("tagBar");
+            } },
+        { "Events: a prediction dismissed with ×",
+            [](FeatureEnv& env, ActionScene& scene) {
+                withPredictions(env);
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] {
+                    return window->findChildren<QWidget*>("predictionCard").size() == 2
+                        ? shown<QToolButton>(window, "dismissPrediction")
+                        : nullptr;
+                };
+                scene.act = [](QWidget* dismiss) { QTest::keyClick(dismiss, Qt::Key_Space); };
+                scene.done = [window] {
+                    int cards = 0;
+                    for (QWidget* card : window->findChildren<QWidget*>("predictionCard"))
+                        cards += card->isVisible() ? 1 : 0;
+                    return cards == 1;
+                };
+                scene.landsOn = QStringLiteral("dismissPrediction");
+            } },
+        { "Events: \"Enable Predictions\"",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] { return shown<QPushButton>(window, "enablePredictions"); };
+                scene.act = [](QWidget* enable) { QTest::keyClick(enable, Qt::Key_Space); };
+                scene.done = [window] { return shown<QWidget>(window, "predictionCard") != nullptr; };
+            } },
+        { "Events: a calendar day picked",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] { return shown<QToolButton>(window, "calendar"); };
+                scene.act = [](QWidget* calendar) {
+                    QTest::keyClick(calendar, Qt::Key_Space);
+                    CalendarSheet* sheet = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] {
+                        sheet = openWindow<CalendarSheet>();
+                        return sheet && sheet->grid()->isVisible() && !sheet->store().loading();
+                    }));
+                    sheet->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+                    sheet->grid()->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(sheet->grid(), Qt::Key_Space);
+                };
+                scene.done = [] { return !openWindow<CalendarSheet>(); };
+                scene.landsOn = QStringLiteral("calendar");
+            } },
+        { "Events: the event editor closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] { return shown<QToolButton>(window, "newEventMenu"); };
+                scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<EventEditorView>(); }); };
+                scene.done = [] { return !openWindow<EventEditorView>(); };
+                scene.landsOn = QStringLiteral("newEventMenu");
+            } },
+        { "Events: the event editor's changes discarded",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] { return shown<QToolButton>(window, "newEventMenu"); };
+                scene.act = [](QWidget* start) {
+                    QTest::keyClick(start, Qt::Key_Space);
+                    EventEditorView* editor = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (editor = openWindow<EventEditorView>()) != nullptr; }));
+                    editor->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == editor; }));
+                    QTest::keyClicks(editor->subjectField(), QStringLiteral("Bakery"));
+                    QTest::keyClick(editor->subjectField(), Qt::Key_Escape);
+                    QMessageBox* box = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (box = openWindow<QMessageBox>()) != nullptr; }));
+                    for (QAbstractButton* button : box->buttons()) {
+                        if (button->text() == QStringLiteral("Discard")) {
+                            button->setFocus(Qt::TabFocusReason);
+                            QTest::keyClick(button, Qt::Key_Space);
+                        }
+                    }
+                };
+                scene.done = [] { return !openWindow<EventEditorView>() && !openWindow<QMessageBox>(); };
+                scene.landsOn = QStringLiteral("newEventMenu");
+            } },
+        { "Main window: the search sheet closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "periodPicker") : nullptr;
+                };
+                scene.act = [&env](QWidget*) {
+                    env.navigator.setSearchPresented(true);
+                    GlobalSearchView* sheet = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (sheet = openWindow<GlobalSearchView>()) != nullptr; }));
+                    sheet->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                };
+                scene.done = [] { return !openWindow<GlobalSearchView>(); };
+                scene.landsOn = QStringLiteral("periodPicker");
+            } },
+        { "Group Management: the invite sheet closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* groups = kept(scene, new GroupsView(env.env()));
+                groups->resize(680, 560);
+                scene.window = groups;
+                scene.start = [groups] { return groups->inviteButton(); };
+                scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<InviteSheet>(); }); };
+                scene.done = [] { return !openWindow<InviteSheet>(); };
+                scene.landsOn = QStringLiteral("inviteButton");
+            } },
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
+{
+    for (const ActionCase& c : actionCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        answerTheScreens(env);
+        ActionScene scene;
+        c.open(env, scene);
+        ASSERT_TRUE(scene.window);
+        scene.window->show();
+        scene.window->activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == scene.window; }));
+        QWidget* start = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (start = scene.start()) != nullptr; }));
+        scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
+        start->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(start->hasFocus());
+
+        scene.act(start);
+        ASSERT_TRUE(test::waitUntil(scene.done));
+        const auto landed = [&] {
+            QWidget* focus = QApplication::focusWidget();
+            QAccessibleInterface* accessible = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+            return QApplication::activeWindow() == scene.window && focus && focus->window() == scene.window
+                && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
+                && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn);
+        };
+        EXPECT_TRUE(test::waitUntil(landed))
+            << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
+            << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString();
+        scene.window->hide();
+    }
+}
