@@ -266,8 +266,8 @@ TEST(EventRowView, FollowsSessionChangesAndLoadsOnlyShownPhotos)
     EXPECT_TRUE(cell.texts().contains("+1"));
 
     row.show();
-    QTRY_VERIFY_WITH_TIMEOUT(row.hasPhoto("a3") && !row.grab().isNull(), test::kWaitLimitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(photos.requested.size(), 3, test::kWaitLimitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return row.hasPhoto("a3") && !row.grab().isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return photos.requested.size() == 3; }));
     QTest::qWait(20);
     EXPECT_FALSE(photos.requested.contains("/photos/a4"));
 
