@@ -37,10 +37,8 @@
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
 
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>

@@ -20,10 +20,10 @@
 #include "CannedService.h"
 #include "GuiBench.h"
 #include "StretchMeter.h"
+#include "core/charts/ChartsPeriod.h"
 #include "core/charts/ChartsStore.h"
 #include "design/IconSegmentedPicker.h"
 #include "features/Charts/AccountInsightsPage.h"
-#include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/InsightCommandBar.h"
@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 using namespace pennafor;
 
