@@ -12,9 +12,10 @@
 // - with "Coffee" open, another member adds an event: its notice reaches the
 //   shared realtime dispatcher and the charts reload;
 // - with "Market" and "Coffee" open and scrolled through to their ends,
-//   another member adds an event: the charts reload, and 400 ms after the
-//   notice the app reloads the group's context, whose accounts now carry new
-//   balances;
+//   another member adds an event: the charts reload, each report answered
+//   after a second as the stand-in answers over 100,000 events (so the
+//   section stays busy as long), and 400 ms after the notice the app reloads
+//   the group's context, whose accounts now carry new balances;
 // - opens "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 2,000 in the benchmark)
 //   and scrolls through it to its end, 300 px at a time.
 // Each reports the GUI thread's longest busy stretch (the longest gap between
@@ -39,6 +40,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +65,9 @@ constexpr int kScrollStep = 300;
 constexpr int kEndSteps = 20;
 /// A scroll step is done once the GUI has been calm for this long.
 constexpr qint64 kStepIdleMs = 50;
+/// How long the stand-in takes to answer a report over 100,000 events (about
+/// 0.9–1.3 s each, one after another): the charts stay busy that long.
+constexpr unsigned long kStandInReportMs = 1000;
 const QString kGroceries = QStringLiteral("Groceries");
 const QString kMarket = QStringLiteral("Market");
 const QString kCoffee = QStringLiteral("Coffee");
@@ -80,6 +85,8 @@ struct ServiceState {
     std::atomic<int> accountReads { 0 };
     /// Events another member has added since the start; each moves the balances.
     std::atomic<int> added { 0 };
+    /// Reports take as long as the stand-in's over 100,000 events.
+    std::atomic<bool> slowReports { false };
 };
 
 /// The group's accounts as the service lists them, their balances moved by
@@ -124,6 +131,8 @@ bench::CannedService::Answer answers(ServiceState& state)
                              R"("amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Food"}],"isHidden":false})";
     return [routes, groups, overview, items, added, &state](const testing::RecordedRequest& request) {
         const QByteArray key = bench::CannedService::key(request);
+        if (state.slowReports && key.contains("/reporting/"))
+            QThread::msleep(kStandInReportMs);
         if (key.endsWith("/reporting/events/grouped/items")) {
             const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
             return bench::CannedService::json(items.value(query.queryItemValue(QStringLiteral("subject")), "[]"));
@@ -220,20 +229,22 @@ int run(Action action)
         }
         return steps;
     };
-    const auto liveChange = [&](bool balancesMove) {
+    const auto liveChange = [&](bool asTheStandIn) {
         const int groupReads = state.groupReads;
         const int accountReads = state.accountReads;
         return bench::stretchUntilIdle(
             [&] {
                 // The event and its effect on the balances exist before the notice goes out.
-                if (balancesMove)
+                if (asTheStandIn) {
                     ++state.added;
+                    state.slowReports = true;
+                }
                 RealtimeDispatcher::shared().dispatch(QStringLiteral("change"),
                     Json {
                         { "action", 100 }, { "subjectEntityId", "x1" }, { "groupId", "g1" }, { "actorUserId", "u2" } });
             },
             [&] {
-                return state.groupReads > groupReads && (!balancesMove || state.accountReads > accountReads)
+                return state.groupReads > groupReads && (!asTheStandIn || state.accountReads > accountReads)
                     && !charts->store().refreshing() && quiet();
             },
             kLimitMs);
