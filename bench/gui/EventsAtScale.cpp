@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 using namespace pennafor;
 
@@ -85,76 +86,48 @@ QList<EventDTO> receiptEvents()
     return events;
 }
 
-enum class Path { SelectAllThenPage, ReceiptArrives };
+/// Whether the canned service has had no request for `ms`.
+using Quiet = std::function<bool(qint64 ms)>;
 
-/// One path in a fresh process; prints its figures as "name value" lines.
-int run(Path path)
+/// Another member's receipt arrives; prints its figures.
+int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedFeed& feed, std::atomic<int>& notified,
+    const Quiet& quiet)
 {
-    bench::startChildAsTheApp();
-    bench::CannedFeed feed(kEvents, kDays);
-    const auto routes = feed.routes();
-    std::atomic<int> notified { 0 };
-    bench::CannedService service([&](const testing::RecordedRequest& request) {
-        if (auto answer = feed.answer(request))
-            return *answer;
-        const QByteArray key = bench::CannedService::key(request);
-        if (key == "GET /notifications/count")
-            return bench::CannedService::json(R"({"count":)" + QByteArray::number(int(notified)) + "}");
-        if (key == "GET /notifications/paged") {
-            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
-            return bench::CannedService::json(bench::CannedService::eventNotifications(
-                notified, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
-        }
-        if (key.endsWith("/reporting/events/grouped/items"))
-            return bench::CannedService::json("[]");
-        if (key.endsWith("/reporting/events/grouped"))
-            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
-        return bench::CannedService::route(routes, request);
+    RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    bench::NoticeStream stream(kReceiptEvents, [&](int n) {
+        const Json notice { { "action", 100 }, { "subjectEntityId", QStringLiteral("r%1").arg(n).toStdString() },
+            { "groupId", "g1" }, { "actorUserId", "u2" } };
+        dispatcher.dispatch(QStringLiteral("change"), notice);
+        dispatcher.dispatch(QStringLiteral("notification"), notice);
     });
-    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
-    app.window().resize(1120, 700);
-    const auto quiet = [&](qint64 ms) { return service.quietMs() > ms; };
-    EventsView* screen = app.eventsShown(30'000);
-    if (!screen || !bench::waitUntil([&] { return quiet(500); }, 30'000)) {
-        std::fprintf(stderr, "the events screen did not come up\n");
+    bench::resetPeakMemory();
+    const bench::Stretch arrival = bench::stretchUntilIdle(
+        [&] {
+            feed.add(receiptEvents());
+            notified = kReceiptEvents;
+            stream.start();
+        },
+        [&] { return stream.done() && app.notifications().unseenCount() == kReceiptEvents && quiet(kStormQuietMs); },
+        kLimitMs);
+    if (!arrival.met()) {
+        std::fprintf(stderr, "the receipt did not settle\n");
         return 1;
     }
-    EventsStore& store = screen->store();
-    EventsTable& table = *screen->table();
+    int shown = 0;
+    for (const EventDTO& event : screen.store().loadedEvents())
+        shown += event.receiptScanId == QStringLiteral("scan-receipt") ? 1 : 0;
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("longest_ms %.3f\ncpu_ms %.3f\nshown %d\nrss_mb %.1f\npeak_mb %.1f\n", arrival.wallMs, arrival.cpuMs,
+        shown, rss, peak);
+    std::fflush(stdout);
+    return 0;
+}
 
-    if (path == Path::ReceiptArrives) {
-        RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
-        bench::NoticeStream stream(kReceiptEvents, [&](int n) {
-            const Json notice { { "action", 100 }, { "subjectEntityId", QStringLiteral("r%1").arg(n).toStdString() },
-                { "groupId", "g1" }, { "actorUserId", "u2" } };
-            dispatcher.dispatch(QStringLiteral("change"), notice);
-            dispatcher.dispatch(QStringLiteral("notification"), notice);
-        });
-        bench::resetPeakMemory();
-        const bench::Stretch arrival = bench::stretchUntilIdle(
-            [&] {
-                feed.add(receiptEvents());
-                notified = kReceiptEvents;
-                stream.start();
-            },
-            [&] {
-                return stream.done() && app.notifications().unseenCount() == kReceiptEvents && quiet(kStormQuietMs);
-            },
-            kLimitMs);
-        if (!arrival.met()) {
-            std::fprintf(stderr, "the receipt did not settle\n");
-            return 1;
-        }
-        int shown = 0;
-        for (const EventDTO& event : store.loadedEvents())
-            shown += event.receiptScanId == QStringLiteral("scan-receipt") ? 1 : 0;
-        const auto [rss, peak] = bench::residentMB();
-        std::printf("longest_ms %.3f\ncpu_ms %.3f\nshown %d\nrss_mb %.1f\npeak_mb %.1f\n", arrival.wallMs,
-            arrival.cpuMs, shown, rss, peak);
-        std::fflush(stdout);
-        return 0;
-    }
-
+/// Pages in the rows, selects all, loads one more page; prints the figures.
+int selectAllThenPage(EventsView& screen, const Quiet& quiet)
+{
+    EventsStore& store = screen.store();
+    EventsTable& table = *screen.table();
     // Older pages, as scrolling down would load them.
     const bool paged = bench::waitUntil(
         [&] {
@@ -200,6 +173,44 @@ int run(Path path)
         peak);
     std::fflush(stdout);
     return 0;
+}
+
+enum class Path { SelectAllThenPage, ReceiptArrives };
+
+/// One path in a fresh process, on the events screen of the app signed in.
+int run(Path path)
+{
+    bench::startChildAsTheApp();
+    bench::CannedFeed feed(kEvents, kDays);
+    const auto routes = feed.routes();
+    std::atomic<int> notified { 0 };
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        if (auto answer = feed.answer(request))
+            return *answer;
+        const QByteArray key = bench::CannedService::key(request);
+        if (key == "GET /notifications/count")
+            return bench::CannedService::json(R"({"count":)" + QByteArray::number(int(notified)) + "}");
+        if (key == "GET /notifications/paged") {
+            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+            return bench::CannedService::json(bench::CannedService::eventNotifications(
+                notified, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
+        }
+        if (key.endsWith("/reporting/events/grouped/items"))
+            return bench::CannedService::json("[]");
+        if (key.endsWith("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    });
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
+    app.window().resize(1120, 700);
+    const Quiet quiet = [&](qint64 ms) { return service.quietMs() > ms; };
+    EventsView* screen = app.eventsShown(30'000);
+    if (!screen || !bench::waitUntil([&] { return quiet(500); }, 30'000)) {
+        std::fprintf(stderr, "the events screen did not come up\n");
+        return 1;
+    }
+    return path == Path::ReceiptArrives ? receiptArrives(app, *screen, feed, notified, quiet)
+                                        : selectAllThenPage(*screen, quiet);
 }
 
 int selectAllThenPage()
