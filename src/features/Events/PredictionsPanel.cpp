@@ -211,6 +211,7 @@ void PredictionsPanel::rebuild()
             dismiss->setIcon(Symbols::icon(QStringLiteral("xmark")));
             dismiss->setIconSize(QSize(8, 8));
             dismiss->setToolTip(tr("Dismiss for now"));
+            dismiss->setAccessibleName(dismiss->toolTip());
             connect(dismiss, &QToolButton::clicked, this, [this, p] { m_model->dismiss(p); });
             top->addWidget(dismiss);
             column->addLayout(top);

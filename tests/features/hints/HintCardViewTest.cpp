@@ -6,6 +6,7 @@
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -70,6 +71,31 @@ TEST_F(HintCardViewTest, OneCardOpensOnceOnAClickAndReportsExpandedOnce)
     EXPECT_FALSE(view->chevronVisible());
     ASSERT_TRUE(view->ctaButton());
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(100, 30));
+    EXPECT_TRUE(waitUntil([&] { return sent("POST /users/me/hints/insights/expanded") == 1; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(sent("POST /users/me/hints/insights/expanded"), 1);
+}
+
+TEST_F(HintCardViewTest, TheKeyboardOpensTheCardWithSpaceAsAClickDoes)
+{
+    auto view = shown("insights");
+    EXPECT_EQ(view->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), "Your money has patterns");
+    EXPECT_TRUE(read->state().collapsed);
+    EXPECT_TRUE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    EXPECT_TRUE(view->store().expanded());
+    ASSERT_TRUE(view->ctaButton());
+    EXPECT_TRUE(read->state().expanded);
+    EXPECT_FALSE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Open, it is no longer a stop of its own: its buttons are.
+    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(view.get(), Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return sent("POST /users/me/hints/insights/expanded") == 1; }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(sent("POST /users/me/hints/insights/expanded"), 1);
