@@ -46,7 +46,7 @@ WebLink::WebLink(const QString& text, const QUrl& address, QWidget* parent)
     setTint(paletteColor(QPalette::Link));
     underline();
     // Room for the focus ring around the text.
-    setPadding(QMargins(2, 1, 2, 1));
+    setPadding(QMargins(4, 2, 4, 2));
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_address); });

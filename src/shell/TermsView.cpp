@@ -26,7 +26,7 @@ QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url,
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(2); // the link's text stands 2 inside its focus ring
+    layout->setSpacing(0); // the link's text stands 4 inside its focus ring
     box->setText(QCoreApplication::translate("TermsView", "I accept the"));
     // Read whole, with the link it accepts, rather than the bare "I accept the".
     box->setAccessibleName(box->text() + u' ' + linkText);

@@ -43,6 +43,7 @@
 #include "features/Settings/GeneralPane.h"
 #include "features/Settings/NotificationsPane.h"
 #include "features/Settings/SupportSheet.h"
+#include "features/Setup/ResumeSetupPage.h"
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "features/search/SearchFixture.h"
@@ -676,6 +677,17 @@ const std::vector<WalkCase>& walkCases()
         { "settings: account",
             walkSheet([](FeatureEnv& env) { return new AccountPane(env.session(), APIClient::shared()); }) },
         { "set-up", walkSheet([](FeatureEnv& env) { return new SetupView(env.session(), APIClient::shared()); }) },
+        { "set-up, resumed at the tags",
+            [](FeatureEnv& env, WalkScene& scene) {
+                env.session().setSetupProgress(InitialSetupProgressDTO { true, false, false });
+                auto* view = walkKept(scene, new SetupView(env.session(), APIClient::shared()));
+                scene.window = view;
+                // The group's tags stand as chips, each with its remove button.
+                scene.ready = [view] {
+                    return view->currentPage() == view->resumePage() && !walkStillLoading(view)
+                        && view->resumePage()->findChildren<QToolButton*>().size() >= 2;
+                };
+            } },
         { "sign-in",
             [](FeatureEnv&, WalkScene& scene) {
                 auto* session = walkKept(scene, new StubShellSession);

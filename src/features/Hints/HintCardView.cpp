@@ -165,8 +165,9 @@ void HintCardView::rebuild()
     m_cta = nullptr;
     delete layout();
     const auto& card = m_store->card();
-    // Like a click on its whole rectangle, Space expands it from the keyboard.
-    setFocusPolicy(canExpand() ? Qt::TabFocus : Qt::NoFocus);
+    // Like a click on its whole rectangle, Space expands it from the keyboard;
+    // open, it stays a stop that reads its headline, before its buttons.
+    setFocusPolicy(card ? Qt::TabFocus : Qt::NoFocus);
     if (!card) {
         setVisible(false);
         updateGeometry();

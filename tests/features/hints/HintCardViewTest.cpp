@@ -2,6 +2,7 @@
 
 #include "design/ProminentButton.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
@@ -93,8 +94,12 @@ TEST_F(HintCardViewTest, TheKeyboardOpensTheCardWithSpaceAsAClickDoes)
     ASSERT_TRUE(view->ctaButton());
     EXPECT_TRUE(read->state().expanded);
     EXPECT_FALSE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    // Open, it is no longer a stop of its own: its buttons are.
-    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+    // Open, it is still the stop before its buttons, and Space does nothing more.
+    EXPECT_EQ(view->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QList<QWidget*> stops;
+    ASSERT_TRUE(waitUntil([&] { return (stops = FocusOrder::stops(view.get())).size() >= 2; }));
+    EXPECT_EQ(stops[0], view->dismissButton());
+    EXPECT_EQ(stops.last(), view->ctaButton());
     QTest::keyClick(view.get(), Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return sent("POST /users/me/hints/insights/expanded") == 1; }));
     waitUntil([] { return false; }, 100);
