@@ -7,8 +7,8 @@
 // in the states a user reaches: sheets mid-way, menus open, an admin's view.
 
 #include "core/events/CalendarStore.h"
-#include "core/models/reports/CalendarDTO.h"
 #include "core/events/EventsFeedModel.h"
+#include "core/models/reports/CalendarDTO.h"
 #include "design/BusySpinner.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartsCommandBar.h"
@@ -442,7 +442,8 @@ std::function<void(FeatureEnv&, WalkScene&)> walkReceiptScan(bool review)
         paper.fill(QColor(246, 243, 236));
         ASSERT_TRUE(paper.save(photo));
         auto* sheet = walkKept(scene,
-            new ReceiptScanSheet(env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+            new ReceiptScanSheet(
+                env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
         sheet->flow()->addPhotos({ QUrl::fromLocalFile(photo), QUrl::fromLocalFile(photo) });
         sheet->show();
         sheet->findChild<QPushButton*>(QStringLiteral("receipt-send"))->click();
@@ -517,10 +518,9 @@ const std::vector<WalkCase>& walkCases()
              return bar.customRangePopup();
          }) },
         { "Charts: Jump to", walkChartsPopup([](ChartsCommandBar& bar) { return walkOpenMenu(bar.jumpButton()); }) },
-        { "Charts: Export",
-            walkChartsPopup([](ChartsCommandBar& bar) {
-                return walkOpenMenu(bar.findChild<QToolButton*>(QStringLiteral("exportMenu")));
-            }) },
+        { "Charts: Export", walkChartsPopup([](ChartsCommandBar& bar) {
+             return walkOpenMenu(bar.findChild<QToolButton*>(QStringLiteral("exportMenu")));
+         }) },
         { "Accounts & Tags", walkMainWindowOn(AppSection::Inventory) },
         { "Budgets", walkMainWindowOn(AppSection::Limits) },
         { "Notifications",
@@ -540,9 +540,8 @@ const std::vector<WalkCase>& walkCases()
                 window->resize(680, 560);
                 scene.window = window;
                 // Ada is the admin: every other member's role is a picker.
-                scene.ready = [window] {
-                    return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty();
-                };
+                scene.ready
+                    = [window] { return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty(); };
             } },
         { "Currency Converter window",
             [](FeatureEnv& env, WalkScene& scene) {
@@ -585,7 +584,8 @@ const std::vector<WalkCase>& walkCases()
                  env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
          }) },
         { "transfer editor on a saved transfer", walkSheet([](FeatureEnv& env) {
-             return new TransferEditorView(env.session(), TransferEditorTarget::edit(walkTransferLeg()), std::nullopt, {});
+             return new TransferEditorView(
+                 env.session(), TransferEditorTarget::edit(walkTransferLeg()), std::nullopt, {});
          }) },
         { "calendar",
             [](FeatureEnv&, WalkScene& scene) {
@@ -643,7 +643,8 @@ const std::vector<WalkCase>& walkCases()
         { "receipt batch: two events to review",
             [](FeatureEnv& env, WalkScene& scene) {
                 auto* sheet = walkKept(scene,
-                    new ReceiptScanSheet(env.session(), ReceiptScanMode::batch(QStringLiteral("s1"), QStringLiteral("g1")),
+                    new ReceiptScanSheet(env.session(),
+                        ReceiptScanMode::batch(QStringLiteral("s1"), QStringLiteral("g1")),
                         [](const ReceiptSaveOutcome&) {}));
                 scene.window = sheet;
                 scene.ready = [sheet] { return sheet->reviewForm() && !walkStillLoading(sheet); };

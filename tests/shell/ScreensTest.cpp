@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "OpenedUrls.h"
+#include "TestEnv.h"
 #include "core/api/Config.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"

@@ -83,8 +83,9 @@ public:
         if (!header || m_section < 0 || header->isHidden())
             return {};
         const int at = header->sectionViewportPosition(m_section);
-        const QRect local = m_orientation == Qt::Horizontal ? QRect(at, 0, header->sectionSize(m_section), header->height())
-                                                            : QRect(0, at, header->width(), header->sectionSize(m_section));
+        const QRect local = m_orientation == Qt::Horizontal
+            ? QRect(at, 0, header->sectionSize(m_section), header->height())
+            : QRect(0, at, header->width(), header->sectionSize(m_section));
         return QRect(header->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::State state() const override
@@ -244,10 +245,7 @@ public:
         return nullptr;
     }
 
-    int childCount() const override
-    {
-        return view() && isValid() ? int(view()->controls(index()).size()) : 0;
-    }
+    int childCount() const override { return view() && isValid() ? int(view()->controls(index()).size()) : 0; }
     QAccessibleInterface* child(int at) const override
     {
         if (at < 0 || at >= childCount())
@@ -312,10 +310,7 @@ private:
         return view()->model()->index(m_row, m_column);
     }
     /// A day header spans its row from the first column; the rest lie under it.
-    bool coveredBySpan() const
-    {
-        return m_column > 0 && view()->columnSpan(m_row, 0) > m_column;
-    }
+    bool coveredBySpan() const { return m_column > 0 && view()->columnSpan(m_row, 0) > m_column; }
 
     int m_row;
     int m_column;
