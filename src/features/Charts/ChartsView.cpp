@@ -66,6 +66,8 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The keyboard scrolls the page past its charts, which take no focus.
+    nameAfterTitle(m_scroll);
     m_sections = new WindowBackdrop;
     holdToViewportWidth(m_sections);
     m_rows = new QVBoxLayout(m_sections);

@@ -219,6 +219,8 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidgetResizable(true);
     scroller->setWidget(heat);
+    // The arrows scroll a year wider than the card.
+    scroller->setAccessibleName(heat->accessibilityTitle());
     heat->setAutoFillBackground(false);
     scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
     scroller->setMinimumWidth(heat->legendRowWidth());
