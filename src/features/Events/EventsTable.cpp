@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -23,8 +24,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace pennafor {
 
@@ -131,6 +134,10 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("eventsTable"));
     setModel(&model);
+    // The header highlights no section, yet with the table's selection it asks
+    // on every paint whether each column is selected, which walks every row:
+    // it gets a selection of its own that stays empty.
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(&model, horizontalHeader()));
     setItemDelegate(new FeedDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -492,15 +499,39 @@ void EventsTable::resizeEvent(QResizeEvent* event)
 void EventsTable::applySelection(const QSet<QString>& ids)
 {
     m_selection = ids;
-    QItemSelection selection;
     const EventsStore& store = m_model.store();
+    std::vector<int> rows;
+    rows.reserve(std::size_t(ids.size()));
     for (const QString& id : ids) {
-        if (const auto row = store.tableRowIndex(id))
-            selection.select(m_model.index(*row, 0), m_model.index(*row, EventsFeedModel::ColumnCount - 1));
+        if (const auto row = store.tableRowIndex(id); row && m_model.kind(*row) == Kind::Event)
+            rows.push_back(*row);
+    }
+    std::sort(rows.begin(), rows.end());
+    // One range per run of selected rows, bridging the day headers and
+    // receipt totals inside it (they cannot be selected, so they stay
+    // unselected): every selection query walks the ranges, and the view asks
+    // one per painted cell.
+    QItemSelection selection;
+    const int lastColumn = EventsFeedModel::ColumnCount - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        const int first = rows[i];
+        int last = first;
+        for (++i; i < rows.size() && !hasEventRowBetween(last, rows[i]); ++i)
+            last = rows[i];
+        selection.append(QItemSelectionRange(m_model.index(first, 0), m_model.index(last, lastColumn)));
     }
     m_applying = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_applying = false;
+}
+
+bool EventsTable::hasEventRowBetween(int above, int below) const
+{
+    for (int row = above + 1; row < below; ++row) {
+        if (m_model.kind(row) == Kind::Event)
+            return true;
+    }
+    return false;
 }
 
 QSet<QString> EventsTable::selectedIDs() const
