@@ -115,13 +115,24 @@ void CalendarGridView::setContentOpacity(qreal opacity)
     update();
 }
 
+QRect CalendarGridView::paintedArea(const QRect& cell) const
+{
+    // The outline and the focus ring stay within a few points of the cell.
+    const int margin = 4;
+    return cell.translated(int(m_slide), 0).adjusted(-margin, -margin, margin, margin);
+}
+
 void CalendarGridView::setPressScale(qreal scale)
 {
     m_pressScale = scale;
-    update();
+    // Only the pressed cell moves: each frame of its spring repaints that cell alone.
+    if (m_pressedKey)
+        update(paintedArea(cellRect(*m_pressedKey)));
+    else
+        update();
 }
 
-void CalendarGridView::paintEvent(QPaintEvent*)
+void CalendarGridView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -145,6 +156,9 @@ void CalendarGridView::paintEvent(QPaintEvent*)
     int index = -1;
     for (const auto& [rect, cell] : layout(grid())) {
         ++index;
+        // Outlines cost a stroke each: cells outside the repainted area are skipped.
+        if (!event->rect().intersects(paintedArea(rect)))
+            continue;
         p.save();
         if (m_pressedKey == cell.key) {
             const QPointF c = QRectF(rect).center();

@@ -66,6 +66,8 @@ private:
     int headerHeight() const;
     QList<std::pair<QRect, CalendarGrid::Cell>> layout(const QList<CalendarGrid::Row>& grid) const;
     void focusCell(int index);
+    /// Where a cell's drawing lands in the widget, its outline included.
+    QRect paintedArea(const QRect& cell) const;
 
     const CalendarStore& m_store;
     qreal m_slide = 0;

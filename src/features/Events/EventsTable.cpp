@@ -24,10 +24,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace pennafor {
 
@@ -65,13 +63,10 @@ public:
             EventRowPainter::paintReceiptPiece(*painter, option.rect, ReceiptEdge::Footer, column, false, widget);
         } else {
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, &m_table);
-            const QString id = index.data(EventsFeedModel::RowIDRole).toString();
-            if (const auto run = m_table.feedModel().store().receiptRun(id)) {
-                if (const auto edge = run->edge(id))
-                    EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
-            }
-            if (column == EventRowPainter::Column::Subject && m_table.flashPaintedID() == id
-                && m_table.flashLevel() > 0)
+            if (const auto edge = m_table.feedModel().store().receiptEdgeAt(index.row()))
+                EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
+            if (column == EventRowPainter::Column::Subject && m_table.flashLevel() > 0
+                && m_table.flashPaintedID() == index.data(EventsFeedModel::RowIDRole).toString())
                 paintFlash(*painter, option.rect, m_table.flashLevel());
         }
         const QString eventID = kind == Kind::Event ? index.data(EventsFeedModel::RowIDRole).toString() : QString();
@@ -296,15 +291,14 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
     case Kind::Header:
         return EventRowPainter::headerCell(dayHeader(row.section), rect, font());
     case Kind::ReceiptTotal:
-        return EventRowPainter::totalCell(column, m_model.receiptFooter(index.row()), rect);
+        // Only the Amount cell shows the run's totals.
+        return EventRowPainter::totalCell(column,
+            column == EventRowPainter::Column::Amount ? m_model.receiptFooter(index.row()) : ReceiptFooter {}, rect);
     case Kind::Event:
         break;
     }
-    const EventDTO& event = store.eventAt(row.slot);
-    std::optional<ReceiptEdge> edge;
-    if (const auto run = store.receiptRun(event.id))
-        edge = run->edge(event.id);
-    return EventRowPainter::tableCell(rowModel(event), column, edge, rect, font(), m_model.session());
+    return EventRowPainter::tableCell(
+        rowModel(store.eventAt(row.slot)), column, store.receiptEdgeAt(index.row()), rect, font(), m_model.session());
 }
 
 const EventRowModel& EventsTable::rowModel(const EventDTO& event) const
@@ -499,39 +493,41 @@ void EventsTable::resizeEvent(QResizeEvent* event)
 void EventsTable::applySelection(const QSet<QString>& ids)
 {
     m_selection = ids;
-    const EventsStore& store = m_model.store();
-    std::vector<int> rows;
-    rows.reserve(std::size_t(ids.size()));
-    for (const QString& id : ids) {
-        if (const auto row = store.tableRowIndex(id); row && m_model.kind(*row) == Kind::Event)
-            rows.push_back(*row);
-    }
-    std::sort(rows.begin(), rows.end());
     // One range per run of selected rows, bridging the day headers and
     // receipt totals inside it (they cannot be selected, so they stay
-    // unselected): every selection query walks the ranges, and the view asks
-    // one per painted cell.
+    // unselected): the view walks every range for each cell it paints.
     QItemSelection selection;
     const int lastColumn = EventsFeedModel::ColumnCount - 1;
-    for (std::size_t i = 0; i < rows.size();) {
-        const int first = rows[i];
-        int last = first;
-        for (++i; i < rows.size() && !hasEventRowBetween(last, rows[i]); ++i)
-            last = rows[i];
-        selection.append(QItemSelectionRange(m_model.index(first, 0), m_model.index(last, lastColumn)));
+    int runStart = -1;
+    int runEnd = -1;
+    auto closeRun = [&] {
+        if (runStart >= 0)
+            selection.append(QItemSelectionRange(m_model.index(runStart, 0), m_model.index(runEnd, lastColumn)));
+        runStart = -1;
+    };
+    if (!ids.isEmpty()) {
+        const EventsStore& store = m_model.store();
+        int row = 0;
+        for (const EventsStore::DaySection& section : store.sections()) {
+            ++row; // the day's header
+            for (const EventsStore::FeedRow& r : section.rows) {
+                if (r.kind == EventsStore::FeedRow::Kind::Event) {
+                    if (ids.contains(store.eventAt(r.slot).id)) {
+                        if (runStart < 0)
+                            runStart = row;
+                        runEnd = row;
+                    } else {
+                        closeRun();
+                    }
+                }
+                ++row;
+            }
+        }
+        closeRun();
     }
     m_applying = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_applying = false;
-}
-
-bool EventsTable::hasEventRowBetween(int above, int below) const
-{
-    for (int row = above + 1; row < below; ++row) {
-        if (m_model.kind(row) == Kind::Event)
-            return true;
-    }
-    return false;
 }
 
 QSet<QString> EventsTable::selectedIDs() const

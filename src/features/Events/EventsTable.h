@@ -96,8 +96,6 @@ private:
     void rememberPlace();
     void restorePlace();
     void shapeRows(int first, int last);
-    /// Whether an event row lies strictly between these two rows.
-    bool hasEventRowBetween(int above, int below) const;
     EventRowPainter::DayHeader dayHeader(int section) const;
     void photoArrived(const QString& eventID, const QString& attachmentID, const QImage& image);
     const EventRowModel& rowModel(const EventDTO& event) const;
