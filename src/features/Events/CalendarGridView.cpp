@@ -122,14 +122,22 @@ QRect CalendarGridView::paintedArea(const QRect& cell) const
     return cell.translated(int(m_slide), 0).adjusted(-margin, -margin, margin, margin);
 }
 
+void CalendarGridView::setPressedKey(const std::optional<QString>& key)
+{
+    // The cell let go and the cell pressed repaint; the others stay as drawn.
+    for (const std::optional<QString>& changed : { m_pressedKey, key }) {
+        if (changed)
+            update(paintedArea(cellRect(*changed)));
+    }
+    m_pressedKey = key;
+}
+
 void CalendarGridView::setPressScale(qreal scale)
 {
     m_pressScale = scale;
-    // Only the pressed cell moves: each frame of its spring repaints that cell alone.
+    // The scale applies to the pressed cell alone: each frame of its spring repaints that cell.
     if (m_pressedKey)
         update(paintedArea(cellRect(*m_pressedKey)));
-    else
-        update();
 }
 
 void CalendarGridView::paintEvent(QPaintEvent* event)

@@ -332,10 +332,25 @@ EventRowPainter::DayHeader EventsTable::dayHeader(int section) const
                 header.currency = session->currencyCode(accounts.first().id);
         }
     }
-    QList<EventDTO> events;
+    header.totals = dayTotals(day, header.currency);
+    return header;
+}
+
+DayTotals EventsTable::dayTotals(const EventsStore::DaySection& day, const std::optional<QString>& currency) const
+{
+    // A receipt can put hundreds of events on one day, and its header is
+    // painted again on every frame of what moves over it: the totals are kept
+    // while the day's events, their contents and the session stay as they were.
+    const EventsStore& store = m_model.store();
+    const FeedSession* session = m_model.session();
+    const HeaderTotals stamp { qHashRange(day.events.begin(), day.events.end()), day.events.size(),
+        store.eventsRevision(), session ? session->rowGeneration() : 0, currency, {} };
+    if (const HeaderTotals* kept = m_headerTotals.object(day.day); kept && kept->sameStamp(stamp))
+        return kept->totals;
+    QList<const EventDTO*> events;
+    events.reserve(qsizetype(day.events.size()));
     for (int slot : day.events)
-        events.append(store.eventAt(slot));
-    const std::optional<QString> currency = header.currency;
+        events.append(&store.eventAt(slot));
     const bool isBase = session && currency && session->baseCurrency() == currency;
     // An amount counts as it is in the header's currency, converted into the
     // base currency when a rate exists, and is otherwise left out.
@@ -349,8 +364,11 @@ EventRowPainter::DayHeader EventsTable::dayHeader(int section) const
     };
     auto name
         = [session](const QString& userID) { return session ? session->memberName(userID) : QStringLiteral("—"); };
-    header.totals = DayTotals::of(events, currency, convert, name);
-    return header;
+    auto* kept = new HeaderTotals(stamp);
+    kept->totals = DayTotals::of(events, currency, convert, name);
+    const DayTotals totals = kept->totals;
+    m_headerTotals.insert(day.day, kept);
+    return totals;
 }
 
 const EventRowPainter::Piece* EventsTable::pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const
