@@ -1351,6 +1351,11 @@ void EventsStore::rebuildAll(bool reset)
 {
     beginChange();
     std::vector<DaySection> desired = desiredSections();
+    // A window that shares no day with the one shown (a jump far away) comes
+    // in as one reset: taking hundreds of days out one by one would cost the
+    // table a pass over all its rows for each.
+    if (!reset && !m_sections.empty() && !sharesADay(desired))
+        reset = true;
     if (reset) {
         Q_EMIT aboutToReset();
         m_sections = std::move(desired);
@@ -1374,6 +1379,22 @@ void EventsStore::rebuildAll(bool reset)
             syncFillers();
     }
     endChange();
+}
+
+bool EventsStore::sharesADay(const std::vector<DaySection>& other) const
+{
+    // Both newest first.
+    auto a = m_sections.begin();
+    auto b = other.begin();
+    while (a != m_sections.end() && b != other.end()) {
+        if (a->day == b->day)
+            return true;
+        if (a->day > b->day)
+            ++a;
+        else
+            ++b;
+    }
+    return false;
 }
 
 void EventsStore::replaceWindow(QList<EventDTO> events, bool reset)

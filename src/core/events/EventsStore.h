@@ -269,6 +269,8 @@ private:
     void refreshDays(const QSet<QString>& days);
     void refreshDay(const QString& day);
     void rebuildAll(bool reset);
+    /// Whether any of these sections is a day shown now.
+    bool sharesADay(const std::vector<DaySection>& other) const;
     std::vector<int> visibleEvents(const QString& day) const;
     std::vector<FeedRow> rowsFor(const std::vector<int>& events) const;
     bool emptyDaysActive() const;
