@@ -70,14 +70,20 @@ std::optional<double> percent(const std::optional<TransactionDiscountRequest>& d
 QString formatPercent(double percent, const QLocale& locale)
 {
     // The percent pattern (sign placement, spacing) is the locale's own, which
-    // only the ICU percent style knows.
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createPercentInstance(IcuSupport::locale(locale), status));
-    if (U_SUCCESS(status) && formatter && std::isfinite(percent)) {
-        formatter->setMinimumFractionDigits(0);
-        formatter->setMaximumFractionDigits(2);
-        formatter->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+    // only the ICU percent style knows. Kept per locale: rows ask per paint.
+    thread_local IcuSupport::Kept<icu::NumberFormat> kept(4);
+    const icu::NumberFormat* formatter = kept.get(IcuSupport::localeKey(locale), [&locale] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::NumberFormat> made(
+            icu::NumberFormat::createPercentInstance(IcuSupport::locale(locale), status));
+        if (U_FAILURE(status) || !made)
+            return std::unique_ptr<icu::NumberFormat>();
+        made->setMinimumFractionDigits(0);
+        made->setMaximumFractionDigits(2);
+        made->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+        return made;
+    });
+    if (formatter && std::isfinite(percent)) {
         icu::UnicodeString out;
         formatter->format(percent / 100, out);
         return IcuSupport::toQString(out);

@@ -264,14 +264,20 @@ QString relative(const QString& iso, const Environment& env)
     const auto instant = date(iso);
     if (!instant)
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(
-        IcuSupport::locale(env.locale), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
+    // Every notification row asks; the formatter is kept per locale.
+    thread_local IcuSupport::Kept<icu::RelativeDateTimeFormatter> kept(4);
+    const icu::RelativeDateTimeFormatter* formatter = kept.get(IcuSupport::localeKey(env.locale), [&env] {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::RelativeDateTimeFormatter>(
+            IcuSupport::locale(env.locale), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    });
+    if (!formatter)
         return {};
     const auto [offset, unit] = relativeOffset(env.now.toTimeZone(env.zone), instant->toTimeZone(env.zone));
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out;
-    formatter.format(offset, unit, out, status);
+    formatter->format(offset, unit, out, status);
     return U_SUCCESS(status) ? IcuSupport::toQString(out) : QString();
 }
 
@@ -280,14 +286,7 @@ QString time(const QString& iso, const Environment& env)
     const auto instant = date(iso);
     if (!instant)
         return {};
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, IcuSupport::locale(env.locale)));
-    if (!formatter)
-        return {};
-    formatter->adoptTimeZone(IcuSupport::timeZone(env.zone, *instant).release());
-    icu::UnicodeString out;
-    formatter->format(UDate(instant->toMSecsSinceEpoch()), out);
-    return IcuSupport::toQString(out);
+    return IcuSupport::formatTime(*instant, icu::DateFormat::kShort, env.locale, env.zone);
 }
 
 QString monthAbbrev(const QString& label, const Environment& env)

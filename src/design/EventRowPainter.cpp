@@ -21,6 +21,7 @@
 #include <QPixmapCache>
 #include <QStaticText>
 
+#include <algorithm>
 #include <array>
 
 namespace pennafor::EventRowPainter {
@@ -944,13 +945,21 @@ void paintReceiptPiece(
     // inner sides meet their neighbours edge to edge.
     const QRectF shape = cellRect.adjusted(leading ? 3 : 0, top ? 1 : 0, trailing ? -3 : 0, bottom ? -1 : 0);
     const std::array<bool, 4> round = roundedCorners(edge, column);
-    const QPainterPath clip = cornerPath(shape, round, 10);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    if (!selected)
-        painter.fillPath(clip, Theme::receiptWash().resolve(widget));
+    if (std::find(round.begin(), round.end(), true) == round.end()) {
+        // Most pieces are square: clipped and filled as a rectangle, which
+        // costs far less than a path (the same pixels on the whole-pixel cell).
+        painter.setClipRect(shape, Qt::IntersectClip);
+        if (!selected)
+            painter.fillRect(shape, Theme::receiptWash().resolve(widget));
+    } else {
+        const QPainterPath clip = cornerPath(shape, round, 10);
+        painter.setClipPath(clip, Qt::IntersectClip);
+        if (!selected)
+            painter.fillPath(clip, Theme::receiptWash().resolve(widget));
+    }
     // Inner sides move their line outside the clip, so only the outer ones show.
     const QRectF border = shape.adjusted(leading ? 0.5 : -2, top ? 0.5 : -2, trailing ? -0.5 : 2, bottom ? -0.5 : 2);
     QPen pen(Theme::receiptFrameLineOverWash().resolve(widget), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

@@ -143,7 +143,26 @@ QString PartnerToast::text() const
 
 void PartnerToast::paintEvent(QPaintEvent*)
 {
+    // The fade repaints the toast on each of its frames: the shadow's layers
+    // are drawn once per size and colours, and kept.
+    const QColor fill = palette().color(QPalette::Window);
+    const QColor line = Theme::separator().resolve(this);
+    const qreal ratio = devicePixelRatioF();
+    const SurfaceKey key { size(), ratio, fill.rgba(), line.rgba() };
+    if (m_surface.isNull() || m_surfaceKey != key) {
+        m_surface = QPixmap(size() * ratio);
+        m_surface.setDevicePixelRatio(ratio);
+        m_surface.fill(Qt::transparent);
+        QPainter surface(&m_surface);
+        paintSurface(surface, fill, line);
+        m_surfaceKey = key;
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_surface);
+}
+
+void PartnerToast::paintSurface(QPainter& painter, const QColor& fill, const QColor& line) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect()).marginsRemoved(shadowMargins());
     const qreal radius = body.height() / 2;
@@ -159,8 +178,8 @@ void PartnerToast::paintEvent(QPaintEvent*)
     }
     QPainterPath capsule;
     capsule.addRoundedRect(body, radius, radius);
-    painter.fillPath(capsule, palette().color(QPalette::Window));
-    painter.setPen(QPen(Theme::separator().resolve(this), 1));
+    painter.fillPath(capsule, fill);
+    painter.setPen(QPen(line, 1));
     painter.drawPath(capsule);
 }
 

@@ -4,11 +4,13 @@
 
 #include <QFrame>
 #include <QMargins>
+#include <QPixmap>
 
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QToolButton;
 
@@ -59,6 +61,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintSurface(QPainter& painter, const QColor& fill, const QColor& line) const;
+
+    /// What the kept drawing of the capsule and its shadow was made for.
+    struct SurfaceKey {
+        QSize size;
+        qreal ratio = 0;
+        QRgb fill = 0;
+        QRgb line = 0;
+        bool operator==(const SurfaceKey&) const = default;
+    };
+    QPixmap m_surface;
+    SurfaceKey m_surfaceKey;
     QWidget* m_icon = nullptr;
     QPushButton* m_sentence = nullptr;
     QLabel* m_sentenceLabel = nullptr;

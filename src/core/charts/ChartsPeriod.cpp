@@ -5,10 +5,7 @@
 
 #include <QCoreApplication>
 
-#include <unicode/dtitvfmt.h>
-#include <unicode/dtitvinf.h>
-
-#include <memory>
+#include <unicode/udat.h>
 
 namespace pennafor {
 
@@ -126,20 +123,8 @@ QString ChartsPeriod::label(const QLocale& locale) const
     const auto to = wire.parse(r.to, zone);
     if (!from || !to)
         return {};
-    UErrorCode status = U_ZERO_ERROR;
     // Medium date style without time: the skeleton of an abbreviated month, day and year.
-    std::unique_ptr<icu::DateIntervalFormat> formatter(
-        icu::DateIntervalFormat::createInstance(UDAT_YEAR_ABBR_MONTH_DAY, IcuSupport::locale(locale), status));
-    if (U_FAILURE(status) || !formatter)
-        return {};
-    formatter->adoptTimeZone(IcuSupport::timeZone(zone, *from).release());
-    icu::DateInterval interval(UDate(from->toMSecsSinceEpoch()), UDate(to->toMSecsSinceEpoch()));
-    icu::UnicodeString out;
-    icu::FieldPosition position;
-    formatter->format(&interval, out, position, status);
-    if (U_FAILURE(status))
-        return {};
-    return IcuSupport::toQString(out);
+    return IcuSupport::formatInterval(*from, *to, QStringLiteral(UDAT_YEAR_ABBR_MONTH_DAY), locale, zone);
 }
 
 void ChartsPeriod::step(int n)

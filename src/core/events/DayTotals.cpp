@@ -41,14 +41,21 @@ Sums sum(const QList<const EventDTO*>& events, const DayTotals::ToCurrency& conv
 DayTotals DayTotals::of(const QList<EventDTO>& events, const std::optional<QString>& currency,
     const ToCurrency& convert, const MemberName& memberName)
 {
-    DayTotals t;
-    t.count = int(events.size());
     QList<const EventDTO*> all;
-    QMap<QString, QList<const EventDTO*>> byMember;
-    for (const EventDTO& e : events) {
+    all.reserve(events.size());
+    for (const EventDTO& e : events)
         all.append(&e);
-        byMember[e.userId].append(&e);
-    }
+    return of(all, currency, convert, memberName);
+}
+
+DayTotals DayTotals::of(const QList<const EventDTO*>& all, const std::optional<QString>& currency,
+    const ToCurrency& convert, const MemberName& memberName)
+{
+    DayTotals t;
+    t.count = int(all.size());
+    QMap<QString, QList<const EventDTO*>> byMember;
+    for (const EventDTO* e : all)
+        byMember[e->userId].append(e);
     const Sums day = sum(all, convert);
     t.income = day.income;
     t.outgo = day.outgo;

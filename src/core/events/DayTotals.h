@@ -28,6 +28,9 @@ struct DayTotals {
 
     static DayTotals of(const QList<EventDTO>& events, const std::optional<QString>& currency,
         const ToCurrency& convert, const MemberName& memberName);
+    /// The same over events held elsewhere, without copying them.
+    static DayTotals of(const QList<const EventDTO*>& events, const std::optional<QString>& currency,
+        const ToCurrency& convert, const MemberName& memberName);
 };
 
 } // namespace pennafor

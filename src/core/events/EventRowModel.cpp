@@ -33,15 +33,24 @@ QList<EventRowModel::Tag> tagsFromIDs(const QStringList& ids, const FeedSession*
 
 void sortByName(QList<EventRowModel::Tag>& tags, const QLocale& locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(IcuSupport::locale(locale), status));
-    if (U_FAILURE(status) || !collator) {
+    if (tags.size() < 2)
+        return;
+    // Every row model sorts its tags: the collator is kept per locale.
+    thread_local IcuSupport::Kept<icu::Collator> kept(4);
+    const icu::Collator* collator = kept.get(IcuSupport::localeKey(locale), [&locale] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(IcuSupport::locale(locale), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    });
+    if (!collator) {
         std::stable_sort(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         return;
     }
-    std::stable_sort(tags.begin(), tags.end(), [&](const auto& a, const auto& b) {
+    std::stable_sort(tags.begin(), tags.end(), [collator](const auto& a, const auto& b) {
         UErrorCode s = U_ZERO_ERROR;
-        return collator->compare(IcuSupport::toIcu(a.name), IcuSupport::toIcu(b.name), s) == UCOL_LESS;
+        return collator->compare(reinterpret_cast<const char16_t*>(a.name.utf16()), int32_t(a.name.size()),
+                   reinterpret_cast<const char16_t*>(b.name.utf16()), int32_t(b.name.size()), s)
+            == UCOL_LESS;
     });
 }
 

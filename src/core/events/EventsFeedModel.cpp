@@ -189,14 +189,7 @@ QString EventsFeedModel::totalText(int row, int slot, int column) const
 
 std::optional<ReceiptEdge> EventsFeedModel::edge(int row) const
 {
-    const EventsStore::TableRow r = m_store.tableRow(row);
-    if (r.kind == EventsStore::TableRow::Kind::Header)
-        return std::nullopt;
-    const QString id = m_store.eventAt(r.slot).id;
-    const auto run = m_store.receiptRun(id);
-    if (!run)
-        return std::nullopt;
-    return r.kind == EventsStore::TableRow::Kind::ReceiptTotal ? std::optional(ReceiptEdge::Footer) : run->edge(id);
+    return m_store.receiptEdgeAt(row);
 }
 
 ReceiptFooter EventsFeedModel::receiptFooter(int row) const

@@ -569,6 +569,7 @@ void EventsStore::applyUpsert(const EventDTO& event, bool counting)
         const QString oldDay = eventAt(*slot).forDate;
         bucketErase(*slot);
         mutableEvent(*slot) = event;
+        ++m_eventsRevision;
         bucketInsert(*slot);
         refreshDays({ oldDay, event.forDate });
         endChange();
@@ -918,6 +919,35 @@ std::optional<ReceiptRun> EventsStore::receiptRun(const QString& eventID) const
     return run;
 }
 
+std::optional<ReceiptEdge> EventsStore::receiptEdgeAt(int row) const
+{
+    const TableRow r = tableRow(row);
+    switch (r.kind) {
+    case TableRow::Kind::Header:
+        return std::nullopt;
+    case TableRow::Kind::ReceiptTotal:
+        return ReceiptEdge::Footer;
+    case TableRow::Kind::Event:
+        break;
+    }
+    const std::optional<QString>& scan = eventAt(r.slot).receiptScanId;
+    if (!scan)
+        return std::nullopt;
+    // A run's events are consecutive rows of their day, its total right after them.
+    const std::vector<FeedRow>& rows = m_sections[std::size_t(r.section)].rows;
+    const auto at = std::size_t(row - sectionStart(r.section) - 1);
+    auto sameScan = [&](std::size_t i) {
+        return rows[i].kind == FeedRow::Kind::Event && eventAt(rows[i].slot).receiptScanId == scan;
+    };
+    const bool before = at > 0 && sameScan(at - 1);
+    const bool after = at + 1 < rows.size() && sameScan(at + 1);
+    if (!before && !after)
+        return std::nullopt;
+    if (!before)
+        return ReceiptEdge::First;
+    return after ? ReceiptEdge::Inner : ReceiptEdge::Last;
+}
+
 // ---------------------------------------------------------------- storage
 
 std::vector<int> EventsStore::addEvents(QList<EventDTO> events)
@@ -975,6 +1005,7 @@ void EventsStore::dropSlot(int slot)
         m_chunks[std::size_t(pos.chunk)][pos.offset] = EventDTO();
     pos.chunk = -1;
     --m_liveSlots;
+    ++m_eventsRevision;
 }
 
 void EventsStore::compactIfSparse()
@@ -1320,6 +1351,11 @@ void EventsStore::rebuildAll(bool reset)
 {
     beginChange();
     std::vector<DaySection> desired = desiredSections();
+    // A window that shares no day with the one shown (a jump far away) comes
+    // in as one reset: taking hundreds of days out one by one would cost the
+    // table a pass over all its rows for each.
+    if (!reset && !m_sections.empty() && !sharesADay(desired))
+        reset = true;
     if (reset) {
         Q_EMIT aboutToReset();
         m_sections = std::move(desired);
@@ -1343,6 +1379,22 @@ void EventsStore::rebuildAll(bool reset)
             syncFillers();
     }
     endChange();
+}
+
+bool EventsStore::sharesADay(const std::vector<DaySection>& other) const
+{
+    // Both newest first.
+    auto a = m_sections.begin();
+    auto b = other.begin();
+    while (a != m_sections.end() && b != other.end()) {
+        if (a->day == b->day)
+            return true;
+        if (a->day > b->day)
+            ++a;
+        else
+            ++b;
+    }
+    return false;
 }
 
 void EventsStore::replaceWindow(QList<EventDTO> events, bool reset)

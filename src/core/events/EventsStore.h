@@ -147,8 +147,14 @@ public:
     std::optional<int> tableRowIndex(const QString& rowID) const;
     std::optional<int> tableRowIndexOfDay(const QString& day) const;
     std::optional<ReceiptRun> receiptRun(const QString& eventID) const;
+    /// A table row's place in its receipt run (a total row is the footer); none
+    /// outside a run. Reads only the row's neighbours, so painting stays cheap
+    /// in a run of hundreds.
+    std::optional<ReceiptEdge> receiptEdgeAt(int row) const;
     /// Every loaded event (also those the tag filter hides), in arrival order.
     QList<EventDTO> loadedEvents() const;
+    /// Rises whenever a loaded event changes or leaves; events arriving leave it as it is.
+    quint64 eventsRevision() const { return m_eventsRevision; }
 
     // ---- Sections and table rows
     const std::vector<DaySection>& sections() const { return m_sections; }
@@ -263,6 +269,8 @@ private:
     void refreshDays(const QSet<QString>& days);
     void refreshDay(const QString& day);
     void rebuildAll(bool reset);
+    /// Whether any of these sections is a day shown now.
+    bool sharesADay(const std::vector<DaySection>& other) const;
     std::vector<int> visibleEvents(const QString& day) const;
     std::vector<FeedRow> rowsFor(const std::vector<int>& events) const;
     bool emptyDaysActive() const;
@@ -341,6 +349,7 @@ private:
     std::vector<int> m_chunkLive;
     std::vector<SlotPos> m_slots;
     int m_liveSlots = 0;
+    quint64 m_eventsRevision = 0;
     QHash<QString, int> m_index;
     std::map<QString, Bucket> m_days; ///< every loaded event by day, feed order
 

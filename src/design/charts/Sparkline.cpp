@@ -73,8 +73,12 @@ void Sparkline::paintEvent(QPaintEvent*)
         points.append({ x, y });
     }
     if (n > 1) {
+        // Eight samples a segment smooth a few wide segments; a year of days
+        // leaves each segment a fraction of a pixel, where one sample draws
+        // the same line at a tenth of the stroking.
+        const int samples = std::clamp(int(std::ceil(2 * area.width() / double(n - 1))), 1, 8);
         QPainterPath path;
-        const auto curve = monotoneCurve(points);
+        const auto curve = monotoneCurve(points, samples);
         path.moveTo(curve.first());
         for (qsizetype i = 1; i < curve.size(); ++i)
             path.lineTo(curve[i]);

@@ -198,17 +198,28 @@ void BarChart::paintEvent(QPaintEvent*)
     for (const auto& g : m_groups)
         widest = std::max(widest, QFontMetricsF(small).horizontalAdvance(g.label));
     const int stride = vertical ? labelStride(int(m_groups.size()), area.width(), widest) : 1;
+    // The bars of one colour fill as one path: every fill of a tall shape
+    // wakes the raster engine's worker threads, and a year has a hundred bars.
+    QList<std::pair<QColor, QPainterPath>> fills;
+    for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
+        for (qsizetype bi = 0; bi < m_groups[gi].bars.size(); ++bi) {
+            const auto& b = m_groups[gi].bars[bi];
+            QColor c = b.color.resolve(this);
+            c.setAlphaF(c.alphaF() * b.opacity);
+            auto same = std::find_if(fills.begin(), fills.end(), [&c](const auto& f) { return f.first == c; });
+            if (same == fills.end())
+                same = fills.insert(fills.end(), { c, QPainterPath() });
+            same->second.addRoundedRect(barRect(gi, bi, area, top), 3, 3);
+        }
+    }
+    for (const auto& [colour, bars] : fills)
+        p.fillPath(bars, colour);
     for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
         const auto& g = m_groups[gi];
         const double start = (vertical ? area.left() : area.top()) + gi * band;
         for (qsizetype bi = 0; bi < g.bars.size(); ++bi) {
             const auto& b = g.bars[bi];
             const QRectF r = barRect(gi, bi, area, top);
-            QPainterPath bar;
-            bar.addRoundedRect(r, 3, 3);
-            QColor c = b.color.resolve(this);
-            c.setAlphaF(c.alphaF() * b.opacity);
-            p.fillPath(bar, c);
             if (!b.annotation.isEmpty() && !vertical) {
                 p.setPen(text);
                 p.setFont(annotationFont());

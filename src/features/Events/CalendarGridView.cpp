@@ -115,13 +115,32 @@ void CalendarGridView::setContentOpacity(qreal opacity)
     update();
 }
 
+QRect CalendarGridView::paintedArea(const QRect& cell) const
+{
+    // The outline and the focus ring stay within a few points of the cell.
+    const int margin = 4;
+    return cell.translated(int(m_slide), 0).adjusted(-margin, -margin, margin, margin);
+}
+
+void CalendarGridView::setPressedKey(const std::optional<QString>& key)
+{
+    // The cell let go and the cell pressed repaint; the others stay as drawn.
+    for (const std::optional<QString>& changed : { m_pressedKey, key }) {
+        if (changed)
+            update(paintedArea(cellRect(*changed)));
+    }
+    m_pressedKey = key;
+}
+
 void CalendarGridView::setPressScale(qreal scale)
 {
     m_pressScale = scale;
-    update();
+    // The scale applies to the pressed cell alone: each frame of its spring repaints that cell.
+    if (m_pressedKey)
+        update(paintedArea(cellRect(*m_pressedKey)));
 }
 
-void CalendarGridView::paintEvent(QPaintEvent*)
+void CalendarGridView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -145,6 +164,9 @@ void CalendarGridView::paintEvent(QPaintEvent*)
     int index = -1;
     for (const auto& [rect, cell] : layout(grid())) {
         ++index;
+        // Outlines cost a stroke each: cells outside the repainted area are skipped.
+        if (!event->rect().intersects(paintedArea(rect)))
+            continue;
         p.save();
         if (m_pressedKey == cell.key) {
             const QPointF c = QRectF(rect).center();

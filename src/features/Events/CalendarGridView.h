@@ -38,11 +38,7 @@ public:
     void setContentOpacity(qreal opacity);
     qreal pressScale() const { return m_pressScale; }
     void setPressScale(qreal scale);
-    void setPressedKey(const std::optional<QString>& key)
-    {
-        m_pressedKey = key;
-        update();
-    }
+    void setPressedKey(const std::optional<QString>& key);
     /// Tests pin the day that counts as today.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
     /// The position in shownCells() of the cell that has the keyboard; -1 while the grid has none.
@@ -66,6 +62,8 @@ private:
     int headerHeight() const;
     QList<std::pair<QRect, CalendarGrid::Cell>> layout(const QList<CalendarGrid::Row>& grid) const;
     void focusCell(int index);
+    /// Where a cell's drawing lands in the widget, its outline included.
+    QRect paintedArea(const QRect& cell) const;
 
     const CalendarStore& m_store;
     qreal m_slide = 0;

@@ -85,8 +85,21 @@ void EventInspector::refresh()
     m_refreshQueued = false;
     if (!m_store)
         return;
-    const InspectorLayout layout = InspectorLayout::choose(
-        m_selection ? m_selection() : QSet<QString> {}, [this](const QString& id) { return m_store->event(id); });
+    const QSet<QString> selection = m_selection ? m_selection() : QSet<QString> {};
+    // Rows arriving (a page, another member's event) leave a selection's
+    // total as it was: with thousands selected, copying their events again is
+    // what most of such a change would cost.
+    if (selection.size() >= 2) {
+        qsizetype loaded = 0;
+        for (const QString& id : selection)
+            loaded += m_store->event(id) ? 1 : 0;
+        SelectionSeen seen { selection, m_store->eventsRevision(), loaded };
+        if (m_built == InspectorLayout::Kind::Selection && m_selectionSeen == seen)
+            return;
+        m_selectionSeen = std::move(seen);
+    }
+    const InspectorLayout layout
+        = InspectorLayout::choose(selection, [this](const QString& id) { return m_store->event(id); });
     m_kind = layout.kind;
     QWidget* host = widget();
     if (m_built != layout.kind) {

@@ -74,6 +74,14 @@ private:
     QPointer<PredictionsPanel> m_predictions;
     QPointer<QLabel> m_hint;
     bool m_refreshQueued = false;
+    /// What the selection's total was last built from.
+    struct SelectionSeen {
+        QSet<QString> ids;
+        quint64 eventsRevision = 0;
+        qsizetype loaded = 0;
+        bool operator==(const SelectionSeen&) const = default;
+    };
+    std::optional<SelectionSeen> m_selectionSeen;
 };
 
 } // namespace pennafor

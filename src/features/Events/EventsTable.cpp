@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -64,13 +65,10 @@ public:
             EventRowPainter::paintReceiptPiece(*painter, option.rect, ReceiptEdge::Footer, column, false, widget);
         } else {
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, &m_table);
-            const QString id = index.data(EventsFeedModel::RowIDRole).toString();
-            if (const auto run = m_table.feedModel().store().receiptRun(id)) {
-                if (const auto edge = run->edge(id))
-                    EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
-            }
-            if (column == EventRowPainter::Column::Subject && m_table.flashPaintedID() == id
-                && m_table.flashLevel() > 0)
+            if (const auto edge = m_table.feedModel().store().receiptEdgeAt(index.row()))
+                EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
+            if (column == EventRowPainter::Column::Subject && m_table.flashLevel() > 0
+                && m_table.flashPaintedID() == index.data(EventsFeedModel::RowIDRole).toString())
                 paintFlash(*painter, option.rect, m_table.flashLevel());
         }
         const QString eventID = kind == Kind::Event ? index.data(EventsFeedModel::RowIDRole).toString() : QString();
@@ -136,6 +134,10 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     // Named by its screen's title.
     setAccessibleName(QCoreApplication::translate("EventsView", "Events"));
     setModel(&model);
+    // The header highlights no section, yet with the table's selection it asks
+    // on every paint whether each column is selected, which walks every row:
+    // it gets a selection of its own that stays empty.
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(&model, horizontalHeader()));
     setItemDelegate(new FeedDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -294,15 +296,14 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
     case Kind::Header:
         return EventRowPainter::headerCell(dayHeader(row.section), rect, font());
     case Kind::ReceiptTotal:
-        return EventRowPainter::totalCell(column, m_model.receiptFooter(index.row()), rect);
+        // Only the Amount cell shows the run's totals.
+        return EventRowPainter::totalCell(column,
+            column == EventRowPainter::Column::Amount ? m_model.receiptFooter(index.row()) : ReceiptFooter {}, rect);
     case Kind::Event:
         break;
     }
-    const EventDTO& event = store.eventAt(row.slot);
-    std::optional<ReceiptEdge> edge;
-    if (const auto run = store.receiptRun(event.id))
-        edge = run->edge(event.id);
-    return EventRowPainter::tableCell(rowModel(event), column, edge, rect, font(), m_model.session());
+    return EventRowPainter::tableCell(
+        rowModel(store.eventAt(row.slot)), column, store.receiptEdgeAt(index.row()), rect, font(), m_model.session());
 }
 
 const EventRowModel& EventsTable::rowModel(const EventDTO& event) const
@@ -336,10 +337,25 @@ EventRowPainter::DayHeader EventsTable::dayHeader(int section) const
                 header.currency = session->currencyCode(accounts.first().id);
         }
     }
-    QList<EventDTO> events;
+    header.totals = dayTotals(day, header.currency);
+    return header;
+}
+
+DayTotals EventsTable::dayTotals(const EventsStore::DaySection& day, const std::optional<QString>& currency) const
+{
+    // A receipt can put hundreds of events on one day, and its header is
+    // painted again on every frame of what moves over it: the totals are kept
+    // while the day's events, their contents and the session stay as they were.
+    const EventsStore& store = m_model.store();
+    const FeedSession* session = m_model.session();
+    const HeaderTotals stamp { qHashRange(day.events.begin(), day.events.end()), day.events.size(),
+        store.eventsRevision(), session ? session->rowGeneration() : 0, currency, {} };
+    if (const HeaderTotals* kept = m_headerTotals.object(day.day); kept && kept->sameStamp(stamp))
+        return kept->totals;
+    QList<const EventDTO*> events;
+    events.reserve(qsizetype(day.events.size()));
     for (int slot : day.events)
-        events.append(store.eventAt(slot));
-    const std::optional<QString> currency = header.currency;
+        events.append(&store.eventAt(slot));
     const bool isBase = session && currency && session->baseCurrency() == currency;
     // An amount counts as it is in the header's currency, converted into the
     // base currency when a rate exists, and is otherwise left out.
@@ -353,8 +369,11 @@ EventRowPainter::DayHeader EventsTable::dayHeader(int section) const
     };
     auto name
         = [session](const QString& userID) { return session ? session->memberName(userID) : QStringLiteral("—"); };
-    header.totals = DayTotals::of(events, currency, convert, name);
-    return header;
+    auto* kept = new HeaderTotals(stamp);
+    kept->totals = DayTotals::of(events, currency, convert, name);
+    const DayTotals totals = kept->totals;
+    m_headerTotals.insert(day.day, kept);
+    return totals;
 }
 
 const EventRowPainter::Piece* EventsTable::pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const
@@ -515,11 +534,37 @@ void EventsTable::resizeEvent(QResizeEvent* event)
 void EventsTable::applySelection(const QSet<QString>& ids)
 {
     m_selection = ids;
+    // One range per run of selected rows, bridging the day headers and
+    // receipt totals inside it (they cannot be selected, so they stay
+    // unselected): the view walks every range for each cell it paints.
     QItemSelection selection;
-    const EventsStore& store = m_model.store();
-    for (const QString& id : ids) {
-        if (const auto row = store.tableRowIndex(id))
-            selection.select(m_model.index(*row, 0), m_model.index(*row, EventsFeedModel::ColumnCount - 1));
+    const int lastColumn = EventsFeedModel::ColumnCount - 1;
+    int runStart = -1;
+    int runEnd = -1;
+    auto closeRun = [&] {
+        if (runStart >= 0)
+            selection.append(QItemSelectionRange(m_model.index(runStart, 0), m_model.index(runEnd, lastColumn)));
+        runStart = -1;
+    };
+    if (!ids.isEmpty()) {
+        const EventsStore& store = m_model.store();
+        int row = 0;
+        for (const EventsStore::DaySection& section : store.sections()) {
+            ++row; // the day's header
+            for (const EventsStore::FeedRow& r : section.rows) {
+                if (r.kind == EventsStore::FeedRow::Kind::Event) {
+                    if (ids.contains(store.eventAt(r.slot).id)) {
+                        if (runStart < 0)
+                            runStart = row;
+                        runEnd = row;
+                    } else {
+                        closeRun();
+                    }
+                }
+                ++row;
+            }
+        }
+        closeRun();
     }
     m_applying = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);

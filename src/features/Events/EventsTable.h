@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/events/EventsStore.h"
 #include "design/EventRowPainter.h"
 
 #include <QCache>
@@ -16,7 +17,6 @@ namespace pennafor {
 
 class AttachmentImages;
 class EventsFeedModel;
-class EventsStore;
 class TableScroller;
 
 /// The events table: day headers spanning the columns, whole-row extended
@@ -103,6 +103,7 @@ private:
     void restorePlace();
     void shapeRows(int first, int last);
     EventRowPainter::DayHeader dayHeader(int section) const;
+    DayTotals dayTotals(const EventsStore::DaySection& day, const std::optional<QString>& currency) const;
     void photoArrived(const QString& eventID, const QString& attachmentID, const QImage& image);
     const EventRowModel& rowModel(const EventDTO& event) const;
     const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
@@ -126,6 +127,21 @@ private:
         EventRowModel model;
     };
     mutable QCache<QString, RowModel> m_rowModels { 256 };
+    /// A day header's totals, by day, with what they were worked out from.
+    struct HeaderTotals {
+        std::size_t events; ///< a hash of the day's events as shown
+        std::size_t count;
+        quint64 eventsRevision;
+        quint64 rowGeneration;
+        std::optional<QString> currency;
+        DayTotals totals;
+        bool sameStamp(const HeaderTotals& other) const
+        {
+            return events == other.events && count == other.count && eventsRevision == other.eventsRevision
+                && rowGeneration == other.rowGeneration && currency == other.currency;
+        }
+    };
+    mutable QCache<QString, HeaderTotals> m_headerTotals { 128 };
     QSet<QString> m_selection;
     bool m_applying = false;
     bool m_changing = false; ///< the store is changing the rows

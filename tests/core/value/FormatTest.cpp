@@ -218,6 +218,54 @@ TEST(FormatTime, ShortTimeInTheLocale)
     EXPECT_EQ(Format::time(QStringLiteral(""), env), QString());
 }
 
+TEST(FormatTime, KeptFormattersFollowTheLocaleAndZoneOfEachCall)
+{
+    // 23:30 UTC on Sunday 9 March 2025.
+    const QString iso = QStringLiteral("2025-03-09T23:30:00Z");
+    struct Case {
+        QLocale locale;
+        QTimeZone zone;
+        const char* text;
+    };
+    const Case cases[] = {
+        { british, QTimeZone("Europe/London"), "23:30" },
+        { british, QTimeZone("Asia/Tokyo"), "08:30" },
+        { english, QTimeZone("Asia/Tokyo"), "8:30 AM" },
+        { english, QTimeZone("America/New_York"), "7:30 PM" },
+        { german, QTimeZone("America/New_York"), "19:30" },
+        // Zones of a bare offset, which ICU knows by no id.
+        { british, QTimeZone(5 * 3600 + 1800), "05:00" },
+        { british, QTimeZone(-5 * 3600), "18:30" },
+    };
+    // Twice over: the second round takes the formatters the first one made.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const Format::Environment env { c.locale, c.zone, utc(2025, 3, 10, 12, 0) };
+            EXPECT_EQ(plainSpaces(Format::time(iso, env)), QString::fromUtf8(c.text))
+                << c.locale.name().toStdString() << " " << c.zone.id().toStdString() << " round " << round;
+        }
+    }
+
+    // The app's language changes while it runs: times and relative phrases of
+    // the default locale follow.
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        const char* time;
+        const char* relative;
+    } languages[] = { { english, "11:30 PM", "2 hours ago" }, { german, "23:30", "vor 2 Stunden" },
+        { english, "11:30 PM", "2 hours ago" } };
+    for (const auto& language : languages) {
+        QLocale::setDefault(language.locale);
+        Format::Environment env;
+        env.zone = QTimeZone("Europe/London");
+        env.now = utc(2025, 3, 10, 1, 30);
+        EXPECT_EQ(plainSpaces(Format::time(iso, env)), QString::fromUtf8(language.time));
+        EXPECT_EQ(Format::relative(iso, env), QString::fromUtf8(language.relative));
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(FormatLabels, MonthAndWeekdayNamesOfTheLocale)
 {
     Format::Environment env { french, QTimeZone("Europe/Paris"), utc(2025, 3, 9, 12, 0) };

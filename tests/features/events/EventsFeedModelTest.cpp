@@ -124,3 +124,31 @@ TEST(EventsFeedModel, RepaintsOnlyWhenWhatARowShowsChanged)
     ASSERT_TRUE(row);
     EXPECT_EQ(model.index(*row, EventsFeedModel::Account).data().toString(), "Purse");
 }
+
+TEST(EventsFeedModel, AJumpToDaysNotShownComesInAsOneResetAndANearOneRowByRow)
+{
+    FakeEventsServer server;
+    server.events = manyEvents(300); // three a day, the newest on 31 March 2025
+    FakeFeedSession session;
+    session.fillDemo();
+    EventsStore store(server.source());
+    EventsFeedModel model(store, &session);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    test::awaitVoid(store.load("g-1"));
+    for (int page = 0; page < 3; ++page)
+        test::awaitVoid(store.loadOlder());
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+    // Far back: none of the days shown stays, so the rows are replaced at once.
+    test::awaitVoid(store.jump("2024-12-25"));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(removes.count(), 0);
+    EXPECT_EQ(model.rowID(0), store.sections().front().day);
+
+    // Close by: the days both windows hold stay, the others go row by row.
+    const QString shown = store.sections().back().day;
+    test::awaitVoid(store.jump(shown));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_TRUE(store.tableRowIndexOfDay(shown));
+}

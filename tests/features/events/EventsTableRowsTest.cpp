@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -234,4 +235,42 @@ TEST(EventsTableRows, TheDayButtonsAndTheAccountLinkAreControlsOfTheirCells)
     EXPECT_EQ(read->tableInterface()->cellAt(1, EventsFeedModel::Account)->childCount(), 1);
     // The header's cells under its span hold nothing of their own.
     EXPECT_EQ(read->tableInterface()->cellAt(0, EventsFeedModel::Account)->childCount(), 0);
+}
+
+TEST(EventsTableRows, ADayHeadersTotalsFollowItsEvents)
+{
+    EventsTestEnv t;
+    EventDTO tagged = makeEvent("a", "2025-03-31", "12:00:00", -10);
+    tagged.tags = { "t-1" };
+    t.server.events = { tagged, makeEvent("b", "2025-03-31", "11:00:00", -5) };
+    auto view = t.screen();
+    EventsStore& store = view->store();
+    auto net = [&] {
+        const QStringList texts = view->table()->cell(view->model().index(0, 0)).texts();
+        for (const QString& text : texts) {
+            if (text.contains(QStringLiteral("€")) && !text.startsWith(u'↑') && !text.startsWith(u'↓'))
+                return text;
+        }
+        return QString();
+    };
+    EXPECT_EQ(net(), Format::amount(-15, QStringLiteral("EUR")));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        double net;
+    };
+    EventDTO dearer = tagged;
+    dearer.amount = -20;
+    const Case cases[] = {
+        { "an amount changes", [&] { store.upsert(dearer); }, -25 },
+        { "an event arrives", [&] { store.upsert(makeEvent("c", "2025-03-31", "10:00:00", -1)); }, -26 },
+        { "an event leaves", [&] { store.remove({ "b" }); }, -21 },
+        { "a tag filter hides some", [&] { store.setTagFilter({ "t-1" }); }, -20 },
+    };
+    for (const Case& c : cases) {
+        c.change();
+        t.settle();
+        EXPECT_EQ(net(), Format::amount(c.net, QStringLiteral("EUR"))) << c.what;
+    }
 }

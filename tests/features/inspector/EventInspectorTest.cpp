@@ -38,6 +38,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 
@@ -514,6 +516,40 @@ TEST(EventInspector, SelectionTotalShowsItsRows)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->countText(), "3");
     EXPECT_EQ(panel->rowTexts(), (QStringList { "In: €10.00", "Out: −€3.00", "Balance: €7.00" }));
+}
+
+TEST(EventInspector, TheSelectionTotalFollowsItsEventsAcrossOtherChanges)
+{
+    InspectorEnv t;
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    t.select({ "e1", "e2", "e3" });
+    SelectionTotalPanel* panel = t.inspector().selectionPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->countText(), "2");
+
+    // An event outside the selection arrives (as a page or a live change does).
+    t.store->upsert(homeEvent("e9", "Tea", -4));
+    t.settle();
+    EXPECT_EQ(panel->countText(), "2");
+    EXPECT_EQ(panel->rowTexts(), (QStringList { "In: €0.00", "Out: −€5.00", "Balance: −€5.00" }));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* count;
+        const char* out;
+    };
+    const Case cases[] = {
+        { "a selected event changes", [&] { t.store->upsert(homeEvent("e1", "Bread", -30)); }, "2", "Out: −€32.00" },
+        { "a selected id arrives", [&] { t.store->upsert(homeEvent("e3", "Jam", -1)); }, "3", "Out: −€33.00" },
+        { "a selected event leaves", [&] { t.store->remove({ "e2" }); }, "2", "Out: −€31.00" },
+    };
+    for (const Case& c : cases) {
+        c.change();
+        t.settle();
+        EXPECT_EQ(panel->countText(), c.count) << c.what;
+        EXPECT_EQ(panel->rowTexts().value(1), c.out) << c.what;
+    }
 }
 
 TEST(EventInspector, TheSelectionCountIsWrittenInTheUsersLocale)
