@@ -5,31 +5,42 @@
 // scrolled to the section; the service's answer for a group of 9,639 events
 // is about 2 MB of JSON.
 //
-// Three things the user does, each in a fresh process:
+// What the user does, each in a fresh process:
 // - opens the group "Groceries", its size given by PENNAFOR_BENCH_GROUP_EVENTS
 //   (94, 1,112, 1,687 or 9,639);
 // - with "Market" (1,687 events) open, opens "Coffee" (1,112) as well;
 // - with "Coffee" open, another member adds an event: its notice reaches the
-//   shared realtime dispatcher and the charts reload.
+//   shared realtime dispatcher and the charts reload;
+// - with "Market" and "Coffee" open and scrolled through to their ends,
+//   another member adds an event: the charts reload, each report answered
+//   after a second as the stand-in answers over 100,000 events (so the
+//   section stays busy as long), and 400 ms after the notice the app reloads
+//   the group's context, whose accounts now carry new balances;
+// - opens "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 2,000 in the benchmark)
+//   and scrolls through it to its end, 300 px at a time.
 // Each reports the GUI thread's longest busy stretch (the longest gap between
 // ticks of a 1 ms timer) from the action until the GUI is idle again (the
-// answer shown and then no stretch over 20 ms for 300 ms), how many event rows
-// were built by then, and the resident memory once settled (no request for 2 s)
-// and its peak.
+// answer shown and then no stretch over 20 ms for 300 ms) and the most CPU
+// time the thread used in one stretch, how many event rows were built by
+// then, and the resident memory once settled (no request for 2 s) and its
+// peak. Scrolling reports its worst step among the first and among the last
+// steps through the group instead, each step timed until the GUI has been
+// calm for 50 ms.
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "StretchMeter.h"
 #include "core/charts/ChartsStore.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "design/EventRowView.h"
+#include "design/LazyRows.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
 
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -48,10 +59,15 @@ constexpr int kMarketEvents = 1'687;
 constexpr int kCoffeeEvents = 1'112;
 constexpr qint64 kQuietMs = 2000;
 constexpr qint64 kLimitMs = 120'000;
-/// The GUI counts as idle once no stretch longer than this…
-constexpr qint64 kCalmGapMs = 20;
-/// …has happened for this long.
-constexpr qint64 kIdleMs = 300;
+/// How far one scroll step moves the canvas.
+constexpr int kScrollStep = 300;
+/// The steps near either end of a group that scrolling reports on.
+constexpr int kEndSteps = 20;
+/// A scroll step is done once the GUI has been calm for this long.
+constexpr qint64 kStepIdleMs = 50;
+/// How long the stand-in takes to answer a report over 100,000 events (about
+/// 0.9–1.3 s each, one after another): the charts stay busy that long.
+constexpr unsigned long kStandInReportMs = 1000;
 const QString kGroceries = QStringLiteral("Groceries");
 const QString kMarket = QStringLiteral("Market");
 const QString kCoffee = QStringLiteral("Coffee");
@@ -63,48 +79,30 @@ int groceriesEvents()
     return ok && count > 0 ? count : 9'639;
 }
 
-/// Runs `start`, then the event loop until `done` holds and the GUI has been
-/// idle since; gives the longest gap between ticks of a 1 ms timer meanwhile
-/// in milliseconds, negative when that did not happen within `limitMs`.
-double longestStretchUntilIdleMs(const std::function<void()>& start, const std::function<bool()>& done)
+/// What the canned service has been asked, and what another member has changed.
+struct ServiceState {
+    std::atomic<int> groupReads { 0 };
+    std::atomic<int> accountReads { 0 };
+    /// Events another member has added since the start; each moves the balances.
+    std::atomic<int> added { 0 };
+    /// Reports take as long as the stand-in's over 100,000 events.
+    std::atomic<bool> slowReports { false };
+};
+
+/// The group's accounts as the service lists them, their balances moved by
+/// `added` events of 3.50.
+QByteArray accountsJson(int added)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = clock.nsecsElapsed();
-    qint64 longest = 0;
-    qint64 calmSince = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        if (now - lastTick > kCalmGapMs * 1'000'000)
-            calmSince = now;
-        lastTick = now;
-    });
-    ticks.start(1);
-    start();
-    qint64 doneSince = -1;
-    const bool met = bench::waitUntil(
-        [&] {
-            if (!done()) {
-                doneSince = -1;
-                return false;
-            }
-            const qint64 now = clock.nsecsElapsed();
-            if (doneSince < 0)
-                doneSince = now;
-            return now - std::max(doneSince, calmSince) >= kIdleMs * 1'000'000;
-        },
-        kLimitMs);
-    ticks.stop();
-    return met ? double(longest) / 1e6 : -1;
+    return QStringLiteral(R"([{"id":"a1","name":"Cash","currencyId":"c1","lifetimeBalance":%1},)"
+                          R"({"id":"a2","name":"Card","currencyId":"c1","lifetimeBalance":800}])")
+        .arg(1200 - 3.5 * added)
+        .toUtf8();
 }
 
 /// The service's answers: the three large groups and their events, an
 /// overview with events (so the canvas shows its sections), a partner's new
-/// event, the rest as a signed-in member's.
-bench::CannedService::Answer answers(std::atomic<int>& groupReads)
+/// event, the accounts with their balances, the rest as a signed-in member's.
+bench::CannedService::Answer answers(ServiceState& state)
 {
     const int groceries = groceriesEvents();
     const auto routes
@@ -131,32 +129,49 @@ bench::CannedService::Answer answers(std::atomic<int>& groupReads)
     const QByteArray added = R"({"id":"x1","user":{"id":"u2"},"group":{"id":"g1"},"transactionAccount":{"id":"a1"},)"
                              R"("forDate":"2026-02-27","createdOn":"2026-02-27T12:00:00Z","subject":"Coffee",)"
                              R"("amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Food"}],"isHidden":false})";
-    return [routes, groups, overview, items, added, &groupReads](const testing::RecordedRequest& request) {
+    return [routes, groups, overview, items, added, &state](const testing::RecordedRequest& request) {
         const QByteArray key = bench::CannedService::key(request);
+        if (state.slowReports && key.contains("/reporting/"))
+            QThread::msleep(kStandInReportMs);
         if (key.endsWith("/reporting/events/grouped/items")) {
             const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
             return bench::CannedService::json(items.value(query.queryItemValue(QStringLiteral("subject")), "[]"));
         }
         if (key.endsWith("/reporting/events/grouped")) {
-            ++groupReads;
+            ++state.groupReads;
             return bench::CannedService::json(groups);
         }
         if (key.endsWith("/reporting/overview"))
             return bench::CannedService::json(overview);
         if (key == "GET /transactions/x1")
             return bench::CannedService::json(added);
+        if (key == "GET /groups/g1/transactionAccounts") {
+            ++state.accountReads;
+            return bench::CannedService::json(accountsJson(state.added));
+        }
         return bench::CannedService::route(routes, request);
     };
 }
 
-enum class Action { OpenGroup, OpenSecondGroup, LiveChange };
+enum class Action { OpenGroup, OpenSecondGroup, LiveChange, TwoGroupsLiveChange, ScrollSteps };
+
+/// The worst of `steps` from `first` up to `end` (exclusive).
+bench::Stretch worstOf(const std::vector<bench::Stretch>& steps, std::size_t first, std::size_t end)
+{
+    bench::Stretch worst { 0, 0 };
+    for (std::size_t i = first; i < std::min(end, steps.size()); ++i) {
+        worst.wallMs = std::max(worst.wallMs, steps[i].wallMs);
+        worst.cpuMs = std::max(worst.cpuMs, steps[i].cpuMs);
+    }
+    return worst;
+}
 
 /// One action in a fresh process; prints its figures as "name value" lines.
 int run(Action action)
 {
     bench::startChildAsTheApp();
-    std::atomic<int> groupReads { 0 };
-    bench::CannedService service(answers(groupReads));
+    ServiceState state;
+    bench::CannedService service(answers(state));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Charts });
     app.window().resize(1120, 700);
 
@@ -176,7 +191,8 @@ int run(Action action)
     }
     // The user has scrolled down to the section.
     QScrollArea* scroll = charts->scrollArea();
-    scroll->verticalScrollBar()->setValue(section->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(section->mapTo(scroll->widget(), QPoint(0, 0)).y());
 
     const auto groupOf = [&](const QString& subject) {
         for (const auto& g : charts->store().eventGroups()->items) {
@@ -190,33 +206,95 @@ int run(Action action)
         return [&, subject] { return section->items().contains(subject) && quiet(); };
     };
     const auto open = [&](const QString& subject) {
-        return longestStretchUntilIdleMs([&] { section->toggle(groupOf(subject)); }, rowsOf(subject));
+        return bench::stretchUntilIdle([&] { section->toggle(groupOf(subject)); }, rowsOf(subject), kLimitMs);
     };
-
-    double longest = -1;
-    if (action == Action::OpenGroup) {
-        longest = open(kGroceries);
-    } else if (action == Action::OpenSecondGroup) {
-        if (open(kMarket) >= 0)
-            longest = open(kCoffee);
-    } else if (open(kCoffee) >= 0) {
-        const int readsBefore = groupReads;
-        longest = longestStretchUntilIdleMs(
-            [] {
+    // Where the rows of an open group begin and end on the canvas.
+    const auto extent = [&](const QString& subject) {
+        const LazyRows* rows = section->itemRows(subject);
+        const int top = rows ? rows->mapTo(scroll->widget(), QPoint(0, 0)).y() : 0;
+        return std::pair { top, top + (rows ? rows->height() : 0) };
+    };
+    // One step down, timed until the GUI is calm again.
+    const auto step = [&] {
+        return bench::stretchUntilIdle(
+            [&] { bar->setValue(bar->value() + kScrollStep); }, [] { return true; }, kLimitMs, kStepIdleMs);
+    };
+    // Steps down until the end of `subject`'s rows is in view.
+    const auto scrollThrough = [&](const QString& subject) {
+        std::vector<bench::Stretch> steps;
+        while (bar->value() < bar->maximum() && bar->value() + scroll->viewport()->height() < extent(subject).second) {
+            steps.push_back(step());
+            if (!steps.back().met())
+                break;
+        }
+        return steps;
+    };
+    const auto liveChange = [&](bool asTheStandIn) {
+        const int groupReads = state.groupReads;
+        const int accountReads = state.accountReads;
+        return bench::stretchUntilIdle(
+            [&] {
+                // The event and its effect on the balances exist before the notice goes out.
+                if (asTheStandIn) {
+                    ++state.added;
+                    state.slowReports = true;
+                }
                 RealtimeDispatcher::shared().dispatch(QStringLiteral("change"),
                     Json {
                         { "action", 100 }, { "subjectEntityId", "x1" }, { "groupId", "g1" }, { "actorUserId", "u2" } });
             },
-            [&] { return groupReads > readsBefore && !charts->store().refreshing() && quiet(); });
+            [&] {
+                return state.groupReads > groupReads && (!asTheStandIn || state.accountReads > accountReads)
+                    && !charts->store().refreshing() && quiet();
+            },
+            kLimitMs);
+    };
+
+    bench::Stretch longest;
+    if (action == Action::OpenGroup) {
+        longest = open(kGroceries);
+    } else if (action == Action::OpenSecondGroup) {
+        if (open(kMarket).met())
+            longest = open(kCoffee);
+    } else if (action == Action::LiveChange) {
+        if (open(kCoffee).met())
+            longest = liveChange(false);
+    } else if (action == Action::TwoGroupsLiveChange) {
+        if (open(kMarket).met() && open(kCoffee).met()) {
+            bar->setValue(extent(kMarket).first);
+            const auto steps = scrollThrough(kCoffee);
+            if (steps.empty() || steps.back().met()) {
+                bench::resetPeakMemory();
+                longest = liveChange(true);
+            }
+        }
+    } else if (open(kGroceries).met()) {
+        bar->setValue(extent(kGroceries).first);
+        bench::waitUntil([] { return false; }, kStepIdleMs);
+        bench::resetPeakMemory();
+        const auto steps = scrollThrough(kGroceries);
+        if (steps.size() >= 2 * kEndSteps && steps.back().met()) {
+            const bench::Stretch top = worstOf(steps, 0, kEndSteps);
+            const bench::Stretch end = worstOf(steps, steps.size() - kEndSteps, steps.size());
+            const auto built = section->findChildren<EventRowView*>().size();
+            const auto [rss, peak] = bench::residentMB();
+            std::printf("top_ms %.3f\ntop_cpu_ms %.3f\nend_ms %.3f\nend_cpu_ms %.3f\nend_to_top %.3f\n"
+                        "end_to_top_cpu %.3f\nsteps %zu\nbuilt %lld\nrss_mb %.1f\npeak_mb %.1f\n",
+                top.wallMs, top.cpuMs, end.wallMs, end.cpuMs, top.wallMs > 0 ? end.wallMs / top.wallMs : 0,
+                top.cpuMs > 0 ? end.cpuMs / top.cpuMs : 0, steps.size(), qint64(built), rss, peak);
+            std::fflush(stdout);
+            return 0;
+        }
     }
-    if (longest < 0) {
+    if (!longest.met()) {
         std::fprintf(stderr, "the charts screen did not settle\n");
         return 1;
     }
     const auto built = section->findChildren<EventRowView*>().size();
     bench::waitUntil([&] { return service.quietMs() > kQuietMs; }, 60'000);
     const auto [rss, peak] = bench::residentMB();
-    std::printf("longest_ms %.3f\nbuilt %lld\nrss_mb %.1f\npeak_mb %.1f\n", longest, qint64(built), rss, peak);
+    std::printf("longest_ms %.3f\ncpu_ms %.3f\nbuilt %lld\nrss_mb %.1f\npeak_mb %.1f\n", longest.wallMs, longest.cpuMs,
+        qint64(built), rss, peak);
     std::fflush(stdout);
     return 0;
 }
@@ -236,6 +314,16 @@ int liveChange()
 const bool openChild = pennafor::bench::registerChild("charts-subject-events", &openGroup);
 const bool secondChild = pennafor::bench::registerChild("charts-second-group", &openSecondGroup);
 const bool liveChild = pennafor::bench::registerChild("charts-live-change", &liveChange);
+int twoGroupsLiveChange()
+{
+    return run(Action::TwoGroupsLiveChange);
+}
+const bool twoGroupsChild = pennafor::bench::registerChild("charts-two-groups-live-change", &twoGroupsLiveChange);
+int scrollSteps()
+{
+    return run(Action::ScrollSteps);
+}
+const bool scrollChild = pennafor::bench::registerChild("charts-scroll-steps", &scrollSteps);
 
 /// Runs `child` per iteration and reports the median and worst stretch, the
 /// rows built and the mean memory.
@@ -285,5 +373,22 @@ void BM_ChartsLiveChangeWithGroupOpen(benchmark::State& state)
     report(state, "charts-live-change");
 }
 BENCHMARK(BM_ChartsLiveChangeWithGroupOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// With groups of 1,687 and 1,112 events open and scrolled through, another
+/// member adds an event, and the group's context reloads with new balances.
+void BM_ChartsTwoGroupsLiveChange(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "charts-two-groups-live-change", "longest_ms");
+}
+BENCHMARK(BM_ChartsTwoGroupsLiveChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// An opened group of 2,000 events scrolled through 300 px at a time: the
+/// worst step among the last 20 (end) and among the first 20 (top).
+void BM_ChartsScrollThroughGroup(benchmark::State& state)
+{
+    qputenv("PENNAFOR_BENCH_GROUP_EVENTS", "2000");
+    pennafor::bench::reportChildFigures(state, "charts-scroll-steps", "end_ms");
+}
+BENCHMARK(BM_ChartsScrollThroughGroup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

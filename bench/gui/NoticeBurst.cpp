@@ -22,11 +22,11 @@
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "NoticeStream.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "shell/LaunchGate.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -40,14 +40,11 @@ using namespace pennafor;
 
 namespace {
 
-constexpr int kNoticesPerFrame = 10;
-constexpr int kFrameMs = 10;
 // Longer than the dispatcher waits for a storm to end before its resync.
 constexpr int kQuietMs = 5000;
 constexpr qint64 kLimitMs = 900'000;
 constexpr int kBaseTags = 20;
 constexpr int kBaseEvents = 200;
-constexpr int kNotificationsPage = 30;
 
 /// What the other member does.
 enum class Burst { Tags, Events };
@@ -70,24 +67,6 @@ QByteArray receiptEventJson(const QByteArray& id)
         + R"(","amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Tag 1"}],"isHidden":false,"receiptScanId":"s1"})";
 }
 
-/// The notifications' first page: the newest of `count`, one per receipt event.
-QByteArray notificationsJson(int count, int pageIndex)
-{
-    QByteArray out = "[";
-    const int first = count - 1 - pageIndex * kNotificationsPage;
-    for (int k = first; k >= 0 && k > first - kNotificationsPage; --k) {
-        out += (k != first ? "," : "")
-            + QStringLiteral(
-                R"({"id":"n%1","userId":"u1","groupId":"g1","actorUserId":"u2","action":100,)"
-                R"("subjectEntityId":"r%1","payload":"{\"actorName\":\"Ben\",\"subject\":\"Receipt line r%1\",)"
-                R"(\"amount\":-3.5,\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"}",)"
-                R"("isDismissed":false,"seen":false,"createdOn":"2026-03-10T12:00:00.000Z"})")
-                  .arg(k)
-                  .toUtf8();
-    }
-    return out + "]";
-}
-
 /// What the canned service has made and been asked so far. Tags "t0" …
 /// "t<n-1>" exist, n growing as the other member makes them; so do the
 /// receipt's events "r0" … and their notifications.
@@ -107,7 +86,8 @@ bench::CannedService::Answer burstAnswers(ServiceState& state)
     // The tag list as the service sends it, grown on from the last one asked
     // for; only the service's thread touches it.
     auto tags = std::make_shared<std::pair<QByteArray, int>>();
-    const auto routes = bench::CannedService::signedInRoutes(0, bench::CannedService::numberedEvents("Market stall", 50));
+    const auto routes
+        = bench::CannedService::signedInRoutes(0, bench::CannedService::numberedEvents("Market stall", 50));
     return [&state, tags, routes](const testing::RecordedRequest& request) {
         const QByteArray key = bench::CannedService::key(request);
         if (key == "GET /groups/g1/tags") {
@@ -133,8 +113,8 @@ bench::CannedService::Answer burstAnswers(ServiceState& state)
         if (key == "GET /notifications/paged") {
             ++state.pageLoads;
             const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
-            return bench::CannedService::json(
-                notificationsJson(state.receiptEvents, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
+            return bench::CannedService::json(bench::CannedService::eventNotifications(
+                state.receiptEvents, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
         }
         if (key.contains("/reporting/events/grouped"))
             return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
@@ -154,8 +134,8 @@ int burst(AppSection section, Burst kind)
     RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
     const bool signedIn = bench::waitUntil(
         [&] {
-            return app.window().gate()->screen() == LaunchGate::Screen::Root
-                && app.session().tags().size() == kBaseTags && service.quietMs() > 500;
+            return app.window().gate()->screen() == LaunchGate::Screen::Root && app.session().tags().size() == kBaseTags
+                && service.quietMs() > 500;
         },
         30'000);
     if (!signedIn) {
@@ -170,37 +150,29 @@ int burst(AppSection section, Burst kind)
     const int pageLoadsBefore = state.pageLoads;
     const int servedBefore = service.served;
 
-    int sent = 0;
-    QTimer frames;
-    frames.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frames, &QTimer::timeout, &frames, [&] {
-        for (int i = 0; i < kNoticesPerFrame && sent < notices; ++i, ++sent) {
-            // What a notice is about exists before it goes out.
-            if (kind == Burst::Tags) {
-                state.tagCount = kBaseTags + sent + 1;
-                const std::string tag = QStringLiteral("t%1").arg(kBaseTags + sent).toStdString();
-                dispatcher.dispatch(change,
-                    Json {
-                        { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" }, { "actorUserId", "u2" } });
-            } else {
-                state.receiptEvents = sent + 1;
-                const Json notice { { "action", 100 }, { "subjectEntityId", "r" + std::to_string(sent) },
-                    { "groupId", "g1" }, { "actorUserId", "u2" } };
-                dispatcher.dispatch(change, notice);
-                dispatcher.dispatch(notification, notice);
-            }
+    bench::NoticeStream stream(notices, [&](int n) {
+        // What a notice is about exists before it goes out.
+        if (kind == Burst::Tags) {
+            state.tagCount = kBaseTags + n + 1;
+            const std::string tag = QStringLiteral("t%1").arg(kBaseTags + n).toStdString();
+            dispatcher.dispatch(change,
+                Json { { "action", 200 }, { "subjectEntityId", tag }, { "groupId", "g1" }, { "actorUserId", "u2" } });
+        } else {
+            state.receiptEvents = n + 1;
+            const Json notice { { "action", 100 }, { "subjectEntityId", QStringLiteral("r%1").arg(n).toStdString() },
+                { "groupId", "g1" }, { "actorUserId", "u2" } };
+            dispatcher.dispatch(change, notice);
+            dispatcher.dispatch(notification, notice);
         }
-        if (sent >= notices)
-            frames.stop();
     });
     QElapsedTimer clock;
     clock.start();
     qint64 settledMs = 0;
-    const double longest = bench::longestStretchMs([&] { frames.start(kFrameMs); },
+    const double longest = bench::longestStretchMs([&] { stream.start(); },
         [&] {
             const bool loaded = kind == Burst::Tags ? app.session().tags().size() == kBaseTags + notices
                                                     : app.notifications().unseenCount() == notices;
-            if (sent < notices || !loaded || service.quietMs() <= kQuietMs)
+            if (!stream.done() || !loaded || service.quietMs() <= kQuietMs)
                 return false;
             settledMs = clock.elapsed();
             return true;

@@ -195,6 +195,7 @@ void CurrencyPickerButton::openPopover()
         m_search->setClearButtonEnabled(true);
         column->addWidget(m_search);
         auto* scroll = new QScrollArea(m_popover);
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
         scroll->setFixedSize(260, 220);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 #include "design/ConverterHandoff.h"
 #include "design/SpokenRow.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,17 +67,32 @@ void EventRowView::contentChanged()
 
 void EventRowView::layoutChanged()
 {
+    // Worked out again when next asked: a list holds many rows that nobody reads.
     m_laid.clear();
-    // Read as it shows: subject, day, account, tags, amount… in their order;
-    // separators and the dash of a missing value are drawn, not read.
-    QStringList read;
-    for (const QString& text : layoutFor(10000).cell.texts()) {
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
-            read << text;
+    m_spokenName.reset();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
     }
-    setAccessibleName(spokenRow(read));
     updateGeometry();
     update();
+}
+
+QString EventRowView::spokenName() const
+{
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    if (!m_spokenName) {
+        // Read as it shows: subject, day, account, tags, amount… in their order;
+        // separators and the dash of a missing value are drawn, not read.
+        QStringList read;
+        for (const QString& text : layoutFor(10000).cell.texts()) {
+            if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+                read << text;
+        }
+        m_spokenName = spokenRow(read);
+    }
+    return *m_spokenName;
 }
 
 const EventRowModel& EventRowView::model() const
@@ -88,6 +104,7 @@ const EventRowModel& EventRowView::model() const
         || m_built->locale != locale) {
         m_built = Built { EventRowModel::make(m_source, session, locale), session, generation, locale };
         m_laid.clear();
+        m_spokenName.reset();
     }
     return m_built->model;
 }

@@ -50,6 +50,9 @@ public:
     /// Whether a photo has arrived.
     bool hasPhoto(const QString& attachmentID) const { return m_photos.contains(attachmentID); }
 
+    /// The texts it shows, in reading order; worked out when asked.
+    QString spokenName() const override;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -94,6 +97,7 @@ private:
     };
     mutable QList<Laid> m_laid;
     mutable int m_layoutsWorkedOut = 0;
+    mutable std::optional<QString> m_spokenName;
 };
 
 } // namespace pennafor

@@ -1,5 +1,7 @@
 #include "design/LazyListAccessible.h"
 
+#include <QWidget>
+
 namespace pennafor {
 
 namespace {

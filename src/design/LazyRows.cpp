@@ -21,16 +21,17 @@ LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     LazyListAccessible::install();
 }
 
+LazyRows::~LazyRows() = default;
+
 void LazyRows::reset(qsizetype count, Build build)
 {
-    for (QWidget* row : std::as_const(m_rows)) {
-        if (row) {
-            row->hide();
-            row->deleteLater();
-        }
-    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        drop(i);
     m_build = std::move(build);
     m_rows = QList<QWidget*>(count, nullptr);
+    m_items.clear();
+    m_items.resize(std::size_t(count));
+    m_kept.clear();
     place();
     buildNearView();
 }
@@ -40,19 +41,19 @@ void LazyRows::grow(qsizetype count)
     if (count <= m_rows.size())
         return;
     m_rows.resize(count, nullptr);
+    m_items.resize(std::size_t(count));
+    for (Kept& kept : m_kept)
+        kept.heights.resize(count, -1);
     place();
     buildNearView();
 }
 
 void LazyRows::rebuild(qsizetype index)
 {
-    QWidget* old = m_rows.value(index);
-    if (!old)
+    if (!m_rows.value(index))
         return;
-    old->hide();
-    old->deleteLater();
+    drop(index);
     build(index);
-    m_measuredWidth = -1;
     place();
 }
 
@@ -88,46 +89,94 @@ QRect LazyRows::rowRect(qsizetype index) const
     return QRect(0, m_tops[index], width(), m_bottoms[index] - m_tops[index]);
 }
 
-int LazyRows::unbuiltHeight(int width) const
+void LazyRows::Kept::set(qsizetype index, int height)
 {
-    int sum = 0;
-    int built = 0;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i]) {
-            sum += rowHeight(i, width, 0);
-            ++built;
-        }
-    }
-    return built > 0 ? (sum + built / 2) / built : 0;
+    forget(index);
+    heights[index] = height;
+    sum += height;
+    ++counted;
 }
 
-int LazyRows::rowHeight(qsizetype index, int width, int unbuilt) const
+void LazyRows::Kept::forget(qsizetype index)
 {
-    QWidget* row = m_rows[index];
-    if (!row)
-        return unbuilt;
-    if (width != m_measuredWidth || m_heights.size() != m_rows.size()) {
-        m_heights = QList<int>(m_rows.size(), -1);
-        m_measuredWidth = width;
+    if (heights[index] < 0)
+        return;
+    sum -= heights[index];
+    heights[index] = -1;
+    --counted;
+}
+
+int LazyRows::Kept::average() const
+{
+    return counted > 0 ? int((sum + counted / 2) / counted) : 0;
+}
+
+LazyRows::Kept& LazyRows::keptAt(int width) const
+{
+    constexpr qsizetype kWidthsKept = 3;
+    qsizetype at = 0;
+    while (at < m_kept.size() && m_kept[at].width != width)
+        ++at;
+    if (at == m_kept.size()) {
+        Kept kept;
+        kept.width = width;
+        kept.heights = QList<int>(m_rows.size(), -1);
+        m_kept.prepend(std::move(kept));
+        if (m_kept.size() > kWidthsKept)
+            m_kept.removeLast();
+    } else if (at > 0) {
+        m_kept.move(at, 0);
     }
-    int& height = m_heights[index];
-    if (height < 0) {
-        // As a layout would size it: within its minimum and maximum.
-        const QWidgetItem item(row);
-        height = item.hasHeightForWidth() && width > 0 ? item.heightForWidth(width) : item.sizeHint().height();
+    Kept& kept = m_kept.first();
+    // Rows built since this width was last asked for are measured now.
+    if (kept.counted < m_builtCount) {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i] && kept.heights[i] < 0)
+                kept.set(i, measure(i, width));
+        }
     }
-    return height;
+    return kept;
+}
+
+int LazyRows::measure(qsizetype index, int width) const
+{
+    // As a layout would size it: within its minimum and maximum.
+    const QWidgetItemV2& item = *m_items[std::size_t(index)];
+    return std::max(0, item.hasHeightForWidth() && width > 0 ? item.heightForWidth(width) : item.sizeHint().height());
+}
+
+int LazyRows::builtAverage(int width) const
+{
+    if (width > 0)
+        return keptAt(width).average();
+    // No width to keep heights for: the rows' preferred heights.
+    Kept preferred;
+    preferred.heights = QList<int>(m_rows.size(), -1);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i])
+            preferred.set(i, measure(i, width));
+    }
+    return preferred.average();
 }
 
 int LazyRows::heightForWidth(int width) const
 {
     if (m_rows.isEmpty())
         return 0;
-    const int unbuilt = unbuiltHeight(width);
-    int height = int(m_rows.size() - 1) * m_spacing;
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        height += rowHeight(i, width, unbuilt);
-    return height;
+    // A layout working out its size hint asks for no width: the list is as
+    // tall as at the width it has, or, while it has none, as its rows would like.
+    if (width <= 0 && this->width() > 0)
+        width = this->width();
+    const qint64 gaps = qint64(m_rows.size() - 1) * m_spacing;
+    if (width <= 0) {
+        qint64 height = gaps;
+        const int unbuilt = builtAverage(width);
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            height += m_rows[i] ? measure(i, width) : unbuilt;
+        return int(height);
+    }
+    const Kept& kept = keptAt(width);
+    return int(gaps + kept.sum + qint64(kept.average()) * (m_rows.size() - kept.counted));
 }
 
 QSize LazyRows::sizeHint() const
@@ -137,9 +186,8 @@ QSize LazyRows::sizeHint() const
 
 bool LazyRows::event(QEvent* event)
 {
-    // A row asked for a new size.
     if (event->type() == QEvent::LayoutRequest) {
-        m_measuredWidth = -1;
+        remeasure();
         place();
     }
     return QWidget::event(event);
@@ -151,17 +199,39 @@ void LazyRows::resizeEvent(QResizeEvent*)
     buildNearView();
 }
 
+void LazyRows::remeasure()
+{
+    // A row asked for a new size, and the request does not say which: each
+    // row's item still holds the heights of a row that did not ask. Heights
+    // at other widths are measured again when next asked for.
+    const int w = width();
+    m_kept.removeIf([w](const Kept& kept) { return kept.width != w; });
+    for (Kept& kept : m_kept) {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i] && kept.heights[i] >= 0) {
+                const int height = measure(i, kept.width);
+                if (height != kept.heights[i])
+                    kept.set(i, height);
+            }
+        }
+    }
+}
+
 void LazyRows::place()
 {
     const int w = width();
-    const int unbuilt = unbuiltHeight(w);
+    // A copy (shared, not copied): moving a row could have a width asked for meanwhile.
+    const QList<int> kept = w > 0 ? keptAt(w).heights : QList<int> {};
+    const int unbuilt = builtAverage(w);
     m_tops.resize(m_rows.size());
     m_bottoms.resize(m_rows.size());
     int y = 0;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const int h = rowHeight(i, w, unbuilt);
-        if (m_rows[i])
+        int h = unbuilt;
+        if (m_rows[i]) {
+            h = w > 0 ? kept[i] : measure(i, w);
             m_rows[i]->setGeometry(0, y, w, h);
+        }
         m_tops[i] = y;
         m_bottoms[i] = y + h;
         y += h + m_spacing;
@@ -175,10 +245,26 @@ void LazyRows::build(qsizetype index)
     QWidget* row = m_build ? m_build(index, this) : new QWidget(this);
     row->setParent(this);
     m_rows[index] = row;
+    m_items[std::size_t(index)] = std::make_unique<QWidgetItemV2>(row);
+    ++m_builtCount;
     // Sized before it shows, which would otherwise size it to its hint first;
     // placing puts it where it belongs.
     row->resize(width(), row->hasHeightForWidth() && width() > 0 ? row->heightForWidth(width()) : 0);
     row->show();
+}
+
+void LazyRows::drop(qsizetype index)
+{
+    QWidget* row = m_rows[index];
+    if (!row)
+        return;
+    for (Kept& kept : m_kept)
+        kept.forget(index);
+    m_items[std::size_t(index)].reset();
+    --m_builtCount;
+    m_rows[index] = nullptr;
+    row->hide();
+    row->deleteLater();
 }
 
 void LazyRows::buildNearView()

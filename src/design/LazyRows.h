@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QScrollArea;
+class QWidgetItemV2;
 
 namespace pennafor {
 
@@ -25,6 +28,7 @@ public:
     using Build = std::function<QWidget*(qsizetype index, QWidget* parent)>;
 
     LazyRows(int spacing, QScrollArea* scroll, QWidget* parent = nullptr);
+    ~LazyRows() override;
 
     /// Drops every row; the stack now has `count` rows built by `build`.
     void reset(qsizetype count, Build build);
@@ -54,21 +58,45 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int rowHeight(qsizetype index, int width, int unbuilt) const;
-    /// The height an unbuilt row counts for at `width`.
-    int unbuiltHeight(int width) const;
+    /// The built rows' heights at one width, and their sum.
+    struct Kept {
+        int width = 0;
+        QList<int> heights; ///< by row; -1 until measured
+        qint64 sum = 0;
+        qsizetype counted = 0;
+        void set(qsizetype index, int height);
+        void forget(qsizetype index);
+        /// The rounded mean of the heights counted.
+        int average() const;
+    };
+
+    /// The heights at `width` (above 0); a width not kept is measured now.
+    Kept& keptAt(int width) const;
+    /// Row `index`'s height at `width` as a layout would give it; its preferred
+    /// height for a width of 0 or less.
+    int measure(qsizetype index, int width) const;
+    /// The height an unbuilt row counts for at `width`: the built ones' mean.
+    int builtAverage(int width) const;
+    /// After a row asked for a new size.
+    void remeasure();
     void place();
     void build(qsizetype index);
+    /// Takes a built row out and deletes it.
+    void drop(qsizetype index);
     void buildNearView();
 
     int m_spacing;
     LazyViewport* m_viewport;
     Build m_build;
     QList<QWidget*> m_rows; ///< null until built
+    /// Each built row's layout item, which keeps the row's size per width
+    /// until the row asks for a new one (updateGeometry()).
+    std::vector<std::unique_ptr<QWidgetItemV2>> m_items;
     QList<int> m_tops; ///< each row's top at the last placing
     QList<int> m_bottoms;
-    mutable QList<int> m_heights; ///< built rows' heights at m_measuredWidth; -1 until measured
-    mutable int m_measuredWidth = -1;
+    qsizetype m_builtCount = 0;
+    /// The heights at the widths last asked for, newest first.
+    mutable QList<Kept> m_kept;
 };
 
 } // namespace pennafor

@@ -21,6 +21,9 @@ public:
 
     /// Whether the row acts as a button.
     bool isPressable() const { return m_pressable; }
+    /// What assistive technology reads as the row's name: its accessible name,
+    /// unless the row works its name out only when asked.
+    virtual QString spokenName() const { return accessibleName(); }
 
 protected:
     enum class FocusLook { Tint, Ring };

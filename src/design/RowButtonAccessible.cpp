@@ -33,6 +33,15 @@ RowButton* RowButtonAccessible::row() const
     return static_cast<RowButton*>(widget());
 }
 
+QString RowButtonAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name) {
+        if (const QString name = row()->spokenName(); !name.isEmpty())
+            return name;
+    }
+    return QAccessibleWidget::text(t);
+}
+
 QAccessible::Role RowButtonAccessible::role() const
 {
     return row()->isPressable() ? QAccessible::Button : QAccessible::StaticText;

@@ -12,6 +12,7 @@ class RowButtonAccessible : public QAccessibleWidget {
 public:
     explicit RowButtonAccessible(RowButton* row);
 
+    QString text(QAccessible::Text t) const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
     QStringList actionNames() const override;

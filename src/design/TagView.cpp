@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "design/Typography.h"
 
+#include <QCache>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -180,14 +181,42 @@ qreal chipFrameWidth(bool hasIcon)
     return 2 * chipPadX + (hasIcon ? chipGlyph + chipSpacing : 0);
 }
 
+/// What the chip font measures: its line's height, and each name's width on one line.
+struct ChipFontMeasures {
+    QFont font;
+    qreal lineHeight = -1;
+    QCache<QString, qreal> nameWidths { 4000 };
+
+    qreal nameWidth(const QString& name)
+    {
+        if (const qreal* width = nameWidths.object(name))
+            return *width;
+        const qreal width = QFontMetricsF(font).horizontalAdvance(TextRules::onOneLine(name));
+        nameWidths.insert(name, new qreal(width));
+        return width;
+    }
+};
+
+/// Every row of a long list shows the same few tags: each name is measured once per font.
+ChipFontMeasures& chipMeasures(const QFont& font)
+{
+    static ChipFontMeasures measures;
+    if (measures.lineHeight < 0 || measures.font != font) {
+        measures.font = font;
+        measures.lineHeight = QFontMetricsF(font).height();
+        measures.nameWidths.clear();
+    }
+    return measures;
+}
+
 } // namespace
 
 QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
 {
-    const QFontMetricsF metrics(Typography::chip());
+    ChipFontMeasures& measures = chipMeasures(Typography::chip());
     const bool icon = chipIcon(name, id).has_value();
-    return QSizeF(std::ceil(chipFrameWidth(icon) + metrics.horizontalAdvance(TextRules::onOneLine(name)) + 1),
-        std::ceil(2 * chipPadY + std::max(icon ? chipGlyph : 0, metrics.height())));
+    return QSizeF(std::ceil(chipFrameWidth(icon) + measures.nameWidth(name) + 1),
+        std::ceil(2 * chipPadY + std::max(icon ? chipGlyph : 0, measures.lineHeight)));
 }
 
 QString TagView::chipText(const QString& name, const std::optional<QString>& id, qreal width)

@@ -3,12 +3,14 @@
 #include "core/api/Config.h"
 #include "design/BrandMark.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/WebLink.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -16,35 +18,6 @@
 namespace pennafor::AboutPanel {
 
 namespace {
-QString link(const QString& text, const QUrl& address)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
-}
-
-/// Rebuilds the credits when the panel's palette changes: their separator colour is
-/// written into the rich text.
-class CreditsFollower : public QObject {
-public:
-    CreditsFollower(QDialog* panel, QLabel* credits)
-        : QObject(panel)
-        , m_credits(credits)
-    {
-        panel->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            m_credits->setText(credits(static_cast<QWidget*>(watched)));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLabel* m_credits;
-};
-
 QPointer<QDialog>& openPanel()
 {
     static QPointer<QDialog> panel;
@@ -52,16 +25,30 @@ QPointer<QDialog>& openPanel()
 }
 } // namespace
 
-QString credits(const QWidget* context)
+QWidget* credits(QWidget* parent)
 {
-    const QColor separator = context ? Theme::tertiaryLabel().resolve(context) : Theme::tertiaryLabel().resolve();
-    // The separator is not translated; the link texts are.
-    return QStringLiteral("<div align=\"center\" style=\"font-size: 11px;\">")
-        + link(QCoreApplication::translate("AboutPanel", "Terms of Use"), Config::Web::terms())
-        + QStringLiteral("<span style=\"color: %1;\">&nbsp;&nbsp;&nbsp;·&nbsp;&nbsp;&nbsp;</span>")
-              .arg(separator.name(QColor::HexArgb))
-        + link(QCoreApplication::translate("AboutPanel", "Privacy Policy"), Config::Web::privacy())
-        + QStringLiteral("</div>");
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("aboutCredits"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    QFont font = line->font();
+    font.setPixelSize(11);
+    // Two links, each a control of its own, around a separator that is not
+    // translated; the link texts are.
+    auto* terms = new WebLink(QCoreApplication::translate("AboutPanel", "Terms of Use"), Config::Web::terms(), line);
+    terms->setFont(font);
+    auto* separator = new TokenLabel(QStringLiteral("   ·   "), Theme::tertiaryLabel(), font, line);
+    separator->setObjectName(QStringLiteral("aboutCreditsSeparator"));
+    auto* privacy
+        = new WebLink(QCoreApplication::translate("AboutPanel", "Privacy Policy"), Config::Web::privacy(), line);
+    privacy->setFont(font);
+    row->addStretch(1);
+    row->addWidget(terms);
+    row->addWidget(separator);
+    row->addWidget(privacy);
+    row->addStretch(1);
+    return line;
 }
 
 void show(QWidget* parent)
@@ -85,20 +72,17 @@ void show(QWidget* parent)
         auto* version = new QLabel(
             QCoreApplication::translate("AboutPanel", "Version %1").arg(QApplication::applicationVersion()), panel);
         column->addWidget(version, 0, Qt::AlignHCenter);
-        auto* creditsLabel = new QLabel(panel);
-        creditsLabel->setObjectName(QStringLiteral("aboutCredits"));
-        creditsLabel->setTextFormat(Qt::RichText);
-        creditsLabel->setOpenExternalLinks(true);
-        creditsLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        column->addWidget(creditsLabel, 0, Qt::AlignHCenter);
-        new CreditsFollower(panel, creditsLabel);
+        column->addWidget(credits(panel));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, panel);
         QObject::connect(buttons, &QDialogButtonBox::rejected, panel, &QDialog::close);
         column->addWidget(buttons);
+    } else {
+        // The credits are built anew every time the panel is asked for.
+        auto* column = static_cast<QVBoxLayout*>(panel->layout());
+        QWidget* old = panel->findChild<QWidget*>(QStringLiteral("aboutCredits"));
+        column->replaceWidget(old, credits(panel));
+        delete old;
     }
-    // The credits are built anew every time the panel is asked for.
-    if (auto* creditsLabel = panel->findChild<QLabel*>(QStringLiteral("aboutCredits")))
-        creditsLabel->setText(credits(panel));
     panel->show();
     panel->raise();
     panel->activateWindow();

@@ -1,6 +1,7 @@
 #include "shell/ProfilePopover.h"
 
 #include "core/Format.h"
+#include "design/ControlLabel.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
@@ -124,6 +125,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
         appearance);
     m_appearance->setObjectName(QStringLiteral("appearancePicker"));
     m_appearance->setAccessibleName(tr("Appearance"));
+    ControlLabel::attach(appearanceLabel, m_appearance);
     m_appearance->setIconsOnly(true);
     m_appearance->setValue(storedAppearance());
     appearanceRow->addWidget(m_appearance);

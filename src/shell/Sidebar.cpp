@@ -64,6 +64,7 @@ Sidebar::Sidebar(const ShellEnvironment& env, QWidget* parent)
     , m_delay(env.delay)
 {
     setObjectName(QStringLiteral("sidebar"));
+    setAccessibleName(tr("Sidebar"));
     setItemDelegate(new SidebarDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setIconSize(QSize(16, 16));

@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "design/ToggleSwitch.h"
 #include "design/Typography.h"
+#include "design/WebLink.h"
 #include "support/ShellSession.h"
 
 #include <QCheckBox>
@@ -25,16 +26,11 @@ QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url,
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(4);
+    layout->setSpacing(0); // the link's text stands 4 inside its focus ring
     box->setText(QCoreApplication::translate("TermsView", "I accept the"));
     // Read whole, with the link it accepts, rather than the bare "I accept the".
     box->setAccessibleName(box->text() + u' ' + linkText);
-    auto* link = new QLabel(row);
-    link->setTextFormat(Qt::RichText);
-    link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                      .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), linkText.toHtmlEscaped()));
-    link->setOpenExternalLinks(true);
-    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    auto* link = new WebLink(linkText, url, row);
     layout->addWidget(box);
     layout->addWidget(link);
     layout->addStretch();

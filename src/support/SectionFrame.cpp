@@ -153,6 +153,16 @@ void SectionFrame::setTitle(const QString& title)
 {
     // The toolbar holds one line: a group's name with a line break shows a space.
     m_title->setText(TextRules::onOneLine(title));
+    for (const QPointer<QWidget>& widget : std::as_const(m_namedAfterTitle)) {
+        if (widget)
+            widget->setAccessibleName(m_title->text());
+    }
+}
+
+void SectionFrame::nameAfterTitle(QWidget* widget)
+{
+    widget->setAccessibleName(m_title->text());
+    m_namedAfterTitle.append(widget);
 }
 
 QString SectionFrame::subtitle() const

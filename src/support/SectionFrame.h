@@ -2,6 +2,8 @@
 
 #include "support/ShellEnvironment.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -28,6 +30,9 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
+    /// Names `widget` by the title, now and whenever the title changes: the
+    /// screen's page scroller, which a reader meets as a Tab stop.
+    void nameAfterTitle(QWidget* widget);
     /// A smaller line under the title; hidden while empty.
     QString subtitle() const;
     void setSubtitle(const QString& subtitle);
@@ -59,6 +64,7 @@ private:
     GroupPicker* m_picker = nullptr;
     WindowSearchField* m_search = nullptr;
     std::unique_ptr<QToolButton> m_probe; ///< never shown: measures folded labels
+    QList<QPointer<QWidget>> m_namedAfterTitle;
 };
 
 /// An empty section screen showing only its title, for sections not built yet.

@@ -1,14 +1,17 @@
 #include "support/WindowSearchField.h"
 
+#include "design/StaticTextAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -78,7 +81,12 @@ WindowSearchField::WindowSearchField(SearchModel* search, Navigator* navigator, 
     // Its prompt is the only title it has.
     setAccessibleName(placeholderText());
     setClearButtonEnabled(true);
-    addAction(Symbols::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    QAction* glass = addAction(Symbols::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    // The glass is a picture beside the prompt, not a button to press.
+    for (QObject* shown : glass->associatedObjects()) {
+        if (auto* icon = qobject_cast<QToolButton*>(shown))
+            readAsStaticText(icon, QString());
+    }
     setMinimumWidth(kMinimumWidth);
     setMaximumWidth(kMaximumWidth);
     // It keeps its ideal width where there is room and gives some up where there is not.

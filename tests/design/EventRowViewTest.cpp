@@ -11,6 +11,7 @@
 #include "support/Screenshots.h"
 #include "support/WaitLimit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QSignalSpy>
@@ -265,8 +266,8 @@ TEST(EventRowView, FollowsSessionChangesAndLoadsOnlyShownPhotos)
     EXPECT_TRUE(cell.texts().contains("+1"));
 
     row.show();
-    QTRY_VERIFY_WITH_TIMEOUT(row.hasPhoto("a3") && !row.grab().isNull(), test::kWaitLimitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(photos.requested.size(), 3, test::kWaitLimitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return row.hasPhoto("a3") && !row.grab().isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return photos.requested.size() == 3; }));
     QTest::qWait(20);
     EXPECT_FALSE(photos.requested.contains("/photos/a4"));
 
@@ -365,6 +366,54 @@ TEST(EventRowView, LaysItselfOutOnceAndAgainWhenWidthOrContentChanges)
     const QStringList german = row.layoutRow().cell.texts();
     QLocale::setDefault(before);
     EXPECT_TRUE(german.contains(QString::fromUtf8("Fr., 14. März 2025"))) << german.join('|').toStdString();
+}
+
+TEST(EventRowView, KeepsItsLayoutsWhileOnlyBalancesMove)
+{
+    FakeFeedSession session;
+    session.fillDemo();
+    Q_EMIT session.accountsChanged(); // the accounts as first loaded
+    EventRowView row(lunch(), Flavor::dash(true), &session);
+    row.resize(600, row.heightForWidth(600));
+    const int layouts = row.layoutsWorkedOut();
+
+    // The group's context reloads after another member's change: balances and
+    // ratings move, nothing the row shows.
+    session.accountList[1].lifetimeBalance = -80;
+    session.accountList[1].rating = 3;
+    Q_EMIT session.accountsChanged();
+    EXPECT_EQ(row.heightForWidth(600), row.height());
+    EXPECT_TRUE(row.layoutRow().cell.texts().contains("Card"));
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts);
+
+    session.accountList[1].name = QStringLiteral("Travel card");
+    Q_EMIT session.accountsChanged();
+    EXPECT_TRUE(row.layoutRow().cell.texts().contains("Travel card"));
+    EXPECT_EQ(row.layoutsWorkedOut(), layouts + 1);
+}
+
+TEST(EventRowView, WorksOutWhatItReadsOnlyWhenAskedAndReadsAsItShows)
+{
+    FakeFeedSession session;
+    session.fillDemo();
+    EventRowView row(lunch(), Flavor::dash(true), &session);
+    row.resize(600, row.heightForWidth(600));
+    EXPECT_EQ(row.layoutsWorkedOut(), 1) << "only at the width it has";
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&row);
+    ASSERT_TRUE(accessible);
+    const QString name = accessible->text(QAccessible::Name);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("Lunch at the harbour, "))) << name.toStdString();
+    for (const QString& shown : { QStringLiteral("Card"), QStringLiteral("apple"), QStringLiteral("Banana") })
+        EXPECT_TRUE(name.contains(QStringLiteral(", ") + shown)) << name.toStdString();
+    EXPECT_FALSE(name.contains(QStringLiteral("·"))) << "separators are drawn, not read";
+    const int asked = row.layoutsWorkedOut();
+    EXPECT_EQ(accessible->text(QAccessible::Name), name);
+    EXPECT_EQ(row.layoutsWorkedOut(), asked);
+
+    session.tagList[0].name = QStringLiteral("Plantain");
+    Q_EMIT session.tagsChanged();
+    EXPECT_TRUE(accessible->text(QAccessible::Name).contains(QStringLiteral(", Plantain")));
 }
 
 /// Saves the four list flavours, stacked, in light and dark.

@@ -156,8 +156,8 @@ TEST(Accessibility, EverySegmentedPickerIsANamedGroupOfRadioButtonsThatAnnounces
                 return new EventEditorView(
                     f.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
             },
-            // Spent and Received: its hidden label has no words.
-            { "", "Kind" } },
+            // Spent and Received: its own label is hidden; it reads as part of the "Amount" row it stands in.
+            { "Amount", "Kind" } },
         { "the report sheet's report and range",
             [](FeatureEnv& f) {
                 return new ReportExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events),

@@ -1,17 +1,22 @@
 // What a screen reader finds when it walks each screen, sheet and window
 // through the accessibility tree (the interfaces Qt hands the desktop's
-// accessibility bus): every control that takes focus has a name, a pop-up
-// picker (which reads its current value as its name) has a label, and no name
-// or description is an identifier meant for tools.
+// accessibility bus): every element that takes focus has a name, whatever its
+// role (a scroll pane the keyboard scrolls included), a pop-up picker (which
+// reads its current value as its name) has a label, and no name or
+// description is an identifier meant for tools. The table opens each screen
+// in the states a user reaches: sheets mid-way, menus open, an admin's view.
 
 #include "core/events/CalendarStore.h"
+#include "core/events/EventsFeedModel.h"
 #include "core/models/reports/CalendarDTO.h"
 #include "design/BusySpinner.h"
 #include "features/Budgets/LimitEditor.h"
+#include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TransferEditorView.h"
+#include "features/Events/AttachmentRow.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/SingleEventDetails.h"
@@ -28,6 +33,7 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
+#include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
@@ -37,6 +43,7 @@
 #include "features/Settings/GeneralPane.h"
 #include "features/Settings/NotificationsPane.h"
 #include "features/Settings/SupportSheet.h"
+#include "features/Setup/ResumeSetupPage.h"
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "features/search/SearchFixture.h"
@@ -47,6 +54,7 @@
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/ImageBytes.h"
 #include "support/PendingReplies.h"
 #include "support/ShellNotifications.h"
 #include "support/StubShellSession.h"
@@ -57,12 +65,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -74,28 +87,24 @@ namespace {
 /// Lower-case words joined by hyphens: how identifiers for tools are written.
 const QRegularExpression kWalkIdentifierShape(QStringLiteral("^[a-z]+(-[a-z0-9]+)+$"));
 
-/// Roles of what holds controls rather than being one: they need no name of
-/// their own (a group of radio buttons may have one; its buttons must).
-bool walkHoldsControls(QAccessible::Role role)
+/// Whether the keyboard can give `node` focus: a widget that takes it (a
+/// scroll pane or a table as well, whatever its interface says), or a part of
+/// one that says it is focusable (a table's cell, a painted day).
+bool walkTakesFocus(QAccessibleInterface* node)
 {
-    switch (role) {
-    case QAccessible::Window:
-    case QAccessible::Dialog:
-    case QAccessible::Client:
-    case QAccessible::Pane:
-    case QAccessible::Grouping:
-    case QAccessible::Table:
-    case QAccessible::List:
-    case QAccessible::Tree:
-    case QAccessible::ToolBar:
-    case QAccessible::ScrollBar:
-    case QAccessible::PageTabList:
-    case QAccessible::Splitter:
-    case QAccessible::Border:
-        return true;
-    default:
-        return false;
+    if (auto* widget = qobject_cast<QWidget*>(node->object())) {
+        // A widget that hands its focus on is read through the one it hands it to.
+        if (widget->focusProxy() || !widget->isEnabled())
+            return false;
+        return widget->focusPolicy() != Qt::NoFocus || node->state().focusable;
     }
+    return node->state().focusable;
+}
+
+bool walkPressable(QAccessibleInterface* node)
+{
+    QAccessibleActionInterface* actions = node->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
 }
 
 QString walkWhereIs(QAccessibleInterface* node)
@@ -128,7 +137,7 @@ public:
     explicit AccessibilityWalk(QWidget* root) { visit(QAccessible::queryAccessibleInterface(root), QString(), 0); }
 
     QStringList problems;
-    int controls = 0; ///< focusable controls checked
+    int controls = 0; ///< elements that take focus or a press, checked
 
 private:
     void visit(QAccessibleInterface* node, const QString& path, int depth)
@@ -141,12 +150,17 @@ private:
             if (kWalkIdentifierShape.match(text).hasMatch())
                 problems << here + QStringLiteral(": reads the identifier \"") + text + u'"';
         }
-        const QAccessible::State state = node->state();
-        if (state.focusable && !state.invisible && !walkHoldsControls(node->role()) && !walkShowsNothing(node)) {
+        const bool shown = !node->state().invisible;
+        if (shown && walkTakesFocus(node) && !walkShowsNothing(node)) {
             ++controls;
             if (node->role() == QAccessible::ComboBox)
                 checkLabel(node, here);
             else if (node->text(QAccessible::Name).trimmed().isEmpty())
+                problems << here + QStringLiteral(": no name");
+        } else if (shown && walkPressable(node)) {
+            // A menu item, or a painted control that a reader presses though the keyboard does not focus it.
+            ++controls;
+            if (node->text(QAccessible::Name).trimmed().isEmpty())
                 problems << here + QStringLiteral(": no name");
         }
         for (int i = 0; i < node->childCount(); ++i)
@@ -207,6 +221,7 @@ public:
     QString describe(const NotificationDTO& n) const override { return QStringLiteral("Ann changed ") + n.id; }
 };
 
+/// Twelve events over four days; the first holds two photos.
 QByteArray walkEventsJson()
 {
     QByteArray out = "[";
@@ -214,7 +229,7 @@ QByteArray walkEventsJson()
         out += (i ? "," : "")
             + QStringLiteral(R"({"id":"e%1","userId":"u%2","groupId":"g1","transactionAccountId":"a%3",)"
                              R"("forDate":"2026-11-%4","createdOn":"2026-11-%4T09:%5:00Z","subject":"Bakery %1",)"
-                             R"("amount":-%6,"tags":["t1"%7]})")
+                             R"("amount":-%6,"tags":["t1"%7]%8})")
                   .arg(i)
                   .arg(1 + i % 2)
                   .arg(1 + i % 2)
@@ -222,10 +237,35 @@ QByteArray walkEventsJson()
                   .arg(10 + i)
                   .arg(3.5 + i)
                   .arg(i % 3 ? "" : R"(,"t2")")
+                  .arg(i ? "" : R"(,"attachments":[{"id":"p1","url":"/att/p1"},{"id":"p2","url":"/att/p2"}])")
                   .toUtf8();
     }
     return out + "]";
 }
+
+/// A receipt read as two events.
+const char* kWalkReading = R"({"scanId":"s9","outcome":"ok",
+  "receipt":{"merchant":{"value":"Blue Bean Cafe","confidence":"high","needsReview":false},
+    "date":{"value":"2026-11-18","confidence":"high","needsReview":false},
+    "currency":{"code":"EUR","confidence":"high","needsReview":false,"evidence":"€"},
+    "total":{"value":-7.75,"printed":-7.75,"confidence":"high","needsReview":false}},
+  "events":[
+    {"candidateId":"c1","subject":{"text":"Flat white","isExisting":false,"confidence":"high","needsReview":false},
+     "tags":[{"tagId":"t1"}],"amount":{"value":-4.5,"printed":-4.5,"confidence":"high","needsReview":false},
+     "items":[{"text":"FLAT WHITE","amount":-4.5}]},
+    {"candidateId":"c2","subject":{"text":"Croissant","isExisting":false,"confidence":"high","needsReview":false},
+     "tags":[{"proposal":{"name":"Pastries","iconHint":""}}],
+     "amount":{"value":-3.25,"printed":-3.25,"confidence":"high","needsReview":false},
+     "items":[{"text":"CROISSANT","amount":-3.25}]}],
+  "warnings":[]})";
+
+/// A saved scan's two events, edited again as a batch.
+const char* kWalkBatch = R"({"scanId":"s1","groupId":"g1","currencyCode":"EUR","receiptTotal":-6,
+  "events":[{"id":"e1","userId":"u1","groupId":"g1","transactionAccountId":"a1","forDate":"2026-11-04",
+     "subject":"Milk","amount":-1.5,"notes":"","tags":["t1"],"isHidden":false,"receiptScanId":"s1","createdOn":"x"},
+    {"id":"e2","userId":"u1","groupId":"g1","transactionAccountId":"a1","forDate":"2026-11-04","subject":"Bread",
+     "amount":-4.5,"notes":"Rye","tags":["t1","t2"],"isHidden":false,"receiptScanId":"s1","createdOn":"x"}],
+  "receiptAmounts":{"e1":-1.5,"e2":-4.5}})";
 
 /// The routes every screen reads, answered with a little of everything.
 void walkAnswerEverything(FeatureEnv& env)
@@ -261,6 +301,18 @@ void walkAnswerEverything(FeatureEnv& env)
     routes["GET /users/me/export/groups"] = json(200,
         R"([{"id":"g1","name":"Home","role":"admin","canExport":true,"events":12},)"
         R"({"id":"g2","name":"Trip","role":"contributor","canExport":true,"events":3}])");
+    for (const char* photo : { "/att/p1", "/att/p2" }) {
+        CannedReply picture = json(200, filledImage(64, 48, Qt::darkGreen));
+        picture.contentType = "image/png";
+        routes[QByteArray("GET ") + photo] = picture;
+    }
+    routes["GET /groups/g1/transactions/predictions/today"] = json(200,
+        R"({"eligibility":{"eligible":true,"totalEvents":90},"predictions":[)"
+        R"({"subject":"Rent","expectedAmount":-800,"patternType":"monthly","accountId":"a1","currencyCode":"EUR",)"
+        R"("sampleEventId":"s1"},{"subject":"Coffee","expectedAmount":-3,"patternType":"daily","sampleEventId":"s2"}]})");
+    routes["PUT /users/u1/preferences"] = json(200, "");
+    routes["GET /receipt-scans/s1/events"] = json(200, kWalkBatch);
+    routes["POST /receipt-scans"] = json(200, kWalkReading);
 }
 
 /// The app's notification store over the service, for the screens that list notifications.
@@ -271,6 +323,16 @@ ShellEnvironment walkWithNotifications(FeatureEnv& env, WalkScene& scene)
     ShellEnvironment shell = env.env();
     shell.notifications = store;
     return shell;
+}
+
+/// Whether anything in `window` is still loading.
+bool walkStillLoading(QWidget* window)
+{
+    for (BusySpinner* spinner : window->findChildren<BusySpinner*>()) {
+        if (spinner->isVisible())
+            return true;
+    }
+    return false;
 }
 
 /// The main window on one section.
@@ -330,31 +392,135 @@ InfoTarget walkDiscountedEvent()
     return t;
 }
 
+/// The events screen with one event in the inspector, and the inspector's and
+/// the events' sheets as the app installs them; with `predictions` the
+/// preference is on and the cards have come.
+std::function<void(FeatureEnv&, WalkScene&)> walkEventsInspecting(const QString& eventID, bool predictions)
+{
+    return [eventID, predictions](FeatureEnv& env, WalkScene& scene) {
+        if (predictions) {
+            env.session().savePreferences([](UserPreferencesDTO& p) { p.predictionsEnabled = true; });
+            ASSERT_TRUE(test::waitUntil([&] { return !env.session().hasPendingPreferenceSaves(); }));
+        }
+        auto original = std::make_shared<EventsSheets>(EventsSheets::installed());
+        installAppSheets(env.session(), {});
+        scene.keep.emplace_back(static_cast<void*>(nullptr), [original](void*) { EventsSheets::install(*original); });
+        walkMainWindowOn(AppSection::Events)(env, scene);
+        scene.window->show();
+        QTableView* table = nullptr;
+        int row = -1;
+        ASSERT_TRUE(test::waitUntil([&] {
+            table = scene.window->findChild<QTableView*>();
+            for (int r = 0; table && r < table->model()->rowCount(); ++r) {
+                if (table->model()->index(r, 0).data(EventsFeedModel::RowIDRole).toString() == eventID)
+                    row = r;
+            }
+            return row >= 0;
+        }));
+        table->selectRow(row);
+        scene.ready = [window = scene.window, predictions] {
+            auto* details = window->findChild<SingleEventDetails*>();
+            if (!details || !details->isVisible())
+                return false;
+            if (!predictions)
+                return true;
+            const auto photos = window->findChildren<AttachmentRow*>();
+            return window->findChildren<QWidget*>(QStringLiteral("predictionCard")).size() == 2 && photos.size() == 2
+                && std::all_of(photos.begin(), photos.end(), [](AttachmentRow* r) { return r->hasImage(); });
+        };
+    };
+}
+
+/// The receipt sheet after reading two photos: on what was read, or on to the review of its two events.
+std::function<void(FeatureEnv&, WalkScene&)> walkReceiptScan(bool review)
+{
+    return [review](FeatureEnv& env, WalkScene& scene) {
+        auto folder = std::make_shared<QTemporaryDir>();
+        scene.keep.push_back(folder);
+        const QString photo = folder->filePath(QStringLiteral("receipt.png"));
+        QImage paper(300, 520, QImage::Format_RGB32);
+        paper.fill(QColor(246, 243, 236));
+        ASSERT_TRUE(paper.save(photo));
+        auto* sheet = walkKept(scene,
+            new ReceiptScanSheet(
+                env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+        sheet->flow()->addPhotos({ QUrl::fromLocalFile(photo), QUrl::fromLocalFile(photo) });
+        sheet->show();
+        sheet->findChild<QPushButton*>(QStringLiteral("receipt-send"))->click();
+        ASSERT_TRUE(test::waitUntil([sheet] { return sheet->pageName() == QLatin1String("summary"); }));
+        if (review)
+            sheet->findChild<QPushButton*>(QStringLiteral("receipt-review-next"))->click();
+        scene.window = sheet;
+        const QString page = review ? QStringLiteral("review") : QStringLiteral("summary");
+        scene.ready = [sheet, page] { return sheet->pageName() == page && !walkStillLoading(sheet); };
+    };
+}
+
+/// The Charts screen with one of its command bar's pop-ups open: `open` opens
+/// it and returns the window it shows in.
+std::function<void(FeatureEnv&, WalkScene&)> walkChartsPopup(std::function<QWidget*(ChartsCommandBar&)> open)
+{
+    return [open](FeatureEnv& env, WalkScene& scene) {
+        walkMainWindowOn(AppSection::Charts)(env, scene);
+        QWidget* root = scene.window;
+        root->show();
+        ChartsCommandBar* bar = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            bar = root->findChild<ChartsCommandBar*>();
+            return bar && bar->isVisible() && !walkStillLoading(root);
+        }));
+        scene.window = open(*bar);
+        ASSERT_TRUE(scene.window);
+        // Closed again before the main window goes.
+        scene.keep.emplace_back(static_cast<void*>(nullptr), [popup = QPointer<QWidget>(scene.window)](void*) {
+            if (popup)
+                popup->close();
+        });
+    };
+}
+
+/// A tool button's menu, shown under it.
+QWidget* walkOpenMenu(QToolButton* button)
+{
+    if (!button || !button->menu())
+        return nullptr;
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    return button->menu();
+}
+
+EventDTO walkTransferLeg()
+{
+    EventDTO e;
+    e.id = QStringLiteral("c1");
+    e.userId = QStringLiteral("u1");
+    e.groupId = QStringLiteral("g1");
+    e.transactionAccountId = QStringLiteral("a2");
+    e.forDate = QStringLiteral("2026-11-04");
+    e.subject = QStringLiteral("Transfer");
+    e.amount = 40;
+    e.notes = QStringLiteral("rent share");
+    e.tags = { QStringLiteral("t1") };
+    e.transferFromAccountId = QStringLiteral("a1");
+    e.transferToAccountId = QStringLiteral("a2");
+    return e;
+}
+
 const std::vector<WalkCase>& walkCases()
 {
     static const std::vector<WalkCase> cases {
         { "Overview", walkMainWindowOn(AppSection::Overview) },
-        { "Events with an event in the inspector",
-            [](FeatureEnv& env, WalkScene& scene) {
-                // The inspector and the events' sheets as the app installs them.
-                auto original = std::make_shared<EventsSheets>(EventsSheets::installed());
-                installAppSheets(env.session(), {});
-                scene.keep.emplace_back(
-                    static_cast<void*>(nullptr), [original](void*) { EventsSheets::install(*original); });
-                walkMainWindowOn(AppSection::Events)(env, scene);
-                scene.window->show();
-                QTableView* table = nullptr;
-                ASSERT_TRUE(test::waitUntil([&] {
-                    table = scene.window->findChild<QTableView*>();
-                    return table && table->model()->rowCount() > 2;
-                }));
-                table->selectRow(1);
-                scene.ready = [window = scene.window] {
-                    auto* details = window->findChild<SingleEventDetails*>();
-                    return details && details->isVisible();
-                };
-            } },
+        { "Events with an event in the inspector", walkEventsInspecting(QStringLiteral("e1"), false) },
+        { "Events with predictions on and an event with photos in the inspector",
+            walkEventsInspecting(QStringLiteral("e0"), true) },
         { "Charts", walkMainWindowOn(AppSection::Charts) },
+        { "Charts: custom dates", walkChartsPopup([](ChartsCommandBar& bar) {
+             bar.openCustomRange();
+             return bar.customRangePopup();
+         }) },
+        { "Charts: Jump to", walkChartsPopup([](ChartsCommandBar& bar) { return walkOpenMenu(bar.jumpButton()); }) },
+        { "Charts: Export", walkChartsPopup([](ChartsCommandBar& bar) {
+             return walkOpenMenu(bar.findChild<QToolButton*>(QStringLiteral("exportMenu")));
+         }) },
         { "Accounts & Tags", walkMainWindowOn(AppSection::Inventory) },
         { "Budgets", walkMainWindowOn(AppSection::Limits) },
         { "Notifications",
@@ -367,12 +533,15 @@ const std::vector<WalkCase>& walkCases()
             } },
         { "Tag insights", walkInsightPage(true) },
         { "Account insights", walkInsightPage(false) },
-        { "Group Management window",
+        { "Group Management window, as an admin",
             [](FeatureEnv& env, WalkScene& scene) {
                 auto* window = walkKept(scene, new GroupsView(env.env()));
                 window->setWindowTitle(QStringLiteral("Group Management"));
                 window->resize(680, 560);
                 scene.window = window;
+                // Ada is the admin: every other member's role is a picker.
+                scene.ready
+                    = [window] { return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty(); };
             } },
         { "Currency Converter window",
             [](FeatureEnv& env, WalkScene& scene) {
@@ -413,6 +582,10 @@ const std::vector<WalkCase>& walkCases()
         { "transfer editor", walkSheet([](FeatureEnv& env) {
              return new TransferEditorView(
                  env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
+         }) },
+        { "transfer editor on a saved transfer", walkSheet([](FeatureEnv& env) {
+             return new TransferEditorView(
+                 env.session(), TransferEditorTarget::edit(walkTransferLeg()), std::nullopt, {});
          }) },
         { "calendar",
             [](FeatureEnv&, WalkScene& scene) {
@@ -465,6 +638,17 @@ const std::vector<WalkCase>& walkCases()
              return new ReceiptScanSheet(
                  env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {});
          }) },
+        { "receipt scan: what was read", walkReceiptScan(false) },
+        { "receipt scan: two events to review", walkReceiptScan(true) },
+        { "receipt batch: two events to review",
+            [](FeatureEnv& env, WalkScene& scene) {
+                auto* sheet = walkKept(scene,
+                    new ReceiptScanSheet(env.session(),
+                        ReceiptScanMode::batch(QStringLiteral("s1"), QStringLiteral("g1")),
+                        [](const ReceiptSaveOutcome&) {}));
+                scene.window = sheet;
+                scene.ready = [sheet] { return sheet->reviewForm() && !walkStillLoading(sheet); };
+            } },
         { "support", walkSheet([](FeatureEnv& env) { return new SupportSheet(&env.session(), APIClient::shared()); }) },
         { "tag editor",
             walkSheet([](FeatureEnv& env) { return new TagEditor(TagEditorTarget::create(), &env.session()); }) },
@@ -494,6 +678,17 @@ const std::vector<WalkCase>& walkCases()
         { "settings: account",
             walkSheet([](FeatureEnv& env) { return new AccountPane(env.session(), APIClient::shared()); }) },
         { "set-up", walkSheet([](FeatureEnv& env) { return new SetupView(env.session(), APIClient::shared()); }) },
+        { "set-up, resumed at the tags",
+            [](FeatureEnv& env, WalkScene& scene) {
+                env.session().setSetupProgress(InitialSetupProgressDTO { true, false, false });
+                auto* view = walkKept(scene, new SetupView(env.session(), APIClient::shared()));
+                scene.window = view;
+                // The group's tags stand as chips, each with its remove button.
+                scene.ready = [view] {
+                    return view->currentPage() == view->resumePage() && !walkStillLoading(view)
+                        && view->resumePage()->findChildren<QToolButton*>().size() >= 2;
+                };
+            } },
         { "sign-in",
             [](FeatureEnv&, WalkScene& scene) {
                 auto* session = walkKept(scene, new StubShellSession);
@@ -506,16 +701,6 @@ const std::vector<WalkCase>& walkCases()
             } },
     };
     return cases;
-}
-
-/// Whether anything in `window` is still loading.
-bool walkStillLoading(QWidget* window)
-{
-    for (BusySpinner* spinner : window->findChildren<BusySpinner*>()) {
-        if (spinner->isVisible())
-            return true;
-    }
-    return false;
 }
 
 } // namespace

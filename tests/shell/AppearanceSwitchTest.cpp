@@ -182,13 +182,16 @@ TEST_F(AppearanceSwitch, AboutPanelSeparatorFollows)
             panel = w;
     }
     ASSERT_NE(panel, nullptr);
-    auto* credits = panel->findChild<QLabel*>(QStringLiteral("aboutCredits"));
-    const QString light = credits->text();
+    auto* separator = panel->findChild<QLabel*>(QStringLiteral("aboutCreditsSeparator"));
+    ASSERT_NE(separator, nullptr);
+    auto shown = [separator] { return separator->palette().color(QPalette::WindowText); };
+    const QColor light = shown();
+    EXPECT_EQ(light, Theme::tertiaryLabel().resolve(separator->parentWidget()));
     setAppearance(Appearance::Dark);
-    EXPECT_NE(credits->text(), light);
-    EXPECT_EQ(credits->text(), AboutPanel::credits(panel));
+    EXPECT_NE(shown(), light);
+    EXPECT_EQ(shown(), Theme::tertiaryLabel().resolve(separator->parentWidget()));
     setAppearance(Appearance::Light);
-    EXPECT_EQ(credits->text(), light);
+    EXPECT_EQ(shown(), light);
     panel->close();
 }
 

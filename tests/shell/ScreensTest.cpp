@@ -1,4 +1,9 @@
+#include "OpenedUrls.h"
 #include "TestEnv.h"
+#include "core/api/Config.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/WebLink.h"
 #include "shell/AboutPanel.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LaunchGate.h"
@@ -8,9 +13,12 @@
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -201,19 +209,49 @@ TEST(Screenshots, AccountLoadFailureInLightAndDark)
 
 TEST(AboutPanel, CreditsAreTwoLinksAroundADimmedSeparator)
 {
-    const QString credits = AboutPanel::credits();
-    const qsizetype terms = credits.indexOf(Config::Web::terms().toString(QUrl::FullyEncoded));
-    const qsizetype dot = credits.indexOf(QStringLiteral("·"));
-    const qsizetype privacy = credits.indexOf(Config::Web::privacy().toString(QUrl::FullyEncoded));
-    EXPECT_GE(terms, 0);
-    EXPECT_LT(terms, dot);
-    EXPECT_LT(dot, privacy);
-    EXPECT_TRUE(credits.contains(QStringLiteral(">Terms of Use</a>")));
-    EXPECT_TRUE(credits.contains(QStringLiteral(">Privacy Policy</a>")));
-    EXPECT_TRUE(credits.contains(QStringLiteral("&nbsp;&nbsp;&nbsp;·&nbsp;&nbsp;&nbsp;")));
-    EXPECT_TRUE(credits.contains(QStringLiteral("font-size: 11px")));
+    QWidget host;
+    QWidget* credits = AboutPanel::credits(&host);
+    auto* row = qobject_cast<QHBoxLayout*>(credits->layout());
+    ASSERT_TRUE(row);
+    QList<QWidget*> shown;
+    for (int i = 0; i < row->count(); ++i) {
+        if (QWidget* w = row->itemAt(i)->widget())
+            shown << w;
+    }
+    ASSERT_EQ(shown.size(), 3);
+    auto* terms = qobject_cast<WebLink*>(shown[0]);
+    auto* separator = qobject_cast<TokenLabel*>(shown[1]);
+    auto* privacy = qobject_cast<WebLink*>(shown[2]);
+    ASSERT_TRUE(terms && separator && privacy);
+    EXPECT_EQ(terms->text(), "Terms of Use");
+    EXPECT_EQ(terms->address(), Config::Web::terms());
+    EXPECT_EQ(privacy->text(), "Privacy Policy");
+    EXPECT_EQ(privacy->address(), Config::Web::privacy());
+    EXPECT_EQ(separator->text(), QStringLiteral("   ·   "));
+    EXPECT_EQ(separator->palette().color(QPalette::WindowText), Theme::tertiaryLabel().resolve(credits));
+    for (QWidget* w : shown)
+        EXPECT_EQ(w->font().pixelSize(), 11);
+
+    // Each link is a control of its own that reads as a link and opens its page.
+    OpenedUrls browser;
+    host.show();
+    for (WebLink* link : { terms, privacy }) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(link);
+        EXPECT_EQ(read->role(), QAccessible::Link);
+        EXPECT_EQ(read->text(QAccessible::Name), link->text());
+        EXPECT_TRUE(read->state().focusable);
+        QTest::keyClick(link, Qt::Key_Space);
+    }
+    EXPECT_EQ(browser.urls, QList<QUrl>({ Config::Web::terms(), Config::Web::privacy() }));
 
     AboutPanel::show();
+    QWidget* first = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("aboutPanel") && w->isVisible())
+            first = w->findChild<QWidget*>(QStringLiteral("aboutCredits"));
+    }
+    ASSERT_TRUE(first);
+    const QPointer<QWidget> firstCredits(first);
     AboutPanel::show();
     QList<QWidget*> panels;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -221,7 +259,10 @@ TEST(AboutPanel, CreditsAreTwoLinksAroundADimmedSeparator)
             panels << w;
     }
     ASSERT_EQ(panels.size(), 1);
-    EXPECT_EQ(panels[0]->findChild<QLabel*>(QStringLiteral("aboutCredits"))->text(), AboutPanel::credits(panels[0]));
+    // Built anew: one credits line, not the first one.
+    EXPECT_FALSE(firstCredits);
+    EXPECT_EQ(panels[0]->findChildren<QWidget*>(QStringLiteral("aboutCredits")).size(), 1);
+    EXPECT_EQ(panels[0]->findChildren<WebLink*>().size(), 2);
     panels[0]->close();
 }
 

@@ -1,6 +1,7 @@
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "StretchMeter.h"
 
 #include "core/PluralForms.h"
 #include "core/api/APIClient.h"
@@ -133,24 +134,12 @@ bool waitUntil(const std::function<bool()>& done, qint64 limitMs)
 
 double longestStretchMs(const std::function<void()>& start, const std::function<bool()>& done, qint64 limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    ticks.start(1);
+    StretchMeter meter;
     start();
     const bool met = waitUntil(done, limitMs);
     // The turn that met the condition is counted too.
     waitUntil([] { return false; }, 50);
-    ticks.stop();
-    return met ? double(longest) / 1e6 : -1;
+    return met ? meter.longest().wallMs : -1;
 }
 
 } // namespace pennafor::bench

@@ -85,10 +85,10 @@ QByteArray CannedService::subjectEvents(const QString& subject, int count)
         const QDate day = first.addDays(qint64(n) * days / count);
         const double amount = n % 31 == 0 ? 250.0 + n % 90 : -(double(n % 613) * 0.41 + 0.9);
         items.push_back({ { "id", "h-" + std::to_string(n) }, { "subject", subject.toStdString() },
-            { "forDate", day.toString(Qt::ISODate).toStdString() }, { "amount", amount },
-            { "currencyCode", "EUR" }, { "accountId", n % 4 ? "a1" : "a2" },
-            { "amountBase", amount < 0 ? -amount : amount }, { "notes", n % 5 ? Json() : Json("split with Sam") },
-            { "tagIds", Json::array({ "t1" }) }, { "quantity", n % 3 ? Json() : Json(2) } });
+            { "forDate", day.toString(Qt::ISODate).toStdString() }, { "amount", amount }, { "currencyCode", "EUR" },
+            { "accountId", n % 4 ? "a1" : "a2" }, { "amountBase", amount < 0 ? -amount : amount },
+            { "notes", n % 5 ? Json() : Json("split with Sam") }, { "tagIds", Json::array({ "t1" }) },
+            { "quantity", n % 3 ? Json() : Json(2) } });
     }
     return QByteArray::fromStdString(items.dump());
 }
@@ -123,6 +123,24 @@ QByteArray CannedService::numberedEvents(const QString& subject, int count)
                   .arg(2.5 + i % 40)
                   .arg(i % 20)
                   .arg(subject)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+QByteArray CannedService::eventNotifications(int count, int pageIndex)
+{
+    constexpr int kPage = 30;
+    QByteArray out = "[";
+    const int first = count - 1 - pageIndex * kPage;
+    for (int k = first; k >= 0 && k > first - kPage; --k) {
+        out += (k != first ? "," : "")
+            + QStringLiteral(
+                R"({"id":"n%1","userId":"u1","groupId":"g1","actorUserId":"u2","action":100,)"
+                R"("subjectEntityId":"r%1","payload":"{\"actorName\":\"Ben\",\"subject\":\"Receipt line r%1\",)"
+                R"(\"amount\":-3.5,\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"}",)"
+                R"("isDismissed":false,"seen":false,"createdOn":"2026-03-10T12:00:00.000Z"})")
+                  .arg(k)
                   .toUtf8();
     }
     return out + "]";

@@ -49,6 +49,9 @@ public:
     /// `count` events of the group in March 2026, "<subject> <n>" each, tagged
     /// "t0" to "t19" in turn.
     static QByteArray numberedEvents(const QString& subject, int count);
+    /// The notifications' page `pageIndex` (30 a page) of `count`, newest
+    /// first: one for each event "r0", "r1", … another member added.
+    static QByteArray eventNotifications(int count, int pageIndex);
     /// The group's tags "t<first>" up to "t<last>" (exclusive), as the
     /// service lists them, without the brackets of the list.
     static QByteArray tagItems(int first, int last);

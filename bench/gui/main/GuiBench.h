@@ -54,7 +54,18 @@ void reportStretchAndMemory(benchmark::State& state, const char* name);
 /// run, and "<name>worst_ms", which shows what a busy machine adds.
 void reportMedianAndWorst(benchmark::State& state, const std::string& name, std::vector<double> runs);
 
+/// Runs child `name` once per iteration, timed by its figure `timedBy`, and
+/// reports every figure the child printed: each stretch (a figure named
+/// "<what>_ms") as its median and worst over the runs (see
+/// reportMedianAndWorst: "<what>_median_ms", "<what>_worst_ms"), every other
+/// figure as its mean.
+void reportChildFigures(benchmark::State& state, const char* name, const QByteArray& timedBy);
+
 /// The process's resident memory and its peak, in MB.
 std::pair<double, double> residentMB();
+
+/// Starts the peak that residentMB() gives again from the memory resident
+/// now, so that it tells what one action needed at most.
+void resetPeakMemory();
 
 } // namespace pennafor::bench

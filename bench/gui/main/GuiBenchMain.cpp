@@ -108,6 +108,33 @@ void reportMedianAndWorst(benchmark::State& state, const std::string& name, std:
     state.counters[name + "worst_ms"] = runs.back();
 }
 
+void reportChildFigures(benchmark::State& state, const char* name, const QByteArray& timedBy)
+{
+    QHash<QByteArray, std::vector<double>> runs;
+    for (auto _ : state) {
+        QByteArray output;
+        if (runChild(name, &output) < 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        const auto figures = childFigures(output);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            runs[it.key()].push_back(it.value());
+        state.SetIterationTime(figures.value(timedBy) / 1000);
+    }
+    for (auto it = runs.begin(); it != runs.end(); ++it) {
+        const std::string figure = it.key().toStdString();
+        if (it.key().endsWith("_ms")) {
+            reportMedianAndWorst(state, figure.substr(0, figure.size() - 2), std::move(it.value()));
+            continue;
+        }
+        double sum = 0;
+        for (double value : it.value())
+            sum += value;
+        state.counters[figure] = sum / double(it.value().size());
+    }
+}
+
 std::pair<double, double> residentMB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -123,6 +150,14 @@ std::pair<double, double> residentMB()
             peak = kB();
     }
     return { rss, peak };
+}
+
+void resetPeakMemory()
+{
+    // "5" sets the peak resident size back to the resident size now.
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 } // namespace pennafor::bench

@@ -28,13 +28,10 @@ EventsFeedModel::EventsFeedModel(EventsStore& store, FeedSession* session, QObje
     connect(&store, &EventsStore::resetDone, this, [this] { endResetModel(); });
     if (session) {
         // Names, currencies and tags come from the session: repaint, same rows.
-        auto repaint = [this] {
+        connect(session, &FeedSession::rowDataChanged, this, [this] {
             if (rowCount() > 0)
                 Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
-        };
-        for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
-                 &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged })
-            connect(session, signal, this, repaint);
+        });
     }
 }
 

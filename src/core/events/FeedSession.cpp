@@ -7,13 +7,26 @@ namespace pennafor {
 FeedSession::FeedSession(QObject* parent)
     : QObject(parent)
 {
-    for (auto signal : { &FeedSession::accountsChanged, &FeedSession::tagsChanged, &FeedSession::membersChanged,
-             &FeedSession::currenciesChanged, &FeedSession::preferencesChanged, &FeedSession::ratesChanged }) {
-        connect(this, signal, this, [this] {
-            ++m_rowGeneration;
-            Q_EMIT rowDataChanged();
-        });
-    }
+    // The group's context reloads after every change another member makes, and
+    // with it the balances and ratings: rows show neither, so they stay as built.
+    connect(this, &FeedSession::accountsChanged, this, [this] {
+        QList<RowAccount> shown;
+        for (const TransactionAccountDTO& a : accounts())
+            shown.append({ a.id, a.name, a.currencyId });
+        if (shown == m_rowAccounts)
+            return;
+        m_rowAccounts = std::move(shown);
+        rowDataMoved();
+    });
+    for (auto signal : { &FeedSession::tagsChanged, &FeedSession::membersChanged, &FeedSession::currenciesChanged,
+             &FeedSession::preferencesChanged, &FeedSession::ratesChanged })
+        connect(this, signal, this, &FeedSession::rowDataMoved);
+}
+
+void FeedSession::rowDataMoved()
+{
+    ++m_rowGeneration;
+    Q_EMIT rowDataChanged();
 }
 
 std::optional<QString> FeedSession::eventIcon(const QStringList&) const

@@ -26,8 +26,8 @@ public:
     explicit FeedSession(QObject* parent = nullptr);
 
     /// Moves on whenever something an event row shows of the session changes
-    /// (accounts, tags, members, currencies, preferences, rates): a row built at
-    /// one count holds as long as the count does.
+    /// (an account's name or currency, tags, members, currencies, preferences,
+    /// rates): a row built at one count holds as long as the count does.
     quint64 rowGeneration() const { return m_rowGeneration; }
 
     virtual std::optional<QString> activeGroupID() const = 0;
@@ -84,7 +84,18 @@ Q_SIGNALS:
     void rowDataChanged();
 
 private:
+    /// What a row reads of an account: its name and currency, found by its id.
+    struct RowAccount {
+        QString id;
+        QString name;
+        std::optional<QString> currencyId;
+        bool operator==(const RowAccount&) const = default;
+    };
+    void rowDataMoved();
+
     quint64 m_rowGeneration = 0;
+    /// The accounts as the last change of them told.
+    QList<RowAccount> m_rowAccounts;
 };
 
 } // namespace pennafor

@@ -1,14 +1,13 @@
 #include "design/charts/ChartCard.h"
 
+#include "design/FadeVeil.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -48,13 +47,9 @@ ChartCard::ChartCard(const QString& title, QWidget* parent)
     m_content = new QVBoxLayout(body);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(8);
-    m_fade = new QGraphicsOpacityEffect(body);
-    m_fade->setOpacity(1);
-    body->setGraphicsEffect(m_fade);
     outer->addWidget(body);
-    m_fading = new QPropertyAnimation(m_fade, "opacity", this);
-    m_fading->setDuration(180);
-    m_fading->setEasingCurve(QEasingCurve::OutCubic);
+    // Busy, the body fades into the card's fill.
+    m_veil = new FadeVeil(body, Theme::contentBackground());
 }
 
 void ChartCard::setTitle(const QString& title)
@@ -67,7 +62,7 @@ QString ChartCard::title() const
 }
 qreal ChartCard::contentOpacity() const
 {
-    return m_fade->opacity();
+    return m_veil->opacity();
 }
 
 void ChartCard::setBusy(bool busy)
@@ -75,10 +70,7 @@ void ChartCard::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
-    m_fading->stop();
-    m_fading->setStartValue(m_fade->opacity());
-    m_fading->setEndValue(busy ? 0.45 : 1.0);
-    m_fading->start();
+    m_veil->fadeTo(busy ? 0.45 : 1.0, 180);
 }
 
 void ChartCard::paintEvent(QPaintEvent*)

@@ -2,13 +2,12 @@
 
 #include <QFrame>
 
-class QGraphicsOpacityEffect;
 class QHBoxLayout;
-class QPropertyAnimation;
 class QVBoxLayout;
 
 namespace pennafor {
 
+class FadeVeil;
 class TokenLabel;
 
 /// A titled card holding one chart or list; while busy its content fades to 45 %.
@@ -33,8 +32,7 @@ private:
     TokenLabel* m_title = nullptr;
     QHBoxLayout* m_actions = nullptr;
     QVBoxLayout* m_content = nullptr;
-    QGraphicsOpacityEffect* m_fade = nullptr;
-    QPropertyAnimation* m_fading = nullptr;
+    FadeVeil* m_veil = nullptr;
     bool m_busy = false;
 };
 

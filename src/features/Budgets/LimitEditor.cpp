@@ -137,9 +137,11 @@ void LimitEditor::buildForm()
     m_accounts = new AccountsPicker(scopeableAccounts(), m_form.accountIDs, formHost);
     m_accountsLabel = new QLabel(tr("Accounts"), formHost);
     form->addRow(m_accountsLabel, m_accounts);
+    ControlLabel::attach(m_accountsLabel, m_accounts);
     m_tags = new TagField(m_session.tags(), m_form.tagIDs, false, {}, formHost);
     m_tagsLabel = new QLabel(tr("Tags"), formHost);
     form->addRow(m_tagsLabel, m_tags);
+    ControlLabel::attach(m_tagsLabel, m_tags);
 
     m_errorLabel = new InlineFailure(formHost);
     form->addRow(m_errorLabel);

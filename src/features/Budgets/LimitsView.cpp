@@ -96,6 +96,7 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_gridFailure->setContentsMargins(16, 10, 16, 0);
     gridColumn->addWidget(m_gridFailure);
     m_scroll = new QScrollArea(gridPage);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches every card and scrolls it into view
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

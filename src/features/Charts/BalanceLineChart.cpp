@@ -65,6 +65,8 @@ void BalanceLineChart::setUpView()
     m_view = new QChartView(this);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFrameShape(QFrame::NoFrame);
+    // It acts on no key.
+    m_view->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_view);
     build();
 }

@@ -8,6 +8,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
+#include "design/FadeVeil.h"
 #include "design/FocusKeeper.h"
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
@@ -27,7 +28,6 @@
 #include "support/ShellSession.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -66,6 +66,8 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The keyboard scrolls the page past its charts, which take no focus.
+    nameAfterTitle(m_scroll);
     m_sections = new WindowBackdrop;
     holdToViewportWidth(m_sections);
     m_rows = new QVBoxLayout(m_sections);
@@ -78,6 +80,7 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 
     m_events = new EventsSection(
         *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_env.feedSession, m_sections);
+    m_rows->addWidget(LowerSections::eventsRow(m_events, m_sections));
 
     // The user scrolling (wheel, keys, the bar) takes over from a jump.
     connect(m_scroll->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &ChartsView::dropJump);
@@ -299,8 +302,8 @@ void ChartsView::updateBusy()
         card->setBusy(inDrilldown ? m_store->tagLoading() : busy);
     }
     for (auto* figures : m_sections->findChildren<QWidget*>(QStringLiteral("patternsFigures"))) {
-        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(figures->graphicsEffect()))
-            fade->setOpacity(busy ? 0.45 : 1);
+        if (auto* veil = figures->findChild<FadeVeil*>(QString(), Qt::FindDirectChildrenOnly))
+            veil->setOpacity(busy ? 0.45 : 1);
     }
     for (auto* pulse : m_sections->findChildren<PulseSection*>())
         pulse->setBusy(busy);
@@ -313,8 +316,13 @@ void ChartsView::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // The canvas empties and fills again here: the jump follows the result.
     m_rebuilding = true;
-    m_events->setParent(m_sections); // kept across rebuilds: it holds its own paging and expansion
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
+    // The events row stays where it is: it holds its own paging and the groups
+    // opened in it. The sections around it are built again.
+    QWidget* eventsRow = m_events->parentWidget();
+    for (int i = m_rows->count() - 1; i >= 0; --i) {
+        if (m_rows->itemAt(i)->widget() == eventsRow)
+            continue;
+        QLayoutItem* item = m_rows->takeAt(i);
         if (QWidget* gone = item->widget()) {
             gone->hide(); // gone at once, deleted once its events are done
             gone->deleteLater();
@@ -328,11 +336,12 @@ void ChartsView::rebuild()
     const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
     using Anchor = ChartsCommandBar::Anchor;
 
+    int above = 0; // the rows above the events row
     auto* pulse = new PulseSection(s.overview(), s.income(), s.patterns(), busy, m_sections);
-    m_rows->addWidget(pulse);
+    m_rows->insertWidget(above++, pulse);
     m_anchors.insert(Anchor::Pulse, pulse);
     auto* cashflow = new CashflowSection(s.flow(), busy, m_sections);
-    m_rows->addWidget(cashflow);
+    m_rows->insertWidget(above++, cashflow);
     m_anchors.insert(Anchor::Cashflow, cashflow);
 
     auto* categoriesRow = new QWidget(m_sections);
@@ -359,13 +368,14 @@ void ChartsView::rebuild()
         s.flow(), busy, [this](int index, int count) { m_choices->zoomToMonth(index, count); }, categoriesRow);
     months->setFixedWidth(300);
     row->addWidget(months, 0, Qt::AlignTop);
-    m_rows->addWidget(categoriesRow);
+    m_rows->insertWidget(above++, categoriesRow);
     m_anchors.insert(Anchor::Categories, categories);
 
     if (s.selectedTagID()) {
-        m_rows->addWidget(TagDrilldown::ofStore(s, members, m_env.appSession, m_env.feedSession,
-            TagDrilldown::navigatorActions(m_env.navigator, [this] { m_store->setSelectedTagID(std::nullopt); }),
-            m_sections));
+        m_rows->insertWidget(above++,
+            TagDrilldown::ofStore(s, members, m_env.appSession, m_env.feedSession,
+                TagDrilldown::navigatorActions(m_env.navigator, [this] { m_store->setSelectedTagID(std::nullopt); }),
+                m_sections));
     }
 
     LowerSections::add(*m_rows, m_anchors, s, m_events, members, m_env, m_sections);

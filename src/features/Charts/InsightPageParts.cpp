@@ -35,6 +35,8 @@ Frame frame(SectionFrame& page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard scrolls the page past its charts, which take no focus.
+    page.nameAfterTitle(scroll);
     auto* column = new WindowBackdrop;
     holdToViewportWidth(column);
     auto* blocks = new QVBoxLayout(column);
@@ -48,8 +50,11 @@ Frame frame(SectionFrame& page)
 
 void addBackButton(SectionFrame& page, Navigator* navigator)
 {
-    auto* back = new QPushButton(QStringLiteral("‹ ") + QCoreApplication::translate("Charts", "Back"), &page);
+    const QString title = QCoreApplication::translate("Charts", "Back");
+    auto* back = new QPushButton(QStringLiteral("‹ ") + title, &page);
     back->setObjectName(QStringLiteral("insightBack"));
+    // Read without the drawn chevron.
+    back->setAccessibleName(title);
     back->setFlat(true);
     QPointer<Navigator> nav(navigator);
     QObject::connect(back, &QPushButton::clicked, &page, [nav] {

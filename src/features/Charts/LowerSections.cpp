@@ -8,6 +8,7 @@
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
+#include "design/FadeVeil.h"
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -26,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -219,6 +219,8 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidgetResizable(true);
     scroller->setWidget(heat);
+    // The arrows scroll a year wider than the card.
+    scroller->setAccessibleName(heat->accessibilityTitle());
     heat->setAutoFillBackground(false);
     scroller->setFixedHeight(heat->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
     scroller->setMinimumWidth(heat->legendRowWidth());
@@ -285,9 +287,9 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     if (m == ReportMeasure::Balance)
         average.tone = signTone(r.dailyAvgTarget);
     tiles->addWidget(new StatTile(average, figures));
-    auto* fade = new QGraphicsOpacityEffect(figures);
-    fade->setOpacity(busy ? 0.45 : 1);
-    figures->setGraphicsEffect(fade);
+    // The tiles stand on the window's backdrop: busy, the row fades into it.
+    auto* veil = new FadeVeil(figures, Theme::windowBackground());
+    veil->setOpacity(busy ? 0.45 : 1);
     outer->addWidget(figures);
 }
 
@@ -332,23 +334,39 @@ CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool
     card->content()->addLayout(grid);
 }
 
+QWidget* LowerSections::eventsRow(EventsSection* events, QWidget* parent)
+{
+    auto* eventsRow = new QWidget(parent);
+    auto* row = new QHBoxLayout(eventsRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(events, 1, Qt::AlignTop);
+    return eventsRow;
+}
+
 void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPointer<QWidget>>& anchors,
     const ChartsStore& store, EventsSection* events, const QList<GroupUserDTO>& members, const ShellEnvironment& env,
     QWidget* parent)
 {
     using Anchor = ChartsCommandBar::Anchor;
     const bool busy = store.refreshing();
-    auto* eventsRow = new QWidget(parent);
-    auto* row = new QHBoxLayout(eventsRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    events->setParent(eventsRow);
+    // The events row is already in `rows`, with the groups opened in it: only
+    // the income beside the events is built again.
+    QWidget* eventsRow = events->parentWidget();
+    auto* row = static_cast<QHBoxLayout*>(eventsRow->layout());
+    if (auto* income = eventsRow->findChild<IncomeSection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        row->removeWidget(income);
+        income->hide(); // gone at once, deleted once its events are done
+        income->deleteLater();
+    }
     events->refresh();
-    events->show();
-    row->addWidget(events, 1, Qt::AlignTop);
-    if (store.income())
-        row->addWidget(new IncomeSection(*store.income(), busy, eventsRow), 1, Qt::AlignTop);
-    rows.addWidget(eventsRow);
+    if (store.income()) {
+        auto* income = new IncomeSection(*store.income(), busy, eventsRow);
+        row->addWidget(income, 1, Qt::AlignTop);
+        // Into a row already shown: now, not on the event loop's next pass, so
+        // the canvas has its height at once (as the canvas shows its rows).
+        income->show();
+    }
     anchors.insert(Anchor::Events, events);
 
     QStringList memberIDs;

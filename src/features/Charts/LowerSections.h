@@ -53,8 +53,12 @@ public:
 
 namespace LowerSections {
 
-/// Rows 5 to 8 of the canvas: events with income, partners or the invite card,
-/// patterns and currencies.
+/// The canvas's row of the events section, with room beside it for the
+/// income; built once, so the groups opened in it stay open across rebuilds.
+QWidget* eventsRow(EventsSection* events, QWidget* parent);
+
+/// Rows 5 to 8 of the canvas: the income beside the events (whose row `rows`
+/// already holds), partners or the invite card, patterns and currencies.
 void add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPointer<QWidget>>& anchors, const ChartsStore& store,
     EventsSection* events, const QList<GroupUserDTO>& members, const ShellEnvironment& env, QWidget* parent);
 

@@ -3,11 +3,11 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
 #include "design/AdaptiveBoxLayout.h"
+#include "design/FadeVeil.h"
 #include "design/Theme.h"
 #include "design/charts/ChartTone.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 
 namespace pennafor {
@@ -71,15 +71,14 @@ PulseSection::PulseSection(const std::optional<OverviewReportDTO>& overview,
     for (const auto& data : tiles(overview, income, patterns))
         row->addWidget(new StatTile(data, this), 1, Qt::AlignTop);
     setVisible(overview.has_value());
-    auto* fade = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(fade);
+    // The tiles stand on the window's backdrop: busy, the row fades into it.
+    m_veil = new FadeVeil(this, Theme::windowBackground());
     setBusy(busy);
 }
 
 void PulseSection::setBusy(bool busy)
 {
-    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
-        fade->setOpacity(busy ? 0.45 : 1.0);
+    m_veil->setOpacity(busy ? 0.45 : 1.0);
 }
 
 } // namespace pennafor

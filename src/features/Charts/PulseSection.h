@@ -11,6 +11,8 @@
 
 namespace pennafor {
 
+class FadeVeil;
+
 /// The row of stat tiles that sums up the period: spent, received, balance,
 /// events and the daily average.
 class PulseSection : public QWidget {
@@ -23,6 +25,9 @@ public:
     static QList<StatTile::Data> tiles(const std::optional<OverviewReportDTO>& overview,
         const std::optional<IncomeReportDTO>& income, const std::optional<PatternsReportDTO>& patterns);
     void setBusy(bool busy);
+
+private:
+    FadeVeil* m_veil = nullptr;
 };
 
 } // namespace pennafor

@@ -5,6 +5,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/InlineFailure.h"
+#include "design/StaticTextAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -43,6 +44,7 @@ public:
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
         setFont(font);
         setObjectName(QStringLiteral("sourceBadge"));
+        readAsStaticText(this, text());
     }
     QSize sizeHint() const override
     {
@@ -329,6 +331,7 @@ void ConverterView::openPicker()
     column->addWidget(m_search);
     m_list = new QScrollArea(picker);
     m_list->setObjectName(QStringLiteral("pickerList"));
+    m_list->setFocusPolicy(Qt::NoFocus); // Tab reaches every row
     m_list->setFixedSize(240, 200);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,6 +16,7 @@ EditorSheetFrame::Frame EditorSheetFrame::build(QWidget& sheet)
     outer->setSpacing(0);
 
     auto* scroll = new ClearOfBarScrollArea(ClearOfBarScrollArea::Room::Always, &sheet);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

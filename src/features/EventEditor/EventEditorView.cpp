@@ -123,8 +123,9 @@ void EventEditorView::build()
 
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(8);
-    // Its hidden label has no words: its segments say what it is.
     m_sign = new IconSegmentedPicker({ { tr("Spent"), QString(), true }, { tr("Received"), QString(), false } }, host);
+    // Its own label is hidden; it reads as part of the row it stands in.
+    m_sign->setAccessibleName(tr("Amount"));
     amountRow->addWidget(m_sign);
     m_amount = new QLineEdit(host);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));

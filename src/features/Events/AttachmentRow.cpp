@@ -75,6 +75,7 @@ AttachmentRow::AttachmentRow(
     thumb->image = &m_image;
     thumb->setObjectName(QStringLiteral("attachmentThumb"));
     thumb->setToolTip(tr("Quick Look"));
+    thumb->setAccessibleName(thumb->toolTip());
     m_thumb = thumb;
     row->addWidget(thumb);
     row->addStretch(1);

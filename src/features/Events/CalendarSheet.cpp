@@ -193,6 +193,7 @@ QString CalendarSheet::title() const
 void CalendarSheet::refresh()
 {
     m_title->setText(title());
+    m_grid->setAccessibleName(m_title->text()); // the days read under the title shown above them
     m_viewPicker->setValue(m_store->view());
     m_spinner->setVisible(m_store->loading() && !m_store->current());
     m_failure->setVisible(m_store->failed());

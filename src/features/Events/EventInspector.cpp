@@ -37,6 +37,7 @@ EventInspector::EventInspector(Session& session, EventsStore& store, Selection s
         m_hooks.historyFetch
             = [api = &session.api()](QString path) { return api->get<QList<TagTransactionItem>>(std::move(path)); };
     setObjectName(QStringLiteral("eventInspector"));
+    setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
+#include "design/ControlLabel.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -154,9 +155,13 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     }
-    custom->addWidget(new QLabel(tr("From"), m_customRow));
+    auto* fromTitle = new QLabel(tr("From"), m_customRow);
+    auto* toTitle = new QLabel(tr("To"), m_customRow);
+    ControlLabel::attach(fromTitle, m_from);
+    ControlLabel::attach(toTitle, m_to);
+    custom->addWidget(fromTitle);
     custom->addWidget(m_from, 1);
-    custom->addWidget(new QLabel(tr("To"), m_customRow));
+    custom->addWidget(toTitle);
     custom->addWidget(m_to, 1);
     rows->addWidget(m_customRow);
 

@@ -2,6 +2,7 @@
 
 #include "core/events/EventsFeedModel.h"
 #include "design/Theme.h"
+#include "features/Events/EventsTableAccessible.h"
 #include "support/TableScroller.h"
 
 #include "core/Format.h"
@@ -10,6 +11,7 @@
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -130,6 +132,9 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("eventsTable"));
+    EventsTableAccessible::install();
+    // Named by its screen's title.
+    setAccessibleName(QCoreApplication::translate("EventsView", "Events"));
     setModel(&model);
     setItemDelegate(new FeedDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -365,29 +370,47 @@ bool EventsTable::actAt(const QPoint& point)
 {
     EventRowPainter::Cell holder;
     const EventRowPainter::Piece* piece = pieceAt(point, holder);
-    if (!piece)
-        return false;
+    return piece && act(*piece);
+}
+
+bool EventsTable::act(const EventRowPainter::Piece& piece)
+{
     using Action = EventRowPainter::Piece::Action;
-    switch (piece->action) {
+    switch (piece.action) {
     case Action::None:
         return false;
     case Action::Converter:
-        ConverterHandoff::hand(piece->seed);
+        ConverterHandoff::hand(piece.seed);
         break;
     case Action::TagInsights:
-        Q_EMIT tagInsightsRequested(piece->target);
+        Q_EMIT tagInsightsRequested(piece.target);
         break;
     case Action::AccountInsights:
-        Q_EMIT accountInsightsRequested(piece->target);
+        Q_EMIT accountInsightsRequested(piece.target);
         break;
     case Action::AddForDay:
-        Q_EMIT addForDayRequested(piece->target);
+        Q_EMIT addForDayRequested(piece.target);
         break;
     case Action::ExportDay:
-        Q_EMIT exportDayRequested(piece->target);
+        Q_EMIT exportDayRequested(piece.target);
         break;
     }
     return true;
+}
+
+QList<EventRowPainter::Piece> EventsTable::controls(const QModelIndex& index) const
+{
+    using Action = EventRowPainter::Piece::Action;
+    QList<EventRowPainter::Piece> found;
+    // A day's header spans the row from its first column.
+    if (!index.isValid() || (m_model.kind(index.row()) == Kind::Header && index.column() != 0))
+        return found;
+    for (const EventRowPainter::Piece& piece : cell(index).pieces) {
+        if (piece.action == Action::AddForDay || piece.action == Action::ExportDay
+            || piece.action == Action::AccountInsights)
+            found.append(piece);
+    }
+    return found;
 }
 
 void EventsTable::mousePressEvent(QMouseEvent* event)

@@ -69,6 +69,12 @@ public:
     EventRowPainter::Cell cell(const QModelIndex& index, const QRectF& rect) const;
     /// Runs the action of the painted control under a viewport point; false when none is there.
     bool actAt(const QPoint& point);
+    /// The painted controls of a cell that only this table offers, laid out
+    /// where it draws them: a day's add and download buttons, an event's
+    /// account link. (Tag links and amounts are offered by the inspector too.)
+    QList<EventRowPainter::Piece> controls(const QModelIndex& index) const;
+    /// Runs the action of a painted control; false when it has none.
+    bool act(const EventRowPainter::Piece& piece);
 
 Q_SIGNALS:
     /// The user changed the selection.

@@ -80,6 +80,7 @@ void FilterMenu::openPopup()
     column->addWidget(new SeparatorLine(Qt::Horizontal, popup));
 
     auto* scroll = new QScrollArea(popup);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);

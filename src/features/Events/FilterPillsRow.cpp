@@ -91,6 +91,7 @@ FilterPillsRow::FilterPillsRow(EventsStore& store, FeedSession* session, QWidget
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("filterPillsScroller"));
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches every pill and scrolls it into view
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

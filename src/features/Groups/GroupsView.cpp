@@ -126,6 +126,7 @@ GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
     // Only the group picker in the toolbar.
     searchField()->hide();
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     contentLayout()->addWidget(scroll, 1);

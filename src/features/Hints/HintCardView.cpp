@@ -6,6 +6,8 @@
 #include "core/session/Session.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
+#include "design/FocusRing.h"
+#include "design/PaintedPartsAccessible.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -15,9 +17,11 @@
 #include "support/AppSection.h"
 #include "support/Navigator.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,6 +57,47 @@ ThemeColor accentToken(HintsStore::Accent accent)
     return Theme::accent();
 }
 
+/// Reads the card as a button named by its headline that expands it, as a
+/// click does, until it is expanded.
+class HintCardAccessible : public QAccessibleWidget {
+public:
+    explicit HintCardAccessible(HintCardView* card)
+        : QAccessibleWidget(card, QAccessible::Button)
+    { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return card()->headlineText();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = card()->store().card().has_value();
+        state.expanded = state.expandable && card()->store().expanded();
+        state.collapsed = state.expandable && !state.expanded;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (card()->canExpand())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            card()->expand();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    HintCardView* card() const { return static_cast<HintCardView*>(widget()); }
+};
+
 /// A label that wraps and grows to every line it needs.
 TokenLabel* wrapping(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
 {
@@ -69,6 +114,7 @@ HintCardView::HintCardView(const ShellEnvironment& env, QWidget* parent, APIClie
     , m_env(env)
 {
     setObjectName(QStringLiteral("hintCard"));
+    installAccessibleFactory<HintCardView, HintCardAccessible>();
     m_store = new HintsStore(api ? *api : APIClient::shared(), this);
     m_expanding = new QVariantAnimation(this);
     m_expanding->setDuration(180);
@@ -121,6 +167,9 @@ void HintCardView::rebuild()
     m_cta = nullptr;
     delete layout();
     const auto& card = m_store->card();
+    // Like a click on its whole rectangle, Space expands it from the keyboard;
+    // open, it stays a stop that reads its headline, before its buttons.
+    setFocusPolicy(card ? Qt::TabFocus : Qt::NoFocus);
     if (!card) {
         setVisible(false);
         updateGeometry();
@@ -245,11 +294,37 @@ void HintCardView::takeCTA()
     m_store->takeCTA();
 }
 
+bool HintCardView::canExpand() const
+{
+    return m_store->card() && !m_store->expanded();
+}
+
+void HintCardView::expand()
+{
+    if (!canExpand())
+        return;
+    m_store->expand();
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void HintCardView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_store->card() && !m_store->expanded() && rect().contains(event->position().toPoint()))
-        m_store->expand();
+    if (rect().contains(event->position().toPoint()))
+        expand();
     QWidget::mouseReleaseEvent(event);
+}
+
+void HintCardView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && canExpand()) {
+        expand();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QSize HintCardView::sizeHint() const
@@ -273,6 +348,8 @@ void HintCardView::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(m_card->geometry()), 10, 10);
     p.fillPath(path, fill);
+    if (FocusRing::shows(this))
+        FocusRing::paint(p, QRectF(m_card->geometry()), 10, this);
 }
 
 } // namespace pennafor

@@ -39,6 +39,10 @@ public:
     QColor accentColor() const;
     /// Runs the call to action: settings, navigation, then the store's close.
     void takeCTA();
+    /// Whether a card is on show, not yet expanded.
+    bool canExpand() const;
+    /// Opens the card to its explanation, as a click on it does.
+    void expand();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -46,6 +50,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void reload();

@@ -114,6 +114,8 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
             self->reject();
     };
     auto* scroll = new QScrollArea(this);
+    // The keyboard scrolls the facts, most of which take no focus.
+    scroll->setAccessibleName(windowTitle());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -213,6 +213,7 @@ QWidget* InventoryView::makeAccountsPane()
     m_accounts = makeTable(
         m_accountsModel, new InventoryDelegate(InventoryDelegate::Table::Accounts, m_highlight, this), pane);
     m_accounts->setObjectName(QStringLiteral("accountsTable"));
+    m_accounts->setAccessibleName(tr("Accounts"));
     QHeaderView* header = m_accounts->horizontalHeader();
     header->setSectionResizeMode(AccountsTableModel::Name, QHeaderView::Stretch);
     header->setSectionResizeMode(AccountsTableModel::Currency, QHeaderView::Fixed);
@@ -282,6 +283,7 @@ QWidget* InventoryView::makeTagsPane()
     m_tagsModel = new TagsTableModel(this);
     m_tags = makeTable(m_tagsModel, new InventoryDelegate(InventoryDelegate::Table::Tags, m_highlight, this), pane);
     m_tags->setObjectName(QStringLiteral("tagsTable"));
+    m_tags->setAccessibleName(tr("Tags"));
     m_tags->horizontalHeader()->setSectionResizeMode(TagsTableModel::Name, QHeaderView::Stretch);
     m_tags->horizontalHeader()->setSectionResizeMode(TagsTableModel::Created, QHeaderView::Interactive);
     m_tags->horizontalHeader()->resizeSection(TagsTableModel::Created, 110);

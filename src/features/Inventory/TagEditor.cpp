@@ -1,6 +1,7 @@
 #include "features/Inventory/TagEditor.h"
 
 #include "core/tagicons/TagIconLabels.h"
+#include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
 #include "design/EventIconTile.h"
 #include "design/Symbols.h"
@@ -100,6 +101,7 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     info->setAccessibleName(tr("About icon priority"));
     m_priority = new ToggleSwitch(priorityBox);
     m_priority->setAccessibleName(tr("Icon priority"));
+    ControlLabel::attach(m_priorityLabel, m_priority);
     m_priority->setChecked(m_model->isPriorityIcon());
     priorityRow->addWidget(m_priorityLabel);
     priorityRow->addWidget(info);

@@ -95,6 +95,7 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
     m_list = new QListWidget(this);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setAccessibleName(tr("Icon")); // what the rows are picked for
     m_list->setItemDelegate(new IconRowDelegate(m_list));
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

@@ -1,5 +1,6 @@
 #include "features/Inventory/TagKindPicker.h"
 
+#include "design/ControlLabel.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -35,6 +36,7 @@ TagKindPicker::TagKindPicker(TagKind kind, QWidget* parent)
     auto* title = new QLabel(tr("Kind"), this);
     m_segments = new IconSegmentedPicker(kindSegments(), this);
     m_segments->setAccessibleName(tr("Kind"));
+    ControlLabel::attach(title, m_segments);
     m_segments->setValue(QVariant::fromValue(int(kind)));
     row->addWidget(title);
     row->addWidget(m_segments);

@@ -1,7 +1,10 @@
 #include "features/Notifications/NotificationList.h"
 
 #include "features/Notifications/NotificationListAccessible.h"
+#include "features/Notifications/NotificationRowDelegate.h"
+#include "features/Notifications/NotificationsModel.h"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -51,6 +54,18 @@ QSize NotificationList::minimumSizeHint() const
 void NotificationList::wheelEvent(QWheelEvent* event)
 {
     event->ignore();
+}
+
+void NotificationList::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && current.isValid()
+        && !current.data(NotificationsModel::DimmedRole).toBool()) {
+        if (auto* delegate = qobject_cast<NotificationRowDelegate*>(itemDelegate()))
+            Q_EMIT delegate->dismissRequested(current);
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void NotificationList::resizeEvent(QResizeEvent* event)

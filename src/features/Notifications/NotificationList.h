@@ -11,7 +11,8 @@ namespace pennafor {
 /// list alone does only for a change of height. The list does not scroll
 /// itself either: it is as tall as its rows and scrolls with the page that
 /// holds it, the invitations above it included; the row the keyboard moves to
-/// is brought into that page's view. Return opens the current row.
+/// is brought into that page's view. Return opens the current row; Delete
+/// presses its Dismiss button while it shows one.
 class NotificationList : public QListView {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
 protected:
     // The page scrolls, not the list.
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

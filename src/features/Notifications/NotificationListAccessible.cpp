@@ -5,6 +5,7 @@
 #include "features/Notifications/NotificationsModel.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 
 namespace pennafor {
 
@@ -48,6 +49,12 @@ public:
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override { return {}; }
     QStringList actionNames() const override { return { pressAction() }; }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        // The list presses the current row's button with Delete.
+        return name == pressAction() ? QStringList(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText))
+                                     : QStringList();
+    }
     void doAction(const QString& name) override
     {
         const QModelIndex row = rowIndex(list(), index());

@@ -78,6 +78,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     // The invitations, the rows and the progress row scroll as one page.
     m_scroll = new QScrollArea(m_pages);
     m_scroll->setObjectName(QStringLiteral("notificationsScroll"));
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,6 +112,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     auto* list = new NotificationList(listPage);
     m_list = list;
     m_list->setObjectName(QStringLiteral("notificationsList"));
+    m_list->setAccessibleName(AppSections::title(AppSection::Notifications)); // its screen's title
     m_list->setModel(m_model);
     auto* delegate = new NotificationRowDelegate(m_list);
     m_list->setItemDelegate(delegate);

@@ -95,6 +95,7 @@ ChartCard* scrollingCard(const QString& title, int spacing, int wholeRows, QVBox
 {
     auto* card = new ChartCard(title, parent);
     auto* scroll = new FittingScrollArea(wholeRows, card);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches every row and scrolls it into view
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -117,6 +117,8 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_boardArea->setWidgetResizable(true);
     m_boardArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_boardArea->viewport()->installEventFilter(this);
+    // The keyboard scrolls the board where the window is too short for it.
+    nameAfterTitle(m_boardArea);
     m_stack->addWidget(m_boardArea);
     contentLayout()->addWidget(area, 1);
 

@@ -5,6 +5,7 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/DisclosureAccessible.h"
 #include "design/NotesEdit.h"
 #include "design/PlainButton.h"
@@ -84,9 +85,11 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     QVBoxLayout* rows = m_section->rows();
 
     auto* subjectRow = new QHBoxLayout;
-    subjectRow->addWidget(parts::text(tr("Subject"), Theme::label(), 13, QFont::Normal, false, card));
+    auto* subjectTitle = parts::text(tr("Subject"), Theme::label(), 13, QFont::Normal, false, card);
+    subjectRow->addWidget(subjectTitle);
     m_subject = new QLineEdit(card);
     m_subject->setObjectName(QStringLiteral("receipt-edit-subject-") + n);
+    ControlLabel::attach(subjectTitle, m_subject);
     subjectRow->addWidget(m_subject, 1);
     rows->addLayout(subjectRow);
     connect(m_subject, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -100,11 +103,12 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
 
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(6);
-    amountRow->addWidget(parts::text(tr("Amount"), Theme::label(), 13, QFont::Normal, false, card));
+    auto* amountTitle = parts::text(tr("Amount"), Theme::label(), 13, QFont::Normal, false, card);
+    amountRow->addWidget(amountTitle);
     amountRow->addStretch(1);
     m_amount = new QLineEdit(card);
     m_amount->setObjectName(QStringLiteral("receipt-edit-amount-") + n);
-    m_amount->setAccessibleName(tr("Amount"));
+    ControlLabel::attach(amountTitle, m_amount);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_amount->setAlignment(Qt::AlignRight);
     m_amount->setFixedWidth(110);
@@ -167,10 +171,12 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     rows->addWidget(m_tagsMarker);
 
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(parts::text(tr("Date of this event"), Theme::label(), 13, QFont::Normal, false, card));
+    auto* dateTitle = parts::text(tr("Date of this event"), Theme::label(), 13, QFont::Normal, false, card);
+    dateRow->addWidget(dateTitle);
     dateRow->addStretch(1);
     m_date = new DayEdit(card);
     m_date->setObjectName(QStringLiteral("receipt-edit-date-") + n);
+    ControlLabel::attach(dateTitle, m_date);
     m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     dateRow->addWidget(m_date);
     rows->addLayout(dateRow);
@@ -221,6 +227,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     auto* notesLabel = parts::text(tr("Notes"), Theme::label(), 13, QFont::Normal, false, card);
     m_notes = new NotesEdit(1, 4, card);
     m_notes->setObjectName(QStringLiteral("receipt-edit-notes-") + n);
+    ControlLabel::attach(notesLabel, m_notes);
     // The label stands on the baseline of the notes' first line, however many lines they grow to.
     const int firstBaseline
         = m_notes->frameWidth() + qRound(m_notes->document()->documentMargin()) + m_notes->fontMetrics().ascent();

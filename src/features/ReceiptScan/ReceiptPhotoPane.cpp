@@ -84,6 +84,7 @@ ReceiptPhotoPreview::ReceiptPhotoPreview(QImage image, const QString& title, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(title); // the keyboard scrolls the photo
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_picture = new QLabel(m_scroll);
@@ -195,6 +196,8 @@ ReceiptPhotoPane::ReceiptPhotoPane(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
+    // The photos are reached by their buttons; the preview scrolls one by keyboard.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

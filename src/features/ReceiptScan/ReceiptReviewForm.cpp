@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/TextRules.h"
 #include "core/session/Session.h"
+#include "design/ControlLabel.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/PlainButton.h"
 #include "design/PurchaseLocationMap.h"
@@ -64,6 +65,8 @@ QDate dayOrToday(const QString& day)
     return date.isValid() && day.size() == 10 ? date : QDate::currentDate();
 }
 
+/// `title` on the left of a row, `content` on its right; a control given as
+/// the content takes the title as its label.
 QWidget* labelledRow(const QString& title, QWidget* content, QWidget* parent, TokenLabel** titleLabel = nullptr)
 {
     auto* row = new QWidget(parent);
@@ -74,6 +77,8 @@ QWidget* labelledRow(const QString& title, QWidget* content, QWidget* parent, To
     line->addStretch(1);
     content->setParent(row);
     line->addWidget(content);
+    if (content->focusPolicy() != Qt::NoFocus)
+        ControlLabel::attach(label, content);
     if (titleLabel)
         *titleLabel = label;
     return row;
@@ -88,6 +93,7 @@ ReceiptReviewForm::ReceiptReviewForm(Session& session, Binding draft, Inputs inp
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("receipt-review-form"));
+    setFocusPolicy(Qt::NoFocus); // Tab reaches every field and scrolls it into view
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -385,6 +385,8 @@ void ReceiptScanSheet::showSummary()
     const auto system
         = enumFromRaw<MeasurementSystem>(m_session.measurementSystemRaw()).value_or(MeasurementSystem::metric);
     auto* view = new ReceiptSummaryView(*result, m_session.tags(), system, m_summaryHost);
+    // The keyboard scrolls what was read; it reads as the step's heading.
+    view->setAccessibleName(tr("Scanned receipt"));
     m_summaryHost->layout()->addWidget(view);
 }
 

@@ -61,6 +61,7 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(windowTitle()); // the keyboard scrolls the text
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -65,6 +65,7 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     outer->setSpacing(0);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);

@@ -33,6 +33,7 @@ SearchColumns::SearchColumns(
         ColumnParts& parts = m_columns[i];
         parts.scroll = new QScrollArea(this);
         parts.scroll->setObjectName(QLatin1String(names[i]));
+        parts.scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches every row
         parts.scroll->setFrameShape(QFrame::NoFrame);
         parts.scroll->setWidgetResizable(true);
         parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

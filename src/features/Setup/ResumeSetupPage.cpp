@@ -51,6 +51,7 @@ public:
             remove->setIconSize(QSize(8, 8));
             remove->setFixedSize(14, 14);
             remove->setToolTip(ResumeSetupPage::tr("Remove"));
+            remove->setAccessibleName(remove->toolTip());
             row->addWidget(remove);
         }
     }

@@ -24,6 +24,7 @@ QLabel* sectionHeader(const QString& title, QWidget* parent)
 QScrollArea* scroll(QWidget* content, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
+    area->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

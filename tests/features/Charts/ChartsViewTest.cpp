@@ -9,6 +9,7 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
 #include "design/EventRowView.h"
+#include "design/FadeVeil.h"
 #include "design/LazyRows.h"
 #include "design/LazyViewport.h"
 #include "design/PlainButton.h"
@@ -1133,6 +1134,114 @@ TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloa
     EXPECT_TRUE(list->child(1999)->text(QAccessible::Name).startsWith("FreshMart 1999, "))
         << list->child(1999)->text(QAccessible::Name).toStdString();
     EXPECT_EQ(list->indexOfChild(list->child(1999)), 1999);
+}
+
+TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
+{
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "events/grouped/items")
+            out.body = subjectItems(QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject"), 300);
+        return out;
+    });
+    open();
+    view->show();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    events->toggle(view->store().eventGroups()->items.first());
+    ASSERT_TRUE(waitUntil([&] { return events->itemRows("FreshMart") != nullptr; }));
+    view->jumpTo(ChartsCommandBar::Anchor::Events);
+    view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+    QApplication::processEvents();
+    // What the events section shows, and whether any of it is hidden meanwhile.
+    struct HideCount : QObject {
+        int hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hidden += event->type() == QEvent::Hide ? 1 : 0;
+            return false;
+        }
+    } hides;
+    const QPointer<QWidget> eventsRow(events->parentWidget());
+    const QPointer<LazyRows> rows(events->itemRows("FreshMart"));
+    QList<QPointer<QWidget>> built;
+    for (QWidget* row : rows->builtRows())
+        built << row;
+    for (QWidget* w : { eventsRow.data(), static_cast<QWidget*>(events), static_cast<QWidget*>(rows.data()) })
+        w->installEventFilter(&hides);
+
+    // A reload that takes a while; the canvas is built again meanwhile.
+    holdBack({ "overview" });
+    view->apply(DomainBroadcast { DomainEventType::Resync, {}, {}, {}, {} });
+    ASSERT_TRUE(view->store().refreshing());
+    t.session.setMembers({ chartsMember("u1", "Ada Lovelace"), chartsMember("u2", "Bob") });
+    // What shows now; a section built before is deleted once its events are done.
+    QWidget* canvas = view->scrollArea()->widget();
+    const auto shown = [&]<class Widget>(const QList<Widget*>& all) {
+        QList<Widget*> out;
+        for (Widget* w : all) {
+            if (w->isVisibleTo(view.get()))
+                out << w;
+        }
+        return out;
+    };
+    const auto cards = [&] { return shown(canvas->findChildren<ChartCard*>()); };
+    const auto allAt = [&](qreal opacity) {
+        const QList<ChartCard*> now = cards();
+        return std::all_of(
+            now.cbegin(), now.cend(), [opacity](ChartCard* c) { return c->contentOpacity() == opacity; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return allAt(0.45); }));
+
+    // Every body is dimmed by a veil over it, drawn in place: no body is drawn
+    // offscreen through an effect.
+    QList<FadeVeil*> veils;
+    for (FadeVeil* veil : canvas->findChildren<FadeVeil*>()) {
+        if (veil->parentWidget()->isVisibleTo(view.get()))
+            veils << veil;
+    }
+    qsizetype tiles = 0;
+    for (FadeVeil* veil : veils) {
+        SCOPED_TRACE(veil->parentWidget()->metaObject()->className());
+        EXPECT_EQ(veil->opacity(), 0.45);
+        EXPECT_EQ(veil->geometry(), veil->parentWidget()->rect());
+        EXPECT_TRUE(veil->isVisible());
+        tiles += veil->parentWidget()->findChildren<StatTile*>().size();
+    }
+    EXPECT_EQ(veils.size(), cards().size() + 2) << "the cards, the pulse row and the patterns figures";
+    EXPECT_EQ(tiles, shown(canvas->findChildren<StatTile*>()).size()) << "every tile";
+    for (QWidget* w : view->findChildren<QWidget*>())
+        EXPECT_EQ(w->graphicsEffect(), nullptr) << w->metaObject()->className();
+
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(view->grab().save(shots.dir().filePath("charts-reloading-" + suffix + ".png")));
+    }
+    Screenshots::use(Appearance::Light);
+
+    // Through the rebuild the events section, its row and the opened group's
+    // rows stayed as they were, and none of them was hidden for a moment.
+    ASSERT_TRUE(eventsRow);
+    EXPECT_EQ(events->parentWidget(), eventsRow.data());
+    EXPECT_EQ(events->itemRows("FreshMart"), rows.data());
+    for (const QPointer<QWidget>& row : built)
+        EXPECT_TRUE(row && !row->isHidden());
+    EXPECT_EQ(hides.hidden, 0);
+    EXPECT_TRUE(events->isVisible());
+
+    // Another period: once it has loaded, every body shows at full strength.
+    holdBack({});
+    view->choices().setPeriod(ChartsPeriod(QDateTime(QDate(2025, 2, 15), QTime(12, 0))));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return allAt(1); }));
+    for (FadeVeil* veil : canvas->findChildren<FadeVeil*>())
+        EXPECT_TRUE(veil->geometry().isEmpty() || !veil->parentWidget()->isVisibleTo(view.get()));
 }
 
 TEST_F(ChartsScreen, ASubjectListedTwiceShowsTwiceAndLeavesNoRowBehind)

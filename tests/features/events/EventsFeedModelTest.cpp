@@ -97,3 +97,30 @@ TEST(EventsFeedModel, RowsHeadersAndTotalsMatchTheLookUps)
     EXPECT_EQ(headers, int(store.sections().size()));
     EXPECT_EQ(totals, 5);
 }
+
+TEST(EventsFeedModel, RepaintsOnlyWhenWhatARowShowsChanged)
+{
+    FakeEventsServer server;
+    server.events = manyEvents(30);
+    FakeFeedSession session;
+    session.fillDemo();
+    EventsStore store(server.source());
+    EventsFeedModel model(store, &session);
+    test::awaitVoid(store.load("g-1"));
+    Q_EMIT session.accountsChanged(); // the accounts as first loaded
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+    // The group's context reloaded: balances moved, nothing a row shows.
+    session.accountList[0].lifetimeBalance = 512;
+    Q_EMIT session.accountsChanged();
+    EXPECT_EQ(changes.count(), 0);
+
+    session.accountList[0].name = QStringLiteral("Purse");
+    Q_EMIT session.accountsChanged();
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), model.rowCount() - 1);
+    const std::optional<int> row = store.tableRowIndex(store.eventAt(0).id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(model.index(*row, EventsFeedModel::Account).data().toString(), "Purse");
+}

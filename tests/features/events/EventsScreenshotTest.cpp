@@ -102,7 +102,8 @@ TEST(EventsScreenshots, TableRowsInLightAndDark)
         auto view = t.screen({ 1100, 520 });
         view->table()->setAttachmentImages(&photos.images);
         view->table()->grab();
-        QTRY_VERIFY_WITH_TIMEOUT(!view->table()->photo("p1", pictured.attachments->at(1)).isNull(), test::kWaitLimitMs);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return !view->table()->photo("p1", pictured.attachments->at(1)).isNull(); }));
         view->setSelection({ "r1" });
         EXPECT_TRUE(view->table()->grab().toImage().save(dir.filePath("events-table-" + suffix + ".png")));
     }

@@ -177,3 +177,61 @@ TEST(EventsTableRows, SubjectPhotosLoadWhenShownAndRepaintTheirRow)
     EXPECT_EQ(photos.requested.size(), 3); // once each, the fourth never
     EXPECT_FALSE(photos.requested.contains("/photos/a4"));
 }
+
+TEST(EventsTableRows, TheDayButtonsAndTheAccountLinkAreControlsOfTheirCells)
+{
+    EventsTestEnv t;
+    t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1") };
+    auto view = t.screen();
+    ASSERT_EQ(view->model().rowCount(), 2); // the day's header, the event
+    EventsTable* table = view->table();
+    QStringList pressed;
+    QObject::connect(table, &EventsTable::addForDayRequested, [&](const QString& day) { pressed << "add " + day; });
+    QObject::connect(table, &EventsTable::exportDayRequested, [&](const QString& day) { pressed << "export " + day; });
+    QObject::connect(table, &EventsTable::accountInsightsRequested,
+        [&](const QString& account) { pressed << "insights " + account; });
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(table);
+    ASSERT_TRUE(read && read->tableInterface());
+    EXPECT_EQ(read->text(QAccessible::Name), "Events");
+
+    struct Case {
+        int row;
+        int column;
+        QAccessible::Role role;
+        QString name;
+        QString description;
+        QString press;
+    };
+    const Case cases[] = {
+        { 0, 0, QAccessible::Button, "Add an event on this day", "", "add 2025-03-31" },
+        { 0, 0, QAccessible::Button, "Download this day's report", "", "export 2025-03-31" },
+        { 1, EventsFeedModel::Account, QAccessible::Link, "Wallet", "Account insights", "insights acc-1" },
+    };
+    QHash<QAccessibleInterface*, int> taken; // a cell's controls, in order
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QAccessibleInterface* cell = read->tableInterface()->cellAt(c.row, c.column);
+        ASSERT_TRUE(cell);
+        const int at = taken[cell]++;
+        ASSERT_LT(at, cell->childCount());
+        QAccessibleInterface* control = cell->child(at);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->parent(), cell);
+        EXPECT_EQ(cell->indexOfChild(control), at);
+        EXPECT_EQ(control->role(), c.role);
+        EXPECT_EQ(control->text(QAccessible::Name), c.name);
+        EXPECT_EQ(control->text(QAccessible::Description), c.description);
+        // Where it is painted, inside its cell.
+        EXPECT_TRUE(cell->rect().contains(control->rect())) << control->rect().x() << "," << control->rect().y();
+        EXPECT_EQ(cell->childAt(control->rect().center().x(), control->rect().center().y()), control);
+        ASSERT_TRUE(control->actionInterface());
+        EXPECT_EQ(control->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+        pressed.clear();
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(pressed, QStringList { c.press });
+    }
+    EXPECT_EQ(read->tableInterface()->cellAt(0, 0)->childCount(), 2);
+    EXPECT_EQ(read->tableInterface()->cellAt(1, EventsFeedModel::Account)->childCount(), 1);
+    // The header's cells under its span hold nothing of their own.
+    EXPECT_EQ(read->tableInterface()->cellAt(0, EventsFeedModel::Account)->childCount(), 0);
+}

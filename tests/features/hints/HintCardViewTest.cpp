@@ -2,10 +2,12 @@
 
 #include "design/ProminentButton.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -70,6 +72,35 @@ TEST_F(HintCardViewTest, OneCardOpensOnceOnAClickAndReportsExpandedOnce)
     EXPECT_FALSE(view->chevronVisible());
     ASSERT_TRUE(view->ctaButton());
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(100, 30));
+    EXPECT_TRUE(waitUntil([&] { return sent("POST /users/me/hints/insights/expanded") == 1; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(sent("POST /users/me/hints/insights/expanded"), 1);
+}
+
+TEST_F(HintCardViewTest, TheKeyboardOpensTheCardWithSpaceAsAClickDoes)
+{
+    auto view = shown("insights");
+    EXPECT_EQ(view->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), "Your money has patterns");
+    EXPECT_TRUE(read->state().collapsed);
+    EXPECT_TRUE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    EXPECT_TRUE(view->store().expanded());
+    ASSERT_TRUE(view->ctaButton());
+    EXPECT_TRUE(read->state().expanded);
+    EXPECT_FALSE(read->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Open, it is still the stop before its buttons, and Space does nothing more.
+    EXPECT_EQ(view->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QList<QWidget*> stops;
+    ASSERT_TRUE(waitUntil([&] { return (stops = FocusOrder::stops(view.get())).size() >= 2; }));
+    EXPECT_EQ(stops[0], view->dismissButton());
+    EXPECT_EQ(stops.last(), view->ctaButton());
+    QTest::keyClick(view.get(), Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return sent("POST /users/me/hints/insights/expanded") == 1; }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(sent("POST /users/me/hints/insights/expanded"), 1);

@@ -326,6 +326,24 @@ TEST_F(NotificationsViewTest, TheKeyboardOpensARowWithReturnAndReadersFindItsDis
     // A row's own press action opens it.
     rowsRead->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(navigator.section(), AppSection::Events);
+
+    // From the keyboard, Delete presses the current row's Dismiss; a dismissed row has none.
+    navigator.setSection(AppSection::Notifications);
+    list->setFocus(Qt::TabFocusReason);
+    int dimmed = -1;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (view->model()->index(row).data(NotificationsModel::DimmedRole).toBool())
+            dimmed = row;
+    }
+    ASSERT_GE(dimmed, 0);
+    list->setCurrentIndex(view->model()->index(dimmed));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_FALSE(service.calls.contains(QStringLiteral("dismiss:d")));
+    list->setCurrentIndex(view->model()->index(0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 3; }));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:a")));
+    EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
 }
 
 TEST_F(NotificationsViewTest, ClearAllAndTheAlert)

@@ -1,0 +1,241 @@
+// The events screen in a group of 100,000 events (synthetic, over two years:
+// two accounts, one to five tags, notes on a fifth, transfers, hidden events,
+// receipt runs). The app is built as it starts (AppUnderBench, its main
+// window opened through its scenes), its window 1120×700, on the events
+// screen, against a canned service on a thread of its own.
+//
+// Two things the user does, each in a fresh process:
+// - pages in 9,000 rows, clicks the first event, selects all (Ctrl+A), then
+//   goes to the end of the table (Ctrl+End), which loads one older page;
+// - another member saves a receipt of 500 events: they are on the service
+//   before their notices arrive, per event its change notice and then its
+//   notification notice, ten every 10 ms, as the hub's socket hands them over.
+// Each step is timed from the key or the first notice until the GUI is idle
+// again (its rows or notifications in, no request for 300 ms, or for 5 s after
+// the notices so that the dispatcher's closing resync is in, then no stretch
+// over 20 ms for 300 ms). Each reports the GUI thread's longest busy stretch,
+// the most CPU time the thread used in one stretch, and the peak resident
+// memory from the first step on.
+
+#include "AppUnderBench.h"
+#include "CannedFeed.h"
+#include "CannedService.h"
+#include "GuiBench.h"
+#include "NoticeStream.h"
+#include "StretchMeter.h"
+#include "core/events/EventsFeedModel.h"
+#include "core/events/EventsStore.h"
+#include "core/realtime/RealtimeDispatcher.h"
+#include "features/Events/EventsTable.h"
+#include "features/Events/EventsView.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+
+using namespace pennafor;
+
+namespace {
+
+constexpr int kEvents = 100'000;
+constexpr int kDays = 730;
+/// The rows paged in before selecting all.
+constexpr int kRows = 9'000;
+constexpr int kReceiptEvents = 500;
+constexpr qint64 kLimitMs = 300'000;
+// Longer than the dispatcher waits for a storm to end before its resync.
+constexpr qint64 kStormQuietMs = 5000;
+
+/// Presses `key` with `modifiers` on `widget`.
+void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &up);
+}
+
+/// The receipt's events, on the day after the newest, lines of one shop.
+QList<EventDTO> receiptEvents()
+{
+    const QStringList lines { "Milk", "Wholemeal bread", "Apples", "Cheese", "Coffee beans", "Tomatoes", "Pasta",
+        "Olive oil" };
+    QList<EventDTO> events;
+    for (int k = 0; k < kReceiptEvents; ++k) {
+        EventDTO e;
+        e.id = QStringLiteral("r%1").arg(k);
+        e.userId = QStringLiteral("u-2");
+        e.groupId = QStringLiteral("g1");
+        e.transactionAccountId = QStringLiteral("acc-1");
+        e.forDate = QDate(2024, 1, 1).addDays(kDays).toString(Qt::ISODate);
+        e.createdOn = e.forDate + QStringLiteral("T12:00:00Z");
+        e.subject = lines[k % lines.size()];
+        e.amount = -(1.2 + k % 17);
+        e.tags = { QStringLiteral("tag-a") };
+        e.receiptScanId = QStringLiteral("scan-receipt");
+        events.append(e);
+    }
+    return events;
+}
+
+/// Whether the canned service has had no request for `ms`.
+using Quiet = std::function<bool(qint64 ms)>;
+
+/// Another member's receipt arrives; prints its figures.
+int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedFeed& feed, std::atomic<int>& notified,
+    const Quiet& quiet)
+{
+    RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    bench::NoticeStream stream(kReceiptEvents, [&](int n) {
+        const Json notice { { "action", 100 }, { "subjectEntityId", QStringLiteral("r%1").arg(n).toStdString() },
+            { "groupId", "g1" }, { "actorUserId", "u2" } };
+        dispatcher.dispatch(QStringLiteral("change"), notice);
+        dispatcher.dispatch(QStringLiteral("notification"), notice);
+    });
+    bench::resetPeakMemory();
+    const bench::Stretch arrival = bench::stretchUntilIdle(
+        [&] {
+            feed.add(receiptEvents());
+            notified = kReceiptEvents;
+            stream.start();
+        },
+        [&] { return stream.done() && app.notifications().unseenCount() == kReceiptEvents && quiet(kStormQuietMs); },
+        kLimitMs);
+    if (!arrival.met()) {
+        std::fprintf(stderr, "the receipt did not settle\n");
+        return 1;
+    }
+    int shown = 0;
+    for (const EventDTO& event : screen.store().loadedEvents())
+        shown += event.receiptScanId == QStringLiteral("scan-receipt") ? 1 : 0;
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("longest_ms %.3f\ncpu_ms %.3f\nshown %d\nrss_mb %.1f\npeak_mb %.1f\n", arrival.wallMs, arrival.cpuMs,
+        shown, rss, peak);
+    std::fflush(stdout);
+    return 0;
+}
+
+/// Pages in the rows, selects all, loads one more page; prints the figures.
+int selectAllThenPage(EventsView& screen, const Quiet& quiet)
+{
+    EventsStore& store = screen.store();
+    EventsTable& table = *screen.table();
+    // Older pages, as scrolling down would load them.
+    const bool paged = bench::waitUntil(
+        [&] {
+            if (store.rowCount() >= kRows || !store.hasOlder())
+                return !store.isLoadingMore() && quiet(300);
+            if (!store.isLoadingMore())
+                store.loadOlder();
+            return false;
+        },
+        kLimitMs);
+    int firstEvent = 0;
+    while (firstEvent < store.rowCount() && store.tableRow(firstEvent).kind != EventsStore::TableRow::Kind::Event)
+        ++firstEvent;
+    if (!paged || firstEvent >= store.rowCount()) {
+        std::fprintf(stderr, "the pages did not load\n");
+        return 1;
+    }
+    // The user clicks the first event: the table has the focus and a current row.
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(firstEvent, EventsFeedModel::Subject));
+    bench::waitUntil([] { return false; }, 300);
+    qsizetype edited = 0;
+    QObject::connect(
+        &table, &EventsTable::selectionEdited, &table, [&](const QSet<QString>& ids) { edited = ids.size(); });
+    const int rows = store.rowCount();
+    const int events = store.visibleCount();
+
+    bench::resetPeakMemory();
+    const bench::Stretch all = bench::stretchUntilIdle(
+        [&] { press(&table, Qt::Key_A, Qt::ControlModifier); }, [&] { return edited == events; }, kLimitMs);
+    const bench::Stretch page = all.met()
+        ? bench::stretchUntilIdle([&] { press(&table, Qt::Key_End, Qt::ControlModifier); },
+            [&] { return store.rowCount() > rows && !store.isLoadingMore() && quiet(300); }, kLimitMs)
+        : bench::Stretch {};
+    if (!page.met()) {
+        std::fprintf(stderr, "select all or the next page did not settle\n");
+        return 1;
+    }
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("select_ms %.3f\nselect_cpu_ms %.3f\npage_ms %.3f\npage_cpu_ms %.3f\nrows %d\nselected %lld\n"
+                "rows_after %d\nrss_mb %.1f\npeak_mb %.1f\n",
+        all.wallMs, all.cpuMs, page.wallMs, page.cpuMs, rows, qint64(table.selectedIDs().size()), store.rowCount(), rss,
+        peak);
+    std::fflush(stdout);
+    return 0;
+}
+
+enum class Path { SelectAllThenPage, ReceiptArrives };
+
+/// One path in a fresh process, on the events screen of the app signed in.
+int run(Path path)
+{
+    bench::startChildAsTheApp();
+    bench::CannedFeed feed(kEvents, kDays);
+    const auto routes = feed.routes();
+    std::atomic<int> notified { 0 };
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        if (auto answer = feed.answer(request))
+            return *answer;
+        const QByteArray key = bench::CannedService::key(request);
+        if (key == "GET /notifications/count")
+            return bench::CannedService::json(R"({"count":)" + QByteArray::number(int(notified)) + "}");
+        if (key == "GET /notifications/paged") {
+            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+            return bench::CannedService::json(bench::CannedService::eventNotifications(
+                notified, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
+        }
+        if (key.endsWith("/reporting/events/grouped/items"))
+            return bench::CannedService::json("[]");
+        if (key.endsWith("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    });
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
+    app.window().resize(1120, 700);
+    const Quiet quiet = [&](qint64 ms) { return service.quietMs() > ms; };
+    EventsView* screen = app.eventsShown(30'000);
+    if (!screen || !bench::waitUntil([&] { return quiet(500); }, 30'000)) {
+        std::fprintf(stderr, "the events screen did not come up\n");
+        return 1;
+    }
+    return path == Path::ReceiptArrives ? receiptArrives(app, *screen, feed, notified, quiet)
+                                        : selectAllThenPage(*screen, quiet);
+}
+
+int selectAllThenPage()
+{
+    return run(Path::SelectAllThenPage);
+}
+int receiptArrives()
+{
+    return run(Path::ReceiptArrives);
+}
+const bool selectChild = pennafor::bench::registerChild("events-select-all-page", &selectAllThenPage);
+const bool receiptChild = pennafor::bench::registerChild("events-receipt-arrives", &receiptArrives);
+
+/// 9,000 rows paged in, all selected, then one older page loaded.
+void BM_EventsSelectAllThenPage(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "events-select-all-page", "page_ms");
+}
+BENCHMARK(BM_EventsSelectAllThenPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Another member's receipt of 500 events arriving while the events show.
+void BM_EventsReceiptArrives(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "events-receipt-arrives", "longest_ms");
+}
+BENCHMARK(BM_EventsReceiptArrives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

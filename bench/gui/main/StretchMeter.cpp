@@ -1,0 +1,81 @@
+#include "StretchMeter.h"
+#include "AppUnderBench.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace pennafor::bench {
+
+namespace {
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+} // namespace
+
+StretchMeter::StretchMeter()
+{
+    m_clock.start();
+    restart();
+    m_ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_ticks, &QTimer::timeout, &m_ticks, [this] { tick(); });
+    m_ticks.start(1);
+}
+
+void StretchMeter::restart()
+{
+    m_lastTickNs = m_clock.nsecsElapsed();
+    m_lastCpuNs = threadCpuNs();
+    m_longestNs = 0;
+    m_mostCpuNs = 0;
+    m_calmSinceNs = m_lastTickNs;
+}
+
+void StretchMeter::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 cpu = threadCpuNs();
+    const qint64 gap = now - m_lastTickNs;
+    m_longestNs = std::max(m_longestNs, gap);
+    m_mostCpuNs = std::max(m_mostCpuNs, cpu - m_lastCpuNs);
+    if (gap > kCalmGapMs * 1'000'000)
+        m_calmSinceNs = now;
+    m_lastTickNs = now;
+    m_lastCpuNs = cpu;
+}
+
+Stretch StretchMeter::longest() const
+{
+    return { double(m_longestNs) / 1e6, double(m_mostCpuNs) / 1e6 };
+}
+
+qint64 StretchMeter::calmMs() const
+{
+    return (m_clock.nsecsElapsed() - m_calmSinceNs) / 1'000'000;
+}
+
+Stretch stretchUntilIdle(
+    const std::function<void()>& start, const std::function<bool()>& done, qint64 limitMs, qint64 idleMs)
+{
+    StretchMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    qint64 doneSinceMs = -1;
+    const bool met = waitUntil(
+        [&] {
+            if (!done()) {
+                doneSinceMs = -1;
+                return false;
+            }
+            if (doneSinceMs < 0)
+                doneSinceMs = clock.elapsed();
+            return std::min(clock.elapsed() - doneSinceMs, meter.calmMs()) >= idleMs;
+        },
+        limitMs);
+    return met ? meter.longest() : Stretch {};
+}
+
+} // namespace pennafor::bench

@@ -1,0 +1,104 @@
+#include "core/events/FeedSession.h"
+
+#include "support/FakeFeedSession.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pennafor;
+using pennafor::testing::FakeFeedSession;
+
+namespace {
+
+struct RowGenerationCase {
+    const char* change;
+    std::function<void(FakeFeedSession&)> make;
+    bool movesRows;
+};
+
+void announceAccounts(FakeFeedSession& session)
+{
+    Q_EMIT session.accountsChanged();
+}
+
+} // namespace
+
+// Rows are built again only when something they show changed: the group's
+// context reloads after every change another member makes, and with it the
+// accounts' balances, which no row shows.
+TEST(FeedSession, RowGenerationMovesOnlyForWhatARowShows)
+{
+    const QList<RowGenerationCase> cases {
+        { "balances and ratings of the accounts",
+            [](FakeFeedSession& s) {
+                s.accountList[0].lifetimeBalance = 1234.5;
+                s.accountList[1].rating = 7;
+                announceAccounts(s);
+            },
+            false },
+        { "an account archived, a description edited",
+            [](FakeFeedSession& s) {
+                s.accountList[1].archived = true;
+                s.accountList[0].description = QStringLiteral("daily spending");
+                announceAccounts(s);
+            },
+            false },
+        { "the same accounts announced again", announceAccounts, false },
+        { "an account renamed",
+            [](FakeFeedSession& s) {
+                s.accountList[1].name = QStringLiteral("Travel card");
+                announceAccounts(s);
+            },
+            true },
+        { "an account's currency",
+            [](FakeFeedSession& s) {
+                s.accountList[0].currencyId = QStringLiteral("cur-usd");
+                announceAccounts(s);
+            },
+            true },
+        { "an account added",
+            [](FakeFeedSession& s) {
+                s.accountList.append(FakeFeedSession::account(
+                    QStringLiteral("acc-3"), QStringLiteral("Savings"), QStringLiteral("cur-eur")));
+                announceAccounts(s);
+            },
+            true },
+        // The day header's currency falls back to the first account's.
+        { "the accounts in another order",
+            [](FakeFeedSession& s) {
+                s.accountList.swapItemsAt(0, 1);
+                announceAccounts(s);
+            },
+            true },
+        { "tags", [](FakeFeedSession& s) { Q_EMIT s.tagsChanged(); }, true },
+        { "members", [](FakeFeedSession& s) { Q_EMIT s.membersChanged(); }, true },
+        { "currencies", [](FakeFeedSession& s) { Q_EMIT s.currenciesChanged(); }, true },
+        { "preferences", [](FakeFeedSession& s) { Q_EMIT s.preferencesChanged(); }, true },
+        { "rates", [](FakeFeedSession& s) { Q_EMIT s.ratesChanged(); }, true },
+        { "receipt scanning", [](FakeFeedSession& s) { Q_EMIT s.receiptScanningChanged(); }, false },
+        { "the member's role", [](FakeFeedSession& s) { s.setEditor(false); }, false },
+    };
+    for (const RowGenerationCase& c : cases) {
+        SCOPED_TRACE(c.change);
+        FakeFeedSession session;
+        session.fillDemo();
+        announceAccounts(session); // the accounts as first loaded
+        const quint64 before = session.rowGeneration();
+        int rowData = 0;
+        QObject::connect(&session, &FeedSession::rowDataChanged, &session, [&rowData] { ++rowData; });
+        c.make(session);
+        EXPECT_EQ(session.rowGeneration() != before, c.movesRows);
+        EXPECT_EQ(rowData, c.movesRows ? 1 : 0);
+    }
+}
+
+TEST(FeedSession, FirstAccountsMoveTheRows)
+{
+    // Rows may have been built before any accounts arrived.
+    FakeFeedSession session;
+    const quint64 before = session.rowGeneration();
+    session.fillDemo();
+    announceAccounts(session);
+    EXPECT_NE(session.rowGeneration(), before);
+}
