@@ -80,8 +80,8 @@ struct ActionScene {
     std::function<bool()> done;
     /// The object name of the control the keyboard is on after; empty: any named control.
     QString landsOn;
-    /// The keyboard is back on the control it started on.
-    bool backToStart = false;
+    /// The control the keyboard is on after, where no object name tells it.
+    std::function<QWidget*()> landsOnControl;
 };
 
 struct ActionCase {
@@ -446,7 +446,7 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<LimitEditor>(); }); };
                 scene.done = [] { return !openWindow<LimitEditor>(); };
-                scene.backToStart = true;
+                scene.landsOnControl = [window] { return window->findChild<LimitsView*>()->newBudgetButton(); };
             } },
         { "Accounts & Tags: the account editor closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -458,7 +458,7 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<AccountEditor>(); }); };
                 scene.done = [] { return !openWindow<AccountEditor>(); };
-                scene.backToStart = true;
+                scene.landsOnControl = [window] { return window->findChild<InventoryView*>()->addAccountButton(); };
             } },
         { "Notifications: the alert after a failed Clear All answered OK",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -516,15 +516,17 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.done = [sheet] { return !sheet->alertBox() && !sheet->flow()->alert(); };
             } },
-        { "Menu bar panel: the event editor closed with Escape",
+        { "Menu bar panel: the editor of a preset closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {
-                env.service.routes["GET /groups/g1/subjectSuggestions"] = json(200, "[]");
+                env.service.routes["GET /groups/g1/subjectSuggestions"] = json(200,
+                    R"([{"subject":"Coffee","amount":-3.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":5},)"
+                    R"({"subject":"Tea","amount":-2.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":4}])");
                 auto* store = kept(scene, new MenuBarStore(APIClient::shared()));
                 auto* panel = kept(scene, new MenuBarPanel(env.env(), *store, APIClient::shared()));
                 scene.window = panel;
                 scene.start = [panel, store] {
-                    return !store->isLoading() && store->suggestionsLoaded() && panel->newEventButton()->isVisible()
-                        ? panel->newEventButton()
+                    return !store->isLoading() && store->suggestionsLoaded() && panel->presetRows().size() == 2
+                        ? panel->presetRows().last()
                         : nullptr;
                 };
                 scene.act = [panel](QWidget* start) {
@@ -533,7 +535,8 @@ const std::vector<ActionCase>& actionCases()
                     QTest::keyClick(panel->editor()->subjectField(), Qt::Key_Escape);
                 };
                 scene.done = [panel] { return !panel->editor(); };
-                scene.backToStart = true;
+                // The rows were drawn anew meanwhile: the one in its place.
+                scene.landsOnControl = [panel] { return panel->presetRows().last(); };
             } },
     };
     return cases;
@@ -558,7 +561,6 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
         scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
         start->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(start->hasFocus());
-        const QPointer<QWidget> started = start; // the action may delete it
 
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
@@ -568,12 +570,12 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             return QApplication::activeWindow() == scene.window && focus && focus->window() == scene.window
                 && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
                 && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn)
-                && (!scene.backToStart || focus == started);
+                && (!scene.landsOnControl || focus == scene.landsOnControl());
         };
         EXPECT_TRUE(test::waitUntil(landed))
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
-            << (scene.backToStart ? ", not back on " + described(started).toStdString() : "");
+            << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
         scene.window->hide();
     }
 }

@@ -217,7 +217,6 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         column->addWidget(m_newerBar);
 
         m_table = new EventsTable(*m_model, m_tablePage);
-        m_table->setAccessibleName(tr("Events")); // its screen's title
         column->addWidget(m_table, 1);
 
         m_errorBar = bar(m_tablePage, &row, 6);
