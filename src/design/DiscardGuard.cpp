@@ -1,7 +1,7 @@
 #include "design/DiscardGuard.h"
 
-#include "design/FocusKeeper.h"
 #include "design/MenuBarHosted.h"
+#include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -101,8 +101,6 @@ void DiscardGuardButton::showDialog()
     if (m_dialog)
         return;
     auto* box = new QMessageBox(window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(title());
     box->setText(title());
@@ -122,8 +120,7 @@ void DiscardGuardButton::showDialog()
         if (discarding && m_dismiss)
             QMetaObject::invokeMethod(this, m_dismiss, Qt::QueuedConnection);
     });
-    FocusKeeper::returnFocusAfter(box);
-    box->open();
+    openAsSheet(box);
 }
 
 namespace {

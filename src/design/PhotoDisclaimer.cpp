@@ -1,5 +1,6 @@
 #include "design/PhotoDisclaimer.h"
 
+#include "design/OpenAsSheet.h"
 #include "design/Symbols.h"
 
 #include <QCoreApplication>
@@ -72,8 +73,6 @@ QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool u
 {
     auto* box = new QMessageBox(parent ? parent->window() : nullptr);
     box->setObjectName(QStringLiteral("photoDisclaimer"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Information);
     // The question is the dialog's text; its window is named after the action that asks it.
     box->setWindowTitle(QCoreApplication::translate("PhotoDisclaimer", "Add a photo"));
@@ -93,7 +92,7 @@ QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool u
         if (*once)
             std::exchange(*once, nullptr)(accepted);
     });
-    box->open();
+    openAsSheet(box);
     return box;
 }
 

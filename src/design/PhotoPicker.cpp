@@ -1,5 +1,7 @@
 #include "design/PhotoPicker.h"
 
+#include "design/OpenAsSheet.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QImageReader>
@@ -48,8 +50,6 @@ void PhotoPicker::pick(QWidget* parent, Answer answer)
     }
     auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("photoPicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter());
@@ -63,7 +63,7 @@ void PhotoPicker::pick(QWidget* parent, Answer answer)
         if (*once)
             std::exchange(*once, nullptr)(std::nullopt);
     });
-    dialog->open();
+    openAsSheet(dialog);
 }
 
 } // namespace pennafor

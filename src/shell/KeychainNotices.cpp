@@ -1,5 +1,7 @@
 #include "shell/KeychainNotices.h"
 
+#include "design/OpenAsSheet.h"
+
 #include <QMessageBox>
 
 namespace pennafor {
@@ -33,8 +35,7 @@ void KeychainNotices::checkRemembered()
 void KeychainNotices::show(const QString& text)
 {
     auto* box = new QMessageBox(QMessageBox::Information, tr("Pennafor²"), text, QMessageBox::Ok, m_window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open(); // not modal to the app: the user goes on working
+    openAsSheet(box); // not modal to the app: the user goes on working
 }
 
 } // namespace pennafor

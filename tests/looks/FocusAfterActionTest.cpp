@@ -4,10 +4,15 @@
 // rebuilt itself, or the one that opened a sheet once the sheet has closed.
 
 #include "core/AppNotices.h"
+#include "core/api/APIClient.h"
+#include "core/api/APIError.h"
 #include "core/charts/ChartsStore.h"
+#include "core/events/EventsStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/charts/HBarRow.h"
+#include "features/Budgets/LimitEditor.h"
+#include "features/Budgets/LimitsView.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"
@@ -15,9 +20,22 @@
 #include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/EventsView.h"
+#include "features/Events/FilterPillsRow.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Groups/InviteSheet.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/InventoryView.h"
+#include "features/MenuBar/MenuBarPanel.h"
+#include "features/MenuBar/MenuBarStore.h"
+#include "features/Notifications/NotificationsModel.h"
+#include "features/Notifications/NotificationsService.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/NotificationsView.h"
+#include "features/ReceiptScan/ReceiptScanFlow.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Search/GlobalSearchView.h"
+#include "features/Settings/AccountPane.h"
 #include "features/overview/OverviewFixture.h"
 #include "shell/AppSheets.h"
 #include "shell/RootView.h"
@@ -26,9 +44,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -59,6 +80,8 @@ struct ActionScene {
     std::function<bool()> done;
     /// The object name of the control the keyboard is on after; empty: any named control.
     QString landsOn;
+    /// The control the keyboard is on after, where no object name tells it.
+    std::function<QWidget*()> landsOnControl;
 };
 
 struct ActionCase {
@@ -187,6 +210,54 @@ void openAndEscape(QWidget* start, std::function<QWidget*()> sheet)
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : open, Qt::Key_Escape);
 }
 
+/// Waits for a message box, gives it the keyboard and presses its button `title` with Space.
+void pressInBox(const QString& title)
+{
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (box = openWindow<QMessageBox>()) != nullptr; }));
+    box->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == box; }));
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == title) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the box has no " << title.toStdString();
+}
+
+/// Three notifications, and a Clear All the service refuses.
+class RefusedClearAll : public NotificationsService {
+public:
+    QCoro::Task<qint64> count() override { co_return 3; }
+    QCoro::Task<QList<NotificationDTO>> page(qint64 pageIndex, qint64) override
+    {
+        QList<NotificationDTO> rows;
+        for (int i = 0; i < (pageIndex == 0 ? 3 : 0); ++i) {
+            NotificationDTO n;
+            n.id = QStringLiteral("n%1").arg(i);
+            n.action = 100;
+            rows.append(n);
+        }
+        co_return rows;
+    }
+    QCoro::Task<> markSeen(QString) override { co_return; }
+    QCoro::Task<> dismiss(QString) override { co_return; }
+    QCoro::Task<> dismissAll() override
+    {
+        co_await std::suspend_never {};
+        throw APIError(500, std::nullopt, QStringLiteral("Server down"));
+    }
+};
+
+QByteArray oneBudget()
+{
+    return R"([{"id":"A","createdByUserId":"u1","name":"Food","amountLimit":100,"triggerPercentage":80,)"
+           R"("type":"monthly","scope":"group","periodStart":"2026-03-01","periodEnd":"2026-03-31",)"
+           R"("currentSpending":10,"currentPercentage":10,"isTriggered":false}])";
+}
+
 const std::vector<ActionCase>& actionCases()
 {
     static const std::vector<ActionCase> cases {
@@ -306,14 +377,7 @@ const std::vector<ActionCase>& actionCases()
                     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == editor; }));
                     QTest::keyClicks(editor->subjectField(), QStringLiteral("Bakery"));
                     QTest::keyClick(editor->subjectField(), Qt::Key_Escape);
-                    QMessageBox* box = nullptr;
-                    ASSERT_TRUE(test::waitUntil([&] { return (box = openWindow<QMessageBox>()) != nullptr; }));
-                    for (QAbstractButton* button : box->buttons()) {
-                        if (button->text() == QStringLiteral("Discard")) {
-                            button->setFocus(Qt::TabFocusReason);
-                            QTest::keyClick(button, Qt::Key_Space);
-                        }
-                    }
+                    pressInBox(QStringLiteral("Discard"));
                 };
                 scene.done = [] { return !openWindow<EventEditorView>() && !openWindow<QMessageBox>(); };
                 scene.landsOn = QStringLiteral("newEventMenu");
@@ -344,6 +408,135 @@ const std::vector<ActionCase>& actionCases()
                 scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<InviteSheet>(); }); };
                 scene.done = [] { return !openWindow<InviteSheet>(); };
                 scene.landsOn = QStringLiteral("inviteButton");
+            } },
+        { "Group Management: the question to remove a member answered Cancel",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* groups = kept(scene, new GroupsView(env.env()));
+                groups->resize(680, 560);
+                scene.window = groups;
+                scene.start = [groups] { return groups->removeButton(QStringLiteral("m2")); };
+                scene.act = [](QWidget* remove) {
+                    QTest::keyClick(remove, Qt::Key_Space);
+                    pressInBox(QStringLiteral("Cancel"));
+                };
+                scene.done = [] { return !openWindow<QMessageBox>(); };
+                scene.landsOn = QStringLiteral("removeMember");
+            } },
+        { "Events: the last filter pill removed",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                auto* events = window->findChild<EventsView*>();
+                events->store().setTagFilter({ QStringLiteral("t1") });
+                scene.start = [events] {
+                    return events->store().visibleCount() > 0 ? shown<FilterPill>(events, "pill") : nullptr;
+                };
+                scene.act = [](QWidget* pill) { QTest::keyClick(pill, Qt::Key_Space); };
+                scene.done = [events] { return !events->pillsRow()->isVisible(); };
+                scene.landsOn = QStringLiteral("eventsTable");
+            } },
+        { "Budgets: the budget editor closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /groups/g1/limits"] = json(200, oneBudget());
+                QWidget* window = mainWindowOn(env, scene, AppSection::Limits);
+                scene.start = [window] {
+                    auto* budgets = window->findChild<LimitsView*>();
+                    return budgets && budgets->limits().size() == 1 && budgets->newBudgetButton()->isEnabled()
+                        ? budgets->newBudgetButton()
+                        : nullptr;
+                };
+                scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<LimitEditor>(); }); };
+                scene.done = [] { return !openWindow<LimitEditor>(); };
+                scene.landsOnControl = [window] { return window->findChild<LimitsView*>()->newBudgetButton(); };
+            } },
+        { "Accounts & Tags: the account editor closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Inventory);
+                scene.start = [window] {
+                    auto* inventory = window->findChild<InventoryView*>();
+                    QToolButton* add = inventory ? inventory->addAccountButton() : nullptr;
+                    return add && add->isVisible() && add->isEnabled() ? add : nullptr;
+                };
+                scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<AccountEditor>(); }); };
+                scene.done = [] { return !openWindow<AccountEditor>(); };
+                scene.landsOnControl = [window] { return window->findChild<InventoryView*>()->addAccountButton(); };
+            } },
+        { "Notifications: the alert after a failed Clear All answered OK",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* service = kept(scene, new RefusedClearAll);
+                auto* store = kept(scene, new NotificationsStore(*service, nullptr));
+                ShellEnvironment shell = env.env();
+                shell.notifications = store;
+                auto* view = kept(scene, new NotificationsView(shell));
+                view->resize(720, 520);
+                scene.window = view;
+                scene.start = [view] {
+                    return view->model()->rowCount() == 3 && view->clearAllButton()->isEnabled()
+                        ? view->clearAllButton()
+                        : nullptr;
+                };
+                scene.act = [](QWidget* clearAll) {
+                    QTest::keyClick(clearAll, Qt::Key_Space);
+                    pressInBox(QStringLiteral("OK"));
+                };
+                scene.done = [store] { return !openWindow<QMessageBox>() && !store->error(); };
+                scene.landsOn = QStringLiteral("clearAll");
+            } },
+        { "Settings: the account deletion question answered Cancel",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* pane = kept(scene, new AccountPane(env.session(), APIClient::shared()));
+                pane->resize(520, 480);
+                scene.window = pane;
+                scene.start = [pane] { return shown<QPushButton>(pane, "deleteAccount"); };
+                scene.act = [](QWidget* remove) {
+                    QTest::keyClick(remove, Qt::Key_Space);
+                    pressInBox(QStringLiteral("Cancel"));
+                };
+                scene.done = [] { return !openWindow<QMessageBox>(); };
+                scene.landsOn = QStringLiteral("deleteAccount");
+            } },
+        { "Receipt scan: the failure's alert answered Got it",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["POST /receipt-scans"]
+                    = json(422, R"([{"errorCode":"receipt_unreadable","errorMessage":"Cannot read this"}])");
+                auto* dir = kept(scene, new QTemporaryDir);
+                QImage photo(300, 500, QImage::Format_RGB32);
+                photo.fill(Qt::white);
+                const QString path = dir->filePath(QStringLiteral("receipt.jpg"));
+                photo.save(path, "JPEG");
+                auto* sheet = kept(scene,
+                    new ReceiptScanSheet(
+                        env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+                sheet->flow()->addPhotos({ QUrl::fromLocalFile(path) });
+                scene.window = sheet;
+                scene.start = [sheet] { return shown<QPushButton>(sheet, "receipt-send"); };
+                scene.act = [sheet](QWidget* send) {
+                    QTest::keyClick(send, Qt::Key_Space);
+                    ASSERT_TRUE(test::waitUntil([sheet] { return sheet->alertBox() != nullptr; }));
+                    pressInBox(QStringLiteral("Got it"));
+                };
+                scene.done = [sheet] { return !sheet->alertBox() && !sheet->flow()->alert(); };
+            } },
+        { "Menu bar panel: the editor of a preset closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /groups/g1/subjectSuggestions"] = json(200,
+                    R"([{"subject":"Coffee","amount":-3.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":5},)"
+                    R"({"subject":"Tea","amount":-2.5,"transactionAccountId":"a1","tagIds":["t1"],"rating":4}])");
+                auto* store = kept(scene, new MenuBarStore(APIClient::shared()));
+                auto* panel = kept(scene, new MenuBarPanel(env.env(), *store, APIClient::shared()));
+                scene.window = panel;
+                scene.start = [panel, store] {
+                    return !store->isLoading() && store->suggestionsLoaded() && panel->presetRows().size() == 2
+                        ? panel->presetRows().last()
+                        : nullptr;
+                };
+                scene.act = [panel](QWidget* start) {
+                    QTest::keyClick(start, Qt::Key_Space);
+                    ASSERT_TRUE(test::waitUntil([panel] { return panel->editor() && panel->editor()->isVisible(); }));
+                    QTest::keyClick(panel->editor()->subjectField(), Qt::Key_Escape);
+                };
+                scene.done = [panel] { return !panel->editor(); };
+                // The rows were drawn anew meanwhile: the one in its place.
+                scene.landsOnControl = [panel] { return panel->presetRows().last(); };
             } },
     };
     return cases;
@@ -376,11 +569,13 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             QAccessibleInterface* accessible = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
             return QApplication::activeWindow() == scene.window && focus && focus->window() == scene.window
                 && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
-                && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn);
+                && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn)
+                && (!scene.landsOnControl || focus == scene.landsOnControl());
         };
         EXPECT_TRUE(test::waitUntil(landed))
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
-            << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString();
+            << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
+            << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
         scene.window->hide();
     }
 }

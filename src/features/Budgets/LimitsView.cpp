@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/InlineFailure.h"
+#include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
 #include "design/SymbolView.h"
@@ -314,8 +315,7 @@ void LimitsView::openEditor(LimitEditor::Target target)
                 self->load();
         },
         this);
-    m_editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor->open();
+    openAsSheet(m_editor);
 }
 
 void LimitsView::confirmDelete(const LimitDTO& limit)
@@ -332,10 +332,8 @@ void LimitsView::confirmDelete(const LimitDTO& limit)
     QPushButton* cancel = m_confirm->addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
     m_confirm->setDefaultButton(cancel);
-    m_confirm->setWindowModality(Qt::WindowModal);
-    m_confirm->setAttribute(Qt::WA_DeleteOnClose);
     connect(remove, &QPushButton::clicked, this, [this, limit] { performDelete(limit); });
-    m_confirm->open();
+    openAsSheet(m_confirm);
 }
 
 QCoro::Task<> LimitsView::performDelete(LimitDTO limit)

@@ -11,6 +11,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
+#include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
 #include "design/SymbolView.h"
@@ -323,6 +324,8 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
              &EventsStore::totalCountChanged, &EventsStore::tagFilterChanged, &EventsStore::accountFilterChanged,
              &EventsStore::userFilterChanged })
         connect(store, signal, this, [this] {
+            // Removing the last filter from its pill hides the row under the keyboard.
+            const FocusKeeper keepFocus(m_pills);
             updateContent();
             updateBars();
             updateTitles();
@@ -826,27 +829,21 @@ void EventsView::presentSheet(QDialog* sheet, const QString& id)
     }
     if (m_sheet)
         m_sheet->close();
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;
     m_sheetID = id;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet)
             m_sheetID.clear();
     });
-    FocusKeeper::returnFocusAfter(sheet);
-    sheet->open();
+    openAsSheet(sheet);
 }
 
 void EventsView::presentMessage(QMessageBox* box)
 {
     if (m_message)
         m_message->close();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     m_message = box;
-    FocusKeeper::returnFocusAfter(box);
-    box->open();
+    openAsSheet(box);
 }
 
 void EventsView::openEditor(const EventEditorTarget& target)

@@ -14,6 +14,7 @@
 #include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/KeyedRows.h"
+#include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
 #include "design/SectionCard.h"
@@ -300,8 +301,6 @@ QMessageBox* GroupsView::ask(const QString& action, const QString& title, const 
     QPushButton* no = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     no->setIcon(Symbols::icon(QStringLiteral("xmark")));
     box->setDefaultButton(no);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     // The confirm button reads the pending value before the closing clears it.
     connect(box, &QMessageBox::buttonClicked, this, [yes, onConfirm](QAbstractButton* clicked) {
         if (clicked == yes)
@@ -312,7 +311,7 @@ QMessageBox* GroupsView::ask(const QString& action, const QString& title, const 
             onClose();
     });
     m_confirmation = box;
-    box->open();
+    openAsSheet(box);
     return box;
 }
 
@@ -426,9 +425,7 @@ void GroupsView::presentSheet(QDialog* sheet)
         return;
     }
     m_sheet = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    FocusKeeper::returnFocusAfter(sheet);
-    sheet->open();
+    openAsSheet(sheet);
 }
 
 void GroupsView::presentInvite()
@@ -639,6 +636,7 @@ void GroupsView::renderNow()
                 row->addWidget(picker);
                 m_pickers.insert(member.id, picker);
                 auto* removeButton = new QToolButton(section);
+                removeButton->setObjectName(QStringLiteral("removeMember"));
                 removeButton->setIcon(Symbols::icon(QStringLiteral("person.badge.minus"), Theme::amountNegative()));
                 removeButton->setAutoRaise(true);
                 removeButton->setToolTip(tr("Remove from group"));

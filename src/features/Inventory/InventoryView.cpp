@@ -4,6 +4,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/ConverterHandoff.h"
+#include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -484,7 +485,7 @@ void InventoryView::present(QDialog* sheet)
     if (m_sheet)
         m_sheet->close();
     m_sheet = sheet;
-    sheet->open();
+    openAsSheet(sheet);
 }
 
 void InventoryView::presentAccountEditor(const std::optional<TransactionAccountDTO>& account)
@@ -532,13 +533,11 @@ void InventoryView::showError(const QString& message)
     auto* alert
         = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
     alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
     QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
     ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
     alert->setEscapeButton(ok);
     m_alert = alert;
-    alert->open();
+    openAsSheet(alert);
 }
 
 } // namespace pennafor

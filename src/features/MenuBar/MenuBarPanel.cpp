@@ -11,6 +11,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
+#include "design/FocusKeeper.h"
 #include "design/MenuBarHosted.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
@@ -500,6 +501,8 @@ void MenuBarPanel::openEditor(std::optional<EventEditorSeed> seed)
     // Its discard question shows as a card over the page.
     new DiscardConfirmation(editor, editor->cancelButton()->prompt(), [editor] { editor->reject(); });
     connect(editor, &QDialog::finished, this, &MenuBarPanel::closeEditor);
+    // Once it leaves, the keyboard goes back to the row or button that opened it.
+    FocusKeeper::returnFocusAfter(editor);
     m_editorPage->layout()->addWidget(editor);
     m_editor = editor;
     render();

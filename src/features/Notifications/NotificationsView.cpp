@@ -6,6 +6,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/KeyedRows.h"
+#include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -286,22 +287,22 @@ void NotificationsView::showError()
 {
     if (!m_store || !m_store->error())
         return;
-    if (!m_alert) {
-        m_alert
-            = new QMessageBox(QMessageBox::Warning, tr("Something went wrong"), QString(), QMessageBox::NoButton, this);
-        m_alert->setObjectName(QStringLiteral("notificationsAlert"));
-        m_alert->setTextFormat(Qt::PlainText);
-        QPushButton* ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-        ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-        m_alert->setAttribute(Qt::WA_DeleteOnClose);
-        // However it closes, the failure is cleared.
-        connect(m_alert, &QMessageBox::finished, this, [this] {
-            if (m_store)
-                m_store->clearError();
-        });
+    if (m_alert) {
+        m_alert->setText(*m_store->error());
+        return;
     }
-    m_alert->setText(*m_store->error());
-    m_alert->open();
+    m_alert = new QMessageBox(
+        QMessageBox::Warning, tr("Something went wrong"), *m_store->error(), QMessageBox::NoButton, this);
+    m_alert->setObjectName(QStringLiteral("notificationsAlert"));
+    m_alert->setTextFormat(Qt::PlainText);
+    QPushButton* ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    // However it closes, the failure is cleared.
+    connect(m_alert, &QMessageBox::finished, this, [this] {
+        if (m_store)
+            m_store->clearError();
+    });
+    openAsSheet(m_alert);
 }
 
 void NotificationsView::openRow(int row)

@@ -1,5 +1,6 @@
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 
+#include "design/OpenAsSheet.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
@@ -239,9 +240,8 @@ void ReceiptPhotoPane::openPhoto(int index)
     if (m_preview)
         m_preview->close();
     auto* preview = new ReceiptPhotoPreview(m_images[index], m_buttons[index]->accessibleName(), window());
-    preview->setAttribute(Qt::WA_DeleteOnClose);
     m_preview = preview;
-    preview->open();
+    openAsSheet(preview);
 }
 
 } // namespace pennafor

@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/DiscardGuard.h"
+#include "design/OpenAsSheet.h"
 #include "design/SeparatorLine.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
@@ -441,10 +442,8 @@ void ReceiptScanSheet::showReview()
                     });
                 },
                 this);
-            editor->setAttribute(Qt::WA_DeleteOnClose);
-            editor->setWindowModality(Qt::WindowModal);
             m_accountEditor = editor;
-            editor->open();
+            openAsSheet(editor);
         });
     }
     m_form->setAttempted(m_flow->attempted());
@@ -466,8 +465,6 @@ void ReceiptScanSheet::syncAlert()
     plainInformativeText(box);
     box->setObjectName(QStringLiteral("receipt-alert"));
     box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     QPushButton* again = nullptr;
     if (alert->offersChooseAgain()) {
         auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
@@ -497,7 +494,7 @@ void ReceiptScanSheet::syncAlert()
             Qt::QueuedConnection);
     });
     m_alertBox = box;
-    box->open();
+    openAsSheet(box);
 }
 void ReceiptScanSheet::syncConfirmations()
 {
@@ -509,8 +506,6 @@ void ReceiptScanSheet::syncConfirmations()
     plainInformativeText(box);
     box->setObjectName(QStringLiteral("receipt-deletions"));
     box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     auto* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("receipt-deletions-delete"));
     remove->setIcon(Symbols::icon(QStringLiteral("trash")));
@@ -531,7 +526,7 @@ void ReceiptScanSheet::syncConfirmations()
             Qt::QueuedConnection);
     });
     m_deletionsBox = box;
-    box->open();
+    openAsSheet(box);
 }
 
 void ReceiptScanSheet::choosePhotos()
@@ -544,12 +539,10 @@ void ReceiptScanSheet::choosePhotos()
     dialog->setMimeTypeFilters({ QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
         QStringLiteral("image/heic"), QStringLiteral("image/webp"), QStringLiteral("image/tiff") });
     dialog->setNameFilter(tr("Images (*.jpg *.jpeg *.png *.heic *.heif *.webp *.tif *.tiff *.bmp *.gif)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::filesSelected, this,
         [this](const QStringList& files) { m_flow->addPhotos(urlsOf(files)); });
     m_fileDialog = dialog;
-    dialog->open();
+    openAsSheet(dialog);
 }
 
 void ReceiptScanSheet::reject()

@@ -1,5 +1,7 @@
 #include "features/Reports/SaveLocation.h"
 
+#include "design/OpenAsSheet.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -58,8 +60,6 @@ void FileDialogSaveLocation::choose(
     QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
 {
     auto* dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(ExportedFile::nameFilter(type));
@@ -75,7 +75,7 @@ void FileDialogSaveLocation::choose(
         if (*shared)
             std::exchange(*shared, nullptr)(std::nullopt);
     });
-    dialog->open();
+    openAsSheet(dialog);
 }
 
 } // namespace pennafor

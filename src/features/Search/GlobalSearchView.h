@@ -96,7 +96,7 @@ private:
     bool mayChange(const EventDTO& event) const;
     APIClient& api() const;
     void editEvent(const EventDTO& event);
-    void present(QWidget* sheet);
+    void present(QDialog* sheet);
     QCoro::Task<> deleteEvent(EventDTO event);
     QCoro::Task<> toggleArchived(TransactionAccountDTO account);
 

@@ -7,6 +7,7 @@
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
+#include "design/OpenAsSheet.h"
 #include "design/QuestionBox.h"
 #include "design/Symbols.h"
 #include "features/Events/EventsSheets.h"
@@ -109,19 +110,14 @@ void GlobalSearchView::editEvent(const EventDTO& event)
         this));
 }
 
-void GlobalSearchView::present(QWidget* sheet)
+void GlobalSearchView::present(QDialog* sheet)
 {
     if (!sheet)
         return;
     if (m_sheet)
         m_sheet->close();
     m_sheet = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    if (auto* dialog = qobject_cast<QDialog*>(sheet))
-        dialog->open();
-    else
-        sheet->show();
+    openAsSheet(sheet);
 }
 
 void GlobalSearchView::confirmDelete(const EventDTO& event)

@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/DestructiveButton.h"
 #include "design/InlineFailure.h"
+#include "design/OpenAsSheet.h"
 #include "design/Symbols.h"
 #include "features/Settings/SettingsForm.h"
 #include "features/Settings/SupportSheet.h"
@@ -92,8 +93,7 @@ AccountPane::AccountPane(Session& session, APIClient& api, QWidget* parent)
         if (m_supportSheet)
             return;
         m_supportSheet = new SupportSheet(&m_session, m_api, this);
-        m_supportSheet->setAttribute(Qt::WA_DeleteOnClose);
-        m_supportSheet->open();
+        openAsSheet(m_supportSheet);
     });
     connect(m_signOut, &QPushButton::clicked, this, &AccountPane::signOut);
     connect(m_delete, &QPushButton::clicked, this, &AccountPane::confirmDelete);
@@ -136,14 +136,12 @@ void AccountPane::confirmDelete()
     QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
     box->setDefaultButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::buttonClicked, this, [this, erase](QAbstractButton* button) {
         if (button == erase)
             runDelete();
     });
     m_confirmation = box;
-    box->open();
+    openAsSheet(box);
 }
 
 QCoro::Task<> AccountPane::runDelete()

@@ -4,6 +4,7 @@
 #include "core/models/TagDTO.h"
 #include "core/session/Session.h"
 #include "design/BrandLockup.h"
+#include "design/OpenAsSheet.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -30,8 +31,7 @@ SetupView::SetupView(Session& session, APIClient& api, QWidget* parent)
     // flow as under Accounts & Tags, where the user says what happens to them.
     m_tagDeleteFlow = [this, session = QPointer<Session>(&session)](const TagDTO& tag) {
         auto* flow = new TagDeleteFlow(tag, session, this);
-        flow->setAttribute(Qt::WA_DeleteOnClose);
-        flow->open();
+        openAsSheet(flow);
     };
     setObjectName(QStringLiteral("setupView"));
     auto* outer = new QVBoxLayout(this);
@@ -110,8 +110,6 @@ void SetupView::confirmRemoval(const TagDTO& tag)
         return;
     }
     auto* box = new QMessageBox(window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
     box->setText(tr("Delete the tag “%1”?").arg(TextRules::isolated(tag.name)));
@@ -119,7 +117,7 @@ void SetupView::confirmRemoval(const TagDTO& tag)
     QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     connect(box, &QMessageBox::finished, this, [box, remove, answer] { answer(box->clickedButton() == remove); });
-    box->open();
+    openAsSheet(box);
 }
 
 void SetupView::handOffRemoval(const TagDTO& tag)

@@ -1,0 +1,17 @@
+#include "design/OpenAsSheet.h"
+
+#include "design/FocusKeeper.h"
+
+#include <QDialog>
+
+namespace pennafor {
+
+void openAsSheet(QDialog* sheet)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    FocusKeeper::returnFocusAfter(sheet);
+    sheet->open();
+}
+
+} // namespace pennafor
