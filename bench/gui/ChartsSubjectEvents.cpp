@@ -23,9 +23,9 @@
 // answer shown and then no stretch over 20 ms for 300 ms) and the most CPU
 // time the thread used in one stretch, how many event rows were built by
 // then, and the resident memory once settled (no request for 2 s) and its
-// peak. Scrolling reports its worst step among the first and among the last
-// steps through the group instead, each step timed until the GUI has been
-// calm for 50 ms.
+// peak. Scrolling reports its worst and its median step among the first and
+// among the last steps through the group instead, each step timed until the
+// GUI has been calm for 50 ms.
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
@@ -166,6 +166,24 @@ bench::Stretch worstOf(const std::vector<bench::Stretch>& steps, std::size_t fir
     return worst;
 }
 
+/// The median step of `steps[first, end)`, wall and CPU each on its own.
+bench::Stretch medianOf(const std::vector<bench::Stretch>& steps, std::size_t first, std::size_t end)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (std::size_t i = first; i < std::min(end, steps.size()); ++i) {
+        wall.push_back(steps[i].wallMs);
+        cpu.push_back(steps[i].cpuMs);
+    }
+    if (wall.empty())
+        return { 0, 0 };
+    const auto middle = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    return { middle(wall), middle(cpu) };
+}
+
 /// One action in a fresh process; prints its figures as "name value" lines.
 int run(Action action)
 {
@@ -276,8 +294,12 @@ int run(Action action)
         if (steps.size() >= 2 * kEndSteps && steps.back().met()) {
             const bench::Stretch top = worstOf(steps, 0, kEndSteps);
             const bench::Stretch end = worstOf(steps, steps.size() - kEndSteps, steps.size());
+            const bench::Stretch topMedian = medianOf(steps, 0, kEndSteps);
+            const bench::Stretch endMedian = medianOf(steps, steps.size() - kEndSteps, steps.size());
             const auto built = section->findChildren<EventRowView*>().size();
             const auto [rss, peak] = bench::residentMB();
+            std::printf("top_median_ms %.3f\ntop_median_cpu_ms %.3f\nend_median_ms %.3f\nend_median_cpu_ms %.3f\n",
+                topMedian.wallMs, topMedian.cpuMs, endMedian.wallMs, endMedian.cpuMs);
             std::printf("top_ms %.3f\ntop_cpu_ms %.3f\nend_ms %.3f\nend_cpu_ms %.3f\nend_to_top %.3f\n"
                         "end_to_top_cpu %.3f\nsteps %zu\nbuilt %lld\nrss_mb %.1f\npeak_mb %.1f\n",
                 top.wallMs, top.cpuMs, end.wallMs, end.cpuMs, top.wallMs > 0 ? end.wallMs / top.wallMs : 0,

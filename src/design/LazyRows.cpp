@@ -2,6 +2,7 @@
 
 #include "design/LazyViewport.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayoutItem>
 #include <QScrollArea>
@@ -32,6 +33,7 @@ void LazyRows::reset(qsizetype count, Build build)
     m_items.clear();
     m_items.resize(std::size_t(count));
     m_kept.clear();
+    m_placeFrom = 0;
     place();
     buildNearView();
 }
@@ -40,6 +42,7 @@ void LazyRows::grow(qsizetype count)
 {
     if (count <= m_rows.size())
         return;
+    m_placeFrom = std::min(m_placeFrom, m_rows.size());
     m_rows.resize(count, nullptr);
     m_items.resize(std::size_t(count));
     for (Kept& kept : m_kept)
@@ -131,8 +134,10 @@ LazyRows::Kept& LazyRows::keptAt(int width) const
     // Rows built since this width was last asked for are measured now.
     if (kept.counted < m_builtCount) {
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i] && kept.heights[i] < 0)
+            if (m_rows[i] && kept.heights[i] < 0) {
                 kept.set(i, measure(i, width));
+                m_placeFrom = std::min(m_placeFrom, i);
+            }
         }
     }
     return kept;
@@ -210,8 +215,10 @@ void LazyRows::remeasure()
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             if (m_rows[i] && kept.heights[i] >= 0) {
                 const int height = measure(i, kept.width);
-                if (height != kept.heights[i])
+                if (height != kept.heights[i]) {
                     kept.set(i, height);
+                    m_placeFrom = std::min(m_placeFrom, i);
+                }
             }
         }
     }
@@ -223,14 +230,33 @@ void LazyRows::place()
     // A copy (shared, not copied): moving a row could have a width asked for meanwhile.
     const QList<int> kept = w > 0 ? keptAt(w).heights : QList<int> {};
     const int unbuilt = builtAverage(w);
+    // The rows above the first that changed, and above the first unbuilt one
+    // (whose height follows the built rows' mean), stay where they are: a
+    // scroll step places the rows from the view down, not the whole list.
+    qsizetype from = 0;
+    if (w > 0 && w == m_placedWidth && m_tops.size() == m_rows.size()) {
+        from = std::min(m_placeFrom, m_rows.size());
+        for (qsizetype i = 0; i < from; ++i) {
+            if (!m_rows[i]) {
+                from = i;
+                break;
+            }
+        }
+    }
+    m_placedWidth = w;
+    m_placeFrom = m_rows.size();
     m_tops.resize(m_rows.size());
     m_bottoms.resize(m_rows.size());
-    int y = 0;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+    int y = from > 0 ? m_bottoms[from - 1] + m_spacing : 0;
+    for (qsizetype i = from; i < m_rows.size(); ++i) {
         int h = unbuilt;
         if (m_rows[i]) {
             h = w > 0 ? kept[i] : measure(i, w);
-            m_rows[i]->setGeometry(0, y, w, h);
+            // Setting a row's geometry marks what its parent paints over as
+            // changed even when the row stays where it is.
+            const QRect at(0, y, w, h);
+            if (m_rows[i]->geometry() != at)
+                m_rows[i]->setGeometry(at);
         }
         m_tops[i] = y;
         m_bottoms[i] = y + h;
@@ -242,15 +268,22 @@ void LazyRows::place()
 
 void LazyRows::build(qsizetype index)
 {
+    // Showing a row asks this list to lay out again, which asks every built
+    // row its height anew; a new row is measured when it is placed, which
+    // follows every build, so that request is dropped. One a row made before
+    // is answered first.
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     QWidget* row = m_build ? m_build(index, this) : new QWidget(this);
     row->setParent(this);
     m_rows[index] = row;
     m_items[std::size_t(index)] = std::make_unique<QWidgetItemV2>(row);
     ++m_builtCount;
+    m_placeFrom = std::min(m_placeFrom, index);
     // Sized before it shows, which would otherwise size it to its hint first;
     // placing puts it where it belongs.
     row->resize(width(), row->hasHeightForWidth() && width() > 0 ? row->heightForWidth(width()) : 0);
     row->show();
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
 }
 
 void LazyRows::drop(qsizetype index)
@@ -262,6 +295,7 @@ void LazyRows::drop(qsizetype index)
         kept.forget(index);
     m_items[std::size_t(index)].reset();
     --m_builtCount;
+    m_placeFrom = std::min(m_placeFrom, index);
     m_rows[index] = nullptr;
     row->hide();
     row->deleteLater();

@@ -94,6 +94,9 @@ private:
     std::vector<std::unique_ptr<QWidgetItemV2>> m_items;
     QList<int> m_tops; ///< each row's top at the last placing
     QList<int> m_bottoms;
+    int m_placedWidth = -1;
+    /// The first row whose height may have changed since the last placing.
+    mutable qsizetype m_placeFrom = 0;
     qsizetype m_builtCount = 0;
     /// The heights at the widths last asked for, newest first.
     mutable QList<Kept> m_kept;

@@ -25,7 +25,11 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
-    bool hasHeightForWidth() const override { return true; }
+    bool hasHeightForWidth() const override
+    {
+        ++looked;
+        return true;
+    }
     int heightForWidth(int) const override
     {
         ++m_asked;
@@ -41,6 +45,10 @@ public:
         m_height = height;
         updateGeometry();
     }
+
+    /// How often any row was looked at for its height, asked again or not
+    /// (a layout item answers from what it kept).
+    static inline int looked = 0;
 
 private:
     int m_height;
@@ -75,7 +83,12 @@ struct LazyRowsFixture {
         QApplication::processEvents();
     }
     QScrollBar* bar() const { return scroll.verticalScrollBar(); }
-    void settle() { QApplication::processEvents(); }
+    /// A size request travels up the widgets one posted event at a time.
+    void settle()
+    {
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
+    }
     qsizetype built() const { return rows->builtRows().size(); }
 };
 
@@ -159,6 +172,46 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
     }
     EXPECT_EQ(f.rows->height(), top);
     EXPECT_EQ(f.rows->heightForWidth(f.rows->width()), top);
+}
+
+// Building rows as the view comes near them shows them, which asks the list to
+// lay out again; that must not look at every built row once more. A step near
+// the end, with 2,000 rows built, looks at as many rows as one near the top.
+TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
+{
+    LazyRowsFixture f;
+    f.rows->reset(kLazyRowCount, [&f](qsizetype index, QWidget* parent) {
+        return new MeasuredRow(lazyRowHeight(index), f.asked, parent);
+    });
+    f.settle();
+    const auto step = [&f] {
+        const qsizetype before = f.built();
+        MeasuredRow::looked = 0;
+        f.bar()->setValue(f.bar()->value() + 300);
+        f.settle();
+        const qsizetype built = f.built() - before;
+        EXPECT_GT(built, 0);
+        return std::pair { MeasuredRow::looked, built };
+    };
+    const auto [lookedNearTop, builtNearTop] = step();
+    EXPECT_LE(lookedNearTop, 4 * builtNearTop);
+
+    while (f.bar()->value() < f.bar()->maximum() - 600) {
+        f.bar()->setValue(f.bar()->value() + 300);
+        f.settle();
+    }
+    ASSERT_GT(f.built(), 1900);
+    const auto [lookedNearEnd, builtNearEnd] = step();
+    EXPECT_LE(lookedNearEnd, 4 * builtNearEnd);
+
+    // A row's own request is still heard, the rows below it moved.
+    const qsizetype changed = f.built() / 2;
+    const int below = f.rows->rowRect(changed + 1).top();
+    static_cast<MeasuredRow*>(f.rows->row(changed))->setRowHeight(lazyRowHeight(changed) + 15);
+    f.settle();
+    EXPECT_EQ(f.rows->rowRect(changed).height(), lazyRowHeight(changed) + 15);
+    EXPECT_EQ(f.rows->rowRect(changed + 1).top(), below + 15);
+    EXPECT_EQ(f.rows->row(changed + 1)->geometry(), f.rows->rowRect(changed + 1));
 }
 
 // Layouts ask a list its height for no width while they work out their size
