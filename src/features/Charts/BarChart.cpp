@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/TextRules.h"
+#include "design/BandedFill.h"
 #include "design/CellClip.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -9,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -198,9 +198,11 @@ void BarChart::paintEvent(QPaintEvent*)
     for (const auto& g : m_groups)
         widest = std::max(widest, QFontMetricsF(small).horizontalAdvance(g.label));
     const int stride = vertical ? labelStride(int(m_groups.size()), area.width(), widest) : 1;
-    // The bars of one colour fill as one path: every fill of a tall shape
-    // wakes the raster engine's worker threads, and a year has a hundred bars.
-    QList<std::pair<QColor, QPainterPath>> fills;
+    // Colour by colour, in the order the colours first appear, so that
+    // touching bars overlap as they always have. Each bar fills in bands of a
+    // few rows: a tall fill would wake the raster engine's worker threads,
+    // and a year has a hundred bars.
+    QList<std::pair<QColor, QList<QRectF>>> fills;
     for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
         for (qsizetype bi = 0; bi < m_groups[gi].bars.size(); ++bi) {
             const auto& b = m_groups[gi].bars[bi];
@@ -208,12 +210,14 @@ void BarChart::paintEvent(QPaintEvent*)
             c.setAlphaF(c.alphaF() * b.opacity);
             auto same = std::find_if(fills.begin(), fills.end(), [&c](const auto& f) { return f.first == c; });
             if (same == fills.end())
-                same = fills.insert(fills.end(), { c, QPainterPath() });
-            same->second.addRoundedRect(barRect(gi, bi, area, top), 3, 3);
+                same = fills.insert(fills.end(), { c, {} });
+            same->second.append(barRect(gi, bi, area, top));
         }
     }
-    for (const auto& [colour, bars] : fills)
-        p.fillPath(bars, colour);
+    for (const auto& [colour, bars] : fills) {
+        for (const QRectF& bar : bars)
+            fillRoundedRect(p, bar, 3, colour);
+    }
     for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
         const auto& g = m_groups[gi];
         const double start = (vertical ? area.left() : area.top()) + gi * band;
