@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace pennafor {
 
 namespace {
@@ -143,28 +145,64 @@ QString PartnerToast::text() const
 
 void PartnerToast::paintEvent(QPaintEvent*)
 {
-    // The fade repaints the toast on each of its frames: the shadow's layers
-    // are drawn once per size and colours, and kept.
+    // The fade repaints the toast on each of its frames: its surface is kept
+    // per size and colours.
     const QColor fill = palette().color(QPalette::Window);
     const QColor line = Theme::separator().resolve(this);
-    const qreal ratio = devicePixelRatioF();
-    const SurfaceKey key { size(), ratio, fill.rgba(), line.rgba() };
+    const SurfaceKey key { size(), devicePixelRatioF(), fill.rgba(), line.rgba() };
     if (m_surface.isNull() || m_surfaceKey != key) {
-        m_surface = QPixmap(size() * ratio);
-        m_surface.setDevicePixelRatio(ratio);
-        m_surface.fill(Qt::transparent);
-        QPainter surface(&m_surface);
-        paintSurface(surface, fill, line);
+        m_surface = surface(fill, line);
         m_surfaceKey = key;
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_surface);
 }
 
-void PartnerToast::paintSurface(QPainter& painter, const QColor& fill, const QColor& line) const
+QPixmap PartnerToast::surface(const QColor& fill, const QColor& line)
+{
+    const qreal ratio = devicePixelRatioF();
+    auto drawn = [&](QSize size) {
+        QPixmap pixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintSurface(painter, QRectF(QPointF(), size), fill, line);
+        ++m_surfaceDrawings;
+        return pixmap;
+    };
+    // Every sentence gives the toast another width, and its soft shadow costs
+    // the most to draw: past the rounded ends every column of the capsule is
+    // the same, so the ends are drawn once for the height and the middle
+    // repeats a column of them. Whole device pixels only, to keep it exact.
+    const int end = shadowMargins().left()
+        + int(std::ceil((height() - shadowMargins().top() - shadowMargins().bottom()) / 2.0)) + 1;
+    const int narrowest = 2 * end + 1;
+    if (ratio != std::floor(ratio) || width() <= narrowest)
+        return drawn(size());
+    const SurfaceKey endsKey { QSize(narrowest, height()), ratio, fill.rgba(), line.rgba() };
+    if (m_ends.isNull() || m_endsKey != endsKey) {
+        m_ends = drawn(endsKey.size);
+        m_endsKey = endsKey;
+    }
+    const int scale = int(ratio);
+    const int h = height() * scale;
+    QPixmap pixmap(size() * scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(QRect(0, 0, end * scale, h), m_ends, QRect(0, 0, end * scale, h));
+    painter.drawPixmap(QRect(end * scale, 0, (width() - 2 * end) * scale, h), m_ends, QRect(end * scale, 0, scale, h));
+    painter.drawPixmap(
+        QRect((width() - end) * scale, 0, end * scale, h), m_ends, QRect((end + 1) * scale, 0, end * scale, h));
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+void PartnerToast::paintSurface(QPainter& painter, const QRectF& bounds, const QColor& fill, const QColor& line)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).marginsRemoved(shadowMargins());
+    const QRectF body = bounds.marginsRemoved(shadowMargins());
     const qreal radius = body.height() / 2;
     // A soft shadow: black at 0.18 blurred over 8 points, 2 below the
     // capsule, built up from nested capsules that fade outwards.

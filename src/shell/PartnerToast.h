@@ -53,6 +53,11 @@ public:
     QPushButton* sentenceButton() const { return m_sentence; }
     QToolButton* closeButton() const { return m_close; }
 
+    /// Draws the capsule and its shadow within `bounds`.
+    static void paintSurface(QPainter& painter, const QRectF& bounds, const QColor& fill, const QColor& line);
+    /// How many times the capsule and its shadow have been drawn afresh.
+    int surfaceDrawings() const { return m_surfaceDrawings; }
+
 Q_SIGNALS:
     void openRequested();
     void dismissRequested();
@@ -61,7 +66,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintSurface(QPainter& painter, const QColor& fill, const QColor& line) const;
+    /// The capsule and its shadow for the toast's size, from `ends`.
+    QPixmap surface(const QColor& fill, const QColor& line);
 
     /// What the kept drawing of the capsule and its shadow was made for.
     struct SurfaceKey {
@@ -73,6 +79,11 @@ private:
     };
     QPixmap m_surface;
     SurfaceKey m_surfaceKey;
+    /// The capsule at its narrowest for the height and colours: the two ends
+    /// and one column of the straight middle, which every wider one repeats.
+    QPixmap m_ends;
+    SurfaceKey m_endsKey;
+    int m_surfaceDrawings = 0;
     QWidget* m_icon = nullptr;
     QPushButton* m_sentence = nullptr;
     QLabel* m_sentenceLabel = nullptr;

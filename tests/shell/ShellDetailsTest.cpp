@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -98,6 +100,28 @@ TEST(PartnerToast, ALineBreakInASubjectShowsAsASpaceOnOneLine)
         EXPECT_EQ(shown->text(), isolating(QStringLiteral("{{Bob}} added “{{line one line two}}”")));
         EXPECT_EQ(shown->sizeHint(), oneLine);
     }
+}
+
+TEST(PartnerToast, EverySentencesWidthShowsTheWholeCapsuleFromEndsDrawnOnce)
+{
+    // A receipt's events arrive one after another, each sentence another width.
+    PartnerToast toast;
+    const QColor fill = toast.palette().color(QPalette::Window);
+    const QColor line = Theme::separator().resolve(&toast);
+    for (const int width : { 228, 275, 262, 244, 400, 120 }) {
+        SCOPED_TRACE(width);
+        toast.resize(width, 49);
+        QImage shown(toast.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        toast.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage drawn(toast.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        PartnerToast::paintSurface(painter, QRectF(drawn.rect()), fill, line);
+        painter.end();
+        EXPECT_EQ(shown, drawn);
+    }
+    EXPECT_EQ(toast.surfaceDrawings(), 1);
 }
 
 TEST(ProfilePopover, AgesAreRelativeAndMarksAreSymbols)

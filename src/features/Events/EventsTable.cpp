@@ -188,6 +188,9 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     });
     connect(&store, &EventsStore::windowChanged, this, [this] {
         m_changing = false;
+        // The view lays out inserted rows on the next turn of the event loop
+        // and repaints them again then: laid out now, a change paints once.
+        executeDelayedItemsLayout();
         restorePlace();
         applySelection(m_selection);
         probeForOlder();
@@ -302,23 +305,41 @@ EventRowPainter::Cell EventsTable::cell(const QModelIndex& index, const QRectF& 
     case Kind::Event:
         break;
     }
-    return EventRowPainter::tableCell(
-        rowModel(store.eventAt(row.slot)), column, store.receiptEdgeAt(index.row()), rect, font(), m_model.session());
+    return eventCell(store.eventAt(row.slot), column, store.receiptEdgeAt(index.row()), rect);
 }
 
-const EventRowModel& EventsTable::rowModel(const EventDTO& event) const
+EventRowPainter::Cell EventsTable::eventCell(
+    const EventDTO& event, EventRowPainter::Column column, std::optional<ReceiptEdge> edge, const QRectF& rect) const
+{
+    // Laid out at the origin and moved into place: a cell's layout does not
+    // depend on where it sits.
+    RowModel& row = rowEntry(event);
+    LaidCell& laid = row.cells[std::size_t(column)];
+    if (!laid.laid || laid.size != rect.size() || laid.edge != edge || laid.font != font()) {
+        laid = LaidCell { true, rect.size(), edge, font(),
+            EventRowPainter::tableCell(
+                row.model, column, edge, QRectF(QPointF(), rect.size()), font(), m_model.session()) };
+        ++m_cellLayouts;
+    }
+    EventRowPainter::Cell placed = laid.cell;
+    for (EventRowPainter::Piece& piece : placed.pieces)
+        piece.rect.translate(rect.topLeft());
+    return placed;
+}
+
+EventsTable::RowModel& EventsTable::rowEntry(const EventDTO& event) const
 {
     // The six cells of a row share one model, kept while the event and the
     // session stay as they were.
     const std::size_t hash = event.hash();
     const FeedSession* session = m_model.session();
     const quint64 generation = session ? session->rowGeneration() : 0;
-    if (const RowModel* cached = m_rowModels.object(event.id);
+    if (RowModel* cached = m_rowModels.object(event.id);
         cached && cached->hash == hash && cached->generation == generation)
-        return cached->model;
-    auto* entry = new RowModel { hash, generation, EventRowModel::make(event, session) };
+        return *cached;
+    auto* entry = new RowModel { hash, generation, EventRowModel::make(event, session), {} };
     m_rowModels.insert(event.id, entry);
-    return entry->model;
+    return *entry;
 }
 
 EventRowPainter::DayHeader EventsTable::dayHeader(int section) const

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVariantAnimation>
 
+#include <array>
 #include <optional>
 
 namespace pennafor {
@@ -75,6 +76,8 @@ public:
     QList<EventRowPainter::Piece> controls(const QModelIndex& index) const;
     /// Runs the action of a painted control; false when it has none.
     bool act(const EventRowPainter::Piece& piece);
+    /// How many event cells have been laid out so far.
+    quint64 cellLayouts() const { return m_cellLayouts; }
 
 Q_SIGNALS:
     /// The user changed the selection.
@@ -105,7 +108,13 @@ private:
     EventRowPainter::DayHeader dayHeader(int section) const;
     DayTotals dayTotals(const EventsStore::DaySection& day, const std::optional<QString>& currency) const;
     void photoArrived(const QString& eventID, const QString& attachmentID, const QImage& image);
-    const EventRowModel& rowModel(const EventDTO& event) const;
+    struct RowModel;
+    RowModel& rowEntry(const EventDTO& event) const;
+    /// An event's cell laid into `rect`: kept per row while its event, the
+    /// session, its place in a receipt and its size stay as they were, so
+    /// rows that only move (an event arriving above them) are not laid out again.
+    EventRowPainter::Cell eventCell(const EventDTO& event, EventRowPainter::Column column,
+        std::optional<ReceiptEdge> edge, const QRectF& rect) const;
     const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
 
     EventsFeedModel& m_model;
@@ -121,12 +130,22 @@ private:
     /// Thumbnails by attachment id, scaled for the cell; a null image: asked, not arrived.
     mutable QCache<QString, QImage> m_photos { 400 };
     mutable QSet<QString> m_loading;
+    /// An event cell laid out at the origin, with what it was laid out for.
+    struct LaidCell {
+        bool laid = false;
+        QSizeF size;
+        std::optional<ReceiptEdge> edge;
+        QFont font;
+        EventRowPainter::Cell cell;
+    };
     struct RowModel {
         std::size_t hash;
         quint64 generation;
         EventRowModel model;
+        std::array<LaidCell, std::size_t(EventRowPainter::Column::Time) + 1> cells {};
     };
     mutable QCache<QString, RowModel> m_rowModels { 256 };
+    mutable quint64 m_cellLayouts = 0;
     /// A day header's totals, by day, with what they were worked out from.
     struct HeaderTotals {
         std::size_t events; ///< a hash of the day's events as shown

@@ -1,4 +1,5 @@
 #include "EventsTestEnv.h"
+#include "core/AppNotices.h"
 #include "support/TestPhotos.h"
 
 #include "core/Format.h"
@@ -40,7 +41,66 @@ QList<EventDTO> receiptDay()
     return events;
 }
 
+/// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
+
+TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnCells)
+{
+    // Another member's receipt arrives event by event, each one on top of the
+    // rows in view: those rows only move down.
+    EventsTestEnv t;
+    QList<EventDTO> events;
+    for (int i = 0; i < 24; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("e%1").arg(i), "2025-03-31",
+            QStringLiteral("%1:00:00").arg(10 + i / 3, 2, 10, QLatin1Char('0')));
+        e.subject = QStringLiteral("Event %1").arg(i);
+        e.tags = { "t-1" };
+        events.append(e);
+    }
+    t.server.events = events;
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    ASSERT_EQ(view->model().rowCount(), 25);
+    PaintCount count(table->viewport());
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        count.paints = 0;
+        const quint64 laid = table->cellLayouts();
+        EventDTO arriving = makeEvent(QStringLiteral("new%1").arg(n), "2025-03-31", QStringLiteral("23:0%1:00").arg(n));
+        arriving.userId = "u-2";
+        AppNotices::instance().postDomain(
+            DomainBroadcast { DomainEventType::EventCreated, "g-1", arriving.id, QString("u-2"), arriving });
+        t.settle();
+        ASSERT_EQ(view->model().rowID(1), arriving.id);
+        EXPECT_EQ(count.paints, 1);
+        EXPECT_EQ(table->cellLayouts() - laid, quint64(EventsFeedModel::ColumnCount));
+        // What it shows is what a cell laid out afresh shows.
+        const QModelIndex moved = view->model().index(5, EventsFeedModel::Tags);
+        const auto fresh
+            = EventRowPainter::tableCell(EventRowModel::make(*view->store().event(view->model().rowID(5)), &t.feed),
+                EventRowPainter::Column::Tags, std::nullopt, QRectF(table->visualRect(moved)), table->font(), &t.feed);
+        const auto kept = table->cell(moved);
+        ASSERT_EQ(kept.pieces.size(), fresh.pieces.size());
+        for (qsizetype i = 0; i < kept.pieces.size(); ++i) {
+            EXPECT_EQ(kept.pieces[i].rect, fresh.pieces[i].rect);
+            EXPECT_EQ(kept.pieces[i].text, fresh.pieces[i].text);
+        }
+    }
+}
 
 TEST(EventsTableRows, ReceiptFrameAndFooterTotalAreDataRoles)
 {
