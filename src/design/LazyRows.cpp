@@ -116,7 +116,10 @@ int LazyRows::Kept::average() const
 
 LazyRows::Kept& LazyRows::keptAt(int width) const
 {
-    constexpr qsizetype kWidthsKept = 3;
+    // A card's nested layouts ask at four widths or so in one pass (the width
+    // placed, its size hint's and minimum's, one off by rounding): keeping
+    // fewer than they ask for would measure every built row again each pass.
+    constexpr qsizetype kWidthsKept = 8;
     qsizetype at = 0;
     while (at < m_kept.size() && m_kept[at].width != width)
         ++at;

@@ -214,6 +214,36 @@ TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
     EXPECT_EQ(f.rows->row(changed + 1)->geometry(), f.rows->rowRect(changed + 1));
 }
 
+// One pass of a card's nested layouts asks an opened group at several widths
+// (the width placed, its size hint's, its minimum's, one off by rounding);
+// pass after pass, each row is asked once per width, not again every pass.
+TEST(LazyRows, KeepsTheHeightsOfEveryWidthOnePassAsksFor)
+{
+    LazyRowsFixture f;
+    f.rows->reset(kLazyRowCount, [&f](qsizetype index, QWidget* parent) {
+        return new MeasuredRow(lazyRowHeight(index), f.asked, parent);
+    });
+    f.settle();
+    while (f.bar()->value() < f.bar()->maximum() - 600) {
+        f.bar()->setValue(f.bar()->value() + 300);
+        f.settle();
+    }
+    const qsizetype built = f.built();
+    ASSERT_GT(built, 1900);
+    const int placed = f.rows->width();
+    const QList<int> widths { placed + 1, placed - 30, placed - 82, placed };
+    for (int width : widths)
+        f.rows->heightForWidth(width);
+    f.asked = 0;
+    MeasuredRow::looked = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        for (int width : widths)
+            f.rows->heightForWidth(width);
+    }
+    EXPECT_EQ(f.asked, 0);
+    EXPECT_EQ(MeasuredRow::looked, 0);
+}
+
 // Layouts ask a list its height for no width while they work out their size
 // hints: it answers with its height at the width it has, asking no row again.
 TEST(LazyRows, AnswersForNoWidthWithoutForgettingItsHeights)
