@@ -21,6 +21,7 @@
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsView.h"
+#include "features/Events/FilterMenu.h"
 #include "features/Events/FilterPillsRow.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Groups/InviteSheet.h"
@@ -82,6 +83,8 @@ struct ActionScene {
     QString landsOn;
     /// The control the keyboard is on after, where no object name tells it.
     std::function<QWidget*()> landsOnControl;
+    /// The window the keyboard is in after, where the action opens one (a pop-up); by default `window`.
+    std::function<QWidget*()> windowAfter;
 };
 
 struct ActionCase {
@@ -357,6 +360,20 @@ const std::vector<ActionCase>& actionCases()
                 scene.done = [] { return !openWindow<CalendarSheet>(); };
                 scene.landsOn = QStringLiteral("calendar");
             } },
+        { "Events: a filter menu opened with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] {
+                    auto* tags = shown<FilterMenu>(window, "tagsFilter");
+                    return tags && tags->isEnabled() ? tags : nullptr;
+                };
+                scene.act = [](QWidget* tags) { QTest::keyClick(tags, Qt::Key_Space); };
+                scene.done = [window] {
+                    QFrame* popup = window->findChild<FilterMenu*>("tagsFilter")->popup();
+                    return popup && popup->isVisible();
+                };
+                scene.windowAfter = [window] { return window->findChild<FilterMenu*>("tagsFilter")->popup(); };
+            } },
         { "Events: the event editor closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {
                 QWidget* window = mainWindowOn(env, scene, AppSection::Events);
@@ -567,7 +584,9 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
         const auto landed = [&] {
             QWidget* focus = QApplication::focusWidget();
             QAccessibleInterface* accessible = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
-            return QApplication::activeWindow() == scene.window && focus && focus->window() == scene.window
+            QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
+            const bool active = QApplication::activeWindow() == window || QApplication::activePopupWidget() == window;
+            return active && focus && focus->window() == window
                 && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
                 && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn)
                 && (!scene.landsOnControl || focus == scene.landsOnControl());
