@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QSet>
 
 #include <algorithm>
@@ -171,6 +172,25 @@ void giveFocus(const Place& place)
         target->setFocus(Qt::OtherFocusReason);
 }
 
+/// The control a menu bar last took the keyboard from.
+QPointer<QWidget>& beforeMenuBar()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+/// The control that has the keyboard in `window`, looking through a menu bar
+/// to the one it took it from.
+QWidget* focusedControl(QWidget* window)
+{
+    QWidget* focused = window->focusWidget();
+    if (qobject_cast<QMenuBar*>(focused)) {
+        QWidget* before = beforeMenuBar();
+        return before && before->window() == window ? before : nullptr;
+    }
+    return focused;
+}
+
 } // namespace
 
 /// Lifts the focus from the noted widget as it goes out of sight, before Qt
@@ -244,7 +264,7 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
     if (!parent)
         return;
     QWidget* host = parent->window();
-    QWidget* focused = host->focusWidget();
+    QWidget* focused = focusedControl(host);
     std::shared_ptr<Place> place = focused && focused != host ? note(host, focused) : nullptr;
     QObject::connect(sheet, &QDialog::finished, host, [host, place] {
         // Once the sheet has left the screen and what closing it set off has run.
@@ -255,12 +275,33 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
                 if (!host->isVisible() || (modal && modal != host))
                     return; // another sheet has the keyboard now
                 const QWidget* active = QApplication::activeWindow();
-                if (!active || active == host || !active->isVisible())
+                if (!active || active == host || !active->isVisible()) {
                     host->activateWindow();
+                    // The window manager may have handed the keyboard to the
+                    // host while the closing window still blocked it; Qt then
+                    // drops that activation, and no other comes since the
+                    // keyboard already is there: no control would take focus,
+                    // nor Tab move it. Take the host as active meanwhile; the
+                    // window system's next word sets it right if it differs.
+                    if (!QGuiApplication::focusWindow())
+                        QApplication::setActiveWindow(host);
+                }
                 if (place)
                     giveFocus(*place);
             },
             Qt::QueuedConnection);
+    });
+}
+
+void FocusKeeper::followMenuBars()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) && old && !qobject_cast<QMenuBar*>(old))
+            beforeMenuBar() = old;
     });
 }
 

@@ -41,6 +41,12 @@ public:
     /// now gets it back, or the one standing in its place.
     static void returnFocusAfter(QDialog* sheet);
 
+    /// From now on, notes the control a menu bar takes the keyboard from, so
+    /// that a sheet opened from one of its menus gives the keyboard back to
+    /// that control rather than to the menu bar (which passes it on to the
+    /// window's first control at the next Tab).
+    static void followMenuBars();
+
     /// Where the focus stood: the widget, its name and position among those
     /// of that name, and its centre in each of its containers.
     struct Place {

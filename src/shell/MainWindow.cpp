@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "design/FocusKeeper.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
 
@@ -15,6 +16,7 @@ MainWindow::MainWindow(const ShellEnvironment& env, const GateServices& services
     m_gate = new LaunchGate(env, services, this);
     setCentralWidget(m_gate);
     m_commands = new MenuCommands(this, env, this);
+    FocusKeeper::followMenuBars();
     m_commands->setSidebarToggle([this] {
         if (auto* root = qobject_cast<RootView*>(m_gate->screenWidget()))
             root->setSidebarVisible(!root->isSidebarVisible());

@@ -9,6 +9,7 @@
 #include "core/charts/ChartsStore.h"
 #include "core/events/EventsStore.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/charts/HBarRow.h"
 #include "features/Budgets/LimitEditor.h"
@@ -16,11 +17,13 @@
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"
+#include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsView.h"
+#include "features/Events/FilterMenu.h"
 #include "features/Events/FilterPillsRow.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Groups/InviteSheet.h"
@@ -32,6 +35,8 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
+#include "features/Reports/DataExportSheet.h"
+#include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Search/GlobalSearchView.h"
@@ -45,7 +50,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +89,8 @@ struct ActionScene {
     QString landsOn;
     /// The control the keyboard is on after, where no object name tells it.
     std::function<QWidget*()> landsOnControl;
+    /// The window the keyboard is in after, where the action opens one (a pop-up); by default `window`.
+    std::function<QWidget*()> windowAfter;
 };
 
 struct ActionCase {
@@ -251,6 +260,16 @@ public:
     }
 };
 
+/// A receipt photo in `dir`.
+QString receiptPhoto(const QTemporaryDir& dir)
+{
+    QImage photo(300, 500, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    const QString path = dir.filePath(QStringLiteral("receipt.jpg"));
+    photo.save(path, "JPEG");
+    return path;
+}
+
 QByteArray oneBudget()
 {
     return R"([{"id":"A","createdByUserId":"u1","name":"Food","amountLimit":100,"triggerPercentage":80,)"
@@ -356,6 +375,20 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.done = [] { return !openWindow<CalendarSheet>(); };
                 scene.landsOn = QStringLiteral("calendar");
+            } },
+        { "Events: a filter menu opened with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] {
+                    auto* tags = shown<FilterMenu>(window, "tagsFilter");
+                    return tags && tags->isEnabled() ? tags : nullptr;
+                };
+                scene.act = [](QWidget* tags) { QTest::keyClick(tags, Qt::Key_Space); };
+                scene.done = [window] {
+                    QFrame* popup = window->findChild<FilterMenu*>("tagsFilter")->popup();
+                    return popup && popup->isVisible();
+                };
+                scene.windowAfter = [window] { return window->findChild<FilterMenu*>("tagsFilter")->popup(); };
             } },
         { "Events: the event editor closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -516,6 +549,81 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.done = [sheet] { return !sheet->alertBox() && !sheet->flow()->alert(); };
             } },
+        { "Receipt scan: a photo picked in the file chooser",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* dir = kept(scene, new QTemporaryDir);
+                auto* sheet = kept(scene,
+                    new ReceiptScanSheet(
+                        env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+                scene.window = sheet;
+                scene.start = [sheet] { return sheet->photosStep()->addButton(); };
+                scene.act = [sheet, dir](QWidget* add) {
+                    QTest::keyClick(add, Qt::Key_Space);
+                    QFileDialog* chooser = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (chooser = sheet->fileDialog()) && chooser->isVisible(); }));
+                    chooser->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == chooser; }));
+                    // Typed into the chooser's name field and taken with Return, as from the keyboard.
+                    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(name);
+                    name->setText(receiptPhoto(*dir));
+                    QTest::keyClick(name, Qt::Key_Return);
+                };
+                scene.done = [sheet] { return !sheet->fileDialog() && sheet->photosStep()->thumbCount() == 1; };
+                scene.landsOn = QStringLiteral("receipt-add-photos");
+            } },
+        { "Main window: Export Data from the menu bar closed with Escape",
+            [](FeatureEnv& env, ActionScene& scene) {
+                FocusKeeper::followMenuBars(); // as the main window does
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto* bar = new QMenuBar(window);
+                bar->addMenu(QStringLiteral("File"));
+                bar->show();
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "periodPicker") : nullptr;
+                };
+                scene.act = [&env, bar](QWidget*) {
+                    // The keyboard opens a menu: the bar takes it, and its command opens the sheet.
+                    bar->setFocus(Qt::MenuBarFocusReason);
+                    ASSERT_TRUE(test::waitUntil([bar] { return bar->hasFocus(); }));
+                    env.navigator.setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Data));
+                    DataExportSheet* sheet = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (sheet = openWindow<DataExportSheet>()) != nullptr; }));
+                    sheet->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+                };
+                scene.done = [] { return !openWindow<DataExportSheet>(); };
+                scene.landsOn = QStringLiteral("periodPicker");
+            } },
+        { "Main window: the converter opened",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /currencies"] = json(200,
+                    R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2},)"
+                    R"({"id":"c2","code":"GBP","description":"Pound Sterling","decimalDigits":2}])");
+                env.service.routes["GET /currencies/currentRates"] = json(200,
+                    R"({"fetchedOn":"2026-12-12T10:00:00Z","rates":[{"currencyCode":"EUR","rateToUsd":0.9},)"
+                    R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
+                env.session().notePreferencesStored([](UserPreferencesDTO& p) {
+                    p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") };
+                });
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                auto converter = std::make_shared<QPointer<ConverterView>>();
+                scene.keep.emplace_back(static_cast<void*>(nullptr), [converter](void*) { delete converter->data(); });
+                scene.start = [window] { return shown<QToolButton>(window, "newEventMenu"); };
+                scene.act = [&env, converter](QWidget*) {
+                    // Opened as the app opens its windows: shown and brought forward.
+                    *converter = new ConverterView(env.env());
+                    (*converter)->show();
+                    (*converter)->activateWindow();
+                };
+                scene.done = [converter] {
+                    return *converter && (*converter)->field(QStringLiteral("EUR"))
+                        && (*converter)->field(QStringLiteral("EUR"))->isVisible();
+                };
+                scene.windowAfter = [converter] { return converter->data(); };
+                scene.landsOnControl = [converter] { return (*converter)->field(QStringLiteral("EUR")); };
+            } },
         { "Menu bar panel: the editor of a preset closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {
                 env.service.routes["GET /groups/g1/subjectSuggestions"] = json(200,
@@ -559,15 +667,22 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
         QWidget* start = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (start = scene.start()) != nullptr; }));
         scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
-        start->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(start->hasFocus());
+        // The control may be drawn anew meanwhile (a reload): the one standing now.
+        ASSERT_TRUE(test::waitUntil([&] {
+            start = scene.start();
+            if (start && !start->hasFocus())
+                start->setFocus(Qt::TabFocusReason);
+            return start && start->hasFocus();
+        })) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
 
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
         const auto landed = [&] {
             QWidget* focus = QApplication::focusWidget();
             QAccessibleInterface* accessible = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
-            return QApplication::activeWindow() == scene.window && focus && focus->window() == scene.window
+            QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
+            const bool active = QApplication::activeWindow() == window || QApplication::activePopupWidget() == window;
+            return active && focus && focus->window() == window
                 && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
                 && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn)
                 && (!scene.landsOnControl || focus == scene.landsOnControl());

@@ -191,8 +191,23 @@ ConverterView::ConverterView(Session* session, Navigator* navigator, APIClient& 
 void ConverterView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        m_model->load();
+    if (event->spontaneous())
+        return;
+    m_model->load();
+    // A window of its own: the keyboard starts in the first amount, once Qt
+    // has placed it on the window's first control and the rows stand.
+    m_focusFirstAmount = isWindow();
+    QMetaObject::invokeMethod(this, &ConverterView::focusFirstAmount, Qt::QueuedConnection);
+}
+
+void ConverterView::focusFirstAmount()
+{
+    if (!m_focusFirstAmount || !isVisible() || m_stack->currentIndex() != 2)
+        return;
+    if (QLineEdit* first = m_rowsHost->findChild<QLineEdit*>()) {
+        first->setFocus(Qt::ActiveWindowFocusReason);
+        m_focusFirstAmount = false;
+    }
 }
 
 QLineEdit* ConverterView::field(const QString& code) const
@@ -217,6 +232,7 @@ void ConverterView::sync()
 
     if (m_model->displayCodes() != m_shownCodes || m_model->sourceCode() != m_shownSource)
         rebuildRows();
+    focusFirstAmount();
     for (QLineEdit* edit : m_rowsHost->findChildren<QLineEdit*>()) {
         const QString text = m_model->fieldText(edit->property(codeProperty).toString());
         if (edit->text() != text)

@@ -48,6 +48,7 @@ private:
     QWidget* makeRow(const QString& code);
     void openPicker();
     void syncPicker();
+    void focusFirstAmount();
 
     ConverterModel* m_model;
     QStackedWidget* m_stack;
@@ -62,6 +63,7 @@ private:
     QVBoxLayout* m_pickerRows = nullptr;
     QStringList m_shownCodes;
     QString m_shownSource;
+    bool m_focusFirstAmount = false; ///< opened, and the first amount has yet to take the keyboard
 };
 
 } // namespace pennafor

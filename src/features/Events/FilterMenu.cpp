@@ -128,6 +128,10 @@ void FilterMenu::openPopup()
     // Exactly its contents: adjustSize() would give a short list's window a least height of 100.
     popup->resize(popup->sizeHint());
     popup->move(mapToGlobal(QPoint(0, height())));
+    // A pop-up takes the keyboard from the button; without a control of its
+    // own to hold it, a screen reader would say nothing once it opens.
+    if (!boxes.isEmpty())
+        boxes.first()->setFocus(Qt::PopupFocusReason);
     m_popup = popup;
     popup->show();
 }
