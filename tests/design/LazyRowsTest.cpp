@@ -90,6 +90,14 @@ struct LazyRowsFixture {
             QApplication::processEvents();
     }
     qsizetype built() const { return rows->builtRows().size(); }
+    /// Step by step, 300 at a time, as a user scrolls.
+    void scrollToNearTheEnd()
+    {
+        while (bar()->value() < bar()->maximum() - 600) {
+            bar()->setValue(bar()->value() + 300);
+            settle();
+        }
+    }
 };
 
 struct LazyRowsCase {
@@ -127,10 +135,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
             } },
         { "scrolled to near the end, step by step",
             [](LazyRowsFixture& f) {
-                while (f.bar()->value() < f.bar()->maximum() - 600) {
-                    f.bar()->setValue(f.bar()->value() + 300);
-                    f.settle();
-                }
+                f.scrollToNearTheEnd();
                 EXPECT_GT(f.built(), 1900);
                 return int(2 * f.built());
             } },
@@ -196,10 +201,7 @@ TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
     const auto [lookedNearTop, builtNearTop] = step();
     EXPECT_LE(lookedNearTop, 4 * builtNearTop);
 
-    while (f.bar()->value() < f.bar()->maximum() - 600) {
-        f.bar()->setValue(f.bar()->value() + 300);
-        f.settle();
-    }
+    f.scrollToNearTheEnd();
     ASSERT_GT(f.built(), 1900);
     const auto [lookedNearEnd, builtNearEnd] = step();
     EXPECT_LE(lookedNearEnd, 4 * builtNearEnd);
@@ -224,10 +226,7 @@ TEST(LazyRows, KeepsTheHeightsOfEveryWidthOnePassAsksFor)
         return new MeasuredRow(lazyRowHeight(index), f.asked, parent);
     });
     f.settle();
-    while (f.bar()->value() < f.bar()->maximum() - 600) {
-        f.bar()->setValue(f.bar()->value() + 300);
-        f.settle();
-    }
+    f.scrollToNearTheEnd();
     const qsizetype built = f.built();
     ASSERT_GT(built, 1900);
     const int placed = f.rows->width();
