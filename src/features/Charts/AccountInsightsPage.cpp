@@ -7,6 +7,7 @@
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
 #include "design/FocusKeeper.h"
+#include "design/PaintHold.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -149,6 +150,10 @@ void AccountInsightsPage::rebuild()
 
     InsightPageParts::clearAfter(*m_blocks, m_bar);
     QWidget* content = m_blocks->parentWidget();
+    // Painted once, settled; held at the scroll area's viewport, which the
+    // column's new height marks for painting too.
+    PaintHold::untilSettled(content->parentWidget());
+
     const ChartsStore& s = *m_store;
     const bool busy = s.refreshing();
     m_events->hide();

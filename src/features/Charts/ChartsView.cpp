@@ -10,6 +10,7 @@
 #include "design/AdaptiveBoxLayout.h"
 #include "design/FadeVeil.h"
 #include "design/FocusKeeper.h"
+#include "design/PaintHold.h"
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/Theme.h"
@@ -314,6 +315,11 @@ void ChartsView::rebuild()
     // A bar pressed or the View picker moved rebuilds the section that holds it.
     const FocusKeeper keepFocus(m_sections);
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // Shown, laid out and its cumulative balance's chart view settled over the
+    // next events, the canvas paints once, after them. The viewport is held,
+    // not the canvas: the canvas's new height marks the viewport for painting,
+    // which would paint the canvas a second time.
+    PaintHold::untilSettled(m_scroll->viewport());
     // The canvas empties and fills again here: the jump follows the result.
     m_rebuilding = true;
     // The events row stays where it is: it holds its own paging and the groups

@@ -536,6 +536,60 @@ TEST_F(ChartsScreen, AYearFitsTheCanvasOfANarrowWindow)
     EXPECT_LE(view->scrollArea()->widget()->minimumSizeHint().width(), view->scrollArea()->viewport()->width());
 }
 
+namespace {
+
+/// Counts the paints of every bar chart while it lives.
+class BarPaints : public QObject {
+public:
+    BarPaints() { qApp->installEventFilter(this); }
+    ~BarPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<BarChart*>(watched)) {
+            if (!counts.contains(watched))
+                connect(watched, &QObject::destroyed, this, [this, watched] { counts.remove(watched); });
+            ++counts[watched];
+        }
+        return false;
+    }
+    QHash<QObject*, int> counts;
+};
+
+} // namespace
+
+TEST_F(ChartsScreen, ARebuildPaintsEachChartOnce)
+{
+    // The cumulative balance's chart view paints the whole window from an
+    // event of its own while the new sections still show and lay out; each
+    // bar chart was painted two or three times over.
+    open();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::processEvents();
+    BarPaints paints;
+    ChartsPeriod february = january();
+    february.anchor = february.anchor.addMonths(1);
+    view->choices().setPeriod(february);
+    settle();
+    const auto shownCharts = [&] {
+        QList<BarChart*> shown;
+        for (auto* chart : view->findChildren<BarChart*>()) {
+            if (chart->isVisible() && !chart->visibleRegion().isEmpty())
+                shown.append(chart);
+        }
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = shownCharts();
+        return !shown.isEmpty()
+            && std::all_of(shown.begin(), shown.end(), [&](BarChart* c) { return paints.counts.value(c) > 0; });
+    }));
+    for (int round = 0; round < 5; ++round)
+        QApplication::processEvents();
+    for (auto* chart : shownCharts())
+        EXPECT_EQ(paints.counts.value(chart), 1) << chart->accessibleName().toStdString();
+}
+
 TEST_F(ChartsScreen, MonthClickZoomsByPosition)
 {
     open();
