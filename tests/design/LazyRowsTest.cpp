@@ -90,6 +90,13 @@ struct LazyRowsFixture {
             QApplication::processEvents();
     }
     qsizetype built() const { return rows->builtRows().size(); }
+    /// The list holds `count` counting rows, built as the view comes near them.
+    void fill(qsizetype count)
+    {
+        rows->reset(count, [this](qsizetype index, QWidget* parent) {
+            return new MeasuredRow(lazyRowHeight(index), asked, parent);
+        });
+    }
     /// Step by step, 300 at a time, as a user scrolls.
     void scrollToNearTheEnd()
     {
@@ -117,9 +124,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
     const QList<LazyRowsCase> cases {
         { "rows built",
             [](LazyRowsFixture& f) {
-                f.rows->reset(kLazyRowCount, [&f](qsizetype index, QWidget* parent) {
-                    return new MeasuredRow(lazyRowHeight(index), f.asked, parent);
-                });
+                f.fill(kLazyRowCount);
                 f.settle();
                 EXPECT_GT(f.built(), 5);
                 EXPECT_LT(f.built(), 60);
@@ -185,9 +190,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
 TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
 {
     LazyRowsFixture f;
-    f.rows->reset(kLazyRowCount, [&f](qsizetype index, QWidget* parent) {
-        return new MeasuredRow(lazyRowHeight(index), f.asked, parent);
-    });
+    f.fill(kLazyRowCount);
     f.settle();
     const auto step = [&f] {
         const qsizetype before = f.built();
@@ -222,9 +225,7 @@ TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
 TEST(LazyRows, KeepsTheHeightsOfEveryWidthOnePassAsksFor)
 {
     LazyRowsFixture f;
-    f.rows->reset(kLazyRowCount, [&f](qsizetype index, QWidget* parent) {
-        return new MeasuredRow(lazyRowHeight(index), f.asked, parent);
-    });
+    f.fill(kLazyRowCount);
     f.settle();
     f.scrollToNearTheEnd();
     const qsizetype built = f.built();
@@ -248,8 +249,7 @@ TEST(LazyRows, KeepsTheHeightsOfEveryWidthOnePassAsksFor)
 TEST(LazyRows, AnswersForNoWidthWithoutForgettingItsHeights)
 {
     LazyRowsFixture f;
-    f.rows->reset(
-        30, [&f](qsizetype index, QWidget* parent) { return new MeasuredRow(lazyRowHeight(index), f.asked, parent); });
+    f.fill(30);
     f.settle();
     const int tall = f.rows->heightForWidth(f.rows->width());
     EXPECT_EQ(f.rows->heightForWidth(0), tall);

@@ -545,12 +545,7 @@ const std::vector<WalkCase>& walkCases()
             } },
         { "Currency Converter window",
             [](FeatureEnv& env, WalkScene& scene) {
-                env.service.routes["GET /currencies"] = json(200,
-                    R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2},)"
-                    R"({"id":"c2","code":"GBP","description":"Pound Sterling","decimalDigits":2}])");
-                env.service.routes["GET /currencies/currentRates"] = json(200,
-                    R"({"fetchedOn":"2026-12-12T10:00:00Z","rates":[{"currencyCode":"EUR","rateToUsd":0.9},)"
-                    R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
+                env.answerEuroAndPound();
                 test::awaitVoid(env.session().loadCurrencies());
                 test::awaitVoid(env.session().loadRates());
                 env.session().notePreferencesStored([](UserPreferencesDTO& p) {

@@ -598,12 +598,7 @@ const std::vector<ActionCase>& actionCases()
             } },
         { "Main window: the converter opened",
             [](FeatureEnv& env, ActionScene& scene) {
-                env.service.routes["GET /currencies"] = json(200,
-                    R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2},)"
-                    R"({"id":"c2","code":"GBP","description":"Pound Sterling","decimalDigits":2}])");
-                env.service.routes["GET /currencies/currentRates"] = json(200,
-                    R"({"fetchedOn":"2026-12-12T10:00:00Z","rates":[{"currencyCode":"EUR","rateToUsd":0.9},)"
-                    R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
+                env.answerEuroAndPound();
                 env.session().notePreferencesStored([](UserPreferencesDTO& p) {
                     p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") };
                 });

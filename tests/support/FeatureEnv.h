@@ -41,6 +41,17 @@ struct FeatureEnv {
 
     Session& session() { return *service.session; }
 
+    /// Two currencies, euro and pound, with their rates to the dollar.
+    void answerEuroAndPound()
+    {
+        service.routes["GET /currencies"] = json(200,
+            R"([{"id":"c1","code":"EUR","description":"Euro","decimalDigits":2},)"
+            R"({"id":"c2","code":"GBP","description":"Pound Sterling","decimalDigits":2}])");
+        service.routes["GET /currencies/currentRates"] = json(200,
+            R"({"fetchedOn":"2026-12-12T10:00:00Z","rates":[{"currencyCode":"EUR","rateToUsd":0.9},)"
+            R"({"currencyCode":"GBP","rateToUsd":0.8}]})");
+    }
+
     SignedInService service;
     SessionBridge bridge;
     SessionFeedAdapter feed; ///< the session as event rows read it
