@@ -19,6 +19,9 @@ public:
     /// so far, and those they post in turn, are handled. Holding a held widget
     /// again changes nothing.
     static void untilSettled(QWidget* widget);
+    /// Lets a widget whose updates were turned off paint again, everything
+    /// of it that shows, in one paint.
+    static void release(QWidget* widget);
 
 protected:
     bool event(QEvent* event) override;
@@ -26,7 +29,6 @@ protected:
 private:
     explicit PaintHold(QWidget* widget);
     void postRelease();
-    static void release(QWidget* widget);
     static void enableUpdatesWithin(QWidget* widget, const QRect& shown);
     static QEvent::Type releaseType();
 

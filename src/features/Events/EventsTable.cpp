@@ -10,6 +10,7 @@
 #include "core/events/EventRowModel.h"
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
+#include "design/PaintPacer.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVarLengthArray>
@@ -180,6 +182,7 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     });
 
     m_scroller = new TableScroller(this);
+    m_livePace = new PaintPacer(this, viewport(), kLivePaceInterval);
 
     EventsStore& store = model.store();
     connect(&store, &EventsStore::windowAboutToChange, this, [this] {
@@ -220,22 +223,42 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
 
 void EventsTable::shapeRows(int first, int last)
 {
-    for (int row = first; row <= last; ++row) {
-        switch (m_model.kind(row)) {
-        case Kind::Header:
-            setSpan(row, 0, 1, EventsFeedModel::ColumnCount);
-            setRowHeight(row, kHeaderRowHeight);
-            break;
-        case Kind::ReceiptTotal:
-            setRowHeight(row, kTotalRowHeight);
-            break;
-        case Kind::Event: {
-            const EventsStore& store = m_model.store();
-            setRowHeight(row, eventRowHeight(store.eventAt(store.tableRow(row).slot)));
-            break;
-        }
+    // Told of a resized row, the table repaints from it down on a zero timer:
+    // a second paint, after the one the change asks for. Set unannounced, the
+    // heights take effect here and the rows below repaint with the change.
+    int firstResized = -1;
+    const auto shape = [&](int row, int height) {
+        if (rowHeight(row) == height)
+            return;
+        setRowHeight(row, height);
+        if (firstResized < 0)
+            firstResized = row;
+    };
+    {
+        const QSignalBlocker unannounced(verticalHeader());
+        for (int row = first; row <= last; ++row) {
+            switch (m_model.kind(row)) {
+            case Kind::Header:
+                setSpan(row, 0, 1, EventsFeedModel::ColumnCount);
+                shape(row, kHeaderRowHeight);
+                break;
+            case Kind::ReceiptTotal:
+                shape(row, kTotalRowHeight);
+                break;
+            case Kind::Event: {
+                const EventsStore& store = m_model.store();
+                shape(row, eventRowHeight(store.eventAt(store.tableRow(row).slot)));
+                break;
+            }
+            }
         }
     }
+    if (firstResized < 0)
+        return;
+    updateGeometries();
+    const int top = std::max(0, rowViewportPosition(firstResized));
+    if (top < viewport()->height())
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }
 
 int EventsTable::eventRowHeight(const EventDTO& event)

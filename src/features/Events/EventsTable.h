@@ -12,12 +12,14 @@
 #include <QVariantAnimation>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 namespace pennafor {
 
 class AttachmentImages;
 class EventsFeedModel;
+class PaintPacer;
 class TableScroller;
 
 /// The events table: day headers spanning the columns, whole-row extended
@@ -45,6 +47,11 @@ public:
     QImage photo(const QString& eventID, const AttachmentDTO& attachment) const;
     EventsFeedModel& feedModel() const { return m_model; }
     TableScroller* scroller() const { return m_scroller; }
+    /// Spaces the table's paints while other members' changes stream in; call
+    /// before applying one.
+    PaintPacer* livePace() const { return m_livePace; }
+    /// While changes stream in, the table paints at most once in this time.
+    static constexpr std::chrono::milliseconds kLivePaceInterval { 33 };
 
     /// Selects exactly the rows of these ids (those shown).
     void applySelection(const QSet<QString>& ids);
@@ -119,6 +126,7 @@ private:
 
     EventsFeedModel& m_model;
     TableScroller* m_scroller = nullptr;
+    PaintPacer* m_livePace = nullptr;
     /// The columns other than Subject, at their set or dragged widths.
     QHash<int, int> m_preferredWidths;
     bool m_fitting = false;

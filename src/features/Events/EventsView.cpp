@@ -21,6 +21,7 @@
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/EventInspector.h"
+#include "design/PaintPacer.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/FilterPillsRow.h"
@@ -538,12 +539,17 @@ void EventsView::apply(const DomainBroadcast& broadcast)
     switch (broadcast.type) {
     case DomainEventType::EventCreated:
     case DomainEventType::EventUpdated:
-        if (broadcast.event)
+        if (broadcast.event) {
+            // A receipt arrives event by event: the table shows them in a few paints.
+            m_table->livePace()->changing();
             m_store->upsert(*broadcast.event);
+        }
         break;
     case DomainEventType::EventDeleted:
-        if (broadcast.entityId)
+        if (broadcast.entityId) {
+            m_table->livePace()->changing();
             m_store->remove({ *broadcast.entityId });
+        }
         break;
     case DomainEventType::TagChanged:
     case DomainEventType::AccountChanged:

@@ -7,8 +7,10 @@
 #include "core/events/EventRowModel.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
+#include "design/PaintPacer.h"
 #include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
+#include "support/WaitLimit.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -41,28 +44,34 @@ QList<EventDTO> receiptDay()
     return events;
 }
 
-/// Counts the paint events a widget gets.
+/// Counts the paint events a widget gets and keeps the region they painted.
 class PaintCount : public QObject {
 public:
     explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
     int paints = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
 
-} // namespace
-
-TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnCells)
+/// Every change comes after a quiet spell: the table's pacer reads a clock a
+/// second later each time.
+void changesApart(EventsTable* table)
 {
-    // Another member's receipt arrives event by event, each one on top of the
-    // rows in view: those rows only move down.
-    EventsTestEnv t;
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    table->livePace()->setClock([now] { return *now += std::chrono::seconds(1); });
+}
+
+QList<EventDTO> dayOfTwentyFour()
+{
     QList<EventDTO> events;
     for (int i = 0; i < 24; ++i) {
         EventDTO e = makeEvent(QStringLiteral("e%1").arg(i), "2025-03-31",
@@ -71,34 +80,122 @@ TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnC
         e.tags = { "t-1" };
         events.append(e);
     }
-    t.server.events = events;
+    return events;
+}
+
+} // namespace
+
+TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnCells)
+{
+    // Another member's receipt arrives event by event, each one on top of the
+    // rows in view: those rows only move down. Rows taller than the default
+    // (notes, a receipt's total) must not bring a second paint.
+    struct Arrival {
+        const char* name;
+        QString notes;
+        QString receiptScanId;
+        int rowsAdded;
+    };
+    const Arrival arrivals[] = {
+        { "plain", {}, {}, 1 },
+        { "with notes", "Two lines", {}, 1 },
+        { "a receipt's first line", {}, "scan-9", 1 },
+        { "its second line", {}, "scan-9", 2 }, // and their total
+    };
+    EventsTestEnv t;
+    t.server.events = dayOfTwentyFour();
     auto view = t.screen();
     EventsTable* table = view->table();
     ASSERT_EQ(view->model().rowCount(), 25);
+    changesApart(table);
     PaintCount count(table->viewport());
-    for (int n = 0; n < 3; ++n) {
-        SCOPED_TRACE(n);
+    int n = 0;
+    for (const Arrival& a : arrivals) {
+        SCOPED_TRACE(a.name);
         count.paints = 0;
+        const int rowsBefore = view->model().rowCount();
         const quint64 laid = table->cellLayouts();
         EventDTO arriving = makeEvent(QStringLiteral("new%1").arg(n), "2025-03-31", QStringLiteral("23:0%1:00").arg(n));
+        ++n;
         arriving.userId = "u-2";
+        arriving.notes = a.notes;
+        if (!a.receiptScanId.isEmpty())
+            arriving.receiptScanId = a.receiptScanId;
         AppNotices::instance().postDomain(
             DomainBroadcast { DomainEventType::EventCreated, "g-1", arriving.id, QString("u-2"), arriving });
         t.settle();
+        ASSERT_EQ(view->model().rowCount(), rowsBefore + a.rowsAdded);
         ASSERT_EQ(view->model().rowID(1), arriving.id);
+        EXPECT_EQ(table->rowHeight(1), EventsTable::eventRowHeight(arriving));
         EXPECT_EQ(count.paints, 1);
-        EXPECT_EQ(table->cellLayouts() - laid, quint64(EventsFeedModel::ColumnCount));
+        if (a.rowsAdded == 1 && a.receiptScanId.isEmpty())
+            EXPECT_EQ(table->cellLayouts() - laid, quint64(EventsFeedModel::ColumnCount));
         // What it shows is what a cell laid out afresh shows.
-        const QModelIndex moved = view->model().index(5, EventsFeedModel::Tags);
-        const auto fresh
-            = EventRowPainter::tableCell(EventRowModel::make(*view->store().event(view->model().rowID(5)), &t.feed),
-                EventRowPainter::Column::Tags, std::nullopt, QRectF(table->visualRect(moved)), table->font(), &t.feed);
+        const QModelIndex moved = view->model().index(view->model().rowCount() - 20, EventsFeedModel::Tags);
+        const auto fresh = EventRowPainter::tableCell(
+            EventRowModel::make(*view->store().event(view->model().rowID(moved.row())), &t.feed),
+            EventRowPainter::Column::Tags, std::nullopt, QRectF(table->visualRect(moved)), table->font(), &t.feed);
         const auto kept = table->cell(moved);
         ASSERT_EQ(kept.pieces.size(), fresh.pieces.size());
         for (qsizetype i = 0; i < kept.pieces.size(); ++i) {
             EXPECT_EQ(kept.pieces[i].rect, fresh.pieces[i].rect);
             EXPECT_EQ(kept.pieces[i].text, fresh.pieces[i].text);
         }
+    }
+}
+
+TEST(EventsTableRows, ARunOfArrivalsSoonAfterAPaintShowsInOnePaint)
+{
+    // Another member's receipt, event by event, each in a turn of its own.
+    EventsTestEnv t;
+    t.server.events = dayOfTwentyFour();
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    const auto now = std::chrono::steady_clock::now();
+    table->livePace()->setClock([now] { return now; }); // every arrival within the interval
+    PaintCount count(table->viewport());
+    table->viewport()->repaint(); // a paint just now
+    count.paints = 0;
+    for (int n = 0; n < 8; ++n) {
+        EventDTO arriving = makeEvent(QStringLiteral("line%1").arg(n), "2025-03-31", QStringLiteral("23:0%1:00").arg(n));
+        arriving.userId = "u-2";
+        arriving.receiptScanId = "scan-9";
+        AppNotices::instance().postDomain(
+            DomainBroadcast { DomainEventType::EventCreated, "g-1", arriving.id, QString("u-2"), arriving });
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count.paints, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->livePace()->holding(); }, test::kWaitLimitMs));
+    t.settle();
+    EXPECT_EQ(count.paints, 1);
+    EXPECT_EQ(view->model().rowCount(), 25 + 8 + 1); // the lines and their total
+    EXPECT_EQ(view->model().rowID(1), "line7");
+    EXPECT_TRUE(table->updatesEnabled());
+}
+
+TEST(EventsTableRows, ARowThatGrowsRepaintsTheRowsBelowItInOnePaint)
+{
+    EventsTestEnv t;
+    t.server.events = dayOfTwentyFour();
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    ASSERT_EQ(view->model().rowCount(), 25);
+    const int row = 4;
+    EventDTO changed = *view->store().event(view->model().rowID(row));
+    changesApart(table);
+    PaintCount count(table->viewport());
+    changed.notes = "Now two lines";
+    AppNotices::instance().postDomain(
+        DomainBroadcast { DomainEventType::EventUpdated, "g-1", changed.id, QString("u-2"), changed });
+    t.settle();
+    EXPECT_EQ(table->rowHeight(row), EventsTable::eventRowHeight(changed));
+    EXPECT_EQ(count.paints, 1);
+    // The rows below moved down: each is painted in its new place.
+    const int lastShown = table->rowAt(table->viewport()->height() - 1);
+    ASSERT_GT(lastShown, row + 2);
+    for (int below = row; below <= lastShown; ++below) {
+        const QRect rect = table->visualRect(view->model().index(below, EventsFeedModel::Subject));
+        EXPECT_TRUE(count.painted.contains(rect.intersected(table->viewport()->rect()))) << below;
     }
 }
 
