@@ -76,10 +76,13 @@ AccountInsightsPage::AccountInsightsPage(
     m_events->hide();
 
     connect(m_choices, &ChartsChoices::changed, this, &AccountInsightsPage::applyParams);
-    for (auto signal :
-        { &ChartsStore::reportsChanged, &ChartsStore::tagReportChanged, &ChartsStore::selectedTagIDChanged,
-            &ChartsStore::firstLoadChanged, &ChartsStore::refreshingChanged, &ChartsStore::tagLoadingChanged })
+    for (auto signal : { &ChartsStore::reportsChanged, &ChartsStore::tagReportChanged,
+             &ChartsStore::selectedTagIDChanged, &ChartsStore::firstLoadChanged, &ChartsStore::tagLoadingChanged })
         connect(m_store, signal, this, &AccountInsightsPage::rebuild);
+    // The sections stay while their reports load again: they only dim.
+    connect(m_store, &ChartsStore::refreshingChanged, this, [this, content] {
+        LowerSections::setBusy(content, m_store->refreshing(), m_store->tagLoading());
+    });
     if (env.session) {
         connect(env.session, &ShellSession::activeGroupIDChanged, this, &AccountInsightsPage::applyParams);
         connect(env.session, &ShellSession::membersChanged, this, &AccountInsightsPage::rebuild);

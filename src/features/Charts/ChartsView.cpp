@@ -8,7 +8,6 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
-#include "design/FadeVeil.h"
 #include "design/FocusKeeper.h"
 #include "design/PaintHold.h"
 #include "design/Placard.h"
@@ -16,7 +15,6 @@
 #include "design/Theme.h"
 #include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
-#include "design/charts/ChartCard.h"
 #include "features/Charts/CashflowSection.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/EventsSection.h"
@@ -294,20 +292,7 @@ void ChartsView::showCanvas()
 
 void ChartsView::updateBusy()
 {
-    const bool busy = m_store->refreshing();
-    for (auto* card : m_sections->findChildren<ChartCard*>()) {
-        // Cards inside the drill-down follow the tag load.
-        bool inDrilldown = false;
-        for (QWidget* w = card->parentWidget(); w && w != m_sections; w = w->parentWidget())
-            inDrilldown = inDrilldown || qobject_cast<TagDrilldown*>(w);
-        card->setBusy(inDrilldown ? m_store->tagLoading() : busy);
-    }
-    for (auto* figures : m_sections->findChildren<QWidget*>(QStringLiteral("patternsFigures"))) {
-        if (auto* veil = figures->findChild<FadeVeil*>(QString(), Qt::FindDirectChildrenOnly))
-            veil->setOpacity(busy ? 0.45 : 1);
-    }
-    for (auto* pulse : m_sections->findChildren<PulseSection*>())
-        pulse->setBusy(busy);
+    LowerSections::setBusy(m_sections, m_store->refreshing(), m_store->tagLoading());
 }
 
 void ChartsView::rebuild()

@@ -22,6 +22,8 @@
 #include "features/Charts/BarChart.h"
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/HeatmapCalendar.h"
+#include "features/Charts/PulseSection.h"
+#include "features/Charts/TagDrilldown.h"
 #include "support/Navigator.h"
 #include "support/ShellEnvironment.h"
 
@@ -332,6 +334,23 @@ CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool
         ++line;
     }
     card->content()->addLayout(grid);
+}
+
+void LowerSections::setBusy(QWidget* root, bool busy, bool tagLoading)
+{
+    for (auto* card : root->findChildren<ChartCard*>()) {
+        // Cards inside the drill-down follow the tag load.
+        bool inDrilldown = false;
+        for (QWidget* w = card->parentWidget(); w && w != root; w = w->parentWidget())
+            inDrilldown = inDrilldown || qobject_cast<TagDrilldown*>(w);
+        card->setBusy(inDrilldown ? tagLoading : busy);
+    }
+    for (auto* figures : root->findChildren<QWidget*>(QStringLiteral("patternsFigures"))) {
+        if (auto* veil = figures->findChild<FadeVeil*>(QString(), Qt::FindDirectChildrenOnly))
+            veil->setOpacity(busy ? 0.45 : 1);
+    }
+    for (auto* pulse : root->findChildren<PulseSection*>())
+        pulse->setBusy(busy);
 }
 
 QWidget* LowerSections::eventsRow(EventsSection* events, QWidget* parent)

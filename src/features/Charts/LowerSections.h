@@ -53,6 +53,11 @@ public:
 
 namespace LowerSections {
 
+/// Dims the sections under `root` while their reports load, as each dims
+/// itself when built busy: those of a tag drill-down while `tagLoading`, the
+/// others while `busy`.
+void setBusy(QWidget* root, bool busy, bool tagLoading);
+
 /// The canvas's row of the events section, with room beside it for the
 /// income; built once, so the groups opened in it stay open across rebuilds.
 QWidget* eventsRow(EventsSection* events, QWidget* parent);

@@ -10,6 +10,7 @@
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/TagInsightsPage.h"
+#include "features/Charts/PulseSection.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -28,6 +30,9 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -217,6 +222,50 @@ TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
     EXPECT_EQ(archived.state(), AccountInsightsPage::State::Page);
     AccountInsightsPage missing("zz", f.env());
     EXPECT_EQ(missing.state(), AccountInsightsPage::State::NotFound);
+}
+
+TEST_F(InsightPagesTest, AccountPageDimsItsSectionsWhileAnotherPeriodLoadsAndBuildsThemOnceItIsIn)
+{
+    AccountInsightsPage page("a1", f.env());
+    page.resize(1100, 1400);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.store().firstLoad() && !page.store().refreshing(); }));
+    ASSERT_EQ(page.body(), AccountInsightsPage::Body::Sections);
+    QPointer<PulseSection> before = page.findChild<PulseSection*>();
+    ASSERT_TRUE(before);
+    before->setProperty("monthsPulse", true);
+    // Heard after the page: what the sections show as the load starts and ends.
+    struct Seen {
+        bool sameSections = false;
+        bool allCardsBusy = false;
+    };
+    std::optional<Seen> atStart;
+    bool busyAtEnd = true;
+    QObject::connect(&page.store(), &ChartsStore::refreshingChanged, &page, [&] {
+        const auto cards = page.findChildren<ChartCard*>();
+        if (page.store().refreshing()) {
+            atStart = Seen { before && before->isVisibleTo(&page),
+                !cards.isEmpty() && std::all_of(cards.begin(), cards.end(), [](auto* c) { return c->busy(); }) };
+        } else {
+            busyAtEnd = std::any_of(
+                cards.begin(), cards.end(), [&](auto* c) { return c->isVisibleTo(&page) && c->busy(); });
+        }
+    });
+    ChartsPeriod year = page.choices().period();
+    year.preset = ChartsPeriod::Preset::Year;
+    page.choices().setPeriod(year);
+    ASSERT_TRUE(waitUntil([&] { return atStart && !page.store().refreshing(); }));
+    EXPECT_TRUE(atStart->sameSections);
+    EXPECT_TRUE(atStart->allCardsBusy);
+    EXPECT_FALSE(busyAtEnd);
+    // Built again from the year's reports.
+    QList<PulseSection*> shown;
+    for (auto* pulse : page.findChildren<PulseSection*>()) {
+        if (pulse->isVisibleTo(&page))
+            shown.append(pulse);
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown.first()->property("monthsPulse").toBool());
 }
 
 TEST_F(InsightPagesTest, AccountPageCategoriesSwitchToTheDonut)
