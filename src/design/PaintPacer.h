@@ -30,6 +30,8 @@ public:
     void changing();
     bool holding() const { return m_releaseTimer.isActive(); }
 
+    /// Tests: a longer interval, so a run of changes fits in it on a busy machine.
+    void setInterval(std::chrono::milliseconds interval) { m_interval = interval; }
     /// Tests: the time the pacer reads (paints before it are forgotten).
     void setClock(Clock clock)
     {

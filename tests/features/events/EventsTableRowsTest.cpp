@@ -151,8 +151,10 @@ TEST(EventsTableRows, ARunOfArrivalsSoonAfterAPaintShowsInOnePaint)
     t.server.events = dayOfTwentyFour();
     auto view = t.screen();
     EventsTable* table = view->table();
+    // Every arrival within the interval, however long each takes.
     const auto now = std::chrono::steady_clock::now();
-    table->livePace()->setClock([now] { return now; }); // every arrival within the interval
+    table->livePace()->setClock([now] { return now; });
+    table->livePace()->setInterval(std::chrono::seconds(1));
     PaintCount count(table->viewport());
     table->viewport()->repaint(); // a paint just now
     count.paints = 0;
