@@ -56,6 +56,10 @@ bool PaintHold::event(QEvent* event)
 void PaintHold::release(QWidget* widget)
 {
     widget->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
+    const QWidget* parent = widget->parentWidget();
+    // An ancestor held meanwhile lets this one paint when it lets go.
+    if (parent && !widget->isWindow() && !parent->updatesEnabled())
+        return;
     enableUpdatesWithin(widget, widget->rect());
 }
 

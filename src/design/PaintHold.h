@@ -20,7 +20,8 @@ public:
     /// again changes nothing.
     static void untilSettled(QWidget* widget);
     /// Lets a widget whose updates were turned off paint again, everything
-    /// of it that shows, in one paint.
+    /// of it that shows, in one paint; under an ancestor held meanwhile, once
+    /// that ancestor lets go.
     static void release(QWidget* widget);
 
 protected:

@@ -22,9 +22,11 @@ void PaintPacer::changing()
 {
     if (holding() || !m_lastPaint || !m_widget)
         return;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(m_now() - *m_lastPaint);
     // Held by someone else (an ancestor being built again): theirs to release.
-    if (since >= m_interval || !m_widget->updatesEnabled())
+    if (!m_widget->updatesEnabled())
+        return;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(m_now() - *m_lastPaint);
+    if (since >= m_interval)
         return;
     m_widget->setUpdatesEnabled(false);
     m_releaseTimer.start(m_interval - since);
@@ -39,15 +41,8 @@ bool PaintPacer::eventFilter(QObject*, QEvent* event)
 
 void PaintPacer::release()
 {
-    if (!m_widget)
-        return;
-    const QWidget* parent = m_widget->parentWidget();
-    if (parent && !m_widget->isWindow() && !parent->updatesEnabled()) {
-        // An ancestor held meanwhile lets this one paint when it lets go.
-        m_widget->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
-        return;
-    }
-    PaintHold::release(m_widget);
+    if (m_widget)
+        PaintHold::release(m_widget);
 }
 
 } // namespace pennafor

@@ -97,6 +97,18 @@ struct LazyRowsFixture {
             return new MeasuredRow(lazyRowHeight(index), asked, parent);
         });
     }
+    /// The middle built row grows by 15: it grows in place and the rows below
+    /// it move down. Returns its index.
+    qsizetype growMiddleRow()
+    {
+        const qsizetype changed = built() / 2;
+        const int below = rows->rowRect(changed + 1).top();
+        static_cast<MeasuredRow*>(rows->row(changed))->setRowHeight(lazyRowHeight(changed) + 15);
+        settle();
+        EXPECT_EQ(rows->rowRect(changed).height(), lazyRowHeight(changed) + 15);
+        EXPECT_EQ(rows->rowRect(changed + 1).top(), below + 15);
+        return changed;
+    }
     /// Step by step, 300 at a time, as a user scrolls.
     void scrollToNearTheEnd()
     {
@@ -153,12 +165,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
             } },
         { "one row's layout request",
             [](LazyRowsFixture& f) {
-                const qsizetype changed = f.built() / 2;
-                const int below = f.rows->rowRect(changed + 1).top();
-                static_cast<MeasuredRow*>(f.rows->row(changed))->setRowHeight(lazyRowHeight(changed) + 15);
-                f.settle();
-                EXPECT_EQ(f.rows->rowRect(changed).height(), lazyRowHeight(changed) + 15);
-                EXPECT_EQ(f.rows->rowRect(changed + 1).top(), below + 15);
+                f.growMiddleRow();
                 return 1;
             } },
     };
@@ -210,12 +217,7 @@ TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
     EXPECT_LE(lookedNearEnd, 4 * builtNearEnd);
 
     // A row's own request is still heard, the rows below it moved.
-    const qsizetype changed = f.built() / 2;
-    const int below = f.rows->rowRect(changed + 1).top();
-    static_cast<MeasuredRow*>(f.rows->row(changed))->setRowHeight(lazyRowHeight(changed) + 15);
-    f.settle();
-    EXPECT_EQ(f.rows->rowRect(changed).height(), lazyRowHeight(changed) + 15);
-    EXPECT_EQ(f.rows->rowRect(changed + 1).top(), below + 15);
+    const qsizetype changed = f.growMiddleRow();
     EXPECT_EQ(f.rows->row(changed + 1)->geometry(), f.rows->rowRect(changed + 1));
 }
 

@@ -35,10 +35,10 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
-#include "features/Reports/DataExportSheet.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
+#include "features/Reports/DataExportSheet.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Settings/AccountPane.h"
 #include "features/overview/OverviewFixture.h"
@@ -49,8 +49,8 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QImage>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
