@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 
 namespace pennafor {
 
@@ -13,6 +14,9 @@ PaintHold::PaintHold(QWidget* widget)
     : QObject(widget)
     , m_widget(widget)
 {
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PaintHold::end);
 }
 
 QEvent::Type PaintHold::releaseType()
@@ -21,16 +25,41 @@ QEvent::Type PaintHold::releaseType()
     return type;
 }
 
-void PaintHold::untilSettled(QWidget* widget)
+PaintHold* PaintHold::startOn(QWidget* widget)
 {
+    // Out of sight there is nothing to paint twice; held by someone else (an
+    // ancestor being built again), it is theirs to release.
+    if (isHeld(widget) || !widget->isVisible() || !widget->updatesEnabled())
+        return nullptr;
     auto* hold = widget->findChild<PaintHold*>(QString(), Qt::FindDirectChildrenOnly);
     if (!hold)
         hold = new PaintHold(widget);
-    if (hold->m_roundsLeft > 0 || !widget->updatesEnabled())
-        return;
+    hold->m_held = true;
+    hold->m_window = widget->window();
+    widget->installEventFilter(hold);
+    hold->m_window->installEventFilter(hold);
     widget->setUpdatesEnabled(false);
-    hold->m_roundsLeft = kRounds;
-    hold->postRelease();
+    return hold;
+}
+
+void PaintHold::untilSettled(QWidget* widget)
+{
+    if (PaintHold* hold = startOn(widget)) {
+        hold->m_roundsLeft = kRounds;
+        hold->postRelease();
+    }
+}
+
+void PaintHold::forTime(QWidget* widget, std::chrono::milliseconds time)
+{
+    if (PaintHold* hold = startOn(widget))
+        hold->m_timer.start(time);
+}
+
+bool PaintHold::isHeld(const QWidget* widget)
+{
+    const auto* hold = widget->findChild<PaintHold*>(QString(), Qt::FindDirectChildrenOnly);
+    return hold && hold->m_held;
 }
 
 void PaintHold::postRelease()
@@ -46,11 +75,45 @@ bool PaintHold::event(QEvent* event)
 {
     if (event->type() != releaseType())
         return QObject::event(event);
+    if (m_roundsLeft <= 0)
+        return true; // a hold that ended early
     if (--m_roundsLeft > 0)
         postRelease();
-    else if (m_widget)
-        release(m_widget);
+    else
+        end();
     return true;
+}
+
+bool PaintHold::eventFilter(QObject* watched, QEvent* event)
+{
+    // A held widget is left out of what its window paints: pixels it has not
+    // drawn yet would show whatever the window's buffer held there.
+    if (m_held) {
+        const bool widgetNeedsPixels = watched == m_widget
+            && (event->type() == QEvent::Show
+                || (event->type() == QEvent::Resize
+                    && !QRect(QPoint(), static_cast<QResizeEvent*>(event)->oldSize())
+                            .contains(QRect(QPoint(), static_cast<QResizeEvent*>(event)->size()))));
+        const bool windowResized = watched == m_window && watched != m_widget && event->type() == QEvent::Resize;
+        if (widgetNeedsPixels || windowResized)
+            end();
+    }
+    return false;
+}
+
+void PaintHold::end()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_roundsLeft = 0;
+    m_timer.stop();
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_widget) {
+        m_widget->removeEventFilter(this);
+        release(m_widget);
+    }
 }
 
 void PaintHold::release(QWidget* widget)

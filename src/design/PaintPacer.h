@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -28,7 +27,7 @@ public:
 
     /// Call before a change asks the widget for an update.
     void changing();
-    bool holding() const { return m_releaseTimer.isActive(); }
+    bool holding() const;
 
     /// Tests: a longer interval, so a run of changes fits in it on a busy machine.
     void setInterval(std::chrono::milliseconds interval) { m_interval = interval; }
@@ -43,13 +42,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void release();
-
     QPointer<QWidget> m_widget;
     std::chrono::milliseconds m_interval;
     Clock m_now;
     std::optional<std::chrono::steady_clock::time_point> m_lastPaint;
-    QTimer m_releaseTimer;
 };
 
 } // namespace pennafor

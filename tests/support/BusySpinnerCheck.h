@@ -69,7 +69,7 @@ inline void saveSpinnerShots(const QWidget* indicator, int row)
         near = near->parentWidget();
     for (Appearance appearance : kLightAndDark) {
         const QString suffix = Screenshots::use(appearance);
-        QApplication::processEvents();
+        Screenshots::settle();
         indicator->window()->grab().save(shots.dir().filePath(name + suffix + QStringLiteral(".png")));
         const_cast<QWidget*>(near)->grab().save(
             shots.dir().filePath(name + QStringLiteral("near-") + suffix + QStringLiteral(".png")));

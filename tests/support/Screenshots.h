@@ -5,7 +5,9 @@
 
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/PaintHold.h"
 #include "design/Theme.h"
+#include "support/AwaitTask.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QStyleFactory>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 
 namespace pennafor::testing {
@@ -75,6 +78,17 @@ public:
     {
         QApplication::setPalette(Theme::palette(appearance));
         return appearance == Appearance::Light ? QStringLiteral("light") : QStringLiteral("dark");
+    }
+
+    /// Lets what a switch set off run until no widget's painting is held: a
+    /// picture taken while a rebuild holds it would leave that widget out.
+    static void settle()
+    {
+        QApplication::processEvents();
+        (void)test::waitUntil([] {
+            const auto widgets = QApplication::allWidgets();
+            return std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return PaintHold::isHeld(w); });
+        });
     }
 
 private:

@@ -1406,7 +1406,7 @@ TEST_F(ChartsScreen, ScreenshotsInLightAndDark)
     open();
     view->show();
     auto save = [&](const QString& name, const QString& suffix, QWidget* widget) {
-        QApplication::processEvents();
+        Screenshots::settle();
         EXPECT_TRUE(widget->grab().toImage().save(dir.filePath("charts-" + name + "-" + suffix + ".png")));
     };
     for (Appearance appearance : { Appearance::Light, Appearance::Dark }) {

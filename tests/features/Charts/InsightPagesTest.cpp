@@ -349,7 +349,7 @@ TEST_F(InsightPagesTest, ScreenshotsInLightAndDark)
     EXPECT_EQ(account.body(), AccountInsightsPage::Body::Sections);
     for (Appearance appearance : kLightAndDark) {
         const QString suffix = Screenshots::use(appearance);
-        QApplication::processEvents();
+        Screenshots::settle();
         EXPECT_TRUE(tag.grab().save(shots.dir().filePath("insights-tag-" + suffix + ".png")));
         EXPECT_TRUE(account.grab().save(shots.dir().filePath("insights-account-" + suffix + ".png")));
     }
