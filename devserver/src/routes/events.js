@@ -51,7 +51,7 @@ const textHas = (e, text) => {
 // of them: a query found in every event needs a page, not a hundred thousand in order. Kept as
 // a heap whose root is the oldest kept; going from the end meets the newest first when the
 // events are stored in date order, so that most of the others are turned away at the root.
-function newestFirst(events, count) {
+function newestOf(events, count) {
   if (count >= events.length) return [...events].sort(byDate).reverse();
   if (count < 1) return [];
   const older = (i, j) => {
@@ -147,7 +147,7 @@ export default function register(route, h) {
     // event found may have been hidden since.
     member(ctx, p.groupId);
     const still = hits.filter((e) => e.groupId === p.groupId && seen(e));
-    return eventsOut(newestFirst(still, (pageIndex + 1) * limit).slice(pageIndex * limit));
+    return eventsOut(newestOf(still, (pageIndex + 1) * limit).slice(pageIndex * limit));
   });
   route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
     member(ctx, p.groupId);
