@@ -11,8 +11,11 @@ export const homeDays = homeEvents.map((e) => e.forDate).sort();
 // each a copy of one of Household's own (its currency) under a new name. The repeated events are
 // shared out among all of Household's accounts, each keeping the currency of the one it copies.
 // With `distinct`, each repeated event has a subject and notes of its own, as a member's own
-// records mostly have, rather than one of the demo's few.
-export function seedWith({ events: count, accounts: extra = 0, distinct = false }) {
+// records mostly have, rather than one of the demo's few; with `notes`, notes of its own that
+// many characters long (words of a shopping diary, some with accents).
+export function seedWith({
+  events: count, accounts: extra = 0, distinct = false, notes = 0,
+}) {
   const own = seed.accounts.filter((a) => a.groupId === home.id);
   const added = Array.from({ length: extra }, (_, i) => ({ ...own[i % own.length], id: randomUUID(), name: `Account ${i + 1}` }));
   const sameCurrency = new Map(own.map((a) => [a.id, [a, ...added.filter((x) => x.currencyId === a.currencyId)]]));
@@ -25,9 +28,21 @@ export function seedWith({ events: count, accounts: extra = 0, distinct = false 
     }
     const choices = sameCurrency.get(e.transactionAccountId) ?? [{ id: e.transactionAccountId }];
     const own = distinct ? { subject: `${e.subject} ${i}`, notes: `Note ${i} on ${e.subject}` } : {};
+    if (notes) own.notes = longNotes(i, notes);
     events.push({
       ...e, id: randomUUID(), tags: [...e.tags], transactionAccountId: choices[i % choices.length].id, ...own,
     });
   }
   return { ...seed, accounts: [...seed.accounts, ...added], events };
+}
+
+const DIARY = ('Bought bread, milk and apples at the market; the café on the corner had Größe L cups. '
+  + 'Split with the flatmates, paid by card, receipt kept in the drawer. Crème fraîche was on offer, '
+  + 'so two of those; the bakery was closed on Sunday. ').repeat(4);
+
+// Notes of their own for the i-th event, `length` characters long.
+function longNotes(i, length) {
+  let text = `Note ${i}: `;
+  while (text.length < length) text += DIARY.slice((i * 7) % 97);
+  return text.slice(0, length);
 }

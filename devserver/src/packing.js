@@ -108,15 +108,26 @@ export function packRecords(records, fields, { rest = false } = {}) {
 // Lets the event loop go once: the requests and answers that came meanwhile are taken first.
 const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
 
+// How many records are looked at between two readings of the clock.
+const CLOCK_EVERY = 64;
+
 // The records that pass `keep`, in their order, looked at a slice at a time with the event loop
 // let go between slices: choosing among a hundred thousand events holds up no other request
-// for long.
-export async function chooseSoon(records, keep, { slice = 20_000 } = {}) {
+// for long. A slice is `slice` records at most and, with `ms`, ends once that long has passed
+// (read every few records): for a `keep` whose cost varies from record to record and from
+// call to call.
+export async function chooseSoon(records, keep, { slice = 20_000, ms = Infinity } = {}) {
   const chosen = [];
-  for (let from = 0; from < records.length; from += slice) {
-    if (from) await letOthersIn();
-    const to = Math.min(records.length, from + slice);
-    for (let i = from; i < to; i += 1) if (keep(records[i])) chosen.push(records[i]);
+  let i = 0;
+  while (i < records.length) {
+    if (i) await letOthersIn();
+    const started = performance.now();
+    const to = Math.min(records.length, i + slice);
+    while (i < to) {
+      const stop = Math.min(to, i + CLOCK_EVERY);
+      for (; i < stop; i += 1) if (keep(records[i])) chosen.push(records[i]);
+      if (performance.now() - started >= ms) break;
+    }
   }
   return chosen;
 }

@@ -8,7 +8,13 @@ const FONTS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '
 const REGULAR = path.join(FONTS, 'IBMPlexSans_400Regular.ttf');
 const MEDIUM = path.join(FONTS, 'IBMPlexSans_500Medium.ttf');
 
-// Renders one document: a title, a subtitle and whatever `draw` adds; resolves to its bytes.
+// Between a line's text and its amount.
+const GAP = 12;
+
+// Renders one document: a title, a subtitle and the headings, lines and notes `draw` gives the
+// page; resolves to its bytes. A line is a text with an amount at the right: the amounts' column
+// is as wide as the widest amount of the document, measured with the font, so that no amount is
+// ever broken over two lines; the text takes the rest and wraps.
 export function renderPdf({ title, subtitle }, draw) {
   return new Promise((resolve, reject) => {
     const doc = new PDFDocument({ size: 'A4', margin: 50, info: { Title: title, Producer: 'Pennafor² stand-in' } });
@@ -21,21 +27,35 @@ export function renderPdf({ title, subtitle }, draw) {
     doc.font('Plex-Medium').fontSize(18).text(title);
     doc.font('Plex').fontSize(10).fillColor('#555555').text(subtitle).moveDown();
     doc.fillColor('#000000');
+    // Gathered first, drawn once the amounts' column is known.
+    const items = [];
     const page = {
-      heading(text) { doc.moveDown(0.5).font('Plex-Medium').fontSize(12).fillColor('#000000').text(text).font('Plex').fontSize(10); },
-      line(left, right) {
-        const y = doc.y;
-        const width = doc.page.width - doc.page.margins.left - doc.page.margins.right;
-        doc.text(left, doc.page.margins.left, y, { width: width - 130 });
-        const after = doc.y;
-        doc.text(right, doc.page.margins.left + width - 130, y, { width: 130, align: 'right' });
-        doc.y = Math.max(after, doc.y);
-        doc.x = doc.page.margins.left;
-      },
-      note(text) { doc.fillColor('#555555').text(text).fillColor('#000000'); },
+      heading(text) { items.push({ heading: text }); },
+      line(left, right) { items.push({ left, right }); },
+      note(text) { items.push({ note: text }); },
     };
     try {
-      draw(page, doc);
+      draw(page);
+      let widest = 0;
+      for (const { right } of items) if (right !== undefined) widest = Math.max(widest, doc.widthOfString(right));
+      // A point over the measure: the text is laid out in pieces whose widths add up to it.
+      const amounts = Math.ceil(widest) + 1;
+      const width = doc.page.width - doc.page.margins.left - doc.page.margins.right;
+      for (const item of items) {
+        if (item.heading !== undefined) {
+          doc.moveDown(0.5).font('Plex-Medium').fontSize(12).fillColor('#000000').text(item.heading).font('Plex').fontSize(10);
+        } else if (item.note !== undefined) {
+          doc.fillColor('#555555').text(item.note).fillColor('#000000');
+        } else {
+          const { left } = doc.page.margins;
+          const y = doc.y;
+          doc.text(item.left, left, y, { width: width - amounts - GAP });
+          const after = doc.y;
+          doc.text(item.right, left + width - amounts, y, { width: amounts, align: 'right' });
+          doc.y = Math.max(after, doc.y);
+          doc.x = left;
+        }
+      }
       doc.end();
     } catch (err) {
       reject(err);

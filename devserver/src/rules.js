@@ -25,9 +25,14 @@ export const TOO_MANY_ACCOUNTS = `A group can have at most ${MAX_ACCOUNTS_PER_GR
 export const MAX_GROUPS_PER_MEMBER = 100;
 export const MAX_PENDING_INVITATIONS_PER_INVITEE = 50;
 export const MAX_PENDING_INVITATIONS_PER_INVITER = 200;
+// One inviter's share of the invitations waiting for one person: an admin of several groups asks
+// someone to join a few of them, while the share keeps one member from filling all of the
+// person's room for invitations, which would leave no one else able to invite them.
+export const MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE = 10;
 export const TOO_MANY_GROUPS = `You can belong to at most ${MAX_GROUPS_PER_MEMBER.toLocaleString('en')} groups. Leave one to make room.`;
 export const TOO_MANY_INVITATIONS_FOR_INVITEE = `This person already has ${MAX_PENDING_INVITATIONS_PER_INVITEE.toLocaleString('en')} invitations waiting for an answer. Try again once they have answered some.`;
 export const TOO_MANY_INVITATIONS_SENT = `You have ${MAX_PENDING_INVITATIONS_PER_INVITER.toLocaleString('en')} invitations waiting for an answer. Withdraw some before inviting anyone else.`;
+export const TOO_MANY_INVITATIONS_TO_INVITEE = `You have ${MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE.toLocaleString('en')} invitations waiting for this person's answer. Wait for their answer or withdraw one before inviting them to another group.`;
 
 // Each member keeps this many of the newest notifications, read or not, two full pages; older
 // ones go, so the state stays bounded however many changes are made, and every unread one that

@@ -3,12 +3,14 @@
 // tells the same figures.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.js';
 import { parse } from 'csv-parse/sync';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, signIn, api, ANNA, BEN, seed, demoUser, newId, WAIT_LIMIT_MS,
+  start, signIn, api, ANNA, BEN, ROOT, seed, demoUser, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
 
 configure({ useWebWorkers: false });
@@ -35,6 +37,14 @@ const rate = (code) => seed.rates.rates.find((r) => r.currencyCode === code).rat
 const codeOfAccount = (id) => seed.currencies.find((c) => c.id === seed.accounts.find((a) => a.id === id).currencyId).code;
 const toEur = (amount, accountId) => (codeOfAccount(accountId) === 'EUR' ? amount : (amount / rate(codeOfAccount(accountId))) * rate('EUR'));
 const isLeg = (e) => Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId);
+// The text of an archive's first file.
+async function unzip(bytes, password) {
+  const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)), password ? { password } : {});
+  const [entry] = await reader.getEntries();
+  const text = await entry.getData(new TextWriter(), password ? { password } : {});
+  await reader.close();
+  return text;
+}
 const near = (a, b, what, tolerance = 1e-4) => assert.ok(Math.abs(a - b) < tolerance, `${what}: ${a} vs ${b}`);
 const sum = (list, f) => list.reduce((t, x) => t + f(x), 0);
 
@@ -172,13 +182,6 @@ describe("Anna never finds Ben's hidden event", () => {
     const theirs = seed.events.filter((e) => e.groupId === home.id && e.isHidden && e.userId !== annaId).map((e) => e.id);
     const mine = seed.events.filter((e) => e.groupId === home.id && (!e.isHidden || e.userId === annaId));
     assert.ok(theirs.length && mine.some((e) => e.isHidden));
-    const unzip = async (bytes, password) => {
-      const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)), password ? { password } : {});
-      const [entry] = await reader.getEntries();
-      const text = await entry.getData(new TextWriter(), password ? { password } : {});
-      await reader.close();
-      return text;
-    };
     const csv = await as[ANNA]('POST', '/users/me/export', { groupIds: [home.id], format: 'csv', includeAttachments: false, includeHidden: true });
     const rows = parse(await unzip(csv.bytes), { columns: true });
     assert.equal(rows.length, mine.length);
@@ -217,6 +220,72 @@ describe("Anna never finds Ben's hidden event", () => {
     const bens = await as[BEN]('GET', `${reporting}/events/pdf?${day}`);
     const annas = await as[ANNA]('GET', `${reporting}/events/pdf?${day}`);
     assert.ok(bens.bytes.length > annas.bytes.length);
+  });
+});
+
+describe("a saved receipt tells nothing of another member's hidden lines", () => {
+  // Ben's scan of the demo grocery receipt (four lines, total -9.78), sent as the app sends it,
+  // and saved with its proposed lines on their proposed account, the last two hidden.
+  async function saveGroceries(call) {
+    assert.equal((await call('POST', '/receipt-scans/terms-accept', { version: 1 })).status, 204);
+    const scanId = newId();
+    const boundary = `----pennafor${scanId}`;
+    const field = (name, value) => `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`;
+    const body = Buffer.concat([
+      Buffer.from(`${field('scanId', scanId)}${field('groupId', home.id)}--${boundary}\r\n`
+        + 'Content-Disposition: form-data; name="segments"; filename="segment-1.jpg"\r\nContent-Type: image/jpeg\r\n\r\n'),
+      readFileSync(path.join(ROOT, 'data', 'receipts', 'groceries.jpg')),
+      Buffer.from(`\r\n--${boundary}--\r\n`),
+    ]);
+    const read = await call('POST', '/receipt-scans', new Uint8Array(body), { 'content-type': `multipart/form-data; boundary=${boundary}` });
+    assert.equal(read.status, 200, read.text.slice(0, 200));
+    const { receipt } = read.body;
+    const events = read.body.events.map((c, i) => ({
+      id: newId(), subject: c.subject.text, amount: c.amount.value, forDate: receipt.date.value, notes: '',
+      transactionAccountId: receipt.account.accountId, tags: c.tags.filter((t) => t.tagId).map((t) => t.tagId),
+      isHidden: i >= 2, receiptAmount: c.amount.value,
+    }));
+    const saved = await call('POST', `/receipt-scans/${scanId}/commit`, {
+      groupId: home.id, newTags: [], newAccounts: [], events, receiptCurrencyCode: receipt.currency.code,
+    });
+    assert.equal(saved.status, 200, saved.text.slice(0, 200));
+    return { scanId, events };
+  }
+
+  test("the receipt's total only to a member who sees all of its lines, in the batch and in a package", async () => {
+    const { scanId, events } = await saveGroceries(as[BEN]);
+    const amounts = (list) => Object.fromEntries(list.map((e) => [e.id, e.amount]));
+    const shown = events.slice(0, 2);
+    assert.deepEqual(shown.map((e) => e.amount), [-3.49, -1.29]);
+    const showAll = async () => {
+      for (const e of events.slice(2)) {
+        const r = await as[BEN]('PUT', '/transactions', { ...e, groupId: home.id, isHidden: false });
+        assert.equal(r.status, 204);
+      }
+    };
+    const nothing = () => {};
+    // [what Ben does first, who reads then, the total answered (none: undefined), the lines' amounts]
+    const rows = [
+      ['saves two lines hidden', nothing, BEN, -9.78, amounts(events)],
+      ['saves two lines hidden', nothing, ANNA, undefined, amounts(shown)],
+      ['shows them again', showAll, ANNA, -9.78, amounts(events)],
+    ];
+    for (const [when, step, email, total, lines] of rows) {
+      await step();
+      const what = `Ben ${when}, ${email} reads`;
+      const r = await as[email]('GET', `/receipt-scans/${scanId}/events`);
+      assert.equal(r.status, 200, what);
+      assert.equal(r.body.receiptTotal, total, what);
+      assert.equal('receiptTotal' in r.body, total !== undefined, what);
+      assert.deepEqual(r.body.receiptAmounts, lines, what);
+      assert.deepEqual(r.body.events.map((e) => e.id).sort(), Object.keys(lines).sort(), what);
+      // A package holds every event as stored: the lines it holds carry the total only as the batch does.
+      const kvpk = await as[email]('POST', '/users/me/export', { groupIds: [home.id], format: 'kvpk', archivePassword: '12345678', includeHidden: true });
+      assert.equal(kvpk.status, 200, what);
+      const packed = JSON.parse(await unzip(kvpk.bytes, '12345678')).events.filter((e) => e.receiptScanId === scanId);
+      assert.deepEqual(packed.map((e) => e.id).sort(), Object.keys(lines).sort(), what);
+      for (const e of packed) assert.equal(e.receiptTotal, total, `${what}: packed ${e.subject}`);
+    }
   });
 });
 

@@ -1,5 +1,6 @@
 // What one member can make others carry is bounded: the groups a member belongs to, the
-// invitations waiting for one person and those one member has sent and are still open. At a
+// invitations waiting for one person, one inviter's share of those, and the invitations one
+// member has sent and are still open. At a
 // bound the request goes through; one beyond it is a conflict (409, never a 400: the app would
 // take a 400 on an answer as "no longer valid" and drop the invitation) that stores nothing.
 import { test, before, after } from 'node:test';
@@ -7,7 +8,8 @@ import assert from 'node:assert/strict';
 import { start, signIn, api, ANNA, BEN, seed, newId } from './helpers.js';
 import {
   MAX_GROUPS_PER_MEMBER, MAX_PENDING_INVITATIONS_PER_INVITEE, MAX_PENDING_INVITATIONS_PER_INVITER,
-  TOO_MANY_GROUPS, TOO_MANY_INVITATIONS_FOR_INVITEE, TOO_MANY_INVITATIONS_SENT,
+  MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE, TOO_MANY_GROUPS, TOO_MANY_INVITATIONS_FOR_INVITEE, TOO_MANY_INVITATIONS_SENT,
+  TOO_MANY_INVITATIONS_TO_INVITEE,
 } from '../src/rules.js';
 
 const DORA = 'dora@pennafor.test';
@@ -84,6 +86,31 @@ test(`at most ${MAX_PENDING_INVITATIONS_PER_INVITEE} invitations wait for one pe
   const sent = (await as[ANNA]('GET', `/groups/${home.id}/invitations`)).body.find((i) => i.inviteeEmail === address);
   assert.equal((await as[ANNA]('DELETE', `/groups/${home.id}/invitations/${sent.id}`)).status, 204);
   assert.equal((await invite(BEN, trip.id, address)).status, 200, 'a withdrawn one makes room');
+});
+
+test(`one inviter has at most ${MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE} invitations waiting for one person`, async () => {
+  const address = 'popular@pennafor.test';
+  const anna = userId(ANNA);
+  assert.ok(MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE < MAX_PENDING_INVITATIONS_PER_INVITEE, 'others keep room to invite');
+  // Anna's invitations from groups of her own, some under the address written otherwise; answered
+  // ones are no burden (a blocked one would stop her altogether), nor are other inviters'.
+  s.invitations.push(
+    ...Array.from({ length: MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE - 1 }, (_, i) => filler({ invitedByUserId: anna, inviteeEmail: i % 2 ? address : 'Popular@Pennafor.test' })),
+    ...['declined', 'accepted'].map((status) => filler({ invitedByUserId: anna, inviteeEmail: address, status })),
+    ...Array.from({ length: 5 }, () => filler({ inviteeEmail: address })),
+  );
+  assert.equal((await invite(ANNA, home.id, address)).status, 200, 'at the bound');
+
+  const club = (await as[ANNA]('POST', '/groups', { name: 'Book club' })).body;
+  const before = stored();
+  assertConflict(await invite(ANNA, club.id, ` ${address.toUpperCase()} `), 'too_many_invitations_to_invitee', TOO_MANY_INVITATIONS_TO_INVITEE);
+  assert.deepEqual(stored(), before);
+  assert.equal((await invite(BEN, trip.id, address)).status, 200, 'others still invite');
+  assert.equal((await invite(ANNA, club.id, 'someone.else@pennafor.test')).status, 200, 'she still invites others');
+
+  const sent = (await as[ANNA]('GET', `/groups/${home.id}/invitations`)).body.find((i) => i.inviteeEmail === address);
+  assert.equal((await as[ANNA]('DELETE', `/groups/${home.id}/invitations/${sent.id}`)).status, 204);
+  assert.equal((await invite(ANNA, club.id, address)).status, 200, 'a withdrawn one makes room');
 });
 
 test(`a member has at most ${MAX_PENDING_INVITATIONS_PER_INVITER} invitations open`, async () => {

@@ -303,7 +303,24 @@ describe('a busy photo reader', () => {
   });
   after(async () => { await busy.close(); });
 
-  test("a scan that waited for another member's is answered busy, never unreadable", async () => {
+  // Holds the busy reader's next `count` readings until all of them have come, then hands them to
+  // the reader at once in the order they came: however long a busy machine takes over each
+  // request before its photos are read, the readings meet in the reader (the first has the
+  // worker, the others wait in line, all their limits counted from the same moment).
+  function meetInTheReader(t, count) {
+    const reader = busy.photoReader;
+    const held = [];
+    reader.read = (...args) => new Promise((resolve, reject) => {
+      held.push(() => Object.getPrototypeOf(reader).read.apply(reader, args).then(resolve, reject));
+      if (held.length < count) return;
+      delete reader.read;
+      for (const start of held) start();
+    });
+    t.after(() => { delete reader.read; });
+  }
+
+  test("a scan that waited for another member's is answered busy, never unreadable", async (t) => {
+    meetInTheReader(t, 2);
     const answers = await Promise.all(calls.map((call) => scan(call, { segments: slow })));
     assert.deepEqual(answers.map((r) => r.status).sort(), [422, 503], 'the first read is too slow by itself; the other waited');
     const waited = answers.find((r) => r.status === 503);
@@ -311,7 +328,8 @@ describe('a busy photo reader', () => {
     assert.deepEqual(waited.body, [{ errorCode: 'receipt_reader_busy', errorMessage: BUSY }]);
   });
 
-  test("a member's third scan at once is refused with 429 and a try-again message; once they are answered she may scan again", async () => {
+  test("a member's third scan at once is refused with 429 and a try-again message; once they are answered she may scan again", async (t) => {
+    meetInTheReader(t, 3);
     const answers = await Promise.all([1, 2, 3].map(() => scan(calls[0], { segments: slow })));
     const refused = answers.filter((r) => r.status === 429);
     assert.equal(refused.length, 1, JSON.stringify(answers.map((r) => r.status)));

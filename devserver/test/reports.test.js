@@ -12,7 +12,8 @@ import {
 } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
 import PDFDocument from 'pdfkit';
-import { REPORTS, packEvents, unpackEvents } from '../src/pdfReports.js';
+import { REPORTS, packEvents, reportHeader, reportTools, unpackEvents } from '../src/pdfReports.js';
+import { renderPdf } from '../src/pdf.js';
 import { makeArchive, packExportEvents } from '../src/exportArchive.js';
 import { TOO_MANY_FILES } from '../src/api.js';
 import { MAX_FILES_PER_MEMBER } from '../src/fileMaker.js';
@@ -151,6 +152,42 @@ describe('PDF reports are made in workers', () => {
       assert.ok(touches <= 40 * n, `${kind}: ${(touches / n).toFixed(1)} touches an event`);
     }
   });
+});
+
+test('no amount of a report is broken over two lines, however wide the widest is', async (t) => {
+  // Every piece of text drawn, as pdfkit puts it on the page: a wrapped text is several pieces.
+  const drawn = [];
+  const { _fragment: fragment } = PDFDocument.prototype;
+  PDFDocument.prototype._fragment = function recorded(text, ...rest) {
+    drawn.push(String(text));
+    return fragment.call(this, text, ...rest);
+  };
+  t.after(() => { PDFDocument.prototype._fragment = fragment; });
+  const event = (day, amount, extra = {}) => ({
+    forDate: day, createdOn: `${day}T09:00:00Z`, subject: 'Yacht', transactionAccountId: 'chf', userId: 'u1', amount, isHidden: false, tags: ['t1'], ...extra,
+  });
+  const input = {
+    title: 'Large amounts', locale: 'en', from: '2026-03-01', to: '2026-03-02', base: 'CHF', rates: new Map([['CHF', 0.9], ['EUR', 0.95]]),
+    accounts: new Map([['chf', { name: 'Vault', code: 'CHF' }], ['eur', { name: 'Euro vault', code: 'EUR' }]]),
+    tagNames: new Map([['t1', 'Boats']]), tagName: 'Boats', days: 2, memberNames: new Map([['u1', 'Anna'], ['u2', 'Ben']]),
+  };
+  const largest = -999_999_999_999_999.9;
+  // [report, its events]: the largest amount there is, and totals beyond it
+  const cases = [
+    ['events', [event('2026-03-01', largest), event('2026-03-01', largest), event('2026-03-02', 12.5, { transactionAccountId: 'eur' })]],
+    ['insights', [event('2026-03-01', largest), event('2026-03-02', largest, { tags: [] })]],
+    ['tag', [event('2026-03-01', largest), event('2026-03-02', largest, { userId: 'u2' }), event('2026-03-02', -1)]],
+  ];
+  for (const [kind, events] of cases) {
+    const amounts = [];
+    REPORTS[kind](input, events, { heading() {}, line(left, right) { amounts.push(right); }, note() {} }, reportTools(input));
+    assert.ok(amounts.some((text) => text.includes('999,999,999,999,999.90')), kind);
+    drawn.length = 0;
+    const tools = reportTools(input);
+    const bytes = await renderPdf(reportHeader(input, tools.f), (page) => REPORTS[kind](input, events, page, tools));
+    assert.ok(bytes.subarray(0, 5).toString('latin1') === '%PDF-', kind);
+    for (const text of amounts) assert.ok(drawn.includes(text), `${kind}: "${text}" in one piece, drawn: ${JSON.stringify(drawn)}`);
+  }
 });
 
 test('events stored in any order reach a report and an export by day and then as made', async () => {

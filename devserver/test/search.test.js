@@ -1,5 +1,8 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import nodePath from 'node:path';
 import {
   start, signIn, api, ANNA, CLARA, seed, newId,
 } from './helpers.js';
@@ -87,4 +90,71 @@ describe('event search', () => {
     assert.equal(r.status, 403);
     assertObjectError(r.body);
   });
+});
+
+describe('each text is folded once, not per search', () => {
+  // A service of its own, keeping its state in a file whose next write can be made to fail.
+  let service; let call; let dir;
+  let failNextWrite = false;
+  before(async () => {
+    dir = mkdtempSync(nodePath.join(tmpdir(), 'pennafor-search-'));
+    service = await start({ dataFile: nodePath.join(dir, 'state.json') });
+    const write = service.store.writeText.bind(service.store);
+    service.store.writeText = (text) => {
+      if (!failNextWrite) return write(text);
+      failNextWrite = false;
+      return Promise.reject(new Error('the disk is full'));
+    };
+    call = api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
+  });
+  after(async () => {
+    await service.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  // The texts folded (calls of String.prototype.normalize) while a search runs, and its subjects.
+  async function searched(query) {
+    const { normalize } = String.prototype;
+    let folds = 0;
+    String.prototype.normalize = function counted(...args) { folds += 1; return normalize.apply(this, args); };
+    let r;
+    try {
+      r = await call('GET', path(home.id, query));
+    } finally {
+      String.prototype.normalize = normalize;
+    }
+    assert.equal(r.status, 200, query);
+    return { folds, subjects: r.body.map((e) => e.subject) };
+  }
+  const annaId = seed.users.find((u) => u.email === ANNA).id;
+  const seen = () => service.store.state.events.filter((e) => e.groupId === home.id && (!e.isHidden || e.userId === annaId)).length;
+  const mine = {
+    id: newId(), groupId: home.id, transactionAccountId: homeAccount.id, forDate: '2026-12-11', subject: 'Zeppelin ride',
+    amount: -3, notes: 'over the lake', isHidden: false, tags: [],
+  };
+
+  // [what happens before the search, its query, the texts it folds (n: the events Anna sees),
+  //  subjects it finds, subjects it must not find]
+  const cases = [
+    ['nothing: the first search', () => {}, 'groc', (n) => 2 * n + 1, ['Discount grocer'], []],
+    ['nothing: a second search', () => {}, 'grocer', () => 1, ['Discount grocer'], []],
+    ['an event added', async () => assert.equal((await call('POST', '/transactions', mine)).status, 200), 'zeppelin', () => 3, ['Zeppelin ride'], []],
+    ['its subject changed', async () => assert.equal((await call('PUT', '/transactions', { ...mine, subject: 'Airship ride' })).status, 204),
+      'ride', () => 2, ['Airship ride'], ['Zeppelin ride']],
+    ['a change taken back after a failed write', async () => {
+      failNextWrite = true;
+      const r = await call('PUT', '/transactions', { ...mine, subject: 'Balloon ride' });
+      assert.equal(r.status, 503);
+      assert.equal(r.body.error, 'not_saved');
+    }, 'ride', (n) => 2 * n + 1, ['Airship ride'], ['Balloon ride']],
+  ];
+  for (const [what, before, query, folds, finds, misses] of cases) {
+    test(what, async () => {
+      await before();
+      const r = await searched(query);
+      assert.equal(r.folds, folds(seen()), `texts folded by a search for "${query}"`);
+      for (const subject of finds) assert.ok(r.subjects.includes(subject), subject);
+      for (const subject of misses) assert.ok(!r.subjects.includes(subject), subject);
+    });
+  }
 });

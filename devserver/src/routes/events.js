@@ -6,6 +6,7 @@ import {
 import { Check, isDay, isMoney } from '../check.js';
 import { jpegLayout, MAX_SCANS } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
+import { chooseSoon } from '../packing.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
   MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
@@ -17,6 +18,78 @@ const NOT_A_PHOTO = 'The file must be a JPEG, PNG, HEIC or WebP photo.';
 const TYPE_NAMES = {
   'image/jpeg': 'JPEG', 'image/png': 'PNG', 'image/webp': 'WebP', 'image/heic': 'HEIC',
 };
+// How long a search looks at events before it lets other requests in.
+const SEARCH_SLICE_MS = 20;
+
+// Case and accents fold away on both sides: "cafe" finds "Café".
+const fold = (text) => text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+
+// Each event's subject and notes folded for the search, once: folded again only when its text
+// is no longer the one folded. Kept by the event record itself, so a record that goes (deleted,
+// or replaced when the state is taken back after a failed write) takes its entry with it; never
+// stored with the state nor answered.
+const foldedTexts = new WeakMap();
+function foldedOf(e) {
+  let f = foldedTexts.get(e);
+  if (!f) foldedTexts.set(e, f = {});
+  if (f.subject !== e.subject) f.subjectFolded = foldKeeping(f.subject = e.subject);
+  if (f.notes !== e.notes) f.notesFolded = foldKeeping(f.notes = e.notes);
+  return f;
+}
+// A text that folds to itself is kept once.
+function foldKeeping(text) {
+  const folded = fold(text);
+  return folded === text ? text : folded;
+}
+const textHas = (e, text) => {
+  const f = foldedOf(e);
+  return f.subjectFolded.includes(text) || f.notesFolded.includes(text);
+};
+
+// The first `count` of `events` newest first, exactly as sorting them by date and reversing
+// would give them (of two alike in date, the later one in `events` first), without sorting all
+// of them: a query found in every event needs a page, not a hundred thousand in order. Kept as
+// a heap whose root is the oldest kept; going from the end meets the newest first when the
+// events are stored in date order, so that most of the others are turned away at the root.
+function newestOf(events, count) {
+  if (count >= events.length) return [...events].sort(byDate).reverse();
+  if (count < 1) return [];
+  const older = (i, j) => {
+    const order = byDate(events[i], events[j]);
+    return order < 0 || (order === 0 && i < j);
+  };
+  const heap = [];
+  const up = (at) => {
+    for (let k = at; k > 0;) {
+      const parent = (k - 1) >> 1;
+      if (!older(heap[k], heap[parent])) break;
+      [heap[k], heap[parent]] = [heap[parent], heap[k]];
+      k = parent;
+    }
+  };
+  const down = () => {
+    for (let k = 0; ;) {
+      const l = 2 * k + 1;
+      const r = l + 1;
+      let least = k;
+      if (l < heap.length && older(heap[l], heap[least])) least = l;
+      if (r < heap.length && older(heap[r], heap[least])) least = r;
+      if (least === k) return;
+      [heap[k], heap[least]] = [heap[least], heap[k]];
+      k = least;
+    }
+  };
+  for (let i = events.length - 1; i >= 0; i -= 1) {
+    if (heap.length < count) {
+      heap.push(i);
+      up(heap.length - 1);
+    } else if (older(heap[0], i)) {
+      heap[0] = i;
+      down();
+    }
+  }
+  return heap.sort((i, j) => (older(i, j) ? 1 : -1)).map((i) => events[i]);
+}
 
 export default function register(route, h) {
   const {
@@ -26,14 +99,17 @@ export default function register(route, h) {
   // One event of the group that the caller may see.
   const seenEvent = (ctx, groupId, id) => eventsSeenBy(ctx.me.id, groupId).find((e) => e.id === id);
 
-  function filtered(ctx, groupId) {
-    const { query } = ctx;
+  // The list's filters of accounts, members and tags, as one test of an event (none given: all pass).
+  function listFilter(query) {
     const accountIds = query.getAll('accountIds');
     const userIds = query.getAll('userIds');
     const tagIds = query.getAll('tagIds');
-    return eventsSeenBy(ctx.me.id, groupId).filter((e) => (!accountIds.length || accountIds.includes(e.transactionAccountId))
+    return (e) => (!accountIds.length || accountIds.includes(e.transactionAccountId))
       && (!userIds.length || userIds.includes(e.userId))
-      && (!tagIds.length || e.tags.some((t) => tagIds.includes(t)))).sort(byDate);
+      && (!tagIds.length || e.tags.some((t) => tagIds.includes(t)));
+  }
+  function filtered(ctx, groupId) {
+    return eventsSeenBy(ctx.me.id, groupId).filter(listFilter(ctx.query)).sort(byDate);
   }
   route('GET', '/groups/:groupId/transactions/paged', (ctx, p) => {
     member(ctx, p.groupId);
@@ -56,18 +132,22 @@ export default function register(route, h) {
     if (index < 0) index = Math.max(0, list.length - 1);
     return Math.floor(index / pageSize);
   });
-  // Case and accents fold away on both sides: "cafe" finds "Café".
-  const fold = (text) => text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
-  route('GET', '/groups/:groupId/transactions/search', (ctx, p) => {
+  // Newest first, a page at a time. The events are looked at a slice at a time with other
+  // requests let in between, text last, and only the hits are put in order.
+  route('GET', '/groups/:groupId/transactions/search', async (ctx, p) => {
     member(ctx, p.groupId);
     const text = fold((ctx.query.get('query') ?? '').trim());
     const limit = intParam(ctx.query, 'limit', { min: 1, max: 200, fallback: 30 });
     const pageIndex = intParam(ctx.query, 'pageIndex', { fallback: 0 });
     if (!text) return [];
-    const hits = filtered(ctx, p.groupId)
-      .filter((e) => fold(e.subject).includes(text) || fold(e.notes).includes(text))
-      .reverse();
-    return eventsOut(hits.slice(pageIndex * limit, (pageIndex + 1) * limit));
+    const seen = visibleTo(ctx.me.id);
+    const listed = listFilter(ctx.query);
+    const hits = await chooseSoon(s.events, (e) => e.groupId === p.groupId && seen(e) && listed(e) && textHas(e, text), { ms: SEARCH_SLICE_MS });
+    // What changed while the search let others in: the caller may have left the group, and an
+    // event found may have been hidden since.
+    member(ctx, p.groupId);
+    const still = hits.filter((e) => e.groupId === p.groupId && seen(e));
+    return eventsOut(newestOf(still, (pageIndex + 1) * limit).slice(pageIndex * limit));
   });
   route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
     member(ctx, p.groupId);

@@ -23,12 +23,20 @@ export default function register(route, h) {
 
   // The events of these groups that the user may see (with includeHidden its own hidden ones
   // among them), chosen a slice at a time: a map from group id to its events, in the order they
-  // are stored.
+  // are stored. A package holds an event as stored, so the events of a scanned receipt with a
+  // line hidden from the user go without the receipt's total, which would tell what that line cost.
   async function exported(ctx, groupIds, includeHidden) {
     const byGroup = new Map(groupIds.map((id) => [id, []]));
     const seen = visibleTo(ctx.me.id);
-    const chosen = await chooseSoon(s.events, (e) => byGroup.has(e.groupId) && seen(e) && (includeHidden || !e.isHidden));
-    for (const e of chosen) byGroup.get(e.groupId).push(e);
+    const partlyHidden = new Set(); // scans with a line hidden from the user
+    const chosen = await chooseSoon(s.events, (e) => {
+      if (!byGroup.has(e.groupId)) return false;
+      if (seen(e)) return includeHidden || !e.isHidden;
+      if (e.receiptScanId) partlyHidden.add(e.receiptScanId);
+      return false;
+    });
+    const withoutTotal = ({ receiptTotal, ...rest }) => rest;
+    for (const e of chosen) byGroup.get(e.groupId).push(partlyHidden.has(e.receiptScanId) ? withoutTotal(e) : e);
     return byGroup;
   }
 

@@ -5,7 +5,8 @@ import { Check } from '../check.js';
 import { groupDTO, groupUserDTO, invitationDTO } from '../records.js';
 import {
   ROLES, A, MAX_GROUPS_PER_MEMBER, MAX_PENDING_INVITATIONS_PER_INVITEE, MAX_PENDING_INVITATIONS_PER_INVITER,
-  TOO_MANY_GROUPS, TOO_MANY_INVITATIONS_FOR_INVITEE, TOO_MANY_INVITATIONS_SENT, now,
+  MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE, TOO_MANY_GROUPS, TOO_MANY_INVITATIONS_FOR_INVITEE, TOO_MANY_INVITATIONS_SENT,
+  TOO_MANY_INVITATIONS_TO_INVITEE, now,
 } from '../rules.js';
 
 export default function register(route, h) {
@@ -111,6 +112,9 @@ export default function register(route, h) {
     if (s.invitations.filter((i) => pending(i) && i.invitedByUserId === ctx.me.id).length >= MAX_PENDING_INVITATIONS_PER_INVITER) {
       throw listError(409, 'too_many_invitations_sent', TOO_MANY_INVITATIONS_SENT);
     }
+    if (toThem.filter((i) => pending(i) && i.invitedByUserId === ctx.me.id).length >= MAX_PENDING_INVITATIONS_PER_INVITER_AND_INVITEE) {
+      throw listError(409, 'too_many_invitations_to_invitee', TOO_MANY_INVITATIONS_TO_INVITEE);
+    }
     if (toThem.filter(pending).length >= MAX_PENDING_INVITATIONS_PER_INVITEE) {
       throw listError(409, 'too_many_invitations_for_invitee', TOO_MANY_INVITATIONS_FOR_INVITEE);
     }
@@ -120,19 +124,23 @@ export default function register(route, h) {
     if (invitee) notifyUser(ctx, invitee.id, p.groupId, A.invited, inv.id, { groupName: store.group(p.groupId).name, role: newRole });
     return invitationOut(inv);
   });
+  // Takes an invitation back: it leaves the group's list (the members' apps are told), and the
+  // invitee's notice about it is dismissed and withdrawn from their apps, which drop it.
+  function withdraw(ctx, inv) {
+    s.invitations = s.invitations.filter((i) => i !== inv);
+    changed(ctx, inv.groupId, A.invited, inv.id, {}, { notify: false });
+    const invitee = store.userByEmail(inv.inviteeEmail);
+    if (invitee) {
+      for (const n of s.notifications) if (n.userId === invitee.id && n.subjectEntityId === inv.id) n.isDismissed = true;
+      const notice = { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: inv.groupId, actorUserId: ctx.me.id };
+      tell(ctx, () => hub.publishToUser(invitee.id, 'change', notice));
+    }
+  }
   route('DELETE', '/groups/:groupId/invitations/:invitationId', (ctx, p) => {
     admin(ctx, p.groupId);
     const inv = s.invitations.find((i) => i.id === p.invitationId && i.groupId === p.groupId);
     if (!inv) throw notFound('No such invitation.');
-    s.invitations = s.invitations.filter((i) => i !== inv);
-    changed(ctx, p.groupId, A.invited, inv.id, {}, { notify: false });
-    // The invitee's notice about it is withdrawn.
-    const invitee = store.userByEmail(inv.inviteeEmail);
-    if (invitee) {
-      for (const n of s.notifications) if (n.userId === invitee.id && n.subjectEntityId === inv.id) n.isDismissed = true;
-      const notice = { action: A.notificationsWithdrawn, subjectEntityId: inv.id, groupId: p.groupId, actorUserId: ctx.me.id };
-      tell(ctx, () => hub.publishToUser(invitee.id, 'change', notice));
-    }
+    withdraw(ctx, inv);
     return undefined;
   });
   const mine = (ctx, i) => i.inviteeEmail.toLowerCase() === ctx.me.email.toLowerCase();
@@ -149,6 +157,11 @@ export default function register(route, h) {
     if (accept && !store.membership(inv.groupId, ctx.me.id)) roomForAnotherGroup(ctx.me.id);
     inv.status = accept ? 'accepted' : block ? 'blocked' : 'declined';
     inv.respondedOn = now();
+    // A blocked inviter may not invite this person again: their other open invitations to them go too.
+    if (!accept && block) {
+      const sameInviter = (i) => i !== inv && i.status === 'pending' && i.invitedByUserId === inv.invitedByUserId && mine(ctx, i);
+      for (const other of s.invitations.filter(sameInviter)) withdraw(ctx, other);
+    }
     const g = store.group(inv.groupId);
     if (accept && !store.membership(g.id, ctx.me.id)) {
       s.memberships.push({ id: randomUUID(), userId: ctx.me.id, groupId: g.id, addedByUserId: inv.invitedByUserId, role: inv.role, addedOn: now() });

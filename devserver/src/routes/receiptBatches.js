@@ -9,8 +9,9 @@ export default function register(route, h) {
     s, currencyOf, eventsOut, eventsChanged, eventsSeenBy, inGroup, mayModify, member, removeEvents,
   } = h;
 
-  // The batch's events that the caller may see, in the service's order, and its group. An
-  // unknown scan is 404; a caller outside the batch's group gets 403.
+  // The batch's events that the caller may see, in the service's order, its group, and whether
+  // they are all of the batch (another member's hidden events are not). An unknown scan is 404;
+  // a caller outside the batch's group gets 403.
   function batch(ctx, scanId) {
     const all = s.events.filter((e) => e.receiptScanId === scanId);
     if (!all.length) throw notFound('No such receipt scan.');
@@ -20,13 +21,15 @@ export default function register(route, h) {
     member(ctx, groupId);
     const events = eventsSeenBy(ctx.me.id, groupId).filter((e) => e.receiptScanId === scanId);
     if (!events.length) throw notFound('No such receipt scan.');
-    return { groupId, events };
+    return { groupId, events, whole: events.length === all.length };
   }
 
   // The receipt's currency: the one stored with the scan, else the one currency its events'
   // accounts share. Per-event receipt amounts are the stored ones, else the event's own
-  // amount (as a positive price) when its account is in the receipt's currency.
-  function receipt(events) {
+  // amount (as a positive price) when its account is in the receipt's currency. The total only
+  // to a caller who sees the whole batch: with lines hidden from them, the total less what they
+  // see would tell what the hidden lines cost, and a sum of what they see is not the receipt's.
+  function receipt(events, whole) {
     const codeOf = (e) => currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code;
     const stored = events.find((e) => typeof e.receiptCurrencyCode === 'string')?.receiptCurrencyCode;
     const codes = new Set(events.map(codeOf));
@@ -36,6 +39,7 @@ export default function register(route, h) {
       if (typeof e.receiptAmount === 'number') receiptAmounts[e.id] = e.receiptAmount;
       else if (currencyCode && codeOf(e) === currencyCode) receiptAmounts[e.id] = cents(Math.abs(e.amount));
     }
+    if (!whole) return { currencyCode, receiptAmounts };
     const storedTotal = events.find((e) => typeof e.receiptTotal === 'number')?.receiptTotal;
     const amounts = Object.values(receiptAmounts);
     const receiptTotal = storedTotal
@@ -44,8 +48,8 @@ export default function register(route, h) {
   }
 
   route('GET', '/receipt-scans/:scanId/events', (ctx, p) => {
-    const { groupId, events } = batch(ctx, p.scanId);
-    const { currencyCode, receiptTotal, receiptAmounts } = receipt(events);
+    const { groupId, events, whole } = batch(ctx, p.scanId);
+    const { currencyCode, receiptTotal, receiptAmounts } = receipt(events, whole);
     const out = { scanId: p.scanId, groupId, events: eventsOut(events) };
     if (currencyCode !== undefined) out.currencyCode = currencyCode;
     if (receiptTotal !== undefined) out.receiptTotal = receiptTotal;

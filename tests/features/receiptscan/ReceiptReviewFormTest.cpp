@@ -281,6 +281,37 @@ TEST(ReceiptReviewForm, BatchWithMixedAccountsHidesTheCurrencyRow)
     EXPECT_TRUE(h.shown("receipt-edit-currency"));
 }
 
+TEST(ReceiptReviewForm, ASavedReceiptReadWithoutItsTotalHasNoTotalCheck)
+{
+    // Two lines of a saved receipt on Cash (EUR), read back as the service answers a member who
+    // sees every line (with the receipt's total) and one who does not (without it).
+    const struct {
+        const char* totalKey;
+        bool shown;
+    } cases[] = {
+        { R"("receiptTotal":-9.78,)", true },
+        { "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.totalKey);
+        SignedInService s;
+        const QString json
+            = QStringLiteral(R"({"scanId":"s1","groupId":"g1","currencyCode":"EUR",%1)"
+                             R"("receiptAmounts":{"e1":-3.49,"e2":-1.29},"events":[)"
+                             R"({"id":"e1","transactionAccountId":"a1","subject":"Apples","amount":-3.49},)"
+                             R"({"id":"e2","transactionAccountId":"a1","subject":"Milk","amount":-1.29}]})")
+                  .arg(QString::fromLatin1(c.totalKey));
+        const auto batch = ReceiptScanBatchDTO::fromJson(parseJson(json.toStdString()));
+        const ReceiptDraft d = ReceiptDraft::fromBatch(batch, "2026-12-11",
+            SessionCurrencies { s.session->accounts(), s.session->currencies() }, MeasurementSystem::metric);
+        Harness h(*s.session, d, { true, std::nullopt, std::nullopt });
+        EXPECT_TRUE(h.shown("receipt-edit-currency"));
+        EXPECT_EQ(h.shown("receipt-edit-total"), c.shown);
+        if (c.shown)
+            EXPECT_TRUE(h.text("receipt-edit-total-text").startsWith("Check the amounts carefully"));
+    }
+}
+
 TEST(ReceiptReviewForm, ScrollsAnEventSectionToTheTop)
 {
     SignedInService s;
