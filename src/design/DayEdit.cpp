@@ -1,12 +1,36 @@
 #include "design/DayEdit.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPainter>
 
 namespace pennafor {
 
 DayCalendar::DayCalendar(QWidget* parent)
     : QCalendarWidget(parent)
-{ }
+{
+    setDaysQuiet(true);
+}
+
+void DayCalendar::showEvent(QShowEvent* event)
+{
+    // The table draws the current day from its selection, which kept up meanwhile.
+    setDaysQuiet(false);
+    QCalendarWidget::showEvent(event);
+}
+
+void DayCalendar::hideEvent(QHideEvent* event)
+{
+    QCalendarWidget::hideEvent(event);
+    setDaysQuiet(true);
+}
+
+void DayCalendar::setDaysQuiet(bool quiet)
+{
+    if (auto* days = findChild<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly);
+        days && days->selectionModel())
+        days->selectionModel()->blockSignals(quiet);
+}
 
 void DayCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
 {

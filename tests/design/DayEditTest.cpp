@@ -3,6 +3,11 @@
 #include "support/CalendarCells.h"
 #include "support/Screenshots.h"
 
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -43,4 +48,32 @@ TEST(DayEdit, DaysAfterTheLatestLookAndActDisabled)
         calendar->grab().save(shots.dir().filePath(QStringLiteral("day-picker-%1.png").arg(suffix)));
         calendar->window()->hide();
     }
+}
+
+TEST(DayEdit, TheClosedPopUpsDaysFollowTheFieldWithoutAWord)
+{
+    // A day table tells assistive technology of each new current day as if
+    // the keyboard were on it; from a closed pop-up that would pull a reader
+    // away from the form. The table hears of the day once it opens.
+    const QDate today = QDate::currentDate();
+    DayEdit field;
+    field.show();
+    QCalendarWidget* calendar = field.calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    QTableView* days = pennafor::testing::dayTable(*calendar);
+    ASSERT_NE(days, nullptr);
+    QSignalSpy heard(days->selectionModel(), &QItemSelectionModel::currentChanged);
+    field.setDate(today.addDays(-3));
+    field.setLatestDay(today.addDays(-1));
+    field.setDate(today.addDays(-5));
+    EXPECT_EQ(heard.count(), 0);
+
+    ASSERT_NE(pennafor::testing::openCalendar(field, field.date()), nullptr);
+    EXPECT_EQ(days->currentIndex(), pennafor::testing::dayIndex(*calendar, field.date()));
+    QTest::keyClick(days, Qt::Key_Left);
+    EXPECT_GT(heard.count(), 0) << "the open pop-up's table hears the keyboard again";
+    calendar->window()->hide();
+    const qsizetype before = heard.count();
+    field.setDate(today.addDays(-8));
+    EXPECT_EQ(heard.count(), before);
 }
