@@ -26,7 +26,9 @@ private:
 };
 
 /// A date field with a calendar pop-up for the day of an event: no day after
-/// today can be picked, nor typed.
+/// today can be picked, nor typed. The pop-up is built when it first opens: a
+/// calendar announces its current day as it is made, which from a form just
+/// opened would be a day in a pop-up nobody opened.
 class DayEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -36,6 +38,13 @@ public:
     /// edited record already holds). Run again at every sync, so a form left
     /// open past midnight allows the new day.
     void setLatestDay(QDate kept = {});
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    /// Whether a press at `at` opens the pop-up: it falls on the arrow.
+    bool opensPopup(QPoint at) const;
 };
 
 } // namespace pennafor

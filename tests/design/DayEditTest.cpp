@@ -50,30 +50,34 @@ TEST(DayEdit, DaysAfterTheLatestLookAndActDisabled)
     }
 }
 
-TEST(DayEdit, TheClosedPopUpsDaysFollowTheFieldWithoutAWord)
+TEST(DayEdit, ThePopUpIsBuiltWhenItOpensAndItsDaysFollowTheFieldWithoutAWordWhileClosed)
 {
-    // A day table tells assistive technology of each new current day as if
-    // the keyboard were on it; from a closed pop-up that would pull a reader
-    // away from the form. The table hears of the day once it opens.
+    // A calendar tells assistive technology of each new current day as if the
+    // keyboard were on it, from the day it is made; from a closed pop-up that
+    // would pull a reader away from the form.
     const QDate today = QDate::currentDate();
     DayEdit field;
+    field.setDate(today.addDays(-3));
     field.show();
-    QCalendarWidget* calendar = field.calendarWidget();
+    EXPECT_EQ(field.findChild<QCalendarWidget*>(), nullptr) << "no calendar before the pop-up opens";
+
+    QCalendarWidget* calendar = pennafor::testing::openCalendar(field, field.date());
     ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(qobject_cast<DayCalendar*>(calendar)) << "the pop-up holds the field's own calendar";
     QTableView* days = pennafor::testing::dayTable(*calendar);
     ASSERT_NE(days, nullptr);
-    QSignalSpy heard(days->selectionModel(), &QItemSelectionModel::currentChanged);
-    field.setDate(today.addDays(-3));
-    field.setLatestDay(today.addDays(-1));
-    field.setDate(today.addDays(-5));
-    EXPECT_EQ(heard.count(), 0);
-
-    ASSERT_NE(pennafor::testing::openCalendar(field, field.date()), nullptr);
     EXPECT_EQ(days->currentIndex(), pennafor::testing::dayIndex(*calendar, field.date()));
+    QSignalSpy heard(days->selectionModel(), &QItemSelectionModel::currentChanged);
     QTest::keyClick(days, Qt::Key_Left);
-    EXPECT_GT(heard.count(), 0) << "the open pop-up's table hears the keyboard again";
+    EXPECT_GT(heard.count(), 0) << "the open pop-up's table hears the keyboard";
     calendar->window()->hide();
-    const qsizetype before = heard.count();
+
+    heard.clear();
+    field.setDate(today.addDays(-5));
+    field.setLatestDay(today.addDays(-1));
     field.setDate(today.addDays(-8));
-    EXPECT_EQ(heard.count(), before);
+    EXPECT_EQ(heard.count(), 0) << "the closed pop-up's table hears nothing";
+    ASSERT_EQ(pennafor::testing::openCalendar(field, field.date()), calendar);
+    EXPECT_EQ(days->currentIndex(), pennafor::testing::dayIndex(*calendar, field.date()));
+    calendar->window()->hide();
 }
