@@ -9,6 +9,7 @@
 #include "design/Typography.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -176,6 +177,18 @@ QList<CurrencyDTO> CurrencyPickerButton::displayOrder(
         ordered, query, [](const CurrencyDTO& c) -> QString { return c.code + u' ' + c.description; });
 }
 
+QString CurrencyPickerButton::title() const
+{
+    // The label the screen shows beside the button, as a reader takes it.
+    if (QAccessibleInterface* button = QAccessible::queryAccessibleInterface(const_cast<CurrencyPickerButton*>(this))) {
+        for (const auto& [label, relation] : button->relations(QAccessible::Label)) {
+            if (const QString text = label ? label->text(QAccessible::Name).trimmed() : QString(); !text.isEmpty())
+                return text;
+        }
+    }
+    return m_placeholder;
+}
+
 bool CurrencyPickerButton::isOpen() const
 {
     return m_popover && m_popover->isVisible();
@@ -191,6 +204,7 @@ void CurrencyPickerButton::openPopover()
         column->setSpacing(8);
         m_search = new QLineEdit(m_popover);
         m_search->setPlaceholderText(tr("Search currencies…"));
+        m_search->setAccessibleName(m_search->placeholderText()); // the only title it shows
         setSmallControlSize(m_search);
         m_search->setClearButtonEnabled(true);
         column->addWidget(m_search);
@@ -216,6 +230,7 @@ void CurrencyPickerButton::openPopover()
         connect(m_search, &QLineEdit::returnPressed, this, [] {});
     }
     m_search->setText(m_query);
+    m_popover->setAccessibleName(title());
     rebuildRows();
     m_popover->adjustSize();
     m_popover->move(mapToGlobal(QPoint(0, height())));

@@ -39,6 +39,9 @@ public:
     /// The chosen currency's name beside the code (empty when not in the list).
     QString faceDescription() const;
 
+    /// What the popover is called: the title the screen shows beside the
+    /// button where it shows one, else the placeholder.
+    QString title() const;
     /// The popover while it exists, its search field and the codes of its rows in order.
     QFrame* popover() const { return m_popover; }
     bool isOpen() const;

@@ -1,12 +1,39 @@
 #include "design/DayEdit.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace pennafor {
 
 DayCalendar::DayCalendar(QWidget* parent)
     : QCalendarWidget(parent)
-{ }
+{
+    setDaysQuiet(true);
+}
+
+void DayCalendar::showEvent(QShowEvent* event)
+{
+    // The table draws the current day from its selection, which kept up meanwhile.
+    setDaysQuiet(false);
+    QCalendarWidget::showEvent(event);
+}
+
+void DayCalendar::hideEvent(QHideEvent* event)
+{
+    QCalendarWidget::hideEvent(event);
+    setDaysQuiet(true);
+}
+
+void DayCalendar::setDaysQuiet(bool quiet)
+{
+    if (auto* days = findChild<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly);
+        days && days->selectionModel())
+        days->selectionModel()->blockSignals(quiet);
+}
 
 void DayCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
 {
@@ -26,8 +53,25 @@ DayEdit::DayEdit(QWidget* parent)
     : QDateEdit(parent)
 {
     setCalendarPopup(true);
-    setCalendarWidget(new DayCalendar(this));
     setLatestDay();
+}
+
+void DayEdit::mousePressEvent(QMouseEvent* event)
+{
+    // The field opens its pop-up on this press: with this calendar in it.
+    if (event->button() == Qt::LeftButton && !findChild<DayCalendar*>() && opensPopup(event->position().toPoint()))
+        setCalendarWidget(new DayCalendar(this));
+    QDateEdit::mousePressEvent(event);
+}
+
+bool DayEdit::opensPopup(QPoint at) const
+{
+    // Where the field itself looks for its arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    return style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, at, this) == QStyle::SC_ComboBoxArrow;
 }
 
 void DayEdit::setLatestDay(QDate kept)

@@ -22,6 +22,18 @@ QAccessibleInterface* PaintedPartsAccessible::child(int index) const
     return part;
 }
 
+void PaintedPartsAccessible::forgetPartsFrom(int index)
+{
+    for (auto it = m_parts.begin(); it != m_parts.end();) {
+        if (it.key() >= index) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_parts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int PaintedPartsAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {

@@ -17,6 +17,10 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    /// Drops the parts from `index` on, whose places now hold other parts (rows
+    /// came or went before them): asked again, they are made anew, so a reader
+    /// that remembers a part by its identity never takes one for another.
+    void forgetPartsFrom(int index);
 
 protected:
     /// The interface of part `index`; it reads the widget live.

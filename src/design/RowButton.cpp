@@ -3,6 +3,7 @@
 #include "design/FocusRing.h"
 #include "design/RowButtonAccessible.h"
 
+#include <QAccessible>
 #include <QMetaMethod>
 #include <QPainter>
 
@@ -15,6 +16,19 @@ RowButton::RowButton(QWidget* parent)
     // Sized like any plain widget, not like a push button.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void RowButton::setSelected(bool selected)
+{
+    m_selectable = true;
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void RowButton::paintRow(QPainter&) { }

@@ -24,6 +24,12 @@ public:
     /// What assistive technology reads as the row's name: its accessible name,
     /// unless the row works its name out only when asked.
     virtual QString spokenName() const { return accessibleName(); }
+    /// Whether the row is the chosen one of a list that picks a row: it is drawn
+    /// so, and read as selected. A row whose list never picks reads as neither.
+    bool isSelected() const { return m_selected; }
+    /// Whether the row belongs to a list that picks a row.
+    bool isSelectable() const { return m_selectable; }
+    void setSelected(bool selected);
 
 protected:
     enum class FocusLook { Tint, Ring };
@@ -39,6 +45,8 @@ protected:
 
 private:
     bool m_pressable = false;
+    bool m_selectable = false;
+    bool m_selected = false;
     FocusLook m_look = FocusLook::Tint;
     qreal m_ringRadius = 8;
 };

@@ -1,6 +1,7 @@
 #include "design/RowButtonAccessible.h"
 
 #include "design/RowButton.h"
+#include "design/SpokenRow.h"
 
 namespace pennafor {
 
@@ -36,7 +37,7 @@ RowButton* RowButtonAccessible::row() const
 QString RowButtonAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name) {
-        if (const QString name = row()->spokenName(); !name.isEmpty())
+        if (const QString name = spokenText(row()->spokenName()); !name.isEmpty())
             return name;
     }
     return QAccessibleWidget::text(t);
@@ -51,6 +52,8 @@ QAccessible::State RowButtonAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.pressed = row()->isDown();
+    state.selectable = row()->isSelectable();
+    state.selected = row()->isSelected();
     return state;
 }
 

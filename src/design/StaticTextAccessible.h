@@ -11,4 +11,9 @@ namespace pennafor {
 /// filler. Call it again when the text changes.
 void readAsStaticText(QWidget* widget, const QString& text);
 
+/// Makes a label that shows only punctuation between its neighbours (a dot
+/// between two links) read as a separator without words, rather than as text
+/// a reader speaks aloud.
+void readAsSeparator(QWidget* widget);
+
 } // namespace pennafor

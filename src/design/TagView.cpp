@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "design/EventIconTile.h"
 #include "design/Palette.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/TagIconGlyphs.h"
 #include "design/TagIconLookup.h"
@@ -37,7 +38,7 @@ TagView::TagView(const QString& name, Options options, QWidget* parent)
     , m_options(std::move(options))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(name);
+    setAccessibleName(spokenText(name));
 }
 
 void TagView::setPendingIcon(std::optional<QString> icon)

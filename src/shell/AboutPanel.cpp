@@ -2,6 +2,7 @@
 
 #include "core/api/Config.h"
 #include "design/BrandMark.h"
+#include "design/StaticTextAccessible.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/WebLink.h"
@@ -40,6 +41,7 @@ QWidget* credits(QWidget* parent)
     terms->setFont(font);
     auto* separator = new TokenLabel(QStringLiteral("   ·   "), Theme::tertiaryLabel(), font, line);
     separator->setObjectName(QStringLiteral("aboutCreditsSeparator"));
+    readAsSeparator(separator); // a reader says nothing between the links
     auto* privacy
         = new WebLink(QCoreApplication::translate("AboutPanel", "Privacy Policy"), Config::Web::privacy(), line);
     privacy->setFont(font);

@@ -2,6 +2,8 @@
 
 #include "core/TextRules.h"
 #include "core/api/Config.h"
+#include "design/ShownTextMenu.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/TypedText.h"
 #include "shell/AboutPanel.h"
@@ -39,7 +41,8 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
     };
 
     // File.
-    QMenu* file = bar->addMenu(tr("&File"));
+    QMenu* file = new ShownTextMenu(tr("&File"), bar);
+    bar->addMenu(file);
     m_menus.insert(QStringLiteral("file"), file);
     add(file, QStringLiteral("newEvent"), tr("New Event"), QStringLiteral("plus.circle"), QKeySequence(tr("Ctrl+N")),
         [this] { sectionSwitch([](const EventsActions& a) { a.newEvent ? a.newEvent() : void(); }); });
@@ -262,10 +265,13 @@ void MenuCommands::refresh()
     signOut->setVisible(signedIn);
     signOut->setEnabled(signedIn);
     const std::optional<UserDTO> user = m_env.session ? m_env.session->user() : std::nullopt;
-    signOut->setText(
-        tr("Sign Out%1")
-            .arg(user ? QStringLiteral(" (") + typedButtonText(TextRules::isolated(user->email)) + QStringLiteral(")")
-                      : QString()));
+    const QString signOutText
+        = tr("Sign Out%1")
+              .arg(user ? QStringLiteral(" (") + typedButtonText(TextRules::isolated(user->email)) + QStringLiteral(")")
+                        : QString());
+    // The e-mail is drawn isolated from the words around it, and read without the marks.
+    ShownTextMenu::setShownText(signOut, signOutText);
+    signOut->setText(spokenText(signOutText));
     scopeShortcuts();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "design/SeparatorLine.h"
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
@@ -155,13 +156,13 @@ void SectionFrame::setTitle(const QString& title)
     m_title->setText(TextRules::onOneLine(title));
     for (const QPointer<QWidget>& widget : std::as_const(m_namedAfterTitle)) {
         if (widget)
-            widget->setAccessibleName(m_title->text());
+            widget->setAccessibleName(spokenText(m_title->text()));
     }
 }
 
 void SectionFrame::nameAfterTitle(QWidget* widget)
 {
-    widget->setAccessibleName(m_title->text());
+    widget->setAccessibleName(spokenText(m_title->text()));
     m_namedAfterTitle.append(widget);
 }
 

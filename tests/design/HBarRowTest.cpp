@@ -2,10 +2,13 @@
 
 #include "design/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace pennafor;
 
@@ -35,4 +38,29 @@ TEST(HBarRow, AnIconShowsItsTileBeforeTheLabel)
     EXPECT_NE(a.copy(lead), b.copy(lead));
     // The bar is as long as before.
     EXPECT_DOUBLE_EQ(plain.fillWidth(252), withIcon.fillWidth(252));
+}
+
+TEST(HBarRow, TheChosenBarOfAPickingListReadsAsSelected)
+{
+    const auto bar = [](const char* label) {
+        return std::make_unique<HBarRow>(
+            HBarRow::Data { label, 5, 10, QStringLiteral("€5.00"), Theme::accent(), true, std::nullopt });
+    };
+    auto chosen = bar("Rent");
+    auto other = bar("Food");
+    auto ranked = bar("Travel"); // in a ranking that picks nothing
+    other->setSelected(false);
+    chosen->setSelected(true);
+    const auto state = [](HBarRow& row) { return QAccessible::queryAccessibleInterface(&row)->state(); };
+    EXPECT_TRUE(state(*chosen).selected);
+    EXPECT_TRUE(state(*chosen).selectable);
+    EXPECT_FALSE(state(*other).selected);
+    EXPECT_TRUE(state(*other).selectable);
+    EXPECT_FALSE(state(*ranked).selected);
+    EXPECT_FALSE(state(*ranked).selectable);
+    chosen->setSelected(false);
+    EXPECT_FALSE(state(*chosen).selected);
+    // The label reads as the words it shows, without the marks that set a member's text apart on screen.
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(chosen.get())->text(QAccessible::Name), QStringLiteral("Rent · €5.00"));
 }

@@ -2,23 +2,28 @@
 // through the accessibility tree (the interfaces Qt hands the desktop's
 // accessibility bus): every element that takes focus has a name, whatever its
 // role (a scroll pane the keyboard scrolls included), a pop-up picker (which
-// reads its current value as its name) has a label, and no name or
-// description is an identifier meant for tools. The table opens each screen
-// in the states a user reaches: sheets mid-way, menus open, an admin's view.
+// reads its current value as its name) has a label, no name or description
+// is an identifier meant for tools, and no control's words carry the
+// directional isolates that only keep a member's text apart on screen. The
+// table opens each screen in the states a user reaches: sheets mid-way, menus
+// and pop-ups open, an admin's view.
 
 #include "core/events/CalendarStore.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/models/reports/CalendarDTO.h"
 #include "design/BusySpinner.h"
+#include "design/CurrencyPickerButton.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/FilterMenu.h"
 #include "features/Events/SingleEventDetails.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupsView.h"
@@ -157,14 +162,26 @@ private:
                 checkLabel(node, here);
             else if (node->text(QAccessible::Name).trimmed().isEmpty())
                 problems << here + QStringLiteral(": no name");
+            checkPlain(node, here);
         } else if (shown && walkPressable(node)) {
             // A menu item, or a painted control that a reader presses though the keyboard does not focus it.
             ++controls;
             if (node->text(QAccessible::Name).trimmed().isEmpty())
                 problems << here + QStringLiteral(": no name");
+            checkPlain(node, here);
         }
         for (int i = 0; i < node->childCount(); ++i)
             visit(node->child(i), here, depth + 1);
+    }
+
+    /// A control's words are read as shown, without the isolates that set a member's text apart on screen.
+    void checkPlain(QAccessibleInterface* control, const QString& here)
+    {
+        for (QAccessible::Text kind : { QAccessible::Name, QAccessible::Description }) {
+            const QString text = control->text(kind);
+            if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'\u2066' && c <= u'\u2069'; }))
+                problems << here + QStringLiteral(": reads directional isolates in \"") + text + u'"';
+        }
     }
 
     /// A pop-up picker reads its value as its name; its title comes from its label.
@@ -479,6 +496,61 @@ std::function<void(FeatureEnv&, WalkScene&)> walkChartsPopup(std::function<QWidg
     };
 }
 
+/// A pop-up over the window `host` opens: once the window is ready, `open`
+/// asks for the pop-up until it shows (opening it the first time) and returns it.
+std::function<void(FeatureEnv&, WalkScene&)> walkPopup(
+    std::function<void(FeatureEnv&, WalkScene&)> host, std::function<QWidget*(QWidget* window)> open)
+{
+    return [host, open](FeatureEnv& env, WalkScene& scene) {
+        host(env, scene);
+        QWidget* window = scene.window;
+        ASSERT_TRUE(window);
+        window->show();
+        const std::function<bool()> ready
+            = scene.ready ? scene.ready : std::function<bool()>([window] { return !walkStillLoading(window); });
+        ASSERT_TRUE(test::waitUntil(ready));
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (popup = open(window)) != nullptr && popup->isVisible(); }));
+        scene.window = popup;
+        scene.ready = {};
+        // Closed again before its window goes.
+        scene.keep.emplace_back(static_cast<void*>(nullptr), [shown = QPointer<QWidget>(popup)](void*) {
+            if (shown)
+                shown->close();
+        });
+    };
+}
+
+/// The converter window with the euro and the pound at hand, showing `shown`.
+std::function<void(FeatureEnv&, WalkScene&)> walkConverter(QStringList shown)
+{
+    return [shown](FeatureEnv& env, WalkScene& scene) {
+        env.answerEuroAndPound();
+        test::awaitVoid(env.session().loadCurrencies());
+        test::awaitVoid(env.session().loadRates());
+        env.session().notePreferencesStored([shown](UserPreferencesDTO& p) { p.preferredCurrencies = shown; });
+        auto* window = walkKept(scene, new ConverterView(env.env()));
+        scene.window = window;
+        scene.ready = [window, last = shown.last()] {
+            QLineEdit* field = window->field(last);
+            return field && field->isVisible();
+        };
+    };
+}
+
+/// The shown pop-up of the events screen's filter menu `name`, opened once its options are in.
+std::function<QWidget*(QWidget*)> walkFilterPopup(const char* name)
+{
+    return [name](QWidget* window) -> QWidget* {
+        auto* menu = window->findChild<FilterMenu*>(QString::fromLatin1(name));
+        if (!menu || !menu->isEnabled() || menu->options().isEmpty())
+            return nullptr;
+        if (!menu->popup() || !menu->popup()->isVisible())
+            menu->openPopup();
+        return menu->popup();
+    };
+}
+
 /// A tool button's menu, shown under it.
 QWidget* walkOpenMenu(QToolButton* button)
 {
@@ -521,6 +593,11 @@ const std::vector<WalkCase>& walkCases()
         { "Charts: Export", walkChartsPopup([](ChartsCommandBar& bar) {
              return walkOpenMenu(bar.findChild<QToolButton*>(QStringLiteral("exportMenu")));
          }) },
+        { "Events: the accounts filter",
+            walkPopup(walkMainWindowOn(AppSection::Events), walkFilterPopup("accountsFilter")) },
+        { "Events: the tags filter", walkPopup(walkMainWindowOn(AppSection::Events), walkFilterPopup("tagsFilter")) },
+        { "Events: the people filter",
+            walkPopup(walkMainWindowOn(AppSection::Events), walkFilterPopup("peopleFilter")) },
         { "Accounts & Tags", walkMainWindowOn(AppSection::Inventory) },
         { "Budgets", walkMainWindowOn(AppSection::Limits) },
         { "Notifications",
@@ -543,21 +620,15 @@ const std::vector<WalkCase>& walkCases()
                 scene.ready
                     = [window] { return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty(); };
             } },
-        { "Currency Converter window",
-            [](FeatureEnv& env, WalkScene& scene) {
-                env.answerEuroAndPound();
-                test::awaitVoid(env.session().loadCurrencies());
-                test::awaitVoid(env.session().loadRates());
-                env.session().notePreferencesStored([](UserPreferencesDTO& p) {
-                    p.preferredCurrencies = { QStringLiteral("EUR"), QStringLiteral("GBP") };
-                });
-                auto* window = walkKept(scene, new ConverterView(env.env()));
-                scene.window = window;
-                scene.ready = [window] {
-                    auto* remove = window->findChild<QToolButton*>(QStringLiteral("remove-GBP"));
-                    return remove && remove->isVisible();
-                };
-            } },
+        { "Currency Converter window", walkConverter({ QStringLiteral("EUR"), QStringLiteral("GBP") }) },
+        { "Currency Converter: the add picker",
+            walkPopup(walkConverter({ QStringLiteral("EUR") }),
+                [](QWidget* window) -> QWidget* {
+                    if (auto* picker = window->findChild<QWidget*>(QStringLiteral("addCurrencyPicker")))
+                        return picker;
+                    window->findChild<QPushButton*>(QStringLiteral("addCurrency"))->click();
+                    return nullptr;
+                }) },
         { "tray panel",
             [](FeatureEnv& env, WalkScene& scene) {
                 auto* store = walkKept(scene, new MenuBarStore(APIClient::shared()));
@@ -574,6 +645,22 @@ const std::vector<WalkCase>& walkCases()
              return new EventEditorView(
                  env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
          }) },
+        { "event editor: the tag field's results",
+            [](FeatureEnv& env, WalkScene& scene) {
+                auto* editor = walkKept(scene,
+                    new EventEditorView(
+                        env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {}));
+                scene.window = editor;
+                editor->show();
+                editor->activateWindow();
+                ASSERT_TRUE(test::waitUntil([editor] { return QApplication::activeWindow() == editor; }));
+                auto* tags = editor->findChild<TagField*>();
+                ASSERT_TRUE(tags);
+                // Typed into the search: matches, and the offer to create one.
+                tags->searchField()->setFocus(Qt::TabFocusReason);
+                tags->searchField()->setText(QStringLiteral("o"));
+                scene.ready = [tags] { return tags->resultsShown() && !tags->resultRows().isEmpty(); };
+            } },
         { "transfer editor", walkSheet([](FeatureEnv& env) {
              return new TransferEditorView(
                  env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
@@ -663,6 +750,20 @@ const std::vector<WalkCase>& walkCases()
         { "invite", walkSheet([](FeatureEnv& env) { return new InviteSheet(env.session(), [] {}); }) },
         { "create group", walkSheet([](FeatureEnv& env) { return new CreateGroupSheet(env.session()); }) },
         { "settings: general", walkSheet([](FeatureEnv& env) { return new GeneralPane(env.session(), env.env()); }) },
+        { "settings: the base currency's pop-up",
+            walkPopup(walkSheet([](FeatureEnv& env) {
+                env.answerEuroAndPound();
+                test::awaitVoid(env.session().loadCurrencies());
+                return new GeneralPane(env.session(), env.env());
+            }),
+                [](QWidget* pane) -> QWidget* {
+                    auto* picker = pane->findChild<CurrencyPickerButton*>(QStringLiteral("baseCurrency"));
+                    if (!picker || !picker->isVisible())
+                        return nullptr;
+                    if (!picker->isOpen())
+                        picker->click();
+                    return picker->popover();
+                }) },
         { "settings: notifications",
             [](FeatureEnv& env, WalkScene& scene) {
                 // Without a notification centre the permission keeps its spinner; the switches load.

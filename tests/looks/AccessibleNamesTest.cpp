@@ -9,6 +9,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/models/reports/CalendarDTO.h"
 #include "design/AmountButton.h"
+#include "design/CurrencyPickerButton.h"
 #include "design/StatusBadge.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
@@ -46,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -181,6 +183,64 @@ QWidget* converter(FeatureEnv& env, NamesScene&)
     return new ConverterView(env.env());
 }
 
+/// The converter with only the euro shown, so the pound is offered to add.
+QWidget* converterAdding(FeatureEnv& env, NamesScene&)
+{
+    env.answerEuroAndPound();
+    test::awaitVoid(env.session().loadCurrencies());
+    env.session().notePreferencesStored(
+        [](UserPreferencesDTO& p) { p.preferredCurrencies = { QStringLiteral("EUR") }; });
+    return new ConverterView(env.env());
+}
+
+std::function<QWidget*(QWidget*)> amountOf(const QString& code)
+{
+    return [code](QWidget* host) -> QWidget* { return static_cast<ConverterView*>(host)->field(code); };
+}
+
+/// The converter's pop-up `name`, opened with "Add currency" once the rows stand.
+std::function<QWidget*(QWidget*)> popupOf(const char* name)
+{
+    return [name](QWidget* host) -> QWidget* {
+        if (auto* popup = host->findChild<QWidget*>(QString::fromLatin1(name)))
+            return popup;
+        auto* add = host->findChild<QPushButton*>(QStringLiteral("addCurrency"));
+        if (add && add->isVisible())
+            add->click();
+        return nullptr;
+    };
+}
+
+/// `find` inside the converter's pop-up `name`, once it shows.
+std::function<QWidget*(QWidget*)> inPopup(const char* name, std::function<QWidget*(QWidget*)> find)
+{
+    return [open = popupOf(name), find](QWidget* host) -> QWidget* {
+        QWidget* popup = open(host);
+        return popup && popup->isVisible() ? find(popup) : nullptr;
+    };
+}
+
+/// Settings with the currencies in, for the base currency's picker.
+QWidget* currencyPicking(FeatureEnv& env, NamesScene&)
+{
+    env.answerEuroAndPound();
+    test::awaitVoid(env.session().loadCurrencies());
+    return new GeneralPane(env.session(), env.env());
+}
+
+/// The base currency picker's pop-up, opened once the picker shows.
+std::function<QWidget*(QWidget*)> currencyPopover()
+{
+    return [](QWidget* host) -> QWidget* {
+        auto* picker = host->findChild<CurrencyPickerButton*>(QStringLiteral("baseCurrency"));
+        if (!picker || !picker->isVisible())
+            return nullptr;
+        if (!picker->isOpen())
+            picker->click();
+        return picker->popover();
+    };
+}
+
 QWidget* searchSheet(FeatureEnv& env, NamesScene& scene)
 {
     auto* service = namesKept(scene, new FakeSearchService);
@@ -268,11 +328,31 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
         { "an insight page's Earlier", in(tagInsights, byTip(QStringLiteral("Earlier"))), QStringLiteral("Earlier") },
         { "an insight page's Later", in(tagInsights, byTip(QStringLiteral("Later"))), QStringLiteral("Later") },
         { "the drill-down's Close", in(tagInsights, named("closeDrilldown")), QStringLiteral("Close drill-down") },
-        { "the converter's remove", in(converter, named("remove-GBP")), QStringLiteral("Remove from your currencies") },
+        { "the converter's remove", in(converter, named("remove-GBP")),
+            QStringLiteral("Remove from your currencies, GBP") },
+        { "the converter's first amount", in(converter, amountOf(QStringLiteral("EUR"))),
+            QStringLiteral("Amount, EUR") },
+        { "the converter's second amount", in(converter, amountOf(QStringLiteral("GBP"))),
+            QStringLiteral("Amount, GBP") },
+        { "the converter's add picker", in(converterAdding, popupOf("addCurrencyPicker")),
+            QStringLiteral("Add currency") },
+        { "its search", in(converterAdding, inPopup("addCurrencyPicker", firstOf<QLineEdit>())),
+            QStringLiteral("Search currencies…") },
+        { "one of its currencies", in(converterAdding, inPopup("addCurrencyPicker", named("pick-GBP"))),
+            QStringLiteral("GBP Pound Sterling") },
+        { "the base currency's pop-up", in(currencyPicking, currencyPopover()), QStringLiteral("Base currency") },
+        { "its search",
+            in(currencyPicking,
+                [](QWidget* host) -> QWidget* {
+                    QWidget* popover = currencyPopover()(host);
+                    return popover ? popover->findChild<QLineEdit*>() : nullptr;
+                }),
+            QStringLiteral("Search currencies…") },
         { "a member's remove",
             in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); },
                 byTip(QStringLiteral("Remove from group"))),
-            QStringLiteral("Remove from group") },
+            QStringLiteral("Remove from group, Ann") },
+        { "the tray panel", in(trayPanel, [](QWidget* host) { return host; }), QStringLiteral("Pennafor² Panel") },
         { "the info sheet's Close",
             in(
                 [](FeatureEnv& env, NamesScene&) {

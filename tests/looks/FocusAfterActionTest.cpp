@@ -89,6 +89,8 @@ struct ActionScene {
     QString landsOn;
     /// The control the keyboard is on after, where no object name tells it.
     std::function<QWidget*()> landsOnControl;
+    /// Whether the keyboard is on the right item inside that control (a list's current row), where it has items.
+    std::function<bool()> landsOnItem;
     /// The window the keyboard is in after, where the action opens one (a pop-up); by default `window`.
     std::function<QWidget*()> windowAfter;
 };
@@ -268,6 +270,34 @@ QString receiptPhoto(const QTemporaryDir& dir)
     const QString path = dir.filePath(QStringLiteral("receipt.jpg"));
     photo.save(path, "JPEG");
     return path;
+}
+
+/// The notifications screen over three notifications, the keyboard on row
+/// `row`, which Delete dismisses: the keyboard stays in the list, on the
+/// notification `next`, which is announced.
+std::function<void(FeatureEnv&, ActionScene&)> notificationDismissed(int row, const QString& next)
+{
+    return [row, next](FeatureEnv& env, ActionScene& scene) {
+        auto* service = kept(scene, new RefusedClearAll);
+        auto* store = kept(scene, new NotificationsStore(*service, nullptr));
+        ShellEnvironment shell = env.env();
+        shell.notifications = store;
+        auto* view = kept(scene, new NotificationsView(shell));
+        view->resize(720, 520);
+        scene.window = view;
+        scene.start = [view, row]() -> QWidget* {
+            if (view->model()->rowCount() != 3 || !view->list()->isVisible())
+                return nullptr;
+            if (view->list()->currentIndex().row() != row)
+                view->list()->setCurrentIndex(view->model()->index(row, 0));
+            return view->list();
+        };
+        scene.act = [](QWidget* list) { QTest::keyClick(list, Qt::Key_Delete); };
+        scene.done = [view] { return view->model()->rowCount() == 2; };
+        scene.landsOn = QStringLiteral("notificationsList");
+        scene.landsOnItem
+            = [view, next] { return view->list()->currentIndex().data(NotificationsModel::IdRole).toString() == next; };
+    };
 }
 
 QByteArray oneBudget()
@@ -514,6 +544,9 @@ const std::vector<ActionCase>& actionCases()
                 scene.done = [store] { return !openWindow<QMessageBox>() && !store->error(); };
                 scene.landsOn = QStringLiteral("clearAll");
             } },
+        { "Notifications: a notification dismissed with Delete", notificationDismissed(1, QStringLiteral("n2")) },
+        { "Notifications: the last notification dismissed with Delete",
+            notificationDismissed(2, QStringLiteral("n1")) },
         { "Settings: the account deletion question answered Cancel",
             [](FeatureEnv& env, ActionScene& scene) {
                 auto* pane = kept(scene, new AccountPane(env.session(), APIClient::shared()));
@@ -560,7 +593,8 @@ const std::vector<ActionCase>& actionCases()
                 scene.act = [sheet, dir](QWidget* add) {
                     QTest::keyClick(add, Qt::Key_Space);
                     QFileDialog* chooser = nullptr;
-                    ASSERT_TRUE(test::waitUntil([&] { return (chooser = sheet->fileDialog()) && chooser->isVisible(); }));
+                    ASSERT_TRUE(
+                        test::waitUntil([&] { return (chooser = sheet->fileDialog()) && chooser->isVisible(); }));
                     chooser->activateWindow();
                     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == chooser; }));
                     // Typed into the chooser's name field and taken with Return, as from the keyboard.
@@ -668,7 +702,8 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             if (start && !start->hasFocus())
                 start->setFocus(Qt::TabFocusReason);
             return start && start->hasFocus();
-        })) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+        })) << "the keyboard is on "
+            << described(QApplication::focusWidget()).toStdString();
 
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
@@ -677,10 +712,11 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             QAccessibleInterface* accessible = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
             QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
             const bool active = QApplication::activeWindow() == window || QApplication::activePopupWidget() == window;
-            return active && focus && focus->window() == window
-                && focus->isVisible() && accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()
+            return active && focus && focus->window() == window && focus->isVisible() && accessible
+                && !accessible->text(QAccessible::Name).trimmed().isEmpty()
                 && (scene.landsOn.isEmpty() || focus->objectName() == scene.landsOn)
-                && (!scene.landsOnControl || focus == scene.landsOnControl());
+                && (!scene.landsOnControl || focus == scene.landsOnControl())
+                && (!scene.landsOnItem || scene.landsOnItem());
         };
         EXPECT_TRUE(test::waitUntil(landed))
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()

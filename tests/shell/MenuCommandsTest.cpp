@@ -1,5 +1,6 @@
 #include "shell/MenuCommands.h"
 #include "TestEnv.h"
+#include "design/ShownTextMenu.h"
 #include "design/Symbols.h"
 #include "support/FocusedValues.h"
 #include "support/MemberTexts.h"
@@ -89,13 +90,15 @@ TEST(MenuCommands, SignedInWithoutEventsScreen)
         EXPECT_FALSE(f.enabled(name)) << name;
     EXPECT_EQ(f.commands->action(QStringLiteral("signOut"))->text(), QStringLiteral("Sign Out"));
     f.t.session.setUser(makeUser(QStringLiteral("u"), QStringLiteral("Ada"), QStringLiteral("ada@example.com")));
-    EXPECT_EQ(f.commands->action(QStringLiteral("signOut"))->text(),
-        isolating(QStringLiteral("Sign Out ({{ada@example.com}})")));
-    EXPECT_TRUE(f.commands->action(QStringLiteral("signOut"))->isVisible());
+    // The item draws the address isolated from its words, and is read without the marks.
+    QAction* signOut = f.commands->action(QStringLiteral("signOut"));
+    EXPECT_EQ(ShownTextMenu::shownText(signOut), isolating(QStringLiteral("Sign Out ({{ada@example.com}})")));
+    EXPECT_EQ(signOut->text(), QStringLiteral("Sign Out (ada@example.com)"));
+    EXPECT_TRUE(signOut->isVisible());
     // An address may hold "&": the item shows it rather than taking it as a shortcut mark.
     f.t.session.setUser(makeUser(QStringLiteral("u"), QStringLiteral("Ada"), QStringLiteral("a&b@example.com")));
-    EXPECT_EQ(f.commands->action(QStringLiteral("signOut"))->text(),
-        isolating(QStringLiteral("Sign Out ({{a&&b@example.com}})")));
+    EXPECT_EQ(ShownTextMenu::shownText(signOut), isolating(QStringLiteral("Sign Out ({{a&&b@example.com}})")));
+    EXPECT_EQ(signOut->text(), QStringLiteral("Sign Out (a&&b@example.com)"));
 
     // New Event first only selects the Events section.
     f.trigger("newEvent");

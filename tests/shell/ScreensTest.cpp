@@ -231,6 +231,10 @@ TEST(AboutPanel, CreditsAreTwoLinksAroundADimmedSeparator)
     EXPECT_EQ(separator->palette().color(QPalette::WindowText), Theme::tertiaryLabel().resolve(credits));
     for (QWidget* w : shown)
         EXPECT_EQ(w->font().pixelSize(), 11);
+    // A reader says nothing between the links.
+    QAccessibleInterface* between = QAccessible::queryAccessibleInterface(separator);
+    EXPECT_EQ(between->role(), QAccessible::Separator);
+    EXPECT_TRUE(between->text(QAccessible::Name).isEmpty());
 
     // Each link is a control of its own that reads as a link and opens its page.
     OpenedUrls browser;

@@ -3,11 +3,14 @@
 // Reading a date field's calendar pop-up as a user sees it: open it, find a
 // day's cell, tell what ink the day is drawn in, and click it.
 
+#include "support/AwaitTask.h"
 #include "support/PixelCounts.h"
 #include "support/WaitLimit.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -48,9 +51,26 @@ inline QModelIndex dayIndex(const QCalendarWidget& calendar, QDate date)
     return {};
 }
 
-/// Opens the pop-up of `field` on the month of `date`; the calendar, or null.
+/// Where `field` shows the arrow that opens its pop-up.
+inline QPoint calendarArrow(const QDateEdit& field)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&field);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    return field.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &field).center();
+}
+
+/// Opens the pop-up of `field` on the month of `date`, the first time with a
+/// press on its arrow as a user opens it; the calendar, or null.
 inline QCalendarWidget* openCalendar(QDateEdit& field, QDate date)
 {
+    if (!field.findChild<QCalendarWidget*>()) {
+        // Where it is laid out: a window just shown may not have placed it yet.
+        if (!test::waitUntil([&field] { return field.height() > 0; }))
+            return nullptr;
+        QTest::mousePress(&field, Qt::LeftButton, {}, calendarArrow(field));
+    }
     QCalendarWidget* calendar = field.calendarWidget();
     if (!calendar)
         return nullptr;

@@ -17,6 +17,7 @@ struct NotificationDTO {
     QString createdOn; ///< ISO 8601 text
 
     static NotificationDTO fromJson(const Json& json);
+    bool operator==(const NotificationDTO&) const = default;
 };
 
 /// The number of unseen notifications. Strict reading.

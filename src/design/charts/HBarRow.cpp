@@ -26,7 +26,7 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     , m_data(std::move(data))
 {
     setFocusLook(FocusLook::Ring); // inside its padding
-    setAccessibleName(TextRules::isolated(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
+    setAccessibleName(TextRules::onOneLine(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
 }
 
 qreal HBarRow::textRowHeight() const
@@ -45,16 +45,10 @@ QSize HBarRow::sizeHint() const
     return { 240, int(std::ceil(kPad * 2 + textRowHeight() + 3 + kBar)) };
 }
 
-void HBarRow::setSelected(bool selected)
-{
-    m_selected = selected;
-    update();
-}
-
 void HBarRow::paintRow(QPainter& p)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_selected) {
+    if (isSelected()) {
         QColor wash = Theme::accent().resolve(this);
         wash.setAlphaF(0.08);
         QPainterPath bg;

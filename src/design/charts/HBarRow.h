@@ -27,7 +27,6 @@ public:
     double fillWidth(double trackWidth) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return { 80, sizeHint().height() }; }
-    void setSelected(bool selected);
 
 protected:
     void paintRow(QPainter& p) override;
@@ -36,7 +35,6 @@ private:
     qreal textRowHeight() const;
 
     Data m_data;
-    bool m_selected = false;
 };
 
 } // namespace pennafor

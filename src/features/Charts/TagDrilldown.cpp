@@ -294,8 +294,9 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         legend->addStretch(1); // centred beside the donut
         for (const auto& s : shares) {
             auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
-            item->setToolTip(
-                typedText(TextRules::isolated(s.label) + QStringLiteral(" · ") + Format::amount(s.base, currency)));
+            const QString tip = TextRules::isolated(s.label) + QStringLiteral(" · ") + Format::amount(s.base, currency);
+            item->setToolTip(typedText(tip));
+            item->setAccessibleDescription(spokenText(tip)); // the tip as read, not as drawn
             legend->addWidget(item);
         }
         legend->addStretch(1);

@@ -5,6 +5,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/InlineFailure.h"
+#include "design/SpokenRow.h"
 #include "design/StaticTextAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -75,6 +76,7 @@ public:
     {
         setObjectName(QStringLiteral("pick-") + code);
         setProperty(codeProperty, code);
+        setAccessibleName(QString(code + u' ' + description).trimmed()); // as the currency picker reads its rows
         setCursor(Qt::PointingHandCursor);
         // As wide as the list, however long the name: the name gives way.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -281,7 +283,8 @@ QWidget* ConverterView::makeRow(const QString& code)
 
     auto* edit = new QLineEdit(row);
     edit->setProperty(codeProperty, code);
-    edit->setAccessibleName(tr("Amount"));
+    // Every row's field is an amount: the currency tells them apart.
+    edit->setAccessibleName(spokenRow({ tr("Amount"), code }));
     edit->setFrame(false);
     // Borderless on the window's own background, as a plain field.
     QPalette clear = edit->palette();
@@ -302,7 +305,7 @@ QWidget* ConverterView::makeRow(const QString& code)
         remove->setAutoRaise(true);
         remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Theme::quaternaryLabel()));
         remove->setToolTip(tr("Remove from your currencies"));
-        remove->setAccessibleName(remove->toolTip());
+        remove->setAccessibleName(spokenRow({ remove->toolTip(), code }));
         connect(remove, &QToolButton::clicked, this, [this, code] { m_model->remove(code); });
         layout->addWidget(remove);
     } else {
@@ -335,11 +338,13 @@ void ConverterView::openPicker()
     auto* picker = new QWidget(this, Qt::Popup);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setObjectName(QStringLiteral("addCurrencyPicker"));
+    picker->setAccessibleName(m_addButton->text()); // what opened it
     auto* column = new QVBoxLayout(picker);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     m_search = new QLineEdit(picker);
     m_search->setPlaceholderText(tr("Search currencies…"));
+    m_search->setAccessibleName(m_search->placeholderText()); // the only title it shows
     setSmallControlSize(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->setText(m_model->addQuery());
@@ -360,7 +365,9 @@ void ConverterView::openPicker()
     m_pickerRows->addStretch(1);
     m_list->setWidget(rows);
     column->addWidget(m_list);
-    connect(picker, &QObject::destroyed, this, [this] {
+    // Held by the model: when the window goes with the picker open, the model
+    // goes first and the picker's end has nothing left to tell.
+    connect(picker, &QObject::destroyed, m_model, [this] {
         m_search = nullptr;
         m_list = nullptr;
         m_pickerRows = nullptr;

@@ -8,6 +8,7 @@
 #include "design/FocusRing.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
@@ -308,9 +309,10 @@ void TagField::refreshCreation()
     m_create->setVisible(offer);
     m_kind->setVisible(offer);
     m_create->setEnabled(!m_creating);
-    if (offer)
+    if (offer) {
         m_create->setText(tr("Create “%1”").arg(TextRules::isolated(trimmedQuery())));
-    else if (m_kind->kind() != TagKind::Category)
+        m_create->setAccessibleName(spokenText(m_create->text()));
+    } else if (m_kind->kind() != TagKind::Category)
         m_kind->setKind(TagKind::Category);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/events/EventsFeedModel.h"
 #include "design/PaintedPartsAccessible.h"
+#include "design/SpokenRow.h"
 #include "features/Events/EventsTable.h"
 
 #include <QHeaderView>
@@ -137,9 +138,9 @@ public:
         if (!shown)
             return {};
         if (kind == QAccessible::Name)
-            return isLink(*shown) ? shown->text : shown->help;
+            return spokenText(isLink(*shown) ? shown->text : shown->help);
         if (kind == QAccessible::Description && isLink(*shown))
-            return shown->help;
+            return spokenText(shown->help);
         return {};
     }
     QRect rect() const override
@@ -208,11 +209,11 @@ public:
         if (!at.isValid())
             return {};
         if (kind == QAccessible::Description)
-            return at.data(Qt::AccessibleDescriptionRole).toString();
+            return spokenText(at.data(Qt::AccessibleDescriptionRole).toString());
         if (kind != QAccessible::Name)
             return {};
         const QString spoken = at.data(Qt::AccessibleTextRole).toString();
-        return spoken.isEmpty() ? at.data(Qt::DisplayRole).toString() : spoken;
+        return spokenText(spoken.isEmpty() ? at.data(Qt::DisplayRole).toString() : spoken);
     }
     QRect rect() const override
     {

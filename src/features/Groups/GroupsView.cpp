@@ -18,6 +18,7 @@
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
 #include "design/SectionCard.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -640,7 +641,7 @@ void GroupsView::renderNow()
                 removeButton->setIcon(Symbols::icon(QStringLiteral("person.badge.minus"), Theme::amountNegative()));
                 removeButton->setAutoRaise(true);
                 removeButton->setToolTip(tr("Remove from group"));
-                removeButton->setAccessibleName(removeButton->toolTip());
+                removeButton->setAccessibleName(spokenRow({ removeButton->toolTip(), name }));
                 connect(removeButton, &QToolButton::clicked, this, [this, member] { confirmRemove(member); });
                 row->addWidget(removeButton);
                 m_removers.insert(member.id, removeButton);

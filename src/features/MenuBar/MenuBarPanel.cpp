@@ -78,7 +78,8 @@ MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient&
 {
     WindowAccessible::install(); // a window of its own beside the tray icon
     setObjectName(QStringLiteral("menuBarPanel"));
-    setWindowTitle(QStringLiteral("Pennafor²"));
+    // Named apart from the main window, as the tray menu's "Show Panel" calls it.
+    setWindowTitle(tr("Pennafor² Panel"));
     setAutoFillBackground(true);
     setMenuBarHosted(this, true);
 

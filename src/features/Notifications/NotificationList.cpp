@@ -4,10 +4,13 @@
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace pennafor {
 
@@ -49,6 +52,53 @@ QSize NotificationList::sizeHint() const
 QSize NotificationList::minimumSizeHint() const
 {
     return { 0, rowsHeight() };
+}
+
+void NotificationList::setModel(QAbstractItemModel* model)
+{
+    if (this->model())
+        disconnect(this->model(), &QAbstractItemModel::rowsRemoved, this, nullptr);
+    QListView::setModel(model);
+    if (model) {
+        connect(
+            model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) { rowsRemoved(parent); });
+    }
+}
+
+void NotificationList::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QListView::rowsInserted(parent, start, end);
+    if (!parent.isValid())
+        rowsMovedFrom(start);
+}
+
+void NotificationList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    const QModelIndex current = currentIndex();
+    if (!parent.isValid() && current.isValid() && current.row() >= start && current.row() <= end) {
+        // The selection would move it to the row before, announced where that
+        // row stands now; it moves to its successor once the rows have gone.
+        const bool rowsAfter = end + 1 < model()->rowCount();
+        m_currentAfterRemoval = rowsAfter ? start : start - 1;
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+    if (!parent.isValid())
+        rowsMovedFrom(start);
+}
+
+void NotificationList::rowsRemoved(const QModelIndex& parent)
+{
+    const std::optional<int> row = std::exchange(m_currentAfterRemoval, std::nullopt);
+    if (parent.isValid() || !row || *row < 0 || *row >= model()->rowCount())
+        return;
+    setCurrentIndex(model()->index(*row, 0));
+}
+
+void NotificationList::rowsMovedFrom(int row)
+{
+    if (auto* accessible = dynamic_cast<NotificationListAccessible*>(QAccessible::queryAccessibleInterface(this)))
+        accessible->forgetPartsFrom(row);
 }
 
 void NotificationList::wheelEvent(QWheelEvent* event)

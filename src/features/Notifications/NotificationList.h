@@ -12,7 +12,9 @@ namespace pennafor {
 /// itself either: it is as tall as its rows and scrolls with the page that
 /// holds it, the invitations above it included; the row the keyboard moves to
 /// is brought into that page's view. Return opens the current row; Delete
-/// presses its Dismiss button while it shows one.
+/// presses its Dismiss button while it shows one. When the current row goes,
+/// the row after it becomes current (the one before, at the end), and is
+/// announced once it stands in its new place.
 class NotificationList : public QListView {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
     void rowsChanged();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void setModel(QAbstractItemModel* model) override;
 
 protected:
     // The page scrolls, not the list.
@@ -32,8 +35,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    void rowsRemoved(const QModelIndex& parent);
+    /// The rows from `row` on stand elsewhere now: their readers' parts are made anew.
+    void rowsMovedFrom(int row);
+
+    std::optional<int> m_currentAfterRemoval; ///< where the current row's successor stands once the rows have gone
     mutable std::optional<int> m_rowsHeight;
     mutable int m_measuredWidth = -1;
 };

@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationListAccessible.h"
 
+#include "design/SpokenRow.h"
 #include "features/Notifications/NotificationList.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"
@@ -88,7 +89,7 @@ public:
         if (!row.isValid())
             return {};
         if (kind == QAccessible::Name)
-            return row.data().toString() + QStringLiteral(", ") + row.data(NotificationsModel::TimeRole).toString();
+            return spokenRow({ row.data().toString(), row.data(NotificationsModel::TimeRole).toString() });
         if (kind == QAccessible::Description)
             return QCoreApplication::translate("NotificationsView", "Open");
         return {};

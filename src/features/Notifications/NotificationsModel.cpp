@@ -5,6 +5,7 @@
 #include "features/Notifications/NotificationsStore.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace pennafor {
 
@@ -63,22 +64,74 @@ QHash<int, QByteArray> NotificationsModel::roleNames() const
 void NotificationsModel::sync()
 {
     const QList<NotificationDTO> next = m_store ? m_store->notifications() : QList<NotificationDTO>();
-    const auto sameIds = [&](qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i) {
-            if (next.at(i).id != m_rows.at(i).id)
-                return false;
-        }
-        return true;
-    };
-    if (next.size() > m_rows.size() && sameIds(m_rows.size())) {
-        beginInsertRows({}, int(m_rows.size()), int(next.size() - 1));
-        m_rows = next;
-        endInsertRows();
+    if (changeInPlace(next))
         return;
-    }
     beginResetModel();
     m_rows = next;
     endResetModel();
+}
+
+bool NotificationsModel::changeInPlace(const QList<NotificationDTO>& next)
+{
+    QSet<QString> nextIds;
+    for (const NotificationDTO& n : next)
+        nextIds.insert(n.id);
+    QSet<QString> shownIds;
+    for (const NotificationDTO& n : std::as_const(m_rows))
+        shownIds.insert(n.id);
+    if (nextIds.size() != next.size() || shownIds.size() != m_rows.size())
+        return false;
+    // The rows that stay must keep their order.
+    QStringList staying;
+    for (const NotificationDTO& n : std::as_const(m_rows)) {
+        if (nextIds.contains(n.id))
+            staying.append(n.id);
+    }
+    QStringList stayingThen;
+    for (const NotificationDTO& n : next) {
+        if (shownIds.contains(n.id))
+            stayingThen.append(n.id);
+    }
+    if (staying != stayingThen)
+        return false;
+
+    // Each run of rows that went, the last first, so the earlier rows keep their places.
+    for (qsizetype last = m_rows.size() - 1; last >= 0;) {
+        if (nextIds.contains(m_rows.at(last).id)) {
+            --last;
+            continue;
+        }
+        qsizetype first = last;
+        while (first > 0 && !nextIds.contains(m_rows.at(first - 1).id))
+            --first;
+        beginRemoveRows({}, int(first), int(last));
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    // Each run of rows that came, where the list has it.
+    for (qsizetype at = 0; at < next.size();) {
+        if (at < m_rows.size() && m_rows.at(at).id == next.at(at).id) {
+            ++at;
+            continue;
+        }
+        qsizetype last = at;
+        while (last + 1 < next.size() && !shownIds.contains(next.at(last + 1).id))
+            ++last;
+        beginInsertRows({}, int(at), int(last));
+        for (qsizetype i = at; i <= last; ++i)
+            m_rows.insert(i, next.at(i));
+        endInsertRows();
+        at = last + 1;
+    }
+    // The rows that stayed but read otherwise now (dismissed on another device, say).
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i) == next.at(i))
+            continue;
+        m_rows[i] = next.at(i);
+        Q_EMIT dataChanged(index(int(i)), index(int(i)));
+    }
+    return true;
 }
 
 void NotificationsModel::dimmingChanged()

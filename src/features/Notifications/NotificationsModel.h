@@ -9,8 +9,10 @@ namespace pennafor {
 
 class NotificationsStore;
 
-/// The store's notifications as list rows, newest first. Appended pages
-/// arrive as inserted rows, so the list keeps its scroll position.
+/// The store's notifications as list rows, newest first. A change arrives as
+/// the rows that went and came (an appended page as inserted rows, a dismissed
+/// notification as a removed one), so a list keeps its scroll position and its
+/// current row; only a change of order resets the rows.
 class NotificationsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -33,6 +35,10 @@ public:
 
 private:
     void sync();
+    /// Makes the rows `next` by removing and inserting runs of rows and
+    /// updating the rows that changed; false, touching nothing, when `next`
+    /// orders the rows that stay otherwise or repeats a notification.
+    bool changeInPlace(const QList<NotificationDTO>& next);
     void dimmingChanged();
 
     QPointer<NotificationsStore> m_store;

@@ -6,6 +6,7 @@
 #include "design/FlowLayout.h"
 #include "design/KeyedRows.h"
 #include "design/ProminentButton.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -212,9 +213,11 @@ MembersRow::MembersRow(const QList<GroupUserDTO>& members, QWidget* parent)
     for (const GroupUserDTO& member : members.mid(0, kShown)) {
         auto* circle = new MemberCircle(DashboardFigures::memberInitial(member), member.userId, ids, this);
         // One two-argument arg: a "%2" typed in the name stays as typed.
-        circle->setToolTip(typedText(
-            overviewTr("%1 · %2").arg(TextRules::isolated(DashboardFigures::memberDisplayName(member)), member.role)));
+        const QString tip
+            = overviewTr("%1 · %2").arg(TextRules::isolated(DashboardFigures::memberDisplayName(member)), member.role);
+        circle->setToolTip(typedText(tip));
         circle->setAccessibleName(DashboardFigures::memberDisplayName(member));
+        circle->setAccessibleDescription(spokenText(tip)); // the tip as read, not as drawn
         m_circles.append(circle);
         row->addWidget(circle);
     }

@@ -8,6 +8,8 @@
 #include "design/CurrencyPickerButton.h"
 #include "design/PlainButton.h"
 #include "design/PurchaseLocationMap.h"
+#include "design/ShownTextComboBox.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -145,7 +147,7 @@ void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
     QWidget* card = m_header->card();
     QVBoxLayout* rows = m_header->rows();
 
-    m_account = new QComboBox;
+    m_account = new ShownTextComboBox;
     m_account->setObjectName(QStringLiteral("receipt-edit-account"));
     m_account->setMinimumWidth(220);
     m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -497,10 +499,12 @@ void ReceiptReviewForm::fillAccounts(const ReceiptDraft& d)
     }
     bool same = ids == m_accountChoices && m_account->count() == titles.size();
     for (int i = 0; same && i < titles.size(); ++i)
-        same = m_account->itemText(i) == titles[i];
+        same = m_account->shownText(i) == titles[i];
     if (!same) {
         m_account->clear();
-        m_account->addItems(titles);
+        // The picker reads its item as its name: without the marks that isolate the account's name.
+        for (const QString& title : std::as_const(titles))
+            m_account->addItem(spokenText(title), title);
         m_accountChoices = ids;
     }
     m_account->setCurrentIndex(d.accountId ? int(ids.indexOf(*d.accountId)) : 0);
@@ -545,7 +549,7 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
     m_chargedNote->setVisible(chargedShown);
     if (chargedShown) {
         m_chargedTitle->setText(tr("Charged to %1").arg(TextRules::isolated(account->name)));
-        m_charged->setAccessibleName(m_chargedTitle->text());
+        m_charged->setAccessibleName(spokenText(m_chargedTitle->text()));
         if (m_charged->text() != d.chargedText)
             m_charged->setText(d.chargedText);
         m_chargedCode->setText(conv.accountCurrency.value_or(QString()));

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace pennafor {
 
 class CurrencyPickerButton;
+class ShownTextComboBox;
 class GroupedSection;
 class Session;
 class SymbolLabel;
@@ -123,7 +124,7 @@ private:
     GroupedSection* m_blockedSection = nullptr;
     SymbolLabel* m_blocked = nullptr;
     GroupedSection* m_header = nullptr;
-    QComboBox* m_account = nullptr;
+    ShownTextComboBox* m_account = nullptr;
     QStringList m_accountChoices;
     TokenLabel* m_mixedAccounts = nullptr;
     TokenLabel* m_accountMissing = nullptr;

@@ -10,6 +10,7 @@
 #include "core/session/Session.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -304,7 +306,9 @@ TEST_F(NotificationsViewTest, TheKeyboardOpensARowWithReturnAndReadersFindItsDis
     EXPECT_EQ(rowsRead->focusChild(), rowsRead->child(2));
     QAccessibleInterface* first = rowsRead->child(0);
     EXPECT_EQ(first->role(), QAccessible::ListItem);
-    EXPECT_TRUE(first->text(QAccessible::Name).startsWith(view->model()->index(0).data().toString()));
+    // The sentence as drawn, without the marks that set the member's words apart on screen.
+    EXPECT_TRUE(first->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("Ben Kovac added event “Groceries” 42.50 EUR, spent today 61.20 EUR")));
     EXPECT_TRUE(
         first->text(QAccessible::Name).endsWith(view->model()->index(0).data(NotificationsModel::TimeRole).toString()));
     EXPECT_EQ(first->text(QAccessible::Description), "Open");
@@ -340,10 +344,65 @@ TEST_F(NotificationsViewTest, TheKeyboardOpensARowWithReturnAndReadersFindItsDis
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_FALSE(service.calls.contains(QStringLiteral("dismiss:d")));
     list->setCurrentIndex(view->model()->index(0));
+    const QString next = view->model()->index(1).data(NotificationsModel::IdRole).toString();
     QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 3; }));
     EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:a")));
     EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
+    // The keyboard goes on to the next row, which readers are told of.
+    EXPECT_EQ(list->currentIndex().data(NotificationsModel::IdRole).toString(), next);
+    EXPECT_EQ(rowsRead->focusChild(), rowsRead->child(0));
+    EXPECT_TRUE(
+        rowsRead->child(0)->text(QAccessible::Name).startsWith(spokenText(view->model()->index(0).data().toString())));
+    // At the end, it goes back to the row before.
+    const int last = view->model()->rowCount() - 1;
+    list->setCurrentIndex(view->model()->index(last));
+    const QString before = view->model()->index(last - 1).data(NotificationsModel::IdRole).toString();
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 2; }));
+    EXPECT_EQ(list->currentIndex().data(NotificationsModel::IdRole).toString(), before);
+}
+
+TEST_F(NotificationsViewTest, LiveChangesLeaveTheRowsAsAFreshLoadShowsThem)
+{
+    awaitVoid(store.loadFirstPage());
+    NotificationsModel model(&store);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    const auto shown = [](const QAbstractItemModel& rows) {
+        QStringList out;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QModelIndex at = rows.index(row, 0);
+            out << at.data(NotificationsModel::IdRole).toString() + u' ' + at.data().toString() + u' '
+                    + at.data(NotificationsModel::DimmedRole).toString();
+        }
+        return out;
+    };
+    const auto asFresh = [&] {
+        NotificationsModel fresh(&store);
+        return shown(model) == shown(fresh);
+    };
+    ASSERT_EQ(model.rowCount(), 5);
+
+    // Dismissed here: one removed row.
+    awaitVoid(store.dismiss(rows[1]));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_TRUE(asFresh()) << shown(model).join(u'\n').toStdString();
+    // The last one, retracted with its event.
+    store.apply({ DomainEventType::NotificationRetracted, {}, QStringLiteral("s-e"), {}, {} });
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_TRUE(asFresh()) << shown(model).join(u'\n').toStdString();
+    // Dismissed on another device: the row stays, dimmed.
+    store.apply({ DomainEventType::NotificationSynced, {}, QStringLiteral("a"), {}, {} });
+    EXPECT_TRUE(asFresh()) << shown(model).join(u'\n').toStdString();
+    // A reload with a new notification on top and one gone meanwhile.
+    rows = { notice(QStringLiteral("z"), 200, ago(1), R"({"actorName":"Ben Kovac","tagName":"Fuel"})"), rows[0],
+        rows[3] };
+    awaitVoid(store.loadFirstPage());
+    EXPECT_TRUE(asFresh()) << shown(model).join(u'\n').toStdString();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(resets.count(), 0) << "no change of order here";
 }
 
 TEST_F(NotificationsViewTest, ClearAllAndTheAlert)

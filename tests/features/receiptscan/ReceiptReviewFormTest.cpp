@@ -1,4 +1,5 @@
 #include "features/ReceiptScan/ReceiptReviewForm.h"
+#include "design/ShownTextComboBox.h"
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptEventSection.h"
 #include "support/CalendarCells.h"
@@ -114,9 +115,11 @@ TEST(ReceiptReviewForm, HeaderRowsFollowTheDraft)
     d.dateNeedsReview = true;
     d.receiptDiscountPercent = 10;
     Harness h(*s.session, d, { false, std::nullopt, QString("EUR") });
-    auto* account = h.find<QComboBox>("receipt-edit-account");
+    auto* account = h.find<ShownTextComboBox>("receipt-edit-account");
     EXPECT_EQ(account->itemText(0), "—");
-    EXPECT_EQ(account->itemText(1), isolating(QStringLiteral("{{Cash}} (EUR)")));
+    // Drawn with the account's name isolated, read without the marks.
+    EXPECT_EQ(account->shownText(1), isolating(QStringLiteral("{{Cash}} (EUR)")));
+    EXPECT_EQ(account->itemText(1), QStringLiteral("Cash (EUR)"));
     EXPECT_EQ(account->count(), 3); // the archived account is not offered
     EXPECT_TRUE(h.shown("receipt-edit-account-missing"));
     EXPECT_FALSE(h.shown("receipt-edit-mixed-accounts"));
@@ -132,7 +135,7 @@ TEST(ReceiptReviewForm, HeaderRowsFollowTheDraft)
     EXPECT_EQ(h.draft.accountId, QString("a1"));
     EXPECT_TRUE(h.draft.resplit);
     EXPECT_FALSE(h.shown("receipt-edit-account-missing"));
-    EXPECT_EQ(account->itemText(0), isolating(QStringLiteral("{{Cash}} (EUR)")));
+    EXPECT_EQ(account->shownText(0), isolating(QStringLiteral("{{Cash}} (EUR)")));
     // One date for all events clears the check.
     h.find<QDateEdit>("receipt-edit-date-all")->setDate(QDate(2026, 2, 1));
     EXPECT_EQ(h.draft.date, "2026-02-01");
