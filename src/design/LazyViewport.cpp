@@ -9,18 +9,21 @@ namespace pennafor {
 
 LazyViewport::LazyViewport(QScrollArea* scroll, std::function<void()> reveal, QObject* parent)
     : QObject(parent)
-    , m_scroll(scroll)
+    , m_viewport(scroll->viewport())
     , m_reveal(std::move(reveal))
 {
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyViewport::reveal);
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LazyViewport::reveal);
-    scroll->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 std::pair<int, int> LazyViewport::band(const QWidget* content) const
 {
-    const int top = content->mapFrom(m_scroll->viewport(), QPoint(0, 0)).y();
-    return { top - kMargin, top + m_scroll->viewport()->height() + kMargin };
+    // Without a viewport nothing is in view.
+    if (!m_viewport)
+        return { 0, -1 };
+    const int top = content->mapFrom(m_viewport, QPoint(0, 0)).y();
+    return { top - kMargin, top + m_viewport->height() + kMargin };
 }
 
 void LazyViewport::schedule()
@@ -55,7 +58,7 @@ std::pair<qsizetype, qsizetype> LazyViewport::span(
 
 bool LazyViewport::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == m_viewport.data() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         reveal();
     return QObject::eventFilter(watched, event);
 }

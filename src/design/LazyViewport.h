@@ -2,12 +2,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <utility>
 
 class QScrollArea;
-class QWidget;
 
 namespace pennafor {
 
@@ -51,7 +52,9 @@ protected:
 private:
     void reveal();
 
-    QScrollArea* m_scroll;
+    // Held on its own: while the scroll area is destroyed its viewport still sends
+    // events, and the scroll area may no longer be asked for it.
+    QPointer<QWidget> m_viewport;
     std::function<void()> m_reveal;
     bool m_revealing = false;
     bool m_scheduled = false;

@@ -82,7 +82,7 @@ void show(QWidget* parent)
         // The credits are built anew every time the panel is asked for.
         auto* column = static_cast<QVBoxLayout*>(panel->layout());
         QWidget* old = panel->findChild<QWidget*>(QStringLiteral("aboutCredits"));
-        column->replaceWidget(old, credits(panel));
+        delete column->replaceWidget(old, credits(panel));
         delete old;
     }
     panel->show();

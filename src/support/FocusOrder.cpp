@@ -77,6 +77,26 @@ QList<QWidget*> childrenInOrder(QWidget* parent)
     return ordered + placed;
 }
 
+FocusOrder::Listener& announcementListener()
+{
+    static FocusOrder::Listener listener;
+    return listener;
+}
+
+/// Qt passes accessibility events on only while a bridge is active.
+bool announcing()
+{
+    return QAccessible::isActive() || announcementListener();
+}
+
+void announce(QAccessibleEvent* event)
+{
+    if (const FocusOrder::Listener& listener = announcementListener())
+        listener(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+
 /// Qt announces a widget taking focus after its focus-in handlers have run, so
 /// a reader hears the item the widget has focused (a calendar day, a table's
 /// cell, a list's row, a picker's chosen segment) and then the bare widget.
@@ -93,7 +113,7 @@ void announceFocusedItem(QWidget* widget)
             if (!item || item == accessible || item->object() == widget)
                 return;
             QAccessibleEvent focused(item, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focused);
+            announce(&focused);
         },
         Qt::QueuedConnection);
 }
@@ -118,6 +138,11 @@ void FocusOrder::install()
         return filter;
     }();
     Q_UNUSED(watcher);
+}
+
+void FocusOrder::setAnnouncementListener(Listener listener)
+{
+    announcementListener() = std::move(listener);
 }
 
 QList<QWidget*> FocusOrder::stops(QWidget* window)
@@ -148,7 +173,7 @@ bool FocusOrder::eventFilter(QObject* watched, QEvent* event)
                     area->ensureWidgetVisible(widget, 8, 8);
             }
         }
-        if (widget && QAccessible::isActive())
+        if (widget && announcing())
             announceFocusedItem(widget);
         return false;
     }

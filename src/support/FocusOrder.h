@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QAccessibleEvent;
 class QWidget;
 
 namespace pennafor {
@@ -23,6 +26,12 @@ public:
     static void arrange(QWidget* window);
     /// The controls Tab reaches in `window`, in screen order (hidden ones left out).
     static QList<QWidget*> stops(QWidget* window);
+
+    /// Hears, instead of assistive technology, what is announced after a
+    /// widget's focus-in (see `eventFilter`), also where no accessibility
+    /// bridge is active; a null listener gives the announcements back to Qt.
+    using Listener = std::function<void(QAccessibleEvent*)>;
+    static void setAnnouncementListener(Listener listener);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

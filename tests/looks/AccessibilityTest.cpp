@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -60,23 +61,27 @@ public:
         QAccessible::Event type;
         bool checkedChanged;
         QAccessibleInterface* accessible = nullptr; ///< what the event is about: a widget, or an item in it
+        bool byFocusOrder = false; ///< announced by FocusOrder after a focus-in, not by Qt
     };
 
     HeardAccessibility()
     {
         s_heard.clear();
         m_previous = QAccessible::installUpdateHandler(&HeardAccessibility::record);
+        FocusOrder::setAnnouncementListener([](QAccessibleEvent* event) { record(event, true); });
         QAccessible::setActive(true);
     }
     ~HeardAccessibility()
     {
         QAccessible::setActive(false);
+        FocusOrder::setAnnouncementListener(nullptr);
         QAccessible::installUpdateHandler(m_previous);
     }
 
     static const QList<Heard>& heard() { return s_heard; }
-    /// Qt passes events on only while a platform bridge is active, which the
-    /// offscreen platform has none of; under a desktop session it has.
+    /// Qt passes its own events on only while a platform bridge is active,
+    /// which the offscreen platform has none of; under a desktop session it
+    /// has. FocusOrder's are heard either way.
     static bool listens() { return QAccessible::isActive(); }
     static void clear() { s_heard.clear(); }
 
@@ -91,12 +96,14 @@ public:
     }
 
 private:
-    static void record(QAccessibleEvent* event)
+    static void record(QAccessibleEvent* event) { record(event, false); }
+    static void record(QAccessibleEvent* event, bool byFocusOrder)
     {
         bool checked = false;
         if (event->type() == QAccessible::StateChanged)
             checked = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
-        s_heard.append({ event->object(), event->child(), event->type(), checked, event->accessibleInterface() });
+        s_heard.append(
+            { event->object(), event->child(), event->type(), checked, event->accessibleInterface(), byFocusOrder });
     }
 
     static inline QList<Heard> s_heard;
@@ -345,12 +352,10 @@ TEST(Accessibility, TheExportSheetNamesThePackagesGroupPickerAndKeepsCheckBoxes)
 TEST(Accessibility, AWidgetTakingFocusOnAnItemHasTheItemAnnouncedLast)
 {
     // Qt announces a widget that takes focus after its own focus-in: a reader
-    // would hear the day, cell or segment and then the bare widget.
+    // would hear the day, cell or segment and then the bare widget. Under a
+    // desktop session's bridge Qt's own announcements are heard too.
     FocusOrder::install(); // as the app's screens have it
     HeardAccessibility listening;
-    // A desktop session's bridge comes up once the event loop has run.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") || !test::waitUntil(&HeardAccessibility::listens))
-        GTEST_SKIP() << "no accessibility bridge to tell";
     FeatureEnv env;
     env.service.routes["GET /groups/g1/transactions/count"] = json(200, "0");
     PendingReplies<CalendarDTO> days;
@@ -407,6 +412,10 @@ TEST(Accessibility, AWidgetTakingFocusOnAnItemHasTheItemAnnouncedLast)
         ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window.get(); }));
         HeardAccessibility::clear();
         holder->setFocus(Qt::TabFocusReason);
+        // Qt announces the widget before setFocus returns: the item must come after that.
+        EXPECT_TRUE(std::none_of(HeardAccessibility::heard().begin(), HeardAccessibility::heard().end(),
+            [](const auto& heard) { return heard.byFocusOrder; }))
+            << "announced within the focus-in, before Qt's announcement of the widget";
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(holder)->focusChild();
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->text(QAccessible::Name).contains(h.item)) << item->text(QAccessible::Name).toStdString();

@@ -91,6 +91,17 @@ std::optional<qint64> toMinor(double value, int digits)
     return qint64(rounded);
 }
 
+std::optional<qint64> sumMinor(const QList<double>& values, int digits)
+{
+    qint64 sum = 0;
+    for (double value : values) {
+        const auto minor = toMinor(value, digits);
+        if (!minor || __builtin_add_overflow(sum, *minor, &sum))
+            return std::nullopt;
+    }
+    return sum;
+}
+
 std::optional<QList<qint64>> splitCharge(qint64 charge, const QList<qint64>& weights)
 {
     if (weights.isEmpty())

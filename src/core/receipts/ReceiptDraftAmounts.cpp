@@ -5,6 +5,7 @@
 #include "core/receipts/ReceiptAllocation.h"
 
 #include <cmath>
+#include <numeric>
 
 namespace pennafor {
 
@@ -139,27 +140,27 @@ DraftProblems ReceiptDraft::problems(const CurrencyLookup& lookup) const
 DraftTotalCheck ReceiptDraft::totalCheck() const
 {
     DraftTotalCheck check;
-    qint64 hundredths = 0;
-    bool incomplete = false;
+    QList<double> read;
     for (const DraftEvent& e : events) {
-        const auto value = signedAmount(e);
-        if (!value) {
-            incomplete = true;
-            continue;
-        }
-        hundredths += qint64(std::round(*value * 100));
+        if (const auto value = signedAmount(e))
+            read << *value;
     }
-    check.eventsTotal = double(hundredths) / 100;
+    // A missing amount, or a sum beyond exact hundredths, leaves nothing to check.
+    const auto hundredths = ReceiptAllocation::sumMinor(read, 2);
+    const bool incomplete = read.size() != events.size() || !hundredths;
+    check.eventsTotal = hundredths ? double(*hundredths) / 100 : std::accumulate(read.begin(), read.end(), 0.0);
     const auto total = receiptTotal ? ReceiptAllocation::toMinor(*receiptTotal, 2) : std::nullopt;
     if (!total) {
         check.status = DraftTotalCheck::Status::TotalNotRead;
         return check;
     }
     check.receiptTotal = receiptTotal;
-    check.difference = double(hundredths - *total) / 100;
+    qint64 difference = 0;
+    if (hundredths && !__builtin_sub_overflow(*hundredths, *total, &difference))
+        check.difference = double(difference) / 100;
     if (incomplete)
         check.status = DraftTotalCheck::Status::AmountsMissing;
-    else if (hundredths != *total)
+    else if (*hundredths != *total)
         check.status = DraftTotalCheck::Status::Mismatch;
     else
         check.status = DraftTotalCheck::Status::Matches;

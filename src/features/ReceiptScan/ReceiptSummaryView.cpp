@@ -3,6 +3,7 @@
 #include "core/Discount.h"
 #include "core/Format.h"
 #include "core/TextRules.h"
+#include "core/receipts/ReceiptAllocation.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/SeparatorLine.h"
@@ -146,20 +147,19 @@ std::optional<QString> ReceiptSummaryView::checkWarning(const ReceiptScanResultD
     const ReceiptTotalCheckDTO& check = *result.totalCheck;
     const auto currency = receiptCurrency(result);
     if (check.status == QStringLiteral("mismatch")) {
-        // Summed in whole cents so that 0.1 + 0.2 reads 0.30; one missing amount
-        // makes the sum meaningless, so the service's own total stands then.
-        double eventsTotal = 0;
-        bool complete = true;
-        qint64 cents = 0;
+        // Summed in whole cents so that 0.1 + 0.2 reads 0.30; one missing amount,
+        // or a sum beyond exact cents, makes it meaningless, so the service's own
+        // total stands then.
+        QList<double> amounts;
         for (const auto& candidate : result.events) {
             const auto amount = readAmount(candidate.amount);
-            if (!amount) {
-                complete = false;
+            if (!amount)
                 break;
-            }
-            cents += std::llround(*amount * 100);
+            amounts << *amount;
         }
-        eventsTotal = complete ? double(cents) / 100 : check.eventsTotal;
+        const auto cents
+            = amounts.size() == result.events.size() ? ReceiptAllocation::sumMinor(amounts, 2) : std::nullopt;
+        const double eventsTotal = cents ? double(*cents) / 100 : check.eventsTotal;
         const QString events = currency ? Format::amount(eventsTotal, currency) : plainDecimal(eventsTotal);
         std::optional<double> receiptTotal = result.receipt ? readAmount(result.receipt->total) : std::nullopt;
         if (!receiptTotal)

@@ -78,3 +78,23 @@ TEST(ReceiptAllocation, ToMinorRoundsHalvesAwayFromZeroAndCutsAt1e15)
     EXPECT_FALSE(ReceiptAllocation::toMinor(std::numeric_limits<double>::infinity(), 2));
     EXPECT_FALSE(ReceiptAllocation::toMinor(std::nan(""), 2));
 }
+
+TEST(ReceiptAllocation, SumMinorIsExactOrAbsent)
+{
+    // 9,223 of the largest amounts fit in 64 bits; one more does not.
+    const qsizetype fitting = std::numeric_limits<qint64>::max() / qint64(1e15);
+    const struct {
+        const char* name;
+        QList<double> values;
+        std::optional<qint64> sum;
+    } cases[] = {
+        { "in whole cents", { 0.1, 0.2, -0.05 }, 25 },
+        { "nothing", {}, 0 },
+        { "an amount beyond cents", { 1, 1e14 }, std::nullopt },
+        { "the largest amounts that fit", QList<double>(fitting, 1e13), fitting * qint64(1e15) },
+        { "one more", QList<double>(fitting + 1, 1e13), std::nullopt },
+        { "one more, spent", QList<double>(fitting + 1, -1e13), std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReceiptAllocation::sumMinor(c.values, 2), c.sum) << c.name;
+}

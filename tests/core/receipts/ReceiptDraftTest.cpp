@@ -417,6 +417,12 @@ TEST(ReceiptDraftTotal, ChecksInHundredths)
     EXPECT_EQ(c.status, DraftTotalCheck::Status::TotalNotRead);
     EXPECT_FALSE(c.difference);
     EXPECT_EQ(c.eventsTotal, -12.34);
+    // Amounts too many to sum in 64 bits of hundredths leave the check as incomplete as a missing one.
+    d.events = QList<DraftEvent>(std::numeric_limits<qint64>::max() / qint64(1e14) + 1, event("e", "1e12"));
+    d.receiptTotal = -13.0;
+    c = d.totalCheck();
+    EXPECT_EQ(c.status, DraftTotalCheck::Status::AmountsMissing);
+    EXPECT_FALSE(c.difference);
 }
 
 TEST(ReceiptDraftRequests, CommitInAccountCurrency)

@@ -56,6 +56,14 @@ TEST(ReceiptSummaryView, MismatchSumsTheReadAmountsInCentsInTheReceiptCurrency)
         "totalCheck":{"status":"mismatch","eventsTotal":30.5,"receiptTotal":31}})");
     EXPECT_EQ(ReceiptSummaryView::checkWarning(partial),
         "The events add up to 30.5, but the receipt's total is 31.0. Check the amounts carefully in the next step.");
+    // Amounts whose sum in cents leaves 64 bits: the service's total stands, as for a missing one.
+    const QStringList huge(
+        std::numeric_limits<qint64>::max() / qint64(1e15) + 1, R"({"candidateId":"a","amount":{"value":1e13}})");
+    const std::string beyondText = R"({"events":[)" + huge.join(',').toStdString()
+        + R"(],"totalCheck":{"status":"mismatch","eventsTotal":30.5,"receiptTotal":31}})";
+    const auto beyond = result(beyondText.c_str());
+    EXPECT_EQ(ReceiptSummaryView::checkWarning(beyond),
+        "The events add up to 30.5, but the receipt's total is 31.0. Check the amounts carefully in the next step.");
     const auto none = result(R"({"events":[],"totalCheck":{"status":"mismatch","eventsTotal":4}})");
     EXPECT_EQ(ReceiptSummaryView::checkWarning(none),
         "The events add up to 0.0, but the receipt's total is ?. Check the amounts carefully in the next step.");
