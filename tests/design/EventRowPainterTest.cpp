@@ -264,6 +264,53 @@ TEST(EventRowPainter, BaseAmountOnlyWithBothAmountAndCurrency)
     EXPECT_NEAR(c.pieces[0].rect.right(), kCell.right() - 4, 0.01);
 }
 
+TEST(EventRowPainter, AmountStacksSpaceTheirLinesAsTheirRowsDo)
+{
+    // An event's amount over its base amount touch; a receipt's total over
+    // its base total stand 1 apart, and both lines show whole in the total
+    // row's fixed height.
+    EventRowModel m = model();
+    m.currency = QStringLiteral("USD");
+    m.baseAmount = -5;
+    m.baseCurrency = QStringLiteral("EUR");
+    ReceiptFooter f;
+    f.total = -1234.56;
+    f.currency = "USD";
+    f.baseTotal = -1100.5;
+    f.baseCurrency = "EUR";
+    f.converted = true;
+    const QRectF eventRow(0, 120, 400, EventsTable::kEventRowHeight);
+    const QRectF totalRow(0, 120, 400, EventsTable::kTotalRowHeight);
+    struct Case {
+        const char* what;
+        EventRowPainter::Cell cell;
+        QRectF row;
+        qreal spacing;
+    };
+    const Case cases[] = {
+        { "event amount", EventRowPainter::tableCell(m, Column::Amount, std::nullopt, eventRow, QFont(), nullptr),
+            eventRow, 0 },
+        { "receipt total", EventRowPainter::totalCell(Column::Amount, f, totalRow), totalRow, 1 },
+    };
+    QWidget host;
+    auto painted = [&host](const EventRowPainter::Cell& cell, const QRectF& bounds) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EventRowPainter::paint(painter, cell, bounds, &host);
+        return image;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.cell.pieces.size(), 2);
+        EXPECT_NEAR(c.cell.pieces[1].rect.top() - c.cell.pieces[0].rect.bottom(), c.spacing, 0.01);
+        // Centred together in the row.
+        EXPECT_NEAR(c.cell.pieces[0].rect.top() - c.row.top(), c.row.bottom() - c.cell.pieces[1].rect.bottom(), 0.01);
+        // Painted inside the row, the two lines look as they do unclipped.
+        EXPECT_EQ(painted(c.cell, c.row), painted(c.cell, QRectF(0, 0, 400, 300))) << "cut by the row";
+    }
+}
+
 TEST(EventRowPainter, AccountLinksToItsInsightsOnlyWithAnID)
 {
     EventRowModel m = model();
