@@ -49,6 +49,17 @@ std::unique_ptr<EventEditorModel> editor(SignedInService& s)
     return model;
 }
 
+/// Shows the editor, types `subject` and unfolds its combinations; true once they are loaded.
+bool unfoldCombinations(EventEditorView& view, const QString& subject)
+{
+    view.show();
+    if (!test::waitUntil([&] { return view.model().suggestions().size() == 1; }))
+        return false;
+    view.model().setSubject(subject);
+    view.tagBanner()->flavoursButton()->click();
+    return test::waitUntil([&] { return view.model().flavours().has_value(); });
+}
+
 } // namespace
 
 TEST(TagBanner, TheSuggestionMatchesUpToCaseAndAccentsAndSkipsOnesWithoutTags)
@@ -126,11 +137,7 @@ TEST(TagBanner, FlavoursListTheFirstSixAndAClickAppliesOneAndFolds)
     s.routes.insert("GET /groups/g1/tagFlavours", json(200, body));
     offer(s, R"([{"subject":"Coffee","tagIds":["t1"]}])");
     EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
-    view.show();
-    ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 1; }));
-    view.model().setSubject("Coffee");
-    view.tagBanner()->flavoursButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.model().flavours().has_value(); }));
+    ASSERT_TRUE(unfoldCombinations(view, "Coffee"));
     const auto request = s.last("GET /groups/g1/tagFlavours");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->target, "/groups/g1/tagFlavours?subject=Coffee");
@@ -167,11 +174,8 @@ TEST(TagBanner, ACombinationsUseCountIsLookedUpInTheStringTable)
             "GET /groups/g1/tagFlavours", json(200, R"([{"tagIds":["t1"],"usageCount":3,"lastUsedOn":"2026-03-01"}])"));
         offer(s, R"([{"subject":"Coffee","tagIds":["t1"]}])");
         EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
-        view.show();
-        ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 1; }));
-        view.model().setSubject("Coffee");
-        view.tagBanner()->flavoursButton()->click();
-        ASSERT_TRUE(test::waitUntil([&] { return view.tagBanner()->flavourRows().size() == 1; }));
+        ASSERT_TRUE(unfoldCombinations(view, "Coffee"));
+        ASSERT_EQ(view.tagBanner()->flavourRows().size(), 1);
         QStringList texts;
         for (const TokenLabel* label : view.tagBanner()->flavourRows().first()->findChildren<TokenLabel*>())
             texts << label->text();
