@@ -1365,6 +1365,26 @@ TEST_F(ChartsScreen, AGroupsCountBadgeIsLookedUpInTheStringTable)
     }
 }
 
+TEST_F(ChartsScreen, OpeningAndClosingATagLeavesOneIncomeBesideTheEvents)
+{
+    open();
+    view->show();
+    auto shownIncomes = [&] {
+        int shown = 0;
+        for (const IncomeSection* income : view->findChildren<IncomeSection*>())
+            shown += income->isVisibleTo(view.get()) ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownIncomes(), 1);
+    for (int round = 0; round < 2; ++round) {
+        view->selectTag("t0");
+        ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+        view->selectTag("t0");
+        settle();
+        EXPECT_EQ(shownIncomes(), 1) << round;
+    }
+}
+
 TEST_F(ChartsScreen, ASubjectListedTwiceShowsTwiceAndLeavesNoRowBehind)
 {
     // Groups moved between two page loads: the pages list FreshMart twice.
