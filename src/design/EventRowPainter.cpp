@@ -525,7 +525,8 @@ Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRec
         base.action = Piece::Action::Converter;
         lines.append(base);
     }
-    qreal height = 0;
+    constexpr qreal kLineSpacing = 1;
+    qreal height = kLineSpacing * qreal(lines.size() - 1);
     for (Piece& p : lines) {
         p.rect.setSize(textSize(p.text, p.font));
         height += p.rect.height();
@@ -536,7 +537,7 @@ Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRec
         const qreal w = std::min(p.rect.width(), rect.width());
         p.rect = QRectF(rect.right() - w, y, w, p.rect.height());
         left = std::min(left, p.rect.left());
-        y += p.rect.height();
+        y += p.rect.height() + kLineSpacing;
     }
     cell.pieces = lines;
     if (footer.partial) {

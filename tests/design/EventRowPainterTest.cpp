@@ -9,6 +9,7 @@
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
 #include "support/PixelCounts.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -262,6 +263,79 @@ TEST(EventRowPainter, BaseAmountOnlyWithBothAmountAndCurrency)
     EXPECT_EQ(c.pieces[1].seed, (ConverterHandoff::Seed { -5, QStringLiteral("EUR") }));
     // Trailing alignment.
     EXPECT_NEAR(c.pieces[0].rect.right(), kCell.right() - 4, 0.01);
+}
+
+TEST(EventRowPainter, AmountStacksSpaceTheirLinesAsTheirRowsDo)
+{
+    // An event's amount over its base amount touch; a receipt's total over
+    // its base total stand 1 apart, and its row is tall enough for both with
+    // 3 above and below.
+    EventRowModel m = model();
+    m.currency = QStringLiteral("USD");
+    m.baseAmount = -5;
+    m.baseCurrency = QStringLiteral("EUR");
+    ReceiptFooter f;
+    f.total = -1234.56;
+    f.currency = "USD";
+    f.baseTotal = -1100.5;
+    f.baseCurrency = "EUR";
+    f.converted = true;
+    const QRectF eventRow(0, 120, 400, EventsTable::kEventRowHeight);
+    const QRectF totalRow(0, 120, 400, EventsTable::totalRowHeight(f));
+    struct Case {
+        const char* what;
+        EventRowPainter::Cell cell;
+        QRectF row;
+        qreal spacing;
+        qreal margin; ///< at least this much above and below
+    };
+    const Case cases[] = {
+        { "event amount", EventRowPainter::tableCell(m, Column::Amount, std::nullopt, eventRow, QFont(), nullptr),
+            eventRow, 0, 0 },
+        { "receipt total", EventRowPainter::totalCell(Column::Amount, f, totalRow), totalRow, 1, 3 },
+    };
+    QWidget host;
+    auto painted = [&host](const EventRowPainter::Cell& cell, const QRectF& bounds) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EventRowPainter::paint(painter, cell, bounds, &host);
+        return image;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.cell.pieces.size(), 2);
+        EXPECT_NEAR(c.cell.pieces[1].rect.top() - c.cell.pieces[0].rect.bottom(), c.spacing, 0.01);
+        // Centred together in the row.
+        EXPECT_NEAR(c.cell.pieces[0].rect.top() - c.row.top(), c.row.bottom() - c.cell.pieces[1].rect.bottom(), 0.01);
+        EXPECT_GE(c.cell.pieces[0].rect.top() - c.row.top(), c.margin);
+        // Painted inside the row, the two lines look as they do unclipped.
+        EXPECT_EQ(painted(c.cell, c.row), painted(c.cell, QRectF(0, 0, 400, 300))) << "cut by the row";
+    }
+
+    // A total on one line keeps the usual height.
+    ReceiptFooter oneLine = f;
+    oneLine.converted = false;
+    EXPECT_EQ(EventsTable::totalRowHeight(oneLine), EventsTable::kTotalRowHeight);
+    EXPECT_EQ(EventsTable::totalRowHeight(ReceiptFooter {}), EventsTable::kTotalRowHeight);
+
+    // A picture of the total row with both lines, on its receipt wash.
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        host.setPalette(QApplication::palette());
+        const QRectF row(0, 0, 400, totalRow.height());
+        QImage image(QSize(400, 2 * int(totalRow.height())) * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(QApplication::palette().color(QPalette::Base));
+        QPainter painter(&image);
+        const QRectF cell = row.translated(0, totalRow.height() / 2);
+        EventRowPainter::paintReceiptPiece(painter, cell, ReceiptEdge::Footer, Column::Amount, false, &host);
+        EventRowPainter::paint(painter, EventRowPainter::totalCell(Column::Amount, f, cell), cell, &host);
+        painter.end();
+        EXPECT_TRUE(image.save(shots.dir().filePath("event-row-receipt-total-" + suffix + ".png")));
+    }
 }
 
 TEST(EventRowPainter, AccountLinksToItsInsightsOnlyWithAnID)

@@ -36,6 +36,10 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override { }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    // Shapes draw nothing; without these the engine's defaults hand a polygon
+    // back and forth between their two forms for ever.
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPath(const QPainterPath&) override { }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
         texts.append({ item.text(), p, item.font() });

@@ -47,16 +47,6 @@ QString withoutQuery(const QString& path)
     return mark < 0 ? path : path.left(mark);
 }
 
-// Expiry as the shortest text that reads back to the same double; a whole
-// number keeps ".0".
-QString expiryText(double seconds)
-{
-    QString text = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 QByteArray formEncoded(const QList<std::pair<QByteArray, QString>>& fields)
 {
     QByteArray body;
@@ -261,7 +251,7 @@ QCoro::Task<QString> APIClient::runRefresh()
     Keychain::set(response.access_token, Keychain::Key::AccessToken);
     if (response.refresh_token)
         Keychain::set(*response.refresh_token, Keychain::Key::RefreshToken);
-    Keychain::set(expiryText(m_now() + double(response.expires_in)), Keychain::Key::ExpiresAt);
+    Keychain::set(Keychain::expiresAtText(m_now() + double(response.expires_in)), Keychain::Key::ExpiresAt);
     co_return response.access_token;
 }
 

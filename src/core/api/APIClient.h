@@ -279,6 +279,8 @@ public:
     void setReachability(NetworkReachability* reachability) { m_reachability = reachability; }
     /// Seconds since 1970 with fractions; the system clock by default.
     void setClock(std::function<double()> now) { m_now = std::move(now); }
+    /// The clock token expiries are reckoned on.
+    double now() const { return m_now(); }
     /// Whether the app still holds a session that has not ended. A refresh the
     /// identity provider refuses for good announces the session's end only
     /// then, so the end is announced once and a late 401 after sign-out says

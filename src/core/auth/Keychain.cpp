@@ -1,5 +1,6 @@
 #include "core/auth/Keychain.h"
 
+#include "core/DecimalText.h"
 #include "core/api/Config.h"
 
 #include <QHash>
@@ -73,6 +74,14 @@ void Keychain::clearAll()
 {
     for (Key key : allKeys())
         remove(key);
+}
+
+QString Keychain::expiresAtText(double seconds)
+{
+    QString text = QString::fromStdString(DecimalText::shortest(seconds));
+    if (!text.isEmpty() && !text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 std::optional<QString> MemoryKeychainStore::read(const QString& account) const

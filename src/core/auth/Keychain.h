@@ -29,6 +29,12 @@ public:
     static void remove(Key key);
     static void clearAll();
 
+    /// The stored text of an expiry in seconds since 1970: the shortest
+    /// decimal that reads back as the same double, without an exponent, a
+    /// whole number keeping ".0" ("1733903723.25", "1760000000.0"). Empty
+    /// (so nothing is stored) for a value that is not finite.
+    static QString expiresAtText(double seconds);
+
     /// The store every operation uses. Not owned. Defaults to a process-wide
     /// memory store until the app installs the desktop one.
     static KeychainStore* store();

@@ -8,11 +8,8 @@
 #include "core/auth/TokenResponse.h"
 #include "core/session/InvitationsStore.h"
 
-#include <QDateTime>
 #include <QLoggingCategory>
 #include <QSettings>
-
-#include <charconv>
 
 namespace pennafor {
 
@@ -24,14 +21,6 @@ QPointer<Session>& sharedSession()
 {
     static QPointer<Session> session;
     return session;
-}
-
-/// Seconds since 1970 as the shortest decimal text that reads back the same.
-QString expiresAtText(double seconds)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
 
 } // namespace
@@ -206,8 +195,8 @@ QCoro::Task<> Session::signIn(std::optional<Config::IdentityProvider> provider)
         Keychain::set(tokens.access_token, Keychain::Key::AccessToken);
         if (tokens.refresh_token)
             Keychain::set(tokens.refresh_token, Keychain::Key::RefreshToken);
-        const double expiresAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + double(tokens.expires_in);
-        Keychain::set(expiresAtText(expiresAt), Keychain::Key::ExpiresAt);
+        const double expiresAt = m_api.now() + double(tokens.expires_in);
+        Keychain::set(Keychain::expiresAtText(expiresAt), Keychain::Key::ExpiresAt);
         if (!self)
             co_return;
         co_await loadIdentity();

@@ -6,6 +6,7 @@
 #include "design/CellClip.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
+#include "design/charts/ValueAxis.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -20,17 +21,7 @@ namespace {
 constexpr qreal kAxisWidth = 44;
 constexpr qreal kLabelHeight = 16;
 constexpr qreal kNameWidth = 90;
-
-QString tickText(double v)
-{
-    // Thousands and beyond in their own unit, so that a tick stays a few characters long.
-    const std::pair<double, const char*> units[] = { { 1e12, "T" }, { 1e9, "B" }, { 1e6, "M" }, { 1e3, "k" } };
-    for (const auto& [size, unit] : units) {
-        if (std::abs(v) >= size)
-            return QLocale().toString(v / size, 'f', std::abs(v) >= 10 * size ? 0 : 1) + QLatin1String(unit);
-    }
-    return QLocale().toString(v, 'f', 0);
-}
+constexpr qreal kLabelGap = 6;
 } // namespace
 
 BarChart::BarChart(QList<Group> groups, Orientation orientation, QWidget* parent)
@@ -43,31 +34,14 @@ BarChart::BarChart(QList<Group> groups, Orientation orientation, QWidget* parent
 
 QList<double> BarChart::ticks(double max, int wanted)
 {
-    if (!(max > 0) || !std::isfinite(max))
-        return { 0, 1 };
-    const double raw = max / wanted;
-    const double magnitude = std::pow(10, std::floor(std::log10(raw)));
-    double step = magnitude;
-    for (double f : { 1.0, 2.0, 2.5, 5.0, 10.0 }) {
-        if (f * magnitude >= raw) {
-            step = f * magnitude;
-            break;
-        }
-    }
-    QList<double> out;
-    for (double v = 0; out.size() < 50; v += step) {
-        out.append(v);
-        if (v >= max)
-            break;
-    }
-    return out;
+    return ValueAxis::ticks(0, max, wanted);
 }
 
 int BarChart::labelStride(int count, double available, double labelWidth)
 {
     if (count <= 0 || labelWidth <= 0)
         return 1;
-    const int fits = std::max(1, int(available / (labelWidth + 6)));
+    const int fits = std::max(1, int(available / (labelWidth + kLabelGap)));
     return std::max(1, int(std::ceil(double(count) / fits)));
 }
 
@@ -97,10 +71,7 @@ qreal BarChart::axisWidth() const
 {
     // Room for the widest tick, so that large values show whole beside the plot,
     // though never more than a third of the chart.
-    const QFontMetricsF metrics(Typography::systemFont(9));
-    qreal widest = 0;
-    for (double v : ticks(maxValue()))
-        widest = std::max(widest, metrics.horizontalAdvance(tickText(v)));
+    const qreal widest = ValueAxis::textWidth(ticks(maxValue()));
     return std::clamp(std::ceil(widest) + 6, kAxisWidth, std::max(kAxisWidth, width() / 3.0));
 }
 
@@ -143,6 +114,47 @@ QRectF BarChart::barRect(qsizetype group, qsizetype bar, const QRectF& area, dou
     return { area.left(), across, length * area.width(), thickness };
 }
 
+QList<std::pair<qsizetype, QRectF>> BarChart::labelBoxes(const QRectF& area) const
+{
+    QList<std::pair<qsizetype, QRectF>> boxes;
+    if (m_orientation != Orientation::Vertical || m_groups.isEmpty())
+        return boxes;
+    const QFontMetricsF metrics(Typography::systemFont(9));
+    double widest = 0;
+    for (const auto& g : m_groups)
+        widest = std::max(widest, metrics.horizontalAdvance(g.label));
+    const qsizetype count = m_groups.size();
+    const int stride = labelStride(int(count), area.width(), widest);
+    const double band = area.width() / count;
+    const double width = band * stride;
+    // A box runs over its columns up to the next label. A label whose text
+    // would pass the plot's right edge moves left, its box as wide as the
+    // others, until the text ends at the edge (as far as the plot's start).
+    for (qsizetype gi = 0; gi < count; gi += stride) {
+        const qreal text = std::ceil(metrics.horizontalAdvance(m_groups[gi].label));
+        const qreal left = std::max(area.left(), std::min(area.left() + gi * band, area.right() - text));
+        boxes.append({ gi, QRectF(left, area.bottom() + 2, width, 14) });
+    }
+    // Moved in, the last label may reach the one before it, which gives way:
+    // the end of the range is named.
+    if (boxes.size() >= 2) {
+        const auto& [before, beforeBox] = boxes[boxes.size() - 2];
+        if (beforeBox.left() + metrics.horizontalAdvance(m_groups[before].label) + kLabelGap
+            > boxes.last().second.left())
+            boxes.removeAt(boxes.size() - 2);
+    }
+    return boxes;
+}
+
+QRectF BarChart::labelRect(qsizetype group) const
+{
+    for (const auto& [index, box] : labelBoxes(plotArea())) {
+        if (index == group)
+            return box;
+    }
+    return {};
+}
+
 int BarChart::groupAt(QPointF point) const
 {
     const QRectF area = plotArea();
@@ -173,31 +185,24 @@ void BarChart::paintEvent(QPaintEvent*)
     const QColor grid = Theme::separator().resolve(this);
     const QColor text = Theme::tertiaryLabel().resolve(this);
     const bool vertical = m_orientation == Orientation::Vertical;
-    for (double v : tickValues) {
-        const double f = v / top;
-        p.setPen(QPen(grid, 0.5));
-        if (vertical) {
-            const qreal y = area.bottom() - f * area.height();
-            p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-            p.setPen(text);
-            p.drawText(QRectF(0, y - 7, area.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, tickText(v));
-        } else {
-            const qreal x = area.left() + f * area.width();
+    if (vertical) {
+        ValueAxis::paint(p, area, tickValues, 0, this);
+    } else {
+        for (double v : tickValues) {
+            const qreal x = area.left() + v / top * area.width();
+            p.setPen(QPen(grid, 0.5));
             p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
             p.setPen(text);
             // Centred under its line, as wide as its text, and kept inside the chart.
-            const qreal w = std::max<qreal>(40, std::ceil(QFontMetricsF(small).horizontalAdvance(tickText(v))));
+            const QString label = ValueAxis::tickText(v);
+            const qreal w = std::max<qreal>(40, std::ceil(QFontMetricsF(small).horizontalAdvance(label)));
             const qreal left = std::clamp(x - w / 2, 0.0, std::max(0.0, width() - w));
-            p.drawText(QRectF(left, area.bottom() + 2, w, 14), Qt::AlignCenter, tickText(v));
+            p.drawText(QRectF(left, area.bottom() + 2, w, 14), Qt::AlignCenter, label);
         }
     }
     if (m_groups.isEmpty())
         return;
     const double band = (vertical ? area.width() : area.height()) / m_groups.size();
-    double widest = 0;
-    for (const auto& g : m_groups)
-        widest = std::max(widest, QFontMetricsF(small).horizontalAdvance(g.label));
-    const int stride = vertical ? labelStride(int(m_groups.size()), area.width(), widest) : 1;
     // Colour by colour, in the order the colours first appear, so that
     // touching bars overlap as they always have. Each bar fills in bands of a
     // few rows: a tall fill would wake the raster engine's worker threads,
@@ -232,18 +237,18 @@ void BarChart::paintEvent(QPaintEvent*)
                 p.setFont(small);
             }
         }
-        p.setPen(Theme::secondaryLabel().resolve(this));
-        if (vertical) {
-            if (gi % stride == 0)
-                p.drawText(QRectF(start, area.bottom() + 2, band * stride, 14), Qt::AlignLeft | Qt::AlignTop, g.label);
-        } else {
+        if (!vertical) {
             // A member's name stays beside its own bar.
+            p.setPen(Theme::secondaryLabel().resolve(this));
             const QRectF name(0, start, kNameWidth - 6, band);
             const CellClip clip(p, name);
             p.drawText(name, Qt::AlignRight | Qt::AlignVCenter,
                 QFontMetricsF(small).elidedText(TextRules::onOneLine(g.label), Qt::ElideRight, kNameWidth - 8));
         }
     }
+    p.setPen(Theme::secondaryLabel().resolve(this));
+    for (const auto& [group, box] : labelBoxes(area))
+        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, m_groups[group].label);
 }
 
 } // namespace pennafor

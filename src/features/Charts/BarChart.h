@@ -38,6 +38,9 @@ public:
     QRectF barRect(qsizetype group, qsizetype bar) const;
     /// Ticks of the value axis: 0 and round steps up to at least the largest bar.
     static QList<double> ticks(double max, int wanted = 4);
+    /// Where a vertical chart writes a group's label: a box as wide as the
+    /// columns up to the next label, left-aligned; empty for a label not shown.
+    QRectF labelRect(qsizetype group) const;
     /// The group under a point, -1 for none.
     int groupAt(QPointF point) const;
     /// Which group labels are drawn when `available` px are shared among `count` labels of `labelWidth`.
@@ -57,6 +60,8 @@ private:
     /// The vertical chart's room for its tick labels, left of the plot.
     qreal axisWidth() const;
     double maxValue() const;
+    /// The labels a vertical chart writes under `area`: each group's index and box.
+    QList<std::pair<qsizetype, QRectF>> labelBoxes(const QRectF& area) const;
     /// As the public form, with the plot area and the axis's top worked out
     /// once by a caller that draws every bar.
     QRectF barRect(qsizetype group, qsizetype bar, const QRectF& area, double top) const;

@@ -19,6 +19,7 @@
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
 #include "design/charts/DonutView.h"
+#include "design/charts/DonutWithLegend.h"
 #include "design/charts/HBarRow.h"
 
 #include <QCoreApplication>
@@ -201,17 +202,12 @@ CategoriesSection::CategoriesSection(
         }
         return;
     }
-    auto* donutRow = new QHBoxLayout;
-    donutRow->setSpacing(20);
-    donutRow->setContentsMargins(0, 6, 0, 6);
     QList<DonutView::Slice> slices;
     for (const auto& row : rows)
         slices.append({ row.id, row.name, std::abs(row.amount), slotColor(row.slot) });
     auto* donut = new DonutView(slices, Format::amount(overview.total, currency), centerLabel(overview.measure), card);
     donut->setObjectName(QStringLiteral("categoriesDonut"));
-    donutRow->addWidget(donut);
-    auto* legend = new QVBoxLayout;
-    legend->setSpacing(5);
+    QList<QWidget*> legend;
     for (const auto& row : rows) {
         auto* item = new LegendRow(
             slotColor(row.slot), row.name, ChartMath::percentText(row.percentage), icon(row.tagID), card);
@@ -219,11 +215,9 @@ CategoriesSection::CategoriesSection(
         item->setEnabled(row.tagID.has_value());
         if (row.tagID)
             item->setAction([select, id = *row.tagID] { select(id); });
-        legend->addWidget(item);
+        legend.append(item);
     }
-    legend->addStretch(1);
-    donutRow->addLayout(legend, 1);
-    card->content()->addLayout(donutRow);
+    card->content()->addWidget(new DonutWithLegend(donut, legend, card));
 }
 
 } // namespace pennafor

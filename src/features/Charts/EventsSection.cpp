@@ -69,7 +69,7 @@ public:
         auto* subject = new TokenLabel(group.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
         subject->setElided(true);
         row->addWidget(subject, 1);
-        const QString count = QStringLiteral("×%1").arg(group.eventCount);
+        const QString count = chartsTr("×%1").arg(group.eventCount);
         if (m_many)
             row->addWidget(new CountPill(count, CountPill::Tone::MutedBare, this));
         row->addStretch();

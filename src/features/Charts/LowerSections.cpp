@@ -373,7 +373,9 @@ void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPoint
     // the income beside the events is built again.
     QWidget* eventsRow = events->parentWidget();
     auto* row = static_cast<QHBoxLayout*>(eventsRow->layout());
-    if (auto* income = eventsRow->findChild<IncomeSection*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // Every one: a rebuild before the last one's income is deleted finds that
+    // one too.
+    for (auto* income : eventsRow->findChildren<IncomeSection*>(QString(), Qt::FindDirectChildrenOnly)) {
         row->removeWidget(income);
         income->hide(); // gone at once, deleted once its events are done
         income->deleteLater();

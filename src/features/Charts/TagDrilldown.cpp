@@ -23,6 +23,7 @@
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
 #include "design/charts/DonutView.h"
+#include "design/charts/DonutWithLegend.h"
 #include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
 #include "features/Charts/BalanceLineChart.h"
@@ -279,29 +280,22 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     if (!shares.isEmpty()) {
         auto* byEvent = new ChartCard(chartsTr("By event"), this);
         byEvent->setBusy(in.loading);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(20);
-        row->setContentsMargins(0, 6, 0, 6);
         QList<DonutView::Slice> slices;
         for (const auto& s : shares)
             slices.append({ s.id, s.label, std::abs(s.base), slotColor(s.slot) });
         const double centre = in.eventGroups->measure == ReportMeasure::Balance ? in.eventGroups->netAmountBase
                                                                                 : in.eventGroups->totalAmountBase;
-        row->addWidget(
-            new DonutView(slices, Format::amount(centre, currency), CategoriesSection::centerLabel(measure), byEvent));
-        auto* legend = new QVBoxLayout;
-        legend->setSpacing(5);
-        legend->addStretch(1); // centred beside the donut
+        auto* donut
+            = new DonutView(slices, Format::amount(centre, currency), CategoriesSection::centerLabel(measure), byEvent);
+        QList<QWidget*> legend;
         for (const auto& s : shares) {
             auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
             const QString tip = TextRules::isolated(s.label) + QStringLiteral(" · ") + Format::amount(s.base, currency);
             item->setToolTip(typedText(tip));
             item->setAccessibleDescription(spokenText(tip)); // the tip as read, not as drawn
-            legend->addWidget(item);
+            legend.append(item);
         }
-        legend->addStretch(1);
-        row->addLayout(legend, 1);
-        byEvent->content()->addLayout(row);
+        byEvent->content()->addWidget(new DonutWithLegend(donut, legend, byEvent));
         column->addWidget(byEvent);
     }
 

@@ -191,7 +191,7 @@ void TagCombinationsBanner::rebuildList()
         h->addWidget(tagChipRow(namesOf(m_session, flavour.tagIds), kLimit, row));
         h->addStretch(1);
         auto* count = new TokenLabel(
-            QStringLiteral("×%1").arg(flavour.usageCount), Theme::quaternaryLabel(), Typography::systemFont(10), row);
+            tr("×%1").arg(flavour.usageCount), Theme::quaternaryLabel(), Typography::systemFont(10), row);
         count->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(count);
         row->setMinimumHeight(h->sizeHint().height());

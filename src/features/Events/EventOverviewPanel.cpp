@@ -10,6 +10,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/charts/ValueAxis.h"
 #include "features/Events/InspectorParts.h"
 
 #include <QButtonGroup>
@@ -26,7 +27,8 @@ namespace pennafor {
 
 namespace {
 
-/// The running balance as a line over a soft area, points spread evenly.
+/// The running balance as a line over a soft area, points spread evenly, on a
+/// value axis of round ticks.
 class CumulativeChart : public QWidget {
 public:
     CumulativeChart(QList<EventOverviewModel::Point> points, bool negative, QWidget* parent)
@@ -50,15 +52,17 @@ protected:
             low = std::min(low, point.running);
             high = std::max(high, point.running);
         }
-        if (high == low)
-            high = low + 1;
-        const QRectF area = QRectF(rect()).adjusted(2, 4, -2, -4);
+        // The value axis: round ticks with their grid lines, their texts in a
+        // band on the left, half a text's height kept free above and below.
+        const QList<double> ticks = ValueAxis::ticks(low, high, 3);
+        const qreal band = std::ceil(ValueAxis::textWidth(ticks)) + 6;
+        const QRectF area = QRectF(rect()).adjusted(band, 7, -2, -7);
+        ValueAxis::paint(p, area, ticks, 0, this);
         auto at = [&](qsizetype i) {
             const double x = area.left() + area.width() * double(i) / double(m_points.size() - 1);
-            const double y = area.bottom() - (m_points.at(i).running - low) / (high - low) * area.height();
-            return QPointF(x, y);
+            return QPointF(x, ValueAxis::yOf(m_points.at(i).running, area, ticks));
         };
-        const double zeroY = area.bottom() - (0 - low) / (high - low) * area.height();
+        const double zeroY = ValueAxis::yOf(0, area, ticks);
         // A long history has many points to a pixel column: each column draws
         // its first, lowest, highest and last point, which looks the same.
         QPainterPath line;

@@ -28,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -243,7 +244,7 @@ void EventsTable::shapeRows(int first, int last)
                 shape(row, kHeaderRowHeight);
                 break;
             case Kind::ReceiptTotal:
-                shape(row, kTotalRowHeight);
+                shape(row, totalRowHeight(m_model.receiptFooter(row)));
                 break;
             case Kind::Event: {
                 const EventsStore& store = m_model.store();
@@ -268,6 +269,19 @@ int EventsTable::eventRowHeight(const EventDTO& event)
     if (event.attachments && !event.attachments->isEmpty())
         height += int(EventRowPainter::kPhotoStripHeight);
     return height;
+}
+
+int EventsTable::totalRowHeight(const ReceiptFooter& footer)
+{
+    // The amounts keep 3 above and below them, as the row's other cells do.
+    const auto cell
+        = EventRowPainter::totalCell(EventRowPainter::Column::Amount, footer, QRectF(0, 0, 1000, kTotalRowHeight));
+    QRectF amounts;
+    for (const auto& piece : cell.pieces) {
+        if (piece.kind == EventRowPainter::Piece::Kind::Text)
+            amounts |= piece.rect;
+    }
+    return std::max(kTotalRowHeight, int(std::ceil(amounts.height())) + 2 * 3);
 }
 
 void EventsTable::setAttachmentImages(AttachmentImages* images)

@@ -40,6 +40,9 @@ public:
 
     /// An event row's height: one line, and more for notes and photos.
     static int eventRowHeight(const EventDTO& event);
+    /// A receipt's total row's height: one line, and more for a total with its
+    /// base amount under it.
+    static int totalRowHeight(const ReceiptFooter& footer);
     /// Where subject-cell photos come from; the app's shared cache by default.
     void setAttachmentImages(AttachmentImages* images);
     /// A photo's thumbnail once it has arrived (null before); asking starts its

@@ -225,6 +225,7 @@ void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
     m_total = new SymbolLabel(QStringLiteral("checkmark.circle"), QString(), Theme::accent(),
         Typography::systemFont(12, QFont::Medium), card);
     m_total->setName(QStringLiteral("receipt-edit-total"));
+    m_total->setTextColor(Theme::label()); // only the symbol tells the check's outcome
     rows->addWidget(m_total);
     m_discount = new SymbolLabel(
         QStringLiteral("tag"), QString(), Theme::accent(), Typography::systemFont(12, QFont::Medium), card);

@@ -39,7 +39,8 @@ QString SymbolLabel::symbol() const
 void SymbolLabel::setContent(const QString& symbol, const QString& text, const ThemeColor& color)
 {
     m_text->setText(text);
-    m_text->setColor(color);
+    if (!m_ownTextColor)
+        m_text->setColor(color);
     {
         auto* row = static_cast<QHBoxLayout*>(layout());
         auto* replacement = new SymbolView(symbol, color, m_side, this);
@@ -49,6 +50,12 @@ void SymbolLabel::setContent(const QString& symbol, const QString& text, const T
         m_symbol = replacement;
         m_symbolName = symbol;
     }
+}
+
+void SymbolLabel::setTextColor(const ThemeColor& color)
+{
+    m_ownTextColor = true;
+    m_text->setColor(color);
 }
 
 void SymbolLabel::setName(const QString& name)

@@ -15,8 +15,9 @@ namespace pennafor {
 class SymbolView;
 class TokenLabel;
 
-/// A symbol beside a wrapping plain text, both in one colour token; the text
-/// label is reachable as `text()` (and by the object name + "-text").
+/// A symbol beside a wrapping plain text, both in one colour token unless the
+/// text is given a colour of its own; the text label is reachable as `text()`
+/// (and by the object name + "-text").
 class SymbolLabel : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +26,10 @@ public:
 
     TokenLabel* text() const { return m_text; }
     QString symbol() const;
+    /// Shows `symbol` and `text` in `color` (the symbol alone once the text has a colour of its own).
     void setContent(const QString& symbol, const QString& text, const ThemeColor& color);
+    /// Gives the text a colour that `setContent` leaves as it is.
+    void setTextColor(const ThemeColor& color);
     /// Names the row and its text label ("<name>-text") for tests and accessibility.
     void setName(const QString& name);
 
@@ -34,6 +38,7 @@ private:
     TokenLabel* m_text = nullptr;
     QString m_symbolName;
     qreal m_side;
+    bool m_ownTextColor = false;
 };
 
 /// One section of a grouped form: an optional header above a rounded card

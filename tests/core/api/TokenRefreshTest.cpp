@@ -160,6 +160,35 @@ TEST_F(TokenRefresh, ExpiryMarginIsThirtySeconds)
     EXPECT_EQ(Keychain::get(Keychain::Key::ExpiresAt), QStringLiteral("1800000300.0"));
 }
 
+TEST_F(TokenRefresh, TheGrantsExpiryIsWrittenAsTheShortestPlainDecimal)
+{
+    // The grant's time plus expires_in (300), stored as the shortest decimal
+    // that reads back the same: fractions kept, no exponent, ".0" on a whole
+    // number, also on a whole multiple of a million seconds.
+    struct Case {
+        double clock;
+        const char* stored;
+    };
+    const Case cases[] = {
+        { 1759999700.0, "1760000000.0" },
+        { 1800000000.0, "1800000300.0" },
+        { 1733903423.25, "1733903723.25" },
+        { 1759999999.5, "1760000299.5" },
+        { 1760000000.125, "1760000300.125" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        client->setClock([c] { return c.clock; });
+        storeTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"), -10);
+        Keychain::set(QStringLiteral("0"), Keychain::Key::ExpiresAt);
+        run(client->get<Json>(QStringLiteral("/users/me")));
+        const auto stored = Keychain::get(Keychain::Key::ExpiresAt);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*stored, QString::fromLatin1(c.stored));
+        EXPECT_EQ(stored->toDouble(), c.clock + 300); // reads back as the same number
+    }
+}
+
 TEST_F(TokenRefresh, AGrantWithoutARefreshTokenKeepsTheStoredOne)
 {
     storeTokens(QStringLiteral("access-1"), QStringLiteral("refresh-1"), -10);

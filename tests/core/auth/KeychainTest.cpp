@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace pennafor;
 using pennafor::test::FakeSecretBackend;
 using Status = SecretBackend::Status;
@@ -74,6 +76,32 @@ TEST(Keychain, SetGetAndRemoveOnTheMemoryStore)
         Keychain::set(c.written, Keychain::Key::RefreshToken);
         EXPECT_EQ(Keychain::get(Keychain::Key::RefreshToken), c.readBack)
             << c.written.value_or(QStringLiteral("<none>")).toStdString();
+    }
+}
+
+TEST(Keychain, ExpiryTextIsTheShortestPlainDecimalThatReadsBackTheSame)
+{
+    struct Case {
+        double seconds;
+        QString text;
+    };
+    const Case cases[] = {
+        { 1733903723.25, QStringLiteral("1733903723.25") },
+        { 1760000000.0, QStringLiteral("1760000000.0") }, // a whole multiple of 10^6: no exponent
+        { 1000000000.0, QStringLiteral("1000000000.0") },
+        { 1760000000.001, QStringLiteral("1760000000.001") },
+        { 1760000000.1, QStringLiteral("1760000000.1") },
+        { 0.5, QStringLiteral("0.5") },
+        { 0.0, QStringLiteral("0.0") },
+        { std::nan(""), QString() }, // nothing is stored, so the token counts as expired
+        { HUGE_VAL, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const QString text = Keychain::expiresAtText(c.seconds);
+        EXPECT_EQ(text, c.text);
+        if (!text.isEmpty())
+            EXPECT_EQ(text.toDouble(), c.seconds);
     }
 }
 

@@ -15,8 +15,10 @@
 #include "design/PlainButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/DonutView.h"
+#include "design/charts/DonutWithLegend.h"
 #include "design/charts/HBarRow.h"
 #include "design/charts/Sparkline.h"
 #include "design/charts/StatTile.h"
@@ -308,9 +310,41 @@ TEST_F(ChartsScreen, WhichNoticesReload)
     }
 }
 
+namespace {
+
+/// How a donut's legend stands beside it: the gap between them, the legend's
+/// middle less the donut's, and the gaps between its rows.
+struct LegendPlace {
+    int gap = 0;
+    qreal offCentre = 0;
+    QList<int> rowGaps;
+};
+
+LegendPlace legendPlace(const QWidget* donut, QList<QWidget*> rows, const QWidget* within)
+{
+    std::sort(rows.begin(), rows.end(), [within](const QWidget* a, const QWidget* b) {
+        return a->mapTo(within, QPoint()).y() < b->mapTo(within, QPoint()).y();
+    });
+    auto box = [within](const QWidget* w) { return QRect(w->mapTo(within, QPoint()), w->size()); };
+    LegendPlace place;
+    const QRect ring = box(donut);
+    QRect legend;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        legend = legend.united(box(rows[i]));
+        if (i > 0)
+            place.rowGaps.append(box(rows[i]).top() - box(rows[i - 1]).bottom() - 1);
+    }
+    place.gap = legend.left() - ring.right() - 1;
+    place.offCentre = (legend.top() + legend.bottom()) / 2.0 - (ring.top() + ring.bottom()) / 2.0;
+    return place;
+}
+
+} // namespace
+
 TEST_F(ChartsScreen, TagToggleOpensAndClosesTheDrilldown)
 {
     open();
+    view->show();
     view->selectTag("t0");
     ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
     QApplication::processEvents();
@@ -321,6 +355,12 @@ TEST_F(ChartsScreen, TagToggleOpensAndClosesTheDrilldown)
     EXPECT_FALSE(legend.isEmpty());
     for (auto* row : legend)
         EXPECT_FALSE(row->findChild<HBarRow*>());
+    // Centred beside its donut, as the categories' legend is.
+    const auto* byEvent = drilldown->findChild<DonutWithLegend*>();
+    ASSERT_TRUE(byEvent);
+    const LegendPlace place = legendPlace(byEvent->donut(), legend, drilldown);
+    EXPECT_EQ(place.gap, 20);
+    EXPECT_LE(std::abs(place.offCentre), 0.5);
     EXPECT_EQ(drilldown->findChildren<HBarRow*>().size(), view->store().tagsReport()->partnerBreakdown.size());
     view->selectTag("t0");
     QApplication::processEvents();
@@ -1298,6 +1338,53 @@ TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
         EXPECT_TRUE(veil->geometry().isEmpty() || !veil->parentWidget()->isVisibleTo(view.get()));
 }
 
+TEST_F(ChartsScreen, AGroupsCountBadgeIsLookedUpInTheStringTable)
+{
+    // FreshMart, the first group, stands for two events.
+    struct Case {
+        std::optional<QString> entry; ///< the table's text for the key, or no table
+        QString shown;
+    };
+    const Case cases[] = {
+        { std::nullopt, QString::fromUtf8("×2") },
+        { QStringLiteral("%1 events"), QStringLiteral("2 events") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        std::optional<StringTable> table;
+        if (c.entry)
+            table.emplace(QHash<StringTable::Key, QString> { { { "Charts", QString::fromUtf8("×%1") }, *c.entry } });
+        open();
+        auto* events = view->findChild<EventsSection*>();
+        ASSERT_TRUE(events);
+        QWidget* first = events->findChild<QWidget*>("eventGroup");
+        ASSERT_TRUE(first);
+        auto* badge = first->findChild<CountPill*>();
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->label(), c.shown);
+    }
+}
+
+TEST_F(ChartsScreen, OpeningAndClosingATagLeavesOneIncomeBesideTheEvents)
+{
+    open();
+    view->show();
+    auto shownIncomes = [&] {
+        int shown = 0;
+        for (const IncomeSection* income : view->findChildren<IncomeSection*>())
+            shown += income->isVisibleTo(view.get()) ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shownIncomes(), 1);
+    for (int round = 0; round < 2; ++round) {
+        view->selectTag("t0");
+        ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+        view->selectTag("t0");
+        settle();
+        EXPECT_EQ(shownIncomes(), 1) << round;
+    }
+}
+
 TEST_F(ChartsScreen, ASubjectListedTwiceShowsTwiceAndLeavesNoRowBehind)
 {
     // Groups moved between two page loads: the pages list FreshMart twice.
@@ -1712,6 +1799,164 @@ TEST(ChartSections, TheMonthsInsightReadsItsTextsFromTheStringTable)
         { { "Charts", QString::fromUtf8("↑%1%") }, QString::fromUtf8("↑ %1 %") } });
     EXPECT_TRUE(shown().contains("Top of 3 months"));
     EXPECT_TRUE(shown().contains(QString::fromUtf8("↑ 15 %")));
+}
+
+TEST(ChartBlocks, TheCategoriesLegendStandsCentredBesideTheDonut)
+{
+    // 2 and 5 tags; 8 tags and an untagged rest make 7 rows, "Others" and
+    // "Untagged", a legend taller than the donut.
+    struct Case {
+        int tags;
+        bool untaggedRest;
+        qsizetype rows;
+    };
+    const Case cases[] = { { 2, false, 2 }, { 5, false, 5 }, { 8, true, 9 } };
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        OverviewReportDTO overview;
+        overview.baseCurrencyCode = "EUR";
+        for (int i = 0; i < c.tags; ++i) {
+            const double amount = 100 - 10 * i;
+            overview.tagBreakdown.append(
+                TagBreakdownItem { QString("t%1").arg(i), QString("Tag %1").arg(i), amount, amount / 10 });
+            overview.total += amount;
+        }
+        if (c.untaggedRest)
+            overview.total += 50;
+        overview.outgo = overview.total;
+        CategoriesSection::Inputs inputs;
+        inputs.overview = overview;
+        inputs.mode = CategoriesSection::Mode::Donut;
+        CategoriesSection section(
+            inputs, [](const QString&) {}, [](CategoriesSection::Mode) {}, [] {});
+        section.resize(700, section.sizeHint().height());
+        section.show();
+        QApplication::processEvents();
+        const auto* donut = section.findChild<DonutView*>("categoriesDonut");
+        ASSERT_TRUE(donut);
+        const auto rows = section.findChildren<QWidget*>("categoriesLegendRow");
+        ASSERT_EQ(rows.size(), c.rows);
+        const LegendPlace place = legendPlace(donut, rows, &section);
+        EXPECT_EQ(place.gap, 20);
+        EXPECT_LE(std::abs(place.offCentre), 0.5);
+        for (int gap : place.rowGaps)
+            EXPECT_EQ(gap, 5);
+        // 6 of padding above and below the taller of the two.
+        const int top = std::min(donut->mapTo(&section, QPoint()).y(), rows.first()->mapTo(&section, QPoint()).y());
+        const auto* card = section.findChild<DonutWithLegend*>();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(top - card->mapTo(&section, QPoint()).y(), 6);
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QApplication::processEvents();
+            EXPECT_TRUE(section.grab().save(
+                shots.dir().filePath(QStringLiteral("charts-donut-legend-%1-%2.png").arg(c.rows).arg(suffix))));
+        }
+    }
+}
+
+TEST(ChartBlocks, EveryDateLabelIsWholeInsideThePlotAndTheLastNamesTheEnd)
+{
+    // A year of weeks (52 and 53) and runs of months, at widths where the last
+    // label's text would run past the plot's edge and where it fits. Every
+    // label's box spans the columns up to the next label.
+    struct Case {
+        const char* what;
+        int groups;
+        int width;
+        QString (*label)(int);
+    };
+    auto week = [](int i) { return QDate(2024, 12, 30).addDays(7 * i).toString(QStringLiteral("MMM d")); };
+    auto month = [](int i) { return QDate(2024, 1, 1).addMonths(i).toString(QStringLiteral("MMM")); };
+    const Case cases[] = {
+        { "53 weeks, 640 px", 53, 640, week }, // "Dec 29" moves in and "Dec 1" gives way
+        { "52 weeks, 560 px", 52, 560, week },
+        { "53 weeks, 560 px", 53, 560, week },
+        { "53 weeks, 700 px", 53, 700, week },
+        { "53 weeks, 760 px", 53, 760, week },
+        { "53 weeks, 300 px", 53, 300, week },
+        { "13 months, 300 px", 13, 300, month },
+        { "12 months, 300 px", 12, 300, month },
+        { "25 months, 300 px", 25, 300, month },
+    };
+    const QFontMetricsF metrics(Typography::systemFont(9));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<BarChart::Group> groups;
+        for (int i = 0; i < c.groups; ++i)
+            groups.append({ c.label(i), { { 100.0 + i, Theme::accent(), 1, {} } } });
+        BarChart chart(groups, BarChart::Orientation::Vertical);
+        chart.resize(c.width, 210);
+        // The plot runs from the first column's left to the last one's right.
+        const qreal band = chart.barRect(1, 0).center().x() - chart.barRect(0, 0).center().x();
+        const qreal plotLeft = chart.barRect(0, 0).center().x() - band / 2;
+        const qreal plotRight = chart.barRect(c.groups - 1, 0).center().x() + band / 2;
+        QList<int> shown;
+        for (int i = 0; i < c.groups; ++i) {
+            if (!chart.labelRect(i).isEmpty())
+                shown.append(i);
+        }
+        ASSERT_GE(shown.size(), 2);
+        const int stride = shown[1] - shown[0];
+        EXPECT_EQ(shown.first(), 0);
+        EXPECT_NEAR(chart.labelRect(0).left(), plotLeft, 0.01) << "the first label under its column";
+        EXPECT_GT(shown.last(), c.groups - 1 - stride) << "the last labelled column is named";
+        for (qsizetype k = 0; k < shown.size(); ++k) {
+            const QRectF box = chart.labelRect(shown[k]);
+            const qreal text = metrics.horizontalAdvance(c.label(shown[k]));
+            EXPECT_NEAR(box.width(), band * stride, 0.01) << "never narrower: " << shown[k];
+            EXPECT_LE(text, box.width()) << "cut: " << shown[k];
+            EXPECT_GE(box.left(), plotLeft - 0.01);
+            EXPECT_LE(box.left() + text, plotRight + 0.01) << "past the plot: " << shown[k];
+            if (box.left() + 0.01 < plotLeft + shown[k] * band)
+                EXPECT_NEAR(box.left() + std::ceil(text), plotRight, 0.01) << "moved in further than needed";
+            if (k > 0) {
+                const QRectF before = chart.labelRect(shown[k - 1]);
+                EXPECT_LE(before.left() + metrics.horizontalAdvance(c.label(shown[k - 1])) + 6, box.left() + 0.01)
+                    << shown[k - 1] << " runs into " << shown[k];
+            }
+        }
+        // As painted: nothing of a label right of the plot.
+        const QImage image = chart.grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        const QRectF below = chart.labelRect(0);
+        const QColor background = image.pixelColor(int((plotRight + 1) * dpr), int(below.top() * dpr));
+        int inked = 0;
+        for (int y = int(below.top() * dpr); y < int(below.bottom() * dpr); ++y)
+            for (int x = int(std::ceil((plotRight + 1) * dpr)); x < image.width(); ++x)
+                inked += image.pixelColor(x, y) != background ? 1 : 0;
+        EXPECT_EQ(inked, 0);
+        if (c.groups == 53 && c.width == 640) {
+            EXPECT_EQ(stride, 4);
+            EXPECT_TRUE(chart.labelRect(48).isEmpty());
+            EXPECT_FALSE(chart.labelRect(52).isEmpty());
+        }
+    }
+
+    // The year's weeks as the service labels them (Mondays from Dec 30 to
+    // Dec 29), in the weekly card of a 1580 px window and of a narrower one.
+    FlowReportDTO flow;
+    flow.baseCurrencyCode = QStringLiteral("EUR");
+    for (int i = 0; i < 53; ++i)
+        flow.weeklyBars.append({ QDate(2024, 12, 30).addDays(7 * i).toString(QStringLiteral("MMM d")),
+            i % 4 == 0 ? 2800.0 : 120.0 + 10 * i, 400.0 + 9 * i });
+    flow.cumulativeBalance = { { "2025-01-01", 10 }, { "2025-12-31", 40 } };
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (const int width : { 1330, 900 }) {
+        CashflowSection section(flow, false);
+        section.resize(width, 280);
+        section.show();
+        QApplication::processEvents();
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            QApplication::processEvents();
+            EXPECT_TRUE(section.grab().save(
+                shots.dir().filePath(QStringLiteral("charts-weekly-year-%1-%2.png").arg(width).arg(suffix))));
+        }
+    }
 }
 
 TEST(ChartBlocks, HostileTagNamesShowAsTypedInTheCategoriesLegend)

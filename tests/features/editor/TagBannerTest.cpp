@@ -3,14 +3,18 @@
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagCombinationsBanner.h"
 #include "support/SignedInService.h"
+#include "support/StringTable.h"
 
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace pennafor;
 using pennafor::testing::json;
 using pennafor::testing::SignedInService;
+using pennafor::testing::StringTable;
 
 namespace {
 
@@ -43,6 +47,17 @@ std::unique_ptr<EventEditorModel> editor(SignedInService& s)
     model->seed();
     model->setSuggestions({ suggestion("Coffee", {}), suggestion("Coffee", { "t1" }), suggestion("Tea", { "t2" }) });
     return model;
+}
+
+/// Shows the editor, types `subject` and unfolds its combinations; true once they are loaded.
+bool unfoldCombinations(EventEditorView& view, const QString& subject)
+{
+    view.show();
+    if (!test::waitUntil([&] { return view.model().suggestions().size() == 1; }))
+        return false;
+    view.model().setSubject(subject);
+    view.tagBanner()->flavoursButton()->click();
+    return test::waitUntil([&] { return view.model().flavours().has_value(); });
 }
 
 } // namespace
@@ -122,11 +137,7 @@ TEST(TagBanner, FlavoursListTheFirstSixAndAClickAppliesOneAndFolds)
     s.routes.insert("GET /groups/g1/tagFlavours", json(200, body));
     offer(s, R"([{"subject":"Coffee","tagIds":["t1"]}])");
     EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
-    view.show();
-    ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 1; }));
-    view.model().setSubject("Coffee");
-    view.tagBanner()->flavoursButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return view.model().flavours().has_value(); }));
+    ASSERT_TRUE(unfoldCombinations(view, "Coffee"));
     const auto request = s.last("GET /groups/g1/tagFlavours");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->target, "/groups/g1/tagFlavours?subject=Coffee");
@@ -139,6 +150,37 @@ TEST(TagBanner, FlavoursListTheFirstSixAndAClickAppliesOneAndFolds)
     view.tagBanner()->flavoursButton()->click();
     EXPECT_TRUE(view.model().flavoursOpen());
     EXPECT_EQ(s.count("GET /groups/g1/tagFlavours"), 1);
+}
+
+TEST(TagBanner, ACombinationsUseCountIsLookedUpInTheStringTable)
+{
+    struct Case {
+        std::optional<QString> entry; ///< the table's text for the key, or no table
+        QString shown;
+    };
+    const Case cases[] = {
+        { std::nullopt, QString::fromUtf8("×3") },
+        { QStringLiteral("%1 uses"), QStringLiteral("3 uses") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        std::optional<StringTable> table;
+        if (c.entry)
+            table.emplace(QHash<StringTable::Key, QString> {
+                { { "pennafor::TagCombinationsBanner", QString::fromUtf8("×%1") }, *c.entry } });
+        SignedInService s;
+        combinationsOn(s);
+        s.routes.insert(
+            "GET /groups/g1/tagFlavours", json(200, R"([{"tagIds":["t1"],"usageCount":3,"lastUsedOn":"2026-03-01"}])"));
+        offer(s, R"([{"subject":"Coffee","tagIds":["t1"]}])");
+        EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+        ASSERT_TRUE(unfoldCombinations(view, "Coffee"));
+        ASSERT_EQ(view.tagBanner()->flavourRows().size(), 1);
+        QStringList texts;
+        for (const TokenLabel* label : view.tagBanner()->flavourRows().first()->findChildren<TokenLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(c.shown)) << texts.join(" | ").toStdString();
+    }
 }
 
 TEST(TagBanner, AFailureReadsAsNoneAndAnotherSubjectAsksAfresh)

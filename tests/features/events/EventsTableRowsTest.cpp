@@ -97,9 +97,7 @@ TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnC
         int rowsAdded;
     };
     const Arrival arrivals[] = {
-        { "plain", {}, {}, 1 },
-        { "with notes", "Two lines", {}, 1 },
-        { "a receipt's first line", {}, "scan-9", 1 },
+        { "plain", {}, {}, 1 }, { "with notes", "Two lines", {}, 1 }, { "a receipt's first line", {}, "scan-9", 1 },
         { "its second line", {}, "scan-9", 2 }, // and their total
     };
     EventsTestEnv t;
@@ -159,7 +157,8 @@ TEST(EventsTableRows, ARunOfArrivalsSoonAfterAPaintShowsInOnePaint)
     table->viewport()->repaint(); // a paint just now
     count.paints = 0;
     for (int n = 0; n < 8; ++n) {
-        EventDTO arriving = makeEvent(QStringLiteral("line%1").arg(n), "2025-03-31", QStringLiteral("23:0%1:00").arg(n));
+        EventDTO arriving
+            = makeEvent(QStringLiteral("line%1").arg(n), "2025-03-31", QStringLiteral("23:0%1:00").arg(n));
         arriving.userId = "u-2";
         arriving.receiptScanId = "scan-9";
         AppNotices::instance().postDomain(
@@ -223,6 +222,35 @@ TEST(EventsTableRows, ReceiptFrameAndFooterTotalAreDataRoles)
     EXPECT_FALSE(model.index(4, EventsFeedModel::Subject).data(EventsFeedModel::ReceiptTotalRole).isValid());
     EXPECT_FALSE(model.index(3, EventsFeedModel::Amount).data(EventsFeedModel::ReceiptTotalRole).isValid());
     EXPECT_EQ(model.roleNames().value(EventsFeedModel::ReceiptTotalRole), "receipt-footer-total");
+}
+
+TEST(EventsTableRows, ATotalOverItsBaseAmountHasARowTallEnoughForBoth)
+{
+    // Wallet is in the base currency, Card in dollars: a dollar receipt's
+    // total shows its euro amount under it.
+    struct Case {
+        const char* account;
+        bool twoLines;
+    };
+    const Case cases[] = { { "acc-1", false }, { "acc-2", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        EventsTestEnv t;
+        t.server.events = receiptDay();
+        for (int i = 0; i < 3; ++i)
+            t.server.events[i].transactionAccountId = c.account;
+        auto view = t.screen();
+        const EventsFeedModel& model = view->model();
+        ASSERT_EQ(model.kind(4), EventsStore::TableRow::Kind::ReceiptTotal);
+        const ReceiptFooter footer = model.receiptFooter(4);
+        EXPECT_EQ(footer.converted, c.twoLines);
+        const int height = view->table()->rowHeight(4);
+        EXPECT_EQ(height, EventsTable::totalRowHeight(footer));
+        if (c.twoLines)
+            EXPECT_GT(height, EventsTable::kTotalRowHeight);
+        else
+            EXPECT_EQ(height, EventsTable::kTotalRowHeight);
+    }
 }
 
 TEST(EventsTableRows, TheFirstRowOfAReceiptReadsItsScannedMark)

@@ -18,6 +18,7 @@
 #include "features/Events/SelectionTotalPanel.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/DrawnFigure.h"
+#include "support/DrawnTexts.h"
 #include "support/FakeClock.h"
 #include "support/HostileText.h"
 #include "support/ImageBytes.h"
@@ -191,6 +192,19 @@ TEST(EventInspector, SubjectHistoryShowsMetricsAndChart)
     t.settle();
     EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: 2", "IN: €100.00", "OUT: −€40.00", "BALANCE: €60.00" }));
     EXPECT_TRUE(overview->chartShown());
+    // The running balance, 100 then 60, on a value axis of round ticks: their
+    // texts right-aligned in a band left of the plot, 0 at the foot.
+    auto* chart = overview->findChild<QWidget*>("cumulativeChart");
+    ASSERT_TRUE(chart);
+    const QList<DrawnText> drawn = drawnTexts(chart->size(), [chart](QPainter& p) { chart->render(&p); });
+    QStringList ticks;
+    for (const DrawnText& text : drawn)
+        ticks << text.text;
+    EXPECT_EQ(ticks, (QStringList { "0", "50", "100" }));
+    for (qsizetype i = 1; i < drawn.size(); ++i) {
+        EXPECT_LT(drawn[i].baselineStart.y(), drawn[i - 1].baselineStart.y()) << "upwards";
+        EXPECT_NEAR(drawn[i].right(), drawn[0].right(), 0.5) << "right-aligned";
+    }
     EXPECT_TRUE(isSmallControl(overview->findChild<IconSegmentedPicker*>("overviewModes"))) << "range picker";
     const auto sent = t.env.service.last("GET /groups/g1/reporting/events/grouped/items");
     ASSERT_TRUE(sent);

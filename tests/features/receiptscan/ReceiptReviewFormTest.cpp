@@ -1,7 +1,11 @@
 #include "features/ReceiptScan/ReceiptReviewForm.h"
 #include "design/ShownTextComboBox.h"
+#include "design/SymbolView.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptEventSection.h"
+#include "features/ReceiptScan/ReceiptViewParts.h"
 #include "support/CalendarCells.h"
 #include "support/Keystrokes.h"
 #include "support/MemberTexts.h"
@@ -20,6 +24,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pennafor;
 using pennafor::testing::isolating;
@@ -141,6 +147,59 @@ TEST(ReceiptReviewForm, HeaderRowsFollowTheDraft)
     EXPECT_EQ(h.draft.date, "2026-02-01");
     EXPECT_EQ(h.draft.events[1].date, "2026-02-01");
     EXPECT_FALSE(h.shown("receipt-edit-date-check"));
+}
+
+TEST(ReceiptReviewForm, TheTotalCheckTintsItsSymbolAndLeavesTheSentenceInTheLabelColour)
+{
+    SignedInService s;
+    struct Case {
+        const char* status;
+        std::function<void(ReceiptDraft&)> change;
+        const char* symbol;
+        const ThemeColor& tint;
+    };
+    const Case cases[] = {
+        { "matches", [](ReceiptDraft&) {}, "checkmark.circle", Theme::accent() },
+        { "mismatch", [](ReceiptDraft& d) { d.receiptTotal = -20; }, "exclamationmark.triangle", Theme::warning() },
+        { "amounts missing", [](ReceiptDraft& d) { d.events[0].amountText.clear(); }, "exclamationmark.triangle",
+            Theme::warning() },
+        { "total not read", [](ReceiptDraft& d) { d.receiptTotal.reset(); }, "exclamationmark.triangle",
+            Theme::warning() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        ReceiptDraft d = scanDraft();
+        c.change(d);
+        Harness h(*s.session, d);
+        auto* row = h.find<SymbolLabel>("receipt-edit-total");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->symbol(), c.symbol);
+        EXPECT_EQ(row->text()->palette().color(QPalette::WindowText), Theme::label().resolve(row->text()));
+        // The symbol's most opaque pixel is in the tint.
+        auto* symbol = row->findChild<SymbolView*>();
+        ASSERT_TRUE(symbol);
+        QImage image(symbol->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        symbol->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = image.pixelColor(x, y);
+        const QColor tint = c.tint.resolve(symbol);
+        EXPECT_GT(strongest.alpha(), 128);
+        EXPECT_LE(std::abs(strongest.red() - tint.red()) + std::abs(strongest.green() - tint.green())
+                + std::abs(strongest.blue() - tint.blue()),
+            24)
+            << strongest.name().toStdString() << " against " << tint.name().toStdString();
+    }
+    // The discount row still colours its whole label.
+    ReceiptDraft d = scanDraft();
+    d.receiptDiscountPercent = 10;
+    Harness h(*s.session, d);
+    auto* discount = h.find<SymbolLabel>("receipt-edit-discount");
+    ASSERT_TRUE(discount);
+    EXPECT_EQ(discount->text()->palette().color(QPalette::WindowText), Theme::accent().resolve(discount->text()));
 }
 
 TEST(ReceiptReviewForm, DaysAfterTodayLookDisabledInEveryDatePicker)
