@@ -331,7 +331,7 @@ TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
     ASSERT_NE(view->hero(), hero);
     EXPECT_EQ(view->invitationsBanner(), banner);
     EXPECT_EQ(banner->items()[0].widget, first);
-    EXPECT_EQ(banner->parentWidget(), view->hero()->parentWidget());
+    EXPECT_TRUE(banner->parentWidget()->isAncestorOf(view->hero()));
     EXPECT_TRUE(waitUntil([&] {
         return banner->isVisible()
             && banner->geometry().bottom() < view->modePicker()->mapTo(banner->parentWidget(), QPoint(0, 0)).y();
@@ -498,6 +498,39 @@ TEST_F(OverviewViewTest, LiveChangesOfEventsReloadTagChangesDoNot)
     ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(dashboardRequests(), before + 1);
+}
+
+TEST_F(OverviewViewTest, ALiveChangeRebuildsTheBoardOnceAndOnlyWhenWhatItShowsChanged)
+{
+    auto view = open();
+    // Each rebuild puts a new content under the board's banner.
+    struct Rebuilds : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::ChildAdded ? 1 : 0;
+            return false;
+        }
+    } rebuilds;
+    view->findChild<QWidget*>(QStringLiteral("overviewBoard"))->installEventFilter(&rebuilds);
+    const auto anotherMembersChange = [&] {
+        const int before = dashboardRequests();
+        AppNotices::instance().postDomain(
+            DomainBroadcast::changedHere(DomainEventType::EventCreated, QStringLiteral("g1")));
+        ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
+    };
+
+    anotherMembersChange();
+    EXPECT_EQ(rebuilds.count, 0) << "the same figures came back";
+
+    QByteArray changed = kHomeDashboard;
+    changed.replace(R"("spendingThisWeek": 86.4)", R"("spendingThisWeek": 90.6)");
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, changed);
+    anotherMembersChange();
+    EXPECT_EQ(rebuilds.count, 1);
+
+    view->setMode(DashboardMode::In);
+    EXPECT_EQ(rebuilds.count, 2);
 }
 
 TEST_F(OverviewViewTest, FailedFirstLoadOffersTryAgain)
