@@ -99,27 +99,20 @@ struct ActionScene {
     int mostFocusEvents = -1;
 };
 
-/// The focus events a screen reader hears while it is listening: Qt passes
-/// them on only while a platform bridge is active, which offscreen has none of.
+/// The focus events a screen reader hears: one for every move of the
+/// keyboard, to a control or off every control (Qt tells a lifted focus as an
+/// event of the control it leaves).
 class HeardFocus {
 public:
     HeardFocus()
     {
-        s_heard = 0;
-        m_previous = QAccessible::installUpdateHandler(&HeardFocus::record);
-        QAccessible::setActive(true);
+        QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this] { ++m_heard; });
     }
-    ~HeardFocus()
-    {
-        QAccessible::setActive(false);
-        QAccessible::installUpdateHandler(m_previous);
-    }
-    static int heard() { return s_heard; }
+    int heard() const { return m_heard; }
 
 private:
-    static void record(QAccessibleEvent* event) { s_heard += event->type() == QAccessible::Focus ? 1 : 0; }
-    static inline int s_heard = 0;
-    QAccessible::UpdateHandler m_previous = nullptr;
+    QObject m_context;
+    int m_heard = 0;
 };
 
 struct ActionCase {
@@ -619,7 +612,8 @@ const std::vector<ActionCase>& actionCases()
                 scene.act = [sheet, dir](QWidget* add) {
                     QTest::keyClick(add, Qt::Key_Space);
                     QFileDialog* chooser = nullptr;
-                    ASSERT_TRUE(test::waitUntil([&] { return (chooser = sheet->fileDialog()) && chooser->isVisible(); }));
+                    ASSERT_TRUE(
+                        test::waitUntil([&] { return (chooser = sheet->fileDialog()) && chooser->isVisible(); }));
                     chooser->activateWindow();
                     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == chooser; }));
                     // Typed into the chooser's name field and taken with Return, as from the keyboard.
@@ -727,7 +721,8 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             if (start && !start->hasFocus())
                 start->setFocus(Qt::TabFocusReason);
             return start && start->hasFocus();
-        })) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+        })) << "the keyboard is on "
+            << described(QApplication::focusWidget()).toStdString();
 
         std::optional<HeardFocus> heardFocus;
         if (scene.mostFocusEvents >= 0)
@@ -749,7 +744,7 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
         if (heardFocus)
-            EXPECT_LE(HeardFocus::heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
+            EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
         scene.window->hide();
     }
 }

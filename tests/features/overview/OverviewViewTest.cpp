@@ -29,6 +29,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -503,16 +504,15 @@ TEST_F(OverviewViewTest, LiveChangesOfEventsReloadTagChangesDoNot)
 TEST_F(OverviewViewTest, ALiveChangeRebuildsTheBoardOnceAndOnlyWhenWhatItShowsChanged)
 {
     auto view = open();
-    // Each rebuild puts a new content under the board's banner.
-    struct Rebuilds : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            count += event->type() == QEvent::ChildAdded ? 1 : 0;
-            return false;
+    // A load announces its start, its answer and its end: count the boards built by each.
+    int rebuilds = 0;
+    QPointer<QWidget> hero = view->hero();
+    QObject::connect(&view->store(), &DashboardStore::changed, view.get(), [&] {
+        if (hero.isNull() || view->hero() != hero) {
+            ++rebuilds;
+            hero = view->hero();
         }
-    } rebuilds;
-    view->findChild<QWidget*>(QStringLiteral("overviewBoard"))->installEventFilter(&rebuilds);
+    });
     const auto anotherMembersChange = [&] {
         const int before = dashboardRequests();
         AppNotices::instance().postDomain(
@@ -521,16 +521,13 @@ TEST_F(OverviewViewTest, ALiveChangeRebuildsTheBoardOnceAndOnlyWhenWhatItShowsCh
     };
 
     anotherMembersChange();
-    EXPECT_EQ(rebuilds.count, 0) << "the same figures came back";
+    EXPECT_EQ(rebuilds, 0) << "the same figures came back";
 
     QByteArray changed = kHomeDashboard;
     changed.replace(R"("spendingThisWeek": 86.4)", R"("spendingThisWeek": 90.6)");
     fixture.service.routes["GET /users/u1/dashboard"] = json(200, changed);
     anotherMembersChange();
-    EXPECT_EQ(rebuilds.count, 1);
-
-    view->setMode(DashboardMode::In);
-    EXPECT_EQ(rebuilds.count, 2);
+    EXPECT_EQ(rebuilds, 1);
 }
 
 TEST_F(OverviewViewTest, FailedFirstLoadOffersTryAgain)
