@@ -536,13 +536,16 @@ void OverviewView::applyGaps()
     const int padding = m_gap + kPaddingOverGap;
     board->setContentsMargins(16, padding, 16, padding);
     board->setSpacing(m_gap);
-    if (m_content)
-        static_cast<QBoxLayout*>(m_content->layout())->setSpacing(m_gap);
     if (m_cards)
         m_cards->setVerticalSpacing(m_gap);
     for (QLayoutItem* item : std::as_const(m_cardColumns)) {
         if (auto* stack = qobject_cast<QBoxLayout*>(item->layout()))
             stack->setSpacing(m_gap);
+    }
+    if (m_content) {
+        static_cast<QBoxLayout*>(m_content->layout())->setSpacing(m_gap);
+        // The board keeps the content's sizes until told they changed.
+        m_content->updateGeometry();
     }
     board->invalidate();
 }

@@ -409,6 +409,30 @@ TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
     }
 }
 
+TEST_F(OverviewViewTest, TheGapsNarrowSoThatTheBoardUnderTheBannerFitsTheWindow)
+{
+    // The app's fonts and style, in a window of the smallest size: with up to
+    // three invitations the board fits without scrolling once its gaps narrow.
+    Screenshots::useAppLook();
+    for (int invitations : { 1, 2, 3 }) {
+        SCOPED_TRACE(std::to_string(invitations) + " invitations");
+        fixture.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(invitations));
+        auto view = std::make_unique<OverviewView>(fixture.env());
+        view->resize(1120, 700);
+        view->show();
+        auto* area = view->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+        ASSERT_TRUE(waitUntil([&] {
+            InvitationsBanner* banner = view->invitationsBanner();
+            return banner && banner->isVisible() && banner->items().size() == invitations && !view->store().isLoading()
+                && view->hero() && view->hero()->isVisible();
+        }));
+        // Once what the showing queued has run, not at some later event.
+        test::nextTurn();
+        EXPECT_LE(area->widget()->height(), area->viewport()->height());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    }
+}
+
 TEST(OverviewParts, InviterNamesInTheSentence)
 {
     InvitationDTO invitation;
