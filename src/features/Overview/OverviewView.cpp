@@ -291,8 +291,11 @@ void OverviewView::placeBanner()
 OverviewView::BoardInputs OverviewView::boardInputs() const
 {
     Session* session = m_env.appSession;
-    return { *m_store->dashboard(), m_mode, m_showInactive, session ? session->members() : QList<GroupUserDTO>(),
-        session ? session->accounts() : QList<TransactionAccountDTO>(), QDate::currentDate() };
+    const DashboardDTO& dashboard = *m_store->dashboard();
+    return { dashboard, m_mode, m_showInactive, session ? session->members() : QList<GroupUserDTO>(),
+        DashboardFigures::visibleAccounts(
+            dashboard.accounts, session ? session->accounts() : QList<TransactionAccountDTO>()),
+        QDate::currentDate() };
 }
 
 void OverviewView::refresh()
@@ -404,10 +407,8 @@ void OverviewView::rebuildBoard()
             m_content);
         first->addWidget(fillingHeight(m_budgets));
     }
-    const QList<AccountSummaryDTO> visible = DashboardFigures::visibleAccounts(
-        dashboard.accounts, session ? session->accounts() : QList<TransactionAccountDTO>());
     m_accounts = new AccountsCard(
-        visible, m_mode, m_showInactive,
+        m_built->accounts, m_mode, m_showInactive,
         [navigator](const QString& id) {
             if (navigator)
                 navigator->openAccountInsights(id);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/models/GroupDTO.h"
-#include "core/models/TransactionAccountDTO.h"
 #include "core/models/reports/DashboardDTO.h"
 #include "core/overview/DashboardFigures.h"
 #include "support/AppSection.h"
@@ -84,7 +83,9 @@ private:
         DashboardMode mode = DashboardMode::Out;
         bool showInactive = false;
         QList<GroupUserDTO> members;
-        QList<TransactionAccountDTO> accounts;
+        /// The dashboard's accounts less the archived ones: a balance the
+        /// group's accounts bring along changes nothing on the board.
+        QList<AccountSummaryDTO> accounts;
         QDate today; ///< budgets count their days left from it
         bool operator==(const BoardInputs&) const = default;
     };

@@ -531,12 +531,14 @@ TEST_F(OverviewViewTest, ALiveChangeRebuildsTheBoardOnceAndOnlyWhenWhatItShowsCh
     // A load announces its start, its answer and its end: count the boards built by each.
     int rebuilds = 0;
     QPointer<QWidget> hero = view->hero();
-    QObject::connect(&view->store(), &DashboardStore::changed, view.get(), [&] {
+    const auto countRebuilds = [&] {
         if (hero.isNull() || view->hero() != hero) {
             ++rebuilds;
             hero = view->hero();
         }
-    });
+    };
+    QObject::connect(&view->store(), &DashboardStore::changed, view.get(), countRebuilds);
+    QObject::connect(&fixture.session(), &Session::accountsChanged, view.get(), countRebuilds);
     const auto anotherMembersChange = [&] {
         const int before = dashboardRequests();
         AppNotices::instance().postDomain(
@@ -551,6 +553,15 @@ TEST_F(OverviewViewTest, ALiveChangeRebuildsTheBoardOnceAndOnlyWhenWhatItShowsCh
     changed.replace(R"("spendingThisWeek": 86.4)", R"("spendingThisWeek": 90.6)");
     fixture.service.routes["GET /users/u1/dashboard"] = json(200, changed);
     anotherMembersChange();
+    EXPECT_EQ(rebuilds, 1);
+
+    // The group's accounts come back with new balances, which the board does not show.
+    fixture.service.routes["GET /groups/g1/transactionAccounts"] = json(200,
+        R"([{"id":"a1","name":"Cash","currencyId":"c1","lifetimeBalance":12.5},)"
+        R"({"id":"a2","name":"Card","currencyId":"c1","lifetimeBalance":-40},)"
+        R"({"id":"a3","name":"Old","currencyId":"c1","archived":true}])");
+    awaitVoid(fixture.session().loadGroupContext());
+    ASSERT_EQ(fixture.session().accounts().first().lifetimeBalance, 12.5);
     EXPECT_EQ(rebuilds, 1);
 }
 
