@@ -286,6 +286,12 @@ void OverviewView::placeBanner()
     // At the board's top, where it stays while the content under it is rebuilt.
     static_cast<QBoxLayout*>(m_board->layout())->insertWidget(0, m_banner);
     m_banner->show();
+    // Tab follows the order widgets were made in: a content made before the
+    // banner is made again after it.
+    if (m_content) {
+        m_built.reset();
+        refresh();
+    }
 }
 
 OverviewView::BoardInputs OverviewView::boardInputs() const

@@ -346,6 +346,22 @@ TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
     EXPECT_EQ(view->hero(), hero);
 }
 
+TEST_F(OverviewViewTest, AFirstInvitationComesBeforeTheBoardInTheTabOrder)
+{
+    auto view = open();
+    ASSERT_EQ(view->invitationsBanner(), nullptr);
+    fixture.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
+    awaitVoid(fixture.session().invitations().refresh());
+    ASSERT_TRUE(view->invitationsBanner());
+    // Tab crosses the banner's buttons before the board under it.
+    QList<QWidget*> chain;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
+        chain << w;
+    const auto item = view->invitationsBanner()->items().first();
+    EXPECT_LT(chain.indexOf(item.accept), chain.indexOf(item.decline));
+    EXPECT_LT(chain.indexOf(item.block), chain.indexOf(view->modePicker()));
+}
+
 TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
 {
     // The app's fonts and style: the items change size as they are polished.
