@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThreadPool>
 
 namespace pennafor {
 
@@ -16,25 +15,18 @@ void endSharedStore()
     sharedStore = nullptr;
 }
 
-SettingsStore::Runner onThePool()
-{
-    return [](std::function<void()> flush) { QThreadPool::globalInstance()->start(std::move(flush)); };
-}
-
 } // namespace
 
 SettingsStore::SettingsStore(Runner runner)
     : m_settings(std::make_unique<QSettings>())
-    , m_runner(runner ? std::move(runner) : onThePool())
 {
-    keep();
+    setUp(std::move(runner));
 }
 
 SettingsStore::SettingsStore(const QString& fileName, Runner runner)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
-    , m_runner(runner ? std::move(runner) : onThePool())
 {
-    keep();
+    setUp(std::move(runner));
 }
 
 SettingsStore::~SettingsStore()
@@ -42,8 +34,14 @@ SettingsStore::~SettingsStore()
     flush();
 }
 
-void SettingsStore::keep()
+void SettingsStore::setUp(Runner runner)
 {
+    if (!runner) {
+        m_flushThread = std::make_unique<QThreadPool>();
+        m_flushThread->setMaxThreadCount(1);
+        runner = [pool = m_flushThread.get()](std::function<void()> flush) { pool->start(std::move(flush)); };
+    }
+    m_runner = std::move(runner);
     // A QSettings with unwritten changes writes its file on its own thread at
     // the event loop's next pass; here the flush runs elsewhere instead.
     m_settings->installEventFilter(this);

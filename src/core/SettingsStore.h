@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <atomic>
@@ -22,7 +23,9 @@ namespace pennafor {
 class SettingsStore : public QObject {
 public:
     /// Runs a flush of the file somewhere other than the calling thread; by
-    /// default on Qt's global thread pool.
+    /// default on a thread of the store's own. Not on Qt's global pool: the
+    /// raster engine splits large fills across it and the GUI thread waits
+    /// for them, so a flush waiting on the disk there could hold up painting.
     using Runner = std::function<void(std::function<void()> flush)>;
 
     /// The user's settings of this application, as a default `QSettings` finds
@@ -53,10 +56,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void keep();
+    void setUp(Runner runner);
     void scheduleFlush();
 
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QThreadPool> m_flushThread; ///< for the default runner; joined when the store goes
     Runner m_runner;
     // Set while a flush waits to run; shared with it, since it may run after the store is gone.
     std::shared_ptr<std::atomic<bool>> m_flushQueued = std::make_shared<std::atomic<bool>>(false);

@@ -105,7 +105,7 @@ TEST(SettingsStore, WhatIsPendingAtTheEndIsWritten)
     EXPECT_TRUE(file.readAll().contains("pennafor2.menuBarExtra=false"));
 }
 
-TEST(SettingsStore, TheDefaultFlushRunsOnThePool)
+TEST(SettingsStore, TheDefaultFlushRunsOnAThreadOfItsOwn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.ini"));
