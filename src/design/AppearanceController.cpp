@@ -1,9 +1,9 @@
 #include "design/AppearanceController.h"
 
+#include "core/SettingsStore.h"
 #include "design/Theme.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -44,7 +44,7 @@ AppearanceController::AppearanceController(AppearancePortal* portal, QObject* pa
 
 QString AppearanceController::preference()
 {
-    const QString value = QSettings().value(settingsKey()).toString();
+    const QString value = SettingsStore::shared().value(settingsKey()).toString();
     if (value == u"light" || value == u"dark")
         return value;
     return QStringLiteral("system");
@@ -52,7 +52,7 @@ QString AppearanceController::preference()
 
 void AppearanceController::setPreference(const QString& value)
 {
-    QSettings().setValue(settingsKey(), value);
+    SettingsStore::shared().setValue(settingsKey(), value);
     refresh();
     // Following the desktop again: its answer may have changed while the choice was fixed.
     if (preference() == u"system" && m_portal)

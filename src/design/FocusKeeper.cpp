@@ -22,11 +22,11 @@ bool explicitlyHidden(const QWidget* widget)
 }
 
 /// Shown, or waiting for its layout to show it, all the way up to `top`, in
-/// `top`'s window.
-bool stands(const QWidget* widget, const QWidget* top)
+/// `top`'s window, and not inside `leaving`.
+bool stands(const QWidget* widget, const QWidget* top, const QWidget* leaving = nullptr)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (explicitlyHidden(w))
+        if (explicitlyHidden(w) || w == leaving)
             return false;
         if (w == top)
             return true;
@@ -37,21 +37,21 @@ bool stands(const QWidget* widget, const QWidget* top)
 }
 
 /// The standing, enabled widgets of `name` inside `container`, in tree order.
-QList<QWidget*> namedIn(QWidget* container, const QString& name)
+QList<QWidget*> namedIn(QWidget* container, const QString& name, const QWidget* leaving = nullptr)
 {
     QList<QWidget*> out;
     for (QWidget* w : container->findChildren<QWidget*>(name)) {
-        if (w->isEnabled() && stands(w, container))
+        if (w->isEnabled() && stands(w, container, leaving))
             out << w;
     }
     return out;
 }
 
 /// The standing controls Tab reaches inside `container`, in tree order.
-QList<QWidget*> controlsIn(QWidget* container)
+QList<QWidget*> controlsIn(QWidget* container, const QWidget* leaving = nullptr)
 {
     QList<QWidget*> out;
-    for (QWidget* w : namedIn(container, QString())) {
+    for (QWidget* w : namedIn(container, QString(), leaving)) {
         if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
             out << w;
     }
@@ -71,14 +71,14 @@ bool awaitsShow(QWidget* view)
 
 /// `holders`: what held the old widget; a scroll pane among them that takes
 /// focus itself is no control standing where the widget stood.
-QWidget* nearestIn(QWidget* container, QPoint centre, const QSet<const QWidget*>& holders)
+QWidget* nearestIn(QWidget* container, QPoint centre, const QSet<const QWidget*>& holders, const QWidget* leaving)
 {
     // Rows just added are placed by the container's layout; place them now.
     if (QLayout* layout = container->layout())
         layout->activate();
     QWidget* nearest = nullptr;
     qint64 shortest = std::numeric_limits<qint64>::max();
-    for (QWidget* w : controlsIn(container)) {
+    for (QWidget* w : controlsIn(container, leaving)) {
         if (holders.contains(w))
             continue;
         const QRect r(w->mapTo(container, QPoint(0, 0)), w->size());
@@ -122,13 +122,14 @@ QWidget* standIn(const Place& place)
     QWidget* view = place.view;
     if (!view)
         return nullptr;
-    const QList<QWidget*> controls = controlsIn(view);
+    const QWidget* leaving = place.leaving;
+    const QList<QWidget*> controls = controlsIn(view, leaving);
     if (place.held)
         return controls.isEmpty() ? view : controls.first();
-    if (place.widget && place.widget->isEnabled() && stands(place.widget, view))
+    if (place.widget && place.widget->isEnabled() && stands(place.widget, view, leaving))
         return place.widget;
     if (!place.name.isEmpty()) {
-        const QList<QWidget*> named = namedIn(view, place.name);
+        const QList<QWidget*> named = namedIn(view, place.name, leaving);
         if (!named.isEmpty())
             return named.at(std::min(place.index, named.size() - 1));
     }
@@ -142,9 +143,9 @@ QWidget* standIn(const Place& place)
         holders.insert(level.container.data());
     for (const Place::Level& level : place.levels) {
         QWidget* container = level.container;
-        if (!container || !stands(container, container->window()))
+        if (!container || !stands(container, container->window(), leaving))
             continue;
-        if (QWidget* found = nearestIn(container, level.centre, holders))
+        if (QWidget* found = nearestIn(container, level.centre, holders, leaving))
             return found;
         if (container == view && canHold(view))
             return view;
@@ -256,6 +257,18 @@ FocusKeeper::~FocusKeeper()
     } else {
         giveFocus(*m_place);
     }
+}
+
+void FocusKeeper::handOver(QWidget* leaving)
+{
+    if (!m_place || !m_place->widget || !leaving || !leaving->isAncestorOf(m_place->widget)
+        || m_place->widget->window()->focusWidget() != m_place->widget)
+        return;
+    m_place->leaving = leaving;
+    QWidget* target = standIn(*m_place);
+    m_place->leaving = nullptr;
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusKeeper::returnFocusAfter(QDialog* sheet)

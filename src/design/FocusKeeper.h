@@ -36,6 +36,12 @@ public:
     /// Whether the focus was inside the view when the keeper was made.
     bool keeps() const { return m_place != nullptr; }
 
+    /// The new widgets stand beside `leaving`, which goes next: a focus still
+    /// inside it moves now to the one standing in its place outside it, so
+    /// that the keyboard moves once, straight there, rather than being lifted
+    /// (which a screen reader hears as a move too) and set again.
+    void handOver(QWidget* leaving);
+
     /// When `sheet` (a sheet or dialog about to open) closes, its parent's
     /// window is made active again and the control that has the focus there
     /// now gets it back, or the one standing in its place.
@@ -61,6 +67,7 @@ public:
         QList<Level> levels; ///< its parent first, out to its window
         bool shown = false; ///< it was on screen, so its centres mean something
         bool held = false; ///< the view itself held the keyboard, having no controls
+        QPointer<QWidget> leaving; ///< widgets inside it count as gone already
     };
 
 private:

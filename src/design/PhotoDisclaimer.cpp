@@ -1,12 +1,12 @@
 #include "design/PhotoDisclaimer.h"
 
+#include "core/SettingsStore.h"
 #include "design/OpenAsSheet.h"
 #include "design/Symbols.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 
 #include <memory>
 
@@ -36,12 +36,12 @@ QString PhotoDisclaimer::message()
 
 bool PhotoDisclaimer::isAcknowledged()
 {
-    return QSettings().value(QString::fromLatin1(ackKey), false).toBool();
+    return SettingsStore::shared().value(QString::fromLatin1(ackKey), false).toBool();
 }
 
 void PhotoDisclaimer::setAcknowledged(bool acknowledged)
 {
-    QSettings().setValue(QString::fromLatin1(ackKey), acknowledged);
+    SettingsStore::shared().setValue(QString::fromLatin1(ackKey), acknowledged);
 }
 
 void PhotoDisclaimer::setAsk(Ask ask)

@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 

@@ -1,6 +1,7 @@
 #include "shell/ProfilePopover.h"
 
 #include "core/Format.h"
+#include "core/SettingsStore.h"
 #include "design/ControlLabel.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,7 +134,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
         if (m_env.setAppearance)
             m_env.setAppearance(value);
         else
-            QSettings().setValue(kAppearanceKey, value);
+            SettingsStore::shared().setValue(kAppearanceKey, value);
     });
     column->addWidget(appearance);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
@@ -228,7 +228,7 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
 
 QString ProfilePopover::storedAppearance()
 {
-    return QSettings().value(kAppearanceKey, QStringLiteral("system")).toString();
+    return SettingsStore::shared().value(kAppearanceKey, QStringLiteral("system")).toString();
 }
 
 QString ProfilePopover::avatarInitial(const std::optional<UserDTO>& user)

@@ -1,6 +1,6 @@
 #include "support/MenuBarExtraSetting.h"
 
-#include <QSettings>
+#include "core/SettingsStore.h"
 
 namespace pennafor::MenuBarExtraSetting {
 
@@ -20,12 +20,12 @@ bool fromValue(const QVariant& value)
 
 bool enabled()
 {
-    return fromValue(QSettings().value(key()));
+    return fromValue(SettingsStore::shared().value(key()));
 }
 
 void setEnabled(bool enabled)
 {
-    QSettings().setValue(key(), enabled);
+    SettingsStore::shared().setValue(key(), enabled);
 }
 
 } // namespace pennafor::MenuBarExtraSetting

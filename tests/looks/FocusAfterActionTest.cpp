@@ -8,6 +8,7 @@
 #include "core/api/APIError.h"
 #include "core/charts/ChartsStore.h"
 #include "core/events/EventsStore.h"
+#include "core/overview/DashboardStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
@@ -35,6 +36,8 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
+#include "features/Overview/InvitationsBanner.h"
+#include "features/Overview/OverviewView.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
@@ -64,6 +67,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace pennafor;
@@ -93,6 +97,24 @@ struct ActionScene {
     std::function<bool()> landsOnItem;
     /// The window the keyboard is in after, where the action opens one (a pop-up); by default `window`.
     std::function<QWidget*()> windowAfter;
+    /// How many times a screen reader may hear the focus move during the action; any number when negative.
+    int mostFocusEvents = -1;
+};
+
+/// The focus events a screen reader hears: one for every move of the
+/// keyboard, to a control or off every control (Qt tells a lifted focus as an
+/// event of the control it leaves).
+class HeardFocus {
+public:
+    HeardFocus()
+    {
+        QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this] { ++m_heard; });
+    }
+    int heard() const { return m_heard; }
+
+private:
+    QObject m_context;
+    int m_heard = 0;
 };
 
 struct ActionCase {
@@ -307,6 +329,25 @@ QByteArray oneBudget()
            R"("currentSpending":10,"currentPercentage":10,"isTriggered":false}])";
 }
 
+/// Another member's change on the Overview: the dashboard comes back with new
+/// figures and the board under the keyboard is built anew.
+void overviewRebuiltByALiveChange(FeatureEnv& env, ActionScene& scene, QWidget* window)
+{
+    auto hero = std::make_shared<QPointer<QWidget>>();
+    scene.act = [&env, window, hero](QWidget*) {
+        *hero = window->findChild<OverviewView*>()->hero();
+        QByteArray changed = kHomeDashboard;
+        changed.replace(R"("spendingThisWeek": 86.4)", R"("spendingThisWeek": 90.6)");
+        env.service.routes["GET /users/u1/dashboard"] = json(200, changed);
+        AppNotices::instance().postDomain(
+            DomainBroadcast::changedHere(DomainEventType::EventCreated, QStringLiteral("g1")));
+    };
+    scene.done = [window, hero] {
+        auto* view = window->findChild<OverviewView*>();
+        return view->hero() && view->hero() != hero->data() && view->hero()->isVisible() && !view->store().isLoading();
+    };
+}
+
 const std::vector<ActionCase>& actionCases()
 {
     static const std::vector<ActionCase> cases {
@@ -349,18 +390,29 @@ const std::vector<ActionCase>& actionCases()
         { "Overview: the board rebuilt by a live change",
             [](FeatureEnv& env, ActionScene& scene) {
                 QWidget* window = mainWindowOn(env, scene, AppSection::Overview);
-                auto board = std::make_shared<QPointer<QWidget>>();
+                overviewRebuiltByALiveChange(env, scene, window);
                 scene.start = [window] { return shown<HBarRow>(window, "tagBar"); };
-                scene.act = [window, board](QWidget*) {
-                    *board = window->findChild<QWidget*>("overviewBoard");
-                    AppNotices::instance().postDomain(
-                        DomainBroadcast::changedHere(DomainEventType::EventUpdated, QStringLiteral("g1")));
-                };
-                scene.done = [window, board] {
-                    QWidget* now = window->findChild<QWidget*>("overviewBoard");
-                    return now && now != *board && now->isVisible();
-                };
                 scene.landsOn = QStringLiteral("tagBar");
+                // Heard once, on the bar standing in its place.
+                scene.mostFocusEvents = 1;
+            } },
+        { "Overview: a live change while the keyboard is on an invitation's Decline",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
+                QWidget* window = mainWindowOn(env, scene, AppSection::Overview);
+                overviewRebuiltByALiveChange(env, scene, window);
+                auto decline = std::make_shared<QPointer<QWidget>>();
+                scene.start = [window, decline] {
+                    auto* view = window->findChild<OverviewView*>();
+                    InvitationsBanner* banner = view ? view->invitationsBanner() : nullptr;
+                    if (!banner || banner->items().isEmpty() || !banner->items().first().decline->isVisible())
+                        return static_cast<QWidget*>(nullptr);
+                    *decline = banner->items().first().decline;
+                    return decline->data();
+                };
+                scene.landsOnControl = [decline] { return decline->data(); };
+                // The banner stays as it is above the rebuilt board: the keyboard never moves.
+                scene.mostFocusEvents = 0;
             } },
         { "Events: a prediction dismissed with ×",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -705,6 +757,9 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
         })) << "the keyboard is on "
             << described(QApplication::focusWidget()).toStdString();
 
+        std::optional<HeardFocus> heardFocus;
+        if (scene.mostFocusEvents >= 0)
+            heardFocus.emplace();
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
         const auto landed = [&] {
@@ -722,6 +777,8 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
+        if (heardFocus)
+            EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
         scene.window->hide();
     }
 }

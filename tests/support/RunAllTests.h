@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluralForms.h"
+#include "core/SettingsStore.h"
 #include "core/attachments/ImageDecodeLimit.h"
 #include "support/EndedThreads.h"
 #include "support/SettleAfterEachTest.h"
@@ -37,6 +38,8 @@ int runAllTests(int argc, char* argv[], Prepare prepare)
         ::testing::InitGoogleTest(&argc, argv);
         ::testing::UnitTest::GetInstance()->listeners().Append(new SettleAfterEachTest);
         result = RUN_ALL_TESTS();
+        // Written while the settings folder is still there.
+        pennafor::SettingsStore::flushShared();
     }
     // The application object ended Qt's threads; the process ends once they are gone.
     waitForEndedQtThreads();

@@ -1,13 +1,13 @@
 #include "core/events/EventOverviewModel.h"
 
 #include "core/Format.h"
+#include "core/SettingsStore.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSettings>
 
 #include <algorithm>
 #include <numeric>
@@ -78,14 +78,14 @@ void EventOverviewModel::setMode(Mode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    QSettings().setValue(QLatin1String(kModeKey), raw(mode));
+    SettingsStore::shared().setValue(QLatin1String(kModeKey), raw(mode));
     Q_EMIT changed();
     reloadIfNeeded();
 }
 
 void EventOverviewModel::restoreMode()
 {
-    const auto stored = fromRaw(QSettings().value(QLatin1String(kModeKey)).toString());
+    const auto stored = fromRaw(SettingsStore::shared().value(QLatin1String(kModeKey)).toString());
     setMode(stored.value_or(Mode::Month));
 }
 

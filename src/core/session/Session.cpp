@@ -1,6 +1,7 @@
 #include "core/session/Session.h"
 
 #include "core/AppNotices.h"
+#include "core/SettingsStore.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "core/auth/AuthService.h"
@@ -9,7 +10,6 @@
 #include "core/session/InvitationsStore.h"
 
 #include <QLoggingCategory>
-#include <QSettings>
 
 namespace pennafor {
 
@@ -118,7 +118,7 @@ QCoro::Task<> Session::loadIdentity()
     if (!self)
         co_return;
 
-    const QString remembered = QSettings().value(QStringLiteral("pennafor2.lastGroupID")).toString();
+    const QString remembered = SettingsStore::shared().value(QStringLiteral("pennafor2.lastGroupID")).toString();
     std::optional<QString> chosen;
     for (const auto& group : std::as_const(m_groups)) {
         if (!remembered.isEmpty() && group.id == remembered)

@@ -1,6 +1,7 @@
 // The active group and its context: accounts, tags and members.
 #include "core/session/Session.h"
 
+#include "core/SettingsStore.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "core/models/AccountTagRequests.h"
@@ -8,7 +9,6 @@
 
 #include <QLoggingCategory>
 #include <QSet>
-#include <QSettings>
 #include <QUuid>
 
 #include <algorithm>
@@ -34,7 +34,7 @@ void Session::setActiveGroupID(const std::optional<QString>& id)
     // A reload still running began for the group before: what it brings is dropped.
     ++m_contextGeneration;
     Q_EMIT activeGroupIDChanged();
-    QSettings settings;
+    SettingsStore& settings = SettingsStore::shared();
     if (id)
         settings.setValue(kLastGroupKey, *id);
     else

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Measures.h"
+#include "core/SettingsStore.h"
 #include "core/session/Session.h"
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
@@ -40,7 +41,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -246,7 +246,7 @@ void EventEditorView::build()
     });
     connect(m_hidden, &HiddenToggle::toggled, m_model, &EventEditorModel::setHidden);
     connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
-        QSettings().setValue(QString::fromLatin1(detailsOpenKey), open);
+        SettingsStore::shared().setValue(QString::fromLatin1(detailsOpenKey), open);
         refresh();
     });
     connect(m_measures, &EventMeasuresFields::draftEdited, m_model, &EventEditorModel::setMeasuresDraft);
@@ -271,7 +271,7 @@ void EventEditorView::showModel()
     m_account->setCurrentIndex(account);
     m_notes->setPlainText(m.notes());
     m_hidden->setOn(m.isHidden());
-    m_detailsToggle->setChecked(QSettings().value(QString::fromLatin1(detailsOpenKey), false).toBool());
+    m_detailsToggle->setChecked(SettingsStore::shared().value(QString::fromLatin1(detailsOpenKey), false).toBool());
     for (QObject* c : controls)
         c->blockSignals(false);
 }

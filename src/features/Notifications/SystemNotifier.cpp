@@ -1,6 +1,7 @@
 #include "features/Notifications/SystemNotifier.h"
 
 #include "core/Format.h"
+#include "core/SettingsStore.h"
 #include "core/api/APIClient.h"
 #include "features/Notifications/NotificationText.h"
 #include "support/Navigator.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ QPointer<SystemNotifier>& sharedNotifier()
 
 std::optional<QDateTime> storedWatermark(const QString& key)
 {
-    const QVariant value = QSettings().value(key);
+    const QVariant value = SettingsStore::shared().value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
@@ -159,7 +159,7 @@ void SystemNotifier::consider(const QList<NotificationDTO>& page)
     const QString key = watermarkKey(userID);
     const std::optional<QDateTime> watermark = storedWatermark(key);
     if (!watermark || newest > *watermark)
-        QSettings().setValue(key, newest.toUTC().toString(Qt::ISODateWithMs));
+        SettingsStore::shared().setValue(key, newest.toUTC().toString(Qt::ISODateWithMs));
     if (!watermark)
         return;
 

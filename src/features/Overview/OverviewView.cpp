@@ -119,6 +119,7 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_boardArea->viewport()->installEventFilter(this);
     // The keyboard scrolls the board where the window is too short for it.
     nameAfterTitle(m_boardArea);
+    buildBoard();
     m_stack->addWidget(m_boardArea);
     contentLayout()->addWidget(area, 1);
 
@@ -137,12 +138,28 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
         connect(&session->invitations(), &InvitationsStore::pendingChanged, this, &OverviewView::showInvitations);
         connect(session, &Session::accountsChanged, this, &OverviewView::refresh);
         connect(session, &Session::membersChanged, this, &OverviewView::refresh);
-        connect(session, &Session::preferencesChanged, this, &OverviewView::refresh);
+        connect(session, &Session::preferencesChanged, this, [this] {
+            m_built.reset();
+            refresh();
+        });
     }
     connect(&AppNotices::instance(), &AppNotices::domain, m_store, &DashboardStore::apply);
     updateToolbar();
+    placeBanner();
     refresh();
     m_store->loadIfKeyChanged();
+}
+
+void OverviewView::buildBoard()
+{
+    m_board = new WindowBackdrop;
+    m_board->setObjectName(QStringLiteral("overviewBoard"));
+    holdToViewportWidth(m_board);
+    auto* column = new QVBoxLayout(m_board);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(kRowSpacing);
+    m_gap = kRowSpacing;
+    m_boardArea->setWidget(m_board);
 }
 
 void OverviewView::buildToolbar()
@@ -244,8 +261,7 @@ void OverviewView::placeBanner()
 {
     Session* session = m_env.appSession;
     const QList<InvitationDTO> pending = session ? session->invitations().pending() : QList<InvitationDTO>();
-    auto* column = m_board ? qobject_cast<QBoxLayout*>(m_board->layout()) : nullptr;
-    if (pending.isEmpty() || !column) {
+    if (pending.isEmpty()) {
         if (m_banner) {
             m_banner->hide();
             m_banner->deleteLater();
@@ -255,24 +271,37 @@ void OverviewView::placeBanner()
     }
     if (m_banner) {
         m_banner->setPending(pending);
-    } else {
-        QPointer<Session> guard(session);
-        m_banner = new InvitationsBanner(
-            pending,
-            [guard](const InvitationDTO& invitation, bool accept, bool block) {
-                if (guard)
-                    detach(guard->invitations().respond(invitation, accept, block, *guard));
-            },
-            m_board);
-        // It sets its height by its width: the gaps between the board's rows follow.
-        m_banner->installEventFilter(this);
+        return;
     }
-    // Kept across rebuilds of the board: it moves to the new board, at its top.
-    if (column->indexOf(m_banner) != 0) {
-        m_banner->setParent(m_board);
-        column->insertWidget(0, m_banner);
-        m_banner->show();
+    QPointer<Session> guard(session);
+    m_banner = new InvitationsBanner(
+        pending,
+        [guard](const InvitationDTO& invitation, bool accept, bool block) {
+            if (guard)
+                detach(guard->invitations().respond(invitation, accept, block, *guard));
+        },
+        m_board);
+    // It sets its height by its width: the gaps between the board's rows follow.
+    m_banner->installEventFilter(this);
+    // At the board's top, where it stays while the content under it is rebuilt.
+    static_cast<QBoxLayout*>(m_board->layout())->insertWidget(0, m_banner);
+    m_banner->show();
+    // Tab follows the order widgets were made in: a content made before the
+    // banner is made again after it.
+    if (m_content) {
+        m_built.reset();
+        refresh();
     }
+}
+
+OverviewView::BoardInputs OverviewView::boardInputs() const
+{
+    Session* session = m_env.appSession;
+    const DashboardDTO& dashboard = *m_store->dashboard();
+    return { dashboard, m_mode, m_showInactive, session ? session->members() : QList<GroupUserDTO>(),
+        DashboardFigures::visibleAccounts(
+            dashboard.accounts, session ? session->accounts() : QList<TransactionAccountDTO>()),
+        QDate::currentDate() };
 }
 
 void OverviewView::refresh()
@@ -287,7 +316,13 @@ void OverviewView::refresh()
             m_stack->setCurrentWidget(m_fresh);
         } else {
             m_state = State::Populated;
-            rebuildBoard();
+            // A load announces its start and its end as well as its answer:
+            // the board is built again only when what it shows has changed.
+            BoardInputs inputs = boardInputs();
+            if (!m_built || *m_built != inputs) {
+                m_built = std::move(inputs);
+                rebuildBoard();
+            }
             m_stack->setCurrentWidget(m_boardArea);
         }
         return;
@@ -317,7 +352,7 @@ void OverviewView::refresh()
 void OverviewView::rebuildBoard()
 {
     // A live change rebuilds the board under the keyboard.
-    const FocusKeeper keepFocus(m_boardArea);
+    FocusKeeper keepFocus(m_boardArea);
     const DashboardDTO dashboard = *m_store->dashboard();
     Session* session = m_env.appSession;
     Navigator* navigator = m_env.navigator;
@@ -332,19 +367,15 @@ void OverviewView::rebuildBoard()
         m_topExpanded.clear();
     }
 
-    QWidget* old = m_boardArea->takeWidget();
-    m_board = new WindowBackdrop;
-    m_board->setObjectName(QStringLiteral("overviewBoard"));
-    holdToViewportWidth(m_board);
-    auto* column = new QVBoxLayout(m_board);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(kRowSpacing);
-
-    placeBanner();
+    QWidget* old = m_content;
+    m_content = new QWidget(m_board);
+    m_content->setObjectName(QStringLiteral("overviewContent"));
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(12);
-    m_picker = new OverviewModePicker(m_mode, m_board);
+    m_picker = new OverviewModePicker(m_mode, m_content);
     connect(m_picker, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {
         if (const auto mode = DashboardFigures::modeFromRaw(value.toString())) {
             // Rebuilt after the click has been handled.
@@ -354,13 +385,13 @@ void OverviewView::rebuildBoard()
     });
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);
-    m_members = new MembersRow(session ? session->members() : QList<GroupUserDTO>(), m_board);
+    m_members = new MembersRow(session ? session->members() : QList<GroupUserDTO>(), m_content);
     pickerRow->addWidget(m_members);
     column->addLayout(pickerRow);
 
-    m_hero = new OverviewHero(dashboard, m_mode, m_board);
+    m_hero = new OverviewHero(dashboard, m_mode, m_content);
     column->addWidget(m_hero);
-    m_strip = new KpiStrip(dashboard, m_mode, m_board);
+    m_strip = new KpiStrip(dashboard, m_mode, m_content);
     column->addWidget(m_strip);
 
     auto* cards = new QGridLayout;
@@ -379,24 +410,22 @@ void OverviewView::rebuildBoard()
                 if (navigator)
                     navigator->openBudget(id);
             },
-            m_board);
+            m_content);
         first->addWidget(fillingHeight(m_budgets));
     }
-    const QList<AccountSummaryDTO> visible = DashboardFigures::visibleAccounts(
-        dashboard.accounts, session ? session->accounts() : QList<TransactionAccountDTO>());
     m_accounts = new AccountsCard(
-        visible, m_mode, m_showInactive,
+        m_built->accounts, m_mode, m_showInactive,
         [navigator](const QString& id) {
             if (navigator)
                 navigator->openAccountInsights(id);
         },
-        m_board);
+        m_content);
     connect(m_accounts, &AccountsCard::toggleRequested, this, [this] {
         m_showInactive = !m_showInactive;
         QMetaObject::invokeMethod(this, &OverviewView::refresh, Qt::QueuedConnection);
     });
     first->addWidget(fillingHeight(m_accounts));
-    m_period = new PeriodInfoCard(dashboard, m_board);
+    m_period = new PeriodInfoCard(dashboard, m_content);
     first->addWidget(m_period);
     cards->addLayout(first, 0, 0);
     m_cardColumns << first;
@@ -411,7 +440,7 @@ void OverviewView::rebuildBoard()
                 if (navigator)
                     navigator->openTagInsights(id);
             },
-            m_board);
+            m_content);
         auto* tagsColumn = new CardColumn;
         tagsColumn->addWidget(m_tags);
         cards->addLayout(tagsColumn, 0, 1);
@@ -425,7 +454,7 @@ void OverviewView::rebuildBoard()
     const auto open = [this](const QString& id, const QString& day) { openEvent(id, day); };
     if (top && !top->isEmpty()) {
         m_top = new TopEventsCard(*top, dashboard.baseCurrency, session ? session->members() : QList<GroupUserDTO>(),
-            m_env.feedSession, open, m_board);
+            m_env.feedSession, open, m_content);
         m_topKey = topKey;
         while (m_top->list()->visibleCount() < m_topVisible && !m_top->list()->loadMoreText().isEmpty())
             m_top->list()->loadMore();
@@ -435,7 +464,7 @@ void OverviewView::rebuildBoard()
         }
         third->addWidget(fillingHeight(m_top));
     }
-    m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_board);
+    m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_content);
     third->addWidget(fillingHeight(m_recent));
     cards->addLayout(third, 0, m_cardColumns.size());
     m_cardColumns << third;
@@ -444,13 +473,22 @@ void OverviewView::rebuildBoard()
     cards->setRowStretch(0, 1);
     column->addLayout(cards, 1);
 
-    // The gaps the board was built with, before showing it resizes the banner (which fits them).
-    m_gap = kRowSpacing;
-    m_boardArea->setWidget(m_board);
+    auto* board = static_cast<QBoxLayout*>(m_board->layout());
     if (old)
-        old->deleteLater();
+        board->removeWidget(old);
+    board->addWidget(m_content, 1);
+    applyGaps();
+    m_content->show();
     arrangeCards();
     fitGaps();
+    // The new content placed, a control in the old one hands the keyboard
+    // straight to the one standing in its place before the old one goes.
+    board->activate();
+    if (old) {
+        keepFocus.handOver(old);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 bool OverviewView::eventFilter(QObject* watched, QEvent* event)
@@ -496,21 +534,32 @@ void OverviewView::setGaps(int gap)
     if (gap == m_gap)
         return;
     m_gap = gap;
-    auto* column = static_cast<QBoxLayout*>(m_board->layout());
-    const int padding = gap + kPaddingOverGap;
-    column->setContentsMargins(16, padding, 16, padding);
-    column->setSpacing(gap);
-    m_cards->setVerticalSpacing(gap);
+    applyGaps();
+}
+
+void OverviewView::applyGaps()
+{
+    auto* board = static_cast<QBoxLayout*>(m_board->layout());
+    const int padding = m_gap + kPaddingOverGap;
+    board->setContentsMargins(16, padding, 16, padding);
+    board->setSpacing(m_gap);
+    if (m_cards)
+        m_cards->setVerticalSpacing(m_gap);
     for (QLayoutItem* item : std::as_const(m_cardColumns)) {
         if (auto* stack = qobject_cast<QBoxLayout*>(item->layout()))
-            stack->setSpacing(gap);
+            stack->setSpacing(m_gap);
     }
-    column->invalidate();
+    if (m_content) {
+        static_cast<QBoxLayout*>(m_content->layout())->setSpacing(m_gap);
+        // The board keeps the content's sizes until told they changed.
+        m_content->updateGeometry();
+    }
+    board->invalidate();
 }
 
 void OverviewView::fitGaps()
 {
-    if (!m_board || !m_cards)
+    if (!m_content || !m_cards)
         return;
     // The widest gaps with which the board fits its area without scrolling.
     const int room = m_boardArea->viewport()->height();

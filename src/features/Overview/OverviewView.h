@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/models/GroupDTO.h"
+#include "core/models/reports/DashboardDTO.h"
 #include "core/overview/DashboardFigures.h"
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
+#include <QDate>
 #include <QList>
 #include <QSet>
+
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -72,8 +77,23 @@ public:
     RecentCard* recentCard() const { return m_recent; }
 
 private:
+    /// What the board shows is made of: a refresh with the same builds nothing.
+    struct BoardInputs {
+        DashboardDTO dashboard;
+        DashboardMode mode = DashboardMode::Out;
+        bool showInactive = false;
+        QList<GroupUserDTO> members;
+        /// The dashboard's accounts less the archived ones: a balance the
+        /// group's accounts bring along changes nothing on the board.
+        QList<AccountSummaryDTO> accounts;
+        QDate today; ///< budgets count their days left from it
+        bool operator==(const BoardInputs&) const = default;
+    };
+    BoardInputs boardInputs() const;
+
     void buildToolbar();
     QWidget* buildFreshStart();
+    void buildBoard();
     void refresh();
     void rebuildBoard();
     void showInvitations();
@@ -81,6 +101,7 @@ private:
     void arrangeCards();
     void fitGaps();
     void setGaps(int gap);
+    void applyGaps();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void updateToolbar();
     void openEvent(const QString& id, const QString& day);
@@ -102,7 +123,11 @@ private:
     QWidget* m_fresh = nullptr;
     QWidget* m_goToEvents = nullptr;
     QScrollArea* m_boardArea = nullptr;
+    // The board stays; under the banner, its content is built anew when what it
+    // shows changes, so a rebuild never moves the banner or the keyboard in it.
     QWidget* m_board = nullptr;
+    QWidget* m_content = nullptr;
+    std::optional<BoardInputs> m_built;
 
     InvitationsBanner* m_banner = nullptr;
     OverviewModePicker* m_picker = nullptr;

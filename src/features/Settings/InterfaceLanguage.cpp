@@ -1,8 +1,9 @@
 #include "features/Settings/InterfaceLanguage.h"
 
+#include "core/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QLocale>
-#include <QSettings>
 
 namespace pennafor {
 
@@ -11,7 +12,7 @@ namespace {
 /// The stored value as a list of codes; a one-element list reads back as plain text.
 std::optional<QStringList> storedList()
 {
-    const QVariant value = QSettings().value(InterfaceLanguage::key());
+    const QVariant value = SettingsStore::shared().value(InterfaceLanguage::key());
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() == QMetaType::QStringList)
@@ -64,7 +65,7 @@ QString InterfaceLanguage::current() const
 
 void InterfaceLanguage::choose(const QString& code)
 {
-    QSettings settings;
+    SettingsStore& settings = SettingsStore::shared();
     if (code == QLatin1String("system"))
         settings.remove(key());
     else

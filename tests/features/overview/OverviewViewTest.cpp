@@ -29,6 +29,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -331,7 +332,7 @@ TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
     ASSERT_NE(view->hero(), hero);
     EXPECT_EQ(view->invitationsBanner(), banner);
     EXPECT_EQ(banner->items()[0].widget, first);
-    EXPECT_EQ(banner->parentWidget(), view->hero()->parentWidget());
+    EXPECT_TRUE(banner->parentWidget()->isAncestorOf(view->hero()));
     EXPECT_TRUE(waitUntil([&] {
         return banner->isVisible()
             && banner->geometry().bottom() < view->modePicker()->mapTo(banner->parentWidget(), QPoint(0, 0)).y();
@@ -343,6 +344,22 @@ TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
     awaitVoid(fixture.session().invitations().refresh());
     EXPECT_EQ(view->invitationsBanner(), nullptr);
     EXPECT_EQ(view->hero(), hero);
+}
+
+TEST_F(OverviewViewTest, AFirstInvitationComesBeforeTheBoardInTheTabOrder)
+{
+    auto view = open();
+    ASSERT_EQ(view->invitationsBanner(), nullptr);
+    fixture.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
+    awaitVoid(fixture.session().invitations().refresh());
+    ASSERT_TRUE(view->invitationsBanner());
+    // Tab crosses the banner's buttons before the board under it.
+    QList<QWidget*> chain;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
+        chain << w;
+    const auto item = view->invitationsBanner()->items().first();
+    EXPECT_LT(chain.indexOf(item.accept), chain.indexOf(item.decline));
+    EXPECT_LT(chain.indexOf(item.block), chain.indexOf(view->modePicker()));
 }
 
 TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
@@ -405,6 +422,30 @@ TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
             rowTops.insert(item.widget->y());
         }
         EXPECT_EQ(rowTops.size(), c.rows);
+    }
+}
+
+TEST_F(OverviewViewTest, TheGapsNarrowSoThatTheBoardUnderTheBannerFitsTheWindow)
+{
+    // The app's fonts and style, in a window of the smallest size: with up to
+    // three invitations the board fits without scrolling once its gaps narrow.
+    Screenshots::useAppLook();
+    for (int invitations : { 1, 2, 3 }) {
+        SCOPED_TRACE(std::to_string(invitations) + " invitations");
+        fixture.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(invitations));
+        auto view = std::make_unique<OverviewView>(fixture.env());
+        view->resize(1120, 700);
+        view->show();
+        auto* area = view->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+        ASSERT_TRUE(waitUntil([&] {
+            InvitationsBanner* banner = view->invitationsBanner();
+            return banner && banner->isVisible() && banner->items().size() == invitations && !view->store().isLoading()
+                && view->hero() && view->hero()->isVisible();
+        }));
+        // Once what the showing queued has run, not at some later event.
+        test::nextTurn();
+        EXPECT_LE(area->widget()->height(), area->viewport()->height());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     }
 }
 
@@ -498,6 +539,46 @@ TEST_F(OverviewViewTest, LiveChangesOfEventsReloadTagChangesDoNot)
     ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(dashboardRequests(), before + 1);
+}
+
+TEST_F(OverviewViewTest, ALiveChangeRebuildsTheBoardOnceAndOnlyWhenWhatItShowsChanged)
+{
+    auto view = open();
+    // A load announces its start, its answer and its end: count the boards built by each.
+    int rebuilds = 0;
+    QPointer<QWidget> hero = view->hero();
+    const auto countRebuilds = [&] {
+        if (hero.isNull() || view->hero() != hero) {
+            ++rebuilds;
+            hero = view->hero();
+        }
+    };
+    QObject::connect(&view->store(), &DashboardStore::changed, view.get(), countRebuilds);
+    QObject::connect(&fixture.session(), &Session::accountsChanged, view.get(), countRebuilds);
+    const auto anotherMembersChange = [&] {
+        const int before = dashboardRequests();
+        AppNotices::instance().postDomain(
+            DomainBroadcast::changedHere(DomainEventType::EventCreated, QStringLiteral("g1")));
+        ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
+    };
+
+    anotherMembersChange();
+    EXPECT_EQ(rebuilds, 0) << "the same figures came back";
+
+    QByteArray changed = kHomeDashboard;
+    changed.replace(R"("spendingThisWeek": 86.4)", R"("spendingThisWeek": 90.6)");
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, changed);
+    anotherMembersChange();
+    EXPECT_EQ(rebuilds, 1);
+
+    // The group's accounts come back with new balances, which the board does not show.
+    fixture.service.routes["GET /groups/g1/transactionAccounts"] = json(200,
+        R"([{"id":"a1","name":"Cash","currencyId":"c1","lifetimeBalance":12.5},)"
+        R"({"id":"a2","name":"Card","currencyId":"c1","lifetimeBalance":-40},)"
+        R"({"id":"a3","name":"Old","currencyId":"c1","archived":true}])");
+    awaitVoid(fixture.session().loadGroupContext());
+    ASSERT_EQ(fixture.session().accounts().first().lifetimeBalance, 12.5);
+    EXPECT_EQ(rebuilds, 1);
 }
 
 TEST_F(OverviewViewTest, FailedFirstLoadOffersTryAgain)

@@ -13,6 +13,7 @@ struct TagSpendingDTO {
 
     const QString& id() const { return tagId; }
     static TagSpendingDTO fromJson(const Json& json);
+    bool operator==(const TagSpendingDTO&) const = default;
 };
 
 /// One account with its balance and month flows, in the account's currency.
@@ -26,6 +27,7 @@ struct AccountSummaryDTO {
     std::optional<double> income;
 
     static AccountSummaryDTO fromJson(const Json& json);
+    bool operator==(const AccountSummaryDTO&) const = default;
 };
 
 /// One of the latest events. Lenient reading; "quantity" is absent when
@@ -43,6 +45,7 @@ struct RecentEventDTO {
     std::optional<qint64> quantity;
 
     static RecentEventDTO fromJson(const Json& json);
+    bool operator==(const RecentEventDTO&) const = default;
 };
 
 /// One budget with its progress. Lenient reading; identified by `id`.
@@ -57,6 +60,7 @@ struct BudgetSummaryDTO {
     QString periodEnd; ///< "yyyy-MM-dd"
 
     static BudgetSummaryDTO fromJson(const Json& json);
+    bool operator==(const BudgetSummaryDTO&) const = default;
 };
 
 /// A group's summary for one month as the signed-in member sees it. Lenient
@@ -84,6 +88,7 @@ struct DashboardDTO {
     std::optional<TopEventsDTO> topEvents;
 
     static DashboardDTO fromJson(const Json& json);
+    bool operator==(const DashboardDTO&) const = default;
 };
 
 } // namespace pennafor

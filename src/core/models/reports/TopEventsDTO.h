@@ -22,6 +22,7 @@ struct TopEventDTO {
     std::optional<qint64> quantity;
 
     static TopEventDTO fromJson(const Json& json);
+    bool operator==(const TopEventDTO&) const = default;
 };
 
 /// The largest events per measure. Lenient reading; `{}` reads as three empty lists.
@@ -31,6 +32,7 @@ struct TopEventsDTO {
     QList<TopEventDTO> balance;
 
     static TopEventsDTO fromJson(const Json& json);
+    bool operator==(const TopEventsDTO&) const = default;
 };
 
 } // namespace pennafor
