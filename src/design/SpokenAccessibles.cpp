@@ -26,8 +26,9 @@ QAccessibleInterface* spokenFactory(const QString& className, QObject* object)
 
 void install()
 {
-    Q_ASSERT_X(qobject_cast<QApplication*>(QCoreApplication::instance()), "SpokenAccessibles::install",
-        "installed before Qt's own widget interfaces would lose to them");
+    // Qt's own widget factory comes with the application object; one installed
+    // before it would be asked after it, and never get a label.
+    Q_ASSERT(qobject_cast<QApplication*>(QCoreApplication::instance()));
     static const bool installed = [] {
         QAccessible::installFactory(&spokenFactory);
         return true;
