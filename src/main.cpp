@@ -13,6 +13,7 @@
 #include "design/BrandFonts.h"
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
+#include "design/SpokenAccessibles.h"
 #include "features/Settings/InterfaceLanguage.h"
 #include "shell/AppNotifications.h"
 #include "shell/AppScenes.h"
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("pennafor2"));
     // Before anything decodes a picture: thumbnail workers read it.
     ImageDecodeLimit::install();
+    // Before the first window: its labels read plain from the start.
+    SpokenAccessibles::install();
 
     // A second start (the browser handing over the sign-in callback) passes
     // its address to the running app and ends.

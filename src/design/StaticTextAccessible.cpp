@@ -1,5 +1,7 @@
 #include "design/StaticTextAccessible.h"
 
+#include "design/SpokenRow.h"
+
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -45,7 +47,7 @@ void readAsStaticText(QWidget* widget, const QString& text)
     installFactory();
     widget->setProperty(kReadsAsText, true);
     forgetEarlierInterface(widget, QAccessible::StaticText);
-    widget->setAccessibleName(text);
+    widget->setAccessibleName(spokenText(text));
 }
 
 void readAsSeparator(QWidget* widget)

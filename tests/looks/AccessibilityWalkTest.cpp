@@ -3,10 +3,11 @@
 // accessibility bus): every element that takes focus has a name, whatever its
 // role (a scroll pane the keyboard scrolls included), a pop-up picker (which
 // reads its current value as its name) has a label, no name or description
-// is an identifier meant for tools, and no control's words carry the
-// directional isolates that only keep a member's text apart on screen. The
-// table opens each screen in the states a user reaches: sheets mid-way, menus
-// and pop-ups open, an admin's view.
+// is an identifier meant for tools, and no element's words (a control's, a
+// label's, a question's) carry the directional isolates that only keep a
+// member's text apart on screen. The table opens each screen in the states a
+// user reaches: sheets mid-way, menus and pop-ups open, an admin's view, a
+// question asked.
 
 #include "core/events/CalendarStore.h"
 #include "core/events/EventsFeedModel.h"
@@ -23,6 +24,7 @@
 #include "features/Events/AttachmentRow.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/EventsView.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/SingleEventDetails.h"
 #include "features/Groups/GroupSheets.h"
@@ -155,6 +157,7 @@ private:
             if (kWalkIdentifierShape.match(text).hasMatch())
                 problems << here + QStringLiteral(": reads the identifier \"") + text + u'"';
         }
+        checkPlain(node, here);
         const bool shown = !node->state().invisible;
         if (shown && walkTakesFocus(node) && !walkShowsNothing(node)) {
             ++controls;
@@ -162,23 +165,23 @@ private:
                 checkLabel(node, here);
             else if (node->text(QAccessible::Name).trimmed().isEmpty())
                 problems << here + QStringLiteral(": no name");
-            checkPlain(node, here);
         } else if (shown && walkPressable(node)) {
             // A menu item, or a painted control that a reader presses though the keyboard does not focus it.
             ++controls;
             if (node->text(QAccessible::Name).trimmed().isEmpty())
                 problems << here + QStringLiteral(": no name");
-            checkPlain(node, here);
         }
         for (int i = 0; i < node->childCount(); ++i)
             visit(node->child(i), here, depth + 1);
     }
 
-    /// A control's words are read as shown, without the isolates that set a member's text apart on screen.
-    void checkPlain(QAccessibleInterface* control, const QString& here)
+    /// Every element's words (a control's, a label's, a question's) are read
+    /// as shown, without the isolates that set a member's text apart on screen.
+    void checkPlain(QAccessibleInterface* node, const QString& here)
     {
-        for (QAccessible::Text kind : { QAccessible::Name, QAccessible::Description }) {
-            const QString text = control->text(kind);
+        for (QAccessible::Text kind :
+            { QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help }) {
+            const QString text = node->text(kind);
             if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'\u2066' && c <= u'\u2069'; }))
                 problems << here + QStringLiteral(": reads directional isolates in \"") + text + u'"';
         }
@@ -538,6 +541,16 @@ std::function<void(FeatureEnv&, WalkScene&)> walkConverter(QStringList shown)
     };
 }
 
+/// The group management window; Ada is the admin, so every other member's role is a picker.
+void walkGroupManagement(FeatureEnv& env, WalkScene& scene)
+{
+    auto* window = walkKept(scene, new GroupsView(env.env()));
+    window->setWindowTitle(QStringLiteral("Group Management"));
+    window->resize(680, 560);
+    scene.window = window;
+    scene.ready = [window] { return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty(); };
+}
+
 /// The shown pop-up of the events screen's filter menu `name`, opened once its options are in.
 std::function<QWidget*(QWidget*)> walkFilterPopup(const char* name)
 {
@@ -584,6 +597,14 @@ const std::vector<WalkCase>& walkCases()
         { "Events with an event in the inspector", walkEventsInspecting(QStringLiteral("e1"), false) },
         { "Events with predictions on and an event with photos in the inspector",
             walkEventsInspecting(QStringLiteral("e0"), true) },
+        { "Events: the question to delete an event",
+            walkPopup(walkEventsInspecting(QStringLiteral("e1"), false),
+                [](QWidget* window) -> QWidget* {
+                    auto* events = window->findChild<EventsView*>();
+                    if (!events->messageBox())
+                        events->confirmDelete();
+                    return events->messageBox();
+                }) },
         { "Charts", walkMainWindowOn(AppSection::Charts) },
         { "Charts: custom dates", walkChartsPopup([](ChartsCommandBar& bar) {
              bar.openCustomRange();
@@ -610,16 +631,15 @@ const std::vector<WalkCase>& walkCases()
             } },
         { "Tag insights", walkInsightPage(true) },
         { "Account insights", walkInsightPage(false) },
-        { "Group Management window, as an admin",
-            [](FeatureEnv& env, WalkScene& scene) {
-                auto* window = walkKept(scene, new GroupsView(env.env()));
-                window->setWindowTitle(QStringLiteral("Group Management"));
-                window->resize(680, 560);
-                scene.window = window;
-                // Ada is the admin: every other member's role is a picker.
-                scene.ready
-                    = [window] { return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty(); };
-            } },
+        { "Group Management window, as an admin", walkGroupManagement },
+        { "Group Management: the question to remove a member",
+            walkPopup(walkGroupManagement,
+                [](QWidget* window) -> QWidget* {
+                    auto* groups = static_cast<GroupsView*>(window);
+                    if (!groups->confirmation())
+                        groups->removeButton(QStringLiteral("m2"))->click();
+                    return groups->confirmation();
+                }) },
         { "Currency Converter window", walkConverter({ QStringLiteral("EUR"), QStringLiteral("GBP") }) },
         { "Currency Converter: the add picker",
             walkPopup(walkConverter({ QStringLiteral("EUR") }),

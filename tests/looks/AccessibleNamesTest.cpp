@@ -47,6 +47,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -265,6 +267,28 @@ QWidget* tagInsights(FeatureEnv& env, NamesScene&)
     return new TagInsightsPage(QStringLiteral("t1"), env.env());
 }
 
+/// The Charts screen with every report answered, the members' split among them.
+QWidget* chartsAnswered(FeatureEnv& env, NamesScene&)
+{
+    for (const char* report :
+        { "overview", "flow", "patterns", "partners", "income", "currencies", "tags", "events/grouped" })
+        env.service.routes[QByteArray("GET /groups/g1/reporting/") + report]
+            = json(200, chartsFixture(QString::fromLatin1(report), 42));
+    return new ChartsView(env.env());
+}
+
+/// The group management screen asking whether to remove Ann.
+QWidget* removeQuestion(QWidget* host)
+{
+    auto* groups = static_cast<GroupsView*>(host);
+    if (!groups->confirmation()) {
+        if (QToolButton* remove = groups->removeButton(QStringLiteral("m2")); remove && remove->isVisible())
+            remove->click();
+        return nullptr;
+    }
+    return groups->confirmation()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+}
+
 QWidget* budgetEditor(FeatureEnv& env, NamesScene&)
 {
     return new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});
@@ -396,6 +420,22 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
         { "its Show password",
             in([](FeatureEnv&, NamesScene&) { return new DataExportSheet(APIClient::shared()); }, named("reveal")),
             QStringLiteral("Show password") },
+        // Labels whose sentence draws a member's text isolated read it plain.
+        { "the Charts verdict on the split", in(chartsAnswered, named("partnersVerdict")),
+            QStringLiteral("Ada Lovelace spent ") + Format::amount(220, QStringLiteral("EUR"))
+                + QStringLiteral(" more than an even split.") },
+        { "a tag report's heading",
+            in(
+                [](FeatureEnv& env, NamesScene&) {
+                    return new ReportExportSheet(
+                        Navigator::ExportSheet::tag(QStringLiteral("t1"), QStringLiteral("Food")), &env.session(),
+                        APIClient::shared());
+                },
+                named("reportHeader")),
+            QStringLiteral("Tag report — Food") },
+        { "the question to remove a member",
+            in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); }, removeQuestion),
+            QStringLiteral("Remove Ann?") },
         { "the set-up's own tag",
             in([](FeatureEnv& env, NamesScene&) { return new SetupView(env.session(), APIClient::shared()); },
                 [](QWidget* host) -> QWidget* {
@@ -590,4 +630,118 @@ TEST(AccessibleRoles, TheChosenIconIsTheSelectedRow)
     // Moving through the list selects nothing else.
     list->setCurrentRow(list->count() - 1);
     EXPECT_EQ(list->selectedItems().size(), 1);
+}
+
+namespace {
+
+/// What a reader is given of a label or a question box.
+struct ReadCase {
+    const char* shown;
+    std::function<QWidget*(QWidget* host)> make;
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    QString value; ///< a question's text
+    QString help; ///< a question's further text
+};
+
+/// `text` as the app draws a member's name inside its own words.
+QString isolatedName(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+} // namespace
+
+TEST(AccessibleRoles, LabelsAndQuestionsReadWhatQtReadsOfThemWithoutIsolates)
+{
+    const QString anna = isolatedName(QStringLiteral("Anna Weber"));
+    const ReadCase cases[] = {
+        { "a sentence with a member's name and a tip",
+            [&](QWidget* host) {
+                auto* label = new QLabel(anna + QStringLiteral(" spent €5.00 more than an even split."), host);
+                label->setToolTip(QStringLiteral("Shares of ") + anna);
+                return label;
+            },
+            QAccessible::StaticText, QStringLiteral("Anna Weber spent €5.00 more than an even split."),
+            QStringLiteral("Shares of Anna Weber") },
+        { "an ampersand the label draws",
+            [](QWidget* host) { return new QLabel(QStringLiteral("Rent & utilities"), host); }, QAccessible::StaticText,
+            QStringLiteral("Rent & utilities") },
+        { "a name set for the reader",
+            [&](QWidget* host) {
+                auto* label = new QLabel(QStringLiteral("€5.00"), host);
+                label->setAccessibleName(QStringLiteral("Owed to ") + anna);
+                return label;
+            },
+            QAccessible::StaticText, QStringLiteral("Owed to Anna Weber") },
+        { "rich text", [&](QWidget* host) { return new QLabel(QStringLiteral("<b>Paid</b> by ") + anna, host); },
+            QAccessible::StaticText, QStringLiteral("Paid by Anna Weber") },
+        { "a picture with a tip",
+            [&](QWidget* host) {
+                auto* label = new QLabel(host);
+                QPixmap picture(12, 8);
+                picture.fill(Qt::darkGreen);
+                label->setPixmap(picture);
+                label->setToolTip(anna);
+                return label;
+            },
+            QAccessible::Graphic, QString(), QStringLiteral("Anna Weber") },
+        { "a question with a window title",
+            [&](QWidget* host) {
+                auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove Member"),
+                    QStringLiteral("Remove ") + anna + u'?', QMessageBox::Cancel, host);
+                box->setInformativeText(anna + QStringLiteral("'s events stay in the group."));
+                return box;
+            },
+            QAccessible::AlertMessage, QStringLiteral("Remove Member"), QString(), QStringLiteral("Remove Anna Weber?"),
+            QStringLiteral("Anna Weber's events stay in the group.") },
+        { "a question without one",
+            [&](QWidget* host) {
+                return new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("Remove ") + anna + u'?',
+                    QMessageBox::Cancel, host);
+            },
+            QAccessible::AlertMessage, QStringLiteral("Remove Anna Weber?"), QString(),
+            QStringLiteral("Remove Anna Weber?") },
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QWidget host;
+        QWidget* shown = c.make(&host);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->role(), c.role);
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.name);
+        EXPECT_EQ(accessible->text(QAccessible::Description), c.description);
+        EXPECT_EQ(accessible->text(QAccessible::Value), c.value);
+        EXPECT_EQ(accessible->text(QAccessible::Help), c.help);
+        if (auto* label = qobject_cast<QLabel*>(shown)) {
+            EXPECT_TRUE(accessible->state().readOnly);
+            auto* image
+                = static_cast<QAccessibleImageInterface*>(accessible->interface_cast(QAccessible::ImageInterface));
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->imageSize(), label->pixmap().size());
+            EXPECT_EQ(image->imageDescription(), c.description);
+        }
+    }
+}
+
+TEST(AccessibleRoles, AFieldsTitleNamesItAndSaysWhichFieldItLabels)
+{
+    QWidget form;
+    auto* title = new QLabel(QStringLiteral("&Subject"), &form);
+    auto* field = new QLineEdit(&form);
+    title->setBuddy(field);
+
+    QAccessibleInterface* titleRead = QAccessible::queryAccessibleInterface(title);
+    EXPECT_EQ(titleRead->text(QAccessible::Name), QStringLiteral("Subject"));
+    const auto labelled = titleRead->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled.first().first->object(), field);
+
+    QAccessibleInterface* fieldRead = QAccessible::queryAccessibleInterface(field);
+    EXPECT_EQ(fieldRead->text(QAccessible::Name), QStringLiteral("Subject"));
+    const auto labels = fieldRead->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->object(), title);
 }

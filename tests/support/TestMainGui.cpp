@@ -1,4 +1,5 @@
 #include "core/maps/MapTiles.h"
+#include "design/SpokenAccessibles.h"
 #include "support/RunAllTests.h"
 
 #include <QApplication>
@@ -10,9 +11,12 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return pennafor::testing::runAllTests<QApplication>(argc, argv, [](const QString& settingsPath) {
+        // Labels and message boxes read as the app's do.
+        pennafor::SpokenAccessibles::install();
         // No test asks the public tile server for anything: maps stay plain unless
         // a test serves tiles of its own.
-        auto noTiles = std::make_unique<pennafor::MapTileSource>(QString(), settingsPath + QStringLiteral("/map-tiles"));
+        auto noTiles
+            = std::make_unique<pennafor::MapTileSource>(QString(), settingsPath + QStringLiteral("/map-tiles"));
         pennafor::MapTileSource::setShared(noTiles.get());
         return noTiles;
     });

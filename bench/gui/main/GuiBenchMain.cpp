@@ -2,6 +2,7 @@
 #include "core/attachments/ImageDecodeLimit.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/SpokenAccessibles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -174,6 +175,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("pennafor-bench"));
     QStandardPaths::setTestModeEnabled(true);
     pennafor::ImageDecodeLimit::install();
+    pennafor::SpokenAccessibles::install();
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
