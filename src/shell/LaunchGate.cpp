@@ -3,6 +3,7 @@
 #include "core/AppNotices.h"
 #include "core/api/APIClient.h"
 #include "design/BusySpinner.h"
+#include "design/FocusKeeper.h"
 #include "features/Setup/SetupView.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
@@ -23,6 +24,8 @@ namespace {
 QWidget* makeLoadingScreen(QWidget* parent)
 {
     auto* screen = new QWidget(parent);
+    // Without a control of its own, it holds the keyboard while the session loads.
+    screen->setAccessibleName(LaunchGate::tr("Loading"));
     auto* layout = new QVBoxLayout(screen);
     auto* spinner = new BusySpinner(BusySpinner::Size::Small, screen);
     spinner->setObjectName(QStringLiteral("loadingIndicator"));
@@ -155,11 +158,18 @@ void LaunchGate::updateScreen()
     // A screen is built anew each time it comes up, so its transient state starts fresh.
     QWidget* old = currentWidget();
     QWidget* fresh = makeScreen(next);
-    addWidget(fresh);
-    setCurrentWidget(fresh);
-    if (old) {
-        removeWidget(old);
-        old->deleteLater();
+    {
+        // It comes up with the keyboard on its first control (on the sign-in
+        // screen, its default action).
+        FocusKeeper keepFocus(this);
+        keepFocus.lift();
+        keepFocus.enter(fresh);
+        addWidget(fresh);
+        setCurrentWidget(fresh);
+        if (old) {
+            removeWidget(old);
+            old->deleteLater();
+        }
     }
     Q_EMIT screenChanged(next);
 }

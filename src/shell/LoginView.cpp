@@ -2,6 +2,7 @@
 
 #include "design/BrandLockup.h"
 #include "design/BusySpinner.h"
+#include "design/FocusKeeper.h"
 #include "design/GoogleMark.h"
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace pennafor {
 
@@ -230,9 +232,9 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     column->addSpacing(16);
     m_domain = domain;
 
-    connect(m_apple, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Apple); });
-    connect(m_google, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Google); });
-    connect(m_email, &QPushButton::clicked, this, [this] { signIn(std::nullopt); });
+    connect(m_apple, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Apple, m_apple); });
+    connect(m_google, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Google, m_google); });
+    connect(m_email, &QPushButton::clicked, this, [this] { signIn(std::nullopt, m_email); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_session)
             m_session->cancelSignIn();
@@ -242,16 +244,27 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     refresh();
 }
 
-void LoginView::signIn(std::optional<Config::IdentityProvider> provider)
+void LoginView::signIn(std::optional<Config::IdentityProvider> provider, QPushButton* from)
 {
-    if (m_session && !m_session->isAuthenticating())
-        m_session->signIn(provider);
+    if (!m_session || m_session->isAuthenticating())
+        return;
+    m_started = from;
+    m_session->signIn(provider);
 }
 
 void LoginView::refresh()
 {
     const bool busy = m_session && m_session->isAuthenticating();
     const std::optional<QString> error = m_session ? m_session->authError() : std::nullopt;
+    // The buttons disable themselves while a sign-in runs: the keyboard goes
+    // to Cancel, the control that acts then, and back to the button that
+    // started the sign-in once Cancel goes.
+    std::optional<FocusKeeper> keepFocus;
+    if (busy != m_busy) {
+        keepFocus.emplace(this);
+        keepFocus->enter(busy ? m_cancel : m_started ? m_started.data() : m_apple);
+    }
+    m_busy = busy;
     m_buttons->setEnabled(!busy);
     m_progress->setVisible(busy);
     m_cancel->setVisible(busy);
