@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QSet>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -176,13 +177,14 @@ void giveFocus(const Place& place)
 }
 
 /// Gives the keyboard to what `content` offers first; a named content without
-/// controls holds it itself.
+/// controls holds it itself. A sheet open over the window meanwhile gives it
+/// back there.
 void enterNow(QWidget* content)
 {
     if (QWidget* first = FocusKeeper::firstControl(content))
-        first->setFocus(Qt::OtherFocusReason);
+        FocusKeeper::handTo(first);
     else if (canHold(content))
-        content->setFocus(Qt::OtherFocusReason);
+        FocusKeeper::handTo(content);
 }
 
 /// Where the keyboard comes back to in a window when the sheet open over it closes.
@@ -343,7 +345,9 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
                     // keyboard already is there: no control would take focus,
                     // nor Tab move it. Take the host as active meanwhile; the
                     // window system's next word sets it right if it differs.
-                    if (!QGuiApplication::focusWindow())
+                    // The closed window may still count as focused till then.
+                    const QWindow* focusWindow = QGuiApplication::focusWindow();
+                    if (!focusWindow || !focusWindow->isVisible())
                         QApplication::setActiveWindow(host);
                 }
                 giveFocus(*place);

@@ -262,6 +262,8 @@ void LoginView::refresh()
     std::optional<FocusKeeper> keepFocus;
     if (busy != m_busy) {
         keepFocus.emplace(this);
+        // Off the button before it is disabled or hidden, so that it is not announced again on the way.
+        keepFocus->lift();
         keepFocus->enter(busy ? m_cancel : m_started ? m_started.data() : m_apple);
     }
     m_busy = busy;

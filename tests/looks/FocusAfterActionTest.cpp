@@ -709,6 +709,7 @@ const std::vector<ActionCase>& actionCases()
                     pressInBox(QStringLiteral("Got it"));
                 };
                 scene.done = [sheet] { return !sheet->alertBox() && !sheet->flow()->alert(); };
+                scene.landsOn = QStringLiteral("receipt-add-photos");
             } },
         { "Receipt scan: a photo picked in the file chooser",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -905,7 +906,8 @@ const std::vector<ActionCase>& actionCases()
                 scene.window = sheet;
                 scene.start = [sheet] { return sheet->sendButton(); };
                 scene.act = [](QWidget* send) { QTest::keyClick(send, Qt::Key_Space); };
-                scene.done = [sheet] { return sheet->page() == 1; };
+                // Return still presses Done.
+                scene.done = [sheet] { return sheet->page() == 1 && sheet->doneButton()->isDefault(); };
                 // The nudge's first control.
                 scene.landsOnControl = [sheet] { return sheet->copyButton(); };
             } },

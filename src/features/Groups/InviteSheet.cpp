@@ -128,6 +128,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     explain->setWordWrap(true);
     nudge->addWidget(explain);
     m_copy = new QPushButton(nudgeHost);
+    // Return stays with Done while the keyboard is on Copy.
+    m_copy->setAutoDefault(false);
     nudge->addWidget(m_copy, 0, Qt::AlignLeft);
     nudge->addStretch(1);
     nudgeColumn->addWidget(nudgeHost, 1);
