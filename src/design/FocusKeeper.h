@@ -44,8 +44,9 @@ public:
     /// holder while it has none. Null: back to the stand-in.
     void enter(QWidget* content) { m_entry = content; }
     /// Takes the keyboard off the noted control now, before the content it is
-    /// in is swapped: a stacked widget would hand it to the incoming page
-    /// itself, and the move to the entry would be a second one.
+    /// in is swapped: a stacked widget would otherwise hand it to whatever
+    /// comes first on the incoming page (a toolbar's group picker, say) on the
+    /// way to the entry. Qt announces the control it is taken from once more.
     void lift();
 
     /// The first enabled control Tab reaches inside `content`, in the order

@@ -162,7 +162,6 @@ void LaunchGate::updateScreen()
         // It comes up with the keyboard on its first control (on the sign-in
         // screen, its default action).
         FocusKeeper keepFocus(this);
-        keepFocus.lift();
         keepFocus.enter(fresh);
         addWidget(fresh);
         setCurrentWidget(fresh);

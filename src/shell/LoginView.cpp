@@ -2,7 +2,6 @@
 
 #include "design/BrandLockup.h"
 #include "design/BusySpinner.h"
-#include "design/FocusKeeper.h"
 #include "design/GoogleMark.h"
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
@@ -25,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <optional>
 
 namespace pennafor {
 
@@ -258,15 +256,23 @@ void LoginView::refresh()
     const std::optional<QString> error = m_session ? m_session->authError() : std::nullopt;
     // The buttons disable themselves while a sign-in runs: the keyboard goes
     // to Cancel, the control that acts then, and back to the button that
-    // started the sign-in once Cancel goes.
-    std::optional<FocusKeeper> keepFocus;
-    if (busy != m_busy) {
-        keepFocus.emplace(this);
-        // Off the button before it is disabled or hidden, so that it is not announced again on the way.
-        keepFocus->lift();
-        keepFocus->enter(busy ? m_cancel : m_started ? m_started.data() : m_apple);
-    }
+    // started the sign-in once Cancel goes. The control taking it is in place
+    // first and the keyboard moves straight to it: a control that loses the
+    // keyboard on its way out is announced again.
+    const QWidget* focused = window()->focusWidget();
+    const bool moveKeyboard = busy != m_busy && (!focused || isAncestorOf(focused));
     m_busy = busy;
+    if (busy) {
+        m_status->setVisible(true);
+        m_progress->setVisible(true);
+        m_cancel->setVisible(true);
+    } else {
+        m_buttons->setEnabled(true);
+    }
+    if (moveKeyboard) {
+        QWidget* next = busy ? static_cast<QWidget*>(m_cancel) : m_started ? m_started.data() : m_apple;
+        next->setFocus(Qt::OtherFocusReason);
+    }
     m_buttons->setEnabled(!busy);
     m_progress->setVisible(busy);
     m_cancel->setVisible(busy);

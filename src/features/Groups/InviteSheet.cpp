@@ -199,7 +199,6 @@ void InviteSheet::refresh()
         if (m_pages->currentIndex() != 1) {
             // The keyboard moves on to the nudge's first control.
             FocusKeeper keepFocus(this);
-            keepFocus.lift();
             keepFocus.enter(m_pages->widget(1));
             m_pages->setCurrentIndex(1);
             setFixedSize(440, 260);
