@@ -345,9 +345,11 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
                     // keyboard already is there: no control would take focus,
                     // nor Tab move it. Take the host as active meanwhile; the
                     // window system's next word sets it right if it differs.
-                    // The closed window may still count as focused till then.
+                    // The closed window may still count as focused till then,
+                    // or the host's own window already may, with no widget
+                    // window made active for it.
                     const QWindow* focusWindow = QGuiApplication::focusWindow();
-                    if (!focusWindow || !focusWindow->isVisible())
+                    if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
                         QApplication::setActiveWindow(host);
                 }
                 giveFocus(*place);
