@@ -149,9 +149,25 @@ QCoro::Task<> LaunchGate::startUp()
 
 void LaunchGate::updateScreen()
 {
-    ShellSession* session = m_env.session;
-    const Screen next = choose(
-        session->state(), session->identityLoadError().has_value(), session->termsAccepted(), session->needsSetup());
+    // Making or showing a screen may change the session again (a set-up that
+    // starts while the session is being reset): that change is taken up once
+    // this one is done, never in the middle of it.
+    if (m_switching) {
+        m_switchAgain = true;
+        return;
+    }
+    m_switching = true;
+    do {
+        m_switchAgain = false;
+        ShellSession* session = m_env.session;
+        showScreen(choose(session->state(), session->identityLoadError().has_value(), session->termsAccepted(),
+            session->needsSetup()));
+    } while (m_switchAgain);
+    m_switching = false;
+}
+
+void LaunchGate::showScreen(Screen next)
+{
     if (next == m_screen)
         return;
     m_screen = next;
