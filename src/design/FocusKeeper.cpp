@@ -1,11 +1,15 @@
 #include "design/FocusKeeper.h"
 
+#include "design/ScreenOrder.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
 #include <QLayout>
 #include <QMenuBar>
 #include <QSet>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -173,6 +177,24 @@ void giveFocus(const Place& place)
         target->setFocus(Qt::OtherFocusReason);
 }
 
+/// Gives the keyboard to what `content` offers first; a named content without
+/// controls holds it itself. A sheet open over the window meanwhile gives it
+/// back there.
+void enterNow(QWidget* content)
+{
+    if (QWidget* first = FocusKeeper::firstControl(content))
+        FocusKeeper::handTo(first);
+    else if (canHold(content))
+        FocusKeeper::handTo(content);
+}
+
+/// Where the keyboard comes back to in a window when the sheet open over it closes.
+QHash<const QWidget*, std::weak_ptr<Place>>& comebacks()
+{
+    static QHash<const QWidget*, std::weak_ptr<Place>> places;
+    return places;
+}
+
 /// The control a menu bar last took the keyboard from.
 QPointer<QWidget>& beforeMenuBar()
 {
@@ -227,6 +249,7 @@ FocusKeeper::FocusKeeper(QWidget* view)
     if (!view)
         return;
     QWidget* focused = view->window()->focusWidget();
+    m_unfocused = !focused;
     if (focused == view && canHold(view)) {
         // Held by the view while it had no controls: they come now.
         m_place = std::make_shared<Place>();
@@ -243,6 +266,19 @@ FocusKeeper::FocusKeeper(QWidget* view)
 FocusKeeper::~FocusKeeper()
 {
     m_lift.reset();
+    if (m_entry) {
+        if (!m_place && !m_unfocused)
+            return; // the keyboard is elsewhere in the window: it stays there
+        QWidget* content = m_entry;
+        // Content a layout has yet to show is entered once it stands.
+        if (!content->isVisible() || awaitsShow(content)) {
+            QMetaObject::invokeMethod(
+                content, [content] { enterNow(content); }, Qt::QueuedConnection);
+        } else {
+            enterNow(content);
+        }
+        return;
+    }
     if (!m_place || !lost(*m_place))
         return;
     QWidget* view = m_place->view;
@@ -271,6 +307,28 @@ void FocusKeeper::handOver(QWidget* leaving)
         target->setFocus(Qt::OtherFocusReason);
 }
 
+void FocusKeeper::lift()
+{
+    QWidget* focused = m_place ? m_place->widget.data() : nullptr;
+    if (focused && focused->window()->focusWidget() == focused)
+        focused->clearFocus();
+}
+
+QWidget* FocusKeeper::firstControl(QWidget* content)
+{
+    if (!content)
+        return nullptr;
+    const auto takes = [content](QWidget* w) { return w->isEnabled() && stands(w, content); };
+    if (ScreenOrder::isTabStop(content) && takes(content))
+        return content;
+    // In the order Tab follows: as the content shows.
+    for (QWidget* w : ScreenOrder::tabStops(content, true)) {
+        if (takes(w))
+            return w;
+    }
+    return nullptr;
+}
+
 void FocusKeeper::returnFocusAfter(QDialog* sheet)
 {
     QWidget* parent = sheet ? sheet->parentWidget() : nullptr;
@@ -278,12 +336,16 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
         return;
     QWidget* host = parent->window();
     QWidget* focused = focusedControl(host);
-    std::shared_ptr<Place> place = focused && focused != host ? note(host, focused) : nullptr;
+    // An empty place gives nothing back, unless something is handed to meanwhile.
+    auto place = focused && focused != host ? note(host, focused) : std::make_shared<Place>();
+    comebacks().insert(host, place);
     QObject::connect(sheet, &QDialog::finished, host, [host, place] {
         // Once the sheet has left the screen and what closing it set off has run.
         QMetaObject::invokeMethod(
             host,
             [host, place] {
+                if (comebacks().value(host).lock() == place)
+                    comebacks().remove(host);
                 const QWidget* modal = QApplication::activeModalWidget();
                 if (!host->isVisible() || (modal && modal != host))
                     return; // another sheet has the keyboard now
@@ -296,14 +358,27 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
                     // keyboard already is there: no control would take focus,
                     // nor Tab move it. Take the host as active meanwhile; the
                     // window system's next word sets it right if it differs.
-                    if (!QGuiApplication::focusWindow())
+                    // The closed window may still count as focused till then,
+                    // or the host's own window already may, with no widget
+                    // window made active for it.
+                    const QWindow* focusWindow = QGuiApplication::focusWindow();
+                    if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
                         QApplication::setActiveWindow(host);
                 }
-                if (place)
-                    giveFocus(*place);
+                giveFocus(*place);
             },
             Qt::QueuedConnection);
     });
+}
+
+void FocusKeeper::handTo(QWidget* target)
+{
+    if (!target)
+        return;
+    QWidget* window = target->window();
+    if (const auto comeback = comebacks().value(window).lock())
+        *comeback = *note(window, target);
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusKeeper::followMenuBars()

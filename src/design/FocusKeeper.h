@@ -42,10 +42,34 @@ public:
     /// (which a screen reader hears as a move too) and set again.
     void handOver(QWidget* leaving);
 
+    /// The view moved on to other content (a step of a sheet, a screen): the
+    /// keyboard that was inside the view, or nowhere in its window, goes to
+    /// `content` when the keeper goes, rather than to the control standing
+    /// where it was. It goes to the first control Tab reaches in `content`
+    /// (`content` itself when it takes focus), or to `content` as a named
+    /// holder while it has none. Null: back to the stand-in.
+    void enter(QWidget* content) { m_entry = content; }
+    /// Takes the keyboard off the noted control now, before the content it is
+    /// in is swapped: a stacked widget would otherwise hand it to whatever
+    /// comes first on the incoming page (a toolbar's group picker, say) on the
+    /// way to the entry. Qt announces the control it is taken from once more.
+    void lift();
+
+    /// The first enabled control Tab reaches inside `content`, in the order
+    /// the content shows, in sight or waiting for its layout to show it;
+    /// `content` itself when it takes focus.
+    static QWidget* firstControl(QWidget* content);
+
     /// When `sheet` (a sheet or dialog about to open) closes, its parent's
     /// window is made active again and the control that has the focus there
     /// now gets it back, or the one standing in its place.
     static void returnFocusAfter(QDialog* sheet);
+
+    /// Gives the keyboard to `target`, something the user's action opened
+    /// (the row a search result leads to). While a sheet open over its
+    /// window has the keyboard, `target` is where it comes back to when the
+    /// sheet closes.
+    static void handTo(QWidget* target);
 
     /// From now on, notes the control a menu bar takes the keyboard from, so
     /// that a sheet opened from one of its menus gives the keyboard back to
@@ -75,6 +99,8 @@ private:
 
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;
+    QPointer<QWidget> m_entry;
+    bool m_unfocused = false; ///< nothing in the view's window had the keyboard
 };
 
 } // namespace pennafor

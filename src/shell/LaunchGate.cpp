@@ -3,6 +3,7 @@
 #include "core/AppNotices.h"
 #include "core/api/APIClient.h"
 #include "design/BusySpinner.h"
+#include "design/FocusKeeper.h"
 #include "features/Setup/SetupView.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"
@@ -23,6 +24,8 @@ namespace {
 QWidget* makeLoadingScreen(QWidget* parent)
 {
     auto* screen = new QWidget(parent);
+    // Without a control of its own, it holds the keyboard while the session loads.
+    screen->setAccessibleName(LaunchGate::tr("Loading"));
     auto* layout = new QVBoxLayout(screen);
     auto* spinner = new BusySpinner(BusySpinner::Size::Small, screen);
     spinner->setObjectName(QStringLiteral("loadingIndicator"));
@@ -146,20 +149,42 @@ QCoro::Task<> LaunchGate::startUp()
 
 void LaunchGate::updateScreen()
 {
-    ShellSession* session = m_env.session;
-    const Screen next = choose(
-        session->state(), session->identityLoadError().has_value(), session->termsAccepted(), session->needsSetup());
+    // Making or showing a screen may change the session again (a set-up that
+    // starts while the session is being reset): that change is taken up once
+    // this one is done, never in the middle of it.
+    if (m_switching) {
+        m_switchAgain = true;
+        return;
+    }
+    m_switching = true;
+    do {
+        m_switchAgain = false;
+        ShellSession* session = m_env.session;
+        showScreen(choose(session->state(), session->identityLoadError().has_value(), session->termsAccepted(),
+            session->needsSetup()));
+    } while (m_switchAgain);
+    m_switching = false;
+}
+
+void LaunchGate::showScreen(Screen next)
+{
     if (next == m_screen)
         return;
     m_screen = next;
     // A screen is built anew each time it comes up, so its transient state starts fresh.
     QWidget* old = currentWidget();
     QWidget* fresh = makeScreen(next);
-    addWidget(fresh);
-    setCurrentWidget(fresh);
-    if (old) {
-        removeWidget(old);
-        old->deleteLater();
+    {
+        // It comes up with the keyboard on its first control (on the sign-in
+        // screen, its default action).
+        FocusKeeper keepFocus(this);
+        keepFocus.enter(fresh);
+        addWidget(fresh);
+        setCurrentWidget(fresh);
+        if (old) {
+            removeWidget(old);
+            old->deleteLater();
+        }
     }
     Q_EMIT screenChanged(next);
 }

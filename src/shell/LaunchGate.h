@@ -61,6 +61,7 @@ private:
     void start();
     QCoro::Task<> startUp();
     void updateScreen();
+    void showScreen(Screen next);
     void handleState();
     QCoro::Task<> signedInSequence();
     QCoro::Task<> reloadContext(bool alsoGroups);
@@ -72,6 +73,8 @@ private:
     ScreenFactory m_factory;
     Screen m_screen = Screen::Loading;
     bool m_started = false;
+    bool m_switching = false;
+    bool m_switchAgain = false;
     /// Events change account balances: one reload after a run of event notices.
     QTimer m_eventReload;
 };

@@ -230,9 +230,9 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     column->addSpacing(16);
     m_domain = domain;
 
-    connect(m_apple, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Apple); });
-    connect(m_google, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Google); });
-    connect(m_email, &QPushButton::clicked, this, [this] { signIn(std::nullopt); });
+    connect(m_apple, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Apple, m_apple); });
+    connect(m_google, &QPushButton::clicked, this, [this] { signIn(Config::IdentityProvider::Google, m_google); });
+    connect(m_email, &QPushButton::clicked, this, [this] { signIn(std::nullopt, m_email); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_session)
             m_session->cancelSignIn();
@@ -242,16 +242,37 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     refresh();
 }
 
-void LoginView::signIn(std::optional<Config::IdentityProvider> provider)
+void LoginView::signIn(std::optional<Config::IdentityProvider> provider, QPushButton* from)
 {
-    if (m_session && !m_session->isAuthenticating())
-        m_session->signIn(provider);
+    if (!m_session || m_session->isAuthenticating())
+        return;
+    m_started = from;
+    m_session->signIn(provider);
 }
 
 void LoginView::refresh()
 {
     const bool busy = m_session && m_session->isAuthenticating();
     const std::optional<QString> error = m_session ? m_session->authError() : std::nullopt;
+    // The buttons disable themselves while a sign-in runs: the keyboard goes
+    // to Cancel, the control that acts then, and back to the button that
+    // started the sign-in once Cancel goes. The control taking it is in place
+    // first and the keyboard moves straight to it: a control that loses the
+    // keyboard on its way out is announced again.
+    const QWidget* focused = window()->focusWidget();
+    const bool moveKeyboard = busy != m_busy && (!focused || isAncestorOf(focused));
+    m_busy = busy;
+    if (busy) {
+        m_status->setVisible(true);
+        m_progress->setVisible(true);
+        m_cancel->setVisible(true);
+    } else {
+        m_buttons->setEnabled(true);
+    }
+    if (moveKeyboard) {
+        QWidget* next = busy ? static_cast<QWidget*>(m_cancel) : m_started ? m_started.data() : m_apple;
+        next->setFocus(Qt::OtherFocusReason);
+    }
     m_buttons->setEnabled(!busy);
     m_progress->setVisible(busy);
     m_cancel->setVisible(busy);

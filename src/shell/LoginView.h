@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void signIn(std::optional<Config::IdentityProvider> provider);
+    void signIn(std::optional<Config::IdentityProvider> provider, QPushButton* from);
     void refresh();
 
     QPointer<ShellSession> m_session;
@@ -56,6 +56,9 @@ private:
     QWidget* m_errorSymbol = nullptr;
     QLabel* m_error = nullptr;
     QLabel* m_domain = nullptr;
+    /// The button that started the running or the last sign-in.
+    QPointer<QPushButton> m_started;
+    bool m_busy = false;
 };
 
 } // namespace pennafor

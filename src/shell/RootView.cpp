@@ -25,6 +25,7 @@
 #include "shell/AccountFooter.h"
 #include "shell/Sidebar.h"
 #include "support/SearchModel.h"
+#include "support/SectionFrame.h"
 #include "support/ShellSession.h"
 
 #include <QApplication>
@@ -304,6 +305,7 @@ void RootView::rebuildScreen()
     if (!m_page)
         m_detail->setCurrentWidget(m_screen);
     if (old) {
+        m_leftFocus.remove(old);
         m_detail->removeWidget(old);
         old->deleteLater();
     }
@@ -311,6 +313,14 @@ void RootView::rebuildScreen()
 
 void RootView::rebuildPage()
 {
+    // The keyboard goes with the user: into a page opened from the content,
+    // and back to where it was when going back.
+    QWidget* before = m_detail->currentWidget();
+    FocusKeeper keepFocus(m_detail);
+    QWidget* focused = window()->focusWidget();
+    if (before && focused && before->isAncestorOf(focused))
+        m_leftFocus.insert(before, focused);
+    keepFocus.lift();
     // One page per path entry: going back shows the page below as it was left.
     const QList<Navigator::InsightPage>& path = m_env.navigator->insightPath();
     qsizetype kept = 0;
@@ -320,6 +330,7 @@ void RootView::rebuildPage()
         QPointer<QWidget> gone = m_pages.takeLast();
         m_pageEntries.removeLast();
         if (gone) {
+            m_leftFocus.remove(gone);
             m_detail->removeWidget(gone);
             gone->deleteLater();
         }
@@ -341,6 +352,17 @@ void RootView::rebuildPage()
     } else {
         m_detail->setCurrentWidget(m_screen);
     }
+    QWidget* now = m_detail->currentWidget();
+    keepFocus.enter(now != before ? entryOf(now) : m_leftFocus.take(now).data());
+}
+
+QWidget* RootView::entryOf(QWidget* shown)
+{
+    if (QWidget* left = m_leftFocus.take(shown); left && left->isEnabled() && !left->isHidden())
+        return left;
+    if (auto* frame = qobject_cast<SectionFrame*>(shown))
+        return frame->contentEntry();
+    return shown;
 }
 
 void RootView::syncSearchModel()

@@ -7,6 +7,7 @@
 #include "support/ShellEnvironment.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -77,6 +78,8 @@ protected:
 private:
     void rebuildScreen();
     void rebuildPage();
+    /// Where the keyboard goes when `shown` comes up in the detail.
+    QWidget* entryOf(QWidget* shown);
     void syncSearchModel();
     void syncSheets();
     void presentSheet(const SheetRequest& request);
@@ -97,6 +100,8 @@ private:
     QWidget* m_page = nullptr;
     QList<QPointer<QWidget>> m_pages; ///< one per insight path entry, built when first on top
     QList<Navigator::InsightPage> m_pageEntries;
+    /// The control the keyboard was on in a screen or page when a page opened over it.
+    QHash<QWidget*, QPointer<QWidget>> m_leftFocus;
     std::optional<AppSection> m_screenSection;
     bool m_screenHasGroup = false;
     QPointer<QDialog> m_sheet;

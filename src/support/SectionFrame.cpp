@@ -1,6 +1,7 @@
 #include "support/SectionFrame.h"
 
 #include "core/TextRules.h"
+#include "design/FocusKeeper.h"
 #include "design/SeparatorLine.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
@@ -69,6 +70,17 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_content, 1);
+}
+
+QWidget* SectionFrame::contentEntry() const
+{
+    if (m_entry)
+        return m_entry;
+    for (int i = 0; i < m_content->count(); ++i) {
+        if (QWidget* first = FocusKeeper::firstControl(m_content->itemAt(i)->widget()))
+            return first;
+    }
+    return nullptr;
 }
 
 bool SectionFrame::eventFilter(QObject* watched, QEvent* event)

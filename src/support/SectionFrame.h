@@ -42,6 +42,12 @@ public:
     /// Where a screen adds items after the search field (an inspector toggle).
     QHBoxLayout* trailingItems() const { return m_trailing; }
     QVBoxLayout* contentLayout() const { return m_content; }
+    /// Where the keyboard goes when the app's navigation opens the screen:
+    /// what `setContentEntry` named, else its content's first control.
+    QWidget* contentEntry() const;
+    /// The screen's content, or a part of it that holds the keyboard until its
+    /// controls come (a page still loading).
+    void setContentEntry(QWidget* entry) { m_entry = entry; }
     GroupPicker* groupPicker() const { return m_picker; }
     WindowSearchField* searchField() const { return m_search; }
 
@@ -65,6 +71,7 @@ private:
     WindowSearchField* m_search = nullptr;
     std::unique_ptr<QToolButton> m_probe; ///< never shown: measures folded labels
     QList<QPointer<QWidget>> m_namedAfterTitle;
+    QPointer<QWidget> m_entry;
 };
 
 /// An empty section screen showing only its title, for sections not built yet.

@@ -70,6 +70,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -159,6 +160,9 @@ private:
         }
         checkPlain(node, here);
         const bool shown = !node->state().invisible;
+        // A sheet, titled or not, is announced by its name when it opens.
+        if (depth == 0 && qobject_cast<QDialog*>(node->object()) && node->text(QAccessible::Name).trimmed().isEmpty())
+            problems << here + QStringLiteral(": a sheet without a name");
         if (shown && walkTakesFocus(node) && !walkShowsNothing(node)) {
             ++controls;
             if (node->role() == QAccessible::ComboBox)
@@ -769,6 +773,7 @@ const std::vector<WalkCase>& walkCases()
          }) },
         { "invite", walkSheet([](FeatureEnv& env) { return new InviteSheet(env.session(), [] {}); }) },
         { "create group", walkSheet([](FeatureEnv& env) { return new CreateGroupSheet(env.session()); }) },
+        { "rename group", walkSheet([](FeatureEnv& env) { return new RenameSheet(env.session()); }) },
         { "settings: general", walkSheet([](FeatureEnv& env) { return new GeneralPane(env.session(), env.env()); }) },
         { "settings: the base currency's pop-up",
             walkPopup(walkSheet([](FeatureEnv& env) {

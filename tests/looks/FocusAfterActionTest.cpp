@@ -15,7 +15,9 @@
 #include "design/charts/HBarRow.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Budgets/LimitsView.h"
+#include "features/Charts/AccountInsightsPage.h"
 #include "features/Charts/ChartsChoices.h"
+#include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Converter/ConverterView.h"
@@ -23,9 +25,11 @@
 #include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/EventsTable.h"
 #include "features/Events/EventsView.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/FilterPillsRow.h"
+#include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Groups/InviteSheet.h"
 #include "features/Inventory/AccountEditor.h"
@@ -39,6 +43,8 @@
 #include "features/Overview/InvitationsBanner.h"
 #include "features/Overview/OverviewView.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
+#include "features/ReceiptScan/ReceiptReviewForm.h"
+#include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Reports/DataExportSheet.h"
@@ -46,21 +52,27 @@
 #include "features/Settings/AccountPane.h"
 #include "features/overview/OverviewFixture.h"
 #include "shell/AppSheets.h"
+#include "shell/LaunchGate.h"
+#include "shell/LoginView.h"
 #include "shell/RootView.h"
+#include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/StubShellSession.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -348,6 +360,152 @@ void overviewRebuiltByALiveChange(FeatureEnv& env, ActionScene& scene, QWidget* 
     };
 }
 
+/// What the reading service answers for a receipt: one event read, or none.
+QByteArray readingWith(bool anEvent)
+{
+    const QByteArray events = anEvent
+        ? R"([{"candidateId":"c1","subject":{"text":"Flat white","isExisting":false,"confidence":"high",)"
+          R"("needsReview":false},"tags":[],"amount":{"value":-4.5,"printed":-4.5,"confidence":"high",)"
+          R"("needsReview":false}}])"
+        : "[]";
+    return R"({"scanId":"s9","outcome":"ok","receipt":{"merchant":{"value":"Blue Bean Cafe","confidence":"high",)"
+           R"("needsReview":false},"currency":{"code":"EUR","confidence":"high","needsReview":false}},"events":)"
+        + events + R"(,"warnings":[]})";
+}
+
+/// A receipt sheet holding one photo, whose reading the service answers with `reading`.
+ReceiptScanSheet* receiptSheetWithAPhoto(FeatureEnv& env, ActionScene& scene, const QByteArray& reading)
+{
+    env.service.routes["POST /receipt-scans"] = json(200, reading);
+    auto* dir = kept(scene, new QTemporaryDir);
+    auto* sheet = kept(scene,
+        new ReceiptScanSheet(
+            env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+    sheet->flow()->addPhotos({ QUrl::fromLocalFile(receiptPhoto(*dir)) });
+    scene.window = sheet;
+    return sheet;
+}
+
+/// Opens the calendar with Space on its toolbar button, moves it to the month
+/// of `day` and picks that day from the keyboard.
+void pickInCalendar(QWidget* calendarButton, const QString& day)
+{
+    QTest::keyClick(calendarButton, Qt::Key_Space);
+    CalendarSheet* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        sheet = openWindow<CalendarSheet>();
+        return sheet && sheet->grid()->isVisible() && !sheet->store().loading();
+    }));
+    sheet->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    CalendarStore& store = sheet->store();
+    if (const int months = date.year() * 12 + date.month() - (store.year() * 12 + store.month()))
+        store.shift(months);
+    ASSERT_TRUE(test::waitUntil([&] { return !store.loading(); }));
+    CalendarGridView* grid = sheet->grid();
+    grid->setFocus(Qt::TabFocusReason);
+    const auto focusedDay = [grid] {
+        return grid->focusedCell() >= 0 ? grid->shownCells().at(grid->focusedCell()).second.key : QString();
+    };
+    for (int i = 0; i < 42 && focusedDay() != day; ++i)
+        QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_EQ(focusedDay(), day);
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([] { return !openWindow<CalendarSheet>(); }));
+}
+
+/// A session whose sign-in runs until it is cancelled, and whose state and
+/// terms the test sets, as the launch gate reads them.
+class SigningIn : public StubShellSession {
+public:
+    State state() const override { return m_state; }
+    bool isAuthenticating() const override { return m_running; }
+    bool termsAccepted() const override { return m_terms; }
+    QCoro::Task<> signIn(std::optional<Config::IdentityProvider>) override
+    {
+        setRunning(true);
+        co_return;
+    }
+    void cancelSignIn() override { setRunning(false); }
+    QCoro::Task<> signOut() override
+    {
+        setState(State::SignedOut);
+        co_return;
+    }
+    /// Signs in at once, to a user who has yet to accept the terms.
+    void finishSignIn()
+    {
+        m_terms = false;
+        setRunning(false);
+        setState(State::SignedIn);
+    }
+    void setState(State state)
+    {
+        m_state = state;
+        Q_EMIT stateChanged();
+    }
+
+private:
+    void setRunning(bool running)
+    {
+        m_running = running;
+        Q_EMIT isAuthenticatingChanged();
+    }
+    State m_state = State::SignedIn;
+    bool m_running = false;
+    bool m_terms = true;
+};
+
+/// The launch gate over `session`, with the real sign-in and terms screens and
+/// a stand-in for the main window that only signs out.
+LaunchGate* gateOver(FeatureEnv& env, ActionScene& scene, SigningIn* session)
+{
+    ShellEnvironment shell = env.env();
+    shell.session = session;
+    auto* gate = kept(scene, new LaunchGate(shell, {}));
+    gate->setScreenFactory([session](LaunchGate::Screen screen, QWidget* parent) -> QWidget* {
+        switch (screen) {
+        case LaunchGate::Screen::Login:
+            return new LoginView(session, parent);
+        case LaunchGate::Screen::Terms:
+            return new TermsView(session, parent);
+        default:
+            break;
+        }
+        auto* root = new QWidget(parent);
+        auto* signOut = new QPushButton(QStringLiteral("Sign Out"), root);
+        signOut->setObjectName(QStringLiteral("signOut"));
+        QObject::connect(signOut, &QPushButton::clicked, session, [session] { session->signOut(); });
+        return root;
+    });
+    gate->resize(600, 560);
+    scene.window = gate;
+    return gate;
+}
+
+/// A toolbar menu opened with Space: notes the item it starts on, and closes it again.
+void openMenuWithSpace(QToolButton* button, std::shared_ptr<QString> active)
+{
+    QMenu* menu = button->menu();
+    // The menu runs its own loop: read it from there.
+    QTimer::singleShot(0, menu, [menu, active] {
+        *active = menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("none");
+        menu->close();
+    });
+    QTest::keyClick(button, Qt::Key_Space);
+    // The offscreen platform keeps a closed pop-up as the active window; the
+    // desktop gives the window its keyboard back.
+    button->window()->activateWindow();
+}
+
+/// The keyboard is in `page`'s content (not in its toolbar).
+QWidget* focusInContentOf(SectionFrame* page)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return page && focus && page->isAncestorOf(focus) && !page->toolbar()->isAncestorOf(focus) ? focus : nullptr;
+}
+
 const std::vector<ActionCase>& actionCases()
 {
     static const std::vector<ActionCase> cases {
@@ -439,23 +597,26 @@ const std::vector<ActionCase>& actionCases()
                 scene.act = [](QWidget* enable) { QTest::keyClick(enable, Qt::Key_Space); };
                 scene.done = [window] { return shown<QWidget>(window, "predictionCard") != nullptr; };
             } },
-        { "Events: a calendar day picked",
+        { "Events: two calendar days picked, one after the other",
             [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /groups/g1/transactions/page-index-by-date"] = json(200, "0");
                 QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                auto* events = window->findChild<EventsView*>();
+                const QStringList days { QStringLiteral("2026-11-19"), QStringLiteral("2026-11-16") };
                 scene.start = [window] { return shown<QToolButton>(window, "calendar"); };
-                scene.act = [](QWidget* calendar) {
-                    QTest::keyClick(calendar, Qt::Key_Space);
-                    CalendarSheet* sheet = nullptr;
-                    ASSERT_TRUE(test::waitUntil([&] {
-                        sheet = openWindow<CalendarSheet>();
-                        return sheet && sheet->grid()->isVisible() && !sheet->store().loading();
-                    }));
-                    sheet->activateWindow();
-                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
-                    sheet->grid()->setFocus(Qt::TabFocusReason);
-                    QTest::keyClick(sheet->grid(), Qt::Key_Space);
+                scene.act = [days](QWidget* calendar) {
+                    for (const QString& day : days) {
+                        pickInCalendar(calendar, day);
+                        ASSERT_TRUE(test::waitUntil([calendar] { return calendar->hasFocus(); }));
+                    }
                 };
-                scene.done = [] { return !openWindow<CalendarSheet>(); };
+                // The table goes on from the day picked last: its header is the current row.
+                scene.done = [events, window, day = days.last()] {
+                    auto* table = window->findChild<EventsTable*>();
+                    const auto row = events->store().tableRowIndexOfDay(day);
+                    return !openWindow<CalendarSheet>() && row && table->currentIndex().row() == *row
+                        && !table->selectionModel()->hasSelection();
+                };
                 scene.landsOn = QStringLiteral("calendar");
             } },
         { "Events: a filter menu opened with Space",
@@ -633,6 +794,7 @@ const std::vector<ActionCase>& actionCases()
                     pressInBox(QStringLiteral("Got it"));
                 };
                 scene.done = [sheet] { return !sheet->alertBox() && !sheet->flow()->alert(); };
+                scene.landsOn = QStringLiteral("receipt-add-photos");
             } },
         { "Receipt scan: a photo picked in the file chooser",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -726,6 +888,206 @@ const std::vector<ActionCase>& actionCases()
                 scene.done = [panel] { return !panel->editor(); };
                 // The rows were drawn anew meanwhile: the one in its place.
                 scene.landsOnControl = [panel] { return panel->presetRows().last(); };
+            } },
+        { "Receipt scan: Send pressed, and the reading arrives",
+            [](FeatureEnv& env, ActionScene& scene) {
+                ReceiptScanSheet* sheet = receiptSheetWithAPhoto(env, scene, readingWith(true));
+                scene.start = [sheet] { return shown<QPushButton>(sheet, "receipt-send"); };
+                scene.act = [](QWidget* send) { QTest::keyClick(send, Qt::Key_Space); };
+                scene.done = [sheet] { return sheet->pageName() == QLatin1String("summary"); };
+                scene.landsOn = QStringLiteral("receipt-review-next");
+            } },
+        { "Receipt scan: Send pressed, and nothing could be read",
+            [](FeatureEnv& env, ActionScene& scene) {
+                ReceiptScanSheet* sheet = receiptSheetWithAPhoto(env, scene, readingWith(false));
+                scene.start = [sheet] { return shown<QPushButton>(sheet, "receipt-send"); };
+                scene.act = [](QWidget* send) { QTest::keyClick(send, Qt::Key_Space); };
+                scene.done = [sheet] { return sheet->pageName() == QLatin1String("summary"); };
+                scene.landsOn = QStringLiteral("receipt-close");
+            } },
+        { "Receipt scan: Review events pressed",
+            [](FeatureEnv& env, ActionScene& scene) {
+                ReceiptScanSheet* sheet = receiptSheetWithAPhoto(env, scene, readingWith(true));
+                scene.start = [sheet] {
+                    if (sheet->pageName() == QLatin1String("photos"))
+                        sheet->bottomBar()->defaultButton()->click();
+                    return shown<QPushButton>(sheet, "receipt-review-next");
+                };
+                scene.act = [](QWidget* review) { QTest::keyClick(review, Qt::Key_Space); };
+                scene.done = [sheet] { return sheet->pageName() == QLatin1String("review"); };
+                // The review's own first field, not the photo beside it nor the bar below.
+                scene.landsOnControl = [sheet] {
+                    QWidget* focus = QApplication::focusWidget();
+                    return focus && sheet->reviewForm() && sheet->reviewForm()->isAncestorOf(focus) ? focus : nullptr;
+                };
+            } },
+        { "Sign-in: \"Sign in with email\" pressed",
+            [](FeatureEnv&, ActionScene& scene) {
+                auto* session = kept(scene, new SigningIn);
+                auto* view = kept(scene, new LoginView(session));
+                scene.window = view;
+                scene.start = [view] { return view->emailButton(); };
+                scene.act = [](QWidget* email) { QTest::keyClick(email, Qt::Key_Space); };
+                scene.done = [session] { return session->isAuthenticating(); };
+                scene.landsOn = QStringLiteral("cancelSignInButton");
+            } },
+        { "Sign-in: Cancel pressed while signing in",
+            [](FeatureEnv&, ActionScene& scene) {
+                auto* session = kept(scene, new SigningIn);
+                auto* view = kept(scene, new LoginView(session));
+                scene.window = view;
+                view->emailButton()->click();
+                scene.start = [view] { return view->cancelButton()->isVisible() ? view->cancelButton() : nullptr; };
+                scene.act = [](QWidget* cancel) { QTest::keyClick(cancel, Qt::Key_Space); };
+                scene.done = [session] { return !session->isAuthenticating(); };
+                scene.landsOn = QStringLiteral("emailButton");
+            } },
+        { "Launch: signed out, the sign-in screen comes up",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* session = kept(scene, new SigningIn);
+                LaunchGate* gate = gateOver(env, scene, session);
+                scene.start = [gate] { return gate->findChild<QPushButton*>(QStringLiteral("signOut")); };
+                scene.act = [](QWidget* signOut) { QTest::keyClick(signOut, Qt::Key_Space); };
+                scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Login; };
+                // Its default action.
+                scene.landsOn = QStringLiteral("appleButton");
+            } },
+        { "Launch: signed in, the terms come up",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* session = kept(scene, new SigningIn);
+                session->setState(ShellSession::State::SignedOut);
+                LaunchGate* gate = gateOver(env, scene, session);
+                scene.start = [gate] { return gate->findChild<QPushButton*>(QStringLiteral("appleButton")); };
+                scene.act = [session](QWidget* apple) {
+                    QTest::keyClick(apple, Qt::Key_Space);
+                    session->finishSignIn();
+                };
+                scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Terms; };
+                scene.landsOn = QStringLiteral("privacySwitch");
+            } },
+        { "Group Management: Rename… opened",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* groups = kept(scene, new GroupsView(env.env()));
+                groups->resize(680, 560);
+                scene.window = groups;
+                scene.start = [groups] { return groups->renameButton(); };
+                scene.act = [](QWidget* rename) { QTest::keyClick(rename, Qt::Key_Space); };
+                scene.done = [] {
+                    auto* sheet = openWindow<RenameSheet>();
+                    if (sheet && QApplication::activeWindow() != sheet)
+                        sheet->activateWindow();
+                    return sheet && QApplication::activeWindow() == sheet;
+                };
+                scene.windowAfter = [] { return openWindow<RenameSheet>(); };
+                scene.landsOnControl = [] { return openWindow<RenameSheet>()->nameField(); };
+            } },
+        { "Invite: sent to someone not yet registered",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["POST /groups/g1/invitations"] = json(200,
+                    R"({"id":"i9","groupId":"g1","inviteeEmail":"dora@example.com","role":"contributor",)"
+                    R"("status":"pending","inviteeRegistered":false})");
+                auto* sheet = kept(scene, new InviteSheet(env.session(), [] {}));
+                sheet->emailField()->setText(QStringLiteral("dora@example.com"));
+                scene.window = sheet;
+                scene.start = [sheet] { return sheet->sendButton(); };
+                scene.act = [](QWidget* send) { QTest::keyClick(send, Qt::Key_Space); };
+                // Return still presses Done.
+                scene.done = [sheet] { return sheet->page() == 1 && sheet->doneButton()->isDefault(); };
+                // The nudge's first control.
+                scene.landsOnControl = [sheet] { return sheet->copyButton(); };
+            } },
+        { "Charts: Jump to opened with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto active = std::make_shared<QString>();
+                scene.start
+                    = [window] { return chartsSettled(window) ? shown<QToolButton>(window, "jumpTo") : nullptr; };
+                scene.act = [active](QWidget* jump) { openMenuWithSpace(static_cast<QToolButton*>(jump), active); };
+                // It opened on its first item, and closed again.
+                scene.done = [window, active] {
+                    auto* jump = window->findChild<QToolButton*>(QStringLiteral("jumpTo"));
+                    return !jump->menu()->isVisible() && *active == jump->menu()->actions().value(0)->text();
+                };
+                scene.landsOn = QStringLiteral("jumpTo");
+            } },
+        { "Charts: Export opened with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto active = std::make_shared<QString>();
+                scene.start
+                    = [window] { return chartsSettled(window) ? shown<QToolButton>(window, "exportMenu") : nullptr; };
+                scene.act
+                    = [active](QWidget* exporting) { openMenuWithSpace(static_cast<QToolButton*>(exporting), active); };
+                scene.done = [window, active] {
+                    auto* exporting = window->findChild<QToolButton*>(QStringLiteral("exportMenu"));
+                    return !exporting->menu()->isVisible() && *active == exporting->menu()->actions().value(0)->text();
+                };
+                scene.landsOn = QStringLiteral("exportMenu");
+            } },
+        { "Overview: an account row opens its insights",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Overview);
+                scene.start = [window] { return shown<QWidget>(window, "accountRow"); };
+                scene.act = [](QWidget* row) { QTest::keyClick(row, Qt::Key_Space); };
+                scene.done = [window] {
+                    auto* page = window->findChild<AccountInsightsPage*>();
+                    return page && page->isVisible();
+                };
+                scene.landsOnControl = [window] { return focusInContentOf(window->findChild<AccountInsightsPage*>()); };
+            } },
+        { "Charts: Back from the full view a tag's drill-down opened",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                scene.start = [window]() -> QWidget* {
+                    if (!chartsSettled(window))
+                        return nullptr;
+                    // The tag's drill-down, opened from its bar.
+                    if (!chartsOf(window)->store().selectedTagID()) {
+                        if (HBarRow* bar = shown<HBarRow>(window, "category-t1"))
+                            QTest::keyClick(bar, Qt::Key_Space);
+                        return nullptr;
+                    }
+                    return shown<QPushButton>(window, "openFullView");
+                };
+                scene.act = [window](QWidget* full) {
+                    QTest::keyClick(full, Qt::Key_Space);
+                    QPushButton* back = nullptr;
+                    ASSERT_TRUE(
+                        test::waitUntil([&] { return (back = shown<QPushButton>(window, "insightBack")) != nullptr; }));
+                    // Opened, the page has the keyboard.
+                    ASSERT_TRUE(test::waitUntil([&] {
+                        return QApplication::focusWidget() && back->window() == window
+                            && !chartsOf(window)->isVisible();
+                    }));
+                    back->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(back, Qt::Key_Space);
+                };
+                scene.done = [window] { return chartsOf(window)->isVisible(); };
+                scene.landsOn = QStringLiteral("openFullView");
+            } },
+        { "Search Everywhere: an event result opened",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /groups/g1/transactions/e3/page-index"] = json(200, "0");
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "periodPicker") : nullptr;
+                };
+                scene.act = [&env](QWidget*) {
+                    env.navigator.setSearchPresented(true);
+                    GlobalSearchView* sheet = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (sheet = openWindow<GlobalSearchView>()) != nullptr; }));
+                    sheet->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+                    // What an event result does when it is opened.
+                    env.navigator.openEvent(QStringLiteral("e3"), QStringLiteral("2026-11-17"));
+                };
+                scene.done = [window] {
+                    auto* events = window->findChild<EventsView*>();
+                    const auto row = events ? events->store().tableRowIndex(QStringLiteral("e3")) : std::nullopt;
+                    return !openWindow<GlobalSearchView>() && row
+                        && window->findChild<EventsTable*>()->currentIndex().row() == *row;
+                };
+                scene.landsOn = QStringLiteral("eventsTable");
             } },
     };
     return cases;

@@ -132,6 +132,26 @@ TEST(LaunchGate, TermsScreenIsBuiltAnewEachTime)
     EXPECT_EQ(gate.screen(), Screen::Terms);
 }
 
+TEST(LaunchGate, ASessionChangeWhileAScreenIsMadeEndsOnTheScreenItCalls)
+{
+    TestEnv t;
+    Recorder r;
+    t.signIn();
+    LaunchGate gate(t.env(), r.services());
+    // The set-up screen, as it starts, finds the session signed out (a reset under way).
+    gate.setScreenFactory([&t](Screen screen, QWidget* parent) {
+        QWidget* made = labelled(screen, parent);
+        if (screen == Screen::Setup)
+            t.session.setState(State::SignedOut);
+        return made;
+    });
+    t.session.setNeedsSetup(true);
+    EXPECT_EQ(gate.screen(), Screen::Login);
+    EXPECT_EQ(gate.screenWidget()->objectName(), QStringLiteral("Login"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gate.count(), 1) << "the set-up screen went with the screen before it";
+}
+
 TEST(LaunchGate, ChangeNoticesReachTheStoresAndReloadGroupData)
 {
     struct Case {

@@ -40,8 +40,8 @@ LimitEditor::LimitEditor(Target target, Session& session, std::function<void()> 
     , m_onSaved(std::move(onSaved))
 {
     setWindowModality(Qt::WindowModal);
-    // The form itself shows no title; the window names the sheet as the others do.
-    setWindowTitle(m_target.limit ? tr("Edit Budget") : tr("New Budget"));
+    // The sheet shows no title; a screen reader names it all the same.
+    setAccessibleName(m_target.limit ? tr("Edit Budget") : tr("New Budget"));
     setFixedSize(480, 520);
     if (m_target.limit)
         m_form = LimitForm::seeded(*m_target.limit);

@@ -7,6 +7,7 @@
 #include "design/ControlLabel.h"
 #include "design/FlowLayout.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/KeyboardMenu.h"
 #include "design/PlainButton.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -187,6 +188,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
                 menu->addAction(anchorTitle(anchor), this, [this, anchor] { Q_EMIT jumpRequested(anchor); });
         });
         m_jump->setMenu(menu);
+        startMenuOnFirstItemFromKeyboard(m_jump);
         row->addWidget(m_jump);
     }
     if (m_parts.exportMenu) {
@@ -206,6 +208,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
                 m_navigator->setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
         });
         exporting->setMenu(menu);
+        startMenuOnFirstItemFromKeyboard(exporting);
         row->addWidget(exporting);
     }
 

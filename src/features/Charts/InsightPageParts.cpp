@@ -1,6 +1,7 @@
 #include "features/Charts/InsightPageParts.h"
 
 #include "design/BusySpinner.h"
+#include "design/FocusKeeper.h"
 #include "design/Theme.h"
 #include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
@@ -45,6 +46,10 @@ Frame frame(SectionFrame& page)
     scroll->setWidget(column);
     stack->addWidget(scroll);
     page.contentLayout()->addWidget(canvas, 1);
+    // Opened, the page takes the keyboard to its content: the canvas holds
+    // it while the page loads, and hands it to the page's scroller then.
+    page.nameAfterTitle(canvas);
+    page.setContentEntry(canvas);
     return { stack, blocks };
 }
 
@@ -66,6 +71,7 @@ void addBackButton(SectionFrame& page, Navigator* navigator)
 
 void showState(QStackedLayout& stack, int index, const Placard::Content& missing)
 {
+    const FocusKeeper keepFocus(stack.parentWidget());
     if (index == 1) {
         QWidget* page = stack.widget(1);
         if (!page->findChild<Placard*>()) {

@@ -174,6 +174,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     if (report) {
         auto* full = new QPushButton(
             Symbols::icon(QStringLiteral("arrow.up.forward.square")), chartsTr("Open full view"), this);
+        full->setObjectName(QStringLiteral("openFullView"));
         setSmallControlSize(full);
         connect(full, &QPushButton::clicked, this, [actions, id = report->tagId] {
             if (actions.openFullView)

@@ -629,6 +629,20 @@ void EventsTable::applySelection(const QSet<QString>& ids)
     m_applying = false;
 }
 
+void EventsTable::makeCurrent(int row)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    // An event row keeps the column the keyboard is in; a day's header spans them all.
+    const bool keepColumn = m_model.kind(row) != Kind::Header && currentIndex().isValid();
+    const QModelIndex index = m_model.index(row, keepColumn ? currentIndex().column() : 0);
+    // The caller's scroller centres the row; the view would jump to it first.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    setAutoScroll(autoScroll);
+}
+
 QSet<QString> EventsTable::selectedIDs() const
 {
     QSet<QString> ids;

@@ -60,6 +60,9 @@ public:
     void applySelection(const QSet<QString>& ids);
     /// The ids of the selected event rows.
     QSet<QString> selectedIDs() const;
+    /// Makes the row current, the one the keyboard and a screen reader go on
+    /// from, and leaves the selection as it is. The scroll is the caller's.
+    void makeCurrent(int row);
 
     std::optional<QString> flashedEventID() const { return m_flashed; }
     /// Highlights the event's Subject cell, easing in; none fades the

@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace pennafor {
@@ -495,6 +496,8 @@ void EventsView::consumePendingFocus()
         return;
     const Navigator::EventFocus focus = *nav->pendingFocus();
     nav->setPendingFocus(std::nullopt);
+    // Opened from elsewhere (a search result, a notification): the keyboard goes to the event's row.
+    m_keyboardToAnchor = true;
     m_store->focus(focus.eventID, focus.forDate);
 }
 
@@ -860,6 +863,8 @@ void EventsView::openEditor(const EventEditorTarget& target)
             return;
         self->m_store->upsert(saved);
         self->setSelection({ saved.id });
+        if (const auto row = self->m_store->tableRowIndex(saved.id))
+            self->m_table->makeCurrent(*row);
     };
     presentSheet(EventsSheets::installed().eventEditor(target, onSave, this), target.id());
 }
@@ -940,8 +945,11 @@ void EventsView::onFocusDate()
     if (!day)
         return;
     m_store->setFocusDate(std::nullopt);
-    if (const auto row = m_store->tableRowIndexOfDay(*day))
+    if (const auto row = m_store->tableRowIndexOfDay(*day)) {
+        // The day's header becomes current; the selection stays as it was.
+        m_table->makeCurrent(*row);
         m_table->scroller()->setRequest(TableScroller::Request::to(*row));
+    }
 }
 
 void EventsView::onFocusEvent()
@@ -952,8 +960,13 @@ void EventsView::onFocusEvent()
     const QString x = *id;
     m_store->setFocusEventID(std::nullopt);
     setSelection({ x });
-    if (const auto row = m_store->tableRowIndex(x))
+    const bool keyboardToRow = std::exchange(m_keyboardToAnchor, false);
+    if (const auto row = m_store->tableRowIndex(x)) {
+        m_table->makeCurrent(*row);
         m_table->scroller()->setRequest(TableScroller::Request::to(*row));
+        if (keyboardToRow)
+            FocusKeeper::handTo(m_table);
+    }
     m_table->setFlashedEventID(x);
     QPointer<EventsView> self(this);
     m_env.delay(kFlashTime, this, [self, x] {

@@ -177,6 +177,8 @@ private:
     QSet<QString> m_selection;
     bool m_inspectorShown = true;
     bool m_firstLoadDone = false;
+    /// The next event anchor came from elsewhere in the app: the keyboard goes to its row.
+    bool m_keyboardToAnchor = false;
     bool m_deleting = false;
     quint64 m_startGeneration = 0;
     quint64 m_flashGeneration = 0;

@@ -54,11 +54,12 @@ GroupNameSheet::GroupNameSheet(
     , m_session(session)
 {
     setFixedSize(size);
+    // Made first, the field comes first in Tab's order, and the sheet opens on it.
+    m_name = new QLineEdit(this);
     m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
     m_primary = new ProminentButton(primaryTitle, Theme::accent(), this);
     m_primary->setIcon(Symbols::icon(primarySymbol));
     m_form = frame(this, m_cancel, m_primary);
-    m_name = new QLineEdit(this);
 }
 
 void GroupNameSheet::finishForm()
@@ -83,6 +84,8 @@ void GroupNameSheet::showFailure(const std::exception& error)
 RenameSheet::RenameSheet(Session& session, QWidget* parent)
     : GroupNameSheet(session, QSize(380, 160), tr("Rename"), QStringLiteral("pencil"), parent)
 {
+    // The sheet shows no title; a screen reader names it all the same.
+    setAccessibleName(tr("Rename Group"));
     const std::optional<GroupDTO> group = m_session.activeGroup();
     m_name->setText(group ? group->name : QString());
     m_form->addRow(tr("Group name"), m_name);
@@ -118,6 +121,7 @@ QCoro::Task<> RenameSheet::rename()
 CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
     : GroupNameSheet(session, QSize(380, 180), tr("Create"), QStringLiteral("plus"), parent)
 {
+    setAccessibleName(tr("New Group"));
     m_name->setPlaceholderText(tr("Family budget"));
     m_form->addRow(tr("Group name"), m_name);
     auto* note = new TokenLabel(tr("A group is a shared ledger — its own accounts, tags and members."),

@@ -4,6 +4,7 @@
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "design/DiscardGuard.h"
+#include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
@@ -35,6 +36,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     , m_onSent(std::move(onSent))
 {
     setWindowModality(Qt::WindowModal);
+    // The sheet shows no title; a screen reader names it all the same.
+    setAccessibleName(tr("Invite Member"));
     setFixedSize(440, 320);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +128,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     explain->setWordWrap(true);
     nudge->addWidget(explain);
     m_copy = new QPushButton(nudgeHost);
+    // Return stays with Done while the keyboard is on Copy.
+    m_copy->setAutoDefault(false);
     nudge->addWidget(m_copy, 0, Qt::AlignLeft);
     nudge->addStretch(1);
     nudgeColumn->addWidget(nudgeHost, 1);
@@ -192,6 +197,9 @@ void InviteSheet::refresh()
     if (m_unregistered) {
         m_nudgeTitle->setText(TextRules::isolated(m_unregistered->inviteeEmail) + tr(" isn't on Pennafor² yet"));
         if (m_pages->currentIndex() != 1) {
+            // The keyboard moves on to the nudge's first control.
+            FocusKeeper keepFocus(this);
+            keepFocus.enter(m_pages->widget(1));
             m_pages->setCurrentIndex(1);
             setFixedSize(440, 260);
             m_done->setDefault(true);

@@ -96,6 +96,8 @@ QString ReceiptSaveProgress::title(int count, bool batch)
 void ReceiptSaveProgress::setState(int count, Step step, bool batch)
 {
     m_title->setText(title(count, batch));
+    // Holds the keyboard while the events are saved: the bar's Save waits then.
+    setAccessibleName(m_title->text());
     m_bar->setValue(step == Step::Placing ? 95 : 60);
     const int current = step == Step::Placing ? 1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -1,12 +1,15 @@
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 
 #include "design/DiscardGuard.h"
+#include "design/FocusKeeper.h"
 #include "design/SheetButtonRow.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <optional>
 
 namespace pennafor {
 
@@ -30,12 +33,18 @@ ReceiptScanBottomBar::ReceiptScanBottomBar(
 
 void ReceiptScanBottomBar::setState(const State& state)
 {
-    const bool same = m_built && state.step == m_state.step && state.batch == m_state.batch
-        && state.photoCount == m_state.photoCount && state.resultHasEvents == m_state.resultHasEvents
-        && state.canSave == m_state.canSave;
+    const bool sameStep = m_built && state.step == m_state.step && state.batch == m_state.batch;
+    const bool same = sameStep && state.photoCount == m_state.photoCount
+        && state.resultHasEvents == m_state.resultHasEvents && state.canSave == m_state.canSave;
     m_state = state;
-    if (!same)
-        rebuild();
+    if (same)
+        return;
+    // Within a step the same buttons come back, and the keyboard stays on its
+    // own; the sheet takes it to a new step's content.
+    std::optional<FocusKeeper> keepFocus;
+    if (sameStep)
+        keepFocus.emplace(this);
+    rebuild();
 }
 
 QPushButton* ReceiptScanBottomBar::add(const QString& text, const QString& symbol, bool prominent, const QString& name)

@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/DiscardGuard.h"
+#include "design/FocusKeeper.h"
 #include "design/OpenAsSheet.h"
 #include "design/SeparatorLine.h"
 #include "design/StatusBadge.h"
@@ -31,6 +32,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace pennafor {
@@ -170,6 +172,8 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
             m_openSettings();
     });
     m_sendingPage = new QWidget(m_pages);
+    // Holds the keyboard while the photos are read: both buttons wait then.
+    m_sendingPage->setAccessibleName(tr("Reading the receipt…"));
     new QVBoxLayout(m_sendingPage);
     m_pages->addWidget(m_sendingPage);
 
@@ -297,6 +301,13 @@ void ReceiptScanSheet::sync()
     const bool batch = m_mode.kind == ReceiptScanMode::Kind::Batch;
     const FlowStep step = m_flow->step().kind;
     const QString page = pageOf(step);
+    // A new step takes the keyboard to its own content: noted before the old
+    // page and buttons go, so it is not handed to whatever comes next meanwhile.
+    std::optional<FocusKeeper> keepFocus;
+    if (!m_shownStep.isEmpty() && m_shownStep != page) {
+        keepFocus.emplace(this);
+        keepFocus->lift();
+    }
 
     // Header.
     if (step == FlowStep::Photos || step == FlowStep::Sending)
@@ -367,9 +378,31 @@ void ReceiptScanSheet::sync()
         if (button != m_bar->defaultButton())
             button->setAutoDefault(false);
     }
+    if (keepFocus) {
+        keepFocus->enter(stepEntry());
+        keepFocus.reset(); // before an alert notes where to give the keyboard back
+    }
 
     syncAlert();
     syncConfirmations();
+}
+
+QWidget* ReceiptScanSheet::stepEntry() const
+{
+    switch (m_flow->step().kind) {
+    case FlowStep::Photos:
+        return m_photos;
+    case FlowStep::Summary:
+        // What Return presses: "Review events", or "Close" when nothing was read.
+        return m_bar->defaultButton() ? m_bar->defaultButton() : m_bar->cancelButton();
+    case FlowStep::Review:
+        return m_form ? static_cast<QWidget*>(m_form) : m_reviewPage;
+    case FlowStep::Sending:
+        return m_sendingPage;
+    case FlowStep::Saving:
+        break;
+    }
+    return m_progress;
 }
 
 void ReceiptScanSheet::showSummary()

@@ -74,6 +74,8 @@ private:
     void syncConfirmations();
     void showSummary();
     void showReview();
+    /// Where the keyboard goes when the sheet comes to its current step.
+    QWidget* stepEntry() const;
     void dismiss();
 
     Session& m_session;

@@ -106,7 +106,8 @@ TEST(LimitEditor, NewBudgetStartsEmptyAndAddsWithANewLowerCaseId)
     EXPECT_EQ(editor.triggerField()->value(), 80);
     EXPECT_EQ(editor.startField()->date(), QDate::currentDate());
     EXPECT_EQ(editor.primaryButton()->text(), "Add");
-    EXPECT_EQ(editor.windowTitle(), "New Budget");
+    EXPECT_EQ(editor.accessibleName(), "New Budget");
+    EXPECT_TRUE(editor.windowTitle().isEmpty()) << "the sheet shows no title";
     EXPECT_FALSE(editor.primaryButton()->isEnabled());
     EXPECT_TRUE(editor.endField()->isHidden());
     // Archived accounts are not offered to a new budget.
@@ -152,7 +153,7 @@ TEST(LimitEditor, EditingSeedsPutsWithoutIdInThePathAndKeepsUnknownAccounts)
     EXPECT_EQ(editor.triggerField()->value(), 80);
     EXPECT_EQ(editor.primaryButton()->text(), "Save");
     EXPECT_TRUE(pennafor::testing::isProminent(editor.primaryButton())) << "Save";
-    EXPECT_EQ(editor.windowTitle(), "Edit Budget");
+    EXPECT_EQ(editor.accessibleName(), "Edit Budget");
     EXPECT_FALSE(editor.hasChanges());
     EXPECT_FALSE(editor.endField()->isHidden());
     EXPECT_TRUE(editor.summaryLabel()->text().endsWith(". Ends April 5."));
