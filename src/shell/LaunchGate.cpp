@@ -149,6 +149,9 @@ QCoro::Task<> LaunchGate::startUp()
 
 void LaunchGate::updateScreen()
 {
+    // A reset's passing combinations get no screen: its end (signed out) does.
+    if (m_env.session->isResetting())
+        return;
     // Making or showing a screen may change the session again (a set-up that
     // starts while the session is being reset): that change is taken up once
     // this one is done, never in the middle of it.

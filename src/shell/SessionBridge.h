@@ -23,6 +23,7 @@ public:
     QList<GroupUserDTO> members() const override { return m_session->members(); }
     std::optional<QString> identityLoadError() const override { return m_session->identityLoadError(); }
     bool isRetryingIdentity() const override { return m_session->isRetryingIdentity(); }
+    bool isResetting() const override { return m_session->isResetting(); }
     bool isAuthenticating() const override { return m_session->isAuthenticating(); }
     std::optional<QString> authError() const override { return m_session->authError(); }
     bool termsAccepted() const override { return m_session->termsAccepted(); }

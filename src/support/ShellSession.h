@@ -39,6 +39,11 @@ public:
     virtual std::optional<QString> authError() const = 0;
     virtual bool termsAccepted() const = 0;
     virtual bool needsSetup() const = 0;
+    /// True while a sign-out or expiry clears the session field by field: the
+    /// fields pass through combinations that no screen should be built for
+    /// (signed in, with no groups and set-up not finished). The state change
+    /// that ends the reset comes after it.
+    virtual bool isResetting() const { return false; }
 
     /// The active group's accounts (archived ones included) and tags; none
     /// unless the session behind this holds them.

@@ -32,6 +32,7 @@ public:
     std::optional<QString> authError() const override { return m_authError; }
     bool termsAccepted() const override { return m_terms; }
     bool needsSetup() const override { return m_setup; }
+    bool isResetting() const override { return resetting; }
     QList<TransactionAccountDTO> accounts() const override { return m_accounts; }
     QList<TagDTO> tags() const override { return m_tags; }
 
@@ -68,6 +69,8 @@ public:
 
     QStringList calls;
     bool holdOperations = false;
+    /// What `isResetting` answers.
+    bool resetting = false;
 
 Q_SIGNALS:
     void released();

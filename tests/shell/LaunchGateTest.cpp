@@ -152,6 +152,31 @@ TEST(LaunchGate, ASessionChangeWhileAScreenIsMadeEndsOnTheScreenItCalls)
     EXPECT_EQ(gate.count(), 1) << "the set-up screen went with the screen before it";
 }
 
+TEST(LaunchGate, ASignOutGoesStraightToSignInWithoutTheScreensItsResetPassesThrough)
+{
+    TestEnv t;
+    Recorder r;
+    t.signIn();
+    t.session.setTermsAccepted(false);
+    LaunchGate gate(t.env(), r.services());
+    QList<Screen> made;
+    gate.setScreenFactory([&made](Screen screen, QWidget* parent) {
+        made << screen;
+        return labelled(screen, parent);
+    });
+    ASSERT_EQ(gate.screen(), Screen::Terms);
+    made.clear();
+    // Declining the terms signs out: the reset clears the groups (set-up
+    // needed) and accepts the terms again before the state says signed out.
+    t.session.resetting = true;
+    t.session.setNeedsSetup(true);
+    t.session.setTermsAccepted(true);
+    t.session.resetting = false;
+    t.session.setState(State::SignedOut);
+    EXPECT_EQ(made, QList<Screen> { Screen::Login });
+    EXPECT_EQ(gate.screen(), Screen::Login);
+}
+
 TEST(LaunchGate, ChangeNoticesReachTheStoresAndReloadGroupData)
 {
     struct Case {

@@ -234,6 +234,7 @@ QCoro::Task<> Session::signOut()
 
 void Session::handleExpiry()
 {
+    m_resetting = true;
     set(m_user, std::optional<UserDTO>(), &Session::userChanged);
     set(m_groups, QList<GroupDTO>(), &Session::groupsChanged);
     set(m_identityLoadError, std::optional<QString>(), &Session::identityLoadErrorChanged);
@@ -259,6 +260,7 @@ void Session::handleExpiry()
         m_hooks.resetNavigator();
     if (m_hooks.clearLocalFiles)
         m_hooks.clearLocalFiles();
+    m_resetting = false;
     setState(State::SignedOut);
 }
 

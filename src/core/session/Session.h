@@ -64,6 +64,8 @@ public:
     const QList<GroupDTO>& groups() const { return m_groups; }
     const std::optional<QString>& identityLoadError() const { return m_identityLoadError; }
     bool isRetryingIdentity() const { return m_isRetryingIdentity; }
+    /// Whether `handleExpiry` is clearing the fields (the state is set after).
+    bool isResetting() const { return m_resetting; }
     bool isAuthenticating() const { return m_isAuthenticating; }
     const std::optional<QString>& authError() const { return m_authError; }
     void clearAuthError() { set(m_authError, std::nullopt, &Session::authErrorChanged); }
@@ -235,6 +237,7 @@ private:
     QList<GroupDTO> m_groups;
     std::optional<QString> m_identityLoadError;
     bool m_isRetryingIdentity = false;
+    bool m_resetting = false;
     QList<TransactionAccountDTO> m_accounts;
     QList<TagDTO> m_tags;
     QList<GroupUserDTO> m_members;

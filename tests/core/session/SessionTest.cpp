@@ -349,7 +349,16 @@ TEST_F(SessionTest, SignOutEndsTheProviderSessionClearsAndResets)
 {
     QSettings().setValue("pennafor2.lastGroupID", "g1");
     run(session->restore());
+    // The fields are cleared while the session says it is resetting; the state
+    // change that ends it comes after.
+    QList<bool> resettingWhenCleared, resettingWhenSignedOut;
+    QObject::connect(
+        session.get(), &Session::groupsChanged, session.get(), [&] { resettingWhenCleared << session->isResetting(); });
+    QObject::connect(session.get(), &Session::stateChanged, session.get(),
+        [&] { resettingWhenSignedOut << session->isResetting(); });
     run(session->signOut());
+    EXPECT_EQ(resettingWhenCleared, QList<bool> { true });
+    EXPECT_EQ(resettingWhenSignedOut, QList<bool> { false });
     EXPECT_EQ(session->state(), Session::State::SignedOut);
     EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
     EXPECT_FALSE(QSettings().contains("pennafor2.lastGroupID"));
