@@ -26,7 +26,8 @@
 // answer shown and then no stretch over 20 ms for 300 ms) and the most CPU
 // time the thread used in one stretch, how many event rows were built by
 // then, and the resident memory once settled (no request for 2 s) and its
-// peak. Scrolling reports its worst and its median step among the first and
+// peak; a member's change with two groups open also how many layouts the
+// built rows worked out meanwhile. Scrolling reports its worst and its median step among the first and
 // among the last steps through the group instead, each step timed until the
 // GUI has been calm for 50 ms.
 
@@ -328,6 +329,15 @@ int run(Action action)
             kLimitMs);
     };
 
+    // The layouts the event rows have worked out, all told.
+    const auto rowLayouts = [&] {
+        qint64 sum = 0;
+        for (const EventRowView* row : section->findChildren<EventRowView*>())
+            sum += row->layoutsWorkedOut();
+        return sum;
+    };
+    qint64 laidOut = -1;
+
     bench::Stretch longest;
     if (action == Action::OpenGroup) {
         longest = open(kGroceries);
@@ -345,7 +355,9 @@ int run(Action action)
                 if (action == Action::TwoGroupsLiveChangeInPeriod)
                     state.setAddedDay(charts->store().params()->from);
                 bench::resetPeakMemory();
+                const qint64 layouts = rowLayouts();
                 longest = liveChange(true);
+                laidOut = rowLayouts() - layouts;
             }
         }
     } else if (open(kGroceries).met()) {
@@ -379,6 +391,8 @@ int run(Action action)
     const auto [rss, peak] = bench::residentMB();
     std::printf("longest_ms %.3f\ncpu_ms %.3f\nbuilt %lld\nrss_mb %.1f\npeak_mb %.1f\n", longest.wallMs, longest.cpuMs,
         qint64(built), rss, peak);
+    if (laidOut >= 0)
+        std::printf("rows_laid_out %lld\n", laidOut);
     std::fflush(stdout);
     return 0;
 }
