@@ -15,7 +15,10 @@
 //   another member adds an event: the charts reload, each report answered
 //   after a second as the stand-in answers over 100,000 events (so the
 //   section stays busy as long), and 400 ms after the notice the app reloads
-//   the group's context, whose accounts now carry new balances;
+//   the group's context, whose accounts now carry new balances. The event is
+//   dated outside the period shown, so the grouped report stays as it was; or
+//   on the period's first day, so the grouped report counts it ("Coffee" one
+//   event more, the totals and every group's share moved);
 // - opens "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 2,000 in the benchmark)
 //   and scrolls through it to its end, 300 px at a time.
 // Each reports the GUI thread's longest busy stretch (the longest gap between
@@ -23,7 +26,8 @@
 // answer shown and then no stretch over 20 ms for 300 ms) and the most CPU
 // time the thread used in one stretch, how many event rows were built by
 // then, and the resident memory once settled (no request for 2 s) and its
-// peak. Scrolling reports its worst and its median step among the first and
+// peak; a member's change with two groups open also how many layouts the
+// built rows worked out meanwhile. Scrolling reports its worst and its median step among the first and
 // among the last steps through the group instead, each step timed until the
 // GUI has been calm for 50 ms.
 
@@ -38,6 +42,7 @@
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
 
+#include <QMutex>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -87,6 +92,22 @@ struct ServiceState {
     std::atomic<int> added { 0 };
     /// Reports take as long as the stand-in's over 100,000 events.
     std::atomic<bool> slowReports { false };
+
+    /// The day of the event another member adds.
+    QString addedDay() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_addedDay;
+    }
+    void setAddedDay(const QString& day)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_addedDay = day;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QString m_addedDay = QStringLiteral("2026-02-27");
 };
 
 /// The group's accounts as the service lists them, their balances moved by
@@ -99,52 +120,85 @@ QByteArray accountsJson(int added)
         .toUtf8();
 }
 
+/// The grouped report of a period in which another member added `added`
+/// events of 3.50 to "Coffee": the first ten of twenty groups, as the
+/// stand-in's demo year has them (subjects long and short, one a single
+/// event), each group's share of the total unrounded as the service gives
+/// it, so that every share moves with an added event.
+QByteArray groupsJson(int groceries, int added)
+{
+    struct Group {
+        QString subject;
+        int events;
+        double amount;
+    };
+    const QList<Group> groups { { kGroceries, groceries, 30000 }, { kMarket, kMarketEvents, 18000 },
+        { kCoffee, kCoffeeEvents + added, 12000 + 3.5 * added }, { QStringLiteral("Discount grocer"), 1443, 9800 },
+        { QStringLiteral("Farmers market"), 1115, 6200 }, { QStringLiteral("Fuel"), 349, 4100 },
+        { QStringLiteral("Electricity and heating"), 94, 3900 }, { QStringLiteral("Corner Bakery"), 1284, 3100 },
+        { QStringLiteral("Pizza Napoli"), 210, 2600 }, { QStringLiteral("Rent"), 1, 1000 } };
+    double total = 5000; // the ten groups not loaded yet
+    for (const Group& group : groups)
+        total += group.amount;
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    QStringList items;
+    for (const Group& group : groups) {
+        QString item = QStringLiteral(R"({"subject":"%1","eventCount":%2,"totalAmountBase":%3,"percentage":%4,)")
+                           .arg(group.subject)
+                           .arg(group.events)
+                           .arg(number(group.amount))
+                           .arg(number(group.amount / total * 100));
+        item += group.events == 1
+            ? QStringLiteral(R"("singleEventId":"e-rent","singleEventDate":"2026-02-01","tagIds":[]})")
+            : QStringLiteral(R"("tagIds":["t1"]})");
+        items << item;
+    }
+    return QStringLiteral(R"({"totalCount":20,"totalAmountBase":%1,"baseCurrencyCode":"EUR","items":[%2]})")
+        .arg(number(total), items.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
 /// The service's answers: the three large groups and their events, an
 /// overview with events (so the canvas shows its sections), a partner's new
 /// event, the accounts with their balances, the rest as a signed-in member's.
+/// The grouped report counts the partner's events when their day lies in the
+/// period asked for.
 bench::CannedService::Answer answers(ServiceState& state)
 {
     const int groceries = groceriesEvents();
     const auto routes
         = bench::CannedService::signedInRoutes(kGroupEvents, bench::CannedService::eventsPage(kGroceries, 50));
-    const QByteArray groups = QStringLiteral(
-        R"({"totalCount":4,"totalAmountBase":61000,"baseCurrencyCode":"EUR","items":[)"
-        R"({"subject":"%1","eventCount":%2,"totalAmountBase":30000,"percentage":49,"tagIds":["t1"]},)"
-        R"({"subject":"%3","eventCount":%4,"totalAmountBase":18000,"percentage":30,"tagIds":["t1"]},)"
-        R"({"subject":"%5","eventCount":%6,"totalAmountBase":12000,"percentage":20,"tagIds":["t1"]},)"
-        R"({"subject":"Rent","eventCount":1,"totalAmountBase":1000,"percentage":1,"singleEventId":"e-rent",)"
-        R"("singleEventDate":"2026-02-01","tagIds":[]}]})")
-                                  .arg(kGroceries)
-                                  .arg(groceries)
-                                  .arg(kMarket)
-                                  .arg(kMarketEvents)
-                                  .arg(kCoffee)
-                                  .arg(kCoffeeEvents)
-                                  .toUtf8();
     const QByteArray overview = R"({"income":0,"outgo":61000,"balance":-61000,"eventCount":100000,"total":61000,)"
                                 R"("baseCurrencyCode":"EUR","measure":"outgo","tagBreakdown":[]})";
     const QHash<QString, QByteArray> items { { kGroceries, bench::CannedService::subjectEvents(kGroceries, groceries) },
         { kMarket, bench::CannedService::subjectEvents(kMarket, kMarketEvents) },
         { kCoffee, bench::CannedService::subjectEvents(kCoffee, kCoffeeEvents) } };
-    const QByteArray added = R"({"id":"x1","user":{"id":"u2"},"group":{"id":"g1"},"transactionAccount":{"id":"a1"},)"
-                             R"("forDate":"2026-02-27","createdOn":"2026-02-27T12:00:00Z","subject":"Coffee",)"
-                             R"("amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Food"}],"isHidden":false})";
-    return [routes, groups, overview, items, added, &state](const testing::RecordedRequest& request) {
+    const auto added = [](const QString& day) {
+        return QStringLiteral(R"({"id":"x1","user":{"id":"u2"},"group":{"id":"g1"},"transactionAccount":{"id":"a1"},)"
+                              R"("forDate":"%1","createdOn":"%1T12:00:00Z","subject":"Coffee",)"
+                              R"("amount":-3.5,"notes":"","tags":[{"id":"t1","name":"Food"}],"isHidden":false})")
+            .arg(day)
+            .toUtf8();
+    };
+    return [routes, groceries, overview, items, added, &state](const testing::RecordedRequest& request) {
         const QByteArray key = bench::CannedService::key(request);
         if (state.slowReports && key.contains("/reporting/"))
             QThread::msleep(kStandInReportMs);
-        if (key.endsWith("/reporting/events/grouped/items")) {
-            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+        const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+        if (key.endsWith("/reporting/events/grouped/items"))
             return bench::CannedService::json(items.value(query.queryItemValue(QStringLiteral("subject")), "[]"));
-        }
         if (key.endsWith("/reporting/events/grouped")) {
             ++state.groupReads;
-            return bench::CannedService::json(groups);
+            // Wire days compare as texts.
+            const QString day = state.addedDay();
+            const bool inPeriod = query.queryItemValue(QStringLiteral("from")) <= day
+                && day <= query.queryItemValue(QStringLiteral("to"));
+            return bench::CannedService::json(groupsJson(groceries, inPeriod ? state.added.load() : 0));
         }
         if (key.endsWith("/reporting/overview"))
             return bench::CannedService::json(overview);
         if (key == "GET /transactions/x1")
-            return bench::CannedService::json(added);
+            return bench::CannedService::json(added(state.addedDay()));
         if (key == "GET /groups/g1/transactionAccounts") {
             ++state.accountReads;
             return bench::CannedService::json(accountsJson(state.added));
@@ -153,7 +207,14 @@ bench::CannedService::Answer answers(ServiceState& state)
     };
 }
 
-enum class Action { OpenGroup, OpenSecondGroup, LiveChange, TwoGroupsLiveChange, ScrollSteps };
+enum class Action {
+    OpenGroup,
+    OpenSecondGroup,
+    LiveChange,
+    TwoGroupsLiveChange,
+    TwoGroupsLiveChangeInPeriod,
+    ScrollSteps
+};
 
 /// The worst of `steps` from `first` up to `end` (exclusive).
 bench::Stretch worstOf(const std::vector<bench::Stretch>& steps, std::size_t first, std::size_t end)
@@ -268,6 +329,15 @@ int run(Action action)
             kLimitMs);
     };
 
+    // The layouts the event rows have worked out, all told.
+    const auto rowLayouts = [&] {
+        qint64 sum = 0;
+        for (const EventRowView* row : section->findChildren<EventRowView*>())
+            sum += row->layoutsWorkedOut();
+        return sum;
+    };
+    qint64 laidOut = -1;
+
     bench::Stretch longest;
     if (action == Action::OpenGroup) {
         longest = open(kGroceries);
@@ -277,13 +347,17 @@ int run(Action action)
     } else if (action == Action::LiveChange) {
         if (open(kCoffee).met())
             longest = liveChange(false);
-    } else if (action == Action::TwoGroupsLiveChange) {
+    } else if (action == Action::TwoGroupsLiveChange || action == Action::TwoGroupsLiveChangeInPeriod) {
         if (open(kMarket).met() && open(kCoffee).met()) {
             bar->setValue(extent(kMarket).first);
             const auto steps = scrollThrough(kCoffee);
             if (steps.empty() || steps.back().met()) {
+                if (action == Action::TwoGroupsLiveChangeInPeriod)
+                    state.setAddedDay(charts->store().params()->from);
                 bench::resetPeakMemory();
+                const qint64 layouts = rowLayouts();
                 longest = liveChange(true);
+                laidOut = rowLayouts() - layouts;
             }
         }
     } else if (open(kGroceries).met()) {
@@ -317,6 +391,8 @@ int run(Action action)
     const auto [rss, peak] = bench::residentMB();
     std::printf("longest_ms %.3f\ncpu_ms %.3f\nbuilt %lld\nrss_mb %.1f\npeak_mb %.1f\n", longest.wallMs, longest.cpuMs,
         qint64(built), rss, peak);
+    if (laidOut >= 0)
+        std::printf("rows_laid_out %lld\n", laidOut);
     std::fflush(stdout);
     return 0;
 }
@@ -341,6 +417,12 @@ int twoGroupsLiveChange()
     return run(Action::TwoGroupsLiveChange);
 }
 const bool twoGroupsChild = pennafor::bench::registerChild("charts-two-groups-live-change", &twoGroupsLiveChange);
+int twoGroupsLiveChangeInPeriod()
+{
+    return run(Action::TwoGroupsLiveChangeInPeriod);
+}
+const bool twoGroupsInPeriodChild
+    = pennafor::bench::registerChild("charts-two-groups-live-change-in-period", &twoGroupsLiveChangeInPeriod);
 int scrollSteps()
 {
     return run(Action::ScrollSteps);
@@ -397,12 +479,22 @@ void BM_ChartsLiveChangeWithGroupOpen(benchmark::State& state)
 BENCHMARK(BM_ChartsLiveChangeWithGroupOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// With groups of 1,687 and 1,112 events open and scrolled through, another
-/// member adds an event, and the group's context reloads with new balances.
+/// member adds an event dated outside the period shown, and the group's
+/// context reloads with new balances.
 void BM_ChartsTwoGroupsLiveChange(benchmark::State& state)
 {
     pennafor::bench::reportChildFigures(state, "charts-two-groups-live-change", "longest_ms");
 }
 BENCHMARK(BM_ChartsTwoGroupsLiveChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The same with the event dated inside the period shown: the grouped report
+/// comes back with new figures, every group's line with them. Timed by the
+/// most CPU the GUI thread used in one stretch.
+void BM_ChartsTwoGroupsLiveChangeInPeriod(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "charts-two-groups-live-change-in-period", "cpu_ms");
+}
+BENCHMARK(BM_ChartsTwoGroupsLiveChangeInPeriod)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// An opened group of 2,000 events scrolled through 300 px at a time: the
 /// worst step among the last 20 (end) and among the first 20 (top).

@@ -4,8 +4,11 @@
 #include "core/IcuSupport.h"
 #include "core/TextRules.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <unicode/datefmt.h>
 #include <unicode/reldatefmt.h>
@@ -141,6 +144,29 @@ std::pair<double, URelativeDateTimeUnit> relativeOffset(const QDateTime& from, c
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+QTimeZone currentZone()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    QAbstractEventDispatcher* dispatcher = app ? QAbstractEventDispatcher::instance() : nullptr;
+    if (!dispatcher || QThread::currentThread() != app->thread())
+        return QTimeZone::systemTimeZone();
+    // Kept until the loop next waits for events or wakes from a wait; only
+    // this thread reads or forgets it.
+    static std::optional<QTimeZone> kept;
+    static QPointer<QAbstractEventDispatcher> watched;
+    if (watched != dispatcher) {
+        watched = dispatcher;
+        kept.reset();
+        const auto forget = [] { kept.reset(); };
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, forget);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, forget);
+        QObject::connect(dispatcher, &QObject::destroyed, forget);
+    }
+    if (!kept)
+        kept = QTimeZone::systemTimeZone();
+    return *kept;
+}
 
 QString WireDay::format(const QDateTime& instant, const QTimeZone& zone) const
 {

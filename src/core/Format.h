@@ -18,11 +18,18 @@
 
 namespace pennafor::Format {
 
+/// The system time zone. Looking it up reads the system's settings, too slow
+/// for every row of a long list, and no event tells of a change: on the GUI
+/// thread it is looked up once per pass of the event loop, so the texts of one
+/// pass share it and a zone changed meanwhile shows from the next pass on.
+/// Elsewhere it is looked up at each call.
+QTimeZone currentZone();
+
 /// Where and when a text is formatted. Defaults to the user's locale, the
 /// system time zone and now.
 struct Environment {
     QLocale locale = QLocale();
-    QTimeZone zone = QTimeZone::systemTimeZone();
+    QTimeZone zone = currentZone();
     QDateTime now = QDateTime::currentDateTimeUtc();
 };
 
@@ -31,11 +38,11 @@ struct Environment {
 class WireDay {
 public:
     /// The day `instant` falls on in `zone`: "2025-03-09".
-    QString format(const QDateTime& instant, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+    QString format(const QDateTime& instant, const QTimeZone& zone = currentZone()) const;
     /// A calendar day: "2025-03-09".
     QString format(QDate day) const;
     /// The start of that day in `zone`, or nothing when `text` is not a wire day.
-    std::optional<QDateTime> parse(const QString& text, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+    std::optional<QDateTime> parse(const QString& text, const QTimeZone& zone = currentZone()) const;
     /// The calendar day of a wire-day text, or nothing.
     std::optional<QDate> day(const QString& text) const;
 };

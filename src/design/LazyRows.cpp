@@ -116,10 +116,9 @@ int LazyRows::Kept::average() const
 
 LazyRows::Kept& LazyRows::keptAt(int width) const
 {
-    // A card's nested layouts ask at four widths or so in one pass (the width
-    // placed, its size hint's and minimum's, one off by rounding): keeping
-    // fewer than they ask for would measure every built row again each pass.
-    constexpr qsizetype kWidthsKept = 8;
+    // Only widths the list is placed at are asked for (see heightForWidth):
+    // the one it has and the one before, for a window resized back.
+    constexpr qsizetype kWidthsKept = 2;
     qsizetype at = 0;
     while (at < m_kept.size() && m_kept[at].width != width)
         ++at;
@@ -171,9 +170,16 @@ int LazyRows::heightForWidth(int width) const
 {
     if (m_rows.isEmpty())
         return 0;
-    // A layout working out its size hint asks for no width: the list is as
-    // tall as at the width it has, or, while it has none, as its rows would like.
-    if (width <= 0 && this->width() > 0)
+    // Layouts ask at widths the list is not placed at: none while they work
+    // out a size hint, and the width of that hint, which follows whatever
+    // beside the list is widest (group lines built again and shown a turn
+    // later move it pass after pass). Measuring every built row at each would
+    // lay out thousands of rows for an answer the next placing corrects.
+    // Once placed, the list is as tall as at the width it has, as it counts an
+    // unbuilt row; placed at another width it measures its rows there and asks
+    // for its new height. While it has no width, it is as tall as its rows
+    // would like.
+    if (this->width() > 0)
         width = this->width();
     const qint64 gaps = qint64(m_rows.size() - 1) * m_spacing;
     if (width <= 0) {

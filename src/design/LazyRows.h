@@ -50,6 +50,8 @@ public:
     qsizetype indexOfItem(const QWidget* item) const override;
 
     bool hasHeightForWidth() const override { return true; }
+    /// Once placed, its height at the width it has, whatever `width` a layout
+    /// asks about; placed at another width, it asks for a new size.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
@@ -98,7 +100,7 @@ private:
     /// The first row whose height may have changed since the last placing.
     mutable qsizetype m_placeFrom = 0;
     qsizetype m_builtCount = 0;
-    /// The heights at the widths last asked for, newest first.
+    /// The heights at the widths last placed at, newest first.
     mutable QList<Kept> m_kept;
 };
 

@@ -1,6 +1,12 @@
 #include "design/LazyRows.h"
 
+#include "core/models/reports/EventGroupsDTO.h"
+#include "design/EventRowView.h"
+#include "design/LazyViewport.h"
+
 #include <QApplication>
+#include <QDate>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -93,9 +99,8 @@ struct LazyRowsFixture {
     /// The list holds `count` counting rows, built as the view comes near them.
     void fill(qsizetype count)
     {
-        rows->reset(count, [this](qsizetype index, QWidget* parent) {
-            return new MeasuredRow(lazyRowHeight(index), asked, parent);
-        });
+        rows->reset(count,
+            [this](qsizetype index, QWidget* parent) { return new MeasuredRow(lazyRowHeight(index), asked, parent); });
     }
     /// The middle built row grows by 15: it grows in place and the rows below
     /// it move down. Returns its index.
@@ -268,4 +273,171 @@ TEST(LazyRows, AnswersForNoWidthWithoutForgettingItsHeights)
     bare.reset(
         3, [&asked](qsizetype index, QWidget* parent) { return new MeasuredRow(lazyRowHeight(index), asked, parent); });
     EXPECT_EQ(bare.heightForWidth(0), lazyRowHeight(0) + lazyRowHeight(1) + lazyRowHeight(2));
+}
+
+namespace {
+
+/// An opened group as the charts show it: a card's column holds a stack of a
+/// group line (here a label) and, indented beside it, the group's event rows.
+struct OpenedGroupFixture {
+    static constexpr qsizetype kRows = 400;
+
+    QScrollArea scroll;
+    QWidget* content = new QWidget;
+    QVBoxLayout* column = new QVBoxLayout(content);
+    QWidget* holder = new QWidget(content);
+    QVBoxLayout* stack = new QVBoxLayout(holder);
+    QLabel* line = new QLabel(QStringLiteral("Groceries"), holder);
+    QWidget* events = new QWidget(holder);
+    LazyRows* rows = new LazyRows(0, &scroll, events);
+
+    OpenedGroupFixture()
+    {
+        column->setContentsMargins(12, 12, 12, 12);
+        column->addWidget(holder);
+        column->addStretch(1);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(line);
+        auto* indent = new QVBoxLayout(events);
+        indent->setContentsMargins(22, 0, 0, 0);
+        indent->addWidget(rows);
+        stack->addWidget(events);
+        scroll.setWidgetResizable(true);
+        scroll.setWidget(content);
+        scroll.resize(520, 300);
+        scroll.show();
+        QApplication::processEvents();
+        rows->reset(kRows, [](qsizetype index, QWidget* parent) {
+            TagTransactionItem item;
+            item.id = QStringLiteral("e%1").arg(index);
+            item.subject
+                = index % 5 == 0 ? QStringLiteral("Groceries for the week at the market") : QStringLiteral("Groceries");
+            item.forDate = QDate(2025, 1, 1).addDays(index % 365).toString(Qt::ISODate);
+            item.amount = -12.5 - double(index);
+            item.currencyCode = QStringLiteral("EUR");
+            item.amountBase = item.amount;
+            if (index % 7 == 0)
+                item.notes = QStringLiteral("Split with the neighbours");
+            auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), nullptr, parent);
+            row->setContentsMargins(0, 3, 0, 3);
+            return row;
+        });
+        settle();
+        // Through to the end, as a user scrolls: every row is built.
+        QScrollBar* bar = scroll.verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + 300);
+            settle();
+        }
+    }
+    static void settle()
+    {
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
+    }
+    QList<EventRowView*> built() const
+    {
+        QList<EventRowView*> out;
+        for (QWidget* row : rows->builtRows())
+            out << static_cast<EventRowView*>(row);
+        return out;
+    }
+    int layoutsWorkedOut() const
+    {
+        int sum = 0;
+        for (const EventRowView* row : built())
+            sum += row->layoutsWorkedOut();
+        return sum;
+    }
+    /// The built rows within the band the list builds ahead of the view.
+    int rowsNearTheView() const
+    {
+        const int top = rows->mapFrom(content, QPoint(0, scroll.verticalScrollBar()->value())).y();
+        const QRect band(
+            0, top - LazyViewport::kMargin, rows->width(), scroll.viewport()->height() + 2 * LazyViewport::kMargin);
+        int near = 0;
+        for (qsizetype i = 0; i < rows->count(); ++i)
+            near += rows->rowRect(i).intersects(band) ? 1 : 0;
+        return near;
+    }
+    /// The group line is built again with `text`, as a reload with new
+    /// figures does: the old one goes, the new one shows on the next turn.
+    void rebuildLine(const QString& text)
+    {
+        const int at = stack->indexOf(line);
+        stack->removeWidget(line);
+        line->hide();
+        line->deleteLater();
+        line = new QLabel(text, holder);
+        stack->insertWidget(at, line);
+    }
+};
+
+} // namespace
+
+// A layout pass asks a list its height at its size hint's width too, and that
+// follows the widest thing beside it: a group line rebuilt with other texts
+// (or not shown yet) moves it. The list answers from the heights it keeps at
+// the width it is placed at, so no built row is laid out again.
+TEST(LazyRows, ASiblingsNewWidthLaysOutNoBuiltRowAgain)
+{
+    OpenedGroupFixture f;
+    ASSERT_EQ(f.built().size(), OpenedGroupFixture::kRows);
+    const int placed = f.rows->width();
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        { "text unchanged", QStringLiteral("Groceries") },
+        { "made wider", QStringLiteral("Groceries, vegetables and more from the market") },
+        { "made narrower", QStringLiteral("Tea time") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = f.layoutsWorkedOut();
+        f.rebuildLine(c.text);
+        f.column->activate();
+        OpenedGroupFixture::settle();
+        f.column->activate();
+        ASSERT_TRUE(f.line->isVisible());
+        EXPECT_LE(f.layoutsWorkedOut() - before, f.rowsNearTheView());
+        // Still placed at its width, as tall as its rows.
+        EXPECT_EQ(f.rows->width(), placed);
+        const QRect last = f.rows->rowRect(f.rows->count() - 1);
+        EXPECT_EQ(f.rows->height(), last.bottom() + 1);
+        EXPECT_EQ(f.rows->row(f.rows->count() - 1)->geometry(), last);
+    }
+}
+
+// Its rows wrap: placed narrower, the list measures them there and grows to
+// their new height, and the column around it makes room.
+TEST(LazyRows, PlacedNarrowerItGrowsWithRowsThatWrap)
+{
+    QScrollArea scroll;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* rows = new LazyRows(0, &scroll, content);
+    column->addWidget(rows);
+    column->addStretch(1);
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(content);
+    scroll.resize(600, 300);
+    scroll.show();
+    constexpr qsizetype kCount = 30;
+    rows->reset(kCount, [](qsizetype, QWidget* parent) {
+        auto* label
+            = new QLabel(QStringLiteral("Groceries for the week at the market, split with the neighbours"), parent);
+        label->setWordWrap(true);
+        return label;
+    });
+    OpenedGroupFixture::settle();
+    const int wide = rows->height();
+
+    scroll.resize(200, 300);
+    OpenedGroupFixture::settle();
+    EXPECT_GT(rows->height(), wide);
+    const QRect last = rows->rowRect(kCount - 1);
+    EXPECT_EQ(rows->height(), last.bottom() + 1);
+    EXPECT_EQ(rows->row(kCount - 1)->geometry(), last);
+    EXPECT_GE(content->height(), rows->geometry().bottom() + 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Format.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     /// This month around now; the custom range the last 30 days.
     ChartsPeriod();
     /// A period around a given instant (tests, and screens seeded elsewhere).
-    explicit ChartsPeriod(const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone());
+    explicit ChartsPeriod(const QDateTime& now, const QTimeZone& zone = Format::currentZone());
 
     Preset preset = Preset::Month;
     QDateTime anchor;
@@ -50,7 +52,7 @@ public:
     void seedCustomFromCurrentRange();
 
     /// Tests pin the zone; everything else uses the system's.
-    QTimeZone zone = QTimeZone::systemTimeZone();
+    QTimeZone zone = Format::currentZone();
 };
 
 } // namespace pennafor

@@ -23,7 +23,7 @@ std::optional<QString> createdDay(const InfoTarget& target)
     const auto instant = Format::date(*target.createdOn);
     if (!instant)
         return std::nullopt;
-    return IcuSupport::formatSkeleton(*instant, QStringLiteral("dMMMMy"), QLocale(), QTimeZone::systemTimeZone());
+    return IcuSupport::formatSkeleton(*instant, QStringLiteral("dMMMMy"), QLocale(), Format::currentZone());
 }
 
 std::optional<QString> createdLine(const InfoTarget& target, const std::function<QString(const QString&)>& memberName)

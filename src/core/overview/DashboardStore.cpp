@@ -1,6 +1,7 @@
 #include "core/overview/DashboardStore.h"
 
 #include "core/DetachedTask.h"
+#include "core/Format.h"
 #include "core/IcuSupport.h"
 #include "core/api/APIClient.h"
 #include "core/api/APIError.h"
@@ -65,7 +66,7 @@ QString DashboardStore::monthTitle(const QLocale& locale) const
     const QDate first(m_month.year, m_month.month, 1);
     if (!first.isValid())
         return {};
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = Format::currentZone();
     return IcuSupport::formatSkeleton(first.startOfDay(zone), QStringLiteral("MMMMy"), locale, zone);
 }
 

@@ -48,8 +48,8 @@ int swatchCount(ReportMeasure measure)
 /// The abbreviated date style: "Jan 5, 2025" in English.
 QString dateText(QDate day)
 {
-    return IcuSupport::formatSkeleton(
-        day.startOfDay(QTimeZone::systemTimeZone()), QStringLiteral("yMMMd"), QLocale(), QTimeZone::systemTimeZone());
+    const QTimeZone zone = Format::currentZone();
+    return IcuSupport::formatSkeleton(day.startOfDay(zone), QStringLiteral("yMMMd"), QLocale(), zone);
 }
 
 QString lowWord(ReportMeasure measure)

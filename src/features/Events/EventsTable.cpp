@@ -119,7 +119,7 @@ int timeColumnWidth(const QFont& tableFont, int minimum)
     qreal widest = 0;
     // Two-digit hours, morning and evening, in the user's own zone.
     for (const int hour : { 10, 12, 22, 23 }) {
-        const QDateTime sample(QDate(2026, 1, 1), QTime(hour, 58), QTimeZone::systemTimeZone());
+        const QDateTime sample(QDate(2026, 1, 1), QTime(hour, 58), Format::currentZone());
         widest = std::max(widest, metrics.horizontalAdvance(Format::time(sample.toString(Qt::ISODate))));
     }
     // The cell keeps 8 clear on its right, for the receipt frame.

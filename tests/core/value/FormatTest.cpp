@@ -1,7 +1,11 @@
 #include "core/Format.h"
 #include "core/IcuSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace pennafor;
 
@@ -165,6 +169,36 @@ TEST(FormatWireDay, FormatsAndParsesInTheGivenZone)
     EXPECT_FALSE(Format::wireDay().parse(QStringLiteral("2025-02-29")));
     EXPECT_FALSE(Format::wireDay().parse(QStringLiteral("2025-03-09T00:00:00")));
     EXPECT_FALSE(Format::wireDay().parse(QStringLiteral("\u0662\u0660\u0662\u0665-03-09")));
+}
+
+// The system zone is looked up once per pass of the event loop: the texts of
+// one pass share one look-up, and a zone changed meanwhile shows from the next
+// pass on.
+TEST(FormatZone, TheSystemZoneIsLookedUpAgainOnTheNextPass)
+{
+    const QByteArray before = qgetenv("TZ");
+    const QDateTime evening = utc(2025, 3, 9, 20, 0);
+    qputenv("TZ", "Europe/Berlin");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Format::currentZone().id(), QByteArray("Europe/Berlin"));
+
+    qputenv("TZ", "Asia/Tokyo");
+    EXPECT_EQ(Format::Environment().zone.id(), QByteArray("Europe/Berlin")) << "the same pass";
+    EXPECT_EQ(Format::wireDay().format(evening), QStringLiteral("2025-03-09"));
+    // A thread without the GUI's loop looks it up at each call.
+    QByteArray elsewhere;
+    std::thread([&elsewhere] { elsewhere = Format::currentZone().id(); }).join();
+    EXPECT_EQ(elsewhere, QByteArray("Asia/Tokyo"));
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Format::currentZone().id(), QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(Format::wireDay().format(evening), QStringLiteral("2025-03-10"));
+
+    if (before.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    QCoreApplication::processEvents();
 }
 
 TEST(FormatDate, ReadsServiceTimestamps)
