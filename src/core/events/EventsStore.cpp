@@ -1180,12 +1180,22 @@ void EventsStore::insertSection(int index, DaySection section)
 
 void EventsStore::eraseSection(int index)
 {
+    eraseSections(index, 1);
+}
+
+void EventsStore::eraseSections(int index, int count)
+{
     const int first = sectionStart(index);
-    const int count = 1 + int(m_sections[std::size_t(index)].rows.size());
-    Q_EMIT rowsAboutToBeRemoved(first, first + count - 1);
-    m_visibleCount -= int(m_sections[std::size_t(index)].events.size());
-    m_sections.erase(m_sections.begin() + index);
-    m_rowCount -= count;
+    int rows = 0;
+    int events = 0;
+    for (int k = index; k < index + count; ++k) {
+        rows += 1 + int(m_sections[std::size_t(k)].rows.size());
+        events += int(m_sections[std::size_t(k)].events.size());
+    }
+    Q_EMIT rowsAboutToBeRemoved(first, first + rows - 1);
+    m_visibleCount -= events;
+    m_sections.erase(m_sections.begin() + index, m_sections.begin() + index + count);
+    m_rowCount -= rows;
     invalidateRowStarts(index);
     m_rowsTouched = true;
     Q_EMIT rowsRemoved();
@@ -1332,9 +1342,17 @@ void EventsStore::reconcile(std::vector<DaySection> desired, bool compareContent
 {
     int i = 0;
     std::size_t j = 0;
+    const auto unwanted = [&](int k) {
+        return k < int(m_sections.size()) && (j == desired.size() || m_sections[std::size_t(k)].day > desired[j].day);
+    };
     while (i < int(m_sections.size()) || j < desired.size()) {
-        if (j == desired.size() || (i < int(m_sections.size()) && m_sections[std::size_t(i)].day > desired[j].day)) {
-            eraseSection(i);
+        if (unwanted(i)) {
+            // A run of days the window no longer holds goes in one removal:
+            // the table passes over all its rows for each.
+            int run = 1;
+            while (unwanted(i + run))
+                ++run;
+            eraseSections(i, run);
         } else if (i == int(m_sections.size()) || desired[j].day > m_sections[std::size_t(i)].day) {
             insertSection(i, std::move(desired[j]));
             ++i;
