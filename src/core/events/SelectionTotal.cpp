@@ -9,6 +9,15 @@ namespace pennafor {
 
 SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const FeedSession& session)
 {
+    QList<const EventDTO*> each;
+    each.reserve(events.size());
+    for (const EventDTO& e : events)
+        each.append(&e);
+    return computeOver(each, session);
+}
+
+SelectionTotal SelectionTotal::computeOver(const QList<const EventDTO*>& events, const FeedSession& session)
+{
     SelectionTotal total;
     total.count = int(events.size());
 
@@ -49,23 +58,24 @@ SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const Feed
         total.unconverted.append({ code, amount });
     };
 
-    for (const EventDTO& e : events) {
-        if (e.transferFromAccountId || e.transferToAccountId)
+    const std::optional<QString> unknown;
+    for (const EventDTO* e : events) {
+        if (e->transferFromAccountId || e->transferToAccountId)
             continue;
-        const auto account = codeOfAccount.constFind(e.transactionAccountId);
-        const std::optional<QString> code = account != codeOfAccount.constEnd() ? *account : std::nullopt;
+        const auto account = codeOfAccount.constFind(e->transactionAccountId);
+        const std::optional<QString>& code = account != codeOfAccount.constEnd() ? *account : unknown;
         if (!base) {
-            keepApart(code, e.amount);
+            keepApart(code, e->amount);
             continue;
         }
         if (code && *code == *base) {
-            add(e.amount);
+            add(e->amount);
             continue;
         }
-        if (const auto converted = CurrencyConversion::toBase(e.amount, code, preferences, rates))
+        if (const auto converted = CurrencyConversion::toBase(e->amount, code, preferences, rates))
             add(*converted);
         else
-            keepApart(code, e.amount);
+            keepApart(code, e->amount);
     }
 
     if (!base) {
@@ -73,9 +83,9 @@ SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const Feed
         // they are; several currencies cannot be summed at all.
         if (total.unconverted.size() <= 1) {
             total.unconverted.clear();
-            for (const EventDTO& e : events) {
-                if (!e.transferFromAccountId && !e.transferToAccountId)
-                    add(e.amount);
+            for (const EventDTO* e : events) {
+                if (!e->transferFromAccountId && !e->transferToAccountId)
+                    add(e->amount);
             }
         } else {
             total.summed = false;

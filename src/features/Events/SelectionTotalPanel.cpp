@@ -48,9 +48,10 @@ SelectionTotalPanel::SelectionTotalPanel(Session& session, FeedSession& feed, QW
     rebuild();
 }
 
-void SelectionTotalPanel::setEvents(const QList<EventDTO>& events)
+void SelectionTotalPanel::setSelection(const QSet<QString>& ids, InspectorLayout::Lookup lookup)
 {
-    m_events = events;
+    m_ids = ids;
+    m_lookup = std::move(lookup);
     rebuild();
 }
 
@@ -63,7 +64,15 @@ void SelectionTotalPanel::showEvent(QShowEvent* event)
 void SelectionTotalPanel::rebuild()
 {
     InspectorParts::clear(m_rows);
-    const SelectionTotal total = SelectionTotal::compute(m_events, m_feed);
+    QList<const EventDTO*> events;
+    if (m_lookup) {
+        events.reserve(m_ids.size());
+        for (const QString& id : m_ids) {
+            if (const EventDTO* e = m_lookup(id))
+                events.append(e);
+        }
+    }
+    const SelectionTotal total = SelectionTotal::computeOver(events, m_feed);
     // In the user's locale, with its digit grouping: "1,234".
     m_pill->setLabel(QLocale().toString(qint64(total.count)));
 
