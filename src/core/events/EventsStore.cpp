@@ -6,11 +6,14 @@
 #include "core/session/Session.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace pennafor {
 
@@ -34,6 +37,24 @@ QString describeCurrent(std::exception_ptr error)
 
 const QString kTotalPrefix = QStringLiteral("receipt-total:");
 
+/// Freeing thousands of events costs the GUI thread tens of milliseconds (a
+/// dozen strings and lists each): from this many on, a worker frees them.
+constexpr qsizetype kFreedOnAWorker = 1000;
+
+/// Events the store lets go of, with the index that named them.
+struct Released {
+    std::vector<QList<EventDTO>> chunks;
+    QHash<QString, int> index;
+};
+
+void freeReleased(Released released, qsizetype events)
+{
+    if (events < kFreedOnAWorker)
+        return; // freed here, with `released`
+    QThreadPool::globalInstance()->start(
+        [held = std::make_shared<Released>(std::move(released))]() mutable { held.reset(); });
+}
+
 } // namespace
 
 EventsStore::EventsStore(std::unique_ptr<EventsPageSource> source, QObject* parent, int pageSize)
@@ -43,7 +64,10 @@ EventsStore::EventsStore(std::unique_ptr<EventsPageSource> source, QObject* pare
     , m_today([] { return QDate::currentDate(); })
 { }
 
-EventsStore::~EventsStore() = default;
+EventsStore::~EventsStore()
+{
+    freeReleased(Released { std::move(m_chunks), std::exchange(m_index, {}) }, m_liveSlots);
+}
 
 // ---------------------------------------------------------------- observed state
 
@@ -1426,13 +1450,24 @@ void EventsStore::replaceWindow(QList<EventDTO> events, bool reset)
     }
     // The new events get slots of their own; the old ones stay readable until
     // the rows have moved over.
-    m_index.clear();
+    Released released;
+    released.index = std::exchange(m_index, {});
     m_days.clear();
+    const std::size_t firstNew = m_chunks.size();
     for (int s : addEvents(std::move(events)))
         bucketInsert(s);
     rebuildAll(reset);
+    // Every old event leaves, so the chunks before the new one go whole.
+    for (std::size_t c = 0; c < firstNew; ++c) {
+        released.chunks.push_back(std::exchange(m_chunks[c], {}));
+        m_chunkLive[c] = 0;
+    }
     for (int s : old)
-        dropSlot(s);
+        m_slots[std::size_t(s)].chunk = -1;
+    m_liveSlots -= int(old.size());
+    if (!old.empty())
+        ++m_eventsRevision;
+    freeReleased(std::move(released), qsizetype(old.size()));
     m_resetPending = false;
     endChange();
     compactIfSparse();
