@@ -132,7 +132,7 @@ void EventInspector::refresh()
     if (layout.single && m_details)
         m_details->setEvent(*layout.single);
     if (m_selectionPanel && layout.kind == InspectorLayout::Kind::Selection)
-        m_selectionPanel->setSelection(selection, lookup);
+        m_selectionPanel->setSelection(selection, lookup, layout.events);
 }
 
 QStringList EventInspector::order() const

@@ -619,11 +619,16 @@ QSet<QString> EventsTable::selectedIDs() const
 {
     // Read from the ranges and the store: with thousands of rows selected,
     // asking the model for each row's roles costs more than all the rest.
-    QSet<QString> ids;
     const EventsStore& store = m_model.store();
     const QItemSelectionModel* model = selectionModel();
+    const QItemSelection selection = model->selection();
+    qsizetype rows = 0;
+    for (const QItemSelectionRange& range : selection)
+        rows += range.height();
+    QSet<QString> ids;
+    ids.reserve(rows);
     const int lastColumn = EventsFeedModel::ColumnCount - 1;
-    for (const QItemSelectionRange& range : model->selection()) {
+    for (const QItemSelectionRange& range : selection) {
         // A range over every column selects its rows; a narrower one only
         // where other ranges complete the row.
         const bool wholeRows = range.left() == 0 && range.right() >= lastColumn;

@@ -55,6 +55,14 @@ void SelectionTotalPanel::setSelection(const QSet<QString>& ids, InspectorLayout
     rebuild();
 }
 
+void SelectionTotalPanel::setSelection(
+    const QSet<QString>& ids, InspectorLayout::Lookup lookup, const QList<const EventDTO*>& loaded)
+{
+    m_ids = ids;
+    m_lookup = std::move(lookup);
+    showTotal(loaded);
+}
+
 void SelectionTotalPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -63,16 +71,21 @@ void SelectionTotalPanel::showEvent(QShowEvent* event)
 
 void SelectionTotalPanel::rebuild()
 {
-    InspectorParts::clear(m_rows);
-    QList<const EventDTO*> events;
+    QList<const EventDTO*> loaded;
     if (m_lookup) {
-        events.reserve(m_ids.size());
+        loaded.reserve(m_ids.size());
         for (const QString& id : m_ids) {
             if (const EventDTO* e = m_lookup(id))
-                events.append(e);
+                loaded.append(e);
         }
     }
-    const SelectionTotal total = SelectionTotal::computeOver(events, m_feed);
+    showTotal(loaded);
+}
+
+void SelectionTotalPanel::showTotal(const QList<const EventDTO*>& loaded)
+{
+    InspectorParts::clear(m_rows);
+    const SelectionTotal total = SelectionTotal::computeOver(loaded, m_feed);
     // In the user's locale, with its digit grouping: "1,234".
     m_pill->setLabel(QLocale().toString(qint64(total.count)));
 

@@ -26,6 +26,8 @@ public:
     /// Totals the selected events `lookup` finds loaded, looking them up
     /// again whenever the rates, accounts or currencies change.
     void setSelection(const QSet<QString>& ids, InspectorLayout::Lookup lookup);
+    /// The same with the events `lookup` finds for `ids` now, found already.
+    void setSelection(const QSet<QString>& ids, InspectorLayout::Lookup lookup, const QList<const EventDTO*>& loaded);
     /// The shown rows as "label: value" texts (tests).
     QStringList rowTexts() const;
     QString countText() const;
@@ -37,6 +39,7 @@ protected:
 
 private:
     void rebuild();
+    void showTotal(const QList<const EventDTO*>& loaded);
 
     Session& m_session;
     FeedSession& m_feed;
