@@ -21,11 +21,12 @@ SelectionTotal SelectionTotal::computeOver(const QList<const EventDTO*>& events,
     SelectionTotal total;
     total.count = int(events.size());
 
-    // One pass over the session's lists, then a hash look-up per event.
+    // One pass over the session's lists, then a look-up per event.
     QHash<QString, QString> codeOfCurrency;
     for (const auto& c : session.currencies())
         codeOfCurrency.insert(c.id, c.code);
     QHash<QString, std::optional<QString>> codeOfAccount;
+    QList<std::pair<QString, std::optional<QString>>> accounts;
     for (const auto& a : session.accounts()) {
         if (codeOfAccount.contains(a.id))
             continue;
@@ -36,7 +37,23 @@ SelectionTotal SelectionTotal::computeOver(const QList<const EventDTO*>& events,
                 code = *found;
         }
         codeOfAccount.insert(a.id, code);
+        accounts.append({ a.id, code });
     }
+    const std::optional<QString> unknown;
+    // A group has a few accounts: comparing an event's account with each
+    // costs less than hashing it, thousands of events over.
+    constexpr qsizetype kComparedAccounts = 8;
+    auto codeOf = [&](const QString& account) -> const std::optional<QString>& {
+        if (accounts.size() <= kComparedAccounts) {
+            for (const auto& [id, code] : accounts) {
+                if (id == account)
+                    return code;
+            }
+            return unknown;
+        }
+        const auto found = codeOfAccount.constFind(account);
+        return found != codeOfAccount.constEnd() ? *found : unknown;
+    };
     const auto preferences = session.preferences();
     const auto rates = session.rates();
     const std::optional<QString> base = preferences ? preferences->baseCurrency : std::nullopt;
@@ -58,12 +75,10 @@ SelectionTotal SelectionTotal::computeOver(const QList<const EventDTO*>& events,
         total.unconverted.append({ code, amount });
     };
 
-    const std::optional<QString> unknown;
     for (const EventDTO* e : events) {
         if (e->transferFromAccountId || e->transferToAccountId)
             continue;
-        const auto account = codeOfAccount.constFind(e->transactionAccountId);
-        const std::optional<QString>& code = account != codeOfAccount.constEnd() ? *account : unknown;
+        const std::optional<QString>& code = codeOf(e->transactionAccountId);
         if (!base) {
             keepApart(code, e->amount);
             continue;
