@@ -90,7 +90,7 @@ void LayoutAndTotal(benchmark::State& state)
     };
     for (auto _ : state) {
         const InspectorLayout layout = InspectorLayout::choose(d.selection, lookup);
-        const SelectionTotal total = SelectionTotal::compute(layout.events, d.session);
+        const SelectionTotal total = SelectionTotal::computeOver(layout.events, d.session);
         benchmark::DoNotOptimize(total.balance);
     }
 }

@@ -4,9 +4,12 @@
 // window opened through its scenes), its window 1120×700, on the events
 // screen, against a canned service on a thread of its own.
 //
-// Two things the user does, each in a fresh process:
+// Three things the user does, each in a fresh process:
 // - pages in 9,000 rows, clicks the first event, selects all (Ctrl+A), then
 //   goes to the end of the table (Ctrl+End), which loads one older page;
+// - pages in 9,000 rows (about 14 events a day, as the demo group has), then
+//   picks a day among them in the calendar, which moves the window to that
+//   day's page;
 // - another member saves a receipt of 500 events: they are on the service
 //   before their notices arrive, per event its change notice and then its
 //   notification notice, ten every 10 ms, as the hub's socket hands them over.
@@ -47,6 +50,9 @@ namespace {
 
 constexpr int kEvents = 100'000;
 constexpr int kDays = 730;
+/// The jump's group spreads its events as the demo group does, about fourteen
+/// a day, so that the rows paged in span hundreds of days.
+constexpr int kSparseDays = 7300;
 /// The rows paged in before selecting all.
 constexpr int kRows = 9'000;
 constexpr int kReceiptEvents = 500;
@@ -123,13 +129,10 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
     return 0;
 }
 
-/// Pages in the rows, selects all, loads one more page; prints the figures.
-int selectAllThenPage(EventsView& screen, const Quiet& quiet)
+/// Older pages until the table holds `kRows` rows, as scrolling down would load them.
+bool pageIn(EventsStore& store, const Quiet& quiet)
 {
-    EventsStore& store = screen.store();
-    EventsTable& table = *screen.table();
-    // Older pages, as scrolling down would load them.
-    const bool paged = bench::waitUntil(
+    return bench::waitUntil(
         [&] {
             if (store.rowCount() >= kRows || !store.hasOlder())
                 return !store.isLoadingMore() && quiet(300);
@@ -138,6 +141,14 @@ int selectAllThenPage(EventsView& screen, const Quiet& quiet)
             return false;
         },
         kLimitMs);
+}
+
+/// Pages in the rows, selects all, loads one more page; prints the figures.
+int selectAllThenPage(EventsView& screen, const Quiet& quiet)
+{
+    EventsStore& store = screen.store();
+    EventsTable& table = *screen.table();
+    const bool paged = pageIn(store, quiet);
     int firstEvent = 0;
     while (firstEvent < store.rowCount() && store.tableRow(firstEvent).kind != EventsStore::TableRow::Kind::Event)
         ++firstEvent;
@@ -175,13 +186,39 @@ int selectAllThenPage(EventsView& screen, const Quiet& quiet)
     return 0;
 }
 
-enum class Path { SelectAllThenPage, ReceiptArrives };
+/// Pages in the rows, then picks a day among them in the calendar, five days
+/// before the newest: the window moves to that day's page; prints the figures.
+int jumpFromLongList(EventsView& screen, const Quiet& quiet)
+{
+    EventsStore& store = screen.store();
+    if (!pageIn(store, quiet) || store.sections().empty()) {
+        std::fprintf(stderr, "the pages did not load\n");
+        return 1;
+    }
+    const int rows = store.rowCount();
+    const QString day = QDate::fromString(store.sections().front().day, Qt::ISODate).addDays(-5).toString(Qt::ISODate);
+    bench::resetPeakMemory();
+    // What the calendar's pick does.
+    const bench::Stretch jump = bench::stretchUntilIdle([&] { store.jump(day); },
+        [&] { return store.rowCount() < rows && !store.isLoading() && !store.focusDate() && quiet(300); }, kLimitMs);
+    if (!jump.met()) {
+        std::fprintf(stderr, "the jump did not settle\n");
+        return 1;
+    }
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("jump_ms %.3f\njump_cpu_ms %.3f\nrows %d\nrows_after %d\nrss_mb %.1f\npeak_mb %.1f\n", jump.wallMs,
+        jump.cpuMs, rows, store.rowCount(), rss, peak);
+    std::fflush(stdout);
+    return 0;
+}
+
+enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList };
 
 /// One path in a fresh process, on the events screen of the app signed in.
 int run(Path path)
 {
     bench::startChildAsTheApp();
-    bench::CannedFeed feed(kEvents, kDays);
+    bench::CannedFeed feed(kEvents, path == Path::JumpFromLongList ? kSparseDays : kDays);
     const auto routes = feed.routes();
     std::atomic<int> notified { 0 };
     bench::CannedService service([&](const testing::RecordedRequest& request) {
@@ -209,8 +246,15 @@ int run(Path path)
         std::fprintf(stderr, "the events screen did not come up\n");
         return 1;
     }
-    return path == Path::ReceiptArrives ? receiptArrives(app, *screen, feed, notified, quiet)
-                                        : selectAllThenPage(*screen, quiet);
+    switch (path) {
+    case Path::ReceiptArrives:
+        return receiptArrives(app, *screen, feed, notified, quiet);
+    case Path::JumpFromLongList:
+        return jumpFromLongList(*screen, quiet);
+    case Path::SelectAllThenPage:
+        break;
+    }
+    return selectAllThenPage(*screen, quiet);
 }
 
 int selectAllThenPage()
@@ -221,7 +265,12 @@ int receiptArrives()
 {
     return run(Path::ReceiptArrives);
 }
+int jumpFromLongList()
+{
+    return run(Path::JumpFromLongList);
+}
 const bool selectChild = pennafor::bench::registerChild("events-select-all-page", &selectAllThenPage);
+const bool jumpChild = pennafor::bench::registerChild("events-jump-from-long-list", &jumpFromLongList);
 const bool receiptChild = pennafor::bench::registerChild("events-receipt-arrives", &receiptArrives);
 
 /// 9,000 rows paged in, all selected, then one older page loaded.
@@ -230,6 +279,13 @@ void BM_EventsSelectAllThenPage(benchmark::State& state)
     pennafor::bench::reportChildFigures(state, "events-select-all-page", "page_ms");
 }
 BENCHMARK(BM_EventsSelectAllThenPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// 9,000 rows paged in, then a day among them picked in the calendar.
+void BM_EventsJumpFromLongList(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "events-jump-from-long-list", "jump_ms");
+}
+BENCHMARK(BM_EventsJumpFromLongList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Another member's receipt of 500 events arriving while the events show.
 void BM_EventsReceiptArrives(benchmark::State& state)

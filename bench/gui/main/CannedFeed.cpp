@@ -130,6 +130,16 @@ std::optional<testing::CannedReply> CannedFeed::answer(const testing::RecordedRe
         const Json page { { "page", index }, { "size", size }, { "items", items } };
         return CannedService::json(QByteArray::fromStdString(page.dump()));
     }
+    if (key == "GET /groups/g1/transactions/page-index-by-date") {
+        // The page of the first event on the day or after it, as the service counts.
+        const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target));
+        const QDate day = QDate::fromString(query.queryItemValue(QStringLiteral("date")), Qt::ISODate);
+        const int size = std::max(1, query.queryItemValue(QStringLiteral("pageSize")).toInt());
+        const qint64 dayIndex = std::clamp<qint64>(QDate(2024, 1, 1).daysTo(day), 0, m_days);
+        const qint64 first = std::min<qint64>(
+            (dayIndex * m_synthetic + m_days - 1) / std::max(1, m_days), std::max(0, m_synthetic - 1));
+        return CannedService::json(QByteArray::number(first / size));
+    }
     const QByteArray one = "GET /transactions/";
     if (key.startsWith(one)) {
         const QString id = QString::fromUtf8(key.mid(one.size()));

@@ -20,6 +20,7 @@ struct Cell {
     int dots = 0;
     bool today = false;
     bool future = false;
+    bool operator==(const Cell&) const = default;
 };
 using Row = QList<std::optional<Cell>>;
 

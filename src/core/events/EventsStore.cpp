@@ -6,11 +6,18 @@
 #include "core/session/Session.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace pennafor {
 
@@ -34,6 +41,31 @@ QString describeCurrent(std::exception_ptr error)
 
 const QString kTotalPrefix = QStringLiteral("receipt-total:");
 
+/// Freeing thousands of events costs the GUI thread tens of milliseconds (a
+/// dozen strings and lists each): from this many on, a worker frees them.
+constexpr qsizetype kFreedOnAWorker = 1000;
+
+/// Events the store lets go of, with the index that named them.
+struct Released {
+    std::vector<QList<EventDTO>> chunks;
+    QHash<QString, int> index;
+};
+
+void freeReleased(Released released, qsizetype events)
+{
+    if (events < kFreedOnAWorker)
+        return; // freed here, with `released`
+    QThreadPool::globalInstance()->start([held = std::make_shared<Released>(std::move(released))]() mutable {
+        held.reset();
+#ifdef __GLIBC__
+        // The freed strings wait in the allocator's fast lists until the next
+        // large allocation sorts them, which would be the GUI thread's: they
+        // are sorted here.
+        malloc_trim(0);
+#endif
+    });
+}
+
 } // namespace
 
 EventsStore::EventsStore(std::unique_ptr<EventsPageSource> source, QObject* parent, int pageSize)
@@ -43,7 +75,10 @@ EventsStore::EventsStore(std::unique_ptr<EventsPageSource> source, QObject* pare
     , m_today([] { return QDate::currentDate(); })
 { }
 
-EventsStore::~EventsStore() = default;
+EventsStore::~EventsStore()
+{
+    freeReleased(Released { std::move(m_chunks), std::exchange(m_index, {}) }, m_liveSlots);
+}
 
 // ---------------------------------------------------------------- observed state
 
@@ -1180,12 +1215,22 @@ void EventsStore::insertSection(int index, DaySection section)
 
 void EventsStore::eraseSection(int index)
 {
+    eraseSections(index, 1);
+}
+
+void EventsStore::eraseSections(int index, int count)
+{
     const int first = sectionStart(index);
-    const int count = 1 + int(m_sections[std::size_t(index)].rows.size());
-    Q_EMIT rowsAboutToBeRemoved(first, first + count - 1);
-    m_visibleCount -= int(m_sections[std::size_t(index)].events.size());
-    m_sections.erase(m_sections.begin() + index);
-    m_rowCount -= count;
+    int rows = 0;
+    int events = 0;
+    for (int k = index; k < index + count; ++k) {
+        rows += 1 + int(m_sections[std::size_t(k)].rows.size());
+        events += int(m_sections[std::size_t(k)].events.size());
+    }
+    Q_EMIT rowsAboutToBeRemoved(first, first + rows - 1);
+    m_visibleCount -= events;
+    m_sections.erase(m_sections.begin() + index, m_sections.begin() + index + count);
+    m_rowCount -= rows;
     invalidateRowStarts(index);
     m_rowsTouched = true;
     Q_EMIT rowsRemoved();
@@ -1332,9 +1377,17 @@ void EventsStore::reconcile(std::vector<DaySection> desired, bool compareContent
 {
     int i = 0;
     std::size_t j = 0;
+    const auto unwanted = [&](int k) {
+        return k < int(m_sections.size()) && (j == desired.size() || m_sections[std::size_t(k)].day > desired[j].day);
+    };
     while (i < int(m_sections.size()) || j < desired.size()) {
-        if (j == desired.size() || (i < int(m_sections.size()) && m_sections[std::size_t(i)].day > desired[j].day)) {
-            eraseSection(i);
+        if (unwanted(i)) {
+            // A run of days the window no longer holds goes in one removal:
+            // the table passes over all its rows for each.
+            int run = 1;
+            while (unwanted(i + run))
+                ++run;
+            eraseSections(i, run);
         } else if (i == int(m_sections.size()) || desired[j].day > m_sections[std::size_t(i)].day) {
             insertSection(i, std::move(desired[j]));
             ++i;
@@ -1408,13 +1461,24 @@ void EventsStore::replaceWindow(QList<EventDTO> events, bool reset)
     }
     // The new events get slots of their own; the old ones stay readable until
     // the rows have moved over.
-    m_index.clear();
+    Released released;
+    released.index = std::exchange(m_index, {});
     m_days.clear();
+    const std::size_t firstNew = m_chunks.size();
     for (int s : addEvents(std::move(events)))
         bucketInsert(s);
     rebuildAll(reset);
+    // Every old event leaves, so the chunks before the new one go whole.
+    for (std::size_t c = 0; c < firstNew; ++c) {
+        released.chunks.push_back(std::exchange(m_chunks[c], {}));
+        m_chunkLive[c] = 0;
+    }
     for (int s : old)
-        dropSlot(s);
+        m_slots[std::size_t(s)].chunk = -1;
+    m_liveSlots -= int(old.size());
+    if (!old.empty())
+        ++m_eventsRevision;
+    freeReleased(std::move(released), qsizetype(old.size()));
     m_resetPending = false;
     endChange();
     compactIfSparse();

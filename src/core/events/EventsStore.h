@@ -280,6 +280,7 @@ private:
     int insertionPoint(const QString& day) const;
     void insertSection(int index, DaySection section);
     void eraseSection(int index);
+    void eraseSections(int index, int count);
     /// Replaces a section's events and rows, reporting the rows that differ;
     /// `signalAlways` reports the whole section as changed even when equal.
     void updateSection(int index, std::vector<int> events, std::vector<FeedRow> rows, bool signalAlways);

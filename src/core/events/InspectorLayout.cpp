@@ -18,7 +18,7 @@ InspectorLayout InspectorLayout::choose(const QSet<QString>& selection, const Lo
     layout.events.reserve(selection.size());
     for (const QString& id : selection) {
         if (const EventDTO* e = lookup(id))
-            layout.events.append(*e);
+            layout.events.append(e);
     }
     return layout;
 }

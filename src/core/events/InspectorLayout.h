@@ -20,8 +20,10 @@ struct InspectorLayout {
 
     Kind kind = Kind::Hint;
     std::optional<EventDTO> single;
-    /// The selected events that are loaded; ids not loaded are skipped.
-    QList<EventDTO> events;
+    /// The selected events that are loaded, as the look-up gives them (ids not
+    /// loaded are skipped): valid while the loaded events stay as they were.
+    /// Thousands may be selected, so they are not copied.
+    QList<const EventDTO*> events;
 
     static InspectorLayout choose(const QSet<QString>& selection, const Lookup& lookup);
 };

@@ -9,14 +9,24 @@ namespace pennafor {
 
 SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const FeedSession& session)
 {
+    QList<const EventDTO*> each;
+    each.reserve(events.size());
+    for (const EventDTO& e : events)
+        each.append(&e);
+    return computeOver(each, session);
+}
+
+SelectionTotal SelectionTotal::computeOver(const QList<const EventDTO*>& events, const FeedSession& session)
+{
     SelectionTotal total;
     total.count = int(events.size());
 
-    // One pass over the session's lists, then a hash look-up per event.
+    // One pass over the session's lists, then a look-up per event.
     QHash<QString, QString> codeOfCurrency;
     for (const auto& c : session.currencies())
         codeOfCurrency.insert(c.id, c.code);
     QHash<QString, std::optional<QString>> codeOfAccount;
+    QList<std::pair<QString, std::optional<QString>>> accounts;
     for (const auto& a : session.accounts()) {
         if (codeOfAccount.contains(a.id))
             continue;
@@ -27,7 +37,23 @@ SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const Feed
                 code = *found;
         }
         codeOfAccount.insert(a.id, code);
+        accounts.append({ a.id, code });
     }
+    const std::optional<QString> unknown;
+    // A group has a few accounts: comparing an event's account with each
+    // costs less than hashing it, thousands of events over.
+    constexpr qsizetype kComparedAccounts = 8;
+    auto codeOf = [&](const QString& account) -> const std::optional<QString>& {
+        if (accounts.size() <= kComparedAccounts) {
+            for (const auto& [id, code] : accounts) {
+                if (id == account)
+                    return code;
+            }
+            return unknown;
+        }
+        const auto found = codeOfAccount.constFind(account);
+        return found != codeOfAccount.constEnd() ? *found : unknown;
+    };
     const auto preferences = session.preferences();
     const auto rates = session.rates();
     const std::optional<QString> base = preferences ? preferences->baseCurrency : std::nullopt;
@@ -49,23 +75,22 @@ SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const Feed
         total.unconverted.append({ code, amount });
     };
 
-    for (const EventDTO& e : events) {
-        if (e.transferFromAccountId || e.transferToAccountId)
+    for (const EventDTO* e : events) {
+        if (e->transferFromAccountId || e->transferToAccountId)
             continue;
-        const auto account = codeOfAccount.constFind(e.transactionAccountId);
-        const std::optional<QString> code = account != codeOfAccount.constEnd() ? *account : std::nullopt;
+        const std::optional<QString>& code = codeOf(e->transactionAccountId);
         if (!base) {
-            keepApart(code, e.amount);
+            keepApart(code, e->amount);
             continue;
         }
         if (code && *code == *base) {
-            add(e.amount);
+            add(e->amount);
             continue;
         }
-        if (const auto converted = CurrencyConversion::toBase(e.amount, code, preferences, rates))
+        if (const auto converted = CurrencyConversion::toBase(e->amount, code, preferences, rates))
             add(*converted);
         else
-            keepApart(code, e.amount);
+            keepApart(code, e->amount);
     }
 
     if (!base) {
@@ -73,9 +98,9 @@ SelectionTotal SelectionTotal::compute(const QList<EventDTO>& events, const Feed
         // they are; several currencies cannot be summed at all.
         if (total.unconverted.size() <= 1) {
             total.unconverted.clear();
-            for (const EventDTO& e : events) {
-                if (!e.transferFromAccountId && !e.transferToAccountId)
-                    add(e.amount);
+            for (const EventDTO* e : events) {
+                if (!e->transferFromAccountId && !e->transferToAccountId)
+                    add(e->amount);
             }
         } else {
             total.summed = false;

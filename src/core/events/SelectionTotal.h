@@ -34,6 +34,8 @@ struct SelectionTotal {
     QList<Unconverted> unconverted;
 
     static SelectionTotal compute(const QList<EventDTO>& events, const FeedSession& session);
+    /// The same over events held elsewhere (the store's), without copying them.
+    static SelectionTotal computeOver(const QList<const EventDTO*>& events, const FeedSession& session);
 };
 
 } // namespace pennafor

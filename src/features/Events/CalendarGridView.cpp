@@ -115,11 +115,20 @@ void CalendarGridView::setContentOpacity(qreal opacity)
     update();
 }
 
+namespace {
+
+/// A cell with its outline and focus ring, which stay within a few points of it.
+QRect outlined(const QRect& cell)
+{
+    const int margin = 4;
+    return cell.adjusted(-margin, -margin, margin, margin);
+}
+
+} // namespace
+
 QRect CalendarGridView::paintedArea(const QRect& cell) const
 {
-    // The outline and the focus ring stay within a few points of the cell.
-    const int margin = 4;
-    return cell.translated(int(m_slide), 0).adjusted(-margin, -margin, margin, margin);
+    return outlined(cell).translated(int(m_slide), 0);
 }
 
 void CalendarGridView::setPressedKey(const std::optional<QString>& key)
@@ -143,9 +152,42 @@ void CalendarGridView::setPressScale(qreal scale)
 void CalendarGridView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    if ((m_slide != 0 || m_opacity < 1) && !m_pressedKey) {
+        // The frames of a slide differ only in place and opacity: the cells
+        // are drawn once, and each frame places that picture.
+        p.setOpacity(m_opacity);
+        p.drawPixmap(QPointF(m_slide, 0), slidingPicture());
+        return;
+    }
+    m_picture.reset();
     p.setOpacity(m_opacity);
     p.translate(m_slide, 0);
+    paintCells(p, event->rect().translated(-int(m_slide), 0), grid());
+}
+
+const QPixmap& CalendarGridView::slidingPicture()
+{
+    Picture key;
+    key.grid = grid();
+    key.focused = FocusRing::shows(this) ? focusedCell() : -1;
+    key.size = size();
+    key.pixelRatio = devicePixelRatioF();
+    key.palette = palette().cacheKey();
+    if (!m_picture || m_picture->grid != key.grid || m_picture->focused != key.focused || m_picture->size != key.size
+        || m_picture->pixelRatio != key.pixelRatio || m_picture->palette != key.palette) {
+        key.pixels = QPixmap(key.size * key.pixelRatio);
+        key.pixels.setDevicePixelRatio(key.pixelRatio);
+        key.pixels.fill(Qt::transparent);
+        QPainter p(&key.pixels);
+        paintCells(p, rect(), key.grid);
+        m_picture = std::move(key);
+    }
+    return m_picture->pixels;
+}
+
+void CalendarGridView::paintCells(QPainter& p, const QRect& dirty, const QList<CalendarGrid::Row>& grid)
+{
+    p.setRenderHint(QPainter::Antialiasing);
     const bool month = monthView();
     const QColor label = Theme::label().resolve(this);
     const QColor plain = Theme::contentBackground().resolve(this);
@@ -162,10 +204,10 @@ void CalendarGridView::paintEvent(QPaintEvent* event)
 
     const int focused = FocusRing::shows(this) ? focusedCell() : -1;
     int index = -1;
-    for (const auto& [rect, cell] : layout(grid())) {
+    for (const auto& [rect, cell] : layout(grid)) {
         ++index;
         // Outlines cost a stroke each: cells outside the repainted area are skipped.
-        if (!event->rect().intersects(paintedArea(rect)))
+        if (!dirty.intersects(outlined(rect)))
             continue;
         p.save();
         if (m_pressedKey == cell.key) {

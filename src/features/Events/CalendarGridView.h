@@ -2,9 +2,13 @@
 
 #include "core/events/CalendarGrid.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QPainter;
 
 namespace pennafor {
 
@@ -64,6 +68,10 @@ private:
     void focusCell(int index);
     /// Where a cell's drawing lands in the widget, its outline included.
     QRect paintedArea(const QRect& cell) const;
+    /// Draws the cells that reach into `dirty` (in the cells' own place, before the slide).
+    void paintCells(QPainter& p, const QRect& dirty, const QList<CalendarGrid::Row>& grid);
+    /// The cells drawn once for the frames of a slide.
+    const QPixmap& slidingPicture();
 
     const CalendarStore& m_store;
     qreal m_slide = 0;
@@ -72,6 +80,16 @@ private:
     std::optional<QString> m_pressedKey;
     int m_focusedCell = 0; ///< kept while the grid is left, for a new period too
     std::function<QDate()> m_today;
+    /// What the sliding picture was drawn from: a frame of the same slide reuses it.
+    struct Picture {
+        QList<CalendarGrid::Row> grid;
+        int focused = -1;
+        QSize size;
+        qreal pixelRatio = 1;
+        qint64 palette = 0;
+        QPixmap pixels;
+    };
+    std::optional<Picture> m_picture;
 };
 
 } // namespace pennafor

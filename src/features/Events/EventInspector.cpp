@@ -86,20 +86,18 @@ void EventInspector::refresh()
     if (!m_store)
         return;
     const QSet<QString> selection = m_selection ? m_selection() : QSet<QString> {};
+    const InspectorLayout::Lookup lookup
+        = [store = m_store](const QString& id) -> const EventDTO* { return store ? store->event(id) : nullptr; };
+    const InspectorLayout layout = InspectorLayout::choose(selection, lookup);
     // Rows arriving (a page, another member's event) leave a selection's
-    // total as it was: with thousands selected, copying their events again is
-    // what most of such a change would cost.
-    if (selection.size() >= 2) {
-        qsizetype loaded = 0;
-        for (const QString& id : selection)
-            loaded += m_store->event(id) ? 1 : 0;
-        SelectionSeen seen { selection, m_store->eventsRevision(), loaded };
+    // total as it was: with thousands selected, totalling them again is what
+    // most of such a change would cost.
+    if (layout.kind == InspectorLayout::Kind::Selection) {
+        SelectionSeen seen { selection, m_store->eventsRevision(), layout.events.size() };
         if (m_built == InspectorLayout::Kind::Selection && m_selectionSeen == seen)
             return;
         m_selectionSeen = std::move(seen);
     }
-    const InspectorLayout layout
-        = InspectorLayout::choose(selection, [this](const QString& id) { return m_store->event(id); });
     m_kind = layout.kind;
     QWidget* host = widget();
     if (m_built != layout.kind) {
@@ -134,7 +132,7 @@ void EventInspector::refresh()
     if (layout.single && m_details)
         m_details->setEvent(*layout.single);
     if (m_selectionPanel && layout.kind == InspectorLayout::Kind::Selection)
-        m_selectionPanel->setEvents(layout.events);
+        m_selectionPanel->setSelection(selection, lookup, layout.events);
 }
 
 QStringList EventInspector::order() const

@@ -645,10 +645,26 @@ void EventsTable::makeCurrent(int row)
 
 QSet<QString> EventsTable::selectedIDs() const
 {
+    // Read from the ranges and the store: with thousands of rows selected,
+    // asking the model for each row's roles costs more than all the rest.
+    const EventsStore& store = m_model.store();
+    const QItemSelectionModel* model = selectionModel();
+    const QItemSelection selection = model->selection();
+    qsizetype rows = 0;
+    for (const QItemSelectionRange& range : selection)
+        rows += range.height();
     QSet<QString> ids;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
-        if (Kind(index.data(EventsFeedModel::KindRole).toInt()) == Kind::Event)
-            ids.insert(index.data(EventsFeedModel::RowIDRole).toString());
+    ids.reserve(rows);
+    const int lastColumn = EventsFeedModel::ColumnCount - 1;
+    for (const QItemSelectionRange& range : selection) {
+        // A range over every column selects its rows; a narrower one only
+        // where other ranges complete the row.
+        const bool wholeRows = range.left() == 0 && range.right() >= lastColumn;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const EventsStore::TableRow r = store.tableRow(row);
+            if (r.kind == Kind::Event && (wholeRows || model->isRowSelected(row)))
+                ids.insert(store.eventAt(r.slot).id);
+        }
     }
     return ids;
 }

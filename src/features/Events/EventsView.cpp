@@ -651,13 +651,22 @@ void EventsView::updateToolbar()
     if (session) {
         for (const auto& a : session->activeAccounts())
             accounts.append({ a.id, a.name });
-        QList<TagDTO> sorted = session->tags();
-        // Plain text order: capitals first, no locale.
-        std::stable_sort(sorted.begin(), sorted.end(), [](const TagDTO& a, const TagDTO& b) {
-            return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
-        });
-        for (const auto& t : sorted)
-            tags.append({ t.id, t.name });
+        // Sorted again only when the tags change: the toolbar follows every
+        // change of the rows.
+        const QList<TagDTO> current = session->tags();
+        if (!current.isSharedWith(m_tagOptionsFrom)) {
+            m_tagOptionsFrom = current;
+            QList<TagDTO> sorted = current;
+            // Plain text order: capitals first, no locale.
+            std::stable_sort(sorted.begin(), sorted.end(), [](const TagDTO& a, const TagDTO& b) {
+                return a.name.normalized(QString::NormalizationForm_C)
+                    < b.name.normalized(QString::NormalizationForm_C);
+            });
+            m_tagOptions.clear();
+            for (const auto& t : sorted)
+                m_tagOptions.append({ t.id, t.name });
+        }
+        tags = m_tagOptions;
         const auto members = session->members();
         if (members.size() >= 2) {
             for (const auto& m : members)

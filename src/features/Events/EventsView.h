@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/info/InfoTarget.h"
+#include "core/models/TagDTO.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "features/Events/EventsSheets.h"
+#include "features/Events/FilterMenu.h"
 #include "support/EventsActions.h"
 #include "support/SectionFrame.h"
 
@@ -166,6 +168,9 @@ private:
 
     FilterMenu* m_accountsMenu = nullptr;
     FilterMenu* m_tagsMenu = nullptr;
+    /// The tag menu's options, sorted from this list of the session's tags.
+    QList<TagDTO> m_tagOptionsFrom;
+    QList<FilterMenu::Option> m_tagOptions;
     FilterMenu* m_peopleMenu = nullptr;
     QToolButton* m_clearFilters = nullptr;
     QToolButton* m_returnToNewest = nullptr;

@@ -46,7 +46,13 @@ void FilterMenu::refresh()
 {
     const qsizetype n = m_read().size();
     setText(n == 0 ? m_title : m_title + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'));
-    setIcon(Symbols::icon(n == 0 ? m_symbol : m_symbol + QStringLiteral(".fill")));
+    // A new icon lays the toolbar out again: the events screen refreshes
+    // these buttons with every change of its rows.
+    const QString symbol = n == 0 ? m_symbol : m_symbol + QStringLiteral(".fill");
+    if (symbol != m_shownSymbol) {
+        m_shownSymbol = symbol;
+        setIcon(Symbols::icon(symbol));
+    }
 }
 
 void FilterMenu::openPopup()

@@ -38,6 +38,7 @@ public:
 private:
     QString m_title;
     QString m_symbol;
+    QString m_shownSymbol;
     Read m_read;
     Write m_write;
     Kind m_kind;

@@ -48,10 +48,19 @@ SelectionTotalPanel::SelectionTotalPanel(Session& session, FeedSession& feed, QW
     rebuild();
 }
 
-void SelectionTotalPanel::setEvents(const QList<EventDTO>& events)
+void SelectionTotalPanel::setSelection(const QSet<QString>& ids, InspectorLayout::Lookup lookup)
 {
-    m_events = events;
+    m_ids = ids;
+    m_lookup = std::move(lookup);
     rebuild();
+}
+
+void SelectionTotalPanel::setSelection(
+    const QSet<QString>& ids, InspectorLayout::Lookup lookup, const QList<const EventDTO*>& loaded)
+{
+    m_ids = ids;
+    m_lookup = std::move(lookup);
+    showTotal(loaded);
 }
 
 void SelectionTotalPanel::showEvent(QShowEvent* event)
@@ -62,8 +71,21 @@ void SelectionTotalPanel::showEvent(QShowEvent* event)
 
 void SelectionTotalPanel::rebuild()
 {
+    QList<const EventDTO*> loaded;
+    if (m_lookup) {
+        loaded.reserve(m_ids.size());
+        for (const QString& id : m_ids) {
+            if (const EventDTO* e = m_lookup(id))
+                loaded.append(e);
+        }
+    }
+    showTotal(loaded);
+}
+
+void SelectionTotalPanel::showTotal(const QList<const EventDTO*>& loaded)
+{
     InspectorParts::clear(m_rows);
-    const SelectionTotal total = SelectionTotal::compute(m_events, m_feed);
+    const SelectionTotal total = SelectionTotal::computeOver(loaded, m_feed);
     // In the user's locale, with its digit grouping: "1,234".
     m_pill->setLabel(QLocale().toString(qint64(total.count)));
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/models/EventDTO.h"
+#include "core/events/InspectorLayout.h"
+
+#include <QSet>
 
 #include <QWidget>
 
@@ -21,7 +23,11 @@ class SelectionTotalPanel : public QWidget {
 public:
     SelectionTotalPanel(Session& session, FeedSession& feed, QWidget* parent = nullptr);
 
-    void setEvents(const QList<EventDTO>& events);
+    /// Totals the selected events `lookup` finds loaded, looking them up
+    /// again whenever the rates, accounts or currencies change.
+    void setSelection(const QSet<QString>& ids, InspectorLayout::Lookup lookup);
+    /// The same with the events `lookup` finds for `ids` now, found already.
+    void setSelection(const QSet<QString>& ids, InspectorLayout::Lookup lookup, const QList<const EventDTO*>& loaded);
     /// The shown rows as "label: value" texts (tests).
     QStringList rowTexts() const;
     QString countText() const;
@@ -33,10 +39,12 @@ protected:
 
 private:
     void rebuild();
+    void showTotal(const QList<const EventDTO*>& loaded);
 
     Session& m_session;
     FeedSession& m_feed;
-    QList<EventDTO> m_events;
+    QSet<QString> m_ids;
+    InspectorLayout::Lookup m_lookup;
     QVBoxLayout* m_rows = nullptr;
     CountPill* m_pill = nullptr;
 };

@@ -331,6 +331,33 @@ TEST(EventsStoreTest, JumpAndFocusAnchorTheWindow)
     EXPECT_FALSE(f.store->error());
 }
 
+TEST(EventsStoreTest, AJumpInsideALongWindowDropsTheDaysItLeavesInOneRemovalEachSide)
+{
+    Fixture f;
+    f.server.events = eventsBack(400);
+    f.load();
+    while (f.store->hasOlder())
+        test::awaitVoid(f.store->loadOlder());
+    ASSERT_EQ(f.store->sections().size(), 200u);
+    int removals = 0;
+    QObject::connect(f.store.get(), &EventsStore::rowsAboutToBeRemoved, [&removals] { ++removals; });
+
+    test::awaitVoid(f.store->jump("2025-01-15"));
+    EXPECT_EQ(f.store->focusDate(), QString("2025-01-15"));
+    // The newer days and the older ones: a run each, not a removal per day.
+    EXPECT_LE(removals, 2);
+    EXPECT_LT(f.store->sections().size(), 100u);
+    EXPECT_EQ(shown(*f.store), regrouped(*f.store));
+
+    // As complete as the same jump from a fresh load.
+    Fixture fresh;
+    fresh.server.events = f.server.events;
+    fresh.load();
+    test::awaitVoid(fresh.store->jump("2025-01-15"));
+    EXPECT_EQ(shown(*f.store), shown(*fresh.store));
+    EXPECT_EQ(f.store->rowCount(), fresh.store->rowCount());
+}
+
 TEST(EventsStoreTest, UpsertAndRemoveFollowTheWindowAndFilters)
 {
     Fixture f;

@@ -46,4 +46,8 @@ TEST(InspectorLayout, ChoosesTheFaceBySelection)
         EXPECT_EQ(layout.single.has_value(), c.kind == InspectorLayout::Kind::Single) << c.what;
     }
     EXPECT_EQ(InspectorLayout::choose({ "a" }, lookup).single->subject, "s-a");
+    // Several selected point at the loaded events themselves.
+    const auto several = InspectorLayout::choose({ "a", "b", "x" }, lookup);
+    EXPECT_TRUE(several.events.contains(&*loaded.constFind("a")));
+    EXPECT_TRUE(several.events.contains(&*loaded.constFind("b")));
 }

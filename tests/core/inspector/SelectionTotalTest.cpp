@@ -51,8 +51,8 @@ struct SelectionFixture {
 TEST(SelectionTotal, SumsConvertedAmountsAndSkipsTransfers)
 {
     SelectionFixture f;
-    const auto total = SelectionTotal::compute(
-        { legEvent("eur", -10), legEvent("usd", -20), legEvent("eur", 30), legEvent("eur", -99, true), legEvent("eur", 0) },
+    const auto total = SelectionTotal::compute({ legEvent("eur", -10), legEvent("usd", -20), legEvent("eur", 30),
+                                                   legEvent("eur", -99, true), legEvent("eur", 0) },
         f.session);
     EXPECT_EQ(total.count, 5);
     EXPECT_DOUBLE_EQ(total.totalIn, 30);
@@ -91,8 +91,8 @@ TEST(SelectionTotal, UnconvertibleAmountsStayApart)
             { { "USD", -15 } }, true },
         { "one rate missing", "EUR", true, { legEvent("eur", -10), legEvent("gbp", -7), legEvent("usd", -2) }, -11,
             { { "GBP", -7 } }, true },
-        { "unknown currency", "EUR", true, { legEvent("bare", -3), legEvent("nowhere", -4) }, 0, { { std::nullopt, -7 } },
-            true },
+        { "unknown currency", "EUR", true, { legEvent("bare", -3), legEvent("nowhere", -4) }, 0,
+            { { std::nullopt, -7 } }, true },
         { "no base, one currency", std::nullopt, true, { legEvent("usd", -3), legEvent("usd", 10) }, 7, {}, true },
         { "no base, two currencies", std::nullopt, true, { legEvent("usd", -3), legEvent("eur", 10) }, 0,
             { { "USD", -3 }, { "EUR", 10 } }, false },
@@ -104,4 +104,32 @@ TEST(SelectionTotal, UnconvertibleAmountsStayApart)
         EXPECT_EQ(total.unconverted, c.apart) << c.what;
         EXPECT_EQ(total.summed, c.summed) << c.what;
     }
+}
+
+TEST(SelectionTotal, AGroupWithManyAccountsTotalsAsOneWithFew)
+{
+    const QList<EventDTO> events { legEvent("eur", -10), legEvent("usd", -20), legEvent("gbp", -7),
+        legEvent("bare", -3), legEvent("nowhere", -4), legEvent("eur", 30) };
+    SelectionFixture few;
+    SelectionFixture many;
+    for (int i = 0; i < 12; ++i) {
+        TransactionAccountDTO extra;
+        extra.id = QStringLiteral("extra-%1").arg(i);
+        extra.currencyId = "c-usd";
+        many.session.accountList.append(extra);
+    }
+    // The first of a repeated id counts, as it does among a few.
+    TransactionAccountDTO again;
+    again.id = "eur";
+    again.currencyId = "c-gbp";
+    few.session.accountList.append(again);
+    many.session.accountList.append(again);
+    const auto a = SelectionTotal::compute(events, few.session);
+    const auto b = SelectionTotal::compute(events, many.session);
+    EXPECT_DOUBLE_EQ(a.totalIn, 30);
+    EXPECT_DOUBLE_EQ(a.totalOut, -20);
+    EXPECT_EQ(a.unconverted, (QList<SelectionTotal::Unconverted> { { "GBP", -7 }, { std::nullopt, -7 } }));
+    EXPECT_DOUBLE_EQ(b.totalIn, a.totalIn);
+    EXPECT_DOUBLE_EQ(b.totalOut, a.totalOut);
+    EXPECT_EQ(b.unconverted, a.unconverted);
 }

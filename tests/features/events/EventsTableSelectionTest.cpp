@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 
@@ -112,4 +114,75 @@ TEST(EventsTableSelection, ScatteredIdsMakeOneRangePerRunOfSelectedRows)
     table->applySelection(ids);
     EXPECT_EQ(table->selectionModel()->selection().size(), 2);
     EXPECT_EQ(table->selectedIDs(), QSet<QString>(ids).subtract({ "not-loaded" }));
+}
+
+TEST(EventsTableSelection, SelectedIdsAreTheEventRowsSelectedWhole)
+{
+    EventsTestEnv t;
+    t.server.events = daysWithReceipts(10);
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    const EventsFeedModel& model = view->model();
+    QItemSelectionModel* selection = table->selectionModel();
+    const auto rowOf = [&model](const QString& id) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.rowID(row) == id)
+                return row;
+        }
+        return -1;
+    };
+    const auto eventsIn = [&model](int first, int last) {
+        QSet<QString> ids;
+        for (int row = first; row <= last; ++row) {
+            if (model.kind(row) == EventsStore::TableRow::Kind::Event)
+                ids.insert(model.rowID(row));
+        }
+        return ids;
+    };
+    // Day 0's third row: twelve rows on reach into day 1's receipt and its total.
+    const int from = rowOf("d0-2");
+    const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    const int lastColumn = model.columnCount() - 1;
+    const QSet<QString> all = shownEventIDs(model);
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        QSet<QString> expected;
+    };
+    const Case cases[] = {
+        { "all but one, deselected inside the range",
+            [&] {
+                table->selectAll();
+                selection->select(
+                    model.index(rowOf("d2-3"), 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+            },
+            QSet<QString>(all).subtract({ "d2-3" }) },
+        { "one cell of a row is not the row",
+            [&] { selection->select(model.index(rowOf("d0-1"), 1), QItemSelectionModel::Select); }, {} },
+        { "a row completed cell by cell",
+            [&] {
+                for (int column = lastColumn; column >= 0; --column)
+                    selection->select(model.index(rowOf("d0-1"), column), QItemSelectionModel::Select);
+                selection->select(model.index(rowOf("d0-2"), 0), QItemSelectionModel::Select);
+            },
+            { "d0-1" } },
+        { "overlapping ranges over headers and a receipt's total",
+            [&] {
+                selection->select(QItemSelection(model.index(from, 0), model.index(from + 8, 0)), rows);
+                selection->select(QItemSelection(model.index(from + 4, 0), model.index(from + 12, 0)), rows);
+            },
+            eventsIn(from, from + 12) },
+    };
+    for (const Case& c : cases) {
+        selection->clearSelection();
+        c.select();
+        EXPECT_EQ(table->selectedIDs(), c.expected) << c.what;
+        // As the model reads the same selection, row by row.
+        QSet<QString> byModel;
+        for (const QModelIndex& index : selection->selectedRows()) {
+            if (model.kind(index.row()) == EventsStore::TableRow::Kind::Event)
+                byModel.insert(model.rowID(index.row()));
+        }
+        EXPECT_EQ(byModel, c.expected) << c.what;
+    }
 }

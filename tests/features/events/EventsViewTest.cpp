@@ -825,6 +825,18 @@ TEST(EventsView, FilterOptionsAndPills)
     for (const auto& o : view->tagsMenu()->options())
         tagNames << o.name;
     EXPECT_EQ(tagNames, QStringList({ "Banana", "Zebra", "apple" }));
+    // A tag made later takes its place in the order; rows arriving keep it.
+    TagDTO mango;
+    mango.id = "tag-m";
+    mango.name = "Mango";
+    t.feed.tagList.append(mango);
+    Q_EMIT t.feed.tagsChanged();
+    view->store().upsert(feedEvents(11).last());
+    t.settle();
+    tagNames.clear();
+    for (const auto& o : view->tagsMenu()->options())
+        tagNames << o.name;
+    EXPECT_EQ(tagNames, QStringList({ "Banana", "Mango", "Zebra", "apple" }));
     QStringList accounts;
     for (const auto& o : view->accountsMenu()->options())
         accounts << o.name;

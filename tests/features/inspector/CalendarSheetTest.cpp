@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 
@@ -274,6 +277,56 @@ TEST(CalendarSheet, HorizontalWheelMovesThePeriod)
         Qt::NoScrollPhase, false);
     QApplication::sendEvent(t.sheet->grid(), &vertical);
     EXPECT_EQ(t.sheet->store().month(), 4);
+}
+
+namespace {
+
+/// The largest difference of a colour channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            largest = std::max({ largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha()) });
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST(CalendarSheet, ASlidingFrameShowsTheCellsAsTheyAreDrawnAndFollowsANewAnswer)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.replies.answer(0, march());
+    CalendarGridView* grid = t.sheet->grid();
+    const int slide = 24;
+    // Drawn in place, then the same frame moved by the slide, both at full opacity.
+    auto still = [grid] {
+        grid->setSlide(0);
+        return grid->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    auto sliding = [grid, slide] {
+        grid->setSlide(slide);
+        return grid->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    auto expectSame = [&](const QImage& placed, const QImage& moved, const char* what) {
+        const int w = placed.width() - slide;
+        EXPECT_LE(largestDifference(placed.copy(0, 0, w, placed.height()), moved.copy(slide, 0, w, moved.height())), 2)
+            << what;
+    };
+    expectSame(still(), sliding(), "the month");
+
+    t.sheet->store().setView("year");
+    const QImage movedBefore = sliding(); // the year's cells before its answer
+    t.replies.answer(1, year2024());
+    const QImage moved = sliding();
+    EXPECT_GT(largestDifference(movedBefore, moved), 40) << "the answer shows while the grid slides";
+    expectSame(still(), moved, "the year");
 }
 
 TEST(CalendarScreenshots, MonthAndYearInLightAndDark)

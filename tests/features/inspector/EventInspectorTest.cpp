@@ -27,6 +27,7 @@
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -586,7 +587,12 @@ TEST(EventInspector, TheSelectionCountIsWrittenInTheUsersLocale)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         QLocale::setDefault(c.locale);
-        panel->setEvents(QList<EventDTO>(c.count, homeEvent("e1", "Bread", -3)));
+        QHash<QString, EventDTO> loaded;
+        for (int i = 0; i < c.count; ++i)
+            loaded.insert(QStringLiteral("n%1").arg(i), homeEvent(QStringLiteral("n%1").arg(i), "Bread", -3));
+        const QList<QString> ids = loaded.keys();
+        panel->setSelection(QSet<QString>(ids.begin(), ids.end()),
+            [&loaded](const QString& id) -> const EventDTO* { return &*loaded.constFind(id); });
         EXPECT_EQ(panel->countText(), c.shown);
         // The capsule grows with the text: the digits and their separator, padded 6 on each side.
         EXPECT_EQ(panel->countPill()->sizeHint().width(),
