@@ -7,6 +7,7 @@
 #include "support/ShellEnvironment.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ namespace pennafor {
 
 class AccountFooter;
 class HintCardView;
+class SectionFrame;
 class Sidebar;
 
 /// The signed-in main window: the sidebar with its account footer, the
@@ -76,6 +78,7 @@ protected:
 
 private:
     void rebuildScreen();
+    void setAside(SectionFrame* screen);
     void rebuildPage();
     void syncSearchModel();
     void syncSheets();
@@ -98,6 +101,8 @@ private:
     QList<QPointer<QWidget>> m_pages; ///< one per insight path entry, built when first on top
     QList<Navigator::InsightPage> m_pageEntries;
     std::optional<AppSection> m_screenSection;
+    /// Screens kept while other sections show, by section (see `SectionFrame::keptWhileAway`).
+    QMap<AppSection, QPointer<SectionFrame>> m_keptScreens;
     bool m_screenHasGroup = false;
     QPointer<QDialog> m_sheet;
     std::optional<SheetRequest::Kind> m_sheetKind;
