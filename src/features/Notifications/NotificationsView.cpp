@@ -248,6 +248,9 @@ void NotificationsView::showInvitations()
     // Only the rows of invitations that came, went or changed are touched:
     // answering one of thousands costs one row.
     const QList<InvitationDTO> pending = m_invitations ? m_invitations->pending() : QList<InvitationDTO>();
+    // The keyboard on the last one's buttons goes to the first control under the block.
+    if (pending.isEmpty())
+        FocusOrder::moveOutOf(m_invitationsBlock, m_scroll->widget());
     m_shownInvitations->sync(pending);
     m_invitationsBlock->setVisible(!pending.isEmpty());
 }
