@@ -11,10 +11,24 @@
 // for 500 ms), and from the click until the answered invitation has left the
 // screen and it has settled; and the resident memory then. The benchmark gives
 // the median and the worst of its runs.
+//
+// A second benchmark walks between the sections as a user with the most
+// pending invitations the service allows (50, from four members) does: the
+// window 1120×700 on the Overview, then Notifications (30 notifications under
+// the invitations), the Overview again and Notifications again, three times.
+// Each switch is timed until the GUI is idle (the screen shows every
+// invitation and row, no request for 300 ms, then no stretch over 20 ms for
+// 300 ms): the longest stretch and the most CPU the GUI thread used in one, of
+// the first opening of Notifications, of the worst switch back to it, and of
+// the worst switch to the Overview.
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "StretchMeter.h"
+#include "core/overview/DashboardStore.h"
+#include "features/Notifications/NotificationsModel.h"
+#include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/InvitationsBanner.h"
 #include "features/Overview/OverviewView.h"
@@ -22,7 +36,9 @@
 #include "shell/MainWindow.h"
 #include "support/Navigator.h"
 
+#include <QListView>
 #include <QPushButton>
+#include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -191,6 +207,126 @@ int overviewFlood()
 }
 const bool notificationsChild = pennafor::bench::registerChild("invitations-notifications", &notificationsFlood);
 const bool overviewChild = pennafor::bench::registerChild("invitations-overview", &overviewFlood);
+
+/// The most invitations one person may have waiting: `count` "Bulk" groups,
+/// ten from each of four inviters, as another member's bulk invitations leave them.
+QByteArray bulkInvitations(int count)
+{
+    const char* const inviters[] = { "Ben Kovac", "Clara Nowak", "Dora Lind", "Emil Brandt" };
+    QByteArray out = "[";
+    for (int n = 0; n < count; ++n) {
+        const int inviter = n / 10 % 4;
+        out += (n > 0 ? "," : "")
+            + QStringLiteral(
+                R"({"id":"bulk-%1","groupId":"bg%1","groupName":"Bulk %2","inviteeEmail":"anna@example.com",)"
+                R"("role":"observer","status":"pending","createdOn":"2026-12-15T09:00:00Z",)"
+                R"("invitedByUser":{"id":"u%3","name":"%4","email":"m%3@example.com"}})")
+                  .arg(n)
+                  .arg(n % 10)
+                  .arg(inviter + 3)
+                  .arg(QString::fromLatin1(inviters[inviter]))
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+constexpr int kBulkInvitations = 50;
+constexpr int kNotifications = 30;
+constexpr int kSwitchesBack = 3;
+
+/// Switches between the Overview and Notifications in a fresh process; prints its figures.
+int switching()
+{
+    bench::startChildAsTheApp();
+    auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Market", 50));
+    routes["GET /users/u1/dashboard"] = bench::CannedService::json(testing::kHomeDashboard);
+    const QByteArray pending = bulkInvitations(kBulkInvitations);
+    std::atomic<bool> seen { false };
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        const QByteArray key = bench::CannedService::key(request);
+        if (key == "GET /invitations/pending")
+            return bench::CannedService::json(pending);
+        if (key == "GET /notifications/count")
+            return bench::CannedService::json(
+                R"({"count":)" + (seen ? QByteArray("0") : QByteArray::number(kNotifications)) + "}");
+        if (key.startsWith("PATCH /notifications/") && key.endsWith("/markSeen")) {
+            seen = true;
+            return bench::CannedService::json("", 204);
+        }
+        if (key == "GET /notifications/paged") {
+            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+            return bench::CannedService::json(bench::CannedService::eventNotifications(
+                kNotifications, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
+        }
+        if (key.contains("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    });
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Overview, .scenes = true });
+    MainWindow* window = &app.window();
+    window->resize(1120, 700);
+    const auto quiet = [&] { return service.quietMs() > 300; };
+    const auto overviewShown = [&] {
+        auto* view = window->findChild<OverviewView*>();
+        return view && view->isVisible() && view->invitationsBanner() && view->invitationsBanner()->isVisible()
+            && view->invitationsBanner()->items().size() == kBulkInvitations && !view->store().isLoading() && quiet();
+    };
+    const auto notificationsShown = [&] {
+        auto* view = window->findChild<NotificationsView*>();
+        if (!view || !view->isVisible() || view->model()->rowCount() != kNotifications
+            || app.notifications().isLoading() || !quiet())
+            return false;
+        for (int n = 0; n < kBulkInvitations; ++n) {
+            QWidget* row = view->invitationRowOf(QStringLiteral("bulk-%1").arg(n));
+            if (!row || !row->isVisible())
+                return false;
+        }
+        return true;
+    };
+    if (!bench::waitUntil([&] { return app.signedIn() && overviewShown(); }, 30'000)) {
+        std::fprintf(stderr, "the Overview did not come up\n");
+        return 1;
+    }
+    const auto switchTo = [&](AppSection section) {
+        return bench::stretchUntilIdle([section] { Navigator::shared().setSection(section); },
+            section == AppSection::Notifications ? std::function<bool()>(notificationsShown)
+                                                 : std::function<bool()>(overviewShown),
+            kLimitMs);
+    };
+    bench::resetPeakMemory();
+    const bench::Stretch opened = switchTo(AppSection::Notifications);
+    bench::Stretch back { 0, 0 };
+    bench::Stretch overview { 0, 0 };
+    for (int round = 0; opened.met() && round < kSwitchesBack; ++round) {
+        for (const AppSection section : { AppSection::Overview, AppSection::Notifications }) {
+            const bench::Stretch one = switchTo(section);
+            if (!one.met()) {
+                std::fprintf(stderr, "a switch did not settle\n");
+                return 1;
+            }
+            bench::Stretch& worst = section == AppSection::Overview ? overview : back;
+            worst.wallMs = std::max(worst.wallMs, one.wallMs);
+            worst.cpuMs = std::max(worst.cpuMs, one.cpuMs);
+        }
+    }
+    if (!opened.met()) {
+        std::fprintf(stderr, "Notifications did not show\n");
+        return 1;
+    }
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("open_ms %.3f\nopen_cpu_ms %.3f\nback_ms %.3f\nback_cpu_ms %.3f\noverview_ms %.3f\n"
+                "overview_cpu_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n",
+        opened.wallMs, opened.cpuMs, back.wallMs, back.cpuMs, overview.wallMs, overview.cpuMs, rss, peak);
+    std::fflush(stdout);
+    return 0;
+}
+const bool switchingChild = pennafor::bench::registerChild("invitations-switch", &switching);
+
+void BM_InvitationsSectionSwitch(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "invitations-switch", "back_cpu_ms");
+}
+BENCHMARK(BM_InvitationsSectionSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// range(0): the screen (0: Notifications, 1: the Overview).
 void BM_InvitationFlood(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace pennafor {
@@ -44,6 +45,8 @@ public:
         wanted.reserve(records.size());
         for (qsizetype i = 0; i < records.size(); ++i)
             wanted.insert(m_key(records[i]), i); // a later duplicate is skipped below
+        if (QWidget* successor = successorOfFocus(records, wanted))
+            successor->setFocus(Qt::OtherFocusReason);
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             const auto found = wanted.constFind(it.key());
             if (found == wanted.cend() || !(records[*found] == it->record)) {
@@ -94,6 +97,47 @@ private:
         Record record;
         QWidget* widget = nullptr;
     };
+
+    /// When the keyboard is on a named control of a row whose record leaves,
+    /// the control of that name in the next row that stays (the one before,
+    /// when none after it does): answering one of a list's records moves the
+    /// keyboard straight to the same button of the next. Null otherwise.
+    QWidget* successorOfFocus(const QList<Record>& records, const QHash<QString, qsizetype>& wanted) const
+    {
+        QWidget* host = m_layout->parentWidget();
+        QWidget* focused = host ? host->window()->focusWidget() : nullptr;
+        if (!focused || focused->objectName().isEmpty() || !host->isAncestorOf(focused))
+            return nullptr;
+        QWidget* row = focused;
+        while (row->parentWidget() != host)
+            row = row->parentWidget();
+        const qsizetype at = std::find_if(m_order.cbegin(), m_order.cend(), [this, row](const QString& key) {
+            return m_rows.constFind(key)->widget == row;
+        }) - m_order.cbegin();
+        // A row built anew for a changed record takes the keyboard where it stands.
+        if (at == m_order.size() || wanted.contains(m_order[at]))
+            return nullptr;
+        const auto stays = [&](qsizetype i) {
+            const auto found = wanted.constFind(m_order[i]);
+            return found != wanted.cend() && records[*found] == m_rows.constFind(m_order[i])->record;
+        };
+        const auto namedIn = [focused](QWidget* next) -> QWidget* {
+            for (QWidget* w : next->findChildren<QWidget*>(focused->objectName())) {
+                if (w->isEnabled() && w->isVisibleTo(next->parentWidget()))
+                    return w;
+            }
+            return nullptr;
+        };
+        for (qsizetype i = at + 1; i < m_order.size(); ++i) {
+            if (stays(i))
+                return namedIn(m_rows.constFind(m_order[i])->widget);
+        }
+        for (qsizetype i = at - 1; i >= 0; --i) {
+            if (stays(i))
+                return namedIn(m_rows.constFind(m_order[i])->widget);
+        }
+        return nullptr;
+    }
 
     void insert(int index, QWidget* widget)
     {

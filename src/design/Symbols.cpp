@@ -9,6 +9,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <optional>
 #include <utility>
@@ -80,13 +81,7 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        const QPalette palette = QApplication::palette();
-        QColor color = m_useText ? palette.color(QPalette::WindowText) : m_color.resolve(palette);
-        if (mode == QIcon::Selected)
-            color = palette.color(QPalette::HighlightedText);
-        else if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.4f);
-        Symbols::paint(*painter, m_name, rect, color);
+        Symbols::paint(*painter, m_name, rect, colorFor(mode));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -94,13 +89,28 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        QPixmap pixmap(size * scale);
+        // Buttons ask for their symbol on every paint: each symbol is drawn
+        // once per colour, size and scale, the colour resolved now.
+        const QColor color = colorFor(mode);
+        const QString key = QStringLiteral("pennafor.symbol:%1:%2:%3x%4@%5")
+                                .arg(m_name)
+                                .arg(color.rgba(), 0, 16)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(scale);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = QPixmap(size * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
+        {
+            QPainter painter(&pixmap);
+            Symbols::paint(painter, m_name, QRect(QPoint(), size), color);
+        }
+        QPixmapCache::insert(key, pixmap);
         return pixmap;
     }
 
@@ -111,6 +121,17 @@ public:
     bool isNull() override { return !has(m_name); }
 
 private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        const QPalette palette = QApplication::palette();
+        QColor color = m_useText ? palette.color(QPalette::WindowText) : m_color.resolve(palette);
+        if (mode == QIcon::Selected)
+            color = palette.color(QPalette::HighlightedText);
+        else if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4f);
+        return color;
+    }
+
     QString m_name;
     ThemeColor m_color;
     bool m_useText;

@@ -101,6 +101,18 @@ QWidget* noGroupScreen(QWidget* parent)
     return screen;
 }
 
+/// The first control of `screen` in the order it made them: where the stack
+/// puts a keyboard that was on the screen before.
+QWidget* firstControl(QWidget* screen)
+{
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(screen)
+            && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+
 /// The insight page of a path entry, built from the id alone.
 QWidget* defaultPage(const Navigator::InsightPage& page, const ShellEnvironment& env, QWidget* parent)
 {
@@ -293,22 +305,53 @@ void RootView::rebuildScreen()
     if (m_screen && m_screenSection == section && m_screenHasGroup == hasGroup)
         return;
     QWidget* old = m_screen;
-    if (!hasGroup) {
+    QWidget* focused = window()->focusWidget();
+    const bool focusOnOld = old && focused && old->isAncestorOf(focused);
+    auto* kept = hasGroup ? m_keptScreens.value(section).data() : nullptr;
+    if (kept) {
+        kept->cameBack();
+        m_screen = kept;
+    } else if (!hasGroup) {
         m_screen = noGroupScreen(m_detail);
     } else {
         const ScreenFactory& factory = screenFactory();
         m_screen = factory ? factory(section, m_env, m_detail) : defaultScreen(section, m_env, m_detail);
+        if (auto* frame = qobject_cast<SectionFrame*>(m_screen); frame && frame->keptWhileAway())
+            m_keptScreens.insert(section, frame);
     }
     m_screenSection = section;
     m_screenHasGroup = hasGroup;
     m_detail->insertWidget(0, m_screen);
-    if (!m_page)
+    if (!m_page) {
+        // The stack hands a keyboard on the old screen to the control the new
+        // one had it on last, or else to its first control in the order the
+        // screen made them. A kept screen has forgotten its last (see
+        // setAside); its first control goes next in the chain, where a
+        // screen built anew has it.
+        if (kept && focusOnOld) {
+            if (QWidget* first = firstControl(kept))
+                QWidget::setTabOrder(focused, first);
+        }
         m_detail->setCurrentWidget(m_screen);
+    }
     if (old) {
         m_leftFocus.remove(old);
         m_detail->removeWidget(old);
-        old->deleteLater();
+        auto* frame = qobject_cast<SectionFrame*>(old);
+        if (frame && m_keptScreens.values().contains(frame))
+            setAside(frame);
+        else
+            old->deleteLater();
     }
+}
+
+void RootView::setAside(SectionFrame* screen)
+{
+    // Out of the stack it asks for no room; it forgets where the keyboard was
+    // in it, so that it comes back as one built anew would.
+    if (QWidget* remembered = screen->focusWidget(); remembered && !remembered->hasFocus())
+        remembered->clearFocus();
+    screen->wentAway();
 }
 
 void RootView::rebuildPage()

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ namespace pennafor {
 
 class AccountFooter;
 class HintCardView;
+class SectionFrame;
 class Sidebar;
 
 /// The signed-in main window: the sidebar with its account footer, the
@@ -77,6 +79,7 @@ protected:
 
 private:
     void rebuildScreen();
+    void setAside(SectionFrame* screen);
     void rebuildPage();
     /// Where the keyboard goes when `shown` comes up in the detail.
     QWidget* entryOf(QWidget* shown);
@@ -103,6 +106,8 @@ private:
     /// The control the keyboard was on in a screen or page when a page opened over it.
     QHash<QWidget*, QPointer<QWidget>> m_leftFocus;
     std::optional<AppSection> m_screenSection;
+    /// Screens kept while other sections show, by section (see `SectionFrame::keptWhileAway`).
+    QMap<AppSection, QPointer<SectionFrame>> m_keptScreens;
     bool m_screenHasGroup = false;
     QPointer<QDialog> m_sheet;
     std::optional<SheetRequest::Kind> m_sheetKind;

@@ -77,6 +77,22 @@ QList<QWidget*> FocusOrder::stops(QWidget* window)
     return ScreenOrder::tabStops(window);
 }
 
+bool FocusOrder::moveOutOf(QWidget* leaving, QWidget* container)
+{
+    QWidget* focused = leaving ? leaving->window()->focusWidget() : nullptr;
+    if (!focused || !leaving->isAncestorOf(focused))
+        return false;
+    for (QWidget* area : { container, leaving->window() }) {
+        for (QWidget* stop : stops(area)) {
+            if (stop != leaving && !leaving->isAncestorOf(stop) && stop->isEnabled()) {
+                stop->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
 void FocusOrder::arrange(QWidget* window)
 {
     const QList<QWidget*> ordered = stops(window);

@@ -26,6 +26,10 @@ public:
     static void arrange(QWidget* window);
     /// The controls Tab reaches in `window`, in screen order (hidden ones left out).
     static QList<QWidget*> stops(QWidget* window);
+    /// Before `leaving` goes from sight: a keyboard inside it moves straight
+    /// to the first control Tab reaches in `container` outside it, or else in
+    /// its window. Whether the keyboard was inside it.
+    static bool moveOutOf(QWidget* leaving, QWidget* container);
 
     /// Hears, instead of assistive technology, what is announced after a
     /// widget's focus-in (see `eventFilter`), also where no accessibility

@@ -51,6 +51,18 @@ public:
     GroupPicker* groupPicker() const { return m_picker; }
     WindowSearchField* searchField() const { return m_search; }
 
+    /// Whether the shell keeps this screen while other sections show and
+    /// shows it again when its section is chosen, rather than building it
+    /// anew. Only a screen whose every part follows app-wide stores says so;
+    /// each showing then starts as a new screen's would (`cameBack`).
+    virtual bool keptWhileAway() const { return false; }
+    /// A kept screen was put aside for another section: what ends with a
+    /// screen that goes away ends now.
+    virtual void wentAway() { }
+    /// A kept screen is about to show again for its section: it looks as a
+    /// screen built anew would.
+    virtual void cameBack() { }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -75,6 +75,7 @@ void WindowSearchField::setSuggestionsFactory(SuggestionsFactory factory)
 WindowSearchField::WindowSearchField(SearchModel* search, Navigator* navigator, QWidget* parent)
     : QLineEdit(parent)
     , m_search(search)
+    , m_navigator(navigator)
 {
     setObjectName(QStringLiteral("windowSearchField"));
     setPlaceholderText(tr("Search everything…"));
@@ -99,15 +100,30 @@ WindowSearchField::WindowSearchField(SearchModel* search, Navigator* navigator, 
             edited(text);
     });
     connect(search, &SearchModel::textChanged, this, &WindowSearchField::modelTextChanged);
+    takeSearchCommand();
+}
 
-    // The newest field is the one "Search" focuses; the hook does nothing once it is gone.
+void WindowSearchField::takeSearchCommand()
+{
+    // The newest field, or the one shown last, is the one "Search" focuses;
+    // the hook does nothing once it is gone.
+    if (!m_navigator)
+        return;
     QPointer<WindowSearchField> self(this);
-    navigator->setFocusWindowSearch([self] {
+    m_navigator->setFocusWindowSearch([self] {
         if (self && self->window()) {
             self->window()->activateWindow();
             self->setFocus(Qt::ShortcutFocusReason);
         }
     });
+}
+
+void WindowSearchField::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    // A screen kept while another section showed takes the command back.
+    if (!event->spontaneous())
+        takeSearchCommand();
 }
 
 QSize WindowSearchField::sizeHint() const

@@ -59,8 +59,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void takeSearchCommand();
     void edited(const QString& text);
     void refreshSuggestions();
     SuggestionsPanel* ensurePanel();
@@ -69,6 +71,7 @@ private:
     void modelTextChanged();
 
     QPointer<SearchModel> m_search;
+    QPointer<Navigator> m_navigator;
     QPointer<SuggestionsPanel> m_panel;
     int m_availableHeight = 340;
     int m_panelWidth = 460;

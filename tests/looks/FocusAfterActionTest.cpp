@@ -506,6 +506,104 @@ QWidget* focusInContentOf(SectionFrame* page)
     return page && focus && page->isAncestorOf(focus) && !page->toolbar()->isAncestorOf(focus) ? focus : nullptr;
 }
 
+/// Pending invitations of the numbers given, as `pendingInvitations` makes them.
+QByteArray invitationsNumbered(const QList<int>& numbers)
+{
+    QByteArray out = "[";
+    for (int n : numbers) {
+        out += (out.size() > 1 ? "," : "")
+            + QStringLiteral(R"({"id":"i%1","groupId":"g%1","groupName":"Trip %1","inviteeEmail":"ada@example.com",)"
+                             R"("role":"contributor","status":"pending",)"
+                             R"("invitedByUser":{"id":"u7","name":"Bea","email":"bea@example.com"}})")
+                  .arg(n)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+/// The invitations' buttons of one screen: the banner's on the Overview, the rows' on Notifications.
+using InvitationButtons = std::function<QList<QPushButton*>(QWidget* window, const QString& name)>;
+
+QList<QPushButton*> bannerButtons(QWidget* window, const QString& name)
+{
+    auto* view = window->findChild<OverviewView*>();
+    InvitationsBanner* banner = view ? view->invitationsBanner() : nullptr;
+    QList<QPushButton*> buttons;
+    for (const auto& item : banner ? banner->items() : QList<InvitationsBanner::Item>()) {
+        QPushButton* button = name == QLatin1String("accept") ? item.accept
+            : name == QLatin1String("decline")                ? item.decline
+                                                              : item.block;
+        if (button->isVisible())
+            buttons << button;
+    }
+    return buttons;
+}
+
+QList<QPushButton*> rowButtons(QWidget* window, const QString& name)
+{
+    auto* view = qobject_cast<NotificationsView*>(window);
+    QList<QPushButton*> buttons;
+    for (const QString& id : { "i1", "i2", "i3" }) {
+        QWidget* row = view ? view->invitationRowOf(id) : nullptr;
+        auto* button = row ? row->findChild<QPushButton*>(name) : nullptr;
+        if (button && button->isVisible())
+            buttons << button;
+    }
+    return buttons;
+}
+
+/// Invitations 1 to `count` pending; the keyboard on the `name` button of
+/// invitation `answered`, pressed with Space; the service takes the answer.
+/// The keyboard lands on the same button of the invitation after it (before
+/// it, at the end), or, with none left, on `afterTheLast`.
+void invitationAnswered(FeatureEnv& env, ActionScene& scene, InvitationButtons buttons, int count, int answered,
+    const QString& name, std::function<QWidget*()> afterTheLast)
+{
+    QList<int> left;
+    for (int n = 1; n <= count; ++n) {
+        if (n != answered)
+            left << n;
+    }
+    env.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(count));
+    env.service.routes[QStringLiteral("POST /invitations/i%1/respond").arg(answered).toUtf8()] = json(204, "");
+    QWidget* window = scene.window;
+    scene.start = [window, buttons, count, answered, name]() -> QWidget* {
+        const QList<QPushButton*> shown = buttons(window, name);
+        return shown.size() == count ? shown.at(answered - 1) : nullptr;
+    };
+    scene.act = [&env, left](QWidget* button) {
+        // What the service lists from now on.
+        env.service.routes["GET /invitations/pending"] = json(200, invitationsNumbered(left));
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    scene.done = [&env, count] { return env.session().invitations().pending().size() == count - 1; };
+    if (count == 1) {
+        scene.landsOnControl = std::move(afterTheLast);
+    } else {
+        const int next = answered < count ? answered - 1 : answered - 2; // its index among those left
+        scene.landsOnControl = [window, buttons, name, next]() -> QWidget* {
+            const QList<QPushButton*> shown = buttons(window, name);
+            return next < shown.size() ? shown.at(next) : nullptr;
+        };
+    }
+    scene.landsOn = count == 1 ? QString() : name;
+    // Straight there, heard once.
+    scene.mostFocusEvents = 1;
+}
+
+/// The notifications screen as the app has it: three notifications under the invitations.
+NotificationsView* notificationsWithInvitations(FeatureEnv& env, ActionScene& scene)
+{
+    auto* service = kept(scene, new RefusedClearAll);
+    auto* store = kept(scene, new NotificationsStore(*service, nullptr));
+    ShellEnvironment shell = env.env();
+    shell.notifications = store;
+    auto* view = kept(scene, new NotificationsView(shell));
+    view->resize(900, 520);
+    scene.window = view;
+    return view;
+}
+
 const std::vector<ActionCase>& actionCases()
 {
     static const std::vector<ActionCase> cases {
@@ -571,6 +669,40 @@ const std::vector<ActionCase>& actionCases()
                 scene.landsOnControl = [decline] { return decline->data(); };
                 // The banner stays as it is above the rebuilt board: the keyboard never moves.
                 scene.mostFocusEvents = 0;
+            } },
+        { "Overview: the first of two invitations declined with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                mainWindowOn(env, scene, AppSection::Overview);
+                invitationAnswered(env, scene, bannerButtons, 2, 1, QStringLiteral("decline"), nullptr);
+            } },
+        { "Overview: the last of two invitations blocked with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                mainWindowOn(env, scene, AppSection::Overview);
+                invitationAnswered(env, scene, bannerButtons, 2, 2, QStringLiteral("block"), nullptr);
+            } },
+        { "Overview: the only invitation declined with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Overview);
+                // The banner goes: the board's first control, the measure picker under it.
+                invitationAnswered(env, scene, bannerButtons, 1, 1, QStringLiteral("decline"),
+                    [window] { return window->findChild<OverviewView*>()->modePicker(); });
+            } },
+        { "Notifications: the second of three invitations blocked with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                notificationsWithInvitations(env, scene);
+                invitationAnswered(env, scene, rowButtons, 3, 2, QStringLiteral("block"), nullptr);
+            } },
+        { "Notifications: the last of three invitations declined with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                notificationsWithInvitations(env, scene);
+                invitationAnswered(env, scene, rowButtons, 3, 3, QStringLiteral("decline"), nullptr);
+            } },
+        { "Notifications: the only invitation declined with Space",
+            [](FeatureEnv& env, ActionScene& scene) {
+                NotificationsView* view = notificationsWithInvitations(env, scene);
+                // The block goes: the list of notifications under it.
+                invitationAnswered(env, scene, rowButtons, 1, 1, QStringLiteral("decline"),
+                    [view]() -> QWidget* { return view->list(); });
             } },
         { "Events: a prediction dismissed with ×",
             [](FeatureEnv& env, ActionScene& scene) {

@@ -7,15 +7,19 @@
 #include "shell/AccountFooter.h"
 #include "shell/ProfilePopover.h"
 #include "shell/Sidebar.h"
+#include "support/AwaitTask.h"
 #include "support/GroupPicker.h"
 #include "support/MemberTexts.h"
 #include "support/SectionFrame.h"
+#include "support/WindowSearchField.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -101,6 +105,48 @@ TEST(RootView, NoGroupUntilAGroupIsActive)
     t.session.setActiveGroupID(QStringLiteral("g1"));
     EXPECT_FALSE(root.showsNoGroup());
     EXPECT_EQ(sectionTitle(root.detailScreen()), QStringLiteral("Notifications"));
+}
+
+TEST(RootView, KeepsTheNotificationsScreenWhileOtherSectionsShow)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    root.resize(1120, 700);
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &root; }));
+    const auto searchFieldOf = [](QWidget* screen) { return qobject_cast<SectionFrame*>(screen)->searchField(); };
+
+    // The keyboard on the screen that goes moves to the first control of the one that comes.
+    t.navigator.setSection(AppSection::Charts);
+    QPointer<QWidget> charts = root.detailScreen();
+    searchFieldOf(charts)->setFocus(Qt::TabFocusReason);
+    t.navigator.setSection(AppSection::Notifications);
+    QPointer<QWidget> notifications = root.detailScreen();
+    QWidget* landed = QApplication::focusWidget();
+    ASSERT_TRUE(landed && notifications->isAncestorOf(landed));
+    QTest::keyClick(landed, Qt::Key_Tab); // the window's controls chained in screen order
+    ASSERT_NE(QApplication::focusWidget(), landed);
+
+    // Charts is built anew each time; the notifications' screen waits out of sight.
+    t.navigator.setSection(AppSection::Charts);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(charts);
+    ASSERT_TRUE(notifications);
+    EXPECT_FALSE(notifications->isVisible());
+
+    // Back, it is the same screen, and the keyboard lands where it did on the new one.
+    searchFieldOf(root.detailScreen())->setFocus(Qt::TabFocusReason);
+    t.navigator.setSection(AppSection::Notifications);
+    EXPECT_EQ(root.detailScreen(), notifications.data());
+    EXPECT_TRUE(notifications->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), landed);
+    // Its search field is the one "Search" focuses again.
+    t.navigator.setSection(AppSection::Charts);
+    t.navigator.setSection(AppSection::Notifications);
+    t.navigator.focusWindowSearch()();
+    EXPECT_EQ(QApplication::focusWidget(), searchFieldOf(notifications));
 }
 
 TEST(RootView, UnreadBadgeAndFooterDot)

@@ -29,6 +29,8 @@ constexpr int kPadY = kListInsetY + 2;
 constexpr int kIcon = 22;
 constexpr int kRowGap = 10;
 constexpr int kButton = 20;
+/// The broken sentences kept: a few pages' rows at a few widths.
+constexpr qsizetype kKeptLines = 1024;
 
 QFont sentenceFont()
 {
@@ -75,6 +77,19 @@ QStringList sentenceLines(const QString& sentence, int width)
 
 } // namespace
 
+const QStringList& NotificationRowDelegate::linesOf(const QString& sentence, int width) const
+{
+    const std::pair key { sentence, width };
+    auto found = m_lines.constFind(key);
+    if (found != m_lines.cend())
+        return *found;
+    // Widths come and go as the window is resized: what a past width kept goes with them.
+    if (m_lines.size() >= kKeptLines)
+        m_lines.clear();
+    ++m_broken;
+    return *m_lines.insert(key, sentenceLines(sentence, width));
+}
+
 QRect NotificationRowDelegate::dismissRect(const QRect& rowRect)
 {
     return QRect(rowRect.right() - kPadX - kButton + 1, rowRect.center().y() - kButton / 2, kButton, kButton);
@@ -86,7 +101,7 @@ QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     const auto* view = qobject_cast<const QAbstractItemView*>(parent());
     const int width = view ? view->viewport()->width() : (option.rect.width() > 0 ? option.rect.width() : 480);
     const QRect text = textRect(QRect(0, 0, width, 100), true);
-    const int lines = int(qMax<qsizetype>(1, sentenceLines(index.data().toString(), text.width()).size()));
+    const int lines = int(qMax<qsizetype>(1, linesOf(index.data().toString(), text.width()).size()));
     const int height
         = lines * QFontMetrics(sentenceFont()).lineSpacing() + 1 + QFontMetrics(timeFont()).lineSpacing() + 2 * kPadY;
     return QSize(width, qMax(height, kIcon + 2 * kPadY));
@@ -111,7 +126,7 @@ void NotificationRowDelegate::paint(
         NotificationText::tint(action).resolve(palette));
 
     const QRect text = textRect(row, !dimmed);
-    const QStringList lines = sentenceLines(index.data().toString(), text.width());
+    const QStringList& lines = linesOf(index.data().toString(), text.width());
     const QFontMetrics sentence(sentenceFont());
     const QFontMetrics time(timeFont());
     const int block = int(lines.size()) * sentence.lineSpacing() + 1 + time.lineSpacing();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace pennafor {
 
@@ -21,10 +25,20 @@ public:
 
     /// Where the Dismiss button of a row drawn in `rowRect` sits.
     static QRect dismissRect(const QRect& rowRect);
+    /// How many sentences were broken into lines: each sentence once per width.
+    int sentencesBroken() const { return m_broken; }
 
 Q_SIGNALS:
     void openRequested(const QModelIndex& index);
     void dismissRequested(const QModelIndex& index);
+
+private:
+    /// `sentence` broken into its lines at `width`, kept: the list asks each
+    /// row's height on every layout and paints it as often.
+    const QStringList& linesOf(const QString& sentence, int width) const;
+
+    mutable QHash<std::pair<QString, int>, QStringList> m_lines;
+    mutable int m_broken = 0;
 };
 
 } // namespace pennafor

@@ -15,7 +15,7 @@ NotificationsModel::NotificationsModel(NotificationsStore* store, QObject* paren
 {
     if (!store)
         return;
-    m_rows = store->notifications();
+    setRows(store->notifications());
     connect(store, &ShellNotifications::notificationsChanged, this, &NotificationsModel::sync);
     connect(store, &ShellNotifications::remotelyDismissedChanged, this, &NotificationsModel::dimmingChanged);
 }
@@ -32,7 +32,7 @@ QVariant NotificationsModel::data(const QModelIndex& index, int role) const
     const NotificationDTO& n = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return NotificationText::describe(n);
+        return m_sentences.at(index.row());
     case Qt::ToolTipRole:
         return QCoreApplication::translate("NotificationsView", "Open");
     case IdRole:
@@ -67,8 +67,17 @@ void NotificationsModel::sync()
     if (changeInPlace(next))
         return;
     beginResetModel();
-    m_rows = next;
+    setRows(next);
     endResetModel();
+}
+
+void NotificationsModel::setRows(const QList<NotificationDTO>& rows)
+{
+    m_rows = rows;
+    m_sentences.clear();
+    m_sentences.reserve(rows.size());
+    for (const NotificationDTO& n : rows)
+        m_sentences.append(NotificationText::describe(n));
 }
 
 bool NotificationsModel::changeInPlace(const QList<NotificationDTO>& next)
@@ -106,6 +115,7 @@ bool NotificationsModel::changeInPlace(const QList<NotificationDTO>& next)
             --first;
         beginRemoveRows({}, int(first), int(last));
         m_rows.remove(first, last - first + 1);
+        m_sentences.remove(first, last - first + 1);
         endRemoveRows();
         last = first - 1;
     }
@@ -119,8 +129,10 @@ bool NotificationsModel::changeInPlace(const QList<NotificationDTO>& next)
         while (last + 1 < next.size() && !shownIds.contains(next.at(last + 1).id))
             ++last;
         beginInsertRows({}, int(at), int(last));
-        for (qsizetype i = at; i <= last; ++i)
+        for (qsizetype i = at; i <= last; ++i) {
             m_rows.insert(i, next.at(i));
+            m_sentences.insert(i, NotificationText::describe(next.at(i)));
+        }
         endInsertRows();
         at = last + 1;
     }
@@ -129,6 +141,7 @@ bool NotificationsModel::changeInPlace(const QList<NotificationDTO>& next)
         if (m_rows.at(i) == next.at(i))
             continue;
         m_rows[i] = next.at(i);
+        m_sentences[i] = NotificationText::describe(next.at(i));
         Q_EMIT dataChanged(index(int(i)), index(int(i)));
     }
     return true;

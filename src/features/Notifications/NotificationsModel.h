@@ -35,6 +35,7 @@ public:
 
 private:
     void sync();
+    void setRows(const QList<NotificationDTO>& rows);
     /// Makes the rows `next` by removing and inserting runs of rows and
     /// updating the rows that changed; false, touching nothing, when `next`
     /// orders the rows that stay otherwise or repeats a notification.
@@ -43,6 +44,8 @@ private:
 
     QPointer<NotificationsStore> m_store;
     QList<NotificationDTO> m_rows;
+    /// Each row's sentence, worked out once as the row arrives.
+    QStringList m_sentences;
 };
 
 } // namespace pennafor

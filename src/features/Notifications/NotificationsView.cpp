@@ -17,6 +17,7 @@
 #include "features/Notifications/NotificationText.h"
 #include "features/Notifications/NotificationsModel.h"
 #include "features/Notifications/NotificationsStore.h"
+#include "support/FocusOrder.h"
 #include "support/Navigator.h"
 
 #include <QHBoxLayout>
@@ -189,18 +190,35 @@ void NotificationsView::showEvent(QShowEvent* event)
     onShow();
 }
 
+void NotificationsView::wentAway()
+{
+    // What ends with a screen that goes: its showing's task and its alert.
+    ++m_showing;
+    if (m_alert)
+        m_alert->deleteLater();
+}
+
+void NotificationsView::cameBack()
+{
+    // As a new screen starts: at the top of the page, on no row.
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_list->setCurrentIndex(QModelIndex());
+}
+
 QCoro::Task<> NotificationsView::onShow()
 {
     QPointer<NotificationsView> self(this);
     QPointer<NotificationsStore> store(m_store);
     QPointer<InvitationsStore> invitations(m_invitations);
+    const quint64 showing = ++m_showing;
+    const auto current = [&self, showing] { return self && self->m_showing == showing; };
     if (store) {
         co_await store->loadFirstPage();
-        if (!self || !store)
+        if (!current() || !store)
             co_return;
         co_await store->markSeen();
     }
-    if (self && invitations)
+    if (current() && invitations)
         co_await invitations->refresh();
 }
 
@@ -230,6 +248,9 @@ void NotificationsView::showInvitations()
     // Only the rows of invitations that came, went or changed are touched:
     // answering one of thousands costs one row.
     const QList<InvitationDTO> pending = m_invitations ? m_invitations->pending() : QList<InvitationDTO>();
+    // The keyboard on the last one's buttons goes to the first control under the block.
+    if (pending.isEmpty())
+        FocusOrder::moveOutOf(m_invitationsBlock, m_scroll->widget());
     m_shownInvitations->sync(pending);
     m_invitationsBlock->setVisible(!pending.isEmpty());
 }

@@ -27,7 +27,9 @@ struct InvitationDTO;
 
 /// The Notifications section: the user's notifications newest first, with
 /// the pending invitations above them, scrolling with them. Each showing reloads the first page,
-/// marks everything seen and refreshes the invitations.
+/// marks everything seen and refreshes the invitations. Everything it shows
+/// follows the app-wide stores, so the shell keeps it while other sections
+/// show rather than building it anew each time.
 class NotificationsView : public SectionFrame {
     Q_OBJECT
 public:
@@ -47,6 +49,10 @@ public:
     QWidget* invitationRowOf(const QString& invitationID) const;
     BusySpinner* progressRow() const { return m_progress; }
     QMessageBox* alert() const { return m_alert; }
+
+    bool keptWhileAway() const override { return true; }
+    void wentAway() override;
+    void cameBack() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,6 +84,8 @@ private:
     QWidget* m_progressRow = nullptr;
     BusySpinner* m_progress = nullptr;
     QPointer<QMessageBox> m_alert;
+    /// Counts the showings: the task of one that is over stops at its next step.
+    quint64 m_showing = 0;
 };
 
 } // namespace pennafor

@@ -63,9 +63,11 @@ private:
     QStringList m_memberIDs;
 };
 
-QPushButton* bannerButton(const QString& text, const QString& symbol, QWidget* parent)
+QPushButton* bannerButton(const QString& name, const QString& text, const QString& symbol, QWidget* parent)
 {
     auto* button = new QPushButton(Symbols::icon(symbol), text, parent);
+    // Named alike in every item: answering one hands the keyboard to the same button of the next.
+    button->setObjectName(name);
     setSmallControlSize(button);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -171,10 +173,11 @@ QWidget* InvitationsBanner::buildItem(const InvitationDTO& invitation)
     group->addWidget(text, 1);
     auto* accept = new ProminentButton(overviewTr("Accept"), Theme::accent(), widget);
     accept->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    accept->setObjectName(QStringLiteral("accept"));
     setSmallControlSize(accept);
     item.accept = accept;
-    item.decline = bannerButton(overviewTr("Decline"), QStringLiteral("xmark"), widget);
-    item.block = bannerButton(overviewTr("Block"), QStringLiteral("hand.raised"), widget);
+    item.decline = bannerButton(QStringLiteral("decline"), overviewTr("Decline"), QStringLiteral("xmark"), widget);
+    item.block = bannerButton(QStringLiteral("block"), overviewTr("Block"), QStringLiteral("hand.raised"), widget);
     item.block->setToolTip(overviewTr("Decline and stop this person from inviting you again"));
     for (QPushButton* button : { item.accept, item.decline, item.block })
         group->addWidget(button);

@@ -25,6 +25,7 @@
 #include "features/Overview/OverviewParts.h"
 #include "features/Overview/RecentCard.h"
 #include "features/Overview/TagsCard.h"
+#include "support/FocusOrder.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
 
@@ -263,6 +264,8 @@ void OverviewView::placeBanner()
     const QList<InvitationDTO> pending = session ? session->invitations().pending() : QList<InvitationDTO>();
     if (pending.isEmpty()) {
         if (m_banner) {
+            // The keyboard on the last invitation's buttons goes to the board's first control.
+            FocusOrder::moveOutOf(m_banner, m_board);
             m_banner->hide();
             m_banner->deleteLater();
             m_banner = nullptr;

@@ -601,6 +601,55 @@ TEST_F(NotificationsViewTest, AChangeOfInvitationsTouchesOnlyTheRowsThatChanged)
         EXPECT_EQ(view->invitationRowOf(QLatin1String(id)), nullptr) << id;
 }
 
+TEST_F(NotificationsViewTest, ShownAgainItStartsAsANewScreenAndBreaksNoSentenceTwice)
+{
+    pendingInvitations = pendingJson({ { "i1", "Trip" }, { "i2", "Flat" }, { "i3", "Club" } });
+    service.pageReply = [](qint64 index) {
+        QList<NotificationDTO> page = notices(index == 0 ? 30 : 0);
+        for (int k = 0; k < page.size(); ++k)
+            page[k].payload = QStringLiteral(R"({"actorName":"Ben","subject":"Bakery %1","amount":-%1})").arg(k + 1);
+        return page;
+    };
+    auto view = showView();
+    ASSERT_TRUE(waitUntil([&] { return view->invitationRowOf(QStringLiteral("i3")) && laidOut(*view); }));
+    auto* delegate = qobject_cast<NotificationRowDelegate*>(view->list()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const int broken = delegate->sentencesBroken();
+    EXPECT_GE(broken, 30);
+    QScrollBar* page = view->scrollArea()->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 200);
+    page->setValue(page->maximum());
+    view->list()->setCurrentIndex(view->model()->index(20, 0));
+
+    // Put aside while another section shows, then shown again as the shell does.
+    const auto shownAgain = [&] {
+        view->hide();
+        view->wentAway();
+        view->cameBack();
+        view->show();
+    };
+    shownAgain();
+    ASSERT_TRUE(waitUntil([&] {
+        return service.calls.count(QStringLiteral("markSeen:n0")) == 2 && view->model()->rowCount() == 30
+            && laidOut(*view);
+    }));
+    EXPECT_EQ(service.calls.count(QStringLiteral("page:0:30")), 2) << "each showing reloads the first page";
+    EXPECT_EQ(page->value(), 0) << "at the top, as a new screen";
+    EXPECT_FALSE(view->list()->currentIndex().isValid());
+    EXPECT_EQ(delegate->sentencesBroken(), broken) << "the same sentences at the same width are broken once";
+
+    // A showing that is over stops at its next step: it marks nothing seen.
+    service.hold = true;
+    shownAgain();
+    ASSERT_TRUE(waitUntil([&] { return service.calls.count(QStringLiteral("page:0:30")) == 3; }));
+    view->hide();
+    view->wentAway();
+    service.release();
+    ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(service.calls.count(QStringLiteral("markSeen:n0")), 2);
+}
+
 TEST_F(NotificationsViewTest, OnFirstOpenTheRowsFitTheListWithNoSidewaysScrolling)
 {
     // A page that needs the vertical bar: the rows then lay out in the narrower viewport.
