@@ -129,7 +129,7 @@ int timeColumnWidth(const QFont& tableFont, int minimum)
 } // namespace
 
 EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
-    : QTableView(parent)
+    : QuietTableView(parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("eventsTable"));

@@ -2,13 +2,13 @@
 
 #include "core/events/EventsStore.h"
 #include "design/EventRowPainter.h"
+#include "design/QuietTableView.h"
 
 #include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
-#include <QTableView>
 #include <QVariantAnimation>
 
 #include <array>
@@ -28,7 +28,7 @@ class TableScroller;
 /// of the newest events it stays at the top instead), puts the
 /// screen's selection back after every change, asks for older pages when the
 /// oldest day's last events come into view, and highlights one event.
-class EventsTable : public QTableView {
+class EventsTable : public QuietTableView {
     Q_OBJECT
 public:
     static constexpr int kEventRowHeight = 32;

@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/ConverterHandoff.h"
 #include "design/OpenAsSheet.h"
+#include "design/QuietTableView.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -87,7 +88,7 @@ QWidget* unavailable(const QString& symbol, const QString& title, TokenLabel*& d
 
 QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, QWidget* parent)
 {
-    auto* table = new QTableView(parent);
+    auto* table = new QuietTableView(parent);
     table->setModel(model);
     table->setItemDelegate(delegate);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
