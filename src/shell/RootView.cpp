@@ -2,6 +2,7 @@
 
 #include "core/api/APIClient.h"
 #include "design/FocusKeeper.h"
+#include "design/ScreenOrder.h"
 #include "design/SeparatorLine.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
@@ -106,8 +107,7 @@ QWidget* noGroupScreen(QWidget* parent)
 QWidget* firstControl(QWidget* screen)
 {
     for (QWidget* w : screen->findChildren<QWidget*>()) {
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(screen)
-            && w->isEnabled())
+        if (ScreenOrder::isTabStop(w) && w->isVisibleTo(screen) && w->isEnabled())
             return w;
     }
     return nullptr;

@@ -356,7 +356,9 @@ void OverviewView::rebuildBoard()
 {
     // A live change rebuilds the board under the keyboard.
     FocusKeeper keepFocus(m_boardArea);
-    const DashboardDTO dashboard = *m_store->dashboard();
+    // Built from what the refresh gathered and compared.
+    const DashboardDTO& dashboard = m_built->dashboard;
+    const QList<GroupUserDTO>& members = m_built->members;
     Session* session = m_env.appSession;
     Navigator* navigator = m_env.navigator;
 
@@ -388,7 +390,7 @@ void OverviewView::rebuildBoard()
     });
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);
-    m_members = new MembersRow(session ? session->members() : QList<GroupUserDTO>(), m_content);
+    m_members = new MembersRow(members, m_content);
     pickerRow->addWidget(m_members);
     column->addLayout(pickerRow);
 
@@ -456,8 +458,7 @@ void OverviewView::rebuildBoard()
     const auto top = DashboardFigures::topList(dashboard, m_mode);
     const auto open = [this](const QString& id, const QString& day) { openEvent(id, day); };
     if (top && !top->isEmpty()) {
-        m_top = new TopEventsCard(*top, dashboard.baseCurrency, session ? session->members() : QList<GroupUserDTO>(),
-            m_env.feedSession, open, m_content);
+        m_top = new TopEventsCard(*top, dashboard.baseCurrency, members, m_env.feedSession, open, m_content);
         m_topKey = topKey;
         while (m_top->list()->visibleCount() < m_topVisible && !m_top->list()->loadMoreText().isEmpty())
             m_top->list()->loadMore();
