@@ -646,7 +646,8 @@ TEST_F(NotificationsViewTest, ShownAgainItStartsAsANewScreenAndBreaksNoSentenceT
     view->wentAway();
     service.release();
     ASSERT_TRUE(waitUntil([&] { return !store.isLoading(); }));
-    QTest::qWait(20);
+    // The page's arrival runs the showing on to its end in the same turn; one more turn for anything it queued.
+    test::nextTurn();
     EXPECT_EQ(service.calls.count(QStringLiteral("markSeen:n0")), 2);
 }
 
