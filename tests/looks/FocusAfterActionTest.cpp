@@ -506,21 +506,6 @@ QWidget* focusInContentOf(SectionFrame* page)
     return page && focus && page->isAncestorOf(focus) && !page->toolbar()->isAncestorOf(focus) ? focus : nullptr;
 }
 
-/// Pending invitations of the numbers given, as `pendingInvitations` makes them.
-QByteArray invitationsNumbered(const QList<int>& numbers)
-{
-    QByteArray out = "[";
-    for (int n : numbers) {
-        out += (out.size() > 1 ? "," : "")
-            + QStringLiteral(R"({"id":"i%1","groupId":"g%1","groupName":"Trip %1","inviteeEmail":"ada@example.com",)"
-                             R"("role":"contributor","status":"pending",)"
-                             R"("invitedByUser":{"id":"u7","name":"Bea","email":"bea@example.com"}})")
-                  .arg(n)
-                  .toUtf8();
-    }
-    return out + "]";
-}
-
 /// The invitations' buttons of one screen: the banner's on the Overview, the rows' on Notifications.
 using InvitationButtons = std::function<QList<QPushButton*>(QWidget* window, const QString& name)>;
 
@@ -573,7 +558,7 @@ void invitationAnswered(FeatureEnv& env, ActionScene& scene, InvitationButtons b
     };
     scene.act = [&env, left](QWidget* button) {
         // What the service lists from now on.
-        env.service.routes["GET /invitations/pending"] = json(200, invitationsNumbered(left));
+        env.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(left));
         QTest::keyClick(button, Qt::Key_Space);
     };
     scene.done = [&env, count] { return env.session().invitations().pending().size() == count - 1; };

@@ -3,6 +3,7 @@
 // A month's dashboard of "Home" as the service sends it, for the Overview's tests.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace pennafor::testing {
@@ -65,12 +66,12 @@ inline const QByteArray kPendingInvitation = R"([{"id": "i1", "groupId": "g9", "
   "inviteeEmail": "ada@example.com", "role": "contributor", "status": "pending",
   "invitedByUser": {"id": "u7", "name": "Bea", "email": "bea@example.com"}}])";
 
-/// Pending invitations "i1" … "i<count>", of groups named `group` with their number.
-inline QByteArray pendingInvitations(int count, const QString& group = QStringLiteral("Trip"))
+/// Pending invitations "i<n>" for each of `numbers`, of groups named `group` with their number.
+inline QByteArray pendingInvitations(const QList<int>& numbers, const QString& group = QStringLiteral("Trip"))
 {
     QByteArray out = "[";
-    for (int n = 1; n <= count; ++n) {
-        out += (n > 1 ? "," : "")
+    for (int n : numbers) {
+        out += (out.size() > 1 ? "," : "")
             + QStringLiteral(R"({"id":"i%1","groupId":"g%1","groupName":"%2 %1","inviteeEmail":"ada@example.com",)"
                              R"("role":"contributor","status":"pending",)"
                              R"("invitedByUser":{"id":"u7","name":"Bea","email":"bea@example.com"}})")
@@ -79,6 +80,15 @@ inline QByteArray pendingInvitations(int count, const QString& group = QStringLi
                   .toUtf8();
     }
     return out + "]";
+}
+
+/// Pending invitations "i1" … "i<count>", of groups named `group` with their number.
+inline QByteArray pendingInvitations(int count, const QString& group = QStringLiteral("Trip"))
+{
+    QList<int> numbers;
+    for (int n = 1; n <= count; ++n)
+        numbers.append(n);
+    return pendingInvitations(numbers, group);
 }
 
 } // namespace pennafor::testing
