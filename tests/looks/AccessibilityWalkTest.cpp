@@ -13,7 +13,6 @@
 #include "core/events/EventsFeedModel.h"
 #include "core/models/reports/CalendarDTO.h"
 #include "design/BusySpinner.h"
-#include "design/CurrencyPickerButton.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsFixtures.h"
@@ -54,6 +53,7 @@
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "features/search/SearchFixture.h"
+#include "looks/CurrencyPopups.h"
 #include "shell/AppSheets.h"
 #include "shell/LoginView.h"
 #include "shell/ProfilePopover.h"
@@ -646,13 +646,7 @@ const std::vector<WalkCase>& walkCases()
                 }) },
         { "Currency Converter window", walkConverter({ QStringLiteral("EUR"), QStringLiteral("GBP") }) },
         { "Currency Converter: the add picker",
-            walkPopup(walkConverter({ QStringLiteral("EUR") }),
-                [](QWidget* window) -> QWidget* {
-                    if (auto* picker = window->findChild<QWidget*>(QStringLiteral("addCurrencyPicker")))
-                        return picker;
-                    window->findChild<QPushButton*>(QStringLiteral("addCurrency"))->click();
-                    return nullptr;
-                }) },
+            walkPopup(walkConverter({ QStringLiteral("EUR") }), addCurrencyPicker) },
         { "tray panel",
             [](FeatureEnv& env, WalkScene& scene) {
                 auto* store = walkKept(scene, new MenuBarStore(APIClient::shared()));
@@ -776,19 +770,7 @@ const std::vector<WalkCase>& walkCases()
         { "rename group", walkSheet([](FeatureEnv& env) { return new RenameSheet(env.session()); }) },
         { "settings: general", walkSheet([](FeatureEnv& env) { return new GeneralPane(env.session(), env.env()); }) },
         { "settings: the base currency's pop-up",
-            walkPopup(walkSheet([](FeatureEnv& env) {
-                env.answerEuroAndPound();
-                test::awaitVoid(env.session().loadCurrencies());
-                return new GeneralPane(env.session(), env.env());
-            }),
-                [](QWidget* pane) -> QWidget* {
-                    auto* picker = pane->findChild<CurrencyPickerButton*>(QStringLiteral("baseCurrency"));
-                    if (!picker || !picker->isVisible())
-                        return nullptr;
-                    if (!picker->isOpen())
-                        picker->click();
-                    return picker->popover();
-                }) },
+            walkPopup(walkSheet(generalPaneWithCurrencies), baseCurrencyPopover) },
         { "settings: notifications",
             [](FeatureEnv& env, WalkScene& scene) {
                 // Without a notification centre the permission keeps its spinner; the switches load.

@@ -9,7 +9,6 @@
 #include "core/events/CalendarStore.h"
 #include "core/models/reports/CalendarDTO.h"
 #include "design/AmountButton.h"
-#include "design/CurrencyPickerButton.h"
 #include "design/StatusBadge.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
@@ -32,6 +31,7 @@
 #include "features/Settings/GeneralPane.h"
 #include "features/Setup/SetupView.h"
 #include "features/search/SearchFixture.h"
+#include "looks/CurrencyPopups.h"
 #include "shell/AccountFooter.h"
 #include "shell/ProfilePopover.h"
 #include "support/AwaitTask.h"
@@ -200,24 +200,11 @@ std::function<QWidget*(QWidget*)> amountOf(const QString& code)
     return [code](QWidget* host) -> QWidget* { return static_cast<ConverterView*>(host)->field(code); };
 }
 
-/// The converter's pop-up `name`, opened with "Add currency" once the rows stand.
-std::function<QWidget*(QWidget*)> popupOf(const char* name)
+/// `find` inside the converter's "Add currency" pop-up, once it shows.
+std::function<QWidget*(QWidget*)> inAddCurrencyPicker(std::function<QWidget*(QWidget*)> find)
 {
-    return [name](QWidget* host) -> QWidget* {
-        if (auto* popup = host->findChild<QWidget*>(QString::fromLatin1(name)))
-            return popup;
-        auto* add = host->findChild<QPushButton*>(QStringLiteral("addCurrency"));
-        if (add && add->isVisible())
-            add->click();
-        return nullptr;
-    };
-}
-
-/// `find` inside the converter's pop-up `name`, once it shows.
-std::function<QWidget*(QWidget*)> inPopup(const char* name, std::function<QWidget*(QWidget*)> find)
-{
-    return [open = popupOf(name), find](QWidget* host) -> QWidget* {
-        QWidget* popup = open(host);
+    return [find](QWidget* host) -> QWidget* {
+        QWidget* popup = addCurrencyPicker(host);
         return popup && popup->isVisible() ? find(popup) : nullptr;
     };
 }
@@ -225,22 +212,7 @@ std::function<QWidget*(QWidget*)> inPopup(const char* name, std::function<QWidge
 /// Settings with the currencies in, for the base currency's picker.
 QWidget* currencyPicking(FeatureEnv& env, NamesScene&)
 {
-    env.answerEuroAndPound();
-    test::awaitVoid(env.session().loadCurrencies());
-    return new GeneralPane(env.session(), env.env());
-}
-
-/// The base currency picker's pop-up, opened once the picker shows.
-std::function<QWidget*(QWidget*)> currencyPopover()
-{
-    return [](QWidget* host) -> QWidget* {
-        auto* picker = host->findChild<CurrencyPickerButton*>(QStringLiteral("baseCurrency"));
-        if (!picker || !picker->isVisible())
-            return nullptr;
-        if (!picker->isOpen())
-            picker->click();
-        return picker->popover();
-    };
+    return generalPaneWithCurrencies(env);
 }
 
 QWidget* searchSheet(FeatureEnv& env, NamesScene& scene)
@@ -358,17 +330,16 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
             QStringLiteral("Amount, EUR") },
         { "the converter's second amount", in(converter, amountOf(QStringLiteral("GBP"))),
             QStringLiteral("Amount, GBP") },
-        { "the converter's add picker", in(converterAdding, popupOf("addCurrencyPicker")),
-            QStringLiteral("Add currency") },
-        { "its search", in(converterAdding, inPopup("addCurrencyPicker", firstOf<QLineEdit>())),
+        { "the converter's add picker", in(converterAdding, addCurrencyPicker), QStringLiteral("Add currency") },
+        { "its search", in(converterAdding, inAddCurrencyPicker(firstOf<QLineEdit>())),
             QStringLiteral("Search currencies…") },
-        { "one of its currencies", in(converterAdding, inPopup("addCurrencyPicker", named("pick-GBP"))),
+        { "one of its currencies", in(converterAdding, inAddCurrencyPicker(named("pick-GBP"))),
             QStringLiteral("GBP Pound Sterling") },
-        { "the base currency's pop-up", in(currencyPicking, currencyPopover()), QStringLiteral("Base currency") },
+        { "the base currency's pop-up", in(currencyPicking, baseCurrencyPopover), QStringLiteral("Base currency") },
         { "its search",
             in(currencyPicking,
                 [](QWidget* host) -> QWidget* {
-                    QWidget* popover = currencyPopover()(host);
+                    QWidget* popover = baseCurrencyPopover(host);
                     return popover ? popover->findChild<QLineEdit*>() : nullptr;
                 }),
             QStringLiteral("Search currencies…") },
