@@ -3,31 +3,20 @@
 
 #include "core/api/LoopbackServer.h"
 #include "core/auth/AuthService.h"
-#include "core/auth/WebAuthSession.h"
 #include "support/AwaitTask.h"
-
-#include <QUrlQuery>
+#include "support/FakeWebAuth.h"
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
 using pennafor::testing::CannedReply;
+using pennafor::testing::FakeWebAuth;
 using pennafor::testing::LoopbackServer;
 using pennafor::testing::RecordedRequest;
 using Step = AuthFailure::Step;
 using Ending = CannedReply::Ending;
 
 namespace {
-
-class ReadyBrowser : public WebAuthSession {
-public:
-    bool open(const QUrl& url) override
-    {
-        opened = url;
-        return true;
-    }
-    QUrl opened;
-};
 
 const QByteArray kTokenBody
     = R"({"access_token":"acc-SECRET-1","refresh_token":"ref","token_type":"Bearer","expires_in":300})";
@@ -76,10 +65,10 @@ TEST(AuthHostileReply, EachFailsTheSignInWithoutQuotingTheBody)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.setHandler([&c](const RecordedRequest&) { return c.reply; });
-        ReadyBrowser browser;
+        FakeWebAuth browser;
         AuthService auth(&browser);
         auto task = auth.signIn();
-        const QString state = QUrlQuery(browser.opened).queryItemValue(QStringLiteral("state"));
+        const QString state = browser.sentState();
         ASSERT_TRUE(auth.handleCallback(QUrl(QStringLiteral("pennafor2://auth/callback?code=k&state=") + state)));
         std::optional<AuthFailure> failure;
         try {

@@ -1,8 +1,8 @@
 #include "core/auth/AuthService.h"
-#include "core/auth/WebAuthSession.h"
 
 #include "LoopbackHttpServer.h"
 #include "support/AwaitTask.h"
+#include "support/FakeWebAuth.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -11,22 +11,10 @@
 
 using namespace pennafor;
 using pennafor::test::LoopbackHttpServer;
+using pennafor::testing::FakeWebAuth;
 using Step = AuthFailure::Step;
 
 namespace {
-
-class FakeWebAuth : public WebAuthSession {
-public:
-    bool open(const QUrl& url) override
-    {
-        opened.append(url);
-        return canOpen;
-    }
-    QString sentState() const { return QUrlQuery(opened.last()).queryItemValue(QStringLiteral("state")); }
-
-    QList<QUrl> opened;
-    bool canOpen = true;
-};
 
 const QByteArray kServiceTokenBody
     = R"({"access_token":"acc+1/x","refresh_token":"ref","token_type":"Bearer","expires_in":300,"scope":"openid"})";

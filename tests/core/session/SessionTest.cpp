@@ -8,12 +8,12 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/SessionTestSupport.h"
 #include "support/CannedTokens.h"
+#include "support/FakeWebAuth.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSettings>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 
 using namespace pennafor;
 using pennafor::testing::CannedReply;
+using pennafor::testing::FakeWebAuth;
 using pennafor::testing::LoopbackServer;
 using pennafor::testing::NoBrowser;
 using pennafor::testing::RecordedRequest;
@@ -369,31 +370,22 @@ TEST_F(SessionTest, SignOutEndsTheProviderSessionClearsAndResets)
 
 TEST_F(SessionTest, SignInStoresTheExpiryAsTheShortestPlainDecimal)
 {
-    // A browser that opens and hands the sign-in back its own state.
-    class Browser : public WebAuthSession {
-    public:
-        bool open(const QUrl& url) override
-        {
-            opened = url;
-            return true;
-        }
-        QUrl opened;
-    };
     struct IssuerHere {
         explicit IssuerHere(const QUrl& issuer) { Config::overrideForTesting(std::nullopt, issuer); }
         ~IssuerHere() { Config::overrideForTesting(std::nullopt, std::nullopt); }
     } issuer(server.baseURL().resolved(QUrl("/realms/test")));
     routes.insert("POST /realms/test/protocol/openid-connect/token",
         reply(200, R"({"access_token":"fresh","refresh_token":"r2","token_type":"Bearer","expires_in":300})"));
-    Browser browser;
+    // A browser that opens; the test hands the sign-in back its own state.
+    FakeWebAuth browser;
     AuthService signInAuth(&browser);
     Session signingIn(*api, signInAuth, *invitations);
     // A sign-in at a whole second: the expiry keeps its ".0" and shows no exponent.
     api->setClock([] { return 1759999700.0; });
     auto task = signingIn.signIn(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
-    const QString state = QUrlQuery(browser.opened).queryItemValue(QStringLiteral("state"));
-    ASSERT_TRUE(signInAuth.handleCallback(QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + state)));
+    ASSERT_TRUE(signInAuth.handleCallback(
+        QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + browser.sentState())));
     run(std::move(task));
     EXPECT_EQ(Keychain::get(Keychain::Key::AccessToken), QStringLiteral("fresh"));
     EXPECT_EQ(Keychain::get(Keychain::Key::ExpiresAt), QStringLiteral("1760000000.0"));
