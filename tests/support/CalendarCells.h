@@ -96,8 +96,7 @@ inline QColor dayInk(const QCalendarWidget& calendar, QDate date)
     for (int y = 0; y < cell.height(); ++y) {
         for (int x = 0; x < cell.width(); ++x) {
             const QColor c = QColor::fromRgb(cell.pixel(x, y));
-            const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                + std::abs(c.blue() - background.blue());
+            const int distance = test::colourDistance(c, background);
             if (distance > furthest) {
                 furthest = distance;
                 ink = c;
@@ -107,20 +106,15 @@ inline QColor dayInk(const QCalendarWidget& calendar, QDate date)
     return ink;
 }
 
-inline int colourDistance(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
 /// Whether the day is drawn in the calendar's disabled ink (not in the enabled
 /// text colour, nor in a weekend's colour).
 inline bool looksDisabled(const QCalendarWidget& calendar, QDate date)
 {
     const QColor ink = dayInk(calendar, date);
     const QPalette& palette = calendar.palette();
-    const int toDisabled = colourDistance(ink, palette.color(QPalette::Disabled, QPalette::Text));
+    const int toDisabled = test::colourDistance(ink, palette.color(QPalette::Disabled, QPalette::Text));
     return ink.isValid() && toDisabled <= 60
-        && toDisabled < colourDistance(ink, palette.color(QPalette::Active, QPalette::Text));
+        && toDisabled < test::colourDistance(ink, palette.color(QPalette::Active, QPalette::Text));
 }
 
 /// Clicks the day's cell.
@@ -140,7 +134,7 @@ inline void expectDaysAfterTheLimitDisabled(QDateEdit& field, QDate latest)
     QCalendarWidget* calendar = openCalendar(field, latest.addDays(1));
     ASSERT_NE(calendar, nullptr);
     const QPalette& palette = calendar->palette();
-    ASSERT_GT(colourDistance(
+    ASSERT_GT(test::colourDistance(
                   palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Active, QPalette::Text)),
         60)
         << "the style draws disabled text like enabled text";

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QRect>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace pennafor::test {
 
@@ -50,6 +54,27 @@ inline Differences differences(const QImage& before, const QImage& after, const 
         }
     }
     return found;
+}
+
+/// The largest difference of a colour channel between two images of one size.
+inline int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            largest = std::max({ largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha()) });
+        }
+    }
+    return largest;
+}
+
+/// How far apart two colours are: the sum of their red, green and blue differences.
+inline int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 } // namespace pennafor::test

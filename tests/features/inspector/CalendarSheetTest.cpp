@@ -5,6 +5,7 @@
 #include "features/Events/CalendarGridView.h"
 #include "support/FakeClock.h"
 #include "support/PendingReplies.h"
+#include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
@@ -14,9 +15,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -279,25 +277,6 @@ TEST(CalendarSheet, HorizontalWheelMovesThePeriod)
     EXPECT_EQ(t.sheet->store().month(), 4);
 }
 
-namespace {
-
-/// The largest difference of a colour channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            largest = std::max({ largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha()) });
-        }
-    }
-    return largest;
-}
-
-} // namespace
-
 TEST(CalendarSheet, ASlidingFrameShowsTheCellsAsTheyAreDrawnAndFollowsANewAnswer)
 {
     SheetEnv t;
@@ -316,7 +295,8 @@ TEST(CalendarSheet, ASlidingFrameShowsTheCellsAsTheyAreDrawnAndFollowsANewAnswer
     };
     auto expectSame = [&](const QImage& placed, const QImage& moved, const char* what) {
         const int w = placed.width() - slide;
-        EXPECT_LE(largestDifference(placed.copy(0, 0, w, placed.height()), moved.copy(slide, 0, w, moved.height())), 2)
+        EXPECT_LE(
+            test::largestDifference(placed.copy(0, 0, w, placed.height()), moved.copy(slide, 0, w, moved.height())), 2)
             << what;
     };
     expectSame(still(), sliding(), "the month");
@@ -325,7 +305,7 @@ TEST(CalendarSheet, ASlidingFrameShowsTheCellsAsTheyAreDrawnAndFollowsANewAnswer
     const QImage movedBefore = sliding(); // the year's cells before its answer
     t.replies.answer(1, year2024());
     const QImage moved = sliding();
-    EXPECT_GT(largestDifference(movedBefore, moved), 40) << "the answer shows while the grid slides";
+    EXPECT_GT(test::largestDifference(movedBefore, moved), 40) << "the answer shows while the grid slides";
     expectSame(still(), moved, "the year");
 }
 

@@ -9,6 +9,7 @@
 #include "support/CalendarCells.h"
 #include "support/Keystrokes.h"
 #include "support/MemberTexts.h"
+#include "support/PixelCounts.h"
 #include "support/ScrollMotion.h"
 #include "support/SignedInService.h"
 
@@ -188,9 +189,7 @@ TEST(ReceiptReviewForm, TheTotalCheckTintsItsSymbolAndLeavesTheSentenceInTheLabe
                     strongest = image.pixelColor(x, y);
         const QColor tint = c.tint.resolve(symbol);
         EXPECT_GT(strongest.alpha(), 128);
-        EXPECT_LE(std::abs(strongest.red() - tint.red()) + std::abs(strongest.green() - tint.green())
-                + std::abs(strongest.blue() - tint.blue()),
-            24)
+        EXPECT_LE(test::colourDistance(strongest, tint), 24)
             << strongest.name().toStdString() << " against " << tint.name().toStdString();
     }
     // The discount row still colours its whole label.
