@@ -61,6 +61,13 @@ private:
     int& m_asked;
 };
 
+/// Lets the rows' layouts settle: a size request travels up the widgets one posted event at a time.
+void settle()
+{
+    for (int round = 0; round < 4; ++round)
+        QApplication::processEvents();
+}
+
 constexpr qsizetype kLazyRowCount = 2000;
 
 int lazyRowHeight(qsizetype index)
@@ -89,12 +96,6 @@ struct LazyRowsFixture {
         QApplication::processEvents();
     }
     QScrollBar* bar() const { return scroll.verticalScrollBar(); }
-    /// A size request travels up the widgets one posted event at a time.
-    void settle()
-    {
-        for (int round = 0; round < 4; ++round)
-            QApplication::processEvents();
-    }
     qsizetype built() const { return rows->builtRows().size(); }
     /// The list holds `count` counting rows, built as the view comes near them.
     void fill(qsizetype count)
@@ -142,7 +143,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
         { "rows built",
             [](LazyRowsFixture& f) {
                 f.fill(kLazyRowCount);
-                f.settle();
+                settle();
                 EXPECT_GT(f.built(), 5);
                 EXPECT_LT(f.built(), 60);
                 return int(2 * f.built());
@@ -151,7 +152,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
             [](LazyRowsFixture& f) {
                 const qsizetype before = f.built();
                 f.bar()->setValue(f.bar()->value() + 300);
-                f.settle();
+                settle();
                 EXPECT_GT(f.built(), before);
                 return int(2 * (f.built() - before));
             } },
@@ -165,7 +166,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
             [](LazyRowsFixture& f) {
                 const qsizetype before = f.built();
                 f.bar()->setValue(f.bar()->value() + 300);
-                f.settle();
+                settle();
                 return int(2 * (f.built() - before));
             } },
         { "one row's layout request",
@@ -184,7 +185,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
     // Every row built, the list is as tall as its rows, each where it belongs.
     for (qsizetype i = 0; i < kLazyRowCount; ++i)
         f.rows->row(i);
-    f.settle();
+    settle();
     int top = 0;
     for (qsizetype i = 0; i < kLazyRowCount; ++i) {
         const QRect rect = f.rows->rowRect(i);
@@ -203,12 +204,12 @@ TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
 {
     LazyRowsFixture f;
     f.fill(kLazyRowCount);
-    f.settle();
+    settle();
     const auto step = [&f] {
         const qsizetype before = f.built();
         MeasuredRow::looked = 0;
         f.bar()->setValue(f.bar()->value() + 300);
-        f.settle();
+        settle();
         const qsizetype built = f.built() - before;
         EXPECT_GT(built, 0);
         return std::pair { MeasuredRow::looked, built };
@@ -233,7 +234,7 @@ TEST(LazyRows, KeepsTheHeightsOfEveryWidthOnePassAsksFor)
 {
     LazyRowsFixture f;
     f.fill(kLazyRowCount);
-    f.settle();
+    settle();
     f.scrollToNearTheEnd();
     const qsizetype built = f.built();
     ASSERT_GT(built, 1900);
@@ -257,7 +258,7 @@ TEST(LazyRows, AnswersForNoWidthWithoutForgettingItsHeights)
 {
     LazyRowsFixture f;
     f.fill(30);
-    f.settle();
+    settle();
     const int tall = f.rows->heightForWidth(f.rows->width());
     EXPECT_EQ(f.rows->heightForWidth(0), tall);
     EXPECT_EQ(f.rows->heightForWidth(-1), tall);
@@ -330,11 +331,6 @@ struct OpenedGroupFixture {
             settle();
         }
     }
-    static void settle()
-    {
-        for (int round = 0; round < 4; ++round)
-            QApplication::processEvents();
-    }
     QList<EventRowView*> built() const
     {
         QList<EventRowView*> out;
@@ -397,7 +393,7 @@ TEST(LazyRows, ASiblingsNewWidthLaysOutNoBuiltRowAgain)
         const int before = f.layoutsWorkedOut();
         f.rebuildLine(c.text);
         f.column->activate();
-        OpenedGroupFixture::settle();
+        settle();
         f.column->activate();
         ASSERT_TRUE(f.line->isVisible());
         EXPECT_LE(f.layoutsWorkedOut() - before, f.rowsNearTheView());
@@ -430,11 +426,11 @@ TEST(LazyRows, PlacedNarrowerItGrowsWithRowsThatWrap)
         label->setWordWrap(true);
         return label;
     });
-    OpenedGroupFixture::settle();
+    settle();
     const int wide = rows->height();
 
     scroll.resize(200, 300);
-    OpenedGroupFixture::settle();
+    settle();
     EXPECT_GT(rows->height(), wide);
     const QRect last = rows->rowRect(kCount - 1);
     EXPECT_EQ(rows->height(), last.bottom() + 1);
