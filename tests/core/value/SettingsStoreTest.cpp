@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -105,18 +106,66 @@ TEST(SettingsStore, WhatIsPendingAtTheEndIsWritten)
     EXPECT_TRUE(file.readAll().contains("pennafor2.menuBarExtra=false"));
 }
 
+/// Settings files in a format of their own whose writer notes the thread it
+/// runs on, so a test can tell where a flush wrote.
+struct ThreadNotingFormat {
+    static bool read(QIODevice& device, QSettings::SettingsMap& map)
+    {
+        for (const QByteArray& line : device.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                map.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+        return true;
+    }
+    static bool write(QIODevice& device, const QSettings::SettingsMap& map)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            writers.push_back(std::this_thread::get_id());
+        }
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            device.write(it.key().toUtf8() + '=' + it.value().toString().toUtf8() + '\n');
+        return true;
+    }
+    static std::vector<std::thread::id> writersSoFar()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return writers;
+    }
+    static QSettings::Format format()
+    {
+        static const QSettings::Format registered = QSettings::registerFormat(QStringLiteral("noted"), read, write);
+        return registered;
+    }
+
+    static inline std::mutex lock;
+    static inline std::vector<std::thread::id> writers;
+};
+
 TEST(SettingsStore, TheDefaultFlushRunsOnAThreadOfItsOwn)
 {
+    // The store's default settings, in the noting format.
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("settings.ini"));
-    SettingsStore store(path);
+    const QSettings::Format noted = ThreadNotingFormat::format();
+    QSettings::setPath(noted, QSettings::UserScope, dir.path());
+    const QSettings::Format usual = QSettings::defaultFormat();
+    QSettings::setDefaultFormat(noted);
+    SettingsStore store;
+    QSettings::setDefaultFormat(usual);
+    ASSERT_TRUE(store.fileName().startsWith(dir.path())) << store.fileName().toStdString();
+
     store.setValue(QStringLiteral("k"), QStringLiteral("v"));
-    QFile file(path);
+    QFile file(store.fileName());
     const auto written = [&] {
         file.close();
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("k=v");
     };
     EXPECT_TRUE(test::waitUntil(written));
+    const std::vector<std::thread::id> writers = ThreadNotingFormat::writersSoFar();
+    ASSERT_FALSE(writers.empty());
+    for (const std::thread::id writer : writers)
+        EXPECT_NE(writer, std::this_thread::get_id()) << "the flush wrote the file on the thread that set the value";
 }
 
 } // namespace
