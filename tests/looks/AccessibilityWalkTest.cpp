@@ -314,7 +314,7 @@ void walkAnswerEverything(FeatureEnv& env)
         R"({"subject":"Salary","amount":2000,"transactionAccountId":"a2","tagIds":[],"rating":3}])");
     routes["GET /groups/g1/invitations"] = json(200,
         R"([{"id":"i1","groupId":"g1","groupName":"Home","inviteeEmail":"dora@example.com","role":"contributor",)"
-        R"("status":"pending"}])");
+        R"("status":"pending","inviteeRegistered":false}])");
     routes["GET /notifications/count"] = json(200, R"({"count":1})");
     routes["GET /notifications/paged"] = json(200,
         R"([{"id":"n1","groupId":"g1","actorUserId":"u2","action":100,"isDismissed":false,)"
@@ -545,14 +545,19 @@ std::function<void(FeatureEnv&, WalkScene&)> walkConverter(QStringList shown)
     };
 }
 
-/// The group management window; Ada is the admin, so every other member's role is a picker.
+/// The group management window; Ada is the admin, so every other member's role is a picker, and
+/// Dora, invited before she registered, has a copy button beside her invitation.
 void walkGroupManagement(FeatureEnv& env, WalkScene& scene)
 {
     auto* window = walkKept(scene, new GroupsView(env.env()));
     window->setWindowTitle(QStringLiteral("Group Management"));
     window->resize(680, 560);
     scene.window = window;
-    scene.ready = [window] { return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty(); };
+    // Ready once the members' pickers and the pending invitation's buttons stand.
+    scene.ready = [window] {
+        return !walkStillLoading(window) && !window->findChildren<QComboBox*>().isEmpty()
+            && window->copyButton(QStringLiteral("i1"));
+    };
 }
 
 /// The shown pop-up of the events screen's filter menu `name`, opened once its options are in.

@@ -299,6 +299,15 @@ std::function<QWidget*(QWidget*)> shownOf(int index)
     };
 }
 
+/// Group management, Ada an admin, with an invitation waiting for someone who has not registered.
+QWidget* groupsWithAnUnregisteredInvitee(FeatureEnv& env, NamesScene&)
+{
+    env.service.routes["GET /groups/g1/invitations"] = json(200,
+        R"([{"id":"i1","groupId":"g1","groupName":"Home","inviteeEmail":"dora@example.com","role":"contributor",)"
+        R"("status":"pending","inviteeRegistered":false}])");
+    return new GroupsView(env.env());
+}
+
 } // namespace
 
 TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
@@ -347,6 +356,16 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
             in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); },
                 byTip(QStringLiteral("Remove from group"))),
             QStringLiteral("Remove from group, Ann") },
+        { "a pending invitation's copy",
+            in(groupsWithAnUnregisteredInvitee,
+                [](QWidget* host) -> QWidget* { return static_cast<GroupsView*>(host)->copyButton(QStringLiteral("i1")); }),
+            QStringLiteral("Copy an invite message to send them, dora@example.com") },
+        { "its Withdraw",
+            in(groupsWithAnUnregisteredInvitee,
+                [](QWidget* host) -> QWidget* {
+                    return static_cast<GroupsView*>(host)->withdrawButton(QStringLiteral("i1"));
+                }),
+            QStringLiteral("Withdraw, dora@example.com") },
         { "the tray panel", in(trayPanel, [](QWidget* host) { return host; }), QStringLiteral("Pennafor² Panel") },
         { "the info sheet's Close",
             in(

@@ -675,11 +675,14 @@ void GroupsView::renderNow()
                     m_inviteCopied == invitation.id ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
                 copy->setProperty("symbol", m_inviteCopied == invitation.id ? "checkmark" : "doc.on.doc");
                 copy->setToolTip(tr("Copy an invite message to send them"));
+                // It shows only a symbol: a reader hears its tip, and for whom.
+                copy->setAccessibleName(spokenRow({ copy->toolTip(), invitation.inviteeEmail }));
                 connect(copy, &QToolButton::clicked, this, [this, invitation] { copyInvite(invitation); });
                 row->addWidget(copy);
                 m_copyButtons.insert(invitation.id, copy);
             }
             QPushButton* withdraw = smallButton(tr("Withdraw"), QStringLiteral("arrow.uturn.left"), section);
+            withdraw->setAccessibleName(spokenRow({ withdraw->text(), invitation.inviteeEmail }));
             connect(withdraw, &QPushButton::clicked, this, [this, invitation] { confirmWithdraw(invitation); });
             row->addWidget(withdraw);
             m_withdrawButtons.insert(invitation.id, withdraw);
