@@ -9,10 +9,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -55,15 +51,11 @@ void freeReleased(Released released, qsizetype events)
 {
     if (events < kFreedOnAWorker)
         return; // freed here, with `released`
-    QThreadPool::globalInstance()->start([held = std::make_shared<Released>(std::move(released))]() mutable {
-        held.reset();
-#ifdef __GLIBC__
-        // The freed strings wait in the allocator's fast lists until the next
-        // large allocation sorts them, which would be the GUI thread's: they
-        // are sorted here.
-        malloc_trim(0);
-#endif
-    });
+    // Nothing more than the freeing: giving the memory back to the system
+    // (malloc_trim) would hold the allocator's main arena, which the GUI
+    // thread allocates from, for as long as it walks the whole heap.
+    QThreadPool::globalInstance()->start(
+        [held = std::make_shared<Released>(std::move(released))]() mutable { held.reset(); });
 }
 
 } // namespace
