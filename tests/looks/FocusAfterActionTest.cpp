@@ -306,19 +306,26 @@ QString receiptPhoto(const QTemporaryDir& dir)
     return path;
 }
 
+/// The notifications screen with a store of its own, `width` wide, as the scene's window.
+NotificationsView* notificationsScreen(FeatureEnv& env, ActionScene& scene, int width)
+{
+    auto* service = kept(scene, new RefusedClearAll);
+    auto* store = kept(scene, new NotificationsStore(*service, nullptr));
+    ShellEnvironment shell = env.env();
+    shell.notifications = store;
+    auto* view = kept(scene, new NotificationsView(shell));
+    view->resize(width, 520);
+    scene.window = view;
+    return view;
+}
+
 /// The notifications screen over three notifications, the keyboard on row
 /// `row`, which Delete dismisses: the keyboard stays in the list, on the
 /// notification `next`, which is announced.
 std::function<void(FeatureEnv&, ActionScene&)> notificationDismissed(int row, const QString& next)
 {
     return [row, next](FeatureEnv& env, ActionScene& scene) {
-        auto* service = kept(scene, new RefusedClearAll);
-        auto* store = kept(scene, new NotificationsStore(*service, nullptr));
-        ShellEnvironment shell = env.env();
-        shell.notifications = store;
-        auto* view = kept(scene, new NotificationsView(shell));
-        view->resize(720, 520);
-        scene.window = view;
+        NotificationsView* view = notificationsScreen(env, scene, 720);
         scene.start = [view, row]() -> QWidget* {
             if (view->model()->rowCount() != 3 || !view->list()->isVisible())
                 return nullptr;
@@ -579,14 +586,7 @@ void invitationAnswered(FeatureEnv& env, ActionScene& scene, InvitationButtons b
 /// The notifications screen as the app has it: three notifications under the invitations.
 NotificationsView* notificationsWithInvitations(FeatureEnv& env, ActionScene& scene)
 {
-    auto* service = kept(scene, new RefusedClearAll);
-    auto* store = kept(scene, new NotificationsStore(*service, nullptr));
-    ShellEnvironment shell = env.env();
-    shell.notifications = store;
-    auto* view = kept(scene, new NotificationsView(shell));
-    view->resize(900, 520);
-    scene.window = view;
-    return view;
+    return notificationsScreen(env, scene, 900);
 }
 
 const std::vector<ActionCase>& actionCases()
