@@ -21,6 +21,17 @@
 //   event more, the totals and every group's share moved);
 // - opens "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 2,000 in the benchmark)
 //   and scrolls through it to its end, 300 px at a time.
+// With the reports as large as the stand-in's (every section of the canvas
+// drawn), each in a fresh process:
+// - with "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 1,600 in the benchmark)
+//   and "Market" (1,687) open, the canvas at its top, "Jump to" "Patterns",
+//   below both groups' rows;
+// - switching to another group while the charts show;
+// - a tag's drill-down opened from the categories, then closed;
+// - a tag's insight page opened, then its period set to "Year".
+// Each reports the most CPU the GUI thread used in one pass of its event loop
+// and the longest stretch, and how many times each section was built (shown
+// for the first time) meanwhile: "builds_<Section>".
 // Each reports the GUI thread's longest busy stretch (the longest gap between
 // ticks of a 1 ms timer) from the action until the GUI is idle again (the
 // answer shown and then no stretch over 20 ms for 300 ms) and the most CPU
@@ -35,13 +46,23 @@
 #include "CannedService.h"
 #include "GuiBench.h"
 #include "StretchMeter.h"
+#include "YearReports.h"
+#include "core/charts/ChartsPeriod.h"
 #include "core/charts/ChartsStore.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "design/EventRowView.h"
+#include "design/IconSegmentedPicker.h"
 #include "design/LazyRows.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
+#include "features/Charts/InsightCommandBar.h"
+#include "features/Charts/TagInsightsPage.h"
+#include "support/Navigator.h"
+#include "support/ScrollMotion.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QMap>
 #include <QMutex>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,6 +74,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace pennafor;
@@ -92,6 +114,12 @@ struct ServiceState {
     std::atomic<int> added { 0 };
     /// Reports take as long as the stand-in's over 100,000 events.
     std::atomic<bool> slowReports { false };
+    /// Every report as large as the stand-in's, so that every section shows.
+    std::atomic<bool> fullReports { false };
+    /// The member belongs to a second group, "g2", as well.
+    std::atomic<bool> secondGroup { false };
+    /// Reads of the second group's tags and members.
+    std::atomic<int> secondContextReads { 0 };
 
     /// The day of the event another member adds.
     QString addedDay() const
@@ -158,6 +186,25 @@ QByteArray groupsJson(int groceries, int added)
         .toUtf8();
 }
 
+/// The CPU time the calling thread has used, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+/// The members of the second group: the user and two others.
+QByteArray secondGroupMembers()
+{
+    QStringList members;
+    for (const auto& [id, name] : { std::pair { "u1", "Anna" }, std::pair { "u4", "Dora" }, std::pair { "u5", "Emil" } })
+        members << QStringLiteral(R"({"id":"m-%1","userId":"%1","groupId":"g2","role":"admin","addedOn":"x",)"
+                                  R"("user":{"id":"%1","name":"%2","email":"%1@example.com"}})")
+                       .arg(QString::fromLatin1(id), QString::fromLatin1(name));
+    return '[' + members.join(QLatin1Char(',')).toUtf8() + ']';
+}
+
 /// The service's answers: the three large groups and their events, an
 /// overview with events (so the canvas shows its sections), a partner's new
 /// event, the accounts with their balances, the rest as a signed-in member's.
@@ -181,10 +228,30 @@ bench::CannedService::Answer answers(ServiceState& state)
             .toUtf8();
     };
     return [routes, groceries, overview, items, added, &state](const testing::RecordedRequest& request) {
-        const QByteArray key = bench::CannedService::key(request);
+        QByteArray key = bench::CannedService::key(request);
         if (state.slowReports && key.contains("/reporting/"))
             QThread::msleep(kStandInReportMs);
         const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+        if (state.secondGroup && key == "GET /groups/my")
+            return bench::CannedService::json(R"([{"id":"g1","name":"Household","createdOn":"2026-01-05T10:00:00Z"},)"
+                                              R"({"id":"g2","name":"Holiday","createdOn":"2026-01-06T10:00:00Z"}])");
+        // The second group: its own reports, members and tags, the rest as the first group's.
+        const bool second = key.startsWith("GET /groups/g2/");
+        if (second && key.endsWith("/users")) {
+            ++state.secondContextReads;
+            return bench::CannedService::json(secondGroupMembers());
+        }
+        if (second && key.endsWith("/tags")) {
+            ++state.secondContextReads;
+            return bench::CannedService::json('[' + bench::CannedService::tagItems(5, 25) + ']');
+        }
+        if (state.fullReports && key.contains("/reporting/") && !key.contains("/reporting/events/grouped")) {
+            const QString name = QString::fromUtf8(key.mid(key.indexOf("/reporting/") + 11));
+            return bench::CannedService::json(
+                QByteArray::fromStdString(bench::yearReport(name, query, second ? 0.7 : 1).dump()));
+        }
+        if (second)
+            key.replace("/groups/g2/", "/groups/g1/");
         if (key.endsWith("/reporting/events/grouped/items"))
             return bench::CannedService::json(items.value(query.queryItemValue(QStringLiteral("subject")), "[]"));
         if (key.endsWith("/reporting/events/grouped")) {
@@ -193,19 +260,58 @@ bench::CannedService::Answer answers(ServiceState& state)
             const QString day = state.addedDay();
             const bool inPeriod = query.queryItemValue(QStringLiteral("from")) <= day
                 && day <= query.queryItemValue(QStringLiteral("to"));
-            return bench::CannedService::json(groupsJson(groceries, inPeriod ? state.added.load() : 0));
+            return bench::CannedService::json(
+                groupsJson(groceries, (inPeriod ? state.added.load() : 0) + (second ? 7 : 0)));
         }
         if (key.endsWith("/reporting/overview"))
             return bench::CannedService::json(overview);
         if (key == "GET /transactions/x1")
             return bench::CannedService::json(added(state.addedDay()));
+        if (key == "GET /groups/g1/tags" && state.fullReports)
+            return bench::CannedService::json(
+                '[' + bench::CannedService::tagItems(0, bench::kYearReportTags) + ']');
         if (key == "GET /groups/g1/transactionAccounts") {
             ++state.accountReads;
             return bench::CannedService::json(accountsJson(state.added));
         }
-        return bench::CannedService::route(routes, request);
+        testing::RecordedRequest asked = request;
+        asked.target.replace("/groups/g2/", "/groups/g1/");
+        return bench::CannedService::route(routes, asked);
     };
 }
+
+/// Counts the sections built while it lives: each section widget is polished
+/// once, when first shown.
+class SectionBuilds : public QObject {
+public:
+    SectionBuilds() { qApp->installEventFilter(this); }
+    ~SectionBuilds() override { qApp->removeEventFilter(this); }
+    /// "<step>_builds_<Section> n" for every section.
+    void print(const char* step) const
+    {
+        for (const char* section : kSections)
+            std::printf("%s_builds_%s %d\n", step, section, m_counts.value(section));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            const QByteArray name = watched->metaObject()->className();
+            for (const char* section : kSections) {
+                if (name == QByteArray("pennafor::") + section)
+                    ++m_counts[section];
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kSections[] = { "PulseSection", "CashflowSection", "CategoriesSection",
+        "MonthsSection", "TagDrilldown", "TopEventsList", "IncomeSection", "PartnersSection", "PatternsSection",
+        "HeatmapCalendar", "CurrenciesSection" };
+    QMap<QByteArray, int> m_counts;
+};
 
 enum class Action {
     OpenGroup,
@@ -213,8 +319,18 @@ enum class Action {
     LiveChange,
     TwoGroupsLiveChange,
     TwoGroupsLiveChangeInPeriod,
-    ScrollSteps
+    ScrollSteps,
+    JumpAcrossGroups,
+    GroupSwitch,
+    TagDrilldown,
+    TagInsightsPeriod
 };
+
+bool fullReports(Action action)
+{
+    return action == Action::JumpAcrossGroups || action == Action::GroupSwitch || action == Action::TagDrilldown
+        || action == Action::TagInsightsPeriod;
+}
 
 /// The worst of `steps` from `first` up to `end` (exclusive).
 bench::Stretch worstOf(const std::vector<bench::Stretch>& steps, std::size_t first, std::size_t end)
@@ -250,6 +366,8 @@ int run(Action action)
 {
     bench::startChildAsTheApp();
     ServiceState state;
+    state.fullReports = fullReports(action);
+    state.secondGroup = action == Action::GroupSwitch;
     bench::CannedService service(answers(state));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Charts });
     app.window().resize(1120, 700);
@@ -337,6 +455,128 @@ int run(Action action)
         return sum;
     };
     qint64 laidOut = -1;
+    /// Prints a timed step's figures as "<name>_ms" and "<name>_cpu_ms", and the
+    /// sections it built; false when it did not settle.
+    const auto report = [&](const char* name, const bench::Stretch& step, const SectionBuilds& builds) {
+        if (!step.met()) {
+            std::fprintf(stderr, "%s did not settle\n", name);
+            return false;
+        }
+        std::printf("%s_ms %.3f\n%s_cpu_ms %.3f\n", name, step.wallMs, name, step.cpuMs);
+        builds.print(name);
+        return true;
+    };
+    const auto finish = [&] {
+        const auto [rss, peak] = bench::residentMB();
+        std::printf("built %lld\nrss_mb %.1f\npeak_mb %.1f\n", qint64(section->findChildren<EventRowView*>().size()),
+            rss, peak);
+        std::fflush(stdout);
+        return 0;
+    };
+
+    if (action == Action::JumpAcrossGroups) {
+        if (!open(kGroceries).met() || !open(kMarket).met())
+            return 1;
+        // From the top of the canvas, past both groups' rows, to the patterns.
+        bar->setValue(0);
+        bench::waitUntil([] { return false; }, kStepIdleMs);
+        bench::resetPeakMemory();
+        const SectionBuilds builds;
+        const auto anchor = ChartsCommandBar::Anchor::Patterns;
+        // What the whole jump costs the GUI thread, frame by frame.
+        int frames = 0;
+        QObject::connect(charts->scrollMotion(), &QVariantAnimation::valueChanged, charts, [&] { ++frames; });
+        const qint64 rowsBefore = section->findChildren<EventRowView*>().size();
+        qint64 cpuAtStart = 0;
+        double jumpCpuMs = -1;
+        const bench::Stretch jump = bench::stretchUntilIdle(
+            [&] {
+                cpuAtStart = threadCpuNs();
+                charts->jumpTo(anchor);
+            },
+            [&] {
+                if (jumpCpuMs < 0 && charts->scrollMotion()->state() == QAbstractAnimation::Stopped)
+                    jumpCpuMs = double(threadCpuNs() - cpuAtStart) / 1e6;
+                // Rows built on the way are not all as tall as counted: the
+                // section may still move by a row's height as the last ones come.
+                const QWidget* target = charts->anchorWidget(anchor);
+                return target && charts->scrollMotion()->state() == QAbstractAnimation::Stopped
+                    && (bar->value() == bar->maximum()
+                        || std::abs(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - bar->value()) <= 40);
+            },
+            kLimitMs);
+        if (!report("jump", jump, builds))
+            return 1;
+        std::printf("rows_passed %lld\njump_total_cpu_ms %.3f\njump_frames %d\njump_rows_built %lld\n",
+            qint64(groceriesEvents() + kMarketEvents), jumpCpuMs, frames,
+            qint64(section->findChildren<EventRowView*>().size() - rowsBefore));
+        return finish();
+    }
+    if (action == Action::GroupSwitch) {
+        const auto shows = [&](const QString& group) {
+            return [&, group] {
+                const auto& params = charts->store().params();
+                return params && params->groupID == group && !charts->store().refreshing()
+                    && app.session().activeGroupID() == group && state.secondContextReads >= 2 && quiet();
+            };
+        };
+        bench::resetPeakMemory();
+        const SectionBuilds builds;
+        const bench::Stretch change = bench::stretchUntilIdle(
+            [&] { app.session().setActiveGroupID(QStringLiteral("g2")); }, shows(QStringLiteral("g2")), kLimitMs);
+        return report("switch", change, builds) ? finish() : 1;
+    }
+    if (action == Action::TagDrilldown) {
+        const QString tag = QStringLiteral("t1");
+        bar->setValue(0);
+        bench::resetPeakMemory();
+        bench::Stretch opened;
+        {
+            const SectionBuilds builds;
+            opened = bench::stretchUntilIdle([&] { charts->selectTag(tag); },
+                [&] {
+                    const auto& shown = charts->store().tagsReport();
+                    return shown && shown->tagId == tag && !charts->store().tagLoading() && quiet();
+                },
+                kLimitMs);
+            if (!report("open", opened, builds))
+                return 1;
+        }
+        const SectionBuilds builds;
+        const bench::Stretch closed = bench::stretchUntilIdle([&] { charts->selectTag(tag); },
+            [&] { return !charts->store().selectedTagID() && quiet(); }, kLimitMs);
+        return report("close", closed, builds) ? finish() : 1;
+    }
+    if (action == Action::TagInsightsPeriod) {
+        TagInsightsPage* page = nullptr;
+        Navigator::shared().openTagInsights(QStringLiteral("t1"));
+        const bool opened = bench::waitUntil(
+            [&] {
+                page = app.window().findChild<TagInsightsPage*>();
+                return page && page->isVisible() && page->store().tagsReport() && !page->store().tagLoading()
+                    && quiet();
+            },
+            30'000);
+        if (!opened) {
+            std::fprintf(stderr, "the tag's insights did not come up\n");
+            return 1;
+        }
+        const QString thisYear = QStringLiteral("%1-01-01").arg(QDate::currentDate().year());
+        const int year = int(std::find(ChartsPeriod::allPresets.begin(), ChartsPeriod::allPresets.end(),
+                                 ChartsPeriod::Preset::Year)
+            - ChartsPeriod::allPresets.begin());
+        bench::resetPeakMemory();
+        const SectionBuilds builds;
+        const bench::Stretch change
+            = bench::stretchUntilIdle([&] { page->commandBar()->periodPicker()->pickSegment(year); },
+                [&] {
+                    const auto& params = page->store().params();
+                    return params && params->from == thisYear && page->store().tagsReport()
+                        && !page->store().tagLoading() && quiet();
+                },
+                kLimitMs);
+        return report("period", change, builds) ? finish() : 1;
+    }
 
     bench::Stretch longest;
     if (action == Action::OpenGroup) {
@@ -356,8 +596,10 @@ int run(Action action)
                     state.setAddedDay(charts->store().params()->from);
                 bench::resetPeakMemory();
                 const qint64 layouts = rowLayouts();
+                const SectionBuilds builds;
                 longest = liveChange(true);
                 laidOut = rowLayouts() - layouts;
+                builds.print("change");
             }
         }
     } else if (open(kGroceries).met()) {
@@ -428,6 +670,26 @@ int scrollSteps()
     return run(Action::ScrollSteps);
 }
 const bool scrollChild = pennafor::bench::registerChild("charts-scroll-steps", &scrollSteps);
+int jumpAcrossGroups()
+{
+    return run(Action::JumpAcrossGroups);
+}
+const bool jumpChild = pennafor::bench::registerChild("charts-jump-across-groups", &jumpAcrossGroups);
+int groupSwitch()
+{
+    return run(Action::GroupSwitch);
+}
+const bool switchChild = pennafor::bench::registerChild("charts-group-switch", &groupSwitch);
+int tagDrilldown()
+{
+    return run(Action::TagDrilldown);
+}
+const bool drilldownChild = pennafor::bench::registerChild("charts-tag-drilldown", &tagDrilldown);
+int tagInsightsPeriod()
+{
+    return run(Action::TagInsightsPeriod);
+}
+const bool insightsChild = pennafor::bench::registerChild("tag-insights-period", &tagInsightsPeriod);
 
 /// Runs `child` per iteration and reports the median and worst stretch, the
 /// rows built and the mean memory.
@@ -504,5 +766,35 @@ void BM_ChartsScrollThroughGroup(benchmark::State& state)
     pennafor::bench::reportChildFigures(state, "charts-scroll-steps", "end_ms");
 }
 BENCHMARK(BM_ChartsScrollThroughGroup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// With groups of 1,600 and 1,687 events open, "Jump to" from the top of the
+/// canvas to the patterns, below both: the most CPU in one pass.
+void BM_ChartsJumpAcrossGroups(benchmark::State& state)
+{
+    qputenv("PENNAFOR_BENCH_GROUP_EVENTS", "1600");
+    pennafor::bench::reportChildFigures(state, "charts-jump-across-groups", "jump_cpu_ms");
+}
+BENCHMARK(BM_ChartsJumpAcrossGroups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Another group chosen while the charts show.
+void BM_ChartsGroupSwitch(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "charts-group-switch", "switch_cpu_ms");
+}
+BENCHMARK(BM_ChartsGroupSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A tag's drill-down opened from the categories, then closed.
+void BM_ChartsTagDrilldown(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "charts-tag-drilldown", "open_cpu_ms");
+}
+BENCHMARK(BM_ChartsTagDrilldown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A tag's insight page set to "Year".
+void BM_TagInsightsPeriod(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "tag-insights-period", "period_cpu_ms");
+}
+BENCHMARK(BM_TagInsightsPeriod)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

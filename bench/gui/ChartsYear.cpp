@@ -20,6 +20,7 @@
 #include "CannedService.h"
 #include "GuiBench.h"
 #include "StretchMeter.h"
+#include "YearReports.h"
 #include "core/charts/ChartsPeriod.h"
 #include "core/charts/ChartsStore.h"
 #include "design/IconSegmentedPicker.h"
@@ -46,157 +47,14 @@ using namespace pennafor;
 namespace {
 
 constexpr qint64 kGroupEvents = 100'000;
-constexpr int kTags = 20;
-constexpr int kSubjects = 34;
 constexpr qint64 kLimitMs = 120'000;
-/// The events of a day in the reports.
-constexpr int kEventsPerDay = 48;
-const char* const kMonths[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-
-/// Spending and income of day `n` of the epoch, scaled by `share` (an
-/// account has part of the group's).
-std::pair<double, double> dayAmounts(qint64 n, double share)
-{
-    const double outgo = (1400 + 600 * std::sin(double(n) * 0.7) + double(n % 13) * 37) * share;
-    const double income = (n % 14 == 0 ? 3100 : n % 31 == 0 ? 900 : 0) * share;
-    return { outgo, income };
-}
-
-/// What a measure takes of a day: its spending, its income or its balance.
-double measured(const QString& measure, std::pair<double, double> day)
-{
-    if (measure == QStringLiteral("income"))
-        return day.second;
-    if (measure == QStringLiteral("balance"))
-        return day.second - day.first;
-    return day.first;
-}
-
-/// One report of the group, or of its account "a1", for the query's period and measure.
-Json report(const QString& name, const QUrlQuery& query)
-{
-    const QDate from = QDate::fromString(query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
-    const QDate to = QDate::fromString(query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
-    const QString measure = query.queryItemValue(QStringLiteral("measure")).isEmpty()
-        ? QStringLiteral("outgo")
-        : query.queryItemValue(QStringLiteral("measure"));
-    const double share = query.hasQueryItem(QStringLiteral("accountId")) ? 0.55 : 1;
-    const std::string code = "EUR";
-    double income = 0;
-    double outgo = 0;
-    double total = 0;
-    Json heatmap = Json::array();
-    Json balance = Json::array();
-    Json weeks = Json::array();
-    double running = 0;
-    double weekIncome = 0;
-    double weekOutgo = 0;
-    int days = 0;
-    for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1), ++days) {
-        const auto amounts = dayAmounts(day.toJulianDay(), share);
-        income += amounts.second;
-        outgo += amounts.first;
-        total += measured(measure, amounts);
-        running += amounts.second - amounts.first;
-        weekIncome += amounts.second;
-        weekOutgo += amounts.first;
-        const std::string date = day.toString(Qt::ISODate).toStdString();
-        heatmap.push_back({ { "date", date }, { "amount", measured(measure, amounts) },
-            { "intensity", 1 + int(day.toJulianDay() % 4) } });
-        balance.push_back({ { "label", date }, { "balance", running } });
-        if (day.dayOfWeek() == 7 || day == to) {
-            const QDate monday = day.addDays(1 - day.dayOfWeek());
-            weeks.push_back(
-                { { "label", QStringLiteral("%1 %2").arg(kMonths[monday.month() - 1]).arg(monday.day()).toStdString() },
-                    { "income", weekIncome }, { "outgo", weekOutgo } });
-            weekIncome = 0;
-            weekOutgo = 0;
-        }
-    }
-    Json tags = Json::array();
-    for (int t = 0; t < kTags; ++t) {
-        const double amount = total * (kTags - t) / (kTags * (kTags + 1) / 2.0);
-        tags.push_back({ { "tagId", QStringLiteral("t%1").arg(t).toStdString() },
-            { "tagName", QStringLiteral("Tag %1").arg(t).toStdString() }, { "amount", amount },
-            { "percentage", 100.0 * (kTags - t) / (kTags * (kTags + 1) / 2.0) } });
-    }
-    Json months = Json::array();
-    for (int k = 5; k >= 0; --k) {
-        const QDate month = to.addMonths(-k);
-        months.push_back({ { "label", kMonths[month.month() - 1] },
-            { measure == QStringLiteral("income") ? "income" : "outgo", outgo / 12 * (1 + 0.05 * k) },
-            { "isCurrent", false } });
-    }
-
-    if (name == QStringLiteral("overview"))
-        return { { "income", income }, { "outgo", outgo }, { "balance", income - outgo },
-            { "eventCount", qint64(days * kEventsPerDay * share) }, { "previousPeriodOutgo", outgo * 1.04 },
-            { "outgoDelta", -outgo * 0.04 }, { "tagBreakdown", tags }, { "baseCurrencyCode", code },
-            { "measure", measure.toStdString() }, { "total", total }, { "previousPeriodTotal", total * 1.04 },
-            { "totalDelta", -total * 0.04 } };
-    if (name == QStringLiteral("flow"))
-        return { { "income", income }, { "outgo", outgo }, { "net", income - outgo }, { "weeklyBars", weeks },
-            { "cumulativeBalance", balance }, { "monthOverMonth", months }, { "baseCurrencyCode", code } };
-    if (name == QStringLiteral("patterns")) {
-        Json weekdays = Json::array();
-        for (const char* day : { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" })
-            weekdays.push_back({ { "day", day }, { "average", total / std::max(1, days) } });
-        return { { "heatmap", heatmap }, { "dayOfWeekAverages", weekdays },
-            { "busiestDay", { { "day", "Wed" }, { "average", total / std::max(1, days) * 1.1 } } },
-            { "quietestDay", { { "day", "Sat" }, { "average", total / std::max(1, days) * 0.9 } } },
-            { "biggestSingleDay",
-                { { "date", from.addDays(48).toString(Qt::ISODate).toStdString() }, { "amount", 4328.92 * share },
-                    { "eventCount", kEventsPerDay + 1 } } },
-            { "zeroSpendDays", 0 }, { "totalDays", days }, { "underBudgetStreak", 18 },
-            { "dailyAvgTarget", total / std::max(1, days) }, { "baseCurrencyCode", code },
-            { "measure", measure.toStdString() } };
-    }
-    if (name == QStringLiteral("partners")) {
-        Json partners = Json::array();
-        for (const auto& [id, who, part] :
-            { std::tuple { "u1", "Anna", 0.6 }, std::tuple { "u2", "Ben", 0.3 }, std::tuple { "u3", "Clara", 0.1 } })
-            partners.push_back({ { "userId", id }, { "userName", who }, { "amount", total * part },
-                { "percentage", 100 * part }, { "tagBreakdown", tags } });
-        return { { "totalOutgo", outgo }, { "partners", partners }, { "fairSplitDelta", total * 0.27 },
-            { "baseCurrencyCode", code }, { "measure", measure.toStdString() }, { "total", total } };
-    }
-    if (name == QStringLiteral("income"))
-        return { { "totalIncome", income }, { "totalOutgo", outgo }, { "eventCount", qint64(days * 0.6) },
-            { "avgPerEvent", income / std::max(1.0, days * 0.6) }, { "previousPeriodIncome", income * 1.1 },
-            { "deltaPercent", -10 },
-            { "sources",
-                Json::array({ { { "subject", "Salary Anna" }, { "eventCount", 111 },
-                                  { "totalAmountBase", income * 0.52 }, { "percentage", 52 } },
-                    { { "subject", "Salary Ben" }, { "eventCount", 116 }, { "totalAmountBase", income * 0.48 },
-                        { "percentage", 48 } } }) },
-            { "monthOverMonth", months }, { "savingsRatePercent", 26.6 }, { "baseCurrencyCode", code } };
-    if (name == QStringLiteral("currencies"))
-        return { { "items",
-                     Json::array({ { { "currencyCode", "EUR" }, { "income", income }, { "outgo", outgo * 0.99 },
-                                       { "net", income - outgo * 0.99 }, { "eventCount", days * kEventsPerDay },
-                                       { "netBase", income - outgo * 0.99 } },
-                         { { "currencyCode", "USD" }, { "income", 0 }, { "outgo", outgo * 0.011 },
-                             { "net", -outgo * 0.011 }, { "eventCount", 40 }, { "netBase", -outgo * 0.01 } } }) },
-            { "baseCurrencyCode", code } };
-    // The events grouped by subject, largest first.
-    Json groups = Json::array();
-    for (int s = 0; s < kSubjects; ++s) {
-        const double part = double(kSubjects - s) / (kSubjects * (kSubjects + 1) / 2.0);
-        groups.push_back({ { "subject", QStringLiteral("Subject %1").arg(s).toStdString() },
-            { "eventCount", std::max<qint64>(1, qint64(days * kEventsPerDay * share * part)) },
-            { "totalAmountBase", measure == QStringLiteral("income") ? total * part : -total * part },
-            { "percentage", 100 * part }, { "singleEventId", nullptr }, { "singleEventDate", nullptr },
-            { "tagIds", Json::array({ QStringLiteral("t%1").arg(s % kTags).toStdString() }) } });
-    }
-    return { { "items", groups }, { "totalCount", kSubjects }, { "totalAmountBase", std::abs(total) },
-        { "baseCurrencyCode", code }, { "measure", measure.toStdString() }, { "netAmountBase", income - outgo } };
-}
 
 /// The service's answers: the reports of any period, the group's 20 tags, the rest as a signed-in member's.
 bench::CannedService::Answer answers()
 {
     auto routes = bench::CannedService::signedInRoutes(kGroupEvents, bench::CannedService::eventsPage("Groceries", 50));
-    routes["GET /groups/g1/tags"] = bench::CannedService::json('[' + bench::CannedService::tagItems(0, kTags) + ']');
+    routes["GET /groups/g1/tags"]
+        = bench::CannedService::json('[' + bench::CannedService::tagItems(0, bench::kYearReportTags) + ']');
     return [routes](const testing::RecordedRequest& request) {
         const QByteArray key = bench::CannedService::key(request);
         const QByteArray prefix = "GET /groups/g1/reporting/";
@@ -206,7 +64,7 @@ bench::CannedService::Answer answers()
         if (name == QStringLiteral("events/grouped/items"))
             return bench::CannedService::json("[]");
         const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
-        return bench::CannedService::json(QByteArray::fromStdString(report(name, query).dump()));
+        return bench::CannedService::json(QByteArray::fromStdString(bench::yearReport(name, query).dump()));
     };
 }
 
