@@ -19,6 +19,7 @@ SessionBridge::SessionBridge(Session& session, QObject* parent)
     connect(&session, &Session::termsAcceptedChanged, this, &ShellSession::termsAcceptedChanged);
     connect(&session, &Session::accountsChanged, this, &ShellSession::accountsChanged);
     connect(&session, &Session::tagsChanged, this, &ShellSession::tagsChanged);
+    connect(&session, &Session::contextGroupIDChanged, this, &ShellSession::contextGroupIDChanged);
     // Whether set-up is needed follows from several fields of the session.
     for (auto signal : { &Session::stateChanged, &Session::groupsChanged, &Session::identityLoadErrorChanged,
              &Session::setupProgressChanged, &Session::setupFinishedChanged })

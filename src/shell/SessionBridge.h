@@ -30,6 +30,7 @@ public:
     bool needsSetup() const override { return m_session->needsSetup(); }
     QList<TransactionAccountDTO> accounts() const override { return m_session->accounts(); }
     QList<TagDTO> tags() const override { return m_session->tags(); }
+    std::optional<QString> contextGroupID() const override { return m_session->contextGroupID(); }
     QString memberName(const QString& userID) const override { return m_session->memberName(userID); }
 
     QCoro::Task<> restore() override { return m_session->restore(); }

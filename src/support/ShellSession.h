@@ -49,6 +49,10 @@ public:
     /// unless the session behind this holds them.
     virtual QList<TransactionAccountDTO> accounts() const { return {}; }
     virtual QList<TagDTO> tags() const { return {}; }
+    /// The group whose accounts, tags and members these are: behind the
+    /// active group while a switch loads them. The active group unless the
+    /// session behind this says otherwise.
+    virtual std::optional<QString> contextGroupID() const { return activeGroupID(); }
 
     /// A member's name, else their e-mail, else "—" for someone not in the group.
     virtual QString memberName(const QString& userID) const;
@@ -77,6 +81,7 @@ Q_SIGNALS:
     void needsSetupChanged();
     void accountsChanged();
     void tagsChanged();
+    void contextGroupIDChanged();
 };
 
 } // namespace pennafor

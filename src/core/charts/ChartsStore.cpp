@@ -27,6 +27,27 @@ ChartsStore::ChartsStore(APIClient& api, QObject* parent)
     , m_api(api)
 { }
 
+ChartsStore::Step::Step(ChartsStore& store)
+    : m_store(store)
+{
+    ++m_store.m_steps;
+}
+
+ChartsStore::Step::~Step()
+{
+    if (--m_store.m_steps > 0 || !m_store.m_stepChanged)
+        return;
+    m_store.m_stepChanged = false;
+    Q_EMIT m_store.changed();
+}
+
+void ChartsStore::notify(void (ChartsStore::*signal)())
+{
+    const Step step(*this);
+    m_stepChanged = true;
+    Q_EMIT(this->*signal)();
+}
+
 // ---- Keys and paths
 
 QString ChartsStore::key(const Params& params, const QString& report, const QString& extra)
@@ -86,9 +107,10 @@ void ChartsStore::setParams(const std::optional<Params>& params)
 {
     if (m_params == params)
         return;
+    const Step step(*this);
     m_params = params;
     m_groupPagesAsked = 1;
-    Q_EMIT paramsChanged();
+    notify(&ChartsStore::paramsChanged);
     if (!params)
         return;
     if (params->mode == Params::Mode::Full)
@@ -101,6 +123,7 @@ void ChartsStore::setParamsReloadingTag(const Params& params)
 {
     if (m_params == params)
         return;
+    const Step step(*this);
     // Without figures yet, `setParams` loads the tag itself.
     const bool tagShown = m_selectedTagID && m_tagsReport;
     setParams(params);
@@ -112,15 +135,16 @@ void ChartsStore::setSelectedTagID(const std::optional<QString>& tagID)
 {
     if (m_selectedTagID == tagID)
         return;
+    const Step step(*this);
     m_selectedTagID = tagID;
-    Q_EMIT selectedTagIDChanged();
+    notify(&ChartsStore::selectedTagIDChanged);
     if (tagID && m_params) {
         detach(loadTag(*m_params, *tagID));
         return;
     }
     m_tagsReport.reset();
     m_tagEventGroups.reset();
-    Q_EMIT tagReportChanged();
+    notify(&ChartsStore::tagReportChanged);
 }
 
 void ChartsStore::setFlag(bool& field, bool value, void (ChartsStore::*signal)())
@@ -128,7 +152,7 @@ void ChartsStore::setFlag(bool& field, bool value, void (ChartsStore::*signal)()
     if (field == value)
         return;
     field = value;
-    Q_EMIT(this->*signal)();
+    notify(signal);
 }
 
 void ChartsStore::setLoadError(const std::optional<QString>& error)
@@ -136,7 +160,7 @@ void ChartsStore::setLoadError(const std::optional<QString>& error)
     if (m_loadError == error)
         return;
     m_loadError = error;
-    Q_EMIT loadErrorChanged();
+    notify(&ChartsStore::loadErrorChanged);
 }
 
 // ---- Loads
@@ -195,6 +219,7 @@ QCoro::Task<> ChartsStore::loadAll(Params p)
     if (!self || id != m_requestID)
         co_return;
 
+    const Step step(*this);
     if (auto r = settle(overview, "overview"))
         m_overview = std::move(r);
     if (auto r = settle(flow, "flow"))
@@ -213,7 +238,7 @@ QCoro::Task<> ChartsStore::loadAll(Params p)
         m_currencies.reset();
     else if (auto r = settle(currencies, "currencies"))
         m_currencies = std::move(r);
-    Q_EMIT reportsChanged();
+    notify(&ChartsStore::reportsChanged);
     if (!m_overview && overview.failure)
         setLoadError(overview.failure->message);
     else
@@ -234,10 +259,11 @@ QCoro::Task<> ChartsStore::loadTag(Params p, QString tagID)
     const auto groups = co_await groupsTask;
     if (!self || id != m_tagRequestID)
         co_return;
+    const Step step(*this);
     if (report.record)
         m_tagsReport = report.record;
     m_tagEventGroups = groups.record;
-    Q_EMIT tagReportChanged();
+    notify(&ChartsStore::tagReportChanged);
     setFlag(m_tagLoading, false, &ChartsStore::tagLoadingChanged);
 }
 
@@ -276,7 +302,7 @@ QCoro::Task<> ChartsStore::loadMoreEventGroups()
     merged.items = before + page->items;
     m_cache.insert(key(p, "eventGroups"), merged);
     m_eventGroups = merged;
-    Q_EMIT reportsChanged();
+    notify(&ChartsStore::reportsChanged);
 }
 
 QCoro::Task<> ChartsStore::reloadTagIfNeeded()
@@ -287,6 +313,7 @@ QCoro::Task<> ChartsStore::reloadTagIfNeeded()
 
 void ChartsStore::realtimeTick()
 {
+    const Step step(*this);
     detach(m_changeReloads.request());
 }
 

@@ -53,6 +53,21 @@ public:
         QString message;
     };
 
+    /// One change: what the store notifies while a step lasts is told once, by
+    /// `changed`, when the outermost step ends. A screen that writes several
+    /// fields for one choice holds a step around the writes. Never held across
+    /// a suspension.
+    class Step {
+    public:
+        explicit Step(ChartsStore& store);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        ChartsStore& m_store;
+    };
+
     explicit ChartsStore(APIClient& api, QObject* parent = nullptr);
 
     APIClient& api() const { return m_api; }
@@ -110,6 +125,11 @@ Q_SIGNALS:
     void refreshingChanged();
     void tagLoadingChanged();
     void loadErrorChanged();
+    /// Once per change, after the signals above that it sent: a screen drawn
+    /// from several fields follows a change in one go. A change is a write of
+    /// `params` or of the tag (with the loads it starts from the cache), a
+    /// load starting, or a load publishing.
+    void changed();
 
 private:
     using Record = std::variant<OverviewReportDTO, FlowReportDTO, PatternsReportDTO, PartnersReportDTO,
@@ -127,6 +147,8 @@ private:
     QCoro::Task<> loadTag(Params params, QString tagID);
     QCoro::Task<> reloadAfterChange();
 
+    /// Sends `signal`, and `changed` once the current step is over.
+    void notify(void (ChartsStore::*signal)());
     void setFlag(bool& field, bool value, void (ChartsStore::*signal)());
     void setLoadError(const std::optional<QString>& error);
 
@@ -154,6 +176,8 @@ private:
     /// comes with every load); a live reload brings them all back.
     qint64 m_groupPagesAsked = 1;
     MergedLoad m_changeReloads { [this] { return reloadAfterChange(); } };
+    int m_steps = 0;
+    bool m_stepChanged = false;
 };
 
 } // namespace pennafor

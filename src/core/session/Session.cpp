@@ -241,6 +241,7 @@ void Session::handleExpiry()
     set(m_accounts, QList<TransactionAccountDTO>(), &Session::accountsChanged);
     set(m_tags, QList<TagDTO>(), &Session::tagsChanged);
     set(m_members, QList<GroupUserDTO>(), &Session::membersChanged);
+    set(m_contextGroupID, std::optional<QString>(), &Session::contextGroupIDChanged);
     set(m_tagsLoadError, std::optional<QString>(), &Session::tagsLoadErrorChanged);
     setActiveGroupID(std::nullopt);
     setPreferences(std::nullopt);

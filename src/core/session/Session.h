@@ -89,6 +89,9 @@ public:
     const QList<TagDTO>& tags() const { return m_tags; }
     const QList<GroupUserDTO>& members() const { return m_members; }
     const std::optional<QString>& tagsLoadError() const { return m_tagsLoadError; }
+    /// The group whose accounts, tags and members were loaded last: behind the
+    /// active group while a switch loads them, then the same.
+    const std::optional<QString>& contextGroupID() const { return m_contextGroupID; }
 
     QCoro::Task<> reloadGroups();
     /// Reloads the active group's accounts, tags and members. Calls made while
@@ -190,6 +193,7 @@ Q_SIGNALS:
     void accountsChanged();
     void tagsChanged();
     void membersChanged();
+    void contextGroupIDChanged();
     void tagsLoadErrorChanged();
     void preferencesChanged();
     void currenciesChanged();
@@ -243,6 +247,7 @@ private:
     QList<GroupUserDTO> m_members;
     std::optional<QString> m_tagsLoadError;
     std::optional<QString> m_activeGroupID;
+    std::optional<QString> m_contextGroupID;
     quint64 m_contextGeneration = 0;
     MergedLoad m_contextLoads { [this] { return fetchGroupContext(); } };
     bool m_isAuthenticating = false;

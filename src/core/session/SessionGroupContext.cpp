@@ -113,6 +113,9 @@ QCoro::Task<> Session::fetchGroupContext()
         if (current())
             reportContextFailure("members", describe(error));
     }
+    // Loaded or failed, what the session holds is now this group's.
+    if (current())
+        set(m_contextGroupID, std::optional<QString>(groupId), &Session::contextGroupIDChanged);
 }
 
 std::optional<GroupDTO> Session::activeGroup() const

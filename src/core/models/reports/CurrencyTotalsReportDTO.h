@@ -16,6 +16,7 @@ struct CurrencyTotalItem {
 
     const QString& id() const { return currencyCode; }
     static CurrencyTotalItem fromJson(const Json& json);
+    bool operator==(const CurrencyTotalItem&) const = default;
 };
 
 /// One period broken down by the currency the events were entered in.
@@ -24,6 +25,7 @@ struct CurrencyTotalsReportDTO {
     QString baseCurrencyCode;
 
     static CurrencyTotalsReportDTO fromJson(const Json& json);
+    bool operator==(const CurrencyTotalsReportDTO&) const = default;
 };
 
 } // namespace pennafor

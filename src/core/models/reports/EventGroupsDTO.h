@@ -32,6 +32,7 @@ struct EventGroupsPageDTO {
     double netAmountBase = 0; ///< the signed total of the period
 
     static EventGroupsPageDTO fromJson(const Json& json);
+    bool operator==(const EventGroupsPageDTO&) const = default;
 };
 
 /// One event of an opened group. Lenient reading; "quantity" is absent when
@@ -49,6 +50,7 @@ struct TagTransactionItem {
     std::optional<qint64> quantity;
 
     static TagTransactionItem fromJson(const Json& json);
+    bool operator==(const TagTransactionItem&) const = default;
 };
 
 } // namespace pennafor

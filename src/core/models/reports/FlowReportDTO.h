@@ -16,6 +16,7 @@ struct WeeklyFlowItem {
 
     const QString& id() const { return label; }
     static WeeklyFlowItem fromJson(const Json& json);
+    bool operator==(const WeeklyFlowItem&) const = default;
 };
 
 /// One point of the running balance.
@@ -25,6 +26,7 @@ struct CumulativeBalancePoint {
 
     const QString& id() const { return label; }
     static CumulativeBalancePoint fromJson(const Json& json);
+    bool operator==(const CumulativeBalancePoint&) const = default;
 };
 
 /// One month of spending; `label` is "Jan" to "Dec", maybe followed by more text.
@@ -35,6 +37,7 @@ struct MonthOverMonthItem {
 
     const QString& id() const { return label; }
     static MonthOverMonthItem fromJson(const Json& json);
+    bool operator==(const MonthOverMonthItem&) const = default;
 };
 
 /// One day of an amount series (held by the tags and item information reports).
@@ -44,6 +47,7 @@ struct DailySpendPoint {
 
     const QString& id() const { return date; }
     static DailySpendPoint fromJson(const Json& json);
+    bool operator==(const DailySpendPoint&) const = default;
 };
 
 /// How money moved through one period. It carries no measure.
@@ -57,6 +61,7 @@ struct FlowReportDTO {
     QString baseCurrencyCode;
 
     static FlowReportDTO fromJson(const Json& json);
+    bool operator==(const FlowReportDTO&) const = default;
 };
 
 } // namespace pennafor

@@ -15,6 +15,7 @@ struct IncomeSourceItem {
 
     const QString& id() const { return subject; }
     static IncomeSourceItem fromJson(const Json& json);
+    bool operator==(const IncomeSourceItem&) const = default;
 };
 
 /// One month of income, identified by `label` ("Jan" to "Dec", maybe followed by more text).
@@ -25,6 +26,7 @@ struct MonthlyIncomeItem {
 
     const QString& id() const { return label; }
     static MonthlyIncomeItem fromJson(const Json& json);
+    bool operator==(const MonthlyIncomeItem&) const = default;
 };
 
 /// What came in during one period. It carries no measure.
@@ -41,6 +43,7 @@ struct IncomeReportDTO {
     QString baseCurrencyCode;
 
     static IncomeReportDTO fromJson(const Json& json);
+    bool operator==(const IncomeReportDTO&) const = default;
 };
 
 } // namespace pennafor

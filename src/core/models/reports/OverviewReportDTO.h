@@ -14,6 +14,7 @@ struct TagBreakdownItem {
 
     const QString& id() const { return tagId; }
     static TagBreakdownItem fromJson(const Json& json);
+    bool operator==(const TagBreakdownItem&) const = default;
 };
 
 /// The overview of one period: the pulse figures and the tag shares. Lenient
@@ -34,6 +35,7 @@ struct OverviewReportDTO {
     double totalDelta = 0;
 
     static OverviewReportDTO fromJson(const Json& json);
+    bool operator==(const OverviewReportDTO&) const = default;
 };
 
 } // namespace pennafor

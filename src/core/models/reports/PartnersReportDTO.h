@@ -16,6 +16,7 @@ struct PartnerTagShare {
 
     const QString& id() const { return userId; }
     static PartnerTagShare fromJson(const Json& json);
+    bool operator==(const PartnerTagShare&) const = default;
 };
 
 /// One member's amount and share, with the member's own tag breakdown.
@@ -28,6 +29,7 @@ struct PartnerSplit {
 
     const QString& id() const { return userId; }
     static PartnerSplit fromJson(const Json& json);
+    bool operator==(const PartnerSplit&) const = default;
 };
 
 /// One period's amounts split between the group's members. `total` falls back
@@ -41,6 +43,7 @@ struct PartnersReportDTO {
     double total = 0;
 
     static PartnersReportDTO fromJson(const Json& json);
+    bool operator==(const PartnersReportDTO&) const = default;
 };
 
 } // namespace pennafor

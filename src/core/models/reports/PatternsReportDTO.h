@@ -14,6 +14,7 @@ struct CalendarHeatmapDay {
 
     const QString& id() const { return date; }
     static CalendarHeatmapDay fromJson(const Json& json);
+    bool operator==(const CalendarHeatmapDay&) const = default;
 };
 
 /// The average of one weekday ("Mon" to "Sun"), identified by `day`.
@@ -23,6 +24,7 @@ struct DayOfWeekAverage {
 
     const QString& id() const { return day; }
     static DayOfWeekAverage fromJson(const Json& json);
+    bool operator==(const DayOfWeekAverage&) const = default;
 };
 
 /// The busiest or quietest weekday with its average.
@@ -31,6 +33,7 @@ struct DayInsight {
     double average = 0;
 
     static DayInsight fromJson(const Json& json);
+    bool operator==(const DayInsight&) const = default;
 };
 
 /// The single day with the largest amount.
@@ -40,6 +43,7 @@ struct BiggestDayInsight {
     qint64 eventCount = 0;
 
     static BiggestDayInsight fromJson(const Json& json);
+    bool operator==(const BiggestDayInsight&) const = default;
 };
 
 /// The rhythm of one period for the chosen measure.
@@ -57,6 +61,7 @@ struct PatternsReportDTO {
     ReportMeasure measure = ReportMeasure::Outgo;
 
     static PatternsReportDTO fromJson(const Json& json);
+    bool operator==(const PatternsReportDTO&) const = default;
 };
 
 } // namespace pennafor

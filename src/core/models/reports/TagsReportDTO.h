@@ -15,6 +15,7 @@ struct TopTransactionItem {
     double amount = 0;
 
     static TopTransactionItem fromJson(const Json& json);
+    bool operator==(const TopTransactionItem&) const = default;
 };
 
 /// The report on one tag over a period. Lenient reading with nothing required.
@@ -43,6 +44,7 @@ struct TagsReportDTO {
     QList<TopTransactionItem> listedTopTransactions() const;
 
     static TagsReportDTO fromJson(const Json& json);
+    bool operator==(const TagsReportDTO&) const = default;
 };
 
 } // namespace pennafor
