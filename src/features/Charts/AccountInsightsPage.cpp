@@ -4,7 +4,6 @@
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
-#include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
 #include "design/FocusKeeper.h"
 #include "design/PaintHold.h"
@@ -12,15 +11,12 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Charts/CashflowSection.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/InsightPageParts.h"
 #include "features/Charts/LowerSections.h"
-#include "features/Charts/MonthsSection.h"
-#include "features/Charts/PulseSection.h"
 #include "features/Charts/TagDrilldown.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
@@ -72,25 +68,39 @@ AccountInsightsPage::AccountInsightsPage(
                 m_env.navigator->openEvent(id, day);
         },
         m_env.feedSession, content);
-    m_events->setProperty("keep", true);
     m_events->hide();
+    m_blocks->addWidget(m_events);
+    m_blocks->addStretch(1);
+    m_sections = std::make_unique<ChartSections>(*m_store, *m_blocks, content, env.appSession, env.feedSession,
+        ChartSections::Actions::through(
+            env.navigator, *m_choices, *m_store, [this](const QString& id) { selectTag(id); },
+            [this](CategoriesSection::Mode mode) {
+                m_categoriesMode = mode;
+                // Built again after the click has been handled.
+                QMetaObject::invokeMethod(this, &AccountInsightsPage::refresh, Qt::QueuedConnection);
+            }));
 
     connect(m_choices, &ChartsChoices::changed, this, &AccountInsightsPage::applyParams);
-    for (auto signal : { &ChartsStore::reportsChanged, &ChartsStore::tagReportChanged,
-             &ChartsStore::selectedTagIDChanged, &ChartsStore::firstLoadChanged, &ChartsStore::tagLoadingChanged })
-        connect(m_store, signal, this, &AccountInsightsPage::rebuild);
-    // The sections stay while their reports load again: they only dim.
-    connect(m_store, &ChartsStore::refreshingChanged, this, [this, content] {
-        LowerSections::setBusy(content, m_store->refreshing(), m_store->tagLoading());
-    });
+    // Once per change of the store, however many of its fields it touched:
+    // the sections stay while their reports load again, and only dim.
+    connect(m_store, &ChartsStore::changed, this, &AccountInsightsPage::refresh);
     if (env.session) {
         connect(env.session, &ShellSession::activeGroupIDChanged, this, &AccountInsightsPage::applyParams);
-        connect(env.session, &ShellSession::membersChanged, this, &AccountInsightsPage::rebuild);
+        connect(env.session, &ShellSession::membersChanged, this, &AccountInsightsPage::refresh);
     }
-    if (env.appSession)
-        connect(env.appSession, &Session::accountsChanged, this, &AccountInsightsPage::rebuild);
-    rebuild();
+    if (env.appSession) {
+        connect(env.appSession, &Session::accountsChanged, this, &AccountInsightsPage::refresh);
+        connect(env.appSession, &Session::tagsChanged, this, &AccountInsightsPage::refresh);
+    }
+    refresh();
     applyParams();
+}
+
+AccountInsightsPage::~AccountInsightsPage() = default;
+
+int AccountInsightsPage::builds(ChartSections::Section section) const
+{
+    return m_sections->builds(section);
 }
 
 QString AccountInsightsPage::taskKey() const
@@ -135,9 +145,8 @@ void AccountInsightsPage::syncBalance()
     m_balance->setTone(balance < 0 ? Theme::amountNegative() : Theme::amountPositive());
 }
 
-void AccountInsightsPage::rebuild()
+void AccountInsightsPage::refresh()
 {
-    const FocusKeeper keepFocus(m_stack->parentWidget());
     const Session* session = m_env.appSession;
     const auto account = session ? session->account(m_accountID) : std::nullopt;
     if (account) {
@@ -151,20 +160,48 @@ void AccountInsightsPage::rebuild()
             chartsTr("It may have been deleted, or belongs to another group.") });
     syncBalance();
 
-    InsightPageParts::clearAfter(*m_blocks, m_bar);
+    const ChartsStore& s = *m_store;
+    const bool busy = s.refreshing();
     QWidget* content = m_blocks->parentWidget();
+    Body body = Body::Sections;
+    if (s.firstLoad())
+        body = Body::Loading;
+    else if (s.overview() && s.overview()->eventCount == 0)
+        body = Body::Empty;
+    const ChartSections::Context context { m_env.session ? m_env.session->members() : QList<GroupUserDTO> {},
+        session ? session->tags() : QList<TagDTO> {}, false, m_categoriesMode };
+    const bool incomeShown = s.income() && s.income()->totalIncome > 0;
+    const bool incomeDue = incomeShown ? m_income.differs(*s.income()) : m_income.widget() != nullptr;
+    const bool eventsDue = m_eventsShown != std::pair { s.eventGroups(), context.tags };
+    const bool due = body != m_body || !m_bodyBuilt
+        || (body == Body::Sections && (m_sections->due(context) || incomeDue || eventsDue));
+    if (!due) {
+        showLook();
+        return;
+    }
+
+    const FocusKeeper keepFocus(m_stack->parentWidget());
     // Painted once, settled; held at the scroll area's viewport, which the
     // column's new height marks for painting too.
     PaintHold::untilSettled(content->parentWidget());
-
-    const ChartsStore& s = *m_store;
-    const bool busy = s.refreshing();
-    m_events->hide();
-    if (s.firstLoad()) {
-        m_body = Body::Loading;
-        m_blocks->addWidget(InsightPageParts::spinner(200, content));
-    } else if (s.overview() && s.overview()->eventCount == 0) {
-        m_body = Body::Empty;
+    const int head = m_blocks->indexOf(m_bar) + 1;
+    if (body != m_body || !m_bodyBuilt) {
+        // Another body: what the last one showed goes.
+        m_bodyBuilt = true;
+        m_body = body;
+        m_sections->clear();
+        m_income.clear(*m_blocks);
+        m_events->hide();
+        if (m_placeholder) {
+            m_blocks->removeWidget(m_placeholder);
+            m_placeholder->hide();
+            m_placeholder->deleteLater();
+            m_placeholder = nullptr;
+        }
+    }
+    if (m_body == Body::Loading && !m_placeholder) {
+        m_placeholder = InsightPageParts::spinner(200, content);
+    } else if (m_body == Body::Empty && !m_placeholder) {
         auto* empty = new Placard({ QStringLiteral("creditcard"), chartsTr("Nothing in this period"),
                                       chartsTr("This account has no events in the selected period."),
                                       chartsTr("Show the whole year"), QStringLiteral("calendar") },
@@ -172,49 +209,38 @@ void AccountInsightsPage::rebuild()
         empty->setObjectName(QStringLiteral("insightEmpty"));
         empty->setMinimumHeight(240);
         connect(empty, &Placard::actionTriggered, this, &AccountInsightsPage::showWholeYear);
-        m_blocks->addWidget(empty);
-    } else {
-        m_body = Body::Sections;
-        m_blocks->addWidget(new PulseSection(s.overview(), s.income(), s.patterns(), busy, content));
-        m_blocks->addWidget(new CashflowSection(s.flow(), busy, content));
-        // Categories beside months while both fit; one over the other on a narrow page.
-        auto* categoriesRow = new QWidget(content);
-        auto* row = new AdaptiveBoxLayout(categoriesRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(14);
-        auto* categories = new CategoriesSection(
-            { s.overview(), busy, s.selectedTagID(), {}, m_categoriesMode, session },
-            [this](const QString& id) { selectTag(id); },
-            [this](CategoriesSection::Mode mode) {
-                m_categoriesMode = mode;
-                QMetaObject::invokeMethod(this, &AccountInsightsPage::rebuild, Qt::QueuedConnection);
-            },
-            [this] {
-                if (m_env.navigator)
-                    m_env.navigator->setSection(AppSection::Inventory);
-            },
-            categoriesRow);
-        row->addWidget(categories, 1, Qt::AlignTop);
-        auto* months = new MonthsSection(
-            s.flow(), busy, [this](int index, int count) { m_choices->zoomToMonth(index, count); }, categoriesRow);
-        months->setFixedWidth(300);
-        row->addWidget(months, 0, Qt::AlignTop);
-        m_blocks->addWidget(categoriesRow);
-        if (s.selectedTagID()) {
-            m_blocks->addWidget(TagDrilldown::ofStore(s,
-                m_env.session ? m_env.session->members() : QList<GroupUserDTO> {}, session, m_env.feedSession,
-                TagDrilldown::navigatorActions(m_env.navigator, [this] { m_store->setSelectedTagID(std::nullopt); }),
-                content));
+        m_placeholder = empty;
+    } else if (m_body == Body::Sections) {
+        // The patterns under the events.
+        m_sections->update(context, head, m_events);
+        if (!incomeShown)
+            m_income.clear(*m_blocks);
+        else if (incomeDue)
+            m_income.show(
+                *m_blocks, m_blocks->indexOf(m_events), new IncomeSection(*s.income(), busy, content), *s.income());
+        if (eventsDue || m_events->isHidden()) {
+            m_eventsShown = { s.eventGroups(), context.tags };
+            m_events->refresh();
+            m_events->show();
         }
-        if (s.income() && s.income()->totalIncome > 0)
-            m_blocks->addWidget(new IncomeSection(*s.income(), busy, content));
-        m_events->refresh();
-        m_events->show();
-        m_blocks->addWidget(m_events);
-        if (s.patterns())
-            m_blocks->addWidget(new PatternsSection(*s.patterns(), busy, content));
     }
-    m_blocks->addStretch(1);
+    if (m_placeholder && m_blocks->indexOf(m_placeholder) < 0) {
+        m_blocks->insertWidget(head, m_placeholder);
+        if (content->isVisible())
+            m_placeholder->show();
+    }
+    showLook();
+}
+
+void AccountInsightsPage::showLook()
+{
+    // New sections are built with the look of the moment; those kept take it
+    // when it changes: they stay while their reports load again, and only dim.
+    const std::pair look { m_store->refreshing(), m_store->tagLoading() };
+    if (m_busyShown == look)
+        return;
+    m_busyShown = look;
+    LowerSections::setBusy(m_blocks->parentWidget(), look.first, look.second);
 }
 
 } // namespace pennafor

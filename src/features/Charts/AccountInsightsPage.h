@@ -1,7 +1,15 @@
 #pragma once
 
+#include "core/models/reports/EventGroupsDTO.h"
+#include "core/models/reports/IncomeReportDTO.h"
 #include "features/Charts/CategoriesSection.h"
+#include "features/Charts/ChartSections.h"
+#include "features/Charts/KeptSection.h"
 #include "support/SectionFrame.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 class QStackedLayout;
 class QVBoxLayout;
@@ -28,6 +36,7 @@ public:
     /// `api` defaults to the app's client.
     AccountInsightsPage(
         QString accountID, const ShellEnvironment& env, QWidget* parent = nullptr, APIClient* api = nullptr);
+    ~AccountInsightsPage() override;
 
     const QString& accountID() const { return m_accountID; }
     State state() const { return m_state; }
@@ -40,10 +49,16 @@ public:
     /// "Show the whole year": the anchor's calendar year.
     void showWholeYear();
     void selectTag(const QString& tagID);
+    /// How many times `section` has been built since the page was.
+    int builds(ChartSections::Section section) const;
 
 private:
     void applyParams();
-    void rebuild();
+    /// Brings the page up to the store and the session: builds again only the
+    /// parts whose inputs changed.
+    void refresh();
+    /// Dims the sections while their reports load, and undims them after.
+    void showLook();
     void syncBalance();
 
     ShellEnvironment m_env;
@@ -55,8 +70,16 @@ private:
     EventsSection* m_events = nullptr;
     QStackedLayout* m_stack = nullptr;
     QVBoxLayout* m_blocks = nullptr;
+    std::unique_ptr<ChartSections> m_sections;
+    KeptSection<IncomeReportDTO> m_income;
+    /// The page of groups and the tags the events section was last shown with.
+    std::pair<std::optional<EventGroupsPageDTO>, QList<TagDTO>> m_eventsShown;
+    /// The spinner or the placard of a body without sections.
+    QWidget* m_placeholder = nullptr;
+    std::optional<std::pair<bool, bool>> m_busyShown;
     State m_state = State::Loading;
     Body m_body = Body::Loading;
+    bool m_bodyBuilt = false;
     CategoriesSection::Mode m_categoriesMode = CategoriesSection::Mode::Bars;
     QString m_lastKey;
 };

@@ -7,7 +7,6 @@
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
-#include "design/AdaptiveBoxLayout.h"
 #include "design/FocusKeeper.h"
 #include "design/PaintHold.h"
 #include "design/Placard.h"
@@ -15,12 +14,11 @@
 #include "design/Theme.h"
 #include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
-#include "features/Charts/CashflowSection.h"
+#include "features/Charts/ChartSections.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/EventsSection.h"
+#include "features/Charts/KeptSection.h"
 #include "features/Charts/LowerSections.h"
-#include "features/Charts/MonthsSection.h"
-#include "features/Charts/PulseSection.h"
 #include "features/Charts/TagDrilldown.h"
 #include "support/AppSection.h"
 #include "support/Navigator.h"
@@ -38,9 +36,41 @@
 
 namespace pennafor {
 
+namespace {
+
+/// The partners' split, or the invite card in its place.
+struct PartnersInputs {
+    std::optional<PartnersReportDTO> report;
+    QList<GroupUserDTO> members;
+    QList<TagDTO> tags; ///< for the icons by partner
+    bool operator==(const PartnersInputs&) const = default;
+};
+
+struct EventsInputs {
+    std::optional<EventGroupsPageDTO> groups;
+    QList<TagDTO> tags; ///< for the icons
+    bool operator==(const EventsInputs&) const = default;
+};
+
+} // namespace
+
+/// The canvas's sections and what each was built from.
+struct ChartsView::Built {
+    std::unique_ptr<ChartSections> head; ///< and the patterns
+    KeptSection<IncomeReportDTO> income;
+    KeptSection<PartnersInputs> partners;
+    KeptSection<CurrencyTotalsReportDTO> currencies;
+    /// The events section stays; it shows a new page of groups when told.
+    std::optional<EventsInputs> events;
+    /// The session's tags sorted by name, and the list they were sorted from.
+    QList<TagDTO> tagsSorted;
+    QList<TagDTO> tagsSortedFrom;
+};
+
 ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* api)
     : SectionFrame(AppSections::title(AppSection::Charts), env, parent)
     , m_env(env)
+    , m_built(std::make_unique<Built>())
 {
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
@@ -79,7 +109,18 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 
     m_events = new EventsSection(
         *m_store, [this](const QString& id, const QString& day) { openEvent(id, day); }, m_env.feedSession, m_sections);
+    // The events row stays; the sections come and go around it.
     m_rows->addWidget(LowerSections::eventsRow(m_events, m_sections));
+    m_rows->addStretch(1);
+    m_built->head = std::make_unique<ChartSections>(*m_store, *m_rows, m_sections, env.appSession, env.feedSession,
+        ChartSections::Actions::through(
+            env.navigator, *m_choices, *m_store, [this](const QString& id) { selectTag(id); },
+            [this](CategoriesSection::Mode mode) {
+                m_categoriesMode = mode;
+                m_jumpPending = false;
+                // Built again after the click has been handled.
+                QMetaObject::invokeMethod(this, &ChartsView::refresh, Qt::QueuedConnection);
+            }));
 
     // The user scrolling (wheel, keys, the bar) takes over from a jump.
     connect(m_scroll->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &ChartsView::dropJump);
@@ -88,32 +129,50 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 
     connect(m_choices, &ChartsChoices::changed, this, &ChartsView::applyParams);
     connect(m_bar, &ChartsCommandBar::jumpRequested, this, &ChartsView::jumpTo);
-    connect(m_store, &ChartsStore::reportsChanged, this, &ChartsView::rebuild);
-    connect(m_store, &ChartsStore::tagReportChanged, this, &ChartsView::rebuild);
     // Another tag, or none: a jump still waiting for the previous one's report is over.
     connect(m_store, &ChartsStore::selectedTagIDChanged, this, [this] { m_jumpPending = false; });
-    connect(m_store, &ChartsStore::selectedTagIDChanged, this, &ChartsView::rebuild);
-    connect(m_store, &ChartsStore::tagLoadingChanged, this, &ChartsView::updateBusy);
-    connect(m_store, &ChartsStore::tagLoadingChanged, this, [this] {
-        if (m_jumpPending && m_scrollMotion->state() == QAbstractAnimation::Stopped)
-            endJumpIfDone();
-    });
-    connect(m_store, &ChartsStore::refreshingChanged, this, [this] {
-        updateBusy();
-        showCanvas();
-    });
-    connect(m_store, &ChartsStore::firstLoadChanged, this, &ChartsView::showCanvas);
-    connect(m_store, &ChartsStore::loadErrorChanged, this, &ChartsView::showCanvas);
+    // Once per change of the store, however many of its fields it touched.
+    connect(m_store, &ChartsStore::changed, this, &ChartsView::refresh);
     if (env.session) {
         connect(env.session, &ShellSession::activeGroupIDChanged, this, &ChartsView::onGroupChanged);
-        connect(env.session, &ShellSession::membersChanged, this, &ChartsView::rebuild);
+        connect(env.session, &ShellSession::membersChanged, this, &ChartsView::refresh);
+        connect(env.session, &ShellSession::contextGroupIDChanged, this, &ChartsView::refresh);
         m_lastGroup = env.session->activeGroupID();
     }
     if (env.appSession)
-        connect(env.appSession, &Session::tagsChanged, this, &ChartsView::rebuild);
+        connect(env.appSession, &Session::tagsChanged, this, &ChartsView::refresh);
     connect(&AppNotices::instance(), &AppNotices::domain, this, &ChartsView::apply);
     showCanvas();
     applyParams();
+}
+
+ChartsView::~ChartsView() = default;
+
+int ChartsView::builds(Section section) const
+{
+    const Built& b = *m_built;
+    using Head = ChartSections::Section;
+    switch (section) {
+    case Section::Pulse:
+        return b.head->builds(Head::Pulse);
+    case Section::Cashflow:
+        return b.head->builds(Head::Cashflow);
+    case Section::Categories:
+        return b.head->builds(Head::Categories);
+    case Section::Months:
+        return b.head->builds(Head::Months);
+    case Section::Drilldown:
+        return b.head->builds(Head::Drilldown);
+    case Section::Income:
+        return b.income.builds();
+    case Section::Partners:
+        return b.partners.builds();
+    case Section::Patterns:
+        return b.head->builds(Head::Patterns);
+    case Section::Currencies:
+        return b.currencies.builds();
+    }
+    return 0;
 }
 
 QString ChartsView::taskKey() const
@@ -144,12 +203,26 @@ void ChartsView::onGroupChanged()
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (group != m_lastGroup) {
         m_lastGroup = group;
+        m_awaitingGroup = true;
         const QSignalBlocker block(m_choices);
         m_choices->setAccountID(std::nullopt);
         m_choices->setMemberIDs({});
     }
     m_bar->refreshMenus();
     applyParams();
+    refresh();
+}
+
+bool ChartsView::waitingForGroup()
+{
+    if (!m_awaitingGroup || !m_env.session)
+        return m_awaitingGroup = false;
+    const auto group = m_env.session->activeGroupID();
+    const auto& params = m_store->params();
+    const bool reports = !group || (params && params->groupID == *group && !m_store->refreshing());
+    const bool context = !group || m_env.session->contextGroupID() == group;
+    m_awaitingGroup = !(reports && context);
+    return m_awaitingGroup;
 }
 
 void ChartsView::apply(const DomainBroadcast& broadcast)
@@ -292,11 +365,59 @@ void ChartsView::showCanvas()
 
 void ChartsView::updateBusy()
 {
-    LowerSections::setBusy(m_sections, m_store->refreshing(), m_store->tagLoading());
+    // Sections are built with the look of the moment, so only a change of it
+    // is passed on. Dimmed while a group switch waits for the rest of the new
+    // group.
+    const std::pair busy { m_store->refreshing() || m_awaitingGroup, m_store->tagLoading() };
+    if (m_busyShown == busy)
+        return;
+    m_busyShown = busy;
+    LowerSections::setBusy(m_sections, busy.first, busy.second);
 }
 
-void ChartsView::rebuild()
+void ChartsView::refresh()
 {
+    const bool waiting = waitingForGroup();
+    if (!waiting && !m_store->firstLoad())
+        updateSections();
+    updateBusy();
+    if (waiting)
+        return;
+    // A jump under way, or one the canvas was too short for, heads for where
+    // its section now is (a tag's report arriving makes the canvas taller).
+    followJump();
+    showCanvas();
+}
+
+bool ChartsView::updateSections()
+{
+    Built& b = *m_built;
+    const ChartsStore& s = *m_store;
+    const bool busy = s.refreshing();
+    const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
+    const QList<TagDTO> sessionTags = m_env.appSession ? m_env.appSession->tags() : QList<TagDTO> {};
+    if (!sessionTags.isSharedWith(b.tagsSortedFrom) || b.tagsSorted.size() != sessionTags.size()) {
+        b.tagsSortedFrom = sessionTags;
+        b.tagsSorted = sessionTags;
+        std::sort(
+            b.tagsSorted.begin(), b.tagsSorted.end(), [](const TagDTO& a, const TagDTO& c) { return a.name < c.name; });
+    }
+    const ChartSections::Context context { members, b.tagsSorted, true, m_categoriesMode };
+    const PartnersInputs partners { s.partners(), members, b.tagsSorted };
+    const bool partnersShown
+        = (s.partners() && (s.partners()->partners.size() >= 2 || members.size() >= 2)) || members.size() == 1;
+    const bool currenciesShown = s.currencies() && s.currencies()->items.size() >= 2;
+    const EventsInputs events { s.eventGroups(), b.tagsSorted };
+    const auto due = [](const auto& slot, bool shown, const auto& inputs) {
+        return shown ? slot.differs(inputs) : slot.widget() != nullptr;
+    };
+    const bool incomeDue = due(b.income, s.income().has_value(), s.income().value_or(IncomeReportDTO {}));
+    const bool partnersDue = due(b.partners, partnersShown, partners);
+    const bool currenciesDue = due(b.currencies, currenciesShown, s.currencies().value_or(CurrencyTotalsReportDTO {}));
+    const bool eventsDue = b.events != events;
+    if (!(b.head->due(context) || incomeDue || partnersDue || currenciesDue || eventsDue))
+        return false;
+
     // A bar pressed or the View picker moved rebuilds the section that holds it.
     const FocusKeeper keepFocus(m_sections);
     const int scrolled = m_scroll->verticalScrollBar()->value();
@@ -305,79 +426,51 @@ void ChartsView::rebuild()
     // not the canvas: the canvas's new height marks the viewport for painting,
     // which would paint the canvas a second time.
     PaintHold::untilSettled(m_scroll->viewport());
-    // The canvas empties and fills again here: the jump follows the result.
+    // Sections leave and come here: the jump follows the result.
     m_rebuilding = true;
-    // The events row stays where it is: it holds its own paging and the groups
-    // opened in it. The sections around it are built again.
     QWidget* eventsRow = m_events->parentWidget();
-    for (int i = m_rows->count() - 1; i >= 0; --i) {
-        if (m_rows->itemAt(i)->widget() == eventsRow)
-            continue;
-        QLayoutItem* item = m_rows->takeAt(i);
-        if (QWidget* gone = item->widget()) {
-            gone->hide(); // gone at once, deleted once its events are done
-            gone->deleteLater();
-        } else if (item->layout())
-            qDeleteAll(item->layout()->children());
-        delete item;
+    const auto rowAfter = [this](QWidget* above) { return m_rows->indexOf(above) + 1; };
+
+    if (eventsDue) {
+        b.events = events;
+        m_events->refresh();
     }
-    m_anchors.clear();
-    const bool busy = m_store->refreshing();
-    const ChartsStore& s = *m_store;
-    const QList<GroupUserDTO> members = m_env.session ? m_env.session->members() : QList<GroupUserDTO> {};
+    auto& incomeRow = *static_cast<QBoxLayout*>(eventsRow->layout());
+    if (incomeDue && !s.income())
+        b.income.clear(incomeRow);
+    else if (incomeDue)
+        b.income.show(incomeRow, 1, new IncomeSection(*s.income(), busy, eventsRow), *s.income(), 1, Qt::AlignTop);
+    if (partnersDue && !partnersShown)
+        b.partners.clear(*m_rows);
+    else if (partnersDue)
+        b.partners.show(
+            *m_rows, rowAfter(eventsRow), LowerSections::partnersRow(s, members, m_env, m_sections), partners);
+    // The patterns under the partners, the head above the events.
+    b.head->update(context, 0, b.partners.widget() ? b.partners.widget() : eventsRow);
+    QWidget* patterns = b.head->widget(ChartSections::Section::Patterns);
+    if (currenciesDue && !currenciesShown) {
+        b.currencies.clear(*m_rows);
+    } else if (currenciesDue) {
+        QWidget* above = patterns ? patterns : b.partners.widget() ? b.partners.widget() : eventsRow;
+        b.currencies.show(
+            *m_rows, rowAfter(above), new CurrenciesSection(*s.currencies(), busy, m_sections), *s.currencies());
+    }
+
     using Anchor = ChartsCommandBar::Anchor;
-
-    int above = 0; // the rows above the events row
-    auto* pulse = new PulseSection(s.overview(), s.income(), s.patterns(), busy, m_sections);
-    m_rows->insertWidget(above++, pulse);
-    m_anchors.insert(Anchor::Pulse, pulse);
-    auto* cashflow = new CashflowSection(s.flow(), busy, m_sections);
-    m_rows->insertWidget(above++, cashflow);
-    m_anchors.insert(Anchor::Cashflow, cashflow);
-
-    auto* categoriesRow = new QWidget(m_sections);
-    auto* row = new AdaptiveBoxLayout(categoriesRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    QList<TagDTO> tags = m_env.appSession ? m_env.appSession->tags() : QList<TagDTO> {};
-    std::sort(tags.begin(), tags.end(), [](const TagDTO& a, const TagDTO& b) { return a.name < b.name; });
-    auto* categories = new CategoriesSection(
-        { s.overview(), busy, s.selectedTagID(), tags, m_categoriesMode, m_env.appSession },
-        [this](const QString& id) { selectTag(id); },
-        [this](CategoriesSection::Mode mode) {
-            m_categoriesMode = mode;
-            m_jumpPending = false;
-            QMetaObject::invokeMethod(this, &ChartsView::rebuild, Qt::QueuedConnection);
-        },
-        [this] {
-            if (m_env.navigator)
-                m_env.navigator->setSection(AppSection::Inventory);
-        },
-        categoriesRow);
-    row->addWidget(categories, 1, Qt::AlignTop);
-    auto* months = new MonthsSection(
-        s.flow(), busy, [this](int index, int count) { m_choices->zoomToMonth(index, count); }, categoriesRow);
-    months->setFixedWidth(300);
-    row->addWidget(months, 0, Qt::AlignTop);
-    m_rows->insertWidget(above++, categoriesRow);
-    m_anchors.insert(Anchor::Categories, categories);
-
-    if (s.selectedTagID()) {
-        m_rows->insertWidget(above++,
-            TagDrilldown::ofStore(s, members, m_env.appSession, m_env.feedSession,
-                TagDrilldown::navigatorActions(m_env.navigator, [this] { m_store->setSelectedTagID(std::nullopt); }),
-                m_sections));
+    using Head = ChartSections::Section;
+    m_anchors.clear();
+    for (const auto& [anchor, widget] : { std::pair { Anchor::Pulse, b.head->widget(Head::Pulse) },
+             std::pair { Anchor::Cashflow, b.head->widget(Head::Cashflow) },
+             std::pair { Anchor::Categories, b.head->widget(Head::Categories) },
+             std::pair { Anchor::Events, static_cast<QWidget*>(m_events) },
+             std::pair { Anchor::Partners, b.partners.widget() }, std::pair { Anchor::Patterns, patterns } }) {
+        if (widget)
+            m_anchors.insert(anchor, widget);
     }
-
-    LowerSections::add(*m_rows, m_anchors, s, m_events, members, m_env, m_sections);
-    m_rows->addStretch(1);
     settleCanvas();
     m_scroll->verticalScrollBar()->setValue(scrolled);
     m_rebuilding = false;
-    // A jump under way, or one the canvas was too short for, heads for where
-    // its section now is (a tag's report arriving makes the canvas taller).
-    followJump();
-    showCanvas();
+    return true;
 }
 
 } // namespace pennafor

@@ -8,6 +8,10 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -27,9 +31,12 @@ class ChartsView : public SectionFrame {
     Q_OBJECT
 public:
     enum class Canvas { Loading, Error, Empty, Sections };
+    /// The sections of the canvas built from the store's reports, in their order.
+    enum class Section { Pulse, Cashflow, Categories, Months, Drilldown, Income, Partners, Patterns, Currencies };
 
     /// `api` defaults to the app's client.
     explicit ChartsView(const ShellEnvironment& env, QWidget* parent = nullptr, APIClient* api = nullptr);
+    ~ChartsView() override;
 
     ChartsStore& store() const { return *m_store; }
     ChartsChoices& choices() const { return *m_choices; }
@@ -46,11 +53,22 @@ public:
     void apply(const DomainBroadcast& broadcast);
     void selectTag(const QString& tagID);
     void jumpTo(ChartsCommandBar::Anchor anchor);
+    /// How many times `section` has been built since the screen was.
+    int builds(Section section) const;
 
 private:
+    struct Built;
+
     void applyParams();
     void onGroupChanged();
-    void rebuild();
+    /// Brings the canvas up to the store and the session: builds again only
+    /// the sections whose inputs changed.
+    void refresh();
+    /// Builds the sections whose inputs changed; whether there were any.
+    bool updateSections();
+    /// After a group switch: the previous group's sections stay until the
+    /// new group's reports and its tags and members have all come.
+    bool waitingForGroup();
     /// Shows the rows just built and lets the scroll area take their height.
     void settleCanvas();
     /// The scroll value that puts `anchor` at the top; -1 without the anchor.
@@ -80,9 +98,14 @@ private:
     /// too short for it and a tag's report on its way will make it taller.
     bool m_jumpPending = false;
     bool m_rebuilding = false;
+    /// A group switch whose reports or context have not all come yet.
+    bool m_awaitingGroup = false;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_rows = nullptr;
     EventsSection* m_events = nullptr;
+    std::unique_ptr<Built> m_built;
+    /// The busy look last given to the sections: reports loading, the tag loading.
+    std::optional<std::pair<bool, bool>> m_busyShown;
     QMap<ChartsCommandBar::Anchor, QPointer<QWidget>> m_anchors;
     CategoriesSection::Mode m_categoriesMode = CategoriesSection::Mode::Bars;
     Canvas m_state = Canvas::Loading;

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pennafor {
@@ -224,6 +225,19 @@ void HeatmapCalendar::hoverAt(QPointF point)
             m_hovered.reset();
         update();
     }
+}
+
+void HeatmapCalendar::continueHover(const std::optional<ChartMath::HeatCell>& hovered)
+{
+    m_hovered = hovered;
+    if (hovered) {
+        // The first of equal days, as a square shows it.
+        const auto same = std::find_if(
+            m_cells.cbegin(), m_cells.cend(), [&](const ChartMath::HeatCell& c) { return c.id == hovered->id; });
+        if (same != m_cells.cend())
+            m_hovered = *same;
+    }
+    update();
 }
 
 void HeatmapCalendar::mouseMoveEvent(QMouseEvent* event)

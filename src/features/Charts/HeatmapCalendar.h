@@ -29,6 +29,11 @@ public:
     std::optional<ChartMath::HeatCell> cellAt(int column, int row) const;
     /// Pointer over the square at `point` (widget coordinates).
     void hoverAt(QPointF point);
+    /// Goes on with the read-out of the map this one takes the place of (the
+    /// same map with new days): that day's square here, or the day as it was
+    /// when these days do not hold it. The read-out stays until the pointer
+    /// leaves the square.
+    void continueHover(const std::optional<ChartMath::HeatCell>& hovered);
 
     /// Where the read-out and the legend are drawn, in widget coordinates.
     QRectF readoutRect() const;

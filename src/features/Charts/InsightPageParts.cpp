@@ -93,31 +93,4 @@ QWidget* spinner(int height, QWidget* parent)
     return box;
 }
 
-void clearAfter(QVBoxLayout& blocks, QWidget* keep)
-{
-    for (int i = blocks.count() - 1; i >= 0; --i) {
-        QLayoutItem* item = blocks.itemAt(i);
-        if (item->widget() == keep)
-            break;
-        blocks.takeAt(i);
-        if (QWidget* gone = item->widget()) {
-            if (!gone->property("keep").toBool()) {
-                gone->hide();
-                gone->deleteLater();
-            }
-        } else if (QLayout* layout = item->layout()) {
-            while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (QWidget* w = inner->widget()) {
-                    if (!w->property("keep").toBool()) {
-                        w->hide();
-                        w->deleteLater();
-                    }
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
-}
-
 } // namespace pennafor::InsightPageParts

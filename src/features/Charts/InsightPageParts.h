@@ -27,8 +27,6 @@ void addBackButton(SectionFrame& page, Navigator* navigator);
 void showState(QStackedLayout& stack, int index, const Placard::Content& missing);
 /// A small spinner, centred in a box at least `height` high.
 QWidget* spinner(int height, QWidget* parent);
-/// Removes every block after `keep` (the stretch included).
-void clearAfter(QVBoxLayout& blocks, QWidget* keep);
 
 } // namespace InsightPageParts
 } // namespace pennafor

@@ -213,6 +213,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     // narrow window's canvas: it scrolls within its card rather than widening the
     // whole page.
     auto* heat = new HeatmapCalendar(r.heatmap, r.baseCurrencyCode, m, calendar);
+    m_heat = heat;
     auto* scroller = new QScrollArea(calendar);
     scroller->setObjectName(QStringLiteral("heatmapScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
@@ -363,43 +364,18 @@ QWidget* LowerSections::eventsRow(EventsSection* events, QWidget* parent)
     return eventsRow;
 }
 
-void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPointer<QWidget>>& anchors,
-    const ChartsStore& store, EventsSection* events, const QList<GroupUserDTO>& members, const ShellEnvironment& env,
-    QWidget* parent)
+QWidget* LowerSections::partnersRow(
+    const ChartsStore& store, const QList<GroupUserDTO>& members, const ShellEnvironment& env, QWidget* parent)
 {
-    using Anchor = ChartsCommandBar::Anchor;
     const bool busy = store.refreshing();
-    // The events row is already in `rows`, with the groups opened in it: only
-    // the income beside the events is built again.
-    QWidget* eventsRow = events->parentWidget();
-    auto* row = static_cast<QHBoxLayout*>(eventsRow->layout());
-    // Every one: a rebuild before the last one's income is deleted finds that
-    // one too.
-    for (auto* income : eventsRow->findChildren<IncomeSection*>(QString(), Qt::FindDirectChildrenOnly)) {
-        row->removeWidget(income);
-        income->hide(); // gone at once, deleted once its events are done
-        income->deleteLater();
-    }
-    events->refresh();
-    if (store.income()) {
-        auto* income = new IncomeSection(*store.income(), busy, eventsRow);
-        row->addWidget(income, 1, Qt::AlignTop);
-        // Into a row already shown: now, not on the event loop's next pass, so
-        // the canvas has its height at once (as the canvas shows its rows).
-        income->show();
-    }
-    anchors.insert(Anchor::Events, events);
-
     QStringList memberIDs;
     for (const auto& m : members)
         memberIDs.append(m.userId);
     if (store.partners() && (store.partners()->partners.size() >= 2 || members.size() >= 2)) {
         QPointer<Session> session = env.appSession;
-        auto* partners = new PartnersSection(
+        return new PartnersSection(
             *store.partners(), busy, memberIDs,
             [session](const QString& tagID) { return session ? session->tagIcon(tagID) : std::nullopt; }, parent);
-        rows.addWidget(partners);
-        anchors.insert(Anchor::Partners, partners);
     } else if (members.size() == 1) {
         auto* invite = new ChartCard(chartsTr("Share of spending"), parent);
         invite->setObjectName(QStringLiteral("inviteCard"));
@@ -414,16 +390,9 @@ void LowerSections::add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPoint
                 navigator->openGroupWindow()();
         });
         invite->content()->addWidget(placard);
-        rows.addWidget(invite);
-        anchors.insert(Anchor::Partners, invite);
+        return invite;
     }
-    if (store.patterns()) {
-        auto* patterns = new PatternsSection(*store.patterns(), busy, parent);
-        rows.addWidget(patterns);
-        anchors.insert(Anchor::Patterns, patterns);
-    }
-    if (store.currencies() && store.currencies()->items.size() >= 2)
-        rows.addWidget(new CurrenciesSection(*store.currencies(), busy, parent));
+    return nullptr;
 }
 
 } // namespace pennafor

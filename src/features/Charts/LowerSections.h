@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace pennafor {
 
 class EventsSection;
+class HeatmapCalendar;
 struct ShellEnvironment;
 
 /// The period's income: savings rate, average, sources and months.
@@ -42,6 +43,10 @@ class PatternsSection : public QWidget {
     Q_OBJECT
 public:
     PatternsSection(const PatternsReportDTO& patterns, bool busy, QWidget* parent = nullptr);
+    HeatmapCalendar* heatmap() const { return m_heat; }
+
+private:
+    HeatmapCalendar* m_heat = nullptr;
 };
 
 /// Totals per currency.
@@ -62,10 +67,11 @@ void setBusy(QWidget* root, bool busy, bool tagLoading);
 /// income; built once, so the groups opened in it stay open across rebuilds.
 QWidget* eventsRow(EventsSection* events, QWidget* parent);
 
-/// Rows 5 to 8 of the canvas: the income beside the events (whose row `rows`
-/// already holds), partners or the invite card, patterns and currencies.
-void add(QVBoxLayout& rows, QMap<ChartsCommandBar::Anchor, QPointer<QWidget>>& anchors, const ChartsStore& store,
-    EventsSection* events, const QList<GroupUserDTO>& members, const ShellEnvironment& env, QWidget* parent);
+/// Row 6 of the canvas: the split between partners when the store holds
+/// their report and there are two of them or two members, else the invite
+/// card for a group of one; none otherwise.
+QWidget* partnersRow(
+    const ChartsStore& store, const QList<GroupUserDTO>& members, const ShellEnvironment& env, QWidget* parent);
 
 } // namespace LowerSections
 

@@ -116,14 +116,26 @@ void TagDrilldown::paintEvent(QPaintEvent*)
     p.drawPath(shape);
 }
 
+std::optional<TagDrilldown::Basis> TagDrilldown::Basis::ofStore(
+    const ChartsStore& store, const QList<GroupUserDTO>& members, const QList<TagDTO>& tags)
+{
+    if (!store.selectedTagID())
+        return std::nullopt;
+    const auto& params = store.params();
+    return Basis { *store.selectedTagID(), store.tagsReport(), store.tagEventGroups(), members,
+        params ? params->from : QString(), params ? params->to : QString(), tags };
+}
+
 TagDrilldown* TagDrilldown::ofStore(const ChartsStore& store, QList<GroupUserDTO> members, const Session* session,
-    FeedSession* feedSession, Actions actions, QWidget* parent)
+    FeedSession* feedSession, Actions actions, const TagDrilldown* previous, QWidget* parent)
 {
     const auto params = store.params();
-    auto* drilldown = new TagDrilldown(
-        { store.tagsReport(), store.tagEventGroups(), store.tagLoading(), std::move(members),
-            params ? params->from : QString(), params ? params->to : QString(), session, feedSession },
-        std::move(actions), parent);
+    const TopEventsList* list = previous ? previous->topEvents() : nullptr;
+    auto* drilldown
+        = new TagDrilldown({ store.tagsReport(), store.tagEventGroups(), store.tagLoading(), std::move(members),
+                               params ? params->from : QString(), params ? params->to : QString(), session, feedSession,
+                               list ? list->state() : TopEventsList::State {} },
+            std::move(actions), parent);
     drilldown->setObjectName(QStringLiteral("tagDrilldown"));
     return drilldown;
 }
@@ -304,8 +316,9 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         auto* top = new ChartCard(chartsTr("Top events"), this);
         top->setBusy(in.loading);
         if (!report->topEvents.isEmpty()) {
-            top->content()->addWidget(new TopEventsList(
-                report->topEvents, currency, std::nullopt, in.members, in.feedSession, actions.openEvent, top));
+            m_topEvents = new TopEventsList(report->topEvents, currency, std::nullopt, in.members, in.feedSession,
+                actions.openEvent, in.topEvents, top);
+            top->content()->addWidget(m_topEvents);
         } else {
             auto* list = new QWidget(top);
             list->setObjectName(QStringLiteral("topTransactions"));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/models/GroupDTO.h"
+#include "core/models/TagDTO.h"
 #include "core/models/reports/EventGroupsDTO.h"
 #include "core/models/reports/TagsReportDTO.h"
+#include "features/Charts/TopEventsList.h"
 
 #include <QWidget>
 
@@ -14,7 +16,6 @@ namespace pennafor {
 class Navigator;
 
 class ChartsStore;
-class FeedSession;
 class Session;
 
 /// One tag's report under the categories: tiles, its daily line against the
@@ -31,6 +32,23 @@ public:
         QString rangeTo;
         const Session* session = nullptr;
         FeedSession* feedSession = nullptr; ///< for the event rows
+        /// Where the top events list of the drill-down this one replaces was left.
+        TopEventsList::State topEvents;
+    };
+    /// What a drill-down of the store's tag shows: a new one is due when it changes.
+    struct Basis {
+        QString tagID;
+        std::optional<TagsReportDTO> report;
+        std::optional<EventGroupsPageDTO> eventGroups;
+        QList<GroupUserDTO> members;
+        QString rangeFrom;
+        QString rangeTo;
+        QList<TagDTO> tags; ///< for the tag's icon
+        bool operator==(const Basis&) const = default;
+
+        /// None while the store has no tag chosen.
+        static std::optional<Basis> ofStore(
+            const ChartsStore& store, const QList<GroupUserDTO>& members, const QList<TagDTO>& tags);
     };
     struct Actions {
         std::function<void()> close;
@@ -44,14 +62,21 @@ public:
     /// tag, open its insights), with the host's own way to close the drill-down.
     static Actions navigatorActions(Navigator* navigator, std::function<void()> close);
 
-    /// The drill-down of the store's chosen tag over the store's range.
+    /// The drill-down of the store's chosen tag over the store's range. In
+    /// place of `previous`, its top events list goes on where that one's was.
     static TagDrilldown* ofStore(const ChartsStore& store, QList<GroupUserDTO> members, const Session* session,
-        FeedSession* feedSession, Actions actions, QWidget* parent);
+        FeedSession* feedSession, Actions actions, const TagDrilldown* previous, QWidget* parent);
+
+    /// The top events list, when the report has top events.
+    TopEventsList* topEvents() const { return m_topEvents; }
 
     static QString dailyTitle(const std::optional<TagsReportDTO>& report);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    TopEventsList* m_topEvents = nullptr;
 };
 
 } // namespace pennafor

@@ -14,6 +14,7 @@
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/InsightPageParts.h"
+#include "features/Charts/LowerSections.h"
 #include "features/Charts/TagDrilldown.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
@@ -57,19 +58,29 @@ TagInsightsPage::TagInsightsPage(QString tagID, const ShellEnvironment& env, QWi
     m_bar = new InsightCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, true, this);
     m_blocks->addWidget(m_bar);
 
+    m_blocks->addStretch(1);
+
     connect(m_choices, &ChartsChoices::changed, this, &TagInsightsPage::applyParams);
-    connect(m_store, &ChartsStore::tagReportChanged, this, &TagInsightsPage::rebuild);
-    connect(m_store, &ChartsStore::tagLoadingChanged, this, &TagInsightsPage::rebuild);
+    // Once per change of the store: a new choice loads the tag again, and the
+    // page follows when its report is in.
+    connect(m_store, &ChartsStore::changed, this, &TagInsightsPage::refresh);
     if (env.session) {
         connect(env.session, &ShellSession::activeGroupIDChanged, this, &TagInsightsPage::applyParams);
-        connect(env.session, &ShellSession::membersChanged, this, &TagInsightsPage::rebuild);
+        connect(env.session, &ShellSession::membersChanged, this, &TagInsightsPage::refresh);
     }
     if (env.appSession) {
-        connect(env.appSession, &Session::tagsChanged, this, &TagInsightsPage::rebuild);
-        connect(env.appSession, &Session::accountsChanged, this, &TagInsightsPage::rebuild);
+        connect(env.appSession, &Session::tagsChanged, this, &TagInsightsPage::refresh);
+        connect(env.appSession, &Session::accountsChanged, this, &TagInsightsPage::refresh);
     }
-    rebuild();
+    refresh();
     applyParams();
+}
+
+TagInsightsPage::~TagInsightsPage() = default;
+
+int TagInsightsPage::drilldownBuilds() const
+{
+    return m_drilldown.builds();
 }
 
 QString TagInsightsPage::taskKey() const
@@ -87,6 +98,8 @@ void TagInsightsPage::applyParams()
     const auto group = m_env.session ? m_env.session->activeGroupID() : std::nullopt;
     if (!group)
         return;
+    // One change: the page follows once the tag is in for the new choices.
+    const ChartsStore::Step change(*m_store);
     m_store->setParams(m_choices->storeParams(*group, ChartsStore::Params::Mode::Tag));
     m_store->setSelectedTagID(m_tagID);
     QCoro::Task<> reloading = m_store->reloadTagIfNeeded();
@@ -120,9 +133,8 @@ std::optional<QList<TagInsightsPage::AccountRow>> TagInsightsPage::accountSplit(
     return rows;
 }
 
-void TagInsightsPage::rebuild()
+void TagInsightsPage::refresh()
 {
-    const FocusKeeper keepFocus(m_stack->parentWidget());
     const Session* session = m_env.appSession;
     const auto tag = session ? session->tag(m_tagID) : std::nullopt;
     if (tag) {
@@ -135,52 +147,103 @@ void TagInsightsPage::rebuild()
         { QStringLiteral("tag"), chartsTr("Tag not found"),
             chartsTr("It may have been deleted, or belongs to another group.") });
 
-    InsightPageParts::clearAfter(*m_blocks, m_bar);
-    m_accounts = nullptr;
-    QWidget* content = m_blocks->parentWidget();
     const ChartsStore& s = *m_store;
-    if (!s.tagsReport()) {
-        if (s.tagLoading()) {
-            m_blocks->addWidget(InsightPageParts::spinner(200, content));
-        } else {
-            auto* empty = new Placard({ QStringLiteral("tag"), chartsTr("Nothing in this period"),
-                                          chartsTr("Try a longer period or a different account."), {}, {} },
-                content);
-            empty->setObjectName(QStringLiteral("insightEmpty"));
-            empty->setMinimumHeight(240);
-            m_blocks->addWidget(empty);
-        }
-    } else {
-        m_blocks->addWidget(TagDrilldown::ofStore(s, m_env.session ? m_env.session->members() : QList<GroupUserDTO> {},
-            session, m_env.feedSession, TagDrilldown::navigatorActions(m_env.navigator, [this] { close(); }), content));
+    QWidget* content = m_blocks->parentWidget();
+    const Body body = s.tagsReport() ? Body::Report : s.tagLoading() ? Body::Loading : Body::Empty;
+    const auto drilldown
+        = TagDrilldown::Basis::ofStore(s, m_env.session ? m_env.session->members() : QList<GroupUserDTO> {},
+            session ? session->tags() : QList<TagDTO> {});
+    const auto accounts = session ? session->accounts() : QList<TransactionAccountDTO> {};
+    const std::optional<QList<AccountRow>> split
+        = s.tagsReport() ? accountSplit(*s.tagsReport(), accounts) : std::nullopt;
+    const AccountsBasis accountsBasis { split && !split->isEmpty() ? split : std::nullopt,
+        s.tagsReport() ? s.tagsReport()->baseCurrencyCode : QString() };
+    // While the tag loads again the page stays as it is, dimmed; it follows
+    // the report once it is in.
+    const bool due = body != m_body || !m_bodyBuilt
+        || (body == Body::Report && drilldown && !s.tagLoading()
+            && (m_drilldown.differs(*drilldown) || m_accountsShown != accountsBasis));
+    if (!due) {
+        LowerSections::setBusy(content, s.tagLoading(), s.tagLoading());
+        return;
+    }
 
-        const auto accounts = session ? session->accounts() : QList<TransactionAccountDTO> {};
-        const auto split = accountSplit(*s.tagsReport(), accounts);
-        if (split && !split->isEmpty()) {
-            m_accounts = new ChartCard(chartsTr("By accounts"), content);
-            m_accounts->setObjectName(QStringLiteral("byAccounts"));
-            m_accounts->setBusy(s.tagLoading());
-            m_accounts->content()->setSpacing(8);
-            double most = 0;
-            for (const AccountRow& row : *split)
-                most = std::max(most, std::fabs(row.total));
-            for (const AccountRow& row : *split) {
-                auto* bar = new HBarRow({ row.name, std::fabs(row.total), split->isEmpty() ? 1 : most,
-                                            Format::amount(row.total, s.tagsReport()->baseCurrencyCode),
-                                            Theme::accent(), true, std::nullopt },
-                    m_accounts);
-                bar->setObjectName(QStringLiteral("account-") + row.name);
-                if (row.id) {
-                    bar->setCursor(Qt::PointingHandCursor);
-                    bar->setToolTip(chartsTr("Account insights"));
-                    connect(bar, &HBarRow::clicked, this, [this, id = *row.id] { openAccount(id); });
-                }
-                m_accounts->content()->addWidget(bar);
+    const FocusKeeper keepFocus(m_stack->parentWidget());
+    const int top = m_blocks->indexOf(m_bar) + 1;
+    const auto retire = [this](auto*& widget) {
+        if (!widget)
+            return;
+        m_blocks->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+        widget = nullptr;
+    };
+    if (body != m_body || !m_bodyBuilt) {
+        // Another body: what the last one showed goes.
+        m_bodyBuilt = true;
+        m_body = body;
+        m_drilldown.clear(*m_blocks);
+        retire(m_placeholder);
+        retire(m_accounts);
+        m_accountsShown.reset();
+    }
+    if (m_body == Body::Loading) {
+        m_placeholder = InsightPageParts::spinner(200, content);
+    } else if (m_body == Body::Empty) {
+        auto* empty = new Placard({ QStringLiteral("tag"), chartsTr("Nothing in this period"),
+                                      chartsTr("Try a longer period or a different account."), {}, {} },
+            content);
+        empty->setObjectName(QStringLiteral("insightEmpty"));
+        empty->setMinimumHeight(240);
+        m_placeholder = empty;
+    } else {
+        if (drilldown && (!m_drilldown.widget() || m_drilldown.differs(*drilldown)))
+            m_drilldown.show(*m_blocks, top,
+                TagDrilldown::ofStore(s, drilldown->members, session, m_env.feedSession,
+                    TagDrilldown::navigatorActions(m_env.navigator, [this] { close(); }),
+                    m_drilldown.as<TagDrilldown>(), content),
+                *drilldown);
+        if (m_accountsShown != accountsBasis) {
+            retire(m_accounts);
+            m_accountsShown = accountsBasis;
+            if (accountsBasis.rows) {
+                m_accounts = accountsCard(*accountsBasis.rows, accountsBasis.currency, content);
+                m_blocks->insertWidget(m_blocks->indexOf(m_drilldown.widget()) + 1, m_accounts);
+                if (content->isVisible())
+                    m_accounts->show();
             }
-            m_blocks->addWidget(m_accounts);
         }
     }
-    m_blocks->addStretch(1);
+    if (m_placeholder && m_blocks->indexOf(m_placeholder) < 0) {
+        m_blocks->insertWidget(top, m_placeholder);
+        if (content->isVisible())
+            m_placeholder->show();
+    }
+    LowerSections::setBusy(content, s.tagLoading(), s.tagLoading());
+}
+
+ChartCard* TagInsightsPage::accountsCard(const QList<AccountRow>& split, const QString& currency, QWidget* parent)
+{
+    auto* card = new ChartCard(chartsTr("By accounts"), parent);
+    card->setObjectName(QStringLiteral("byAccounts"));
+    card->setBusy(m_store->tagLoading());
+    card->content()->setSpacing(8);
+    double most = 0;
+    for (const AccountRow& row : split)
+        most = std::max(most, std::fabs(row.total));
+    for (const AccountRow& row : split) {
+        auto* bar = new HBarRow({ row.name, std::fabs(row.total), most, Format::amount(row.total, currency),
+                                    Theme::accent(), true, std::nullopt },
+            card);
+        bar->setObjectName(QStringLiteral("account-") + row.name);
+        if (row.id) {
+            bar->setCursor(Qt::PointingHandCursor);
+            bar->setToolTip(chartsTr("Account insights"));
+            connect(bar, &HBarRow::clicked, this, [this, id = *row.id] { openAccount(id); });
+        }
+        card->content()->addWidget(bar);
+    }
+    return card;
 }
 
 void TagInsightsPage::openAccount(const QString& id)

@@ -2,6 +2,8 @@
 
 #include "core/models/TransactionAccountDTO.h"
 #include "core/models/reports/TagsReportDTO.h"
+#include "features/Charts/KeptSection.h"
+#include "features/Charts/TagDrilldown.h"
 #include "support/SectionFrame.h"
 
 #include <optional>
@@ -33,6 +35,7 @@ public:
 
     /// `api` defaults to the app's client.
     TagInsightsPage(QString tagID, const ShellEnvironment& env, QWidget* parent = nullptr, APIClient* api = nullptr);
+    ~TagInsightsPage() override;
 
     const QString& tagID() const { return m_tagID; }
     State state() const { return m_state; }
@@ -44,6 +47,8 @@ public:
     QString taskKey() const;
     /// The drill-down's close: every entry of this tag leaves the insight path.
     void close();
+    /// How many times the drill-down has been built since the page was.
+    int drilldownBuilds() const;
 
     /// Base-currency totals of the report's top events per account name, largest
     /// magnitude first; absent without top events, empty when all are "other".
@@ -51,8 +56,20 @@ public:
         const TagsReportDTO& report, const QList<TransactionAccountDTO>& accounts);
 
 private:
+    /// What the page's body shows.
+    enum class Body { Loading, Empty, Report };
+    /// What the "By accounts" card shows.
+    struct AccountsBasis {
+        std::optional<QList<AccountRow>> rows;
+        QString currency;
+        bool operator==(const AccountsBasis&) const = default;
+    };
+
     void applyParams();
-    void rebuild();
+    /// Brings the page up to the store and the session: builds again only the
+    /// parts whose inputs changed, once the tag's report is in.
+    void refresh();
+    ChartCard* accountsCard(const QList<AccountRow>& split, const QString& currency, QWidget* parent);
     void openAccount(const QString& id);
 
     ShellEnvironment m_env;
@@ -63,6 +80,12 @@ private:
     QStackedLayout* m_stack = nullptr;
     QVBoxLayout* m_blocks = nullptr;
     ChartCard* m_accounts = nullptr;
+    KeptSection<TagDrilldown::Basis> m_drilldown;
+    std::optional<AccountsBasis> m_accountsShown;
+    /// The spinner or the placard shown without a report.
+    QWidget* m_placeholder = nullptr;
+    Body m_body = Body::Loading;
+    bool m_bodyBuilt = false;
     State m_state = State::Loading;
     QString m_lastKey;
 };

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
@@ -37,6 +39,12 @@ protected:
 
 TopEventsList::TopEventsList(QList<TopEventDTO> events, QString baseCurrency, std::optional<QString> emptyText,
     QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, QWidget* parent)
+    : TopEventsList(std::move(events), std::move(baseCurrency), std::move(emptyText), std::move(members), session,
+        std::move(openEvent), State {}, parent)
+{ }
+
+TopEventsList::TopEventsList(QList<TopEventDTO> events, QString baseCurrency, std::optional<QString> emptyText,
+    QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, State state, QWidget* parent)
     : QWidget(parent)
     , m_events(std::move(events))
     , m_groups(m_events, baseCurrency)
@@ -45,6 +53,8 @@ TopEventsList::TopEventsList(QList<TopEventDTO> events, QString baseCurrency, st
     , m_members(std::move(members))
     , m_session(session)
     , m_open(std::move(openEvent))
+    , m_visible(std::max(state.visibleCount, State {}.visibleCount))
+    , m_expanded(std::move(state.expanded))
 {
     m_rows = new QVBoxLayout(this);
     m_rows->setContentsMargins(0, 0, 0, 0);

@@ -22,8 +22,20 @@ class TopEventsList : public QWidget {
     Q_OBJECT
 public:
     using OpenEvent = std::function<void(const QString& id, const QString& day)>;
+    /// What the user did in the list: kept while the list keeps its place,
+    /// through new events.
+    struct State {
+        /// Only grows.
+        int visibleCount = 10;
+        /// Groups that come back with the same id are still open.
+        QSet<QString> expanded;
+        bool operator==(const State&) const = default;
+    };
     TopEventsList(QList<TopEventDTO> events, QString baseCurrency, std::optional<QString> emptyText,
         QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, QWidget* parent = nullptr);
+    /// A list that goes on from `state`, as the list it takes the place of left it.
+    TopEventsList(QList<TopEventDTO> events, QString baseCurrency, std::optional<QString> emptyText,
+        QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, State state, QWidget* parent = nullptr);
 
     const TopEventGroups& groups() const { return m_groups; }
     int visibleCount() const { return m_visible; }
@@ -33,6 +45,7 @@ public:
     void toggle(const QString& groupID);
     bool isExpanded(const QString& groupID) const { return m_expanded.contains(groupID); }
     const QSet<QString>& expandedGroups() const { return m_expanded; }
+    State state() const { return { m_visible, m_expanded }; }
     /// The events of a group, in their order.
     QList<TopEventDTO> eventsOf(const TopEventGroup& group) const;
 

@@ -9,8 +9,8 @@
 #include "features/Charts/AccountInsightsPage.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/InsightCommandBar.h"
-#include "features/Charts/TagInsightsPage.h"
 #include "features/Charts/PulseSection.h"
+#include "features/Charts/TagInsightsPage.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
@@ -234,27 +234,35 @@ TEST_F(InsightPagesTest, AccountPageDimsItsSectionsWhileAnotherPeriodLoadsAndBui
     QPointer<PulseSection> before = page.findChild<PulseSection*>();
     ASSERT_TRUE(before);
     before->setProperty("monthsPulse", true);
-    // Heard after the page: what the sections show as the load starts and ends.
+    // Heard after the page, once each change of the store is told: what the
+    // sections show as the load starts and ends.
     struct Seen {
         bool sameSections = false;
         bool allCardsBusy = false;
     };
     std::optional<Seen> atStart;
     bool busyAtEnd = true;
-    QObject::connect(&page.store(), &ChartsStore::refreshingChanged, &page, [&] {
+    QObject::connect(&page.store(), &ChartsStore::changed, &page, [&] {
         const auto cards = page.findChildren<ChartCard*>();
-        if (page.store().refreshing()) {
+        if (page.store().refreshing() && !atStart) {
             atStart = Seen { before && before->isVisibleTo(&page),
                 !cards.isEmpty() && std::all_of(cards.begin(), cards.end(), [](auto* c) { return c->busy(); }) };
-        } else {
-            busyAtEnd = std::any_of(
-                cards.begin(), cards.end(), [&](auto* c) { return c->isVisibleTo(&page) && c->busy(); });
+        } else if (!page.store().refreshing() && atStart) {
+            busyAtEnd
+                = std::any_of(cards.begin(), cards.end(), [&](auto* c) { return c->isVisibleTo(&page) && c->busy(); });
         }
     });
+    // The year's figures: other totals, the same weeks and months.
+    f.service.routes.insert("GET /groups/g1/reporting/overview", json(200, chartsFixture("overview", 365)));
+    const int pulseBuilds = page.builds(ChartSections::Section::Pulse);
+    const int cashflowBuilds = page.builds(ChartSections::Section::Cashflow);
     ChartsPeriod year = page.choices().period();
     year.preset = ChartsPeriod::Preset::Year;
     page.choices().setPeriod(year);
     ASSERT_TRUE(waitUntil([&] { return atStart && !page.store().refreshing(); }));
+    // Once each section whose figures changed; the others stay as they are.
+    EXPECT_EQ(page.builds(ChartSections::Section::Pulse), pulseBuilds + 1);
+    EXPECT_EQ(page.builds(ChartSections::Section::Cashflow), cashflowBuilds);
     EXPECT_TRUE(atStart->sameSections);
     EXPECT_TRUE(atStart->allCardsBusy);
     EXPECT_FALSE(busyAtEnd);
@@ -266,6 +274,49 @@ TEST_F(InsightPagesTest, AccountPageDimsItsSectionsWhileAnotherPeriodLoadsAndBui
     }
     ASSERT_EQ(shown.size(), 1);
     EXPECT_FALSE(shown.first()->property("monthsPulse").toBool());
+}
+
+TEST_F(InsightPagesTest, TagPageBuildsItsDrillDownOncePerChangeWhenTheTagIsIn)
+{
+    TagInsightsPage page("t1", f.env());
+    page.resize(1100, 1400);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.store().tagsReport().has_value() && !page.store().tagLoading(); }));
+    QApplication::processEvents();
+    ASSERT_EQ(page.drilldownBuilds(), 1);
+    struct Change {
+        const char* what;
+        int total; ///< the tag's total the new choice brings
+        std::function<void(ChartsChoices&)> apply;
+    };
+    const Change changes[] = {
+        { "a year", 900,
+            [](ChartsChoices& c) {
+                ChartsPeriod p = c.period();
+                p.preset = ChartsPeriod::Preset::Year;
+                c.setPeriod(p);
+            } },
+        { "income", 950, [](ChartsChoices& c) { c.setMeasure(ReportMeasure::Income); } },
+        { "the year before", 970,
+            [](ChartsChoices& c) {
+                ChartsPeriod p = c.period();
+                p.step(-1);
+                c.setPeriod(p);
+            } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        f.service.routes.insert("GET /groups/g1/reporting/tags",
+            json(200,
+                chartsFixture("tags").replace(
+                    R"("total":820)", QByteArray(R"("total":)" + QByteArray::number(change.total)))));
+        const int before = page.drilldownBuilds();
+        change.apply(page.choices());
+        ASSERT_TRUE(
+            waitUntil([&] { return page.store().tagsReport()->total == change.total && !page.store().tagLoading(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(page.drilldownBuilds(), before + 1);
+    }
 }
 
 TEST_F(InsightPagesTest, AccountPageCategoriesSwitchToTheDonut)
