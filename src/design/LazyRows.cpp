@@ -2,14 +2,50 @@
 
 #include "design/LazyViewport.h"
 
+#include "design/Theme.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLayoutItem>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace pennafor {
+
+namespace {
+
+/// The time spent building rows in this pass of the event loop, by every list.
+class PassBudget {
+public:
+    qint64 spentMs()
+    {
+        if (!m_open) {
+            // The next pass starts afresh.
+            m_open = true;
+            m_since.start();
+            QTimer::singleShot(0, [this] { m_open = false; });
+        }
+        return m_since.elapsed();
+    }
+
+private:
+    QElapsedTimer m_since;
+    bool m_open = false;
+};
+
+PassBudget& passBudget()
+{
+    static PassBudget budget;
+    return budget;
+}
+
+} // namespace
 
 LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     : QWidget(parent)
@@ -20,6 +56,12 @@ LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LazyListAccessible::install();
+    if (m_viewport) {
+        m_rest = new QTimer(this);
+        m_rest->setSingleShot(true);
+        m_rest->setInterval(kRestDelayMs);
+        connect(m_rest, &QTimer::timeout, this, &LazyRows::buildNearView);
+    }
 }
 
 LazyRows::~LazyRows() = default;
@@ -319,25 +361,85 @@ void LazyRows::buildNearView()
         build(0);
         place();
     }
+    if (!m_viewport) {
+        buildBand(0, std::numeric_limits<int>::max(), false);
+        return;
+    }
+    // A view that jumped two screens or more since the last pass is on its
+    // way elsewhere (an animated jump): rows beyond it would be out of sight
+    // by the next frame, so they wait until it comes to rest.
+    const auto [viewTop, viewBottom] = m_viewport->band(this, 0);
+    const bool flying = m_lastView.isValid() && m_lastView.elapsed() < kRestDelayMs * 4
+        && std::abs(viewTop - m_lastViewTop) > 2 * (viewBottom - viewTop);
+    m_lastViewTop = viewTop;
+    m_lastView.start();
+    // The rows in view first, then those within the margin beyond it.
+    for (const int margin : { 0, LazyViewport::kMargin }) {
+        const auto [top, bottom] = m_viewport->band(this, margin);
+        if ((margin > 0 && flying) || !buildBand(top, bottom, true)) {
+            // The rest a frame later, unless the view has moved on by then.
+            m_rest->start();
+            update();
+            return;
+        }
+    }
+}
+
+bool LazyRows::buildBand(int top, int bottom, bool budgeted)
+{
     // Rows built may turn out shorter than counted, bringing more into the band.
     for (bool built = true; built;) {
         built = false;
-        const auto [top, bottom]
-            = m_viewport ? m_viewport->band(this) : std::pair { 0, std::numeric_limits<int>::max() };
         const auto [first, end] = LazyViewport::span(
             m_rows.size(),
             [this](qsizetype i) {
                 return std::pair { m_tops[i], m_bottoms[i] };
             },
             top, bottom);
-        for (qsizetype i = first; i < end; ++i) {
-            if (!m_rows[i]) {
-                build(i);
-                built = true;
+        bool spent = false;
+        for (qsizetype i = first; i < end && !spent; ++i) {
+            if (m_rows[i])
+                continue;
+            if (budgeted && passBudget().spentMs() >= kBuildBudgetMs) {
+                spent = true;
+                break;
             }
+            build(i);
+            built = true;
         }
         if (built)
             place();
+        if (spent)
+            return false;
+    }
+    return true;
+}
+
+void LazyRows::paintEvent(QPaintEvent* event)
+{
+    // Rows in view that a pass had no time for: a placeholder line each, at
+    // the height they count for, until they are built.
+    if (m_tops.size() != m_rows.size())
+        return;
+    const QRect exposed = event->rect();
+    const auto [first, end] = LazyViewport::span(
+        m_rows.size(),
+        [this](qsizetype i) {
+            return std::pair { m_tops[i], m_bottoms[i] };
+        },
+        exposed.top(), exposed.bottom());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::subtleFill().resolve(this));
+    for (qsizetype i = first; i < end; ++i) {
+        if (m_rows[i])
+            continue;
+        const int height = m_bottoms[i] - m_tops[i];
+        const qreal bar = std::min(10, height / 2);
+        const qreal y = m_tops[i] + (height - bar) / 2;
+        p.drawRoundedRect(QRectF(8, y, width() * 0.45, bar), bar / 2, bar / 2);
+        p.drawRoundedRect(QRectF(width() * 0.78, y, width() * 0.22 - 8, bar), bar / 2, bar / 2);
     }
 }
 

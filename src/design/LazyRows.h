@@ -2,6 +2,7 @@
 
 #include "design/LazyListAccessible.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 class QWidgetItemV2;
 
 namespace pennafor {
@@ -21,6 +23,11 @@ class LazyViewport;
 /// grows. The stack is as tall as the whole list: a row not built yet counts
 /// as tall as the built ones are on average. Without a scroll area every row
 /// is built.
+///
+/// The lists together build at most a frame's worth of rows in one pass of the
+/// event loop, those in view first, and go on a frame later: a fast scroll
+/// (an animated jump across thousands of rows) paints every frame. A row in
+/// view that is not built yet shows as a placeholder of its counted height.
 class LazyRows : public QWidget, public LazyItems {
     Q_OBJECT
 public:
@@ -49,6 +56,12 @@ public:
     QWidget* item(qsizetype index) override { return row(index); }
     qsizetype indexOfItem(const QWidget* item) const override;
 
+    /// How long the lists may spend building rows in one pass of the event
+    /// loop, all of them together.
+    static constexpr int kBuildBudgetMs = 6;
+    /// How soon the rows left over from a pass are built.
+    static constexpr int kRestDelayMs = 16;
+
     bool hasHeightForWidth() const override { return true; }
     /// Once placed, its height at the width it has, whatever `width` a layout
     /// asks about; placed at another width, it asks for a new size.
@@ -58,6 +71,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     /// The built rows' heights at one width, and their sum.
@@ -86,9 +100,17 @@ private:
     /// Takes a built row out and deletes it.
     void drop(qsizetype index);
     void buildNearView();
+    /// Builds the unbuilt rows that meet [top, bottom], within the pass's
+    /// budget when `budgeted`; false when it ran out first.
+    bool buildBand(int top, int bottom, bool budgeted);
 
     int m_spacing;
     LazyViewport* m_viewport;
+    /// Builds what one pass left over.
+    QTimer* m_rest = nullptr;
+    /// Where the view's top stood at the last pass that built, and since when.
+    int m_lastViewTop = 0;
+    QElapsedTimer m_lastView;
     Build m_build;
     QList<QWidget*> m_rows; ///< null until built
     /// Each built row's layout item, which keeps the row's size per width

@@ -17,13 +17,13 @@ LazyViewport::LazyViewport(QScrollArea* scroll, std::function<void()> reveal, QO
     m_viewport->installEventFilter(this);
 }
 
-std::pair<int, int> LazyViewport::band(const QWidget* content) const
+std::pair<int, int> LazyViewport::band(const QWidget* content, int margin) const
 {
     // Without a viewport nothing is in view.
     if (!m_viewport)
         return { 0, -1 };
     const int top = content->mapFrom(m_viewport, QPoint(0, 0)).y();
-    return { top - kMargin, top + m_viewport->height() + kMargin };
+    return { top - margin, top + m_viewport->height() + margin };
 }
 
 void LazyViewport::schedule()

@@ -24,8 +24,9 @@ public:
 
     LazyViewport(QScrollArea* scroll, std::function<void()> reveal, QObject* parent = nullptr);
 
-    /// The vertical band of `content` (inside the scroll area) in view, grown by the margin.
-    std::pair<int, int> band(const QWidget* content) const;
+    /// The vertical band of `content` (inside the scroll area) in view, grown
+    /// by `margin` beyond each edge.
+    std::pair<int, int> band(const QWidget* content, int margin = kMargin) const;
     /// Reveals again once the current event is done (items changed, or their heights).
     void schedule();
 

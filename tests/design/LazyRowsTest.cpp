@@ -4,15 +4,20 @@
 #include "design/EventRowView.h"
 #include "design/LazyViewport.h"
 
+#include "support/AwaitTask.h"
+
 #include <QApplication>
 #include <QDate>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using namespace pennafor;
@@ -436,4 +441,72 @@ TEST(LazyRows, PlacedNarrowerItGrowsWithRowsThatWrap)
     EXPECT_EQ(rows->height(), last.bottom() + 1);
     EXPECT_EQ(rows->row(kCount - 1)->geometry(), last);
     EXPECT_GE(content->height(), rows->geometry().bottom() + 1);
+}
+
+namespace {
+
+/// A row that takes its time to build, as an event row laid out afresh does.
+class SlowRow : public QWidget {
+public:
+    SlowRow(int msToBuild, QWidget* parent)
+        : QWidget(parent)
+    {
+        QThread::msleep(std::uint64_t(msToBuild));
+        setFixedHeight(20);
+    }
+};
+
+} // namespace
+
+// An animated jump across thousands of rows moves the view by a screen or
+// more a frame: each pass of the event loop builds at most a frame's worth of
+// rows, those in view first, and the rest follow a frame later. Meanwhile the
+// rows in view not built yet show as placeholders, so no frame is blank.
+TEST(LazyRows, BuildsAFramesWorthEachPassAndTheRestAFrameLater)
+{
+    constexpr int kRowMs = 2;
+    // At most the rows the budget leaves room for, the one that overran it,
+    // and the first row (the others' height until they are built).
+    constexpr qsizetype kMostPerPass = LazyRows::kBuildBudgetMs / kRowMs + 2;
+    LazyRowsFixture f;
+    f.scroll.resize(400, 600);
+    settle();
+    f.rows->reset(2000, [](qsizetype, QWidget* parent) { return new SlowRow(kRowMs, parent); });
+    const qsizetype first = f.built();
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, kMostPerPass);
+    // The rows at the top of the view came first.
+    const QList<QWidget*> built = f.rows->builtRows();
+    for (qsizetype i = 0; i < built.size(); ++i)
+        EXPECT_EQ(f.rows->indexOfItem(built[i]), i);
+
+    // Still short of the view: the unbuilt rows in it show as placeholders.
+    // (The list takes its new height as the layouts settle, within this pass.)
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const qsizetype inView = f.scroll.viewport()->height() / 20;
+    ASSERT_LT(f.built(), inView);
+    const QImage shown = f.scroll.viewport()->grab().toImage();
+    const int placeholderY = int(inView - 1) * 20 + 10;
+    EXPECT_NE(shown.pixelColor(20, placeholderY), shown.pixelColor(int(400 * 0.6), placeholderY));
+
+    // The rest come over the following passes, each within its budget.
+    ASSERT_TRUE(test::waitUntil([&] { return f.built() >= inView; }));
+
+    // A jump far down: the pass builds around the new view only.
+    const qsizetype before = f.built();
+    f.bar()->setValue(f.bar()->maximum() / 2);
+    EXPECT_LE(f.built() - before, kMostPerPass);
+    const qsizetype middle = f.rows->count() / 2;
+    const auto viewBuilt = [&] {
+        const QRect view(0, f.bar()->value(), 400, f.scroll.viewport()->height());
+        qsizetype inView = 0;
+        for (QWidget* row : f.rows->builtRows())
+            inView += f.rows->rowRect(f.rows->indexOfItem(row)).intersects(view) ? 1 : 0;
+        qsizetype wanted = 0;
+        for (qsizetype i = middle - 60; i < middle + 60; ++i)
+            wanted += f.rows->rowRect(i).intersects(view) ? 1 : 0;
+        return wanted > 0 && inView >= wanted;
+    };
+    ASSERT_TRUE(test::waitUntil(viewBuilt));
 }

@@ -72,11 +72,22 @@ std::optional<TransactionAccountDTO> FeedSession::account(const std::optional<QS
 
 std::optional<TagDTO> FeedSession::tag(const QString& id) const
 {
-    for (const auto& t : tags()) {
-        if (t.id == id)
-            return t;
+    const QList<TagDTO> list = tags();
+    // The session hands out its one list until the tags change: indexed once
+    // per change rather than walked once per id.
+    if (!list.isSharedWith(m_indexedTags) || list.size() != m_indexedTags.size()) {
+        m_indexedTags = list;
+        m_tagIndex.clear();
+        m_tagIndex.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!m_tagIndex.contains(list[i].id)) // the first of a repeated id, as a walk finds it
+                m_tagIndex.insert(list[i].id, i);
+        }
     }
-    return std::nullopt;
+    const auto at = m_tagIndex.constFind(id);
+    if (at == m_tagIndex.cend())
+        return std::nullopt;
+    return list.at(*at);
 }
 
 QString FeedSession::memberName(const QString& userID) const

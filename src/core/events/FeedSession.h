@@ -9,6 +9,7 @@
 #include "core/models/UserPreferencesDTO.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -94,6 +95,11 @@ private:
     void rowDataMoved();
 
     quint64 m_rowGeneration = 0;
+    /// Where each tag id first stands in the list last indexed: every event
+    /// row looks its tags up by id.
+    mutable QHash<QString, qsizetype> m_tagIndex;
+    /// The list the index was made of; a list that is not it is indexed anew.
+    mutable QList<TagDTO> m_indexedTags;
     /// The accounts as the last change of them told.
     QList<RowAccount> m_rowAccounts;
 };

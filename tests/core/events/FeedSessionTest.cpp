@@ -102,3 +102,37 @@ TEST(FeedSession, FirstAccountsMoveTheRows)
     announceAccounts(session);
     EXPECT_NE(session.rowGeneration(), before);
 }
+
+// Every event row looks its tags up by id: a look-up answers from an index of
+// the list, made again when the list is another.
+TEST(FeedSession, TagsAreFoundByIdAsTheListStandsNow)
+{
+    FakeFeedSession session;
+    session.fillDemo();
+    const auto named = [](const QString& id, const QString& name) {
+        TagDTO tag;
+        tag.id = id;
+        tag.name = name;
+        return tag;
+    };
+    EXPECT_EQ(session.tag(QStringLiteral("tag-a"))->name, "apple");
+    EXPECT_EQ(session.tag(QStringLiteral("tag-b"))->name, "Banana");
+    EXPECT_FALSE(session.tag(QStringLiteral("tag-z")));
+
+    // Renamed in place, added to, and a repeated id: the first of it, as a walk finds it.
+    session.tagList[0].name = QStringLiteral("Plantain");
+    session.tagList.append(named(QStringLiteral("tag-z"), QStringLiteral("Zucchini")));
+    session.tagList.append(named(QStringLiteral("tag-a"), QStringLiteral("second apple")));
+    EXPECT_EQ(session.tag(QStringLiteral("tag-b"))->name, "Plantain");
+    EXPECT_EQ(session.tag(QStringLiteral("tag-z"))->name, "Zucchini");
+    EXPECT_EQ(session.tag(QStringLiteral("tag-a"))->name, "apple");
+
+    // Another list of as many tags.
+    session.tagList = { named(QStringLiteral("tag-c"), QStringLiteral("Cherry")),
+        named(QStringLiteral("tag-d"), QStringLiteral("Date")), named(QStringLiteral("tag-e"), QStringLiteral("Elder")),
+        named(QStringLiteral("tag-f"), QStringLiteral("Fig")) };
+    EXPECT_FALSE(session.tag(QStringLiteral("tag-a")));
+    EXPECT_EQ(session.tag(QStringLiteral("tag-f"))->name, "Fig");
+    session.tagList.clear();
+    EXPECT_FALSE(session.tag(QStringLiteral("tag-f")));
+}
