@@ -266,13 +266,28 @@ QCoro::Task<std::optional<QString>> AttachmentImages::temporaryFile(AttachmentDT
     // Signed out (the copies are gone) or the store itself is gone: write nothing.
     if (!self || m_generation != generation || !ensureFolder())
         co_return std::nullopt;
+    // Committed on a worker: the commit waits for the disk. The store's
+    // destructor waits for it.
+    QFuture<bool> writing = QtConcurrent::run(&m_decoders, &AttachmentImages::writeCopy, path, bytes);
+    const bool written = co_await writing;
+    if (!self || !written)
+        co_return std::nullopt;
+    // Signed out meanwhile: the copy goes with the others.
+    if (m_generation != generation) {
+        if (entryAt(path) == Entry::OwnFile)
+            QFile::remove(path);
+        co_return std::nullopt;
+    }
+    co_return path;
+}
+
+bool AttachmentImages::writeCopy(const QString& path, const QByteArray& bytes)
+{
     // A link or anything else in the way is replaced, never written through.
     if (entryAt(path) == Entry::Other && !QFile::remove(path))
-        co_return std::nullopt;
+        return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        co_return std::nullopt;
-    co_return path;
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 void AttachmentImages::clear()

@@ -104,6 +104,8 @@ private:
 
     QCoro::Task<void> fetch(std::shared_ptr<Flight> flight, QString path);
     bool ensureFolder() const;
+    /// Writes a local copy whole or not at all; on a worker thread.
+    static bool writeCopy(const QString& path, const QByteArray& bytes);
 
     Download m_download;
     QString m_folder;

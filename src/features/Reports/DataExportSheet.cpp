@@ -163,13 +163,8 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
         m_reveal, &QToolButton::clicked, this, [this] { m_model->setPasswordRevealed(!m_model->passwordRevealed()); });
     connect(m_export, &QPushButton::clicked, this, [this] { m_model->render(); });
     connect(m_model, &DataExport::changed, this, &DataExportSheet::sync);
-    connect(m_model, &DataExport::exportReady, this, [this](const ExportedFile& file) {
-        QPointer<DataExport> model(m_model);
-        SaveLocation::offer(this, file, m_model->defaultName(), [model](const QString& reason) {
-            if (model)
-                model->setError(reason);
-        });
-    });
+    connect(m_model, &DataExport::exportReady, this,
+        [this](const ExportedFile& file) { SaveLocation::offer(this, m_model, file, m_model->defaultName()); });
     sync();
 }
 
@@ -267,9 +262,11 @@ void DataExportSheet::sync()
 
     m_failure->setVisible(model.error().has_value());
     m_failure->setText(model.error().value_or(QString()));
-    m_busy->setVisible(model.isRendering());
-    m_busyText->setText(package ? tr("Preparing package…") : tr("Preparing archive…"));
-    m_export->setEnabled(model.canExport() && !model.isRendering());
+    m_busy->setVisible(model.isRendering() || model.isSaving());
+    m_busyText->setText(model.isSaving() ? tr("Saving…")
+            : package                    ? tr("Preparing package…")
+                                         : tr("Preparing archive…"));
+    m_export->setEnabled(model.canExport() && !model.isRendering() && !model.isSaving());
 }
 
 } // namespace pennafor

@@ -19,6 +19,13 @@ class ExportRendering : public QObject {
     Q_OBJECT
 public:
     bool isRendering() const { return m_isRendering; }
+    /// The file is being written where the user chose; no export starts meanwhile.
+    bool isSaving() const { return m_isSaving; }
+    void setSaving(bool saving)
+    {
+        m_isSaving = saving;
+        Q_EMIT changed();
+    }
     const std::optional<ExportedFile>& rendered() const { return m_rendered; }
     const std::optional<QString>& error() const { return m_error; }
     /// A failure after the service answered (the file could not be written).
@@ -65,6 +72,7 @@ protected:
 
 private:
     bool m_isRendering = false;
+    bool m_isSaving = false;
     std::optional<ExportedFile> m_rendered;
     std::optional<QString> m_error;
 };

@@ -129,6 +129,7 @@ ReportExportSheet::ReportExportSheet(
 
     const ExportSheetBar foot = addExportSheetBar(this, outer, tr("Rendering…"));
     m_busy = foot.busy;
+    m_busyText = foot.busyText;
     m_export = foot.exportButton;
 
     connect(m_reportPicker, &IconSegmentedPicker::valueChanged, this,
@@ -150,13 +151,8 @@ ReportExportSheet::ReportExportSheet(
     connect(m_hidden, &QCheckBox::toggled, this, [this](bool on) { m_model->setIncludeHidden(on); });
     connect(m_export, &QPushButton::clicked, this, [this] { m_model->render(); });
     connect(m_model, &ReportExport::changed, this, &ReportExportSheet::sync);
-    connect(m_model, &ReportExport::exportReady, this, [this](const ExportedFile& file) {
-        QPointer<ReportExport> model(m_model);
-        SaveLocation::offer(this, file, m_model->defaultName(), [model](const QString& reason) {
-            if (model)
-                model->setError(reason);
-        });
-    });
+    connect(m_model, &ReportExport::exportReady, this,
+        [this](const ExportedFile& file) { SaveLocation::offer(this, m_model, file, m_model->defaultName()); });
 
     if (m_session) {
         for (auto signal : { &Session::tagsChanged, &Session::accountsChanged, &Session::membersChanged,
@@ -253,7 +249,8 @@ void ReportExportSheet::sync()
 
     m_failure->setVisible(model.error().has_value());
     m_failure->setText(model.error().value_or(QString()));
-    m_busy->setVisible(model.isRendering());
+    m_busy->setVisible(model.isRendering() || model.isSaving());
+    m_busyText->setText(model.isSaving() ? tr("Saving…") : tr("Rendering…"));
     m_export->setEnabled(model.canExport());
 }
 

@@ -52,6 +52,7 @@ private:
     QCheckBox* m_hidden;
     InlineFailure* m_failure;
     QWidget* m_busy;
+    QLabel* m_busyText;
     QPushButton* m_export;
     QList<QString> m_shownTagIDs;
     QList<QString> m_shownAccountIDs;

@@ -1,12 +1,15 @@
 #include "features/Reports/SaveLocation.h"
 
 #include "design/OpenAsSheet.h"
+#include "features/Reports/ExportRendering.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace pennafor {
 
@@ -40,19 +43,32 @@ std::optional<QString> SaveLocation::write(const QString& path, const QByteArray
     return std::nullopt;
 }
 
-void SaveLocation::offer(QDialog* sheet, const ExportedFile& file, const QString& proposedName,
-    std::function<void(const QString& reason)> writeFailed)
+void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName)
 {
     QPointer<QDialog> guard(sheet);
-    shared().choose(sheet, file.contentType, proposedName,
-        [guard, data = file.data, writeFailed = std::move(writeFailed)](std::optional<QString> path) {
+    QPointer<ExportRendering> rendering(model);
+    shared().choose(
+        sheet, file.contentType, proposedName, [guard, rendering, data = file.data](std::optional<QString> path) {
             if (!guard || !path)
                 return;
-            if (const auto reason = write(*path, data)) {
-                writeFailed(*reason);
-                return;
-            }
-            guard->accept();
+            SaveLocation& location = shared();
+            if (rendering)
+                rendering->setSaving(true);
+            // Gone with the sheet: a write that ends after it closed tells no one.
+            auto* writing = new QFutureWatcher<std::optional<QString>>(guard);
+            QObject::connect(writing, &QFutureWatcherBase::finished, guard, [guard, rendering, writing] {
+                const std::optional<QString> reason = writing->result();
+                writing->deleteLater();
+                if (rendering) {
+                    rendering->setSaving(false);
+                    if (reason)
+                        rendering->setError(*reason);
+                }
+                if (!reason)
+                    guard->accept();
+            });
+            writing->setFuture(
+                QtConcurrent::run([&location, path = *path, data] { return location.store(path, data); }));
         });
 }
 

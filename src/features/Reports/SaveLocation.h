@@ -12,6 +12,8 @@ class QWidget;
 
 namespace pennafor {
 
+class ExportRendering;
+
 /// Where an exported file goes: asks the user for a path and answers later
 /// (none when the user cancelled). Tests and end-to-end runs script the answer.
 class SaveLocation {
@@ -28,12 +30,16 @@ public:
 
     /// Writes `data` to `path` whole or not at all; the reason of a failure.
     static std::optional<QString> write(const QString& path, const QByteArray& data);
+    /// How a chosen file is written: `write` unless a test says otherwise.
+    /// Runs on a worker thread.
+    virtual std::optional<QString> store(const QString& path, const QByteArray& data) { return write(path, data); }
 
-    /// Offers `file` through the shared location: a chosen path gets the bytes
-    /// and closes `sheet` (accepted); a failed write reports its reason; a
-    /// cancel changes nothing. An answer after `sheet` has gone is dropped.
-    static void offer(QDialog* sheet, const ExportedFile& file, const QString& proposedName,
-        std::function<void(const QString& reason)> writeFailed);
+    /// Offers `file` through the shared location. A chosen path gets the bytes,
+    /// written on a worker thread (committing a file waits for the disk) while
+    /// `model` counts as saving; once they are, `sheet` closes (accepted). A
+    /// failed write becomes `model`'s error and the sheet stays open; a cancel
+    /// changes nothing. An answer after `sheet` has gone is dropped.
+    static void offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName);
 };
 
 /// The save dialog: window-modal, opened without a nested event loop, with the

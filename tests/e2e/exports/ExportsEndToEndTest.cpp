@@ -110,7 +110,9 @@ TEST_F(ExportsEndToEndTest, AnnaSavesAMonthsEventsReport)
     sheet.show();
     ASSERT_EQ(sheet.model()->rangePreset(), ReportExport::RangePreset::Month);
     QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path) || sheet.model()->error(); }, test::kWaitLimitMs));
+    // Written off the GUI thread; the sheet closes once the file is whole.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet.result() == QDialog::Accepted || sheet.model()->error(); }, test::kWaitLimitMs));
     ASSERT_FALSE(sheet.model()->error()) << sheet.model()->error()->toStdString();
     const QByteArray pdf = read(path);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
@@ -139,7 +141,9 @@ TEST_F(ExportsEndToEndTest, AnnaExportsAnEncryptedCsvArchiveWithoutLoggingThePas
         QTest::keyClicks(sheet.passwordField(), password);
         qDebug() << "export request" << sheet.model()->request();
         QTest::mouseClick(sheet.exportButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path) || sheet.model()->error(); }, test::kWaitLimitMs));
+        // Written off the GUI thread; the sheet closes once the file is whole.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sheet.result() == QDialog::Accepted || sheet.model()->error(); }, test::kWaitLimitMs));
         ASSERT_FALSE(sheet.model()->error()) << sheet.model()->error()->toStdString();
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
         EXPECT_TRUE(sheet.passwordField()->text().isEmpty());

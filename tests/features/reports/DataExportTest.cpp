@@ -233,6 +233,9 @@ TEST_F(DataExportTest, RequestBodyAndSavedFile)
         nlohmann::json::parse(R"({"groupIds":["A"],"format":"csv","includeAttachments":true,"includeHidden":true})"));
     EXPECT_EQ(location.lastType, ExportedFile::ContentType::Zip);
     EXPECT_EQ(location.lastName, DataExport::archiveFileName());
+    // Written on a worker; the sheet closes once it is.
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->result() == QDialog::Accepted; }));
+    EXPECT_NE(location.storedOn.load(), QThread::currentThread());
     QFile file(dir.filePath("export.zip"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("PK\x03\x04zipped\0bytes", 16));

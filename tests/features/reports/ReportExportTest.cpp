@@ -256,11 +256,46 @@ TEST_F(ReportSheetTest, SavingWritesTheBytesAndClosesTheSheet)
     ASSERT_TRUE(test::waitUntil([&] { return location.calls == 1; }));
     EXPECT_EQ(location.lastName, "pennafor2-events-2026-03-03-2026-03-03.pdf");
     EXPECT_EQ(location.lastType, ExportedFile::ContentType::Pdf);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
-    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ReportSheetTest, TheFileIsWrittenOffTheGuiThreadAndTheSheetClosesOnceItIs)
+{
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-1.4 x %%EOF", "application/pdf", {} };
+    location.answer = path();
+    QSemaphore hold;
+    location.hold = &hold;
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return location.stores == 1; }));
+    // The write waits for the disk: the GUI goes on, the sheet stays and shows
+    // it is saving, and Export starts no second write.
+    QCoreApplication::processEvents();
+    EXPECT_NE(location.storedOn.load(), QThread::currentThread());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->model()->isSaving());
+    EXPECT_FALSE(sheet->exportButton()->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("exportSpinner"))->isVisible());
+    const auto requests = server.requests.size();
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    auto rendering = sheet->model()->render();
+    QTest::qWait(20);
+    EXPECT_EQ(server.requests.size(), requests);
+    EXPECT_EQ(location.calls, 1);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    hold.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet->model()->isSaving());
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "%PDF-1.4 x %%EOF");
+    EXPECT_EQ(location.stores, 1);
 }
 
 TEST_F(ReportSheetTest, CancelKeepsChoicesAndALaterFailureOpensNoDialog)
@@ -309,6 +344,10 @@ TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)
     ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->model()->error()->isEmpty());
+    EXPECT_TRUE(sheet->findChild<QWidget*>("exportFailure")->isVisible());
+    // The write is over: Export tries again.
+    EXPECT_FALSE(sheet->model()->isSaving());
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
 }
 
 TEST_F(ReportSheetTest, AReplyAfterTheSheetClosedIsDropped)

@@ -13,11 +13,14 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace pennafor::testing {
@@ -53,10 +56,22 @@ public:
         lastName = proposedName;
         answer(this->answer);
     }
+    /// Writes as the app does, noting the thread, and first waits for `hold` when given.
+    std::optional<QString> store(const QString& path, const QByteArray& data) override
+    {
+        storedOn = QThread::currentThread();
+        ++stores;
+        if (hold)
+            hold->acquire();
+        return SaveLocation::store(path, data);
+    }
     std::optional<QString> answer;
     int calls = 0;
     ExportedFile::ContentType lastType = ExportedFile::ContentType::Data;
     QString lastName;
+    QSemaphore* hold = nullptr;
+    std::atomic<QThread*> storedOn { nullptr };
+    std::atomic<int> stores { 0 };
 };
 
 class ExportFixture : public ::testing::Test {
