@@ -198,7 +198,8 @@ qint64 threadCpuNs()
 QByteArray secondGroupMembers()
 {
     QStringList members;
-    for (const auto& [id, name] : { std::pair { "u1", "Anna" }, std::pair { "u4", "Dora" }, std::pair { "u5", "Emil" } })
+    for (const auto& [id, name] :
+        { std::pair { "u1", "Anna" }, std::pair { "u4", "Dora" }, std::pair { "u5", "Emil" } })
         members << QStringLiteral(R"({"id":"m-%1","userId":"%1","groupId":"g2","role":"admin","addedOn":"x",)"
                                   R"("user":{"id":"%1","name":"%2","email":"%1@example.com"}})")
                        .arg(QString::fromLatin1(id), QString::fromLatin1(name));
@@ -268,8 +269,7 @@ bench::CannedService::Answer answers(ServiceState& state)
         if (key == "GET /transactions/x1")
             return bench::CannedService::json(added(state.addedDay()));
         if (key == "GET /groups/g1/tags" && state.fullReports)
-            return bench::CannedService::json(
-                '[' + bench::CannedService::tagItems(0, bench::kYearReportTags) + ']');
+            return bench::CannedService::json('[' + bench::CannedService::tagItems(0, bench::kYearReportTags) + ']');
         if (key == "GET /groups/g1/transactionAccounts") {
             ++state.accountReads;
             return bench::CannedService::json(accountsJson(state.added));
@@ -307,9 +307,9 @@ protected:
     }
 
 private:
-    static constexpr const char* kSections[] = { "PulseSection", "CashflowSection", "CategoriesSection",
-        "MonthsSection", "TagDrilldown", "TopEventsList", "IncomeSection", "PartnersSection", "PatternsSection",
-        "HeatmapCalendar", "CurrenciesSection" };
+    static constexpr const char* kSections[]
+        = { "PulseSection", "CashflowSection", "CategoriesSection", "MonthsSection", "TagDrilldown", "TopEventsList",
+              "IncomeSection", "PartnersSection", "PatternsSection", "HeatmapCalendar", "CurrenciesSection" };
     QMap<QByteArray, int> m_counts;
 };
 
@@ -462,7 +462,8 @@ int run(Action action)
             std::fprintf(stderr, "%s did not settle\n", name);
             return false;
         }
-        std::printf("%s_ms %.3f\n%s_cpu_ms %.3f\n", name, step.wallMs, name, step.cpuMs);
+        std::printf("%s_ms %.3f\n%s_cpu_ms %.3f\n%s_unrested_ms %.3f\n%s_unrested_cpu_ms %.3f\n", name, step.wallMs,
+            name, step.cpuMs, name, step.unrestedMs, name, step.unrestedCpuMs);
         builds.print(name);
         return true;
     };
@@ -543,8 +544,8 @@ int run(Action action)
                 return 1;
         }
         const SectionBuilds builds;
-        const bench::Stretch closed = bench::stretchUntilIdle([&] { charts->selectTag(tag); },
-            [&] { return !charts->store().selectedTagID() && quiet(); }, kLimitMs);
+        const bench::Stretch closed = bench::stretchUntilIdle(
+            [&] { charts->selectTag(tag); }, [&] { return !charts->store().selectedTagID() && quiet(); }, kLimitMs);
         return report("close", closed, builds) ? finish() : 1;
     }
     if (action == Action::TagInsightsPeriod) {
@@ -562,8 +563,8 @@ int run(Action action)
             return 1;
         }
         const QString thisYear = QStringLiteral("%1-01-01").arg(QDate::currentDate().year());
-        const int year = int(std::find(ChartsPeriod::allPresets.begin(), ChartsPeriod::allPresets.end(),
-                                 ChartsPeriod::Preset::Year)
+        const int year = int(
+            std::find(ChartsPeriod::allPresets.begin(), ChartsPeriod::allPresets.end(), ChartsPeriod::Preset::Year)
             - ChartsPeriod::allPresets.begin());
         bench::resetPeakMemory();
         const SectionBuilds builds;

@@ -31,6 +31,9 @@ void StretchMeter::restart()
     m_longestNs = 0;
     m_mostCpuNs = 0;
     m_calmSinceNs = m_lastTickNs;
+    m_runStartNs = -1;
+    m_longestRunNs = 0;
+    m_longestRunCpuNs = 0;
 }
 
 void StretchMeter::tick()
@@ -42,13 +45,28 @@ void StretchMeter::tick()
     m_mostCpuNs = std::max(m_mostCpuNs, cpu - m_lastCpuNs);
     if (gap > kCalmGapMs * 1'000'000)
         m_calmSinceNs = now;
+    // Without rest: busy for most of the interval, or back a millisecond late
+    // (working, or waiting for a core), as the walk's sampler counts it.
+    if (5 * (cpu - m_lastCpuNs) >= 4 * gap || gap >= 2'000'000) {
+        if (m_runStartNs < 0) {
+            m_runStartNs = m_lastTickNs;
+            m_runStartCpuNs = m_lastCpuNs;
+        }
+        if (now - m_runStartNs > m_longestRunNs) {
+            m_longestRunNs = now - m_runStartNs;
+            m_longestRunCpuNs = cpu - m_runStartCpuNs;
+        }
+    } else {
+        m_runStartNs = -1;
+    }
     m_lastTickNs = now;
     m_lastCpuNs = cpu;
 }
 
 Stretch StretchMeter::longest() const
 {
-    return { double(m_longestNs) / 1e6, double(m_mostCpuNs) / 1e6 };
+    return { double(m_longestNs) / 1e6, double(m_mostCpuNs) / 1e6, double(m_longestRunNs) / 1e6,
+        double(m_longestRunCpuNs) / 1e6 };
 }
 
 qint64 StretchMeter::calmMs() const

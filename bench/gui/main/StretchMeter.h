@@ -14,6 +14,12 @@ struct Stretch {
     double wallMs = -1;
     /// The most CPU time the GUI thread spent within one stretch.
     double cpuMs = 0;
+    /// The longest the thread went on without rest, pass after pass (busy for
+    /// at least 80% of every millisecond, or back to its event loop a
+    /// millisecond late, as the walk's sampler counts it), and the CPU time it
+    /// used meanwhile.
+    double unrestedMs = 0;
+    double unrestedCpuMs = 0;
 
     bool met() const { return wallMs >= 0; }
 };
@@ -46,6 +52,11 @@ private:
     qint64 m_longestNs = 0;
     qint64 m_mostCpuNs = 0;
     qint64 m_calmSinceNs = 0;
+    /// The run without rest going on (its start; -1 when resting), and the longest one.
+    qint64 m_runStartNs = -1;
+    qint64 m_runStartCpuNs = 0;
+    qint64 m_longestRunNs = 0;
+    qint64 m_longestRunCpuNs = 0;
 };
 
 /// Runs `start`, then the event loop until `done` holds and the GUI has been
