@@ -6,19 +6,35 @@
 #include "design/Typography.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennafor {
 
 void paintCardSurface(QWidget* widget)
 {
+    paintCardSurface(widget, widget->rect());
+}
+
+void paintCardSurface(QWidget* widget, const QRect& exposed)
+{
+    constexpr qreal kRadius = 12;
     QPainter p(widget);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF r = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // A card as tall as a long list inside it (thousands of rows) is drawn
+    // where it is exposed: its outline cut a corner's height beyond, where
+    // the cut's own corners and edges are not painted.
+    r.setTop(std::max(r.top(), exposed.top() - 2 * kRadius));
+    r.setBottom(std::min(r.bottom(), exposed.bottom() + 2 * kRadius));
+    if (r.height() <= 0)
+        return;
     QPainterPath path;
-    path.addRoundedRect(r, 12, 12);
+    path.addRoundedRect(r, kRadius, kRadius);
     p.fillPath(path, Theme::contentBackground().resolve(widget));
     QColor line = Theme::separator().resolve(widget);
     line.setAlphaF(line.alphaF() * 0.6);
@@ -73,9 +89,9 @@ void ChartCard::setBusy(bool busy)
     m_veil->fadeTo(busy ? 0.45 : 1.0, 180);
 }
 
-void ChartCard::paintEvent(QPaintEvent*)
+void ChartCard::paintEvent(QPaintEvent* event)
 {
-    paintCardSurface(this);
+    paintCardSurface(this, event->rect());
 }
 
 } // namespace pennafor

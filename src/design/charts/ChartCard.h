@@ -38,5 +38,7 @@ private:
 
 /// The card surface shared by cards and tiles.
 void paintCardSurface(QWidget* widget);
+/// The same, drawn where `exposed` asks for it.
+void paintCardSurface(QWidget* widget, const QRect& exposed);
 
 } // namespace pennafor
