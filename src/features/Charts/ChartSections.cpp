@@ -59,6 +59,13 @@ SectionInputs sectionInputsOf(const ChartsStore& s, const ChartSections::Context
         TagDrilldown::Basis::ofStore(s, context.members, context.tags), s.patterns() };
 }
 
+/// A tag's drill-down shows at once when new; while the tag loads again it
+/// waits for the report.
+bool drilldownDueFor(const KeptSection<TagDrilldown::Basis>& shown, const TagDrilldown::Basis& basis, bool loading)
+{
+    return !shown.widget() || (!loading && shown.differs(basis));
+}
+
 } // namespace
 
 struct ChartSections::Kept {
@@ -88,10 +95,8 @@ bool ChartSections::due(const Context& context) const
 {
     const Kept& k = *m_kept;
     const SectionInputs in = sectionInputsOf(m_store, context);
-    // A tag's drill-down waits for its report, but shows at once when new.
-    const bool drilldownDue = in.drilldown
-        ? !k.drilldown.widget() || (!m_store.tagLoading() && k.drilldown.differs(*in.drilldown))
-        : k.drilldown.widget() != nullptr;
+    const bool drilldownDue = in.drilldown ? drilldownDueFor(k.drilldown, *in.drilldown, m_store.tagLoading())
+                                           : k.drilldown.widget() != nullptr;
     const bool patternsDue = in.patterns ? k.patterns.differs(*in.patterns) : k.patterns.widget() != nullptr;
     return k.pulse.differs(in.pulse) || k.cashflow.differs(in.flow) || k.categories.differs(in.categories)
         || k.months.differs(in.flow) || drilldownDue || patternsDue;
@@ -135,7 +140,7 @@ void ChartSections::update(const Context& context, int headIndex, QWidget* patte
 
     if (!in.drilldown) {
         k.drilldown.clear(m_column);
-    } else if (!k.drilldown.widget() || (!s.tagLoading() && k.drilldown.differs(*in.drilldown))) {
+    } else if (drilldownDueFor(k.drilldown, *in.drilldown, s.tagLoading())) {
         k.drilldown.show(m_column, below(k.categoriesRow),
             TagDrilldown::ofStore(s, context.members, m_session, m_feedSession, m_actions.drilldown,
                 k.drilldown.as<TagDrilldown>(), m_parent),
