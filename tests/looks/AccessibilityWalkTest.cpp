@@ -845,20 +845,10 @@ TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)
             SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
             FeatureEnv env(QString::fromLatin1(c.role));
             KeyboardMenuScene scene;
-            c.open(env, scene);
-            scene.window->show();
-            scene.window->activateWindow();
-            ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == scene.window; }));
-            QWidget* holder = nullptr;
-            ASSERT_TRUE(test::waitUntil([&] { return (holder = scene.holder()) != nullptr; }));
-            holder->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(test::waitUntil([&] { return holder->hasFocus(); }));
-            QApplication::processEvents();
-
-            pressMenuKey(holder, key);
-            QMenu* menu = nullptr;
-            ASSERT_TRUE(
-                test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
             // What a reader finds focused in it: its first item, or none when every item is disabled.
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
             QStringList focused;
@@ -884,14 +874,9 @@ TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
         SCOPED_TRACE(way.name);
         FeatureEnv env;
         walkAnswerEverything(env);
-        answerSixDays(env);
         std::vector<std::shared_ptr<void>> keep;
-        RootView* window = eventsWindow(env, keep);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window; }));
         HeardFocusEvents listening;
-        EventsView* events = tableAfterAFirstPick(window);
+        EventsView* events = eventsAfterAFirstPick(env, keep);
         ASSERT_TRUE(events);
         EventsTable* table = events->table();
         const int before = table->currentIndex().row();
@@ -904,6 +889,5 @@ TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
         const std::optional<int> row = way.landsOn(events, before);
         ASSERT_TRUE(row);
         EXPECT_EQ(HeardFocusEvents::rowsOf(table), QList<int> { *row });
-        window->hide();
     }
 }

@@ -150,6 +150,18 @@ inline EventsView* tableAfterAFirstPick(QWidget* window)
     return events;
 }
 
+/// The main window on the Events section, shown, its keyboard in the table
+/// after a first day picked from it; null, and a failure, when it does not get there.
+inline EventsView* eventsAfterAFirstPick(FeatureEnv& env, std::vector<std::shared_ptr<void>>& keep)
+{
+    answerSixDays(env);
+    RootView* window = eventsWindow(env, keep);
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window; }));
+    return tableAfterAFirstPick(window);
+}
+
 /// A way the keyboard leaves the table for a sheet and comes back: `act`
 /// opens the sheet from the table and, once `listen` has been called, makes
 /// the move that closes it.

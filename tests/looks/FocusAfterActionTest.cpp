@@ -1256,13 +1256,8 @@ TEST(FocusAfterAction, ASheetOpenedFromTheTableGivesTheKeyboardBackOnceOnTheRowI
         SCOPED_TRACE(way.name);
         FeatureEnv env;
         answerTheScreens(env);
-        answerSixDays(env);
         std::vector<std::shared_ptr<void>> keep;
-        RootView* window = eventsWindow(env, keep);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window; }));
-        EventsView* events = tableAfterAFirstPick(window);
+        EventsView* events = eventsAfterAFirstPick(env, keep);
         ASSERT_TRUE(events);
         EventsTable* table = events->table();
         const int before = table->currentIndex().row();
@@ -1285,7 +1280,6 @@ TEST(FocusAfterAction, ASheetOpenedFromTheTableGivesTheKeyboardBackOnceOnTheRowI
         EXPECT_EQ(table->currentIndex().row(), *row);
         EXPECT_EQ(moves, std::vector<QWidget*> { table }) << "moves of the keyboard";
         EXPECT_EQ(QApplication::focusWidget(), table);
-        window->hide();
     }
 }
 
@@ -1296,20 +1290,10 @@ TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirs
             SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
             FeatureEnv env(QString::fromLatin1(c.role));
             KeyboardMenuScene scene;
-            c.open(env, scene);
-            scene.window->show();
-            scene.window->activateWindow();
-            ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == scene.window; }));
-            QWidget* holder = nullptr;
-            ASSERT_TRUE(test::waitUntil([&] { return (holder = scene.holder()) != nullptr; }));
-            scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
-            holder->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(test::waitUntil([&] { return holder->hasFocus(); }));
-
-            pressMenuKey(holder, key);
-            QMenu* menu = nullptr;
-            ASSERT_TRUE(
-                test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
             const QRect anchor = scene.anchor();
             EXPECT_TRUE(openedAt(menu, anchor))
                 << "the menu stands at " << menu->x() << "," << menu->y() << ", the row or card at " << anchor.x()
@@ -1326,16 +1310,15 @@ TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirs
             }
 
             // Escape closes it, and the keyboard is where it was, on the same row.
-            const QModelIndex row = qobject_cast<QAbstractItemView*>(holder)
-                ? qobject_cast<QAbstractItemView*>(holder)->currentIndex()
-                : QModelIndex();
+            auto* table = qobject_cast<QAbstractItemView*>(holder);
+            const QModelIndex row = table ? table->currentIndex() : QModelIndex();
             QTest::keyClick(menu, Qt::Key_Escape);
             ASSERT_TRUE(test::waitUntil([] { return !QApplication::activePopupWidget(); }));
             // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
             scene.window->activateWindow();
             EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
-            if (auto* view = qobject_cast<QAbstractItemView*>(holder))
-                EXPECT_EQ(view->currentIndex(), row);
+            if (table)
+                EXPECT_EQ(table->currentIndex(), row);
             scene.window->hide();
         }
     }
@@ -1347,10 +1330,8 @@ TEST(FocusAfterAction, AContextMenuOpenedWithTheMouseOpensAtThePointerOnNoItem)
         SCOPED_TRACE(c.name);
         FeatureEnv env(QString::fromLatin1(c.role));
         KeyboardMenuScene scene;
-        c.open(env, scene);
-        scene.window->show();
-        QWidget* holder = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] { return (holder = scene.holder()) != nullptr; }));
+        QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+        ASSERT_TRUE(holder);
         // A secondary click in the middle of the row or card, where the mouse hands it over.
         auto* area = qobject_cast<QAbstractScrollArea*>(holder);
         QWidget* clicked = area ? area->viewport() : holder;

@@ -62,7 +62,7 @@ T* keptForMenu(KeyboardMenuScene& scene, T* object)
     return object;
 }
 
-/// A table's current row, made the one of `row` (as the arrows would), on screen.
+/// A table's current cell, on screen.
 inline QRect currentRowOnScreen(QAbstractItemView* table)
 {
     const QRect cell = table->visualRect(table->currentIndex());
@@ -74,7 +74,7 @@ inline QRect onScreen(QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
-/// The table once it has rows, its row `row` current.
+/// The table once it has rows, its row `row` made current (as the arrows would).
 inline QWidget* tableOnRow(QTableView* table, int row)
 {
     if (!table || !table->isVisible() || table->model()->rowCount() <= row)
@@ -226,6 +226,36 @@ inline void pressMenuKey(QWidget* focused, MenuKey key)
     const QPoint at = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
     QApplication::sendEvent(focused, &request);
+}
+
+/// Builds the case's screen, shows it and gives the keyboard (as a Tab
+/// would) to the control whose menu is asked for; null, and a failure, when
+/// that never stands.
+inline QWidget* keyboardOnMenuHolder(const KeyboardMenuCase& c, FeatureEnv& env, KeyboardMenuScene& scene)
+{
+    c.open(env, scene);
+    scene.window->show();
+    scene.window->activateWindow();
+    QWidget* holder = nullptr;
+    const bool ready = test::waitUntil(
+        [&] { return QApplication::activeWindow() == scene.window && (holder = scene.holder()) != nullptr; });
+    EXPECT_TRUE(ready) << "the screen or its control never stood";
+    if (!ready)
+        return nullptr;
+    scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
+    holder->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(test::waitUntil([&] { return holder->hasFocus(); }));
+    return holder;
+}
+
+/// Presses `key` on `holder` and waits for the menu it opens; null, and a failure, when none opens.
+inline QMenu* menuFromTheKeyboard(QWidget* holder, MenuKey key)
+{
+    pressMenuKey(holder, key);
+    QMenu* menu = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+        << "no menu opened";
+    return menu;
 }
 
 /// The first item a keyboard user can act on.
