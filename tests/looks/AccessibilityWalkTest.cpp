@@ -53,7 +53,10 @@
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "features/search/SearchFixture.h"
+#include "looks/BackToTheTable.h"
 #include "looks/CurrencyPopups.h"
+#include "looks/HeardFocusEvents.h"
+#include "looks/KeyboardContextMenus.h"
 #include "shell/AppSheets.h"
 #include "shell/LoginView.h"
 #include "shell/ProfilePopover.h"
@@ -832,5 +835,59 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
         EXPECT_GT(walk.controls, 0);
         EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
         scene.window->hide();
+    }
+}
+
+TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
+            FeatureEnv env(QString::fromLatin1(c.role));
+            KeyboardMenuScene scene;
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
+            // What a reader finds focused in it: its first item, or none when every item is disabled.
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+            QStringList focused;
+            for (int i = 0; i < accessible->childCount(); ++i) {
+                if (QAccessibleInterface* item = accessible->child(i); item && item->state().focused)
+                    focused << item->text(QAccessible::Name);
+            }
+            EXPECT_EQ(focused, scene.firstItem.isEmpty() ? QStringList() : QStringList { scene.firstItem });
+            AccessibilityWalk walk(menu);
+            EXPECT_GT(walk.controls, 0);
+            EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+            menu->close();
+            scene.window->hide();
+        }
+    }
+}
+
+TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
+{
+    // The table used to announce the row it had, then, once the answer came,
+    // the one made current: now only the one the keyboard goes on from.
+    for (const BackToTheTable& way : backToTheTable()) {
+        SCOPED_TRACE(way.name);
+        FeatureEnv env;
+        walkAnswerEverything(env);
+        std::vector<std::shared_ptr<void>> keep;
+        HeardFocusEvents listening;
+        EventsView* events = eventsAfterAFirstPick(env, keep);
+        ASSERT_TRUE(events);
+        EventsTable* table = events->table();
+        const int before = table->currentIndex().row();
+
+        way.act(env, events, [] { HeardFocusEvents::clear(); });
+        ASSERT_TRUE(test::waitUntil([&] { return pickSettled(events); }));
+        // What the focus-in queued is told too.
+        QApplication::processEvents();
+
+        const std::optional<int> row = way.landsOn(events, before);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(HeardFocusEvents::rowsOf(table), QList<int> { *row });
     }
 }

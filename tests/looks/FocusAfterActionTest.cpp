@@ -51,6 +51,8 @@
 #include "features/Search/GlobalSearchView.h"
 #include "features/Settings/AccountPane.h"
 #include "features/overview/OverviewFixture.h"
+#include "looks/BackToTheTable.h"
+#include "looks/KeyboardContextMenus.h"
 #include "shell/AppSheets.h"
 #include "shell/LaunchGate.h"
 #include "shell/LoginView.h"
@@ -398,26 +400,8 @@ ReceiptScanSheet* receiptSheetWithAPhoto(FeatureEnv& env, ActionScene& scene, co
 void pickInCalendar(QWidget* calendarButton, const QString& day)
 {
     QTest::keyClick(calendarButton, Qt::Key_Space);
-    CalendarSheet* sheet = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        sheet = openWindow<CalendarSheet>();
-        return sheet && sheet->grid()->isVisible() && !sheet->store().loading();
-    }));
-    sheet->activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
-    const QDate date = QDate::fromString(day, Qt::ISODate);
-    CalendarStore& store = sheet->store();
-    if (const int months = date.year() * 12 + date.month() - (store.year() * 12 + store.month()))
-        store.shift(months);
-    ASSERT_TRUE(test::waitUntil([&] { return !store.loading(); }));
-    CalendarGridView* grid = sheet->grid();
-    grid->setFocus(Qt::TabFocusReason);
-    const auto focusedDay = [grid] {
-        return grid->focusedCell() >= 0 ? grid->shownCells().at(grid->focusedCell()).second.key : QString();
-    };
-    for (int i = 0; i < 42 && focusedDay() != day; ++i)
-        QTest::keyClick(grid, Qt::Key_Tab);
-    ASSERT_EQ(focusedDay(), day);
+    CalendarGridView* grid = calendarOnDay(day);
+    ASSERT_TRUE(grid);
     QTest::keyClick(grid, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([] { return !openWindow<CalendarSheet>(); }));
 }
@@ -1258,6 +1242,109 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
         if (heardFocus)
             EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
+        scene.window->hide();
+    }
+}
+
+TEST(FocusAfterAction, ASheetOpenedFromTheTableGivesTheKeyboardBackOnceOnTheRowItsAnswerMadeCurrent)
+{
+    // The keyboard in the table, a first day picked in the calendar (Ctrl+J),
+    // then a second sheet: when it closes the keyboard comes back to the
+    // table once, and goes on from the row its answer made current (or, when
+    // the jump fails or finds no row, from where it was).
+    for (const BackToTheTable& way : backToTheTable()) {
+        SCOPED_TRACE(way.name);
+        FeatureEnv env;
+        answerTheScreens(env);
+        std::vector<std::shared_ptr<void>> keep;
+        EventsView* events = eventsAfterAFirstPick(env, keep);
+        ASSERT_TRUE(events);
+        EventsTable* table = events->table();
+        const int before = table->currentIndex().row();
+
+        // Each move of the keyboard onto a control once the sheet is done with
+        // (the closing sheet taking the keyboard off its own is none).
+        std::vector<QWidget*> moves;
+        QObject context;
+        way.act(env, events, [&] {
+            QObject::connect(qApp, &QApplication::focusChanged, &context, [&moves](QWidget*, QWidget* now) {
+                if (now)
+                    moves.push_back(now);
+            });
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return pickSettled(events); }));
+        QApplication::processEvents();
+
+        const std::optional<int> row = way.landsOn(events, before);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(table->currentIndex().row(), *row);
+        EXPECT_EQ(moves, std::vector<QWidget*> { table }) << "moves of the keyboard";
+        EXPECT_EQ(QApplication::focusWidget(), table);
+    }
+}
+
+TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirstItem)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
+            FeatureEnv env(QString::fromLatin1(c.role));
+            KeyboardMenuScene scene;
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
+            const QRect anchor = scene.anchor();
+            EXPECT_TRUE(openedAt(menu, anchor))
+                << "the menu stands at " << menu->x() << "," << menu->y() << ", the row or card at " << anchor.x()
+                << "," << anchor.y() << " " << anchor.width() << "x" << anchor.height();
+            if (scene.firstItem.isEmpty()) {
+                // Every item disabled: it opens all the same, with none active.
+                EXPECT_FALSE(menu->actions().isEmpty());
+                EXPECT_FALSE(firstEnabledItem(menu));
+                EXPECT_FALSE(menu->activeAction());
+            } else {
+                ASSERT_TRUE(menu->activeAction());
+                EXPECT_EQ(menu->activeAction()->text(), scene.firstItem);
+                EXPECT_EQ(menu->activeAction(), firstEnabledItem(menu));
+            }
+
+            // Escape closes it, and the keyboard is where it was, on the same row.
+            auto* table = qobject_cast<QAbstractItemView*>(holder);
+            const QModelIndex row = table ? table->currentIndex() : QModelIndex();
+            QTest::keyClick(menu, Qt::Key_Escape);
+            ASSERT_TRUE(test::waitUntil([] { return !QApplication::activePopupWidget(); }));
+            // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
+            scene.window->activateWindow();
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
+            if (table)
+                EXPECT_EQ(table->currentIndex(), row);
+            scene.window->hide();
+        }
+    }
+}
+
+TEST(FocusAfterAction, AContextMenuOpenedWithTheMouseOpensAtThePointerOnNoItem)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env(QString::fromLatin1(c.role));
+        KeyboardMenuScene scene;
+        QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+        ASSERT_TRUE(holder);
+        // A secondary click in the middle of the row or card, where the mouse hands it over.
+        auto* area = qobject_cast<QAbstractScrollArea*>(holder);
+        QWidget* clicked = area ? area->viewport() : holder;
+        const QPoint global = scene.anchor().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, clicked->mapFromGlobal(global), global);
+        QApplication::sendEvent(clicked, &click);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        // At the pointer, unless the screen's edge pushes it in.
+        EXPECT_EQ(menu->y(), global.y());
+        EXPECT_TRUE(menu->x() == global.x() || menu->geometry().right() == menu->screen()->geometry().right());
+        EXPECT_FALSE(menu->activeAction());
+        menu->close();
         scene.window->hide();
     }
 }
