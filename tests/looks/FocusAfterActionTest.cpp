@@ -1391,6 +1391,34 @@ std::function<void(FeatureEnv&, HeldScene&)> setupHeld(bool created)
     };
 }
 
+/// A sheet whose primary button's request (`route`) the service holds, then
+/// refuses: the keyboard waits on the sheet's holder, read as `reads`, and
+/// comes back to the sheet's first control, `first`.
+template <typename Sheet>
+std::function<void(FeatureEnv&, HeldScene&)> sheetHeld(std::function<Sheet*(FeatureEnv&)> make,
+    std::function<QPushButton*(Sheet*)> button, std::function<QWidget*(Sheet*)> first, QByteArray route, QString reads)
+{
+    return [=](FeatureEnv& env, HeldScene& scene) {
+        auto hold = std::make_shared<ReplyHold>();
+        scene.keep.push_back(hold);
+        CannedReply refused = json(400, R"({"message":"Not now."})");
+        refused.hold = hold;
+        env.service.routes[route] = refused;
+        Sheet* sheet = kept(scene, make(env));
+        scene.window = sheet;
+        scene.button = [sheet, button] { return button(sheet); };
+        scene.holder = [sheet, first]() -> QWidget* {
+            BusyHolder* busy = BusyHolder::around(first(sheet));
+            return busy ? busy->holder() : nullptr;
+        };
+        scene.holderReads = reads;
+        scene.stayEnabled = [] { return QList<QWidget*> {}; };
+        scene.end = [hold] { hold->release(); };
+        scene.done = [sheet, button] { return button(sheet)->isEnabled(); };
+        scene.landsOnControl = [sheet, first] { return first(sheet); };
+    };
+}
+
 const std::vector<HeldCase>& heldCases()
 {
     static const std::vector<HeldCase> cases {
@@ -1398,6 +1426,37 @@ const std::vector<HeldCase>& heldCases()
         { "Terms: Accept & Continue, taken", termsHeld(true) },
         { "Set-up: Start Tracking, refused", setupHeld(false) },
         { "Set-up: Start Tracking, the group made", setupHeld(true) },
+        { "Invite: Send Invitation, refused",
+            sheetHeld<InviteSheet>(
+                [](FeatureEnv& env) {
+                    auto* sheet = new InviteSheet(env.session(), [] {});
+                    sheet->emailField()->setText(QStringLiteral("dora@example.com"));
+                    return sheet;
+                },
+                [](InviteSheet* sheet) { return sheet->sendButton(); },
+                [](InviteSheet* sheet) -> QWidget* { return sheet->emailField(); }, "POST /groups/g1/invitations",
+                QStringLiteral("Sending the invitation…")) },
+        { "New Group: Create, refused",
+            sheetHeld<CreateGroupSheet>(
+                [](FeatureEnv& env) {
+                    auto* sheet = new CreateGroupSheet(env.session());
+                    sheet->nameField()->setText(QStringLiteral("Trip"));
+                    return sheet;
+                },
+                [](CreateGroupSheet* sheet) { return sheet->createButton(); },
+                [](CreateGroupSheet* sheet) -> QWidget* { return sheet->nameField(); }, "POST /groups",
+                QStringLiteral("Creating the group…")) },
+        { "New Budget: Add, refused",
+            sheetHeld<LimitEditor>(
+                [](FeatureEnv& env) {
+                    auto* sheet = new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});
+                    sheet->nameField()->setText(QStringLiteral("Food"));
+                    sheet->amountField()->setText(QStringLiteral("100"));
+                    return sheet;
+                },
+                [](LimitEditor* sheet) { return sheet->primaryButton(); },
+                [](LimitEditor* sheet) -> QWidget* { return sheet->nameField(); }, "POST /groups/g1/limits",
+                QStringLiteral("Saving the budget…")) },
     };
     return cases;
 }
