@@ -930,16 +930,9 @@ TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNam
         WalkScene scene;
         WalkHeld held;
         c.open(env, scene, held);
-        scene.window->show();
-        scene.window->activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == scene.window; }));
-        QPushButton* button = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            button = held.button();
-            if (button && !button->hasFocus())
-                button->setFocus(Qt::TabFocusReason);
-            return button && button->hasFocus();
-        }));
+        ASSERT_TRUE(bringToFront(scene.window));
+        QPushButton* button = keyboardOn(held.button);
+        ASSERT_TRUE(button);
         QTest::keyClick(button, Qt::Key_Space);
         // Read by the words of the work, as no button: the keyboard waits on no action.
         EXPECT_TRUE(test::waitUntil([&] { return walkFocusedName(scene.window) == held.waitsAs; }))
@@ -974,16 +967,10 @@ TEST(AccessibilityWalk, ARefusedReceiptSaveFocusesTheFieldAtFaultWhichDescribesT
         d.accountId = QStringLiteral("a1");
         d.receiptCurrency = QStringLiteral("USD");
     });
-    sheet->activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    ASSERT_TRUE(bringToFront(sheet));
     // The bar is drawn anew for the changed draft: its Save as it stands then.
-    QPushButton* save = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        save = sheet->bottomBar()->defaultButton();
-        if (save && save->isEnabled() && !save->hasFocus())
-            save->setFocus(Qt::TabFocusReason);
-        return save && save->hasFocus();
-    }));
+    QPushButton* save = keyboardOn<QPushButton>([sheet] { return sheet->bottomBar()->defaultButton(); });
+    ASSERT_TRUE(save);
     QTest::keyClick(save, Qt::Key_Space);
     QAccessibleInterface* focused = nullptr;
     EXPECT_TRUE(test::waitUntil([&] {

@@ -1471,17 +1471,9 @@ TEST(FocusAfterAction, WhileAPressedButtonsRequestRunsTheKeyboardWaitsOnANamedHo
         HeldScene scene;
         c.open(env, scene);
         ASSERT_TRUE(scene.window);
-        scene.window->show();
-        scene.window->activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == scene.window; }));
-        QPushButton* button = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            button = scene.button();
-            if (button && button->isEnabled() && !button->hasFocus())
-                button->setFocus(Qt::TabFocusReason);
-            return button && button->hasFocus();
-        })) << "the keyboard is on "
-            << described(QApplication::focusWidget()).toStdString();
+        ASSERT_TRUE(bringToFront(scene.window));
+        QPushButton* button = keyboardOn(scene.button);
+        ASSERT_TRUE(button) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
         scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
 
         // Every control the keyboard is given from the press on.
@@ -1585,9 +1577,7 @@ TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhich
         FeatureEnv env;
         ActionScene scene;
         ReceiptScanSheet* sheet = receiptSheetWithAPhoto(env, scene, kTwoEventReading);
-        sheet->show();
-        sheet->activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+        ASSERT_TRUE(bringToFront(sheet));
         sheet->bottomBar()->defaultButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return sheet->pageName() == QLatin1String("summary"); }));
         sheet->bottomBar()->defaultButton()->click();
@@ -1609,15 +1599,9 @@ TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhich
             bar->setValue(bar->maximum() / 2);
         const int before = bar->value();
 
-        QPushButton* save = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            save = sheet->bottomBar()->defaultButton();
-            if (save && save->isEnabled() && !save->hasFocus())
-                save->setFocus(Qt::TabFocusReason);
-            return save && save->hasFocus();
-        })) << "the keyboard is on "
-            << described(QApplication::focusWidget()).toStdString() << "; active "
-            << described(QApplication::activeWindow()).toStdString();
+        // The bar is drawn anew for the changed draft: its Save as it stands then.
+        QPushButton* save = keyboardOn<QPushButton>([sheet] { return sheet->bottomBar()->defaultButton(); });
+        ASSERT_TRUE(save) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
         QTest::keyClick(save, Qt::Key_Space);
         ASSERT_TRUE(test::waitUntil([&] { return sheet->flow()->attempted(); }));
         QWidget* field = c.field(form);

@@ -1,12 +1,17 @@
 #pragma once
 
-// Work a pressed button starts that the looks tests hold open: the first-run
-// set-up of a user without a group, whose group request waits for the test.
+// Work a pressed button starts that the looks tests hold open (the first-run
+// set-up of a user without a group, whose group request waits for the test),
+// and the window and keyboard such a press starts from.
 
 #include "core/session/Session.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
 #include <memory>
 
 namespace pennafor::testing {
@@ -38,6 +43,30 @@ inline void releaseTheFirstGroup(FeatureEnv& env, ReplyHold& hold, bool made)
         env.service.routes["GET /groups/my"]
             = json(200, R"([{"id":"g9","name":"My budget","createdOn":"2026-11-20T09:00:00Z"}])");
     hold.release();
+}
+
+/// Shows `window` in front; false when it never became the active window.
+inline bool bringToFront(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    return test::waitUntil([window] { return QApplication::activeWindow() == window; });
+}
+
+/// Gives the keyboard, as Tab does, to the control `control` names once it
+/// stands enabled (a bar drawn anew meanwhile has a new one); null when it
+/// never took it.
+template <typename Control>
+Control* keyboardOn(const std::function<Control*()>& control)
+{
+    Control* found = nullptr;
+    const bool taken = test::waitUntil([&] {
+        found = control();
+        if (found && found->isEnabled() && !found->hasFocus())
+            found->setFocus(Qt::TabFocusReason);
+        return found && found->hasFocus();
+    });
+    return taken ? found : nullptr;
 }
 
 } // namespace pennafor::testing
