@@ -15,8 +15,9 @@ class QWidget;
 namespace pennafor {
 
 class AccountsPicker;
-class IconSegmentedPicker;
 class APIClient;
+class BusyHolder;
+class IconSegmentedPicker;
 class InlineFailure;
 class Session;
 
@@ -52,6 +53,7 @@ private:
     QCheckBox* m_hidden;
     InlineFailure* m_failure;
     QWidget* m_busy;
+    BusyHolder* m_busyHolder = nullptr;
     QPushButton* m_export;
     QList<QString> m_shownTagIDs;
     QList<QString> m_shownAccountIDs;
