@@ -201,7 +201,16 @@ export function multipartBoundary(contentType) {
 // The parts of a multipart body (or of as much of it as has come) in order, each with its name,
 // file name and type; `data` is missing from a part whose end has not come yet. Stops after the
 // first part that passes `stopAt`.
-function multipartParts(boundary, body, { partial = false, stopAt } = {}) {
+function multipartParts(boundary, body, options) {
+  const walk = partsWalk(boundary, body, options);
+  for (;;) {
+    const step = walk.next();
+    if (step.done) return step.value;
+  }
+}
+
+// multipartParts' walk, pausing (yielding) after each part.
+function* partsWalk(boundary, body, { partial = false, stopAt } = {}) {
   const malformed = () => badRequest('invalid_body', 'The multipart body is malformed.');
   const parts = [];
   let pos = body.indexOf(boundary);
@@ -240,6 +249,7 @@ function multipartParts(boundary, body, { partial = false, stopAt } = {}) {
     if (body.slice(end - 2, end).toString() === '\r\n') end -= 2;
     part.data = body.slice(headerEnd + 4, end);
     pos = next;
+    yield;
   }
   return parts;
 }
@@ -247,6 +257,16 @@ function multipartParts(boundary, body, { partial = false, stopAt } = {}) {
 // Splits a multipart/form-data body into its parts.
 export function parseMultipart(contentType, body) {
   return multipartParts(multipartBoundary(contentType), body);
+}
+
+// The same, with other requests let in after each part: a body of many photos is long to split.
+export async function parseMultipartSoon(contentType, body) {
+  const walk = partsWalk(multipartBoundary(contentType), body);
+  for (;;) {
+    const step = walk.next();
+    if (step.done) return step.value;
+    await new Promise((resolve) => { setImmediate(resolve); });
+  }
 }
 
 // What has come of a multipart body up to its first file part: the text fields before it (the

@@ -3,7 +3,7 @@
 // base currency at the service's rates.
 import { badRequest } from './http.js';
 import { isDay } from './check.js';
-import { isTransferLeg } from './rules.js';
+import { isTransferLeg, visibleTo } from './rules.js';
 
 export const MEASURES = ['outgo', 'income', 'balance'];
 const DAY_MS = 86400000;
@@ -75,11 +75,15 @@ export function baseOf(h, userId) {
 // The period's events (or those of [from, to] when given) that the viewer may see, without
 // transfer legs, each with `base`, its amount in the base currency.
 export function eventsIn(h, period, base, range = period) {
-  return h.eventsSeenBy(period.viewerId, period.groupId)
-    .filter((e) => !isTransferLeg(e) && e.forDate >= range.from && e.forDate <= range.to
-      && (!period.accountId || e.transactionAccountId === period.accountId)
-      && (!period.userIds.length || period.userIds.includes(e.userId)))
-    .map((e) => ({ e, base: base.convert(e) }));
+  const seen = visibleTo(period.viewerId);
+  const out = [];
+  for (const e of h.eventsOf(period.groupId)) {
+    if (e.forDate < range.from || e.forDate > range.to || !seen(e) || isTransferLeg(e)) continue;
+    if (period.accountId && e.transactionAccountId !== period.accountId) continue;
+    if (period.userIds.length && !period.userIds.includes(e.userId)) continue;
+    out.push({ e, base: base.convert(e) });
+  }
+  return out;
 }
 
 // What an event adds to the measure: spending and income as positive figures, balance signed.

@@ -2,7 +2,7 @@
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
-import { limitFiguresOfGroup, limitSeenBy } from '../limits.js';
+import { limitFiguresOfGroup, limitSeenBy, today as todayOnServer } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
 import { isTransferLeg } from '../rules.js';
 
@@ -46,18 +46,20 @@ export default function register(route, h) {
   // Wire days and times compare as plain text.
   const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
   const newestFirst = (a, b) => order(b.e.forDate, a.e.forDate) || order(b.e.createdOn ?? '', a.e.createdOn ?? '');
-  // The `count` newest of a list, newest first (equal ones in the list's order), in one pass
-  // rather than a sort of the whole list.
-  function newest(list, count) {
+  // The `count` newest of the items offered, newest first (equal ones in the order offered), kept
+  // as they come rather than sorted at the end.
+  function newest(count) {
     const kept = [];
-    for (const x of list) {
-      if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) continue;
-      let at = kept.length;
-      while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
-      kept.splice(at, 0, x);
-      if (kept.length > count) kept.pop();
-    }
-    return kept;
+    return {
+      kept,
+      offer(x) {
+        if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) return;
+        let at = kept.length;
+        while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
+        kept.splice(at, 0, x);
+        if (kept.length > count) kept.pop();
+      },
+    };
   }
 
   function topEvent(groupId, x, base, tagName) {
@@ -92,11 +94,8 @@ export default function register(route, h) {
     const base = baseOf(h, ctx.me.id);
     const tagName = tagNames(groupId);
     const seen = eventsSeenBy(ctx.me.id, groupId);
-    const visible = seen.filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
     const thisPrefix = monthPrefix(year, month);
     const lastPrefix = monthPrefix(...previousMonth(year, month));
-    const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
-    const inLastMonth = visible.filter((x) => x.e.forDate.startsWith(lastPrefix));
     const spent = (list) => round(sumOf(list, (x) => (x.base < 0 ? -x.base : 0)));
     const earned = (list) => (list.some((x) => x.base > 0) ? round(sumOf(list, (x) => (x.base > 0 ? x.base : 0))) : undefined);
 
@@ -105,8 +104,27 @@ export default function register(route, h) {
     const today = dayText(local);
     const weekStart = dayText(new Date(local.getTime() - ((local.getUTCDay() + 6) % 7) * 86_400_000));
     const isCurrent = today.startsWith(thisPrefix);
-    const spentToday = isCurrent ? spent(visible.filter((x) => x.e.forDate === today)) : 0;
-    const spentThisWeek = isCurrent ? spent(visible.filter((x) => x.e.forDate >= weekStart && x.e.forDate <= today)) : 0;
+
+    // The visible events other than transfer legs, in one pass: counted, the newest kept, and
+    // those of the two months and of this week with their amounts in the base currency.
+    const inMonth = [];
+    const inLastMonth = [];
+    const thisWeek = [];
+    const recent = newest(RECENT_COUNT);
+    let totalEventCount = 0;
+    for (const e of seen) {
+      if (isTransferLeg(e)) continue;
+      totalEventCount += 1;
+      recent.offer({ e });
+      const month = e.forDate.startsWith(thisPrefix) ? inMonth : e.forDate.startsWith(lastPrefix) ? inLastMonth : undefined;
+      const week = isCurrent && e.forDate >= weekStart && e.forDate <= today;
+      if (!month && !week) continue;
+      const x = { e, base: base.convert(e) };
+      month?.push(x);
+      if (week) thisWeek.push(x);
+    }
+    const spentToday = isCurrent ? spent(thisWeek.filter((x) => x.e.forDate === today)) : 0;
+    const spentThisWeek = isCurrent ? spent(thisWeek) : 0;
 
     // Each tag's part of the month's spending; an event with several tags is split evenly.
     const byTag = new Map();
@@ -137,7 +155,7 @@ export default function register(route, h) {
       return summary;
     });
 
-    const recentEvents = newest(visible, RECENT_COUNT).map(({ e }) => ({
+    const recentEvents = recent.kept.map(({ e }) => ({
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
       tagNames: (e.tags ?? []).map(tagName).filter(Boolean), quantity: e.measures?.quantity ?? null,
@@ -149,7 +167,7 @@ export default function register(route, h) {
       baseCurrency: base.code,
       totalSpending: spent(inMonth),
       eventCount: inMonth.length,
-      totalEventCount: visible.length,
+      totalEventCount,
       accountCount: s.accounts.filter((a) => a.groupId === groupId && !a.archived).length,
       spendingToday: spentToday,
       spendingThisWeek: spentThisWeek,
@@ -169,7 +187,7 @@ export default function register(route, h) {
     const lastIncome = earned(inLastMonth);
     if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits);
+    const figures = limitFiguresOfGroup(s, limits, todayOnServer(), h.eventsOf(groupId));
     dashboard.budgets = limits.map((l) => {
       const f = figures.get(l.id);
       return {

@@ -5,8 +5,9 @@ import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
 import {
-  limitAudience, limitDTO, limitFiguresOfGroup, limitSeenBy, MAX_LIMITS_PER_GROUP,
+  budgetTally, limitAudience, limitDTO, limitFiguresOfGroup, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
+import { Sum } from '../reporting.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
 
@@ -69,7 +70,7 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/limits', (ctx, p) => {
     member(ctx, p.groupId);
     const limits = limitsOf(p.groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits);
+    const figures = limitFiguresOfGroup(s, limits, today(), h.eventsOf(p.groupId));
     return limits.map((l) => limitDTO(l, figures.get(l.id)));
   });
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
@@ -111,17 +112,59 @@ export default function register(route, h) {
     return undefined;
   });
 
-  // Called around an event change: a budget that crosses its warning level notifies every member
-  // who may see it.
-  h.watchLimits = (ctx, groupId) => {
-    const before = limitFiguresOfGroup(s, limitsOf(groupId));
-    return () => {
+  // Called before an event change with the stored events it will edit or remove; what it gives
+  // is called after the change with the events made or edited. A budget that crosses its warning
+  // level notifies every member who may see it. Only a budget that one of these events falls in,
+  // as it was or as it is, can cross: those budgets' figures before and after the change come
+  // from one pass over the group's events, in the order they are stored, as the changed events
+  // were and as they are.
+  h.watchLimits = (ctx, groupId, changing = []) => {
+    const on = today();
+    const was = new Map(changing.map((e) => [e, { ...e, tags: Array.isArray(e.tags) ? [...e.tags] : e.tags }]));
+    return (edited = []) => {
       const limits = limitsOf(groupId);
-      const after = limitFiguresOfGroup(s, limits);
-      for (const l of limits) {
-        const was = before.get(l.id);
-        const is = after.get(l.id);
-        if (!is.isTriggered || (was && was.isTriggered && (was.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
+      if (!limits.length) return;
+      const touched = new Set();
+      const nothing = { add() {} };
+      const all = budgetTally(s, limits, on);
+      for (const e of [...was.values(), ...edited]) all.add(e, (b) => { touched.add(b.limit); return nothing; });
+      if (!touched.size) return;
+      const tally = budgetTally(s, limits.filter((l) => touched.has(l)), on);
+      const sums = new Map(tally.budgets.map((b) => [b, { before: new Sum(), after: new Sum() }]));
+      const before = (b) => sums.get(b).before;
+      const after = (b) => sums.get(b).after;
+      const both = (b) => { const t = sums.get(b); return { add(x) { t.before.add(x); t.after.add(x); } }; };
+      // The changed events where each stands (or stood) among the group's events.
+      const list = h.eventsOf(groupId);
+      const ix = store.indexes;
+      const marks = [];
+      for (const [e, then] of was) {
+        const kept = ix.holds(e);
+        marks.push({ at: ix.positionIn(list, e), number: ix.number(e), then, now: kept ? e : undefined, here: kept });
+      }
+      for (const e of new Set(edited)) {
+        if (!was.has(e) && ix.holds(e)) marks.push({ at: ix.positionIn(list, e), number: ix.number(e), now: e, here: true });
+      }
+      // An event removed stood before the event now at its place.
+      marks.sort((a, b) => a.at - b.at || Number(a.here) - Number(b.here) || a.number - b.number);
+      let m = 0;
+      for (let i = 0; i <= list.length; i += 1) {
+        for (; m < marks.length && marks[m].at === i && !marks[m].here; m += 1) tally.add(marks[m].then, before);
+        if (i === list.length) break;
+        if (m < marks.length && marks[m].at === i) {
+          const { then, now } = marks[m];
+          m += 1;
+          if (then) tally.add(then, before);
+          tally.add(now, after);
+        } else {
+          tally.add(list[i], both);
+        }
+      }
+      for (const b of tally.budgets) {
+        const l = b.limit;
+        const old = tally.figures(b, sums.get(b).before);
+        const is = tally.figures(b, sums.get(b).after);
+        if (!is.isTriggered || (old.isTriggered && (old.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
         const reached = is.currentPercentage >= 100;
         changed(ctx, groupId, reached ? A.limitReached : A.limitWarning, l.id, {
           limitName: l.name, percentage: String(Math.floor(is.currentPercentage)), currentSpending: is.currentSpending,
