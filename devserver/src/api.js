@@ -6,6 +6,7 @@ import {
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
+import { eachSoon } from './packing.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
 import {
@@ -131,9 +132,24 @@ export function createApi({
   // are not in them), from one pass over the group's events (`seen`, when the caller has them
   // already): a function of an account.
   function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
+    const tally = balanceTally();
+    for (const e of seen) tally.add(e);
+    return tally.of;
+  }
+  // The same, the group's events looked at a slice at a time with other requests let in between.
+  async function balancesSoon(groupId, userId) {
+    const tally = balanceTally();
+    const seen = visibleTo(userId);
+    await eachSoon(eventsOf(groupId), (e) => { if (seen(e)) tally.add(e); }, { ms: 10 });
+    return tally.of;
+  }
+  // Accounts' balances added up an event at a time: `of` is a function of an account.
+  function balanceTally() {
     const sums = new Map();
-    for (const e of seen) sumAt(sums, e.transactionAccountId).add(e.amount);
-    return (account) => round(sums.get(account.id)?.value ?? 0);
+    return {
+      add: (e) => sumAt(sums, e.transactionAccountId).add(e.amount),
+      of: (account) => round(sums.get(account.id)?.value ?? 0),
+    };
   }
   const balance = (account, userId) => balances(account.groupId, userId)(account);
 
@@ -269,7 +285,7 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, attachmentsOfAll, balance, balances, changed, checkTags, currencyOf,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, attachmentsOfAll, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
     editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,

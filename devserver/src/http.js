@@ -54,23 +54,61 @@ export function sendError(res, err) {
   }
 }
 
+// The bytes of a body as they come: copied a piece at a time into one buffer of the size the
+// request declares (a body of megabytes copied whole at its end holds up every other request
+// while it is copied), or kept as pieces and joined at the end when it declares none.
+class Bytes {
+  constructor(req, limit) {
+    const declared = Number(req.headers['content-length']);
+    this.whole = Number.isSafeInteger(declared) && declared > 0 && declared <= limit ? Buffer.allocUnsafeSlow(declared) : undefined;
+    this.chunks = [];
+    this.size = 0;
+  }
+
+  add(chunk) {
+    if (this.whole && this.size + chunk.length <= this.whole.length) {
+      chunk.copy(this.whole, this.size);
+    } else {
+      if (this.whole) this.chunks = [this.whole.subarray(0, this.size)];
+      this.whole = undefined;
+      this.chunks.push(chunk);
+    }
+    this.size += chunk.length;
+  }
+
+  // What has come (a buffer of its own when it was declared: see ownBuffer).
+  get value() {
+    if (this.whole) return this.whole.subarray(0, this.size);
+    if (this.chunks.length > 1) this.chunks = [Buffer.concat(this.chunks)];
+    return this.chunks[0] ?? Buffer.alloc(0);
+  }
+
+  drop() {
+    this.whole = undefined;
+    this.chunks = [];
+  }
+}
+
+// The memory of `bytes` when nothing else lives in it, so that it may be handed to a worker
+// rather than copied; else undefined.
+export const ownBuffer = (bytes) => (bytes.byteOffset === 0 && bytes.buffer.byteLength === bytes.length ? bytes.buffer : undefined);
+
 export function readBody(req, limit = MAX_JSON_BYTES) {
   return new Promise((resolve, reject) => {
-    const chunks = [];
-    let size = 0;
+    const bytes = new Bytes(req, limit);
     let failed = false;
     req.on('data', (chunk) => {
       if (failed) return;
-      size += chunk.length;
-      if (size > limit) {
+      if (bytes.size + chunk.length > limit) {
         failed = true;
+        bytes.drop();
         reject(new HttpError(413, 'too_large', 'The request body is too large.'));
         req.resume();
         return;
       }
-      chunks.push(chunk);
+      bytes.add(chunk);
     });
-    req.on('end', () => { if (!failed) resolve(Buffer.concat(chunks)); });
+    req.on('end', () => { if (!failed) resolve(bytes.value); });
     req.on('error', (e) => { if (!failed) { failed = true; reject(e); } });
   });
 }
@@ -132,7 +170,7 @@ export class BodyReader {
   constructor(req, limit) {
     this.req = req;
     this.limit = limit;
-    this.chunks = [];
+    this.received = new Bytes(req, limit);
     this.size = 0;
     this.ended = false;
     this.failure = undefined;
@@ -144,7 +182,7 @@ export class BodyReader {
         this.failure ??= new HttpError(413, 'too_large', 'The request body is too large.');
         this.discard();
       } else {
-        this.chunks.push(chunk);
+        this.received.add(chunk);
       }
       this.notify();
     };
@@ -160,8 +198,7 @@ export class BodyReader {
   }
 
   bytes() {
-    if (this.chunks.length > 1) this.chunks = [Buffer.concat(this.chunks)];
-    return this.chunks[0] ?? Buffer.alloc(0);
+    return this.received.value;
   }
 
   async until(test) {
@@ -183,7 +220,7 @@ export class BodyReader {
   }
 
   discard() {
-    this.chunks = [];
+    this.received.drop();
     this.req.off('data', this.onData);
     this.req.resume();
   }

@@ -54,8 +54,10 @@ export class PhotoReader {
   // TooManyReadings when `owner` has its share of readings already, with ReaderBusy when the
   // time limit ends for a reading that had to wait for a worker, and with another error when it
   // ends for one that did not (or the worker failed).
+  // The memory of `handOver` (ArrayBuffers the photos live in, of no other use) goes to the worker
+  // rather than a copy of it.
   read(photos, {
-    known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner, place,
+    known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner, place, handOver = [],
   } = {}) {
     if (this.pool.closed) {
       place?.release();
@@ -70,7 +72,9 @@ export class PhotoReader {
       }
     }
     return new Promise((resolve, reject) => {
-      const job = { owner: held?.owner, message: { photos, known, tolerance }, worker: undefined };
+      const job = {
+        owner: held?.owner, message: { photos, known, tolerance }, transfer: handOver, worker: undefined,
+      };
       job.settle = (settle, value) => {
         clearTimeout(job.timer);
         held?.release();

@@ -4,11 +4,23 @@
 import { badRequest } from './http.js';
 import { isDay } from './check.js';
 import { isTransferLeg, visibleTo } from './rules.js';
+import { eachSoon } from './packing.js';
 
 export const MEASURES = ['outgo', 'income', 'balance'];
 const DAY_MS = 86400000;
 
-export const dayNumber = (day) => Date.parse(`${day}T00:00:00Z`) / DAY_MS;
+// A day's number (days since 1970), the days met kept: reports ask for the same few hundred days
+// over and over.
+const dayNumbers = new Map();
+export function dayNumber(day) {
+  let n = dayNumbers.get(day);
+  if (n === undefined) {
+    n = Date.parse(`${day}T00:00:00Z`) / DAY_MS;
+    if (dayNumbers.size >= 100_000) dayNumbers.clear();
+    dayNumbers.set(day, n);
+  }
+  return n;
+}
 export const dayText = (n) => new Date(n * DAY_MS).toISOString().slice(0, 10);
 // A figure to the millionth. From about 9·10^9 on, a double's own steps are that fine already,
 // and scaling it by 10^6 and back would only move it off the nearest double.
@@ -72,17 +84,21 @@ export function baseOf(h, userId) {
   };
 }
 
+// How long a report looks at events before it lets other requests in.
+const SLICE_MS = 10;
+
 // The period's events (or those of [from, to] when given) that the viewer may see, without
-// transfer legs, each with `base`, its amount in the base currency.
-export function eventsIn(h, period, base, range = period) {
+// transfer legs, each with `base`, its amount in the base currency; in the order they are stored,
+// looked at a slice at a time with other requests let in between.
+export async function eventsIn(h, period, base, range = period) {
   const seen = visibleTo(period.viewerId);
   const out = [];
-  for (const e of h.eventsOf(period.groupId)) {
-    if (e.forDate < range.from || e.forDate > range.to || !seen(e) || isTransferLeg(e)) continue;
-    if (period.accountId && e.transactionAccountId !== period.accountId) continue;
-    if (period.userIds.length && !period.userIds.includes(e.userId)) continue;
+  await eachSoon(h.eventsOf(period.groupId), (e) => {
+    if (e.forDate < range.from || e.forDate > range.to || !seen(e) || isTransferLeg(e)) return;
+    if (period.accountId && e.transactionAccountId !== period.accountId) return;
+    if (period.userIds.length && !period.userIds.includes(e.userId)) return;
     out.push({ e, base: base.convert(e) });
-  }
+  }, { ms: SLICE_MS });
   return out;
 }
 

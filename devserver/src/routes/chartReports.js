@@ -2,6 +2,7 @@
 // currencies, one tag, and the events grouped by subject with each group's events.
 import { badRequest, notFound } from '../http.js';
 import { intParam, MAX_PAGE_SIZE } from '../rules.js';
+import { letOthersIn } from '../packing.js';
 import {
   readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
 } from '../reporting.js';
@@ -12,11 +13,16 @@ const weekdayOf = (day) => (new Date(`${day}T00:00:00Z`).getUTCDay() + 6) % 7; /
 export default function register(route, h) {
   const { member, tagsOf, s, store } = h;
 
-  function report(ctx, groupId, bounds) {
+  // The period's events and those of the period before, chosen a slice at a time; the caller is
+  // checked again once they are chosen (it may have left the group meanwhile).
+  async function report(ctx, groupId, bounds) {
     member(ctx, groupId);
     const period = readPeriod(h, groupId, ctx.query, ctx.me.id, bounds);
     const base = baseOf(h, ctx.me.id);
-    return { period, base, list: eventsIn(h, period, base), prev: eventsIn(h, period, base, period.previous) };
+    const list = await eventsIn(h, period, base);
+    const prev = await eventsIn(h, period, base, period.previous);
+    member(ctx, groupId);
+    return { period, base, list, prev };
   }
   const sum = (list, measure) => round(sumOf(list, (x) => measured(measure, x.base)));
   // The terms of `list` less those of `before`, as one total.
@@ -42,15 +48,18 @@ export default function register(route, h) {
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
   }
 
-  // The six calendar months ending with the range's last one, their events taken in one pass.
-  function lastSixMonths(period, base, value) {
+  // The six calendar months ending with the range's last one, their events taken in one pass (of
+  // the period's own, `list`, when the months lie within the period).
+  async function lastSixMonths(period, base, list, value) {
     const [y, m] = period.to.split('-').map(Number);
     const today = new Date().toISOString().slice(0, 7);
     const months = new Map();
     for (let k = 5; k >= 0; k -= 1) months.set(new Date(Date.UTC(y, m - 1 - k, 1)).toISOString().slice(0, 7), []);
     const [first] = months.keys();
-    const last = dayText(Date.UTC(y, m, 1) / 86400000 - 1);
-    for (const x of eventsIn(h, period, base, { from: `${first}-01`, to: last })) months.get(x.e.forDate.slice(0, 7)).push(x);
+    const range = { from: `${first}-01`, to: dayText(Date.UTC(y, m, 1) / 86400000 - 1) };
+    const within = range.from >= period.from && range.to <= period.to;
+    const inRange = within ? list.filter((x) => x.e.forDate >= range.from && x.e.forDate <= range.to) : await eventsIn(h, period, base, range);
+    for (const x of inRange) months.get(x.e.forDate.slice(0, 7)).push(x);
     return [...months].map(([month, list]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(list), isCurrent: month === today }));
   }
 
@@ -66,43 +75,55 @@ export default function register(route, h) {
     return days;
   }
 
-  route('GET', '/groups/:groupId/reporting/overview', (ctx, p) => {
-    const { period, base, list, prev } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/overview', async (ctx, p) => {
+    const { period, base, list, prev } = await report(ctx, p.groupId);
+    // Each pass over the events in a loop turn of its own.
     const t = totals(list);
     const pt = totals(prev);
+    await letOthersIn();
     const total = sum(list, period.measure);
     const previousPeriodTotal = sum(prev, period.measure);
+    await letOthersIn();
+    const outgoDelta = round(change(list, prev, (x) => measured('outgo', x.base)));
+    await letOthersIn();
+    const breakdown = tagBreakdown(p.groupId, list, period.measure, total);
+    await letOthersIn();
     return {
       income: t.income, outgo: t.outgo, balance: t.balance, eventCount: list.length,
-      previousPeriodOutgo: pt.outgo, outgoDelta: round(change(list, prev, (x) => measured('outgo', x.base))),
-      tagBreakdown: tagBreakdown(p.groupId, list, period.measure, total),
+      previousPeriodOutgo: pt.outgo, outgoDelta,
+      tagBreakdown: breakdown,
       baseCurrencyCode: base.code, measure: period.measure, total, previousPeriodTotal, totalDelta: round(change(list, prev, (x) => measured(period.measure, x.base))),
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/flow', (ctx, p) => {
-    const { period, base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/flow', async (ctx, p) => {
+    const { period, base, list } = await report(ctx, p.groupId);
+    // Each pass over the events in a loop turn of its own.
     const t = totals(list);
+    await letOthersIn();
     const start = dayNumber(period.from) - weekdayOf(period.from);
     const years = period.from.slice(0, 4) !== period.to.slice(0, 4);
     const weeks = [];
     for (let n = start; n <= dayNumber(period.to); n += 7) weeks.push([]);
     for (const x of list) weeks[Math.floor((dayNumber(x.e.forDate) - start) / 7)].push(x);
+    await letOthersIn();
     const weeklyBars = weeks.map((ofWeek, i) => {
       const monday = dayText(start + 7 * i);
       const week = totals(ofWeek);
       const label = `${MONTHS[Number(monday.slice(5, 7)) - 1]} ${Number(monday.slice(8))}${years ? ` ${monday.slice(0, 4)}` : ''}`;
       return { label, income: week.income, outgo: week.outgo };
     });
+    await letOthersIn();
     const byDay = dayTotals(period, list, 'balance');
+    await letOthersIn();
     const running = new Sum();
     const cumulativeBalance = [...byDay].map(([label, d]) => ({ label, balance: round(running.addSum(d.sum).value) }));
-    const monthOverMonth = lastSixMonths(period, base, (l) => totals(l).outgo).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
+    const monthOverMonth = (await lastSixMonths(period, base, list, (l) => totals(l).outgo)).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
     return { income: t.income, outgo: t.outgo, net: t.balance, weeklyBars, cumulativeBalance, monthOverMonth, baseCurrencyCode: base.code };
   });
 
-  route('GET', '/groups/:groupId/reporting/patterns', (ctx, p) => {
-    const { period, base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/patterns', async (ctx, p) => {
+    const { period, base, list } = await report(ctx, p.groupId);
     const days = dayTotals(period, list, period.measure);
     const active = [...days.values()].filter((d) => d.events > 0).map((d) => Math.abs(d.amount)).sort((a, b) => a - b);
     const q = [0.25, 0.5, 0.75].map((f) => active[Math.min(active.length - 1, Math.floor(f * active.length))] ?? 0);
@@ -127,8 +148,8 @@ export default function register(route, h) {
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/partners', (ctx, p) => {
-    const { period, base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/partners', async (ctx, p) => {
+    const { period, base, list } = await report(ctx, p.groupId);
     const total = sum(list, period.measure);
     const byMember = new Map(store.memberIds(p.groupId).map((userId) => [userId, []]));
     for (const x of list) byMember.get(x.e.userId)?.push(x);
@@ -145,8 +166,8 @@ export default function register(route, h) {
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/income', (ctx, p) => {
-    const { period, base, list, prev } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/income', async (ctx, p) => {
+    const { period, base, list, prev } = await report(ctx, p.groupId);
     const incoming = list.filter((x) => x.base > 0);
     if (!incoming.length) throw notFound('No income in this period.');
     const t = totals(list);
@@ -162,13 +183,13 @@ export default function register(route, h) {
       totalIncome: t.income, totalOutgo: t.outgo, eventCount: incoming.length, avgPerEvent: round(t.income / incoming.length),
       previousPeriodIncome,
       deltaPercent: previousPeriodIncome > 0 ? percent(change(list, prev, (x) => measured('income', x.base)), previousPeriodIncome) : 0,
-      sources, monthOverMonth: lastSixMonths(period, base, (l) => totals(l).income).map((m) => ({ label: m.label, income: m.value, isCurrent: m.isCurrent })),
+      sources, monthOverMonth: (await lastSixMonths(period, base, list, (l) => totals(l).income)).map((m) => ({ label: m.label, income: m.value, isCurrent: m.isCurrent })),
       savingsRatePercent: percent(t.balance, t.income), baseCurrencyCode: base.code,
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/currencies', (ctx, p) => {
-    const { base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/currencies', async (ctx, p) => {
+    const { base, list } = await report(ctx, p.groupId);
     const byCode = new Map();
     for (const { e, base: b } of list) {
       const code = base.currencyOf(e);
@@ -200,8 +221,8 @@ export default function register(route, h) {
     return tagId;
   }
 
-  route('GET', '/groups/:groupId/reporting/tags', (ctx, p) => {
-    const { period, base, list, prev } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/tags', async (ctx, p) => {
+    const { period, base, list, prev } = await report(ctx, p.groupId);
     const tagId = requiredTag(ctx, p.groupId);
     const share = (x) => measured(period.measure, x.base) * tagShare(x.e);
     const tagged = list.filter((x) => x.e.tags.includes(tagId) && counts(period.measure, x.base));
@@ -230,8 +251,8 @@ export default function register(route, h) {
     };
   });
 
-  function grouped(ctx, groupId, bounds) {
-    const r = report(ctx, groupId, bounds);
+  async function grouped(ctx, groupId, bounds) {
+    const r = await report(ctx, groupId, bounds);
     const tagId = ctx.query.get('tagId');
     if (tagId !== null && !tagsOf(groupId).some((t) => t.id === tagId)) throw badRequest('invalid_tagId', '"tagId" names no tag of this group.');
     r.list = r.list.filter((x) => counts(r.period.measure, x.base) && (tagId === null || x.e.tags.includes(tagId)));
@@ -239,8 +260,8 @@ export default function register(route, h) {
     return r;
   }
 
-  route('GET', '/groups/:groupId/reporting/events/grouped', (ctx, p) => {
-    const r = grouped(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/events/grouped', async (ctx, p) => {
+    const r = await grouped(ctx, p.groupId);
     const { period, base } = r;
     // A tag's groups add up the tag's part of each event, as the tag report does.
     const list = r.tagId === null ? r.list : r.list.map((x) => ({ e: x.e, base: x.base * tagShare(x.e) }));
@@ -267,8 +288,8 @@ export default function register(route, h) {
 
   // A subject's history is a plain list of its events, so it may reach back as far as the
   // caller asks ("everything since 2000" is the inspector's widest range).
-  route('GET', '/groups/:groupId/reporting/events/grouped/items', (ctx, p) => {
-    const { base, list } = grouped(ctx, p.groupId, { unbounded: true });
+  route('GET', '/groups/:groupId/reporting/events/grouped/items', async (ctx, p) => {
+    const { base, list } = await grouped(ctx, p.groupId, { unbounded: true });
     const subject = ctx.query.get('subject');
     if (!subject) throw badRequest('invalid_subject', 'The query value "subject" is required.');
     return list.filter((x) => x.e.subject === subject).sort((a, b) => b.e.forDate.localeCompare(a.e.forDate)).map((x) => ({

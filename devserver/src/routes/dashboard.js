@@ -4,7 +4,8 @@
 import { ValidationError, forbidden } from '../http.js';
 import { limitFiguresOfGroup, limitSeenBy, today as todayOnServer } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
-import { isTransferLeg } from '../rules.js';
+import { isTransferLeg, visibleTo } from '../rules.js';
+import { eachSoon, letOthersIn } from '../packing.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
@@ -12,9 +13,11 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
+// How long a dashboard looks at events before it lets other requests in.
+const SLICE_MS = 10;
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsSeenBy, inGroup, member, store, tagsOf } = h;
+  const { s, currencyOf, inGroup, member, store, tagsOf } = h;
 
   function query(ctx) {
     const q = ctx.query;
@@ -87,13 +90,12 @@ export default function register(route, h) {
     return top;
   }
 
-  route('GET', '/users/:userId/dashboard', (ctx, p) => {
+  route('GET', '/users/:userId/dashboard', async (ctx, p) => {
     if (p.userId !== ctx.me.id) throw forbidden('Only your own dashboard can be read.');
     const { groupId, year, month, offset } = query(ctx);
     member(ctx, groupId);
     const base = baseOf(h, ctx.me.id);
     const tagName = tagNames(groupId);
-    const seen = eventsSeenBy(ctx.me.id, groupId);
     const thisPrefix = monthPrefix(year, month);
     const lastPrefix = monthPrefix(...previousMonth(year, month));
     const spent = (list) => round(sumOf(list, (x) => (x.base < 0 ? -x.base : 0)));
@@ -105,24 +107,32 @@ export default function register(route, h) {
     const weekStart = dayText(new Date(local.getTime() - ((local.getUTCDay() + 6) % 7) * 86_400_000));
     const isCurrent = today.startsWith(thisPrefix);
 
-    // The visible events other than transfer legs, in one pass: counted, the newest kept, and
-    // those of the two months and of this week with their amounts in the base currency.
+    // The events the reader sees, in one pass a slice at a time with other requests let in
+    // between: the accounts' balances, and of those that are not transfer legs the count, the
+    // newest, and those of the two months and of this week with their amounts in the base currency.
+    const seen = visibleTo(ctx.me.id);
+    const balance = h.balanceTally();
     const inMonth = [];
     const inLastMonth = [];
     const thisWeek = [];
     const recent = newest(RECENT_COUNT);
     let totalEventCount = 0;
-    for (const e of seen) {
-      if (isTransferLeg(e)) continue;
+    await eachSoon(h.eventsOf(groupId), (e) => {
+      if (!seen(e)) return;
+      balance.add(e);
+      if (isTransferLeg(e)) return;
       totalEventCount += 1;
       recent.offer({ e });
       const month = e.forDate.startsWith(thisPrefix) ? inMonth : e.forDate.startsWith(lastPrefix) ? inLastMonth : undefined;
       const week = isCurrent && e.forDate >= weekStart && e.forDate <= today;
-      if (!month && !week) continue;
+      if (!month && !week) return;
       const x = { e, base: base.convert(e) };
       month?.push(x);
       if (week) thisWeek.push(x);
-    }
+    }, { ms: SLICE_MS });
+    // The reader may have left the group meanwhile.
+    member(ctx, groupId);
+    await letOthersIn();
     const spentToday = isCurrent ? spent(thisWeek.filter((x) => x.e.forDate === today)) : 0;
     const spentThisWeek = isCurrent ? spent(thisWeek) : 0;
 
@@ -144,7 +154,7 @@ export default function register(route, h) {
       if (own) own.push(x);
       else ofAccount.set(x.e.transactionAccountId, [x]);
     }
-    const balanceOf = h.balances(groupId, ctx.me.id, seen);
+    const balanceOf = balance.of;
     const accounts = s.accounts.filter((a) => a.groupId === groupId).map((a) => {
       const own = ofAccount.get(a.id) ?? [];
       const out = own.filter((x) => x.e.amount < 0);
@@ -186,6 +196,8 @@ export default function register(route, h) {
     if (income !== undefined) { dashboard.totalIncome = income; dashboard.incomeThisMonth = income; }
     const lastIncome = earned(inLastMonth);
     if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
+    await letOthersIn();
+    member(ctx, groupId);
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
     const figures = limitFiguresOfGroup(s, limits, todayOnServer(), h.eventsOf(groupId));
     dashboard.budgets = limits.map((l) => {

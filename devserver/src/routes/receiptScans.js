@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import {
-  BodyReader, HttpError, badRequest, leadingFields, listError, multipartBoundary, parseMultipartSoon, sendJSON,
+  BodyReader, HttpError, badRequest, leadingFields, listError, multipartBoundary, ownBuffer, parseMultipartSoon, sendJSON,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCostSoon, MAX_SCAN_COST } from '../receiptPhotos.js';
@@ -76,12 +76,15 @@ export default function register(route, h) {
   // could never have sent, or more in all than one scan may cost, are not decoded (their headers
   // are walked a piece at a time); the rest are decoded in a worker within the time limit, as the
   // member's reading `place`, while the member's other requests go on.
-  async function recognised(ctx, photos, place) {
+  // The photos' memory (`handOver`) goes to the worker: they are not looked at here afterwards.
+  async function recognised(ctx, photos, place, handOver) {
     if (await decodingCostSoon(photos) > MAX_SCAN_COST) return undefined;
     const busy = () => listError(503, 'receipt_reader_busy', BUSY);
     const known = await ctx.away(demoReceipts(photoReader)).catch((err) => { throw err instanceof ReaderBusy ? busy() : err; });
     try {
-      const { match } = await ctx.away(photoReader.read(photos, { known: known.map((d) => d.print), tolerance: TOLERANCE, place }));
+      const { match } = await ctx.away(photoReader.read(photos, {
+        known: known.map((d) => d.print), tolerance: TOLERANCE, place, handOver,
+      }));
       return known[match];
     } catch (err) {
       if (err instanceof TooManyReadings) throw listError(429, 'too_many_scans', TOO_MANY);
@@ -135,6 +138,7 @@ export default function register(route, h) {
     const body = new BodyReader(ctx.req, MAX_SCAN_BODY_BYTES);
     let parts;
     let place;
+    let whole;
     try {
       const head = await body.until((bytes) => bytes.length > MAX_FIELD_BYTES || leadingFields(boundary, bytes).atFile);
       const { fields } = leadingFields(boundary, head);
@@ -144,21 +148,23 @@ export default function register(route, h) {
       if (!groupId) throw badRequest('invalid_groupId', '"groupId" is required.');
       editor(ctx, groupId);
       place = takeReading(ctx);
-      parts = await parseMultipartSoon(contentType, await body.rest());
+      whole = await body.rest();
+      parts = await parseMultipartSoon(contentType, whole);
     } catch (err) {
       body.discard();
       place?.release();
       throw err;
     }
     try {
-      return await readScan(ctx, parts, place);
+      const own = ownBuffer(whole);
+      return await readScan(ctx, parts, place, own ? [own] : []);
     } finally {
       place.release();
     }
   }, { rawBody: true });
 
   // The scan's photos checked, read as the member's reading `place`, and the reading answered.
-  async function readScan(ctx, parts, place) {
+  async function readScan(ctx, parts, place, handOver) {
     const field = (name) => {
       const p = parts.find((x) => x.name === name && x.filename === undefined);
       return p ? p.data.toString('utf8') : undefined;
@@ -186,7 +192,7 @@ export default function register(route, h) {
     }
     mayRead();
     // Photos are only looked at, never stored.
-    const demo = await recognised(ctx, segments.map((p) => p.data), place);
+    const demo = await recognised(ctx, segments.map((p) => p.data), place, handOver);
     const existing = mayRead();
     if (!demo) {
       sendJSON(ctx.res, 422, [{ errorCode: 'receipt_unreadable', errorMessage: UNREADABLE }]);
