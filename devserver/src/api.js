@@ -373,5 +373,7 @@ export function createApi({
   }
   // Every route as "METHOD /path/:param", for the tests that go through all of them.
   handle.routes = routes.map((r) => `${r.method} ${r.pattern}`);
+  // The members' turns, for the tests that watch them.
+  handle.turns = turns;
   return handle;
 }

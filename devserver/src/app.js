@@ -146,6 +146,7 @@ export async function startServer({
     photoReader,
     fileMaker,
     routes: api.routes,
+    turns: api.turns,
     async close() {
       try { await store.commit(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }
       hub.close();

@@ -68,22 +68,27 @@ export function budgetTally(s, limits, on = today()) {
   const hi = days('end').every((d) => typeof d === 'string') ? days('end').reduce((a, b) => (b > a ? b : a), days('end')[0]) : undefined;
   return {
     budgets,
+    // Each field of the event is read once, however many budgets there are.
     add(e, sumOf) {
-      if (e.groupId !== groupId || !(e.amount < 0)) return;
+      const { amount, forDate } = e;
+      if (e.groupId !== groupId || !(amount < 0)) return;
       // Transfers move money between accounts; they spend nothing.
       if (e.transferId || e.transferFromAccountId || e.transferToAccountId) return;
-      if (e.forDate < lo || e.forDate > hi) return;
-      const code = codes.get(e.transactionAccountId);
+      if (forDate < lo || forDate > hi) return;
+      const {
+        userId, isHidden, transactionAccountId: account, tags = [],
+      } = e;
+      const code = codes.get(account);
       for (const b of budgets) {
-        if (e.forDate < b.start || e.forDate > b.end) continue;
-        if (b.individual && e.userId !== b.limit.createdByUserId) continue;
+        if (forDate < b.start || forDate > b.end) continue;
+        if (b.individual && userId !== b.limit.createdByUserId) continue;
         // Hidden events count only in their owner's individual budgets.
-        if (e.isHidden && !(b.individual && e.userId === b.limit.createdByUserId)) continue;
-        if (b.accounts.size && !b.accounts.has(e.transactionAccountId)) continue;
-        if (b.tags.size && !(e.tags ?? []).some((t) => b.tags.has(t))) continue;
+        if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) continue;
+        if (b.accounts.size && !b.accounts.has(account)) continue;
+        if (b.tags.size && !(tags ?? []).some((t) => b.tags.has(t))) continue;
         const from = rate(code);
         const to = rate(b.base);
-        sumOf(b).add(from && to && code !== b.base ? (-e.amount / from) * to : -e.amount);
+        sumOf(b).add(from && to && code !== b.base ? (-amount / from) * to : -amount);
       }
     },
     figures(b, sum) {

@@ -184,3 +184,12 @@ export function api(origin, token, { connectionId } = {}) {
 }
 
 export const newId = () => randomUUID();
+
+// Waits for `test()` to hold, looking every few milliseconds; fails naming `what` after `ms`.
+export async function until(test, what, ms = WAIT_LIMIT_MS) {
+  const deadline = Date.now() + ms;
+  while (!test()) {
+    if (Date.now() >= deadline) throw new Error(`waited in vain for ${what}`);
+    await new Promise((resolve) => { setTimeout(resolve, 5); });
+  }
+}
