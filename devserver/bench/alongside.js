@@ -64,7 +64,7 @@ export async function burst(call, requests, { token, path: pathText }) {
   const answers = await Promise.all(requests.map(async ([method, requestPath, body, type]) => {
     const headers = { authorization: `Bearer ${call.token}` };
     if (body !== undefined) headers['content-type'] = type ?? 'application/json';
-    const payload = body === undefined || Buffer.isBuffer(body) ? body : JSON.stringify(body);
+    const payload = body === undefined || body instanceof Uint8Array ? body : JSON.stringify(body);
     try {
       const res = await fetch(`${call.origin}${requestPath}`, { method, headers, body: payload });
       await res.arrayBuffer();

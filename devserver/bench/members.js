@@ -12,24 +12,18 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { randomBytes, randomUUID } from 'node:crypto';
 import {
-  spawnServer, stopChild, signIn, ANNA, BEN, demoUser,
+  spawnServer, stopChild, signIn, multipart, ANNA, BEN, demoUser,
 } from '../test/helpers.js';
 import { baseline } from '../test/jpegs.js';
 import { option } from './args.js';
 import { burst, client, ms } from './alongside.js';
-import { home, homeDays, homeEvents, seedWith } from './seeds.js';
+import { home, homeDays, homeEvents, seedWith, tenYears } from './seeds.js';
 
 const size = Number(option('size', '100000'));
 const rounds = Number(option('rounds', '3'));
 const chosen = option('rows', 'flow,dashboard,suggestions,paged,scans,photos').split(',');
 
 const last = homeDays[homeDays.length - 1];
-const tenYears = (() => {
-  const d = new Date(`${last}T00:00:00Z`);
-  d.setUTCFullYear(d.getUTCFullYear() - 10);
-  d.setUTCDate(d.getUTCDate() + 1);
-  return `from=${d.toISOString().slice(0, 10)}&to=${last}`;
-})();
 const annaId = demoUser(ANNA).id;
 const [year, month] = last.split('-').map(Number);
 const g = `/groups/${home.id}`;
@@ -51,19 +45,6 @@ function cameraScan(bytes) {
   return raw;
 }
 
-function multipart(fields, files) {
-  const boundary = `----bench${randomUUID()}`;
-  const chunks = [];
-  for (const [name, value] of Object.entries(fields)) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
-  }
-  for (const [name, data] of files) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`), data, Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { body: Buffer.concat(chunks), type: `multipart/form-data; boundary=${boundary}` };
-}
-
 const SEGMENT = 5 * 1024 * 1024 - 4096;
 const scanPhoto = jpegOf(SEGMENT, Buffer.from([0xff, 0x00]));
 const UPLOAD = 10 * 1024 * 1024 - 1024;
@@ -80,11 +61,11 @@ const ROWS = {
   paged: ['20 x transactions/paged', 20, (i) => ['GET', `${g}/transactions/paged?pageIndex=${i * 37}&pageSize=50`]],
   scans: ['6 x receipt scan, 8 x 5 MB', 6, () => {
     const m = multipart({ scanId: randomUUID(), groupId: home.id }, Array.from({ length: 8 }, () => ['segments', scanPhoto]));
-    return ['POST', '/receipt-scans', m.body, m.type];
+    return ['POST', '/receipt-scans', m.body, m.headers['content-type']];
   }],
   photos: ['6 x photo upload, 10 MB', 6, () => {
     const m = multipart({}, [['file', uploadPhoto]]);
-    return ['POST', `${g}/transactions/${annasEvent.id}/attachments`, m.body, m.type];
+    return ['POST', `${g}/transactions/${annasEvent.id}/attachments`, m.body, m.headers['content-type']];
   }],
 };
 

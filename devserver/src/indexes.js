@@ -35,6 +35,18 @@ class GroupEvents {
   }
 }
 
+// The first of the positions 0 up to `count` at which `isBefore(position)` is false, for an
+// `isBefore` true up to some position and false from there on (a binary search).
+function firstNotBefore(count, isBefore) {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (isBefore(mid)) lo = mid + 1; else hi = mid;
+  }
+  return lo;
+}
+
 // How many events a change adds to or takes from a sorted list one at a time; more are merged.
 const FEW = 16;
 
@@ -167,13 +179,7 @@ export class Indexes {
   // Where `e` goes in a list in the list's order: after every event before it (where it is, when
   // it is there).
   firstAfter(sorted, e) {
-    let lo = 0;
-    let hi = sorted.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.listOrder(sorted[mid], e) < 0) lo = mid + 1; else hi = mid;
-    }
-    return lo;
+    return firstNotBefore(sorted.length, (i) => this.listOrder(sorted[i], e) < 0);
   }
 
   // The events whose day, creation time or hidden flag was just changed: put in their new place.
@@ -243,13 +249,7 @@ export class Indexes {
   // Where the stored record `record` is in `list` (in stored order), found by its number.
   positionIn(list, record) {
     const wanted = this.numbers.get(record);
-    let lo = 0;
-    let hi = list.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.numbers.get(list[mid]) < wanted) lo = mid + 1; else hi = mid;
-    }
-    return lo;
+    return firstNotBefore(list.length, (i) => this.numbers.get(list[i]) < wanted);
   }
 
   // The group's events in stored order (a list not to be changed).
@@ -358,24 +358,13 @@ export class SeenList {
 
   // How many of `list` come before `e` in the list's order.
   before(list, e) {
-    let lo = 0;
-    let hi = list.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.order(list[mid], e) < 0) lo = mid + 1; else hi = mid;
-    }
-    return lo;
+    return firstNotBefore(list.length, (i) => this.order(list[i], e) < 0);
   }
 
   // How many of the member's own hidden events are among the first `k`.
   ownAmongFirst(k) {
-    let lo = 0;
-    let hi = this.own.length;
-    while (lo < hi) { // the first own event at position k or later
-      const mid = (lo + hi) >> 1;
-      if (mid + this.before(this.shown, this.own[mid]) < k) lo = mid + 1; else hi = mid;
-    }
-    return lo;
+    // The first own event at position k or later.
+    return firstNotBefore(this.own.length, (j) => j + this.before(this.shown, this.own[j]) < k);
   }
 
   // The events at positions from `from` up to `to` (not included).
@@ -402,15 +391,7 @@ export class SeenList {
 
   // The position of the first event on `day` or later (the length when there is none).
   firstOnOrAfter(day) {
-    const first = (list) => {
-      let lo = 0;
-      let hi = list.length;
-      while (lo < hi) {
-        const mid = (lo + hi) >> 1;
-        if (list[mid].forDate < day) lo = mid + 1; else hi = mid;
-      }
-      return lo;
-    };
+    const first = (list) => firstNotBefore(list.length, (i) => list[i].forDate < day);
     return first(this.shown) + first(this.own);
   }
 

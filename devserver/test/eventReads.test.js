@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, ANNA, BEN, ROOT, seed, demoUser,
+  start, signIn, api, multipart, ANNA, BEN, ROOT, seed, demoUser,
 } from './helpers.js';
 import { baseline } from './jpegs.js';
 import { dayNumber, dayText } from '../src/reporting.js';
@@ -101,19 +101,6 @@ before(async () => {
   enlarge(server.store);
 });
 after(async () => { await server.close(); });
-
-function multipart(fields, files) {
-  const boundary = `----pennafor${randomUUID()}`;
-  const chunks = [];
-  for (const [name, value] of Object.entries(fields)) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
-  }
-  for (const [name, data] of files) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`), data, Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { body: new Uint8Array(Buffer.concat(chunks)), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
-}
 
 const eventBody = (overrides = {}) => ({
   id: randomUUID(), groupId: home.id, transactionAccountId: names.account.id, forDate: names.lastDay, subject: 'Counted',

@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, until, ANNA, BEN, ROOT, seed, demoUser, WAIT_LIMIT_MS,
+  start, signIn, api, multipart, until, ANNA, BEN, ROOT, seed, demoUser, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { REQUESTS_AT_ONCE, Turns } from '../src/turns.js';
 
@@ -115,14 +115,8 @@ describe('members beside each other', () => {
       const range = `from=${seed.events[0].forDate}&to=${seed.events[0].forDate}`;
       const reports = Array.from({ length: 3 }, () => anna('GET', `/groups/${home.id}/reporting/events/pdf?${range}`));
       const scans = Array.from({ length: 2 }, () => {
-        const boundary = `----pennafor${randomUUID()}`;
-        const body = Buffer.concat([
-          Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="scanId"\r\n\r\n${randomUUID()}\r\n`),
-          Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="groupId"\r\n\r\n${home.id}\r\n`),
-          Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="segments"; filename="a.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),
-          photo, Buffer.from(`\r\n--${boundary}--\r\n`),
-        ]);
-        return anna('POST', '/receipt-scans', new Uint8Array(body), { 'content-type': `multipart/form-data; boundary=${boundary}` });
+        const m = multipart({ scanId: randomUUID(), groupId: home.id }, [['segments', photo]]);
+        return anna('POST', '/receipt-scans', m.body, m.headers);
       });
       // More than her places: they can all be away only if being away leaves the place.
       assert.ok(reports.length + scans.length > REQUESTS_AT_ONCE);
