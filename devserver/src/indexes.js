@@ -35,6 +35,29 @@ class GroupEvents {
   }
 }
 
+// `list` (in stored order) in the list's order: its distinct days and times sorted as text, and
+// the events by their places among those, a stored order kept among equals. A hundred thousand
+// events hold a few hundred days.
+function inListOrder(list) {
+  const ranks = (key) => {
+    const distinct = [...new Set(list.map((e) => text(e[key])))].sort((a, b) => a.localeCompare(b));
+    const rank = new Map();
+    let r = 0;
+    distinct.forEach((t, i) => {
+      if (i && distinct[i - 1].localeCompare(t) !== 0) r += 1;
+      rank.set(t, r);
+    });
+    return rank;
+  };
+  const days = ranks('forDate');
+  const times = ranks('createdOn');
+  const keyed = list.map((e, i) => ({
+    e, day: days.get(text(e.forDate)), time: times.get(text(e.createdOn)), i,
+  }));
+  keyed.sort((a, b) => a.day - b.day || a.time - b.time || a.i - b.i);
+  return keyed.map((k) => k.e);
+}
+
 // The first of the positions 0 up to `count` at which `isBefore(position)` is false, for an
 // `isBefore` true up to some position and false from there on (a binary search).
 function firstNotBefore(count, isBefore) {
@@ -49,6 +72,8 @@ function firstNotBefore(count, isBefore) {
 
 // How many events a change adds to or takes from a sorted list one at a time; more are merged.
 const FEW = 16;
+// How many records a change takes from a stored list by finding each; more, by one pass.
+const MANY = 1000;
 
 // Two lists in one order merged into one (of equal ones, `a`'s first).
 function mergeSorted(a, b, order) {
@@ -107,9 +132,9 @@ export class Indexes {
     this.notes = new Map(); // member id -> their notifications, in stored order
     for (const e of s.events) this.enter(e);
     for (const group of this.groups.values()) {
-      group.shown = group.stored.filter((e) => !e.isHidden).sort(this.listOrder);
+      group.shown = inListOrder(group.stored.filter((e) => !e.isHidden));
       for (const e of group.stored) if (e.isHidden) group.sortedFor(e).push(e);
-      for (const own of group.hiddenBy.values()) own.sort(this.listOrder);
+      for (const [owner, own] of group.hiddenBy) group.hiddenBy.set(owner, inListOrder(own));
     }
     for (const a of s.attachments) addTo(this.photos, photoKey(a.groupId, a.eventId), a);
     for (const n of s.notifications) this.enterNotification(n);
@@ -234,6 +259,10 @@ export class Indexes {
   // `list` (in stored order) without `records`, as a new list: found by their numbers.
   withoutRecords(list, records) {
     if (!records.length) return list;
+    if (records.length > MANY) { // one pass costs less than finding each
+      const gone = new Set(records);
+      return list.filter((x) => !gone.has(x));
+    }
     const positions = new Set();
     for (const r of records) {
       const at = this.positionIn(list, r);
