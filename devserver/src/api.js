@@ -93,6 +93,8 @@ export function createApi({
     const all = ix().eventsWithId(id);
     return groupId === undefined ? all : all.filter((e) => e.groupId === groupId);
   }
+  // The group's events of the days from `from` to `to` and maybe others, in stored order.
+  const eventsOfDays = (groupId, from, to) => ix().eventsOfDays(groupId, from, to);
   // The legs of a transfer in this group, in stored order.
   const legsOf = (groupId, transferId) => ix().legsOf(transferId).filter((e) => e.groupId === groupId);
   // The events saved from a receipt scan, in stored order.
@@ -286,7 +288,7 @@ export function createApi({
 
   const h = {
     s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, attachmentsOfAll, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
-    editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
+    editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };

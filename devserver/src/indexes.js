@@ -7,9 +7,8 @@
 // The event list's order is by day, then by creation time, then by the order the events are
 // stored in (a later one last). Every event gets a number when it is indexed, rising in that
 // stored order, so that the stored order of any two is known without finding them in the list.
-// An event list is replaced, never changed in place, when an event leaves it: a request that goes
-// over one while it lets others in sees the events as they were when it began, as with the
-// stored list itself.
+// A request that goes over a list while it lets others in goes over a copy (packing.js eachSoon):
+// the lists here change in place.
 
 // Day, then creation time, as the event list sorts them (an event without either sorts first).
 const text = (x) => (typeof x === 'string' ? x : '');
@@ -87,17 +86,16 @@ function mergeSorted(a, b, order) {
   return out;
 }
 
-// `list` without the records at `positions` (ascending), as a new list.
-function without(list, positions) {
-  if (!positions.length) return list;
-  const parts = [];
-  let from = 0;
-  for (const at of positions) {
-    parts.push(list.slice(from, at));
-    from = at + 1;
-  }
-  parts.push(list.slice(from));
-  return [].concat(...parts);
+// Takes the records at `positions` (ascending) out of `list`, in place.
+function takeOut(list, positions) {
+  for (let k = positions.length - 1; k >= 0; k -= 1) list.splice(positions[k], 1);
+}
+
+// Keeps in `list`, in place, only the records `keep` keeps.
+function keepOnly(list, keep) {
+  let kept = 0;
+  for (const x of list) if (keep(x)) list[kept++] = x;
+  list.length = kept;
 }
 
 // Adds `record` to the list kept under `key` in `map`.
@@ -196,9 +194,7 @@ export class Indexes {
       return;
     }
     const gone = new Set(leaving);
-    let kept = 0;
-    for (const e of sorted) if (!gone.has(e)) sorted[kept++] = e;
-    sorted.length = kept;
+    keepOnly(sorted, (e) => !gone.has(e));
   }
 
   // Where `e` goes in a list in the list's order: after every event before it (where it is, when
@@ -228,15 +224,16 @@ export class Indexes {
     return Boolean(this.byId.get(idKey(e.id))?.includes(e));
   }
 
-  // The stored list without `events` (the records themselves), and the indexes without them and
-  // their photos (those of their ids in their groups): the new lists of events and of photos.
+  // Takes `events` (the records themselves) out of the stored list `list` (in place) and out of
+  // the indexes, and their photos (those of their ids in their groups): the lists of events and
+  // of photos afterwards.
   eventsRemoved(events, list, attachments) {
     const gone = new Set(events.filter((e) => this.holds(e)));
     const byGroup = new Map();
     for (const e of gone) addTo(byGroup, e.groupId, e);
     for (const [groupId, theirs] of byGroup) {
       const group = this.groups.get(groupId);
-      group.stored = this.withoutRecords(group.stored, theirs);
+      this.withoutRecords(group.stored, theirs);
       const bySorted = new Map();
       for (const e of theirs) addTo(bySorted, group.sortedFor(e), e);
       for (const [sorted, leaving] of bySorted) this.extract(sorted, leaving);
@@ -253,26 +250,25 @@ export class Indexes {
       this.photos.delete(key);
     }
     const keptPhotos = photosGone.size ? attachments.filter((a) => !photosGone.has(a)) : attachments;
-    return { events: this.withoutRecords(list, [...gone]), attachments: keptPhotos };
+    this.withoutRecords(list, [...gone]);
+    return { events: list, attachments: keptPhotos };
   }
 
-  // `list` (in stored order) without `records`, as a new list: found by their numbers.
+  // Takes `records` out of `list` (in stored order, in place), found by their numbers.
   withoutRecords(list, records) {
-    if (!records.length) return list;
-    if (records.length > MANY) { // one pass costs less than finding each
+    if (!records.length) return;
+    const inOnePass = () => {
       const gone = new Set(records);
-      return list.filter((x) => !gone.has(x));
-    }
+      keepOnly(list, (x) => !gone.has(x));
+    };
+    if (records.length > MANY) { inOnePass(); return; } // one pass costs less than finding each
     const positions = new Set();
     for (const r of records) {
       const at = this.positionIn(list, r);
-      if (list[at] !== r) { // not in stored order after all: the slow way
-        const gone = new Set(records);
-        return list.filter((x) => !gone.has(x));
-      }
+      if (list[at] !== r) { inOnePass(); return; } // not in stored order after all
       positions.add(at);
     }
-    return without(list, [...positions].sort((a, b) => a - b));
+    takeOut(list, [...positions].sort((a, b) => a - b));
   }
 
   // Where the stored record `record` is in `list` (in stored order), found by its number.
@@ -284,6 +280,22 @@ export class Indexes {
   // The group's events in stored order (a list not to be changed).
   eventsOf(groupId) {
     return this.groups.get(groupId)?.stored ?? [];
+  }
+
+  // The group's events of the days from `from` to `to` (days written yyyy-MM-dd; without either,
+  // no bound), in stored order: gathered from the list's order when they are a small part of the
+  // group, else the whole group (a list not to be changed, holding events of other days too).
+  eventsOfDays(groupId, from, to) {
+    const group = this.groups.get(groupId);
+    if (!group) return [];
+    if (typeof from !== 'string' || typeof to !== 'string') return group.stored;
+    const parts = [group.shown, ...group.hiddenBy.values()].map((list) => list.slice(
+      firstNotBefore(list.length, (i) => list[i].forDate < from),
+      firstNotBefore(list.length, (i) => list[i].forDate <= to),
+    ));
+    const count = parts.reduce((n, part) => n + part.length, 0);
+    if (count * 4 > group.stored.length) return group.stored;
+    return parts.flat().sort((a, b) => this.numbers.get(a) - this.numbers.get(b));
   }
 
   // The events of this id, in stored order.
@@ -320,7 +332,7 @@ export class Indexes {
 
   notificationAdded(n) { this.enterNotification(n); }
 
-  // The stored list of notifications without `dropped`, as a new list.
+  // Takes `dropped` out of the stored list of notifications (in place): that list.
   notificationsRemoved(dropped, list) {
     const byUser = new Map();
     for (const n of dropped) addTo(byUser, n.userId, n);
@@ -329,7 +341,8 @@ export class Indexes {
       const rest = this.notificationsOf(userId).filter((n) => !leaving.has(n));
       if (rest.length) this.notes.set(userId, rest); else this.notes.delete(userId);
     }
-    return this.withoutRecords(list, dropped);
+    this.withoutRecords(list, dropped);
+    return list;
   }
 
   // ---- the test start-up check ----

@@ -58,7 +58,7 @@ export function budgetTally(s, limits, on = today()) {
     const { start, end } = limitWindow(limit, on);
     const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
     return {
-      limit, start, end, base, spent: new Sum(), individual: limit.scope === 'individual',
+      limit, start, end, base, rate: rate(base), spent: new Sum(), individual: limit.scope === 'individual',
       accounts: new Set(limit.transactionAccountIds ?? []), tags: new Set(limit.tagIds ?? []),
     };
   });
@@ -68,17 +68,21 @@ export function budgetTally(s, limits, on = today()) {
   const hi = days('end').every((d) => typeof d === 'string') ? days('end').reduce((a, b) => (b > a ? b : a), days('end')[0]) : undefined;
   return {
     budgets,
+    lo,
+    hi,
     // Each field of the event is read once, however many budgets there are.
     add(e, sumOf) {
-      const { amount, forDate } = e;
+      const { forDate } = e;
+      if (forDate < lo || forDate > hi) return;
+      const { amount } = e;
       if (e.groupId !== groupId || !(amount < 0)) return;
       // Transfers move money between accounts; they spend nothing.
       if (e.transferId || e.transferFromAccountId || e.transferToAccountId) return;
-      if (forDate < lo || forDate > hi) return;
       const {
         userId, isHidden, transactionAccountId: account, tags = [],
       } = e;
       const code = codes.get(account);
+      const from = rate(code);
       for (const b of budgets) {
         if (forDate < b.start || forDate > b.end) continue;
         if (b.individual && userId !== b.limit.createdByUserId) continue;
@@ -86,8 +90,7 @@ export function budgetTally(s, limits, on = today()) {
         if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) continue;
         if (b.accounts.size && !b.accounts.has(account)) continue;
         if (b.tags.size && !(tags ?? []).some((t) => b.tags.has(t))) continue;
-        const from = rate(code);
-        const to = rate(b.base);
+        const to = b.rate;
         sumOf(b).add(from && to && code !== b.base ? (-amount / from) * to : -amount);
       }
     },
@@ -103,12 +106,13 @@ export function budgetTally(s, limits, on = today()) {
 }
 
 // The figures of the budgets `limits` (all of one group) in the state `s`, each in its
-// creator's base currency, from one pass over `events` (the group's own, or all of them): a map
-// from budget id to figures.
+// creator's base currency, from one pass over `events` in the order they are stored: all of
+// them, the group's own, or a function of the first and last day of any budget's window giving
+// the group's events of those days (undefined: no bound); a map from budget id to figures.
 export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
   if (!limits.length) return new Map();
   const tally = budgetTally(s, limits, on);
-  for (const e of events) tally.add(e, (b) => b.spent);
+  for (const e of typeof events === 'function' ? events(tally.lo, tally.hi) : events) tally.add(e, (b) => b.spent);
   return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, b.spent)]));
 }
 

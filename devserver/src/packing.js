@@ -122,8 +122,10 @@ export async function chooseSoon(records, keep, options) {
   return chosen;
 }
 
-// Calls `visit` with each record in order, a slice at a time as chooseSoon looks at them.
-export async function eachSoon(records, visit, { slice = 20_000, ms = Infinity } = {}) {
+// Calls `visit` with each record in order, a slice at a time as chooseSoon looks at them; the
+// records as they are when it begins (a list changed meanwhile is gone over as it was).
+export async function eachSoon(list, visit, { slice = 20_000, ms = Infinity } = {}) {
+  const records = list.slice();
   let i = 0;
   while (i < records.length) {
     if (i) await letOthersIn();

@@ -133,6 +133,14 @@ export class Sum {
   // Adds another total, its rounded-away part included.
   addSum(other) { return this.add(other.high).add(other.low); }
 
+  // A total of its own that goes on from this one as it is now.
+  copy() {
+    const sum = new Sum();
+    sum.high = this.high;
+    sum.low = this.low;
+    return sum;
+  }
+
   get value() { return this.high + this.low; }
 }
 

@@ -199,7 +199,7 @@ export default function register(route, h) {
     await letOthersIn();
     member(ctx, groupId);
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits, todayOnServer(), h.eventsOf(groupId));
+    const figures = limitFiguresOfGroup(s, limits, todayOnServer(), (from, to) => h.eventsOfDays(groupId, from, to));
     dashboard.budgets = limits.map((l) => {
       const f = figures.get(l.id);
       return {

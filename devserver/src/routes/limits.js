@@ -70,7 +70,7 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/limits', (ctx, p) => {
     member(ctx, p.groupId);
     const limits = limitsOf(p.groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits, today(), h.eventsOf(p.groupId));
+    const figures = limitFiguresOfGroup(s, limits, today(), (from, to) => h.eventsOfDays(p.groupId, from, to));
     return limits.map((l) => limitDTO(l, figures.get(l.id)));
   });
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
@@ -116,8 +116,8 @@ export default function register(route, h) {
   // is called after the change with the events made or edited. A budget that crosses its warning
   // level notifies every member who may see it. Only a budget that one of these events falls in,
   // as it was or as it is, can cross: those budgets' figures before and after the change come
-  // from one pass over the group's events, in the order they are stored, as the changed events
-  // were and as they are.
+  // from one pass over the group's events of those budgets' days, in the order they are stored,
+  // as the changed events were and as they are.
   h.watchLimits = (ctx, groupId, changing = []) => {
     const on = today();
     const was = new Map(changing.map((e) => [e, { ...e, tags: Array.isArray(e.tags) ? [...e.tags] : e.tags }]));
@@ -130,40 +130,55 @@ export default function register(route, h) {
       for (const e of [...was.values(), ...edited]) all.add(e, (b) => { touched.add(b.limit); return nothing; });
       if (!touched.size) return;
       const tally = budgetTally(s, limits.filter((l) => touched.has(l)), on);
-      const sums = new Map(tally.budgets.map((b) => [b, { before: new Sum(), after: new Sum() }]));
-      const before = (b) => sums.get(b).before;
-      const after = (b) => sums.get(b).after;
-      const both = (b) => { const t = sums.get(b); return { add(x) { t.before.add(x); t.after.add(x); } }; };
-      // The changed events where each stands (or stood) among the group's events.
-      const list = h.eventsOf(groupId);
+      // Each budget's total is one until the first changed event; from there on one as before
+      // the change and one as after it.
+      for (const b of tally.budgets) {
+        b.before = new Sum();
+        b.after = b.before;
+        b.both = b.before;
+      }
+      let forked = false;
+      const fork = () => {
+        if (forked) return;
+        forked = true;
+        for (const b of tally.budgets) {
+          b.after = b.before.copy();
+          const { before: then, after: now } = b;
+          b.both = { add(x) { then.add(x); now.add(x); } };
+        }
+      };
+      const before = (b) => b.before;
+      const after = (b) => b.after;
+      const both = (b) => b.both;
+      // The group's events of the budgets' days, in stored order; each changed event as it is
+      // there, and as it was where it stood (by its number) when it is gone from there.
       const ix = store.indexes;
-      const marks = [];
-      for (const [e, then] of was) {
-        const kept = ix.holds(e);
-        marks.push({ at: ix.positionIn(list, e), number: ix.number(e), then, now: kept ? e : undefined, here: kept });
-      }
-      for (const e of new Set(edited)) {
-        if (!was.has(e) && ix.holds(e)) marks.push({ at: ix.positionIn(list, e), number: ix.number(e), now: e, here: true });
-      }
-      // An event removed stood before the event now at its place.
-      marks.sort((a, b) => a.at - b.at || Number(a.here) - Number(b.here) || a.number - b.number);
-      let m = 0;
-      for (let i = 0; i <= list.length; i += 1) {
-        for (; m < marks.length && marks[m].at === i && !marks[m].here; m += 1) tally.add(marks[m].then, before);
-        if (i === list.length) break;
-        if (m < marks.length && marks[m].at === i) {
-          const { then, now } = marks[m];
-          m += 1;
+      const list = h.eventsOfDays(groupId, tally.lo, tally.hi);
+      const made = new Set(edited.filter((e) => !was.has(e)));
+      const inList = (e) => ix.holds(e) && list[ix.positionIn(list, e)] === e;
+      const stood = [...was].filter(([e]) => !inList(e)).map(([e, then]) => ({ number: ix.number(e), then }))
+        .sort((a, b) => a.number - b.number);
+      const standing = (k) => { fork(); tally.add(stood[k].then, before); };
+      let k = 0;
+      for (const e of list) {
+        if (k < stood.length) {
+          const n = ix.number(e);
+          for (; k < stood.length && stood[k].number < n; k += 1) standing(k);
+        }
+        const then = was.get(e);
+        if (then || made.has(e)) {
+          fork();
           if (then) tally.add(then, before);
-          tally.add(now, after);
+          tally.add(e, after);
         } else {
-          tally.add(list[i], both);
+          tally.add(e, both);
         }
       }
+      for (; k < stood.length; k += 1) standing(k);
       for (const b of tally.budgets) {
         const l = b.limit;
-        const old = tally.figures(b, sums.get(b).before);
-        const is = tally.figures(b, sums.get(b).after);
+        const old = tally.figures(b, b.before);
+        const is = tally.figures(b, b.after);
         if (!is.isTriggered || (old.isTriggered && (old.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
         const reached = is.currentPercentage >= 100;
         changed(ctx, groupId, reached ? A.limitReached : A.limitWarning, l.id, {
