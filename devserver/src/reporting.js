@@ -91,15 +91,20 @@ const SLICE_MS = 10;
 // transfer legs, each with `base`, its amount in the base currency; in the order they are stored,
 // looked at a slice at a time with other requests let in between.
 export async function eventsIn(h, period, base, range = period) {
-  const seen = visibleTo(period.viewerId);
   const out = [];
-  await eachSoon(h.eventsOf(period.groupId), (e) => {
+  await eachEventIn(h, period, base, range, (e, amount) => out.push({ e, base: amount }));
+  return out;
+}
+
+// The same events given to `visit(e, amount)` one at a time rather than gathered.
+export function eachEventIn(h, period, base, range, visit) {
+  const seen = visibleTo(period.viewerId);
+  return eachSoon(h.eventsOf(period.groupId), (e) => {
     if (e.forDate < range.from || e.forDate > range.to || !seen(e) || isTransferLeg(e)) return;
     if (period.accountId && e.transactionAccountId !== period.accountId) return;
     if (period.userIds.length && !period.userIds.includes(e.userId)) return;
-    out.push({ e, base: base.convert(e) });
+    visit(e, base.convert(e));
   }, { ms: SLICE_MS });
-  return out;
 }
 
 // What an event adds to the measure: spending and income as positive figures, balance signed.
@@ -156,12 +161,21 @@ export function sumAt(map, key) {
 // Income and outgo as positive figures; the balance a signed total of its own, not their
 // difference, which would carry the rounding of both.
 export function totals(list) {
-  const income = new Sum(); const outgo = new Sum(); const balance = new Sum();
-  for (const { base: b } of list) {
-    if (b > 0) income.add(b); else outgo.add(-b);
-    balance.add(b);
+  const t = new Totals();
+  for (const { base: b } of list) t.add(b);
+  return t.rounded;
+}
+
+// The same added up one amount at a time.
+export class Totals {
+  constructor() { this.income = new Sum(); this.outgo = new Sum(); this.balance = new Sum(); }
+
+  add(b) {
+    if (b > 0) this.income.add(b); else this.outgo.add(-b);
+    this.balance.add(b);
   }
-  return { income: round(income.value), outgo: round(outgo.value), balance: round(balance.value) };
+
+  get rounded() { return { income: round(this.income.value), outgo: round(this.outgo.value), balance: round(this.balance.value) }; }
 }
 
 export const percent = (part, whole) => (whole ? (part / whole) * 100 : 0);

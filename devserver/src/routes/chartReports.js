@@ -4,7 +4,7 @@ import { badRequest, notFound } from '../http.js';
 import { intParam, MAX_PAGE_SIZE } from '../rules.js';
 import { letOthersIn } from '../packing.js';
 import {
-  readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
+  readPeriod, baseOf, eachEventIn, eventsIn, Totals, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
 } from '../reporting.js';
 
 const WEEKDAYS = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
@@ -51,28 +51,41 @@ export default function register(route, h) {
   // The six calendar months ending with the range's last one, their events taken in one pass (of
   // the period's own, `list`, when the months lie within the period).
   async function lastSixMonths(period, base, list, value) {
-    const [y, m] = period.to.split('-').map(Number);
-    const today = new Date().toISOString().slice(0, 7);
-    const months = new Map();
-    for (let k = 5; k >= 0; k -= 1) months.set(new Date(Date.UTC(y, m - 1 - k, 1)).toISOString().slice(0, 7), []);
-    const [first] = months.keys();
-    const range = { from: `${first}-01`, to: dayText(Date.UTC(y, m, 1) / 86400000 - 1) };
+    const { months, range } = sixMonths(period, () => []);
     const within = range.from >= period.from && range.to <= period.to;
     const inRange = within ? list.filter((x) => x.e.forDate >= range.from && x.e.forDate <= range.to) : await eventsIn(h, period, base, range);
     for (const x of inRange) months.get(x.e.forDate.slice(0, 7)).push(x);
-    return [...months].map(([month, list]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(list), isCurrent: month === today }));
+    return monthRows(months, value);
   }
+  // The six months ending with the period's last one, each with `made()`, and the days they span.
+  function sixMonths(period, made) {
+    const [y, m] = period.to.split('-').map(Number);
+    const months = new Map();
+    for (let k = 5; k >= 0; k -= 1) months.set(new Date(Date.UTC(y, m - 1 - k, 1)).toISOString().slice(0, 7), made());
+    const [first] = months.keys();
+    return { months, range: { from: `${first}-01`, to: dayText(Date.UTC(y, m, 1) / 86400000 - 1) } };
+  }
+  const monthRows = (months, value) => {
+    const today = new Date().toISOString().slice(0, 7);
+    return [...months].map(([month, of]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(of), isCurrent: month === today }));
+  };
 
   // Each day's total of the measure (`sum`, and its `amount`) and its number of events.
   function dayTotals(period, list, measure, range = period) {
-    const days = new Map();
-    for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), { sum: new Sum(), events: 0 });
-    for (const x of list) {
-      const d = days.get(x.e.forDate);
-      if (d && counts(measure, x.base)) { d.sum.add(measured(measure, x.base)); d.events += 1; }
-    }
+    const days = dayCounts(range);
+    for (const x of list) countDay(days, measure, x.e, x.base);
     for (const d of days.values()) d.amount = d.sum.value;
     return days;
+  }
+  // Each day of the range with a total and a count, and one event's amount counted in its day.
+  function dayCounts(range) {
+    const days = new Map();
+    for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), { sum: new Sum(), events: 0 });
+    return days;
+  }
+  function countDay(days, measure, e, b) {
+    const d = days.get(e.forDate);
+    if (d && counts(measure, b)) { d.sum.add(measured(measure, b)); d.events += 1; }
   }
 
   route('GET', '/groups/:groupId/reporting/overview', async (ctx, p) => {
@@ -96,29 +109,43 @@ export default function register(route, h) {
     };
   });
 
+  // The period's totals, each week's and each day's, and the last six months' spending, added up
+  // as the events come in one pass a slice at a time (no list of them is made).
   route('GET', '/groups/:groupId/reporting/flow', async (ctx, p) => {
-    const { period, base, list } = await report(ctx, p.groupId);
-    // Each pass over the events in a loop turn of its own.
-    const t = totals(list);
-    await letOthersIn();
+    member(ctx, p.groupId);
+    const period = readPeriod(h, p.groupId, ctx.query, ctx.me.id);
+    const base = baseOf(h, ctx.me.id);
+    const all = new Totals();
     const start = dayNumber(period.from) - weekdayOf(period.from);
     const years = period.from.slice(0, 4) !== period.to.slice(0, 4);
     const weeks = [];
-    for (let n = start; n <= dayNumber(period.to); n += 7) weeks.push([]);
-    for (const x of list) weeks[Math.floor((dayNumber(x.e.forDate) - start) / 7)].push(x);
-    await letOthersIn();
-    const weeklyBars = weeks.map((ofWeek, i) => {
-      const monday = dayText(start + 7 * i);
-      const week = totals(ofWeek);
-      const label = `${MONTHS[Number(monday.slice(5, 7)) - 1]} ${Number(monday.slice(8))}${years ? ` ${monday.slice(0, 4)}` : ''}`;
-      return { label, income: week.income, outgo: week.outgo };
+    for (let n = start; n <= dayNumber(period.to); n += 7) weeks.push(new Totals());
+    const byDay = dayCounts(period);
+    const six = sixMonths(period, () => new Totals());
+    const inPeriod = (day) => day >= period.from && day <= period.to;
+    const inSix = (day) => day >= six.range.from && day <= six.range.to;
+    const both = {
+      from: six.range.from < period.from ? six.range.from : period.from, to: six.range.to > period.to ? six.range.to : period.to,
+    };
+    await eachEventIn(h, period, base, both, (e, b) => {
+      if (inPeriod(e.forDate)) {
+        all.add(b);
+        weeks[Math.floor((dayNumber(e.forDate) - start) / 7)].add(b);
+        countDay(byDay, 'balance', e, b);
+      }
+      if (inSix(e.forDate)) six.months.get(e.forDate.slice(0, 7)).add(b);
     });
-    await letOthersIn();
-    const byDay = dayTotals(period, list, 'balance');
-    await letOthersIn();
+    member(ctx, p.groupId); // the caller may have left the group meanwhile
+    const t = all.rounded;
+    const weeklyBars = weeks.map((week, i) => {
+      const monday = dayText(start + 7 * i);
+      const label = `${MONTHS[Number(monday.slice(5, 7)) - 1]} ${Number(monday.slice(8))}${years ? ` ${monday.slice(0, 4)}` : ''}`;
+      const { income, outgo } = week.rounded;
+      return { label, income, outgo };
+    });
     const running = new Sum();
     const cumulativeBalance = [...byDay].map(([label, d]) => ({ label, balance: round(running.addSum(d.sum).value) }));
-    const monthOverMonth = (await lastSixMonths(period, base, list, (l) => totals(l).outgo)).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
+    const monthOverMonth = monthRows(six.months, (m) => m.rounded.outgo).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
     return { income: t.income, outgo: t.outgo, net: t.balance, weeklyBars, cumulativeBalance, monthOverMonth, baseCurrencyCode: base.code };
   });
 
