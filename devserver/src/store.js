@@ -11,6 +11,7 @@ import {
 } from 'node:fs/promises';
 import path from 'node:path';
 import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
+import { Indexes } from './indexes.js';
 
 // What the service keeps of photos, in bytes: for each group, and for each member across all groups.
 export const DEFAULT_PHOTO_BYTES_CAP = 256 * 1024 * 1024;
@@ -76,6 +77,7 @@ export class Store {
     this.photoBytesCap = photoBytesCap;
     this.photoFolder = dataFile ? `${dataFile}.photos` : undefined;
     this.photosInMemory = new Map(); // attachment id -> bytes, without a data file
+    this.photosBeingKept = new Set(); // files of photos being written, not yet named by the state
     this.writing = undefined; // the group of changes being written: { done, ok, fail }
     this.waiting = undefined; // changes made since that write began, for the next one
     for (const key of LISTS) {
@@ -95,9 +97,15 @@ export class Store {
     for (const a of state.attachments) {
       if (a.uploadedByUserId === undefined) a.uploadedByUserId = owners.get(`${a.groupId}/${a.eventId}`) ?? null;
       if (typeof a.data !== 'string') continue;
-      this.putPhoto(a, Buffer.from(a.data, 'base64'));
+      this.putPhotoNow(a, Buffer.from(a.data, 'base64'));
       delete a.data;
     }
+    this.reindex();
+  }
+
+  // Builds the look-ups of memory's lists (indexes.js) afresh: whenever the lists are replaced.
+  reindex() {
+    this.indexes = new Indexes(this.state);
   }
 
   // Starts from the data file when there is one, else from the seed; `seedEndsYesterday` moves
@@ -190,6 +198,7 @@ export class Store {
     for (const key of Object.keys(this.state)) if (key !== 'identity') delete this.state[key];
     for (const [key, value] of Object.entries(saved)) if (key !== 'identity') this.state[key] = value;
     this.dropUnnamedPhotos();
+    this.reindex();
   }
 
   // ---- photo bytes ----
@@ -199,8 +208,40 @@ export class Store {
     return this.state.attachments.filter(test).reduce((t, a) => t + (a.size ?? 0), 0);
   }
 
-  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it.
-  putPhoto(a, bytes) {
+  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it; then
+  // calls `name()`, which puts `a` in the state (or throws: the bytes are let go). The file is
+  // written and flushed without holding up the event loop, and is not let go as unnamed meanwhile.
+  async putPhoto(a, bytes, name) {
+    a.size = bytes.length;
+    if (!this.photoFolder) {
+      this.photosInMemory.set(a.id, bytes);
+      this.named(a, name);
+      return;
+    }
+    const file = path.join(this.photoFolder, a.id);
+    const names = [a.id, path.basename(tempFileOf(file))];
+    for (const n of names) this.photosBeingKept.add(n);
+    try {
+      await mkdir(this.photoFolder, { recursive: true, mode: 0o700 });
+      await writeAtomicallySoon(file, bytes);
+    } finally {
+      for (const n of names) this.photosBeingKept.delete(n);
+    }
+    this.named(a, name);
+  }
+
+  named(a, name) {
+    try {
+      name();
+    } catch (err) {
+      if (this.photoFolder) unlink(path.join(this.photoFolder, a.id)).catch(() => {});
+      else this.photosInMemory.delete(a.id);
+      throw err;
+    }
+  }
+
+  // The same at once, at start.
+  putPhotoNow(a, bytes) {
     a.size = bytes.length;
     if (!this.photoFolder) {
       this.photosInMemory.set(a.id, bytes);
@@ -225,7 +266,7 @@ export class Store {
   // Photos whose attachment is gone (deleted, or its change never saved) are let go; those named
   // in `alsoNamed` (the state just written) stay too.
   dropUnnamedPhotos(alsoNamed = []) {
-    const named = new Set([...this.state.attachments.map((a) => a.id), ...alsoNamed]);
+    const named = new Set([...this.state.attachments.map((a) => a.id), ...alsoNamed, ...this.photosBeingKept]);
     if (!this.photoFolder) {
       for (const id of this.photosInMemory.keys()) if (!named.has(id)) this.photosInMemory.delete(id);
       return;

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, spawnServer, stopChild, signIn, api, ANNA, BEN, seed, newId, WAIT_LIMIT_MS,
+  start, spawnServer, stopChild, signIn, api, until, ANNA, BEN, seed, newId,
 } from './helpers.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -17,14 +17,6 @@ const eventBody = (subject) => ({
   id: newId(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject, amount: -2, notes: '',
   isHidden: false, tags: [],
 });
-
-async function until(test, what, ms = WAIT_LIMIT_MS) {
-  const deadline = Date.now() + ms;
-  while (!test()) {
-    assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 5));
-  }
-}
 
 // A request whose answer is noted when it comes.
 function track(promise) {

@@ -184,3 +184,26 @@ export function api(origin, token, { connectionId } = {}) {
 }
 
 export const newId = () => randomUUID();
+
+// A multipart/form-data body of text `fields` and JPEG `files` ([name, bytes]), with its header.
+export function multipart(fields, files) {
+  const boundary = `----pennafor${randomUUID()}`;
+  const chunks = [];
+  for (const [name, value] of Object.entries(fields)) {
+    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
+  }
+  for (const [name, data] of files) {
+    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`), data, Buffer.from('\r\n'));
+  }
+  chunks.push(Buffer.from(`--${boundary}--\r\n`));
+  return { body: new Uint8Array(Buffer.concat(chunks)), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
+}
+
+// Waits for `test()` to hold, looking every few milliseconds; fails naming `what` after `ms`.
+export async function until(test, what, ms = WAIT_LIMIT_MS) {
+  const deadline = Date.now() + ms;
+  while (!test()) {
+    if (Date.now() >= deadline) throw new Error(`waited in vain for ${what}`);
+    await new Promise((resolve) => { setTimeout(resolve, 5); });
+  }
+}
