@@ -23,17 +23,22 @@ export const CLARA = 'clara@pennafor.test'; // observer
 // machine (other tests, builds) delays every answer, and a wait ends as soon as its answer comes.
 export const WAIT_LIMIT_MS = 30_000;
 
+// Every write of a service the tests start is checked against memory (store.js).
 export function start(options = {}) {
-  return startServer({ port: 0, ...options });
+  return startServer({ port: 0, checkWrites: true, ...options });
 }
 
 // Runs server.js as its own process and resolves once it prints its address. Starting takes
 // longer than other waits: node reads some 660 module files, each a wait for a core on a
-// busy machine (server.js logs each step of its start-up with its time to stderr).
+// busy machine (server.js logs each step of its start-up with its time to stderr). Its writes
+// are checked against memory unless `checkWrites` is false (the benchmarks).
 const START_LIMIT_MS = 3 * WAIT_LIMIT_MS;
-export function spawnServer(args) {
+export function spawnServer(args, { checkWrites = true } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, ['server.js', ...args], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+    const env = { ...process.env, PENNAFOR_CHECK_WRITES: checkWrites ? '1' : '' };
+    const child = spawn(process.execPath, ['server.js', ...args], {
+      cwd: ROOT, env, stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let out = '';
     let log = '';
     child.stderr.on('data', (d) => { log += d; });
