@@ -12,6 +12,7 @@ const kindOf = (v) => {
   return v !== null && typeof v === 'object' && typeof v.toJSON !== 'function' ? 'map' : 'value';
 };
 const THE_VALUE = ''; // the one entry of a value part
+const SPLICE_LIMIT = 10_000; // rows replaced in place at most; more make the part's lists anew
 
 // The JSON text of a record as a list holds it (a list writes a missing value as null).
 const textOf = (v) => JSON.stringify(v) ?? 'null';
@@ -100,17 +101,21 @@ export class StoredState {
     parts.forEach((p, pos) => {
       const part = stored.newPart(p.name, p.kind, pos);
       const rows = [];
+      const values = [];
       for (const [row, at, name, body] of p.rows) {
-        const copy = JSON.parse(body);
-        rows.push({ row, pos: at, name, copy });
-        part.ids.push(p.kind === 'map' ? name : p.kind === 'value' ? THE_VALUE : cloneJSON(copy));
+        // Memory's own record parsed from the text (as a JSON file's would be: its fields as quick
+        // to read), and a copy of it to compare with.
+        const value = JSON.parse(body);
+        values.push(value);
+        rows.push({ row, pos: at, name, copy: cloneJSON(value) });
+        part.ids.push(p.kind === 'map' ? name : p.kind === 'value' ? THE_VALUE : value);
         if (row >= stored.nextRow) stored.nextRow = row + 1;
       }
       part.rows = rows;
       part.ids.forEach((id, i) => part.rowOf.set(id, rows[i]));
-      if (p.kind === 'list') state[p.name] = part.ids.slice();
-      else if (p.kind === 'map') state[p.name] = Object.fromEntries(rows.map((r) => [r.name, cloneJSON(r.copy)]));
-      else state[p.name] = rows.length ? cloneJSON(rows[0].copy) : null;
+      if (p.kind === 'list') state[p.name] = values;
+      else if (p.kind === 'map') state[p.name] = Object.fromEntries(rows.map((r, i) => [r.name, values[i]]));
+      else state[p.name] = values.length ? values[0] : null;
     });
     return { stored, state };
   }
@@ -248,8 +253,15 @@ export class StoredState {
     }
     if (gone.length) removed.set(part.name, gone);
 
-    part.ids = part.kind === 'list' ? ids.slice() : ids;
-    part.rows = p === 0 && q === 0 ? middle : rows.slice(0, p).concat(middle, rows.slice(oldEnd));
+    if (part.kind !== 'list' || middle.length + (oldEnd - p) > SPLICE_LIMIT) {
+      part.ids = part.kind === 'list' ? ids.slice() : ids;
+      part.rows = rows.slice(0, p).concat(middle, rows.slice(oldEnd));
+    } else {
+      // The usual change of a long list: the few rows in the middle replaced where they are,
+      // without copying the list.
+      part.ids.splice(p, oldEnd - p, ...ids.slice(p, newEnd));
+      rows.splice(p, oldEnd - p, ...middle);
+    }
     if (renumber) {
       part.rows.forEach((row, i) => {
         if (row.pos === i + 1) return;
