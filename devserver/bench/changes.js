@@ -2,8 +2,9 @@
 // Single changes with a data file: one member creates an event and deletes it, one change after
 // another, while another member's small GETs are sent one after another alongside (probe.js).
 // Prints, for each size, the start-up time from the kept data, the median and worst answer of the
-// creates and of the deletes, the other member's longest wait, and the data on disk.
-//   node bench/changes.js [--sizes 2000,100000] [--rounds 20] [--dir FOLDER]
+// creates and of the deletes, the other member's longest wait, and the data on disk; then the same
+// changes without a data file (memory only), which is what the requests cost without storing.
+//   node bench/changes.js [--sizes 2000,100000] [--rounds 20] [--dir FOLDER] [--no-memory]
 // Each size starts the service as its own process from a seed with that many Household events
 // (seeds.js) and a data file in a fresh folder under FOLDER (the system's temporary folder by
 // default), stops it, and measures a second start, which reads the kept data. Run it by hand; it
@@ -16,7 +17,7 @@ import { randomUUID } from 'node:crypto';
 import {
   spawnServer, stopChild, signIn, ANNA, BEN, seed,
 } from '../test/helpers.js';
-import { option } from './args.js';
+import { flag, option } from './args.js';
 import { client, PROBE } from './alongside.js';
 import { home, seedWith } from './seeds.js';
 
@@ -62,6 +63,37 @@ async function prober(origin, token) {
   };
 }
 
+// Anna's creates and deletes, one after another, with Ben's GETs alongside.
+async function changes(origin) {
+  const anna = client(origin, (await signIn(origin, ANNA)).body.access_token);
+  const benToken = (await signIn(origin, BEN)).body.access_token;
+  const body = () => ({
+    id: randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'Bench',
+    amount: -1, notes: '', isHidden: false, tags: [],
+  });
+  const change = async (method, where, what) => {
+    const started = performance.now();
+    const r = await anna(method, where, what);
+    if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${where} answered ${r.status}`);
+    return performance.now() - started;
+  };
+  const warm = body(); // code paths and the first write
+  await change('POST', '/transactions', warm);
+  await change('DELETE', `/transactions/${warm.id}`);
+  const probe = await prober(origin, benToken);
+  const creates = [];
+  const deletes = [];
+  for (let i = 0; i < rounds; i += 1) {
+    const e = body();
+    creates.push(await change('POST', '/transactions', e));
+    deletes.push(await change('DELETE', `/transactions/${e.id}`));
+  }
+  const waits = await probe.stop();
+  console.log(`  create: median ${ms(median(creates))}, worst ${ms(Math.max(...creates))}; `
+    + `delete: median ${ms(median(deletes))}, worst ${ms(Math.max(...deletes))} (${rounds} each)`);
+  console.log(`  Ben's ${waits.gets} GETs alongside: slowest ${ms(waits.slowest)}, 99 % within ${ms(waits.p99)}${waits.failed ? `, ${waits.failed} failed` : ''}`);
+}
+
 for (const size of sizes) {
   const dir = mkdtempSync(path.join(parent, 'pennafor-changes-'));
   try {
@@ -71,40 +103,23 @@ for (const size of sizes) {
     const first = await timedStart(args);
     await stopChild(first.child);
     const { child, origin, took: startUp } = await timedStart(args);
-    console.log(`${size} events (load ${load()}): first start ${ms(first.took)}, start from the kept data ${ms(startUp)}; on disk ${described(onDisk(dir))}`);
+    console.log(`${size} events with a data file (load ${load()}): first start ${ms(first.took)}, start from the kept data ${ms(startUp)}; on disk ${described(onDisk(dir))}`);
     try {
-      const anna = client(origin, (await signIn(origin, ANNA)).body.access_token);
-      const benToken = (await signIn(origin, BEN)).body.access_token;
-      const body = () => ({
-        id: randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'Bench',
-        amount: -1, notes: '', isHidden: false, tags: [],
-      });
-      const change = async (method, where, what) => {
-        const started = performance.now();
-        const r = await anna(method, where, what);
-        if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${where} answered ${r.status}`);
-        return performance.now() - started;
-      };
-      const warm = body(); // code paths and the first write
-      await change('POST', '/transactions', warm);
-      await change('DELETE', `/transactions/${warm.id}`);
-      const probe = await prober(origin, benToken);
-      const creates = [];
-      const deletes = [];
-      for (let i = 0; i < rounds; i += 1) {
-        const e = body();
-        creates.push(await change('POST', '/transactions', e));
-        deletes.push(await change('DELETE', `/transactions/${e.id}`));
-      }
-      const waits = await probe.stop();
-      console.log(`  create: median ${ms(median(creates))}, worst ${ms(Math.max(...creates))}; `
-        + `delete: median ${ms(median(deletes))}, worst ${ms(Math.max(...deletes))} (${rounds} each)`);
-      console.log(`  Ben's ${waits.gets} GETs alongside: slowest ${ms(waits.slowest)}, 99 % within ${ms(waits.p99)}${waits.failed ? `, ${waits.failed} failed` : ''}`);
+      await changes(origin);
       console.log(`  on disk while running: ${described(onDisk(dir))}; load ${load()}`);
     } finally {
       await stopChild(child);
     }
     console.log(`  on disk after stopping: ${described(onDisk(dir))}`);
+    if (!flag('no-memory')) {
+      const memory = await timedStart(['--port', '0', '--token-ttl', '7200', '--seed', seedFile]);
+      console.log(`${size} events in memory only (load ${load()}): start ${ms(memory.took)}`);
+      try {
+        await changes(memory.origin);
+      } finally {
+        await stopChild(memory.child);
+      }
+    }
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

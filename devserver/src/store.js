@@ -167,7 +167,8 @@ export class Store {
   // each. When a write fails, memory returns to what the database holds and this rejects for
   // every change in that write and every change made since it began: none of them is kept.
   commit() {
-    if (!this.writer) return Promise.resolve();
+    if (!this.dataFile) return Promise.resolve();
+    if (!this.writer) return Promise.reject(new Error('the database is closed'));
     if (!this.waiting) {
       let ok;
       let fail;
@@ -209,15 +210,19 @@ export class Store {
     const after = this.waiting;
     this.writing = undefined;
     this.waiting = undefined;
-    this.restore();
+    let unread;
+    try { this.restore(); } catch (readErr) { unread = readErr; }
     group.fail(err);
     after?.fail(err);
+    // Memory could not be taken back to what is stored: the process stops rather than go on with
+    // changes it answered as not stored (a start reads what is).
+    if (unread) setImmediate(() => { throw unread; });
   }
 
   // The one place the database is written while the service runs: one transaction of `changes`,
   // resolved once it is on disk (tests hold or fail writes here).
   writeChanges(changes) {
-    return this.writer.write(changes);
+    return this.writer ? this.writer.write(changes) : Promise.reject(new Error('the database is closed'));
   }
 
   // Takes the state back to what the database holds (the identity provider's records, which it
