@@ -3,11 +3,19 @@
 // record, entry or value is a row holding its JSON text, with a row id and a position of its own
 // that keep the part's order (never a key made from the record's `id`: ids may repeat, and some
 // records have none). The file and the `-wal` and `-shm` beside it are for the owner alone.
-import Database from 'better-sqlite3';
+import { createRequire } from 'node:module';
 import {
   closeSync, existsSync, fsyncSync, lstatSync, openSync, readdirSync, renameSync, unlinkSync,
 } from 'node:fs';
 import path from 'node:path';
+
+// better-sqlite3, loaded when a database is first opened: a service without --data never needs it.
+const require = createRequire(import.meta.url);
+let Database;
+function connect(file) {
+  Database ??= require('better-sqlite3');
+  return new Database(file);
+}
 
 const FORMAT = 1; // PRAGMA user_version of a complete database of this layout
 const SCHEMA = `
@@ -59,11 +67,11 @@ export function dropLeftoverTemporaries(file) {
 export function openDatabase(file, { create = false } = {}) {
   if (create) closeSync(openSync(file, 'wx', 0o600));
   else if (!existsSync(file)) throw new Error(`no database at ${file}`);
-  const db = new Database(file);
+  const db = connect(file);
   try {
     db.pragma('journal_mode = WAL');
     db.pragma('synchronous = FULL');
-    db.pragma('busy_timeout = 10000');
+    db.pragma('busy_timeout = 30000');
   } catch (err) {
     db.close();
     throw err;
@@ -118,7 +126,7 @@ export function buildDatabase(file, changes) {
   for (const side of ['', ...SIDE_FILES]) { try { unlinkSync(tmp + side); } catch { /* none */ } }
   try {
     closeSync(openSync(tmp, 'wx', 0o600));
-    const db = new Database(tmp);
+    const db = connect(tmp);
     try {
       // Nothing of a half-made file is ever read: no journal while it is filled.
       db.pragma('journal_mode = OFF');

@@ -14,8 +14,10 @@
 // - in the long lists (events, photos, notifications, scans: inPlace.js) only the records marked
 //   by the requests since the last write are compared. Each change request marks, once its
 //   handler is done, the records its route may have changed in place, from a table kept beside
-//   the routes (inPlace.js); a route without an entry marks them all. So a missed mark costs a
-//   write, not a change: when unsure, everything is compared.
+//   the routes (inPlace.js), not at each place a route changes one. When unsure, more is marked:
+//   a route without an entry (a new one) marks every record, which costs time, not data. An
+//   entry that left out a record its route changes would leave that change unstored; the tests'
+//   check of every write (below) finds it.
 // Whatever differs is written as rows (an insert, an update of its JSON text, a new position, a
 // delete), in one transaction, by a worker thread that owns the writing connection
 // (databaseWriter.js), so that no member waits while the disk syncs. Reading a list costs what it

@@ -11,7 +11,9 @@ import {
   start, spawnServer, stopChild, signIn, api, ANNA, BEN, seed, newId, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { photoOfSize } from './jpegs.js';
+import Database from 'better-sqlite3';
 import { readStored } from '../src/store.js';
+import { databaseFileOf } from '../src/database.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -140,6 +142,26 @@ test('a failed write answers 503 to its changes and to those made while it ran; 
     assert.ok(service.store.readBack().events.some((e) => e.id === after.id));
     await until(() => heard.includes(after.id), 'the hub to tell of the kept change');
     assert.ok(!heard.includes(first.id) && !heard.includes(during.id), 'nothing was told of the lost changes');
+  });
+});
+
+test('a write that waits for the database holds up no other request: a worker thread writes it', async () => {
+  await withService(async ({ service, anna, dataFile }) => {
+    // Another connection holds the database's write lock: the service's write waits for it.
+    const blocker = new Database(databaseFileOf(dataFile));
+    blocker.exec('BEGIN EXCLUSIVE');
+    let creating;
+    try {
+      creating = track(anna('POST', '/transactions', eventBody('Waits for the lock')));
+      await until(() => service.store.writing, 'the write to start');
+      const read = await anna('GET', `/groups/${home.id}/tags`);
+      assert.equal(read.status, 200, 'a read is answered meanwhile');
+      assert.equal(creating.settled, false, 'the change waits for its write');
+    } finally {
+      blocker.exec('ROLLBACK');
+      blocker.close();
+    }
+    assert.equal((await creating.done).status, 200);
   });
 });
 
