@@ -131,8 +131,9 @@ export class Store {
         store = new Store(state, dataFile, options);
         store.database = db;
         store.stored = stored;
-        // What starting changed (data kept by an earlier version, say), at once.
-        const { changes } = stored.changesFrom(store.state);
+        // What starting changed (data kept by an earlier version, say), at once: in the long
+        // lists it changes only photos.
+        const { changes } = stored.changesFrom(store.state, { all: false, records: new Set(store.state.attachments) });
         if (!isEmpty(changes)) writerOf(db)(changes);
       } catch (err) {
         db.close();

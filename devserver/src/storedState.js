@@ -3,8 +3,9 @@
 //
 // Each part of the state (a top-level key) is kept as its sequence of rows in stored order: the
 // records of a list (known by the record object itself), the entries of a map (known by their key)
-// or the single value. Each row is { row, pos, copy }: its row id, its position and a copy of what
-// it holds, parsed from the JSON text that was written.
+// or the single value. Each row is { row, pos, text }: its row id, its position and the JSON text it
+// holds; what that text parses to is made when a write first compares the row with memory, and
+// kept (`copyOf`).
 
 const visible = (v) => v !== undefined && typeof v !== 'function' && typeof v !== 'symbol';
 const kindOf = (v) => {
@@ -17,18 +18,10 @@ const SPLICE_LIMIT = 10_000; // rows replaced in place at most; more make the pa
 // The JSON text of a record as a list holds it (a list writes a missing value as null).
 const textOf = (v) => JSON.stringify(v) ?? 'null';
 
-// A copy of a parsed JSON value.
-function cloneJSON(v) {
-  if (typeof v !== 'object' || v === null) return v;
-  if (Array.isArray(v)) {
-    const out = new Array(v.length);
-    for (let i = 0; i < v.length; i += 1) out[i] = cloneJSON(v[i]);
-    return out;
-  }
-  const out = {};
-  for (const k of Object.keys(v)) out[k] = cloneJSON(v[k]);
-  return out;
-}
+const copyOf = (row) => {
+  if (row.copy === undefined) row.copy = JSON.parse(row.text);
+  return row.copy;
+};
 
 // Whether `value` would be written as the JSON text whose parse is `copy` (up to the order of
 // keys). Anything JSON leaves out (undefined, functions) counts as absent, as it is written.
@@ -79,7 +72,7 @@ function place(run, a, b) {
     const pos = at(i);
     if (!(pos > last && pos < b)) return false;
     run[i].pos = pos;
-    if (run[i].body === undefined) run[i].moved = true;
+    if (!run[i].fresh) run[i].moved = true;
     last = pos;
   }
   return true;
@@ -102,12 +95,14 @@ export class StoredState {
       const part = stored.newPart(p.name, p.kind, pos);
       const rows = [];
       const values = [];
-      for (const [row, at, name, body] of p.rows) {
-        // Memory's own record parsed from the text (as a JSON file's would be: its fields as quick
-        // to read), and a copy of it to compare with.
-        const value = JSON.parse(body);
+      for (const [row, at, name, text] of p.rows) {
+        // Memory's own record, parsed from the text as a JSON file's would be (its fields as
+        // quick to read).
+        const value = JSON.parse(text);
         values.push(value);
-        rows.push({ row, pos: at, name, copy: cloneJSON(value) });
+        rows.push({
+          row, pos: at, name, text,
+        });
         part.ids.push(p.kind === 'map' ? name : p.kind === 'value' ? THE_VALUE : value);
         if (row >= stored.nextRow) stored.nextRow = row + 1;
       }
@@ -141,7 +136,7 @@ export class StoredState {
     for (const [name, part] of this.parts) {
       if (present.has(name) && part.kind === kindOf(state[name])) continue;
       changes.droppedParts.push(name);
-      removed.set(name, part.rows.map((r) => r.copy));
+      removed.set(name, part.rows.map(copyOf));
       this.parts.delete(name);
     }
     names.forEach((name, pos) => {
@@ -184,10 +179,11 @@ export class StoredState {
   }
 
   compare(row, value, changes) {
-    if (row.madeIn === this.round || sameAsWritten(value, row.copy)) return;
-    const body = textOf(value);
-    changes.updated.push([row.row, body]);
-    row.copy = JSON.parse(body);
+    if (row.madeIn === this.round || sameAsWritten(value, copyOf(row))) return;
+    const text = textOf(value);
+    changes.updated.push([row.row, text]);
+    row.text = text;
+    row.copy = undefined;
   }
 
   // Brings the part's rows in line with the sequence `ids`: rows for new records (inserted), rows
@@ -231,9 +227,8 @@ export class StoredState {
           run.push(row);
         }
       } else {
-        const body = textOf(valueAt(i));
         row = {
-          row: this.nextRow, pos: NaN, name: part.kind === 'map' ? id : null, copy: JSON.parse(body), body, madeIn: this.round,
+          row: this.nextRow, pos: NaN, name: part.kind === 'map' ? id : null, text: textOf(valueAt(i)), fresh: true, madeIn: this.round,
         };
         this.nextRow += 1;
         run.push(row);
@@ -247,7 +242,7 @@ export class StoredState {
     for (const list of waiting.values()) {
       for (const j of list) {
         changes.removed.push(rows[j].row);
-        gone.push(rows[j].copy);
+        gone.push(copyOf(rows[j]));
         if (part.rowOf.get(old[j]) === rows[j]) part.rowOf.delete(old[j]);
       }
     }
@@ -266,13 +261,13 @@ export class StoredState {
       part.rows.forEach((row, i) => {
         if (row.pos === i + 1) return;
         row.pos = i + 1;
-        if (row.body === undefined) row.moved = true;
+        if (!row.fresh) row.moved = true;
       });
     }
     for (const row of renumber ? part.rows : middle) {
-      if (row.body !== undefined) {
-        changes.inserted.push([row.row, part.name, row.pos, row.name, row.body]);
-        delete row.body;
+      if (row.fresh) {
+        changes.inserted.push([row.row, part.name, row.pos, row.name, row.text]);
+        row.fresh = false;
       } else if (row.moved) {
         changes.moved.push([row.row, row.pos]);
         row.moved = false;
