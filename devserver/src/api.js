@@ -7,7 +7,7 @@ import {
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
-import { changedInPlace } from './inPlace.js';
+import { changesInPlace } from './inPlace.js';
 import {
   A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
 } from './rules.js';
@@ -296,12 +296,13 @@ export function createApi({
         const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
         ctx.body = hasBody ? await readJSON(req) : undefined;
       }
+      // What a change alters in place is marked for the next write (inPlace.js).
+      const changedInPlace = req.method === 'GET' ? undefined : changesInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, s);
       let result;
       try {
         result = await hit.r.handler(ctx, params);
       } finally {
-        // What the change altered in place is marked for the next write (inPlace.js).
-        if (req.method !== 'GET') store.markChanged(changedInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, s));
+        if (changedInPlace) store.markChanged(changedInPlace());
       }
       if (ctx.notified) keepNewestNotifications(ctx.notified);
       if (req.method !== 'GET') await saved();

@@ -1,7 +1,8 @@
 // Which records of the long lists each change request may have changed in place (see the top of
 // store.js). Records added to a list or taken out of it, and lists replaced whole, need no entry:
-// every commit sees those by itself. An entry is looked at once the route's handler is done (also
-// when it failed), so it finds the records as the handler left them.
+// every commit sees those by itself. An entry's `after` is looked at once the route's handler is
+// done (also when it failed), so it finds the records as the handler left them; its `before`, for
+// records that the change makes hard to find again, before the handler runs.
 //
 // A change route without an entry, or whose entry fails, marks every record of the long lists:
 // the next write compares them all. A GET changes no record of a long list in place (it may add
@@ -11,13 +12,14 @@
 export const LONG_LISTS = ['events', 'attachments', 'notifications', 'receiptScans'];
 export const ALL = Symbol('all records of the long lists');
 
-const NONE = () => [];
+const NONE = {};
+const after = (find) => ({ after: find });
+const before = (find) => ({ before: find });
 const where = (list, test) => (list ?? []).filter(test);
 const body = (q) => (q.ctx.body && typeof q.ctx.body === 'object' ? q.ctx.body : {});
 const ids = (list) => new Set(Array.isArray(list) ? list : []);
 
 const eventsWithIds = (q, groupId, wanted) => where(q.s.events, (e) => e.groupId === groupId && wanted.has(e.id));
-const groupEvents = (q, groupId) => where(q.s.events, (e) => e.groupId === groupId);
 const myNotifications = (q) => where(q.s.notifications, (n) => n.userId === q.ctx.me.id);
 const myScans = (q) => where(q.s.receiptScans, (x) => x.userId === q.ctx.me.id);
 // Both legs of the transfer that the event `id` of the group is a leg of.
@@ -28,11 +30,11 @@ function transferOf(q, groupId, id) {
 
 const CHANGES = {
   'POST /transactions': NONE,
-  'PUT /transactions': (q) => eventsWithIds(q, body(q).groupId, new Set([body(q).id])),
-  'POST /groups/:groupId/transactions/bulkActions': (q) => eventsWithIds(q, q.p.groupId, ids(body(q).transactionIds)),
+  'PUT /transactions': after((q) => eventsWithIds(q, body(q).groupId, new Set([body(q).id]))),
+  'POST /groups/:groupId/transactions/bulkActions': after((q) => eventsWithIds(q, q.p.groupId, ids(body(q).transactionIds))),
   'DELETE /transactions/:id': NONE,
   'POST /transactions/transfer': NONE,
-  'PUT /transactions/transfer': (q) => transferOf(q, body(q).groupId, body(q).debitId),
+  'PUT /transactions/transfer': after((q) => transferOf(q, body(q).groupId, body(q).debitId)),
   'POST /groups/:groupId/transactions/:eventId/attachments': NONE,
   'DELETE /groups/:groupId/transactions/:eventId/attachments/:attachmentId': NONE,
   'POST /users/me/export': NONE,
@@ -43,31 +45,32 @@ const CHANGES = {
   'PUT /groups/:groupId/users/:userId/role': NONE,
   'POST /groups/:groupId/invitations': NONE,
   // Withdrawing an invitation dismisses the invitee's notifications of it.
-  'DELETE /groups/:groupId/invitations/:invitationId': (q) => where(q.s.notifications, (n) => n.subjectEntityId === q.p.invitationId),
+  'DELETE /groups/:groupId/invitations/:invitationId': after((q) => where(q.s.notifications, (n) => n.subjectEntityId === q.p.invitationId)),
   // A block withdraws the inviter's other invitations to the caller: the caller's notifications.
-  'POST /invitations/:id/respond': myNotifications,
+  'POST /invitations/:id/respond': after(myNotifications),
   'POST /groups/:groupId/tags': NONE,
   'PUT /groups/:groupId/tags': NONE,
   // The tag leaves every event of the group that has it; its only-tag events may get another.
-  'DELETE /groups/:groupId/tags/:tagId': (q) => groupEvents(q, q.p.groupId),
+  'DELETE /groups/:groupId/tags/:tagId': before((q) => where(q.s.events, (e) => e.groupId === q.p.groupId && e.tags?.includes(q.p.tagId))),
   'POST /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts/:accountId/archive': NONE,
   // The account's events may move to another account.
-  'DELETE /groups/:groupId/transactionAccounts/:accountId': (q) => groupEvents(q, q.p.groupId),
+  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => where(q.s.events,
+    (e) => e.groupId === q.p.groupId && e.transactionAccountId === q.p.accountId)),
   'POST /groups/:groupId/limits': NONE,
   'PUT /groups/:groupId/limits': NONE,
   'DELETE /groups/:groupId/limits/:limitId': NONE,
-  'PATCH /notifications/:id/markSeen': myNotifications,
-  'POST /notifications/:id/dismiss': myNotifications,
-  'POST /notifications/dismissAll': myNotifications,
+  'PATCH /notifications/:id/markSeen': after(myNotifications),
+  'POST /notifications/:id/dismiss': after(myNotifications),
+  'POST /notifications/dismissAll': after(myNotifications),
   'DELETE /receipt-scans/:scanId/events': NONE,
   'POST /receipt-scans/terms-accept': NONE,
-  'POST /receipt-scans': myScans,
-  'POST /receipt-scans/:scanId/commit': myScans,
-  'PUT /receipt-scans/:scanId/events': (q) => [
+  'POST /receipt-scans': after(myScans),
+  'POST /receipt-scans/:scanId/commit': after(myScans),
+  'PUT /receipt-scans/:scanId/events': after((q) => [
     ...where(q.s.events, (e) => e.receiptScanId === q.p.scanId), ...where(q.s.receiptScans, (x) => x.id === q.p.scanId),
-  ],
+  ]),
   'DELETE /receipt-scans/:scanId': NONE,
   'POST /support/inquiry': NONE,
   'DELETE /users/me': NONE,
@@ -81,14 +84,24 @@ const CHANGES = {
 // The routes ("METHOD /pattern") this file names.
 export const ROUTES_WITH_CHANGES = Object.keys(CHANGES);
 
-// The records of the long lists that the request `ctx` of route `key` ("METHOD /pattern") with
-// path parameters `p` may have changed in place in the state `s`, or ALL.
-export function changedInPlace(key, ctx, p, s) {
-  const find = CHANGES[key];
-  if (!find) return ALL;
+// Called as the request `ctx` of route `key` ("METHOD /pattern") with path parameters `p` starts,
+// on the state `s`; the function it returns, called once the handler is done, gives the records of
+// the long lists the request may have changed in place, or ALL.
+export function changesInPlace(key, ctx, p, s) {
+  const entry = CHANGES[key];
+  if (!entry) return () => ALL;
+  const q = { ctx, p, s };
+  let early;
   try {
-    return find({ ctx, p, s });
+    early = entry.before?.(q) ?? [];
   } catch {
-    return ALL;
+    return () => ALL;
   }
+  return () => {
+    try {
+      return [...early, ...(entry.after?.(q) ?? [])];
+    } catch {
+      return ALL;
+    }
+  };
 }

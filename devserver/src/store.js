@@ -29,13 +29,14 @@ import {
   readFileSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
 import path from 'node:path';
-import { isDeepStrictEqual } from 'node:util';
 import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
 import {
   buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, writerOf,
 } from './database.js';
 import { DatabaseWriter } from './databaseWriter.js';
-import { StoredState, isEmpty } from './storedState.js';
+import {
+  StoredState, differenceOf, isEmpty, textsOf, textsOfParts,
+} from './storedState.js';
 import { ALL, LONG_LISTS } from './inPlace.js';
 
 // What the service keeps of photos, in bytes: for each group, and for each member across all groups.
@@ -194,7 +195,7 @@ export class Store {
       const marked = this.marked;
       this.marked = nothingMarked();
       found = this.stored.changesFrom(this.state, marked);
-      if (this.checkWrites) expected = JSON.parse(JSON.stringify(this.state));
+      if (this.checkWrites) expected = textsOf(this.state);
     } catch (err) {
       this.failed(group, err);
       return;
@@ -246,14 +247,10 @@ export class Store {
     return StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS).state;
   }
 
-  // Throws, where nothing catches it, when the database does not hold `expected`.
+  // Throws, where nothing catches it, when the database does not hold `expected` (textsOf).
   checkWritten(expected) {
-    const stored = this.readBack();
-    if (isDeepStrictEqual(stored, expected)) return;
-    const part = [...new Set([...Object.keys(stored), ...Object.keys(expected)])].find((k) => !isDeepStrictEqual(stored[k], expected[k]));
-    const at = Array.isArray(expected[part]) ? expected[part].findIndex((r, i) => !isDeepStrictEqual(r, stored[part]?.[i])) : -1;
-    this.reportDifference(new Error(`the database differs from memory in "${part}"${at >= 0 ? ` at ${at}: memory holds `
-      + `${JSON.stringify(expected[part][at])}, the database ${JSON.stringify(stored[part]?.[at])}` : ''}`));
+    const difference = differenceOf(expected, textsOfParts(readParts(this.database, this.databaseFile)));
+    if (difference) this.reportDifference(new Error(`the database differs from memory: ${difference}`));
   }
 
   // A failed check of a write stops the tests: thrown where nothing catches it.

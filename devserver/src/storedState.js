@@ -6,6 +6,7 @@
 // or the single value. Each row is { row, pos, text }: its row id, its position and the JSON text it
 // holds; what that text parses to is made when a write first compares the row with memory, and
 // kept (`copyOf`).
+import { isDeepStrictEqual } from 'node:util';
 
 const visible = (v) => v !== undefined && typeof v !== 'function' && typeof v !== 'symbol';
 const kindOf = (v) => {
@@ -49,6 +50,43 @@ export function sameAsWritten(value, copy) {
     keys += 1;
   }
   return keys === Object.keys(copy).length;
+}
+
+// The JSON texts of a state, part by part, as the database keeps them: part name -> { kind,
+// entries: [[key or null, text], ...] }. From memory (`state`) or from the rows of a database
+// (`parts`, database.js readParts).
+export function textsOf(state) {
+  const out = new Map();
+  for (const name of Object.keys(state)) {
+    const v = state[name];
+    if (!visible(v)) continue;
+    const kind = kindOf(v);
+    let entries;
+    if (kind === 'list') entries = v.map((r) => [null, textOf(r)]);
+    else if (kind === 'map') entries = Object.keys(v).filter((k) => visible(v[k])).map((k) => [k, textOf(v[k])]);
+    else entries = [[null, textOf(v)]];
+    out.set(name, { kind, entries });
+  }
+  return out;
+}
+export const textsOfParts = (parts) => new Map(parts.map((p) => [p.name, { kind: p.kind, entries: p.rows.map(([, , key, text]) => [key, text]) }]));
+
+// Where two states' texts (textsOf) differ, in words, or undefined when they hold the same (a
+// text that differs only in the order of its keys holds the same).
+export function differenceOf(expected, stored) {
+  for (const name of new Set([...expected.keys(), ...stored.keys()])) {
+    const a = expected.get(name);
+    const b = stored.get(name);
+    if (!a || !b || a.kind !== b.kind) return `"${name}" is ${a ? `a ${a.kind}` : 'missing'} in memory, ${b ? `a ${b.kind}` : 'missing'} in the database`;
+    if (a.entries.length !== b.entries.length) return `"${name}" holds ${a.entries.length} in memory, ${b.entries.length} in the database`;
+    for (let i = 0; i < a.entries.length; i += 1) {
+      const [keyA, textA] = a.entries[i];
+      const [keyB, textB] = b.entries[i];
+      if (keyA === keyB && (textA === textB || isDeepStrictEqual(JSON.parse(textA), JSON.parse(textB)))) continue;
+      return `"${name}" differs at ${keyA ?? i}: memory holds ${textA}, the database ${keyB ?? ''} ${textB}`;
+    }
+  }
+  return undefined;
 }
 
 const noChanges = () => ({

@@ -40,6 +40,6 @@ test('an event changed in place by no route that marks it is found by the check 
     const tag = { id: newId(), groupId: home.id, name: 'Unrelated', kind: 'category' };
     assert.equal((await anna('POST', `/groups/${home.id}/tags`, tag)).status, 200);
     assert.equal(found.length, 1);
-    assert.match(found[0], /differs from memory in "events".*Changed behind/);
+    assert.match(found[0], /differs from memory: "events" differs at \d+: memory holds .*Changed behind/);
   });
 });
