@@ -1,74 +1,126 @@
 #!/usr/bin/env node
-// What one change costs at a hundred thousand events, without a data file (the work in memory):
-// an event saved beside the demo's budgets and beside a hundred, an event created and one deleted.
-//   node bench/changes.js [--size 100000] [--count 30]
-// Each figure is the median of `count` requests sent one after another. The hundred budgets are
-// monthly ones over the whole group, so that every save falls in all of them. Run it by hand; it
+// Single changes with a data file: one member creates an event and deletes it, one change after
+// another, while another member's small GETs are sent one after another alongside (probe.js).
+// Prints, for each size, the start-up time from the kept data, the median and worst answer of the
+// creates and of the deletes, the other member's longest wait, and the data on disk; then the same
+// changes without a data file (memory only), which is what the requests cost without storing.
+//   node bench/changes.js [--sizes 2000,100000] [--rounds 20] [--dir FOLDER] [--no-memory]
+// Each size starts the service as its own process from a seed with that many Household events
+// (seeds.js) and a data file in a fresh folder under FOLDER (the system's temporary folder by
+// default), stops it, and measures a second start, which reads the kept data. Run it by hand; it
 // is not part of `npm test`.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { fork } from 'node:child_process';
+import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  spawnServer, stopChild, signIn, ANNA, seed,
+  spawnServer, stopChild, signIn, ANNA, BEN, seed,
 } from '../test/helpers.js';
-import { option } from './args.js';
-import { client, ms } from './alongside.js';
+import { flag, option } from './args.js';
+import { client, PROBE } from './alongside.js';
 import { home, seedWith } from './seeds.js';
 
-const size = Number(option('size', '100000'));
-const count = Number(option('count', '30'));
-const account = seed.accounts.find((a) => a.groupId === home.id && !a.archived);
-const g = `/groups/${home.id}`;
-const today = new Date().toISOString().slice(0, 10);
+const sizes = option('sizes', '2000,100000').split(',').map(Number);
+const rounds = Number(option('rounds', '20'));
+const parent = option('dir', tmpdir());
+const account = seed.accounts.find((a) => a.groupId === home.id);
+
+const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
+const ms = (x) => `${x.toFixed(0)} ms`;
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const mb = (bytes) => `${(bytes / 1024 / 1024).toFixed(1)} MB`;
 
-async function timed(call, method, pathText, body) {
-  const started = performance.now();
-  const r = await call(method, pathText, body);
-  const took = performance.now() - started;
-  if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${pathText} answered ${r.status}: ${r.bytes.toString('utf8').slice(0, 200)}`);
-  return { took, body: r.body };
+// The files of the folder but the seed and the photos, each with its size.
+function onDisk(dir) {
+  return readdirSync(dir).filter((name) => name !== 'seed.json' && !name.endsWith('.photos'))
+    .map((name) => ({ name, size: statSync(path.join(dir, name)).size }));
 }
-const event = () => ({
-  id: randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: today, subject: 'Bench', amount: -1, notes: '', isHidden: false, tags: [],
-});
+const described = (files) => `${mb(files.reduce((t, f) => t + f.size, 0))} (${files.map((f) => `${f.name} ${mb(f.size)}`).join(', ')})`;
 
-const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-changes-'));
-try {
-  const seedFile = path.join(dir, 'seed.json');
-  writeFileSync(seedFile, JSON.stringify(seedWith({ events: size })));
-  const { child, origin } = await spawnServer(['--port', '0', '--token-ttl', '7200', '--seed', seedFile]);
-  try {
-    const call = client(origin, (await signIn(origin, ANNA)).body.access_token);
-    const events = (await call('GET', `${g}/transactions/count`)).body;
-    const budgets = async () => (await call('GET', `${g}/limits`)).body.length;
-    const saves = async (what) => {
-      const times = [];
-      for (let i = 0; i < count; i += 1) times.push((await timed(call, 'POST', '/transactions', event())).took);
-      console.log(`${events} events  ${what.padEnd(34)} median ${ms(median(times))}, slowest ${ms(Math.max(...times))}`);
-    };
-    await timed(call, 'POST', '/transactions', event()); // warm-up: code paths
-    await saves(`create beside the demo's ${await budgets()} budgets`);
-    const deletes = [];
-    for (let i = 0; i < count; i += 1) {
-      const { body: id } = await timed(call, 'POST', '/transactions', event());
-      deletes.push((await timed(call, 'DELETE', `/transactions/${id}`)).took);
-    }
-    console.log(`${events} events  ${'delete'.padEnd(34)} median ${ms(median(deletes))}, slowest ${ms(Math.max(...deletes))}`);
-    // Up to the cap (some of the group's budgets may be another member's own, unlisted here).
-    for (let i = 0; ; i += 1) {
-      const r = await call('POST', `${g}/limits`, {
-        id: randomUUID(), groupId: home.id, name: `Budget ${i}`, amountLimit: 1_000_000 + i, triggerPercentage: 80, startDate: '2026-01-01',
-        endDate: '2026-01-01', scope: 'group', type: 'monthly', transactionAccountIds: [], tagIds: [],
-      });
-      if (r.status === 400) break;
-      if (r.status !== 200) throw new Error(`a budget answered ${r.status}`);
-    }
-    await saves('create beside 100 budgets (the cap)');
-  } finally {
-    await stopChild(child);
+async function timedStart(args) {
+  const started = performance.now();
+  const service = await spawnServer(args, { checkWrites: false });
+  return { ...service, took: performance.now() - started };
+}
+
+// Another member's GETs, one after another, in a process of its own, until `stop()`.
+async function prober(origin, token) {
+  const probe = fork(new URL('./probe.js', import.meta.url), [origin, PROBE]);
+  const heard = (key) => new Promise((resolve) => {
+    const listener = (message) => { if (message[key] !== undefined) { probe.off('message', listener); resolve(message); } };
+    probe.on('message', listener);
+  });
+  const ready = heard('ready');
+  probe.send({ token });
+  await ready;
+  return {
+    async stop() {
+      const report = heard('gets');
+      probe.send({ stop: true });
+      return report;
+    },
+  };
+}
+
+// Anna's creates and deletes, one after another, with Ben's GETs alongside.
+async function changes(origin) {
+  const anna = client(origin, (await signIn(origin, ANNA)).body.access_token);
+  const benToken = (await signIn(origin, BEN)).body.access_token;
+  const body = () => ({
+    id: randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'Bench',
+    amount: -1, notes: '', isHidden: false, tags: [],
+  });
+  const change = async (method, where, what) => {
+    const started = performance.now();
+    const r = await anna(method, where, what);
+    if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${where} answered ${r.status}`);
+    return performance.now() - started;
+  };
+  const warm = body(); // code paths and the first write
+  await change('POST', '/transactions', warm);
+  await change('DELETE', `/transactions/${warm.id}`);
+  const probe = await prober(origin, benToken);
+  const creates = [];
+  const deletes = [];
+  for (let i = 0; i < rounds; i += 1) {
+    const e = body();
+    creates.push(await change('POST', '/transactions', e));
+    deletes.push(await change('DELETE', `/transactions/${e.id}`));
   }
-} finally {
-  rmSync(dir, { recursive: true, force: true });
+  const waits = await probe.stop();
+  console.log(`  create: median ${ms(median(creates))}, worst ${ms(Math.max(...creates))}; `
+    + `delete: median ${ms(median(deletes))}, worst ${ms(Math.max(...deletes))} (${rounds} each)`);
+  console.log(`  Ben's ${waits.gets} GETs alongside: slowest ${ms(waits.slowest)}, 99 % within ${ms(waits.p99)}${waits.failed ? `, ${waits.failed} failed` : ''}`);
+}
+
+for (const size of sizes) {
+  const dir = mkdtempSync(path.join(parent, 'pennafor-changes-'));
+  try {
+    const seedFile = path.join(dir, 'seed.json');
+    writeFileSync(seedFile, JSON.stringify(seedWith({ events: size })));
+    const args = ['--port', '0', '--token-ttl', '7200', '--data', path.join(dir, 'state.json'), '--seed', seedFile];
+    const first = await timedStart(args);
+    await stopChild(first.child);
+    const { child, origin, took: startUp } = await timedStart(args);
+    console.log(`${size} events with a data file (load ${load()}): first start ${ms(first.took)}, start from the kept data ${ms(startUp)}; on disk ${described(onDisk(dir))}`);
+    try {
+      await changes(origin);
+      console.log(`  on disk while running: ${described(onDisk(dir))}; load ${load()}`);
+    } finally {
+      await stopChild(child);
+    }
+    console.log(`  on disk after stopping: ${described(onDisk(dir))}`);
+    if (!flag('no-memory')) {
+      const memory = await timedStart(['--port', '0', '--token-ttl', '7200', '--seed', seedFile]);
+      console.log(`${size} events in memory only (load ${load()}): start ${ms(memory.took)}`);
+      try {
+        await changes(memory.origin);
+      } finally {
+        await stopChild(memory.child);
+      }
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

@@ -9,6 +9,7 @@ import { idKey } from './indexes.js';
 import { eachSoon } from './packing.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
+import { changesInPlace } from './inPlace.js';
 import {
   A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
 } from './rules.js';
@@ -356,7 +357,14 @@ export function createApi({
         const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
         ctx.body = hasBody ? await readJSON(req) : undefined;
       }
-      const result = await hit.r.handler(ctx, params);
+      // What a change alters in place is marked for the next write (inPlace.js).
+      const changedInPlace = req.method === 'GET' ? undefined : changesInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, store);
+      let result;
+      try {
+        result = await hit.r.handler(ctx, params);
+      } finally {
+        if (changedInPlace) store.markChanged(changedInPlace());
+      }
       if (ctx.notified) keepNewestNotifications(ctx.notified);
       turn.leave(); // the disk writes what follows
       if (req.method !== 'GET') await saved();

@@ -59,10 +59,12 @@ const CHECK_INDEXES = process.env.PENNAFOR_CHECK_INDEXES === '1';
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES,
+  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
-  const store = Store.load({ seedFile, dataFile, photoBytesCap, seedEndsYesterday });
+  const store = Store.load({
+    seedFile, dataFile, photoBytesCap, seedEndsYesterday, checkWrites,
+  });
   step(`state read (${store.state.events.length} events)`);
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 
@@ -154,6 +156,7 @@ export async function startServer({
       await fileMaker.close();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(() => resolve()));
+      await store.close();
     },
   };
 }

@@ -39,7 +39,7 @@ Indexes.prototype.differences = function uncounted() {
 };
 
 before(async () => {
-  server = await start();
+  server = await start({ dataFile: null }); // in memory: storing a write reads what it stores
   anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
   group = (await anna('POST', '/groups', { name: 'Many budgets' })).body;
   account = randomUUID();

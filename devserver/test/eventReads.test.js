@@ -95,7 +95,9 @@ Indexes.prototype.differences = function uncounted() {
 };
 
 before(async () => {
-  server = await start();
+  // In memory only: what is counted is the routes' reads, and the tests' check of each write
+  // against the database reads every event.
+  server = await start({ dataFile: null });
   const tokens = await Promise.all([ANNA, BEN].map((e) => signIn(server.origin, e)));
   [anna, ben] = tokens.map((t) => api(server.origin, t.body.access_token));
   enlarge(server.store);
