@@ -79,7 +79,7 @@ try {
   for (const [keys, data] of [[without, false], [withData, true]]) {
     if (!keys.length) continue;
     const args = ['--port', '0', '--token-ttl', '7200', '--seed', seedFile, ...(data ? ['--data', path.join(dir, 'state.json')] : [])];
-    const { child, origin } = await spawnServer(args);
+    const { child, origin } = await spawnServer(args, { checkWrites: false });
     try {
       const anna = client(origin, (await signIn(origin, ANNA)).body.access_token);
       const benToken = (await signIn(origin, BEN)).body.access_token;
