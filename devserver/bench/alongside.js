@@ -22,7 +22,7 @@ export function client(origin, token) {
 export const ms = (x) => `${x.toFixed(0)} ms`.padStart(9);
 
 // A prober process sending `pathText` GETs with `token`, started: `stop()` gives its figures.
-async function prober(origin, token, pathText) {
+export async function prober(origin, token, pathText) {
   const probe = fork(new URL('./probe.js', import.meta.url), [origin, pathText]);
   const heard = (key) => new Promise((resolve) => {
     const listener = (message) => { if (message[key] !== undefined) { probe.off('message', listener); resolve(message); } };

@@ -9,7 +9,6 @@
 // (seeds.js) and a data file in a fresh folder under FOLDER (the system's temporary folder by
 // default), stops it, and measures a second start, which reads the kept data. Run it by hand; it
 // is not part of `npm test`.
-import { fork } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
@@ -18,7 +17,7 @@ import {
   spawnServer, stopChild, signIn, ANNA, BEN, seed,
 } from '../test/helpers.js';
 import { flag, option } from './args.js';
-import { client, PROBE } from './alongside.js';
+import { client, prober, PROBE } from './alongside.js';
 import { home, seedWith } from './seeds.js';
 
 const sizes = option('sizes', '2000,100000').split(',').map(Number);
@@ -44,25 +43,6 @@ async function timedStart(args) {
   return { ...service, took: performance.now() - started };
 }
 
-// Another member's GETs, one after another, in a process of its own, until `stop()`.
-async function prober(origin, token) {
-  const probe = fork(new URL('./probe.js', import.meta.url), [origin, PROBE]);
-  const heard = (key) => new Promise((resolve) => {
-    const listener = (message) => { if (message[key] !== undefined) { probe.off('message', listener); resolve(message); } };
-    probe.on('message', listener);
-  });
-  const ready = heard('ready');
-  probe.send({ token });
-  await ready;
-  return {
-    async stop() {
-      const report = heard('gets');
-      probe.send({ stop: true });
-      return report;
-    },
-  };
-}
-
 // Anna's creates and deletes, one after another, with Ben's GETs alongside.
 async function changes(origin) {
   const anna = client(origin, (await signIn(origin, ANNA)).body.access_token);
@@ -80,7 +60,7 @@ async function changes(origin) {
   const warm = body(); // code paths and the first write
   await change('POST', '/transactions', warm);
   await change('DELETE', `/transactions/${warm.id}`);
-  const probe = await prober(origin, benToken);
+  const probe = await prober(origin, benToken, PROBE);
   const creates = [];
   const deletes = [];
   for (let i = 0; i < rounds; i += 1) {
