@@ -51,7 +51,9 @@ const { startServer, readDeployment } = await import('./src/app.js');
 step('modules loaded');
 if (opts.port === undefined) opts.port = Number(new URL(readDeployment().apiBaseURL).port) || 80;
 
-const service = await startServer({ ...opts, log, step });
+// The tests have every write checked against memory (store.js); nothing else sets this.
+const checkWrites = process.env.PENNAFOR_CHECK_WRITES === '1';
+const service = await startServer({ ...opts, log, step, checkWrites });
 process.stdout.write(`listening on ${service.origin} (issuer ${service.issuer})\n`);
 step('address printed');
 

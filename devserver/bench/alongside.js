@@ -21,28 +21,61 @@ export function client(origin, token) {
 
 export const ms = (x) => `${x.toFixed(0)} ms`.padStart(9);
 
-// The request's time and size, and the GETs sent alongside it by a prober process of its own.
-export async function alongside(call, method, pathText, body) {
-  const probe = fork(new URL('./probe.js', import.meta.url), [call.origin, PROBE]);
+// A prober process sending `pathText` GETs with `token`, started: `stop()` gives its figures.
+export async function prober(origin, token, pathText) {
+  const probe = fork(new URL('./probe.js', import.meta.url), [origin, pathText]);
   const heard = (key) => new Promise((resolve) => {
     const listener = (message) => { if (message[key] !== undefined) { probe.off('message', listener); resolve(message); } };
     probe.on('message', listener);
   });
   const ready = heard('ready');
-  probe.send({ token: call.token });
+  probe.send({ token });
   await ready;
+  return {
+    stop() {
+      const report = heard('gets');
+      probe.send({ stop: true });
+      return report;
+    },
+  };
+}
+
+// The request's time and size, and the GETs sent alongside it by a prober process of its own.
+export async function alongside(call, method, pathText, body) {
+  const probe = await prober(call.origin, call.token, PROBE);
   const started = performance.now();
   const r = await call(method, pathText, body);
   const took = performance.now() - started;
-  const report = heard('gets');
-  probe.send({ stop: true });
   const {
     gets, failed, slowest, p99,
-  } = await report;
+  } = await probe.stop();
   if (r.status !== 200) throw new Error(`${pathText} answered ${r.status}: ${r.bytes.toString('utf8').slice(0, 200)}`);
   return {
     ms: took, bytes: r.bytes.length, slowest, p99, gets, failed,
   };
+}
+
+// Requests ([method, path, body, content type]) sent all at once with `call`, while another
+// member (`token`) sends `path` GETs one after another: how long until all were answered, their
+// statuses, and the GETs' figures. A body given as bytes goes as it is, with its content type.
+export async function burst(call, requests, { token, path: pathText }) {
+  const probe = await prober(call.origin, token, pathText);
+  const started = performance.now();
+  const answers = await Promise.all(requests.map(async ([method, requestPath, body, type]) => {
+    const headers = { authorization: `Bearer ${call.token}` };
+    if (body !== undefined) headers['content-type'] = type ?? 'application/json';
+    const payload = body === undefined || body instanceof Uint8Array ? body : JSON.stringify(body);
+    try {
+      const res = await fetch(`${call.origin}${requestPath}`, { method, headers, body: payload });
+      await res.arrayBuffer();
+      return res.status;
+    } catch {
+      return 'dropped'; // a connection closed under a body the service refused early
+    }
+  }));
+  const took = performance.now() - started;
+  const figures = await probe.stop();
+  return { ms: took, statuses: answers, ...figures };
 }
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];

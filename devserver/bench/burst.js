@@ -36,7 +36,7 @@ async function timed(call) {
 }
 
 const dir = running || !withData ? undefined : mkdtempSync(path.join(parent, 'pennafor-burst-'));
-const { child, origin } = running ? { origin: running } : await spawnServer(['--port', '0', ...(dir ? ['--data', path.join(dir, 'state.json')] : [])]);
+const { child, origin } = running ? { origin: running } : await spawnServer(['--port', '0', ...(dir ? ['--data', path.join(dir, 'state.json')] : [])], { checkWrites: false });
 try {
   const token = (await signIn(origin, ANNA)).body.access_token;
   const headers = { authorization: `Bearer ${token}`, accept: 'application/json' };

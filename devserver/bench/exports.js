@@ -52,7 +52,7 @@ try {
     const seedFile = path.join(dir, `seed-${size}.json`);
     writeFileSync(seedFile, JSON.stringify(seedWith({ events: size })));
     const dataFile = path.join(dir, `state-${size}.json`);
-    const { child, origin } = await spawnServer(['--port', '0', '--token-ttl', '7200', '--seed', seedFile, '--data', dataFile]);
+    const { child, origin } = await spawnServer(['--port', '0', '--token-ttl', '7200', '--seed', seedFile, '--data', dataFile], { checkWrites: false });
     try {
       const token = (await signIn(origin, ANNA)).body.access_token;
       const call = client(origin, token);

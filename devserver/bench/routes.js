@@ -13,20 +13,13 @@ import {
 } from '../test/helpers.js';
 import { option } from './args.js';
 import { alongsideRounds, client, line } from './alongside.js';
-import { home, homeDays, seedWith } from './seeds.js';
+import { home, homeDays, seedWith, tenYears } from './seeds.js';
 
 const rounds = Number(option('rounds', '1'));
 const sizes = option('sizes', '100000').split(',').map(Number);
 const accountCounts = option('accounts', '100,400').split(',').map(Number);
 
 const last = homeDays[homeDays.length - 1];
-// The widest range a chart may ask for: ten years up to the demo data's last day.
-const tenYears = (() => {
-  const d = new Date(`${last}T00:00:00Z`);
-  d.setUTCFullYear(d.getUTCFullYear() - 10);
-  d.setUTCDate(d.getUTCDate() + 1);
-  return `from=${d.toISOString().slice(0, 10)}&to=${last}`;
-})();
 const annaId = demoUser(ANNA).id;
 const [year, month] = last.split('-').map(Number);
 const g = `/groups/${home.id}`;

@@ -6,6 +6,14 @@ import { seed } from '../test/helpers.js';
 export const home = seed.groups.find((g) => g.name === 'Household');
 export const homeEvents = seed.events.filter((e) => e.groupId === home.id);
 export const homeDays = homeEvents.map((e) => e.forDate).sort();
+// The widest range a chart may ask for: ten years up to the demo data's last day (a query).
+export const tenYears = (() => {
+  const last = homeDays[homeDays.length - 1];
+  const d = new Date(`${last}T00:00:00Z`);
+  d.setUTCFullYear(d.getUTCFullYear() - 10);
+  d.setUTCDate(d.getUTCDate() + 1);
+  return `from=${d.toISOString().slice(0, 10)}&to=${last}`;
+})();
 
 // The seed with `events` Household events (at least the demo ones) and `accounts` more accounts,
 // each a copy of one of Household's own (its currency) under a new name. The repeated events are

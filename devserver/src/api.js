@@ -5,8 +5,11 @@ import {
   HttpError, ValidationError, badRequest, forbidden, listError, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
+import { idKey } from './indexes.js';
+import { eachSoon } from './packing.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
+import { changesInPlace } from './inPlace.js';
 import {
   A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
 } from './rules.js';
@@ -26,14 +29,18 @@ import chartReportRoutes from './routes/chartReports.js';
 import dashboardRoutes from './routes/dashboard.js';
 import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
+import { Turns } from './turns.js';
 
 // The refusal of a report or an export beyond a member's share.
 export const TOO_MANY_FILES = `You have ${MAX_FILES_PER_MEMBER} reports or exports being made already. Try again when one is done.`;
 
 export function createApi({
-  store, hub, photoReader, fileMaker, authenticate, log = () => {}, options = {},
+  store, hub, photoReader, fileMaker, authenticate, log = () => {}, options = {}, checkIndexes = false,
 }) {
   const s = store.state;
+  const turns = new Turns();
+  // Memory's look-ups, as the store has them now (rebuilt whenever the lists are put back).
+  const ix = () => store.indexes;
   const routes = [];
   const route = (method, pattern, handler, { rawBody = false } = {}) => {
     const names = [];
@@ -48,23 +55,16 @@ export function createApi({
   const inGroup = (list, groupId, id) => list.find((x) => x.id === id && x.groupId === groupId);
   const accountsOf = (g) => s.accounts.filter((a) => a.groupId === g);
   const tagsOf = (g) => s.tags.filter((t) => t.groupId === g);
-  const eventsOf = (g) => s.events.filter((e) => e.groupId === g);
+  // The group's events in the order they are stored (a list not to be changed).
+  const eventsOf = (g) => ix().eventsOf(g);
   // Every route that shows, counts or sums events takes them from here.
   const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
-  const eventsOnAccount = (a) => s.events.filter((e) => e.groupId === a.groupId && e.transactionAccountId === a.id);
-  const attachmentsOf = (e) => s.attachments.filter((a) => a.eventId === e.id && a.groupId === e.groupId);
-  // The photos of every event, from one pass over the photos: a function of an event.
-  function attachmentsOfAll() {
-    const byGroup = new Map(); // group id -> event id -> photos
-    for (const a of s.attachments) {
-      let ofGroup = byGroup.get(a.groupId);
-      if (!ofGroup) byGroup.set(a.groupId, ofGroup = new Map());
-      const list = ofGroup.get(a.eventId);
-      if (list) list.push(a); else ofGroup.set(a.eventId, [a]);
-    }
-    const none = [];
-    return (e) => byGroup.get(e.groupId)?.get(e.id) ?? none;
-  }
+  // The same in the event list's order, as a list of positions and walks (indexes.js SeenList).
+  const seenList = (userId, g) => ix().seenBy(userId, g);
+  const eventsOnAccount = (a) => eventsOf(a.groupId).filter((e) => e.transactionAccountId === a.id);
+  const attachmentsOf = (e) => [...ix().photosOf(e.groupId, e.id)];
+  // The photos of every event: a function of an event.
+  const attachmentsOfAll = () => (e) => ix().photosOf(e.groupId, e.id);
   const eventsOut = (events) => {
     const photosOf = attachmentsOfAll();
     return events.map((e) => eventDTO(e, photosOf(e)));
@@ -76,14 +76,33 @@ export function createApi({
     for (const a of accountsOf(groupId)) if (!codes.has(a.id)) codes.set(a.id, currencyOf(a)?.code);
     return codes;
   }
-  const recordKey = (r) => `${r.groupId}/${r.id}`;
   // Removes these events (the records themselves, not whatever shares their ids) and their photos.
   function removeEvents(events) {
-    const gone = new Set(events);
-    const keys = new Set(events.map(recordKey));
-    s.events = s.events.filter((e) => !gone.has(e));
-    s.attachments = s.attachments.filter((a) => !keys.has(`${a.groupId}/${a.eventId}`));
+    const left = ix().eventsRemoved(events, s.events, s.attachments);
+    s.events = left.events;
+    s.attachments = left.attachments;
   }
+  // Stores new events, at the end of the stored list.
+  function addEvents(events) {
+    s.events.push(...events);
+    ix().eventsAdded(events);
+  }
+  // To be called once the day, the creation time or the hidden flag of stored events changed.
+  const eventsEdited = (events) => ix().eventsEdited(events);
+  // Event by id: the stored events of this id (in this group, when given), in stored order.
+  function eventsWithId(id, groupId) {
+    const all = ix().eventsWithId(id);
+    return groupId === undefined ? all : all.filter((e) => e.groupId === groupId);
+  }
+  // The group's events of the days from `from` to `to` and maybe others, in stored order.
+  const eventsOfDays = (groupId, from, to) => ix().eventsOfDays(groupId, from, to);
+  // The legs of a transfer in this group, in stored order.
+  const legsOf = (groupId, transferId) => ix().legsOf(transferId).filter((e) => e.groupId === groupId);
+  // The events saved from a receipt scan, in stored order.
+  const eventsOfScan = (scanId) => [...ix().eventsOfScan(scanId)];
+  // Photos: stored with `putPhoto`, let go with the event or here.
+  const photoAdded = (a) => { s.attachments.push(a); ix().photoAdded(a); };
+  const photoRemoved = (a) => { s.attachments = s.attachments.filter((x) => x !== a); ix().photoRemoved(a); };
 
   function role(groupId, userId) {
     return store.membership(groupId, userId)?.role;
@@ -116,9 +135,24 @@ export function createApi({
   // are not in them), from one pass over the group's events (`seen`, when the caller has them
   // already): a function of an account.
   function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
+    const tally = balanceTally();
+    for (const e of seen) tally.add(e);
+    return tally.of;
+  }
+  // The same, the group's events looked at a slice at a time with other requests let in between.
+  async function balancesSoon(groupId, userId) {
+    const tally = balanceTally();
+    const seen = visibleTo(userId);
+    await eachSoon(eventsOf(groupId), (e) => { if (seen(e)) tally.add(e); }, { ms: 10 });
+    return tally.of;
+  }
+  // Accounts' balances added up an event at a time: `of` is a function of an account.
+  function balanceTally() {
     const sums = new Map();
-    for (const e of seen) sumAt(sums, e.transactionAccountId).add(e.amount);
-    return (account) => round(sums.get(account.id)?.value ?? 0);
+    return {
+      add: (e) => sumAt(sums, e.transactionAccountId).add(e.amount),
+      of: (account) => round(sums.get(account.id)?.value ?? 0),
+    };
   }
   const balance = (account, userId) => balances(account.groupId, userId)(account);
 
@@ -136,7 +170,8 @@ export function createApi({
     return [...new Set(ids)];
   }
   // Ids are checked in the form they are stored in, so that no case variant can share an existing id.
-  const ID_LISTS = ['events', 'tags', 'accounts', 'groups', 'limits'];
+  // Events are looked up by id; the other lists hold a few records a group.
+  const ID_LISTS = ['tags', 'accounts', 'groups', 'limits'];
   function storedId(id, key) {
     if (typeof id !== 'string' || !/^[0-9A-Za-z-]{1,64}$/.test(id)) throw badRequest(`invalid_${key}`, `"${key}" must be an identifier.`);
     return id.toLowerCase();
@@ -145,7 +180,7 @@ export function createApi({
   function freshId(id, key = 'id') {
     const stored = storedId(id, key);
     const same = (x) => String(x.id).toLowerCase() === stored;
-    if (ID_LISTS.some((list) => s[list].some(same))) throw taken();
+    if (ix().eventIdTaken(stored) || ID_LISTS.some((list) => s[list].some(same))) throw taken();
     return stored;
   }
 
@@ -156,7 +191,7 @@ export function createApi({
     for (const list of ID_LISTS) for (const x of s[list]) existing.add(String(x.id).toLowerCase());
     const stored = ids.map((id) => {
       const one = storedId(id, key);
-      if (existing.has(one)) throw taken();
+      if (existing.has(one) || ix().eventIdTaken(idKey(one))) throw taken();
       return one;
     });
     if (new Set(stored).size !== stored.length) throw badRequest(`invalid_${key}`, 'Every new record needs its own id.');
@@ -181,18 +216,25 @@ export function createApi({
       payload: JSON.stringify({ actorName: ctx.me.name, ...payload }), isDismissed: false, seen: false, createdOn: now(),
     };
     s.notifications.push(n);
+    ix().notificationAdded(n);
     (ctx.notified ??= new Set()).add(userId);
     tell(ctx, () => hub.publishToUser(userId, 'notification', { action, subjectEntityId, groupId, actorUserId: ctx.me.id }));
   }
+  // A member's notifications, in stored order (a list not to be changed).
+  const notificationsOf = (userId) => ix().notificationsOf(userId);
+  // Removes these notifications.
+  function removeNotifications(list) {
+    if (list.length) s.notifications = ix().notificationsRemoved(list, s.notifications);
+  }
   // Drops the oldest notifications of these members beyond what each keeps.
   function keepNewestNotifications(userIds) {
-    const dropped = new Set();
+    const dropped = [];
     for (const userId of userIds) {
-      const theirs = s.notifications.filter((n) => n.userId === userId);
+      const theirs = notificationsOf(userId);
       if (theirs.length <= MAX_NOTIFICATIONS_PER_MEMBER) continue;
-      for (const n of newestFirst(theirs).slice(MAX_NOTIFICATIONS_PER_MEMBER)) dropped.add(n);
+      dropped.push(...newestFirst(theirs).slice(MAX_NOTIFICATIONS_PER_MEMBER));
     }
-    if (dropped.size) s.notifications = s.notifications.filter((n) => !dropped.has(n));
+    removeNotifications(dropped);
   }
   const eventPayload = (e) => ({
     subject: e.subject, amount: e.amount, currency: currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code ?? '', forDate: e.forDate,
@@ -225,10 +267,14 @@ export function createApi({
 
   // A PDF report or an export made for the caller by `make(files)` in the caller's turn at the
   // file workers, as one of the few a member may have waiting or being made at once; a further
-  // one is refused with a try-again message.
+  // one is refused with a try-again message. While a file waits for a worker or is made there,
+  // the member's other requests go on (ctx.away).
   async function fileFor(ctx, make) {
     try {
-      return await fileMaker.forMember(ctx.me.id, make);
+      return await fileMaker.forMember(ctx.me.id, (files) => make({
+        report: (...args) => ctx.away(files.report(...args)),
+        archive: (...args) => ctx.away(files.archive(...args)),
+      }));
     } catch (err) {
       if (err instanceof TooManyFiles) throw listError(429, 'too_many_reports', TOO_MANY_FILES);
       throw err;
@@ -242,10 +288,10 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, admin, attachmentsOf, attachmentsOfAll, balance, balances, changed, checkTags, currencyOf, editor,
-    eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOnAccount, eventsSeenBy, fileFor, fileMaker, freshId, freshIds,
-    groupAccount, inGroup, isLastActiveAccount, mayModify, member, notifyUser, notSaved, photoReader, removeEvents, role, tagsOf, tell, user,
-    options,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, attachmentsOfAll, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
+    editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
+    fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
+    photoAdded, photoReader, photoRemoved, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
@@ -265,8 +311,20 @@ export function createApi({
     }
   }
 
+  // With the test start-up switch on: every index compared with one built afresh after each
+  // request; a difference is a fault of the code that kept them, and ends the service.
+  function compareIndexes(req) {
+    const differences = store.indexes.differences();
+    if (!differences.length) return;
+    const message = `the indexes differ from fresh ones after ${req.method} ${req.url}:\n  ${differences.slice(0, 20).join('\n  ')}`;
+    log(message);
+    process.stderr.write(`${message}\n`);
+    setImmediate(() => { throw new Error(message); });
+  }
+
   const answered = Symbol('answered');
   async function handle(req, res) {
+    let turn;
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
       let path = url.pathname;
@@ -284,19 +342,31 @@ export function createApi({
       hit.r.names.forEach((n, i) => {
         try { params[n] = decodeURIComponent(hit.m[i + 1]); } catch { throw badRequest('invalid_path', 'The path is not well encoded.'); }
       });
+      // The member's turn: their requests beyond a few at work wait here (turns.js).
+      turn = await turns.take(userId);
       const ctx = {
         req, res, query: url.searchParams, answered, told: [],
         // Looked up at each use: a failed write may have put back a copy of the record since.
         get me() { return user(userId) ?? first; },
         connectionId: typeof req.headers['x-signalr-connection-id'] === 'string' ? req.headers['x-signalr-connection-id'] : undefined,
+        // Waits for work done off the main thread with the member's place given up meanwhile.
+        away: (work) => turn.away(work),
       };
       const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
       if (takesBody) {
         const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
         ctx.body = hasBody ? await readJSON(req) : undefined;
       }
-      const result = await hit.r.handler(ctx, params);
+      // What a change alters in place is marked for the next write (inPlace.js).
+      const changedInPlace = req.method === 'GET' ? undefined : changesInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, store);
+      let result;
+      try {
+        result = await hit.r.handler(ctx, params);
+      } finally {
+        if (changedInPlace) store.markChanged(changedInPlace());
+      }
       if (ctx.notified) keepNewestNotifications(ctx.notified);
+      turn.leave(); // the disk writes what follows
       if (req.method !== 'GET') await saved();
       for (const send of ctx.told) send();
       if (result === answered) return;
@@ -306,9 +376,14 @@ export function createApi({
       if (!(err instanceof HttpError) && !(err instanceof ValidationError)) log(`request failed: ${err?.stack || err}`);
       if (!res.headersSent) sendError(res, err);
       else res.destroy();
+    } finally {
+      turn?.leave();
+      if (checkIndexes) compareIndexes(req);
     }
   }
   // Every route as "METHOD /path/:param", for the tests that go through all of them.
   handle.routes = routes.map((r) => `${r.method} ${r.pattern}`);
+  // The members' turns, for the tests that watch them.
+  handle.turns = turns;
   return handle;
 }

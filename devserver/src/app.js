@@ -51,14 +51,20 @@ function listen(server, port) {
   });
 }
 
+// The test start-up switch: with it, every index of memory's lists is compared with one built
+// afresh after each request (`npm test` sets it; the app's runs never do).
+const CHECK_INDEXES = process.env.PENNAFOR_CHECK_INDEXES === '1';
+
 // Starts the service. port 0 picks a free port; the answer carries the chosen one.
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers, keepAliveTimeoutMs, step = () => {},
+  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
-  const store = Store.load({ seedFile, dataFile, photoBytesCap, seedEndsYesterday });
+  const store = Store.load({
+    seedFile, dataFile, photoBytesCap, seedEndsYesterday, checkWrites,
+  });
   step(`state read (${store.state.events.length} events)`);
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 
@@ -99,7 +105,7 @@ export async function startServer({
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
   const fileMaker = new FileMaker();
   const api = createApi({
-    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs },
+    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs }, checkIndexes,
   });
 
   server.on('request', async (req, res) => {
@@ -142,6 +148,7 @@ export async function startServer({
     photoReader,
     fileMaker,
     routes: api.routes,
+    turns: api.turns,
     async close() {
       try { await store.commit(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }
       hub.close();
@@ -149,6 +156,7 @@ export async function startServer({
       await fileMaker.close();
       server.closeAllConnections?.();
       await new Promise((resolve) => server.close(() => resolve()));
+      await store.close();
     },
   };
 }

@@ -1,14 +1,12 @@
 // Makes one PDF report or data export at a time off the service's main thread (see fileMaker.js).
 import { parentPort } from 'node:worker_threads';
 import { makeArchive } from './exportArchive.js';
-import { renderPdf } from './pdf.js';
-import { REPORTS, reportHeader, reportTools, unpackEvents } from './pdfReports.js';
+import { renderReport } from './pdf.js';
+import { unpackEvents } from './pdfReports.js';
 
 async function make({ kind, input }) {
   if (kind === 'archive') return makeArchive(input);
-  const events = unpackEvents(input.events);
-  const tools = reportTools(input);
-  return renderPdf(reportHeader(input, tools.f), (page) => REPORTS[kind](input, events, page, tools));
+  return renderReport(kind, input, unpackEvents(input.events));
 }
 
 parentPort.on('message', async (job) => {

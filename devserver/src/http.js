@@ -54,23 +54,61 @@ export function sendError(res, err) {
   }
 }
 
+// The bytes of a body as they come: copied a piece at a time into one buffer of the size the
+// request declares (a body of megabytes copied whole at its end holds up every other request
+// while it is copied), or kept as pieces and joined at the end when it declares none.
+class Bytes {
+  constructor(req, limit) {
+    const declared = Number(req.headers['content-length']);
+    this.whole = Number.isSafeInteger(declared) && declared > 0 && declared <= limit ? Buffer.allocUnsafeSlow(declared) : undefined;
+    this.chunks = [];
+    this.size = 0;
+  }
+
+  add(chunk) {
+    if (this.whole && this.size + chunk.length <= this.whole.length) {
+      chunk.copy(this.whole, this.size);
+    } else {
+      if (this.whole) this.chunks = [this.whole.subarray(0, this.size)];
+      this.whole = undefined;
+      this.chunks.push(chunk);
+    }
+    this.size += chunk.length;
+  }
+
+  // What has come (a buffer of its own when it was declared: see ownBuffer).
+  get value() {
+    if (this.whole) return this.whole.subarray(0, this.size);
+    if (this.chunks.length > 1) this.chunks = [Buffer.concat(this.chunks)];
+    return this.chunks[0] ?? Buffer.alloc(0);
+  }
+
+  drop() {
+    this.whole = undefined;
+    this.chunks = [];
+  }
+}
+
+// The memory of `bytes` when nothing else lives in it, so that it may be handed to a worker
+// rather than copied; else undefined.
+export const ownBuffer = (bytes) => (bytes.byteOffset === 0 && bytes.buffer.byteLength === bytes.length ? bytes.buffer : undefined);
+
 export function readBody(req, limit = MAX_JSON_BYTES) {
   return new Promise((resolve, reject) => {
-    const chunks = [];
-    let size = 0;
+    const bytes = new Bytes(req, limit);
     let failed = false;
     req.on('data', (chunk) => {
       if (failed) return;
-      size += chunk.length;
-      if (size > limit) {
+      if (bytes.size + chunk.length > limit) {
         failed = true;
+        bytes.drop();
         reject(new HttpError(413, 'too_large', 'The request body is too large.'));
         req.resume();
         return;
       }
-      chunks.push(chunk);
+      bytes.add(chunk);
     });
-    req.on('end', () => { if (!failed) resolve(Buffer.concat(chunks)); });
+    req.on('end', () => { if (!failed) resolve(bytes.value); });
     req.on('error', (e) => { if (!failed) { failed = true; reject(e); } });
   });
 }
@@ -132,7 +170,7 @@ export class BodyReader {
   constructor(req, limit) {
     this.req = req;
     this.limit = limit;
-    this.chunks = [];
+    this.received = new Bytes(req, limit);
     this.size = 0;
     this.ended = false;
     this.failure = undefined;
@@ -144,7 +182,7 @@ export class BodyReader {
         this.failure ??= new HttpError(413, 'too_large', 'The request body is too large.');
         this.discard();
       } else {
-        this.chunks.push(chunk);
+        this.received.add(chunk);
       }
       this.notify();
     };
@@ -160,8 +198,7 @@ export class BodyReader {
   }
 
   bytes() {
-    if (this.chunks.length > 1) this.chunks = [Buffer.concat(this.chunks)];
-    return this.chunks[0] ?? Buffer.alloc(0);
+    return this.received.value;
   }
 
   async until(test) {
@@ -183,7 +220,7 @@ export class BodyReader {
   }
 
   discard() {
-    this.chunks = [];
+    this.received.drop();
     this.req.off('data', this.onData);
     this.req.resume();
   }
@@ -201,7 +238,16 @@ export function multipartBoundary(contentType) {
 // The parts of a multipart body (or of as much of it as has come) in order, each with its name,
 // file name and type; `data` is missing from a part whose end has not come yet. Stops after the
 // first part that passes `stopAt`.
-function multipartParts(boundary, body, { partial = false, stopAt } = {}) {
+function multipartParts(boundary, body, options) {
+  const walk = partsWalk(boundary, body, options);
+  for (;;) {
+    const step = walk.next();
+    if (step.done) return step.value;
+  }
+}
+
+// multipartParts' walk, pausing (yielding) after each part.
+function* partsWalk(boundary, body, { partial = false, stopAt } = {}) {
   const malformed = () => badRequest('invalid_body', 'The multipart body is malformed.');
   const parts = [];
   let pos = body.indexOf(boundary);
@@ -240,6 +286,7 @@ function multipartParts(boundary, body, { partial = false, stopAt } = {}) {
     if (body.slice(end - 2, end).toString() === '\r\n') end -= 2;
     part.data = body.slice(headerEnd + 4, end);
     pos = next;
+    yield;
   }
   return parts;
 }
@@ -247,6 +294,16 @@ function multipartParts(boundary, body, { partial = false, stopAt } = {}) {
 // Splits a multipart/form-data body into its parts.
 export function parseMultipart(contentType, body) {
   return multipartParts(multipartBoundary(contentType), body);
+}
+
+// The same, with other requests let in after each part: a body of many photos is long to split.
+export async function parseMultipartSoon(contentType, body) {
+  const walk = partsWalk(multipartBoundary(contentType), body);
+  for (;;) {
+    const step = walk.next();
+    if (step.done) return step.value;
+    await new Promise((resolve) => { setImmediate(resolve); });
+  }
 }
 
 // What has come of a multipart body up to its first file part: the text fields before it (the

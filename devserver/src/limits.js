@@ -40,50 +40,80 @@ export const limitSeenBy = (userId) => (limit) => limit.scope !== 'individual' |
 // Who may hear of a budget: its creator for an individual one, else everyone (undefined).
 export const limitAudience = (limit) => (limit.scope === 'individual' ? [limit.createdByUserId] : undefined);
 
-// A group's budgets are capped: every event change recomputes all of them.
+// A group's budgets are capped: a dashboard and the budget list compute all of them.
 export const MAX_LIMITS_PER_GROUP = 100;
 
-// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
-// creator's base currency, from one pass over the events: a map from budget id to figures.
-export function limitFiguresOfGroup(s, limits, on = today()) {
-  if (!limits.length) return new Map();
-  const { groupId } = limits[0];
-  const rate = (code) => s.rates?.rates?.find((r) => r.currencyCode === code)?.rateToUsd;
+// The budgets `limits` (all of one group) in the state `s`, made ready to count events one at a
+// time: `add(e, sumOf)` adds what the event `e` spends, in each budget's creator's base
+// currency, to `sumOf(b)` of every budget b it falls in; `figures(b, sum)` is b's figures from
+// its sum. A day outside every budget's window is turned away before the budgets are looked at.
+export function budgetTally(s, limits, on = today()) {
+  const groupId = limits[0]?.groupId;
+  const rates = new Map();
+  for (const r of s.rates?.rates ?? []) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
+  const rate = (code) => rates.get(code);
   const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
     .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
   const budgets = limits.map((limit) => {
     const { start, end } = limitWindow(limit, on);
     const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
     return {
-      limit, start, end, base, spent: new Sum(), individual: limit.scope === 'individual',
+      limit, start, end, base, rate: rate(base), spent: new Sum(), individual: limit.scope === 'individual',
       accounts: new Set(limit.transactionAccountIds ?? []), tags: new Set(limit.tagIds ?? []),
     };
   });
-  for (const e of s.events) {
-    if (e.groupId !== groupId || !(e.amount < 0)) continue;
-    // Transfers move money between accounts; they spend nothing.
-    if (e.transferId || e.transferFromAccountId || e.transferToAccountId) continue;
-    const code = codes.get(e.transactionAccountId);
-    for (const b of budgets) {
-      if (e.forDate < b.start || e.forDate > b.end) continue;
-      if (b.individual && e.userId !== b.limit.createdByUserId) continue;
-      // Hidden events count only in their owner's individual budgets.
-      if (e.isHidden && !(b.individual && e.userId === b.limit.createdByUserId)) continue;
-      if (b.accounts.size && !b.accounts.has(e.transactionAccountId)) continue;
-      if (b.tags.size && !(e.tags ?? []).some((t) => b.tags.has(t))) continue;
+  // The first and last day of any window (none when a window has no day: it turns nothing away).
+  const days = (key) => budgets.map((b) => b[key]);
+  const lo = days('start').every((d) => typeof d === 'string') ? days('start').reduce((a, b) => (b < a ? b : a), days('start')[0]) : undefined;
+  const hi = days('end').every((d) => typeof d === 'string') ? days('end').reduce((a, b) => (b > a ? b : a), days('end')[0]) : undefined;
+  return {
+    budgets,
+    lo,
+    hi,
+    // Each field of the event is read once, however many budgets there are.
+    add(e, sumOf) {
+      const { forDate } = e;
+      if (forDate < lo || forDate > hi) return;
+      const { amount } = e;
+      if (e.groupId !== groupId || !(amount < 0)) return;
+      // Transfers move money between accounts; they spend nothing.
+      if (e.transferId || e.transferFromAccountId || e.transferToAccountId) return;
+      const {
+        userId, isHidden, transactionAccountId: account, tags = [],
+      } = e;
+      const code = codes.get(account);
       const from = rate(code);
-      const to = rate(b.base);
-      b.spent.add(from && to && code !== b.base ? (-e.amount / from) * to : -e.amount);
-    }
-  }
-  return new Map(budgets.map((b) => {
-    const currentSpending = cents(b.spent.value);
-    const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
-    return [b.limit.id, {
-      periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,
-      isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: b.base ?? '',
-    }];
-  }));
+      for (const b of budgets) {
+        if (forDate < b.start || forDate > b.end) continue;
+        if (b.individual && userId !== b.limit.createdByUserId) continue;
+        // Hidden events count only in their owner's individual budgets.
+        if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) continue;
+        if (b.accounts.size && !b.accounts.has(account)) continue;
+        if (b.tags.size && !(tags ?? []).some((t) => b.tags.has(t))) continue;
+        const to = b.rate;
+        sumOf(b).add(from && to && code !== b.base ? (-amount / from) * to : -amount);
+      }
+    },
+    figures(b, sum) {
+      const currentSpending = cents(sum.value);
+      const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
+      return {
+        periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,
+        isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: b.base ?? '',
+      };
+    },
+  };
+}
+
+// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
+// creator's base currency, from one pass over `events` in the order they are stored: all of
+// them, the group's own, or a function of the first and last day of any budget's window giving
+// the group's events of those days (undefined: no bound); a map from budget id to figures.
+export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
+  if (!limits.length) return new Map();
+  const tally = budgetTally(s, limits, on);
+  for (const e of typeof events === 'function' ? events(tally.lo, tally.hi) : events) tally.add(e, (b) => b.spent);
+  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, b.spent)]));
 }
 
 // The figures of one budget.

@@ -106,7 +106,7 @@ export function packRecords(records, fields, { rest = false } = {}) {
 }
 
 // Lets the event loop go once: the requests and answers that came meanwhile are taken first.
-const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
+export const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
 
 // How many records are looked at between two readings of the clock.
 const CLOCK_EVERY = 64;
@@ -116,8 +116,16 @@ const CLOCK_EVERY = 64;
 // for long. A slice is `slice` records at most and, with `ms`, ends once that long has passed
 // (read every few records): for a `keep` whose cost varies from record to record and from
 // call to call.
-export async function chooseSoon(records, keep, { slice = 20_000, ms = Infinity } = {}) {
+export async function chooseSoon(records, keep, options) {
   const chosen = [];
+  await eachSoon(records, (record) => { if (keep(record)) chosen.push(record); }, options);
+  return chosen;
+}
+
+// Calls `visit` with each record in order, a slice at a time as chooseSoon looks at them; the
+// records as they are when it begins (a list changed meanwhile is gone over as it was).
+export async function eachSoon(list, visit, { slice = 20_000, ms = Infinity } = {}) {
+  const records = list.slice();
   let i = 0;
   while (i < records.length) {
     if (i) await letOthersIn();
@@ -125,11 +133,10 @@ export async function chooseSoon(records, keep, { slice = 20_000, ms = Infinity 
     const to = Math.min(records.length, i + slice);
     while (i < to) {
       const stop = Math.min(to, i + CLOCK_EVERY);
-      for (; i < stop; i += 1) if (keep(records[i])) chosen.push(records[i]);
+      for (; i < stop; i += 1) visit(records[i]);
       if (performance.now() - started >= ms) break;
     }
   }
-  return chosen;
 }
 
 // What packRecords gives, packed a slice of records at a time with the event loop let go between

@@ -2,7 +2,9 @@
 // "−", "€" and accented names print. Only the report workers load it.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import * as fontkit from 'fontkit';
 import PDFDocument from 'pdfkit';
+import { REPORTS, reportHeader, reportTools } from './pdfReports.js';
 
 const FONTS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'design', 'fonts');
 const REGULAR = path.join(FONTS, 'IBMPlexSans_400Regular.ttf');
@@ -10,6 +12,31 @@ const MEDIUM = path.join(FONTS, 'IBMPlexSans_500Medium.ttf');
 
 // Between a line's text and its amount.
 const GAP = 12;
+
+// Whether both weights of the font have a glyph for every character of a text, asked of the
+// fonts themselves (opened when first asked; each character's answer kept).
+let fonts = null;
+const drawableCharacters = new Map();
+export function drawable(text) {
+  fonts ??= [REGULAR, MEDIUM].map((file) => fontkit.openSync(file));
+  for (const character of text) {
+    let known = drawableCharacters.get(character);
+    if (known === undefined) {
+      const code = character.codePointAt(0);
+      known = fonts.every((font) => font.hasGlyphForCodePoint(code));
+      drawableCharacters.set(character, known);
+    }
+    if (!known) return false;
+  }
+  return true;
+}
+
+// One report of `kind` (pdfReports.js) over events already chosen and in order, as PDF bytes,
+// its days, amounts and shares written as the font can draw them.
+export function renderReport(kind, input, events) {
+  const tools = reportTools(input, drawable);
+  return renderPdf(reportHeader(input, tools.f), (page) => REPORTS[kind](input, events, page, tools));
+}
 
 // Renders one document: a title, a subtitle and the headings, lines and notes `draw` gives the
 // page; resolves to its bytes. A line is a text with an amount at the right: the amounts' column

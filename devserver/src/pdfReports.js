@@ -72,9 +72,10 @@ function partialNote(page, totals) {
   if (totals.some((t) => t.partial)) page.note('* Some amounts have no exchange rate and are not in this total.');
 }
 
-// What a report draws with: the reader's formats and the conversion into the base currency,
-// made once per report and shared by its header and its body.
-export const reportTools = (input) => ({ f: new Formats(input.locale), money: converter(input) });
+// What a report draws with: the reader's formats (as far as `drawable` says the document's font
+// draws them, see Formats) and the conversion into the base currency, made once per report and
+// shared by its header and its body.
+export const reportTools = (input, drawable) => ({ f: new Formats(input.locale, drawable), money: converter(input) });
 
 // The document's title and subtitle, for renderPdf.
 export function reportHeader(input, f = new Formats(input.locale)) {

@@ -28,24 +28,56 @@ export class PhotoReader {
     this.owners = new Map(); // owner -> readings waiting or running
   }
 
+  // One of `owner`'s readings, taken before its photos are even read (so that a member's
+  // further scans are refused before their photos cost anything): throws TooManyReadings when the
+  // owner has its share already. `read` with it as `place` gives it back once the reading is
+  // done; `release()` gives it back at once (again: nothing).
+  reserve(owner) {
+    const held = this.owners.get(owner) ?? 0;
+    if (held >= MAX_READINGS_PER_MEMBER) throw new TooManyReadings('too many readings of this member at once');
+    this.owners.set(owner, held + 1);
+    let released = false;
+    return {
+      owner,
+      release: () => {
+        if (released) return;
+        released = true;
+        const left = this.owners.get(owner) - 1;
+        if (left > 0) this.owners.set(owner, left); else this.owners.delete(owner);
+      },
+    };
+  }
+
   // The fingerprints of `photos` in order (null for one that cannot be decoded), stopping after
   // the first within `tolerance` of one of `known`; `match` is that one's index, else -1.
-  // Rejects with TooManyReadings when `owner` (if given) has its share of readings already,
-  // with ReaderBusy when the time limit ends for a reading that had to wait for a worker, and
-  // with another error when it ends for one that did not (or the worker failed).
-  read(photos, { known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner } = {}) {
-    if (this.pool.closed) return Promise.reject(new Error('the photo reader is closed'));
-    const held = owner === undefined ? 0 : this.owners.get(owner) ?? 0;
-    if (held >= MAX_READINGS_PER_MEMBER) return Promise.reject(new TooManyReadings('too many readings of this member at once'));
-    if (owner !== undefined) this.owners.set(owner, held + 1);
+  // Counted as one of `owner`'s readings (or of `place`'s, taken with reserve()); rejects with
+  // TooManyReadings when `owner` has its share of readings already, with ReaderBusy when the
+  // time limit ends for a reading that had to wait for a worker, and with another error when it
+  // ends for one that did not (or the worker failed).
+  // The memory of `handOver` (ArrayBuffers the photos live in, of no other use) goes to the worker
+  // rather than a copy of it.
+  read(photos, {
+    known = [], tolerance = 0, timeLimitMs = this.timeLimitMs, owner, place, handOver = [],
+  } = {}) {
+    if (this.pool.closed) {
+      place?.release();
+      return Promise.reject(new Error('the photo reader is closed'));
+    }
+    let held = place;
+    if (!held && owner !== undefined) {
+      try {
+        held = this.reserve(owner);
+      } catch (err) {
+        return Promise.reject(err);
+      }
+    }
     return new Promise((resolve, reject) => {
-      const job = { owner, message: { photos, known, tolerance }, worker: undefined };
+      const job = {
+        owner: held?.owner, message: { photos, known, tolerance }, transfer: handOver, worker: undefined,
+      };
       job.settle = (settle, value) => {
         clearTimeout(job.timer);
-        if (owner !== undefined) {
-          const left = this.owners.get(owner) - 1;
-          if (left > 0) this.owners.set(owner, left); else this.owners.delete(owner);
-        }
+        held?.release();
         settle(value);
       };
       job.resolve = (value) => job.settle(resolve, value);

@@ -61,6 +61,35 @@ const steppedOver = (marker) => (marker >= 0xe0 && marker <= 0xef) || marker ===
 // a segment running past the end, a marker it does not step over by its length, a scan before any
 // frame, or a scan naming a component twice, one its frame lacks, or more than four.
 export function jpegLayout(data) {
+  const walk = layoutWalk(data);
+  for (;;) {
+    const step = walk.next();
+    if (step.done) return step.value;
+  }
+}
+
+// The same, a piece at a time with other requests let in between: a photo of megabytes of
+// stuffed bytes takes a long walk.
+export async function jpegLayoutSoon(data) {
+  const walk = layoutWalk(data);
+  for (let started = performance.now(); ;) {
+    const step = walk.next();
+    if (step.done) return step.value;
+    if (performance.now() - started >= WALK_SLICE_MS) {
+      await letOthersIn();
+      started = performance.now();
+    }
+  }
+}
+
+// How long a walk of a photo's headers goes on before it lets other requests in, and how many of
+// a scan's markers it steps over between two readings of the clock.
+const WALK_SLICE_MS = 10;
+const MARKERS_A_STEP = 4096;
+const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
+
+// jpegLayout's walk, pausing (yielding) every few thousand markers of a scan's data.
+function* layoutWalk(data) {
   const frames = [];
   let components = []; // the ids of the latest frame's components
   let scans = 0;
@@ -92,7 +121,8 @@ export function jpegLayout(data) {
     if (marker !== 0xda) continue;
     // The scan's data runs to the next marker other than a stuffed zero or a restart marker.
     scans += 1;
-    for (;;) {
+    for (let stepped = 0; ; stepped += 1) {
+      if (stepped % MARKERS_A_STEP === MARKERS_A_STEP - 1) yield;
       i = data.indexOf(0xff, i);
       if (i < 0 || i + 1 >= data.length) return { frames, scans };
       const next = data[i + 1];
@@ -116,11 +146,29 @@ export const fitsApp = (frame) => Boolean(frame) && frame.width > 0 && frame.hei
 export function decodingCost(photos) {
   let samples = 0;
   for (const data of photos) {
-    const layout = jpegLayout(data);
-    if (!layout || layout.scans > MAX_SCANS || !layout.frames.every(fitsApp)) return Infinity;
-    samples += layout.frames.reduce((t, f) => t + f.width * f.height * f.components, 0);
+    const cost = costOf(jpegLayout(data));
+    if (cost === Infinity) return Infinity;
+    samples += cost;
   }
   return samples / 3;
+}
+
+// The same, each photo's headers walked a piece at a time with other requests let in between.
+export async function decodingCostSoon(photos) {
+  let samples = 0;
+  for (const data of photos) {
+    const cost = costOf(await jpegLayoutSoon(data));
+    if (cost === Infinity) return Infinity;
+    samples += cost;
+  }
+  return samples / 3;
+}
+
+// A photo's samples (width x height x components of every frame), or Infinity for one the app
+// could not have sent.
+function costOf(layout) {
+  if (!layout || layout.scans > MAX_SCANS || !layout.frames.every(fitsApp)) return Infinity;
+  return layout.frames.reduce((t, f) => t + f.width * f.height * f.components, 0);
 }
 
 // Decodes a JPEG; throws on anything jpeg-js cannot read within the limits. A photo the app

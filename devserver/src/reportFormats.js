@@ -10,12 +10,39 @@ export function reportLocale(text) {
   }
 }
 
+// What a report writes when the font cannot draw the locale's own writing: English, as its
+// headings are, with Gregorian days and Latin digits whatever the asked locale's tag says.
+const FALLBACK = 'en-u-ca-gregory-nu-latn';
+
+// Days are Gregorian in every locale: a report's range and weeks are Gregorian days.
+const DAY = { weekday: 'short', day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC', calendar: 'gregory' };
+const PERCENT = { style: 'percent', maximumFractionDigits: 1 };
+
+// Every day of a year: each month and weekday name, and every digit, that a day can be written with.
+const SAMPLE_DAYS = Array.from({ length: 365 }, (_, i) => new Date(Date.UTC(2026, 0, 1 + i)));
+// Every digit, the grouping and the decimal separator, the symbol.
+const SAMPLE_AMOUNT = 1234567890.12;
+const SAMPLE_SHARE = 12345678.905;
+
+// `drawable(text)` tells whether the document's font has a glyph for every character of a text
+// (pdf.js asks the font; left out, every text counts as drawable). Each format (days; shares; the
+// amounts of one currency) is the locale's when the font draws every text it can write, else
+// English as a whole: deciding text by text would write some days of one report in the locale
+// and others in English where the font has the letters of only some month names.
 export class Formats {
-  constructor(locale) {
+  constructor(locale, drawable = () => true) {
     this.locale = locale;
-    this.days = new Intl.DateTimeFormat(locale, { weekday: 'short', day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' });
-    this.currencies = new Map(); // a currency's format, made once: a report may print thousands of amounts
-    this.percents = new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: 1 });
+    this.drawable = drawable;
+    const ownDays = new Intl.DateTimeFormat(locale, DAY);
+    this.days = SAMPLE_DAYS.every((d) => drawable(ownDays.format(d))) ? ownDays : new Intl.DateTimeFormat(FALLBACK, DAY);
+    this.currencies = new Map(); // a currency's format, chosen once: a report may print thousands of amounts
+    this.percents = this.drawn(locale, PERCENT, SAMPLE_SHARE);
+  }
+
+  // The locale's number format when the font draws the sample written with it, else English's.
+  drawn(locale, options, sample) {
+    const own = new Intl.NumberFormat(locale, options);
+    return this.drawable(own.format(sample)) ? own : new Intl.NumberFormat(FALLBACK, options);
   }
 
   day(wireDay) { return this.days.format(new Date(`${wireDay}T00:00:00Z`)); }
@@ -25,7 +52,7 @@ export class Formats {
     if (!this.currencies.has(currency)) {
       let format = null; // a code Intl does not take
       try {
-        format = new Intl.NumberFormat(this.locale, { style: 'currency', currency: currency || 'USD' });
+        format = this.drawn(this.locale, { style: 'currency', currency: currency || 'USD' }, SAMPLE_AMOUNT);
       } catch { /* written by hand below */ }
       this.currencies.set(currency, format);
     }

@@ -3,12 +3,24 @@
 // base currency at the service's rates.
 import { badRequest } from './http.js';
 import { isDay } from './check.js';
-import { isTransferLeg } from './rules.js';
+import { isTransferLeg, visibleTo } from './rules.js';
+import { eachSoon } from './packing.js';
 
 export const MEASURES = ['outgo', 'income', 'balance'];
 const DAY_MS = 86400000;
 
-export const dayNumber = (day) => Date.parse(`${day}T00:00:00Z`) / DAY_MS;
+// A day's number (days since 1970), the days met kept: reports ask for the same few hundred days
+// over and over.
+const dayNumbers = new Map();
+export function dayNumber(day) {
+  let n = dayNumbers.get(day);
+  if (n === undefined) {
+    n = Date.parse(`${day}T00:00:00Z`) / DAY_MS;
+    if (dayNumbers.size >= 100_000) dayNumbers.clear();
+    dayNumbers.set(day, n);
+  }
+  return n;
+}
 export const dayText = (n) => new Date(n * DAY_MS).toISOString().slice(0, 10);
 // A figure to the millionth. From about 9·10^9 on, a double's own steps are that fine already,
 // and scaling it by 10^6 and back would only move it off the nearest double.
@@ -72,14 +84,27 @@ export function baseOf(h, userId) {
   };
 }
 
+// How long a report looks at events before it lets other requests in.
+const SLICE_MS = 10;
+
 // The period's events (or those of [from, to] when given) that the viewer may see, without
-// transfer legs, each with `base`, its amount in the base currency.
-export function eventsIn(h, period, base, range = period) {
-  return h.eventsSeenBy(period.viewerId, period.groupId)
-    .filter((e) => !isTransferLeg(e) && e.forDate >= range.from && e.forDate <= range.to
-      && (!period.accountId || e.transactionAccountId === period.accountId)
-      && (!period.userIds.length || period.userIds.includes(e.userId)))
-    .map((e) => ({ e, base: base.convert(e) }));
+// transfer legs, each with `base`, its amount in the base currency; in the order they are stored,
+// looked at a slice at a time with other requests let in between.
+export async function eventsIn(h, period, base, range = period) {
+  const out = [];
+  await eachEventIn(h, period, base, range, (e, amount) => out.push({ e, base: amount }));
+  return out;
+}
+
+// The same events given to `visit(e, amount)` one at a time rather than gathered.
+export function eachEventIn(h, period, base, range, visit) {
+  const seen = visibleTo(period.viewerId);
+  return eachSoon(h.eventsOf(period.groupId), (e) => {
+    if (e.forDate < range.from || e.forDate > range.to || !seen(e) || isTransferLeg(e)) return;
+    if (period.accountId && e.transactionAccountId !== period.accountId) return;
+    if (period.userIds.length && !period.userIds.includes(e.userId)) return;
+    visit(e, base.convert(e));
+  }, { ms: SLICE_MS });
 }
 
 // What an event adds to the measure: spending and income as positive figures, balance signed.
@@ -113,6 +138,14 @@ export class Sum {
   // Adds another total, its rounded-away part included.
   addSum(other) { return this.add(other.high).add(other.low); }
 
+  // A total of its own that goes on from this one as it is now.
+  copy() {
+    const sum = new Sum();
+    sum.high = this.high;
+    sum.low = this.low;
+    return sum;
+  }
+
   get value() { return this.high + this.low; }
 }
 
@@ -128,12 +161,21 @@ export function sumAt(map, key) {
 // Income and outgo as positive figures; the balance a signed total of its own, not their
 // difference, which would carry the rounding of both.
 export function totals(list) {
-  const income = new Sum(); const outgo = new Sum(); const balance = new Sum();
-  for (const { base: b } of list) {
-    if (b > 0) income.add(b); else outgo.add(-b);
-    balance.add(b);
+  const t = new Totals();
+  for (const { base: b } of list) t.add(b);
+  return t.rounded;
+}
+
+// The same added up one amount at a time.
+export class Totals {
+  constructor() { this.income = new Sum(); this.outgo = new Sum(); this.balance = new Sum(); }
+
+  add(b) {
+    if (b > 0) this.income.add(b); else this.outgo.add(-b);
+    this.balance.add(b);
   }
-  return { income: round(income.value), outgo: round(outgo.value), balance: round(balance.value) };
+
+  get rounded() { return { income: round(this.income.value), outgo: round(this.outgo.value), balance: round(this.balance.value) }; }
 }
 
 export const percent = (part, whole) => (whole ? (part / whole) * 100 : 0);

@@ -1,43 +1,57 @@
-// In-memory state of the service, started from the seed file or from a data file that keeps
-// it across restarts (written atomically; changes made while one write runs are written together
-// by the next). Photo bytes are kept apart from
-// the state: as files in a folder beside the data file, or in memory without one; the state
-// holds what describes them (id, event, group, type, size, uploader).
+// The service's state: in memory, where every request reads and changes it, and (with --data) in
+// an SQLite database beside the data file that keeps it across restarts (database.js). Photo bytes
+// are kept apart from the state: as files in a folder beside the data file, or in memory without
+// one; the state holds what describes them (id, event, group, type, size, uploader).
+//
+// How a change reaches the database. Routes change the state in place (a record's fields, a list
+// replaced or added to), and a change is answered once it is stored (`commit()`). Each write finds
+// what changed by comparing memory with what was last written (storedState.js), which keeps for
+// every row a copy of what it holds:
+// - every list is walked once from each end by record identity, so a record added, removed or
+//   put elsewhere (also by a list replaced whole) is found at the cost of comparing pointers;
+// - every record of the short lists, every entry of the maps (preferences, userState, rates, the
+//   sign-in records) and every single value is compared with its copy at each write;
+// - in the long lists (events, photos, notifications, scans: inPlace.js) only the records marked
+//   by the requests since the last write are compared. Each change request marks, once its
+//   handler is done, the records its route may have changed in place, from a table kept beside
+//   the routes (inPlace.js), not at each place a route changes one. When unsure, more is marked:
+//   a route without an entry (a new one) marks every record, which costs time, not data. An
+//   entry that left out a record its route changes would leave that change unstored; the tests'
+//   check of every write (below) finds it.
+// Whatever differs is written as rows (an insert, an update of its JSON text, a new position, a
+// delete), in one transaction, by a worker thread that owns the writing connection
+// (databaseWriter.js), so that no member waits while the disk syncs. Reading a list costs what it
+// did: records stay plain objects.
+//
+// With `checkWrites` (the tests only), each write is followed by a check that the database, read
+// back, holds what memory held when the write began; a difference throws where nothing catches it.
 import {
-  readFileSync, writeFileSync, renameSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync, lstatSync,
+  readFileSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
 import {
   mkdir, open, rename, unlink,
 } from 'node:fs/promises';
 import path from 'node:path';
 import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
+import { Indexes } from './indexes.js';
+import {
+  buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, writerOf,
+} from './database.js';
+import { DatabaseWriter } from './databaseWriter.js';
+import {
+  StoredState, differenceOf, isEmpty, textsOf, textsOfParts,
+} from './storedState.js';
+import { ALL, LONG_LISTS } from './inPlace.js';
 
 // What the service keeps of photos, in bytes: for each group, and for each member across all groups.
 export const DEFAULT_PHOTO_BYTES_CAP = 256 * 1024 * 1024;
 const LISTS = ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits'];
 const PHOTO_ID = /^[0-9A-Za-z-]{1,64}$/;
 
-// Where a data file is written before it is renamed over the old one.
-export const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
+// Where a photo file is written before it is renamed over its place.
+const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
 
-// Removes the temporary files that writes of `file` left behind when their process was killed
-// mid-write (each process names its own, so every crash may leave one more). Only regular files
-// of that name go.
-function dropLeftoverTemporaries(file) {
-  const dir = path.dirname(file);
-  const prefix = `${path.basename(file)}.`;
-  let names;
-  try { names = readdirSync(dir); } catch { return; }
-  for (const name of names) {
-    if (!name.startsWith(prefix) || !/^\d+\.tmp$/.test(name.slice(prefix.length))) continue;
-    const leftover = path.join(dir, name);
-    try {
-      if (lstatSync(leftover).isFile()) unlinkSync(leftover);
-    } catch { /* gone already */ }
-  }
-}
-
-// Writes a file whole or not at all: a temporary file beside it, flushed, renamed over it.
+// Writes a photo file whole or not at all: a temporary file beside it, flushed, renamed over it.
 function writeAtomically(file, data) {
   const tmp = tempFileOf(file);
   try {
@@ -69,13 +83,34 @@ async function writeAtomicallySoon(file, data) {
   }
 }
 
+const nothingMarked = () => ({ all: false, records: new Set() });
+
+// The state kept for the data file `dataFile`, as its database holds it (for the tests, with the
+// service stopped or killed).
+export function readStored(dataFile) {
+  const file = databaseFileOf(dataFile);
+  const db = openDatabase(file);
+  try {
+    return StoredState.fromParts(readParts(db, file), LONG_LISTS).state;
+  } finally {
+    db.close();
+  }
+}
+
 export class Store {
-  constructor(state, dataFile, { photoBytesCap = DEFAULT_PHOTO_BYTES_CAP } = {}) {
+  constructor(state, dataFile, { photoBytesCap = DEFAULT_PHOTO_BYTES_CAP, checkWrites = false } = {}) {
     this.state = state;
     this.dataFile = dataFile;
     this.photoBytesCap = photoBytesCap;
     this.photoFolder = dataFile ? `${dataFile}.photos` : undefined;
     this.photosInMemory = new Map(); // attachment id -> bytes, without a data file
+    this.photosBeingKept = new Set(); // files of photos being written, not yet named by the state
+    this.checkWrites = checkWrites;
+    this.databaseFile = undefined; // with a data file: the database (database.js)
+    this.database = undefined; // the connection that reads it (and writes at start)
+    this.writer = undefined; // the worker that writes it while the service runs
+    this.stored = undefined; // what it holds (storedState.js)
+    this.marked = nothingMarked(); // records of the long lists changed in place since the last write
     this.writing = undefined; // the group of changes being written: { done, ok, fail }
     this.waiting = undefined; // changes made since that write began, for the next one
     for (const key of LISTS) {
@@ -95,44 +130,81 @@ export class Store {
     for (const a of state.attachments) {
       if (a.uploadedByUserId === undefined) a.uploadedByUserId = owners.get(`${a.groupId}/${a.eventId}`) ?? null;
       if (typeof a.data !== 'string') continue;
-      this.putPhoto(a, Buffer.from(a.data, 'base64'));
+      this.putPhotoNow(a, Buffer.from(a.data, 'base64'));
       delete a.data;
     }
+    this.reindex();
   }
 
-  // Starts from the data file when there is one, else from the seed; `seedEndsYesterday` moves
-  // the seed's days so that its last event falls on yesterday (a saved state stays as it is).
+  // Builds the look-ups of memory's lists (indexes.js) afresh: whenever the lists are replaced.
+  reindex() {
+    this.indexes = new Indexes(this.state);
+  }
+
+  // Starts from the data kept for `dataFile` when there is some, else from the seed;
+  // `seedEndsYesterday` moves the seed's days so that its last event falls on yesterday (kept data
+  // stays as it is). The data is kept in the database `databaseFileOf(dataFile)`; a JSON data file
+  // of earlier versions at `dataFile` is read into a new database, and removed only once that
+  // database is complete and synced. Without a data file, the state lives in memory only.
   static load({ seedFile, dataFile, seedEndsYesterday = false, ...options }) {
-    const fromData = Boolean(dataFile && existsSync(dataFile));
-    let state = JSON.parse(readFileSync(fromData ? dataFile : seedFile, 'utf8'));
-    if (!fromData && seedEndsYesterday) state = shiftDays(state, daysUntil(state, localYesterday()));
-    const store = new Store(state, dataFile, options);
-    if (dataFile) store.save();
+    const fromSeed = () => {
+      const state = JSON.parse(readFileSync(seedFile, 'utf8'));
+      return seedEndsYesterday ? shiftDays(state, daysUntil(state, localYesterday())) : state;
+    };
+    if (!dataFile) return new Store(fromSeed(), undefined, options);
+    const file = databaseFileOf(dataFile);
+    mkdirSync(path.dirname(file), { recursive: true });
+    dropLeftoverTemporaries(dataFile);
+    dropLeftoverTemporaries(file);
+    let store;
+    if (existsSync(file)) {
+      const db = openDatabase(file);
+      try {
+        const { stored, state } = StoredState.fromParts(readParts(db, file), LONG_LISTS);
+        store = new Store(state, dataFile, options);
+        store.database = db;
+        store.stored = stored;
+        // What starting changed (data kept by an earlier version, say), at once: in the long
+        // lists it changes only photos.
+        const { changes } = stored.changesFrom(store.state, { all: false, records: new Set(store.state.attachments) });
+        if (!isEmpty(changes)) writerOf(db)(changes);
+      } catch (err) {
+        db.close();
+        throw err;
+      }
+      // A JSON file whose database was made but which a crash kept from being removed.
+      if (existsSync(dataFile)) removeTakenOver(dataFile);
+    } else {
+      const fromJSON = existsSync(dataFile);
+      store = new Store(fromJSON ? JSON.parse(readFileSync(dataFile, 'utf8')) : fromSeed(), dataFile, options);
+      store.stored = new StoredState(LONG_LISTS);
+      buildDatabase(file, store.stored.changesFrom(store.state).changes);
+      if (fromJSON) removeTakenOver(dataFile);
+      store.database = openDatabase(file);
+    }
+    store.databaseFile = file;
+    store.writer = new DatabaseWriter(file);
+    store.dropUnnamedPhotos();
     return store;
   }
 
   get demoPassword() { return this.state.demoPassword; }
 
-  // Writes the whole state to a temporary file beside the data file, then renames it over;
-  // then drops what earlier runs left: the temporary files of writes cut short and the photo
-  // files that the state no longer names. Throws when the state cannot be written. Only while
-  // nothing else writes: at start.
-  save() {
-    if (!this.dataFile) return;
-    mkdirSync(path.dirname(this.dataFile), { recursive: true });
-    const text = JSON.stringify(this.state);
-    writeAtomically(this.dataFile, text);
-    this.savedText = text;
-    dropLeftoverTemporaries(this.dataFile);
-    this.dropUnnamedPhotos();
+  // The records of the long lists that a request may have changed in place (inPlace.js): each is
+  // compared with what was written at the next write; ALL has every one of them compared.
+  markChanged(records) {
+    if (!this.writer) return;
+    if (records === ALL) this.marked.all = true;
+    else for (const r of records) this.marked.records.add(r);
   }
 
-  // Resolves once the state as it is now is on disk. Changes made while a write runs wait for
+  // Resolves once the state as it is now is stored. Changes made while a write runs wait for
   // it and are written together by the next one, so a burst costs a few writes rather than one
-  // each. When a write fails, memory returns to the last state on disk and this rejects for
+  // each. When a write fails, memory returns to what the database holds and this rejects for
   // every change in that write and every change made since it began: none of them is kept.
   commit() {
     if (!this.dataFile) return Promise.resolve();
+    if (!this.writer) return Promise.reject(new Error('the database is closed'));
     if (!this.waiting) {
       let ok;
       let fail;
@@ -149,19 +221,22 @@ export class Store {
     if (!group || this.writing) return;
     this.waiting = undefined;
     this.writing = group;
-    let text;
-    let named;
+    let found;
+    let expected;
     try {
-      text = JSON.stringify(this.state);
-      named = this.state.attachments.map((a) => a.id);
+      const marked = this.marked;
+      this.marked = nothingMarked();
+      found = this.stored.changesFrom(this.state, marked);
+      if (this.checkWrites) expected = textsOf(this.state);
     } catch (err) {
       this.failed(group, err);
       return;
     }
-    this.writeText(text).then(() => {
-      this.savedText = text;
+    const written = isEmpty(found.changes) ? Promise.resolve() : this.writeChanges(found.changes);
+    written.then(() => {
+      if (expected) this.checkWritten(expected);
       this.writing = undefined;
-      this.dropUnnamedPhotos(named);
+      this.letGoOfPhotos(found.removed.get('attachments'));
       group.ok();
       if (this.waiting) this.writeWaiting();
     }, (err) => this.failed(group, err));
@@ -171,25 +246,57 @@ export class Store {
     const after = this.waiting;
     this.writing = undefined;
     this.waiting = undefined;
-    this.restore();
+    let unread;
+    try { this.restore(); } catch (readErr) { unread = readErr; }
     group.fail(err);
     after?.fail(err);
+    // Memory could not be taken back to what is stored: the process stops rather than go on with
+    // changes it answered as not stored (a start reads what is).
+    if (unread) setImmediate(() => { throw unread; });
   }
 
-  // The one place the state file is written while the service runs (tests hold or fail it here).
-  async writeText(text) {
-    await mkdir(path.dirname(this.dataFile), { recursive: true });
-    await writeAtomicallySoon(this.dataFile, text);
+  // The one place the database is written while the service runs: one transaction of `changes`,
+  // resolved once it is on disk (tests hold or fail writes here).
+  writeChanges(changes) {
+    return this.writer ? this.writer.write(changes) : Promise.reject(new Error('the database is closed'));
   }
 
-  // Takes the state back to what was last written (the identity provider's records, which it
-  // keeps itself, stay as they are), after a request whose change could not be saved.
+  // Takes the state back to what the database holds (the identity provider's records, which it
+  // keeps itself, stay as they are, and so differ from what is stored: the next write stores
+  // them), after a write that failed. The one place where memory's lists are replaced whole.
   restore() {
-    if (this.savedText === undefined) return;
-    const saved = JSON.parse(this.savedText);
+    if (!this.database) return;
+    const { stored, state } = StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS);
+    this.stored = stored;
+    this.marked = nothingMarked();
     for (const key of Object.keys(this.state)) if (key !== 'identity') delete this.state[key];
-    for (const [key, value] of Object.entries(saved)) if (key !== 'identity') this.state[key] = value;
+    for (const [key, value] of Object.entries(state)) if (key !== 'identity') this.state[key] = value;
     this.dropUnnamedPhotos();
+    this.reindex();
+  }
+
+  // The state as the database holds it (for the tests).
+  readBack() {
+    return StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS).state;
+  }
+
+  // Throws, where nothing catches it, when the database does not hold `expected` (textsOf).
+  checkWritten(expected) {
+    const difference = differenceOf(expected, textsOfParts(readParts(this.database, this.databaseFile)));
+    if (difference) this.reportDifference(new Error(`the database differs from memory: ${difference}`));
+  }
+
+  // A failed check of a write stops the tests: thrown where nothing catches it.
+  reportDifference(err) {
+    setImmediate(() => { throw err; });
+  }
+
+  // Closes the database once the last write is done: nothing is left beside it.
+  async close() {
+    await this.writer?.close();
+    this.writer = undefined;
+    this.database?.close();
+    this.database = undefined;
   }
 
   // ---- photo bytes ----
@@ -199,8 +306,40 @@ export class Store {
     return this.state.attachments.filter(test).reduce((t, a) => t + (a.size ?? 0), 0);
   }
 
-  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it.
-  putPhoto(a, bytes) {
+  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it; then
+  // calls `name()`, which puts `a` in the state (or throws: the bytes are let go). The file is
+  // written and flushed without holding up the event loop, and is not let go as unnamed meanwhile.
+  async putPhoto(a, bytes, name) {
+    a.size = bytes.length;
+    if (!this.photoFolder) {
+      this.photosInMemory.set(a.id, bytes);
+      this.named(a, name);
+      return;
+    }
+    const file = path.join(this.photoFolder, a.id);
+    const names = [a.id, path.basename(tempFileOf(file))];
+    for (const n of names) this.photosBeingKept.add(n);
+    try {
+      await mkdir(this.photoFolder, { recursive: true, mode: 0o700 });
+      await writeAtomicallySoon(file, bytes);
+    } finally {
+      for (const n of names) this.photosBeingKept.delete(n);
+    }
+    this.named(a, name);
+  }
+
+  named(a, name) {
+    try {
+      name();
+    } catch (err) {
+      if (this.photoFolder) unlink(path.join(this.photoFolder, a.id)).catch(() => {});
+      else this.photosInMemory.delete(a.id);
+      throw err;
+    }
+  }
+
+  // The same at once, at start.
+  putPhotoNow(a, bytes) {
     a.size = bytes.length;
     if (!this.photoFolder) {
       this.photosInMemory.set(a.id, bytes);
@@ -222,10 +361,11 @@ export class Store {
     return { bytes: this.photosInMemory.get(a.id) ?? Buffer.alloc(0) };
   }
 
-  // Photos whose attachment is gone (deleted, or its change never saved) are let go; those named
-  // in `alsoNamed` (the state just written) stay too.
-  dropUnnamedPhotos(alsoNamed = []) {
-    const named = new Set([...this.state.attachments.map((a) => a.id), ...alsoNamed]);
+  // Photos whose attachment is gone (deleted, or its change never stored) are let go: every file of
+  // the folder that no attachment names (at start, and after a write that failed), but for the
+  // photos being written, which their attachment names only once they are on disk.
+  dropUnnamedPhotos() {
+    const named = new Set([...this.state.attachments.map((a) => a.id), ...this.photosBeingKept]);
     if (!this.photoFolder) {
       for (const id of this.photosInMemory.keys()) if (!named.has(id)) this.photosInMemory.delete(id);
       return;
@@ -236,6 +376,18 @@ export class Store {
       if (!named.has(name)) {
         try { unlinkSync(path.join(this.photoFolder, name)); } catch { /* gone already */ }
       }
+    }
+  }
+
+  // The files of the photos a write removed (`gone`: what described them), unless an attachment
+  // still names them.
+  letGoOfPhotos(gone) {
+    if (!gone?.length || !this.photoFolder) return;
+    const named = new Set(this.state.attachments.map((a) => a.id));
+    for (const a of gone) {
+      const id = String(a?.id);
+      if (named.has(id) || !PHOTO_ID.test(id)) continue;
+      try { unlinkSync(path.join(this.photoFolder, id)); } catch { /* gone already */ }
     }
   }
 

@@ -8,10 +8,11 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, ANNA, BEN, ROOT, seed, demoUser,
+  start, signIn, api, multipart, ANNA, BEN, ROOT, seed, demoUser,
 } from './helpers.js';
 import { baseline } from './jpegs.js';
 import { dayNumber, dayText } from '../src/reporting.js';
+import { Indexes } from '../src/indexes.js';
 import { MAX_NEW_TAGS_PER_SAVE } from '../src/routes/receiptScans.js';
 
 // Reads of one event's fields that a route may make: a handful of passes and a sort. A pass per
@@ -66,8 +67,7 @@ function enlarge(store) {
   s.events.push(...events);
   for (const e of events.filter((_, i) => i % 50 === 1)) {
     const a = { id: randomUUID(), eventId: e.id, groupId: home.id, contentType: 'image/jpeg', uploadedByUserId: e.userId };
-    store.putPhoto(a, baseline(8, 8));
-    s.attachments.push(a);
+    store.putPhoto(a, baseline(8, 8), () => s.attachments.push(a));
   }
   names.annasEvent = events.find((e) => e.userId === annaId && !e.transferId && !e.receiptScanId);
   names.annasPhoto = s.attachments.find((a) => a.eventId === events.find((e) => e.userId === annaId && s.attachments.some((x) => x.eventId === e.id))?.id);
@@ -78,32 +78,31 @@ function enlarge(store) {
   names.lastDay = events[events.length - 1].forDate;
   s.events = s.events.map((e) => new Proxy(e, {
     get(target, key, receiver) {
-      touches += 1;
+      if (!checking) touches += 1;
       return Reflect.get(target, key, receiver);
     },
   }));
+  store.reindex();
 }
 
+// The test start-up check of the indexes (after every request, when `npm test` runs) reads every
+// event: its reads are not the route's.
+let checking = false;
+const differences = Indexes.prototype.differences;
+Indexes.prototype.differences = function uncounted() {
+  checking = true;
+  try { return differences.call(this); } finally { checking = false; }
+};
+
 before(async () => {
-  server = await start();
+  // In memory only: what is counted is the routes' reads, and the tests' check of each write
+  // against the database reads every event.
+  server = await start({ dataFile: null });
   const tokens = await Promise.all([ANNA, BEN].map((e) => signIn(server.origin, e)));
   [anna, ben] = tokens.map((t) => api(server.origin, t.body.access_token));
   enlarge(server.store);
 });
 after(async () => { await server.close(); });
-
-function multipart(fields, files) {
-  const boundary = `----pennafor${randomUUID()}`;
-  const chunks = [];
-  for (const [name, value] of Object.entries(fields)) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
-  }
-  for (const [name, data] of files) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`), data, Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { body: new Uint8Array(Buffer.concat(chunks)), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
-}
 
 const eventBody = (overrides = {}) => ({
   id: randomUUID(), groupId: home.id, transactionAccountId: names.account.id, forDate: names.lastDay, subject: 'Counted',

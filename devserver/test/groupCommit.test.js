@@ -3,13 +3,17 @@
 // failed write takes back every change in it and every change made since it began.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, spawnServer, stopChild, signIn, api, ANNA, BEN, seed, newId, WAIT_LIMIT_MS,
+  start, spawnServer, stopChild, signIn, api, until, ANNA, BEN, seed, newId,
 } from './helpers.js';
+import { photoOfSize } from './jpegs.js';
+import Database from 'better-sqlite3';
+import { readStored } from '../src/store.js';
+import { databaseFileOf } from '../src/database.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -18,14 +22,6 @@ const eventBody = (subject) => ({
   isHidden: false, tags: [],
 });
 
-async function until(test, what, ms = WAIT_LIMIT_MS) {
-  const deadline = Date.now() + ms;
-  while (!test()) {
-    assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 5));
-  }
-}
-
 // A request whose answer is noted when it comes.
 function track(promise) {
   const t = { settled: false };
@@ -33,8 +29,11 @@ function track(promise) {
   return t;
 }
 
+// Whether a batch of changes written to the database holds the text `id`.
+const holds = (changes, id) => JSON.stringify(changes).includes(id);
+
 // A service keeping its state in a fresh folder, with Anna's client and Ben's hub connection
-// (recording the ids it hears of). The state file's writes go through `hold`: given the text
+// (recording the ids it hears of). The database's writes go through `hold`: given the changes
 // and the real write, it decides when (and whether) the write happens.
 async function withService(run) {
   const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-commit-'));
@@ -49,10 +48,10 @@ async function withService(run) {
   hub.on('change', (a) => heard.push(a.subjectEntityId));
   await hub.start();
   const writes = [];
-  const control = { hold: (text, real) => real(text) };
+  const control = { hold: (changes, real) => real(changes) };
   try {
-    const write = service.store.writeText.bind(service.store);
-    service.store.writeText = (text) => { writes.push(text); return control.hold(text, write); };
+    const write = service.store.writeChanges.bind(service.store);
+    service.store.writeChanges = (changes) => { writes.push(changes); return control.hold(changes, write); };
     await run({
       service, anna, dataFile, writes, heard, control,
     });
@@ -69,7 +68,7 @@ test('changes made while a write runs are written together by the next; each is 
   }) => {
     let release;
     const held = new Promise((resolve) => { release = resolve; });
-    control.hold = async (text, real) => { if (writes.length === 1) await held; return real(text); };
+    control.hold = async (changes, real) => { if (writes.length === 1) await held; return real(changes); };
     const ids = (list) => list.map((e) => e.id);
     const inMemory = (e) => service.store.state.events.some((x) => x.id === e.id);
 
@@ -92,23 +91,23 @@ test('changes made while a write runs are written together by the next; each is 
     for (const call of laterCalls) assert.equal((await call.done).status, 200);
     assert.equal(writes.length, 2, 'the three later changes share one write');
     for (const e of later) {
-      assert.ok(!writes[0].includes(e.id), 'a change made during the first write is not in it');
-      assert.ok(writes[1].includes(e.id));
+      assert.ok(!holds(writes[0], e.id), 'a change made during the first write is not in it');
+      assert.ok(holds(writes[1], e.id));
     }
-    const onDisk = ids(JSON.parse(readFileSync(dataFile, 'utf8')).events);
+    const onDisk = ids(service.store.readBack().events);
     for (const e of [first, ...later]) assert.ok(onDisk.includes(e.id));
     await until(() => [first, ...later].every((e) => heard.includes(e.id)), 'the hub to tell Ben of all four');
   });
 });
 
-test('a failed write answers 503 to its changes and to those made while it ran; memory returns to the file', async () => {
+test('a failed write answers 503 to its changes and to those made while it ran; memory returns to the database', async () => {
   await withService(async ({
-    service, anna, dataFile, writes, heard, control,
+    service, anna, writes, heard, control,
   }) => {
     let release;
     const held = new Promise((resolve) => { release = resolve; });
-    control.hold = async (text, real) => {
-      if (writes.length > 1) return real(text);
+    control.hold = async (changes, real) => {
+      if (writes.length > 1) return real(changes);
       await held;
       throw new Error('the disk is full');
     };
@@ -125,39 +124,97 @@ test('a failed write answers 503 to its changes and to those made while it ran; 
       assert.equal(r.status, 503);
       assert.equal(r.body.error, 'not_saved');
     }
-    const file = JSON.parse(readFileSync(dataFile, 'utf8'));
-    assert.deepEqual(service.store.state.events, file.events, 'memory is what the file holds');
-    assert.ok(!file.events.some((e) => [first.id, during.id].includes(e.id)));
+    const stored = service.store.readBack();
+    assert.deepEqual(service.store.state.events, stored.events, 'memory is what the database holds');
+    assert.ok(!stored.events.some((e) => [first.id, during.id].includes(e.id)));
     assert.equal((await anna('GET', `/transactions/${during.id}`)).status, 404);
 
     const after = eventBody('Kept');
     assert.equal((await anna('POST', '/transactions', after)).status, 200, 'writing works again');
-    assert.ok(readFileSync(dataFile, 'utf8').includes(after.id));
+    assert.ok(service.store.readBack().events.some((e) => e.id === after.id));
     await until(() => heard.includes(after.id), 'the hub to tell of the kept change');
     assert.ok(!heard.includes(first.id) && !heard.includes(during.id), 'nothing was told of the lost changes');
   });
 });
 
-test('every change answered before the service is killed (kill -9) is in its file', async (t) => {
+test('a write that waits for the database holds up no other request: a worker thread writes it', async () => {
+  await withService(async ({ service, anna, dataFile }) => {
+    // Another connection holds the database's write lock: the service's write waits for it.
+    const blocker = new Database(databaseFileOf(dataFile));
+    blocker.exec('BEGIN EXCLUSIVE');
+    let creating;
+    try {
+      creating = track(anna('POST', '/transactions', eventBody('Waits for the lock')));
+      await until(() => service.store.writing, 'the write to start');
+      const read = await anna('GET', `/groups/${home.id}/tags`);
+      assert.equal(read.status, 200, 'a read is answered meanwhile');
+      assert.equal(creating.settled, false, 'the change waits for its write');
+    } finally {
+      blocker.exec('ROLLBACK');
+      blocker.close();
+    }
+    assert.equal((await creating.done).status, 200);
+  });
+});
+
+function upload(call, eventId, bytes) {
+  const boundary = `pennafor2-${newId()}`;
+  const body = Buffer.concat([
+    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),
+    bytes, Buffer.from(`\r\n--${boundary}--\r\n`),
+  ]);
+  return call('POST', `/groups/${home.id}/transactions/${eventId}/attachments`, body, { 'content-type': `multipart/form-data; boundary=${boundary}` });
+}
+
+test('every change answered before the service is killed (kill -9) is in its database, round after round', async (t) => {
   const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-kill-'));
   t.after(() => rmSync(dir, { recursive: true, force: true }));
   const file = path.join(dir, 'state.json');
-  const first = await spawnServer(['--port', '0', '--data', file]);
-  const acknowledged = [];
-  try {
-    const anna = api(first.origin, (await signIn(first.origin, ANNA)).body.access_token);
-    const bodies = Array.from({ length: 120 }, (_, i) => eventBody(`Burst ${i}`));
-    await Promise.all(bodies.map(async (body) => {
-      try {
-        const r = await anna('POST', '/transactions', body);
-        if (r.status === 200) acknowledged.push(body.id);
-        if (acknowledged.length === 40) first.child.kill('SIGKILL');
-      } catch { /* cut off by the kill */ }
-    }));
-  } finally {
-    await stopChild(first.child);
+  const acknowledged = { events: [], tags: [], photos: [] };
+  for (let round = 0; round < 3; round += 1) {
+    const service = await spawnServer(['--port', '0', '--data', file]);
+    let answered = 0;
+    try {
+      const anna = api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
+      const ben = api(service.origin, (await signIn(service.origin, BEN)).body.access_token);
+      // Events of Anna's for her photos, stored before the burst.
+      const holders = Array.from({ length: 10 }, (_, i) => eventBody(`Photo holder ${round}.${i}`));
+      for (const body of holders) assert.equal((await anna('POST', '/transactions', body)).status, 200);
+      acknowledged.events.push(...holders.map((e) => e.id));
+      const writers = [
+        ...Array.from({ length: 60 }, (_, i) => async () => {
+          const body = eventBody(`Burst ${round}.${i}`);
+          if ((await anna('POST', '/transactions', body)).status === 200) acknowledged.events.push(body.id);
+        }),
+        ...Array.from({ length: 40 }, (_, i) => async () => {
+          const tag = { id: newId(), groupId: home.id, name: `Burst tag ${round}.${i}`, kind: 'category' };
+          if ((await ben('POST', `/groups/${home.id}/tags`, tag)).status === 200) acknowledged.tags.push(tag.id);
+        }),
+        ...holders.map((holder, i) => async () => {
+          const bytes = photoOfSize(20_000 + i, round * 10 + i);
+          const r = await upload(anna, holder.id, bytes);
+          if (r.status === 200) acknowledged.photos.push({ id: r.body.id, size: bytes.length });
+        }),
+      ];
+      await Promise.all(writers.map(async (write) => {
+        try {
+          await write();
+          answered += 1;
+          if (answered === 50) service.child.kill('SIGKILL');
+        } catch { /* cut off by the kill */ }
+      }));
+    } finally {
+      await stopChild(service.child);
+    }
+    assert.ok(answered >= 50, `round ${round}: the burst was answered up to the kill`);
+    const stored = readStored(file);
+    const have = (list) => new Set(list.map((x) => x.id));
+    const events = have(stored.events);
+    const tags = have(stored.tags);
+    const photos = have(stored.attachments);
+    assert.deepEqual(acknowledged.events.filter((id) => !events.has(id)), [], `round ${round}: every answered event is stored`);
+    assert.deepEqual(acknowledged.tags.filter((id) => !tags.has(id)), [], `round ${round}: every answered tag is stored`);
+    assert.deepEqual(acknowledged.photos.filter((p) => !photos.has(p.id)), [], `round ${round}: every answered photo is stored`);
+    for (const p of acknowledged.photos) assert.equal(statSync(path.join(`${file}.photos`, p.id)).size, p.size, 'and its file is whole');
   }
-  assert.ok(acknowledged.length >= 40);
-  const saved = new Set(JSON.parse(readFileSync(file, 'utf8')).events.map((e) => e.id));
-  assert.deepEqual(acknowledged.filter((id) => !saved.has(id)), [], 'every answered change is in the file');
 });

@@ -2,7 +2,8 @@
 // HTTP exactly as the app does (authorisation code with PKCE S256).
 import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer, readDeployment, DEFAULT_SEED } from '../src/app.js';
@@ -23,17 +24,40 @@ export const CLARA = 'clara@pennafor.test'; // observer
 // machine (other tests, builds) delays every answer, and a wait ends as soon as its answer comes.
 export const WAIT_LIMIT_MS = 30_000;
 
-export function start(options = {}) {
-  return startServer({ port: 0, ...options });
+// A service in this process. It keeps its state in a database in a fresh folder of its own
+// (removed when it closes) unless the test names a data file, or none (`dataFile: null`, memory
+// only); every write is checked against memory (store.js), so that a change a route makes and
+// does not store fails the test that makes it.
+export async function start(options = {}) {
+  if (options.dataFile !== undefined) return startServer({ port: 0, checkWrites: true, ...options, dataFile: options.dataFile ?? undefined });
+  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-service-'));
+  let service;
+  try {
+    service = await startServer({
+      port: 0, checkWrites: true, ...options, dataFile: path.join(dir, 'state.json'),
+    });
+  } catch (err) {
+    rmSync(dir, { recursive: true, force: true });
+    throw err;
+  }
+  const close = service.close.bind(service);
+  service.close = async () => {
+    try { await close(); } finally { rmSync(dir, { recursive: true, force: true }); }
+  };
+  return service;
 }
 
 // Runs server.js as its own process and resolves once it prints its address. Starting takes
 // longer than other waits: node reads some 660 module files, each a wait for a core on a
-// busy machine (server.js logs each step of its start-up with its time to stderr).
+// busy machine (server.js logs each step of its start-up with its time to stderr). Its writes
+// are checked against memory unless `checkWrites` is false (the benchmarks).
 const START_LIMIT_MS = 3 * WAIT_LIMIT_MS;
-export function spawnServer(args) {
+export function spawnServer(args, { checkWrites = true } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, ['server.js', ...args], { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
+    const env = { ...process.env, PENNAFOR_CHECK_WRITES: checkWrites ? '1' : '' };
+    const child = spawn(process.execPath, ['server.js', ...args], {
+      cwd: ROOT, env, stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let out = '';
     let log = '';
     child.stderr.on('data', (d) => { log += d; });
@@ -184,3 +208,26 @@ export function api(origin, token, { connectionId } = {}) {
 }
 
 export const newId = () => randomUUID();
+
+// A multipart/form-data body of text `fields` and JPEG `files` ([name, bytes]), with its header.
+export function multipart(fields, files) {
+  const boundary = `----pennafor${randomUUID()}`;
+  const chunks = [];
+  for (const [name, value] of Object.entries(fields)) {
+    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
+  }
+  for (const [name, data] of files) {
+    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`), data, Buffer.from('\r\n'));
+  }
+  chunks.push(Buffer.from(`--${boundary}--\r\n`));
+  return { body: new Uint8Array(Buffer.concat(chunks)), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
+}
+
+// Waits for `test()` to hold, looking every few milliseconds; fails naming `what` after `ms`.
+export async function until(test, what, ms = WAIT_LIMIT_MS) {
+  const deadline = Date.now() + ms;
+  while (!test()) {
+    if (Date.now() >= deadline) throw new Error(`waited in vain for ${what}`);
+    await new Promise((resolve) => { setTimeout(resolve, 5); });
+  }
+}

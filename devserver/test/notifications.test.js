@@ -71,6 +71,7 @@ test(`a member keeps the newest ${MAX_NOTIFICATIONS_PER_MEMBER} notifications, a
     payload: '{}', isDismissed: false, seen: false, createdOn: new Date(Date.UTC(2020, 0, 1, 0, 0, i)).toISOString().replace(/\.\d{3}Z$/, 'Z'),
   }));
   s.notifications = [...s.notifications.filter((n) => n.userId !== benId), ...held];
+  server.store.reindex(); // the list was replaced behind the routes' back
 
   const made = [];
   for (let i = 0; i < 3; i += 1) {

@@ -1,9 +1,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, statSync, readdirSync, readFileSync } from 'node:fs';
+import {
+  mkdtempSync, rmSync, statSync, readdirSync, readFileSync, writeFileSync, mkdirSync, existsSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { spawnServer, stopChild, signIn, api, tokenRequest, deployment, ANNA, seed, newId } from './helpers.js';
+import {
+  start, spawnServer, stopChild, signIn, api, tokenRequest, deployment, ANNA, seed, newId,
+} from './helpers.js';
+import { buildFileOf, databaseFileOf } from '../src/database.js';
+import { readStored } from '../src/store.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -18,18 +24,23 @@ test('state survives a restart with --data', async (t) => {
   };
 
   let tokens;
+  const db = path.join(dir, 'state.db');
   const first = await spawnServer(['--port', '0', '--data', file]);
   try {
     tokens = (await signIn(first.origin, ANNA)).body;
     assert.equal((await api(first.origin, tokens.access_token)('POST', '/transactions', body)).status, 200);
+    // While it runs: the database, its write-ahead log and its shared memory, each the owner's alone.
+    assert.deepEqual(readdirSync(dir).sort(), ['state.db', 'state.db-shm', 'state.db-wal', 'state.json.photos']);
+    for (const name of ['state.db', 'state.db-wal', 'state.db-shm']) assert.equal(statSync(path.join(dir, name)).mode & 0o777, 0o600, `${name} is private`);
   } finally {
     await stopChild(first.child);
   }
-  assert.equal(statSync(file).mode & 0o777, 0o600, 'the state file is private');
-  // The state file and the folder of the seed's photos beside it, and no temporary file.
-  assert.deepEqual(readdirSync(dir).sort(), ['state.json', 'state.json.photos']);
+  assert.equal(statSync(db).mode & 0o777, 0o600, 'the database is private');
+  // Closed on shutdown: the database and the folder of the seed's photos beside it, nothing else.
+  assert.deepEqual(readdirSync(dir).sort(), ['state.db', 'state.json.photos']);
   assert.deepEqual(readdirSync(path.join(dir, 'state.json.photos')).sort(), seed.attachments.map((a) => a.id).sort());
-  const saved = readFileSync(file, 'utf8');
+  const saved = readFileSync(db, 'latin1');
+  assert.ok(saved.includes(body.id), 'the change is in the database file itself');
   assert.ok(!saved.includes(tokens.refresh_token) && !saved.includes(tokens.access_token), 'no token is saved in the clear');
 
   const second = await spawnServer(['--port', '0', '--data', file]);
@@ -52,4 +63,57 @@ test('state survives a restart with --data', async (t) => {
 test('the command line refuses unknown arguments', async () => {
   await assert.rejects(spawnServer(['--port', 'abc']), /exited with 2/);
   await assert.rejects(spawnServer(['--bogus']), /exited with 2/);
+});
+
+// A data file of the JSON kind earlier versions kept, with records the seed has not: memberships
+// without an id, two records of one id, scans, list order that decides ties.
+function oldDataFile(file) {
+  const state = JSON.parse(JSON.stringify(seed));
+  const extra = {
+    id: newId(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'From the old file',
+    amount: -3, notes: '', isHidden: false, tags: [], userId: seed.users.find((u) => u.email === ANNA).id, createdOn: '2026-12-11T10:00:00Z',
+  };
+  state.events.unshift(extra, { ...extra, amount: -4 });
+  state.memberships.push({ userId: state.memberships[0].userId, groupId: state.groups[1].id, role: 'observer' });
+  state.receiptScans = [{ id: newId(), userId: extra.userId, groupId: home.id, committed: true, readOn: '2026-12-01T00:00:00Z' }];
+  const ownerOf = (a) => state.events.find((e) => e.id === a.eventId && e.groupId === a.groupId).userId;
+  state.attachments = state.attachments.map(({ data, ...a }) => ({ ...a, size: Buffer.from(data, 'base64').length, uploadedByUserId: ownerOf(a) }));
+  state.identity = { 'Session:abc': { payload: { accountId: extra.userId, nested: { a: [1, 2] } }, expiresAt: 4102444800 } };
+  writeFileSync(file, JSON.stringify(state));
+  mkdirSync(`${file}.photos`);
+  for (const a of seed.attachments) writeFileSync(path.join(`${file}.photos`, a.id), Buffer.from(a.data, 'base64'));
+  return { state, extra };
+}
+
+test('an old JSON data file starts the service with everything in it, and goes once the database holds it', async (t) => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-old-data-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'state.json');
+  const { state, extra } = oldDataFile(file);
+  const service = await start({ dataFile: file });
+  try {
+    assert.deepEqual(service.store.readBack(), state, 'the database holds the file, as it was');
+    assert.equal(existsSync(file), false, 'the JSON file is gone');
+    const call = api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
+    assert.deepEqual(service.store.state.events.filter((e) => e.id === extra.id).map((e) => e.amount), [-3, -4], 'both records of the one id, in their order');
+    assert.equal((await call('GET', `/transactions/${extra.id}`)).body.subject, 'From the old file');
+    const photo = seed.attachments[0];
+    assert.equal((await call('GET', `/groups/${photo.groupId}/transactions/${photo.eventId}/attachments/${photo.id}`)).status, 200);
+  } finally {
+    await service.close();
+  }
+  assert.deepEqual(readStored(file).memberships, state.memberships, 'kept across a restart');
+});
+
+test('the JSON data file stays untouched while its database cannot be made', async (t) => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-old-data-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'state.json');
+  oldDataFile(file);
+  const text = readFileSync(file, 'utf8');
+  // A folder where the database is made: it cannot be.
+  mkdirSync(buildFileOf(databaseFileOf(file)));
+  await assert.rejects(start({ dataFile: file }));
+  assert.equal(readFileSync(file, 'utf8'), text, 'the JSON file is as it was');
+  assert.equal(existsSync(databaseFileOf(file)), false, 'and no database is left half made');
 });

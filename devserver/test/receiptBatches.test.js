@@ -31,6 +31,7 @@ function storeBatch(owners, { account = checking, amounts = [-2, -3.5] } = {}) {
     notes: '', tags: [], isHidden: false, receiptScanId: scanId,
   }));
   server.store.state.events.push(...events);
+  server.store.reindex(); // the lists were changed behind the routes' back
   return { scanId, ids: events.map((e) => e.id) };
 }
 const annaId = demoUser(ANNA).id;

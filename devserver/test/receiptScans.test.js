@@ -303,20 +303,35 @@ describe('a busy photo reader', () => {
   });
   after(async () => { await busy.close(); });
 
-  // Holds the busy reader's next `count` readings until all of them have come, then hands them to
-  // the reader at once in the order they came: however long a busy machine takes over each
-  // request before its photos are read, the readings meet in the reader (the first has the
-  // worker, the others wait in line, all their limits counted from the same moment).
-  function meetInTheReader(t, count) {
+  // Holds the busy reader's next `count` readings until all of them have come (and, with
+  // `refusals`, until that many further scans were refused a reading), then hands them to the
+  // reader at once in the order they came: however long a busy machine takes over each request
+  // before its photos are read, the readings meet in the reader (the first has the worker, the
+  // others wait in line, all their limits counted from the same moment).
+  function meetInTheReader(t, count, { refusals = 0 } = {}) {
     const reader = busy.photoReader;
     const held = [];
+    let refused = 0;
+    const release = () => {
+      if (held.length < count || refused < refusals) return;
+      delete reader.read;
+      delete reader.reserve;
+      for (const start of held) start();
+    };
     reader.read = (...args) => new Promise((resolve, reject) => {
       held.push(() => Object.getPrototypeOf(reader).read.apply(reader, args).then(resolve, reject));
-      if (held.length < count) return;
-      delete reader.read;
-      for (const start of held) start();
+      release();
     });
-    t.after(() => { delete reader.read; });
+    reader.reserve = (...args) => {
+      try {
+        return Object.getPrototypeOf(reader).reserve.apply(reader, args);
+      } catch (err) {
+        refused += 1;
+        release();
+        throw err;
+      }
+    };
+    t.after(() => { delete reader.read; delete reader.reserve; });
   }
 
   test("a scan that waited for another member's is answered busy, never unreadable", async (t) => {
@@ -329,7 +344,8 @@ describe('a busy photo reader', () => {
   });
 
   test("a member's third scan at once is refused with 429 and a try-again message; once they are answered she may scan again", async (t) => {
-    meetInTheReader(t, 3);
+    // The third is refused before its photos are read, while the first two wait to be read.
+    meetInTheReader(t, 2, { refusals: 1 });
     const answers = await Promise.all([1, 2, 3].map(() => scan(calls[0], { segments: slow })));
     const refused = answers.filter((r) => r.status === 429);
     assert.equal(refused.length, 1, JSON.stringify(answers.map((r) => r.status)));

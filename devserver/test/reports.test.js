@@ -19,6 +19,7 @@ import { TOO_MANY_FILES } from '../src/api.js';
 import { MAX_FILES_PER_MEMBER } from '../src/fileMaker.js';
 import { baseline } from './jpegs.js';
 import { dayNumber, dayText } from '../src/reporting.js';
+import { pdfText } from './pdfText.js';
 
 configure({ useWebWorkers: false });
 
@@ -82,6 +83,16 @@ describe('PDF reports', () => {
     }
     const tag = await anna('GET', `/groups/${home.id}/reporting/tags/${homeTag.id}/pdf?${range}&accountIds=${personalAccount.id}`);
     assert.equal(tag.status, 400);
+  });
+
+  test('a report asked in a locale its font cannot write comes with English days and Latin digits', async () => {
+    // Persian: its own script, digits and calendar. The first seeded day's FreshMart purchase.
+    const r = await anna('GET', `/groups/${home.id}/reporting/events/pdf?from=2025-12-11&to=2025-12-11&includeHidden=true&locale=fa`);
+    assert.equal(r.status, 200);
+    const text = pdfText(r.bytes);
+    assert.ok(text.includes('Thu, December 11, 2025 – Thu, December 11, 2025'), text);
+    assert.ok(text.includes('−€63.50'), text);
+    assert.deepEqual(text.match(/[^\P{Nd}0-9]/gu), null, text);
   });
 
   test('an unknown tag is 404 and a stranger 403', async () => {

@@ -148,6 +148,7 @@ test('records that share an id with another group are reached only through their
       id, userId: benId, groupId: lake.id, transactionAccountId: annaAccount.id, forDate: '2026-12-12', createdOn: at,
       subject: 'Shadow', amount: -5, notes: '', tags: [annaTag.id], isHidden: false,
     });
+    server.store.reindex(); // the list was changed behind the routes' back
   };
   plant(annaEvent.id);
 

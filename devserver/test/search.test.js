@@ -99,9 +99,9 @@ describe('each text is folded once, not per search', () => {
   before(async () => {
     dir = mkdtempSync(nodePath.join(tmpdir(), 'pennafor-search-'));
     service = await start({ dataFile: nodePath.join(dir, 'state.json') });
-    const write = service.store.writeText.bind(service.store);
-    service.store.writeText = (text) => {
-      if (!failNextWrite) return write(text);
+    const write = service.store.writeChanges.bind(service.store);
+    service.store.writeChanges = (changes) => {
+      if (!failNextWrite) return write(changes);
       failNextWrite = false;
       return Promise.reject(new Error('the disk is full'));
     };

@@ -1,4 +1,4 @@
-// The kept state: photos as files beside the state file, a cap on each group's photo bytes and
+// The kept state: photos as files beside the database, a cap on each group's photo bytes and
 // on each member's, and a request whose save fails leaves the service as it was, and running.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,7 +12,8 @@ import {
 } from './helpers.js';
 import { assertObjectError } from './records.js';
 import { photoOfSize } from './jpegs.js';
-import { tempFileOf } from '../src/store.js';
+import { databaseFileOf } from '../src/database.js';
+import { readStored } from '../src/store.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -53,12 +54,15 @@ async function withService(options, run) {
   }
 }
 
-test('photos are files beside the state file, which holds only what describes them', async () => {
-  await withService({}, async ({ anna, dataFile, restart }) => {
+// The bytes of the database of `dataFile` and of its write-ahead log.
+const databaseBytes = (dataFile) => ['', '-wal'].reduce((t, side) => t + (existsSync(databaseFileOf(dataFile) + side) ? statSync(databaseFileOf(dataFile) + side).size : 0), 0);
+
+test('photos are files beside the database, which holds only what describes them', async () => {
+  await withService({}, async ({ service, anna, dataFile, restart }) => {
     const photos = `${dataFile}.photos`;
     // The seed's photos moved out of the state into files.
     assert.equal(readdirSync(photos).length, seed.attachments.length);
-    const state = JSON.parse(readFileSync(dataFile, 'utf8'));
+    const state = service.store.readBack();
     assert.ok(state.attachments.every((a) => a.data === undefined && a.size > 0));
 
     const e = eventBody();
@@ -67,7 +71,7 @@ test('photos are files beside the state file, which holds only what describes th
     const up = await upload(anna, e.id, bytes);
     assert.equal(up.status, 200);
     assert.equal(statSync(path.join(photos, up.body.id)).size, bytes.length);
-    assert.ok(statSync(dataFile).size < 2 * statSync(path.join(photos, up.body.id)).size + 2_000_000, 'the bytes are not in the state');
+    assert.ok(databaseBytes(dataFile) < 2 * statSync(path.join(photos, up.body.id)).size + 2_000_000, 'the bytes are not in the database');
     assert.deepEqual((await anna('GET', up.body.url)).bytes, bytes);
     assert.ok(!readdirSync(photos).some((name) => name.endsWith('.tmp')), 'no temporary file is left behind');
 
@@ -127,16 +131,23 @@ test("one member's photos are capped across all groups; each photo records who u
   });
 });
 
+// Every write of the database fails inside SQLite (each statement that changes a row raises an
+// error), until `allow()`.
+async function failEveryWrite(store) {
+  const raise = (on) => `CREATE TEMP TRIGGER refuse_${on} BEFORE ${on} ON main.records BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;`;
+  await store.writer.exec(['INSERT', 'UPDATE', 'DELETE'].map(raise).join('\n'));
+  return () => store.writer.exec('DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE; DROP TRIGGER refuse_DELETE;');
+}
+
 test('a request whose save fails changes nothing and the service stays up', async () => {
-  await withService({}, async ({ service, anna, dataFile, logged }) => {
+  await withService({}, async ({ service, anna, logged }) => {
     const e = eventBody();
     assert.equal((await anna('POST', '/transactions', e)).status, 200);
     const before = JSON.stringify({ ...service.store.state, identity: undefined });
-    const onDisk = readFileSync(dataFile, 'utf8');
-    const photos = readdirSync(`${dataFile}.photos`).sort();
+    const stored = service.store.readBack();
+    const photos = readdirSync(`${service.store.dataFile}.photos`).sort();
 
-    // A directory where the temporary file goes: every write of the state fails.
-    mkdirSync(tempFileOf(dataFile));
+    const allow = await failEveryWrite(service.store);
     const refused = [
       ['POST', '/transactions', eventBody()],
       ['PUT', '/transactions', { ...e, subject: 'Changed' }],
@@ -147,12 +158,13 @@ test('a request whose save fails changes nothing and the service stays up', asyn
       const r = await anna(method, where, body);
       assert.equal(r.status, 503, `${method} ${where}`);
       assertObjectError(r.body);
+      assert.equal(r.body.error, 'not_saved');
     }
     const failedUpload = await upload(anna, e.id, photoOfSize(5_000, 9));
     assert.equal(failedUpload.status, 503);
     assert.equal(JSON.stringify({ ...service.store.state, identity: undefined }), before, 'memory is as it was');
-    assert.equal(readFileSync(dataFile, 'utf8'), onDisk, 'the file is as it was');
-    assert.deepEqual(readdirSync(`${dataFile}.photos`).sort(), photos, 'the photo of the failed upload is gone');
+    assert.deepEqual({ ...service.store.readBack(), identity: undefined }, { ...stored, identity: undefined }, 'the database is as it was');
+    assert.deepEqual(readdirSync(`${service.store.dataFile}.photos`).sort(), photos, 'the photo of the failed upload is gone');
     assert.equal((await anna('GET', `/transactions/${e.id}`)).body.subject, 'Kept');
 
     // The identity provider's own saves fail too: a sign-in still works and nothing stops. A
@@ -163,27 +175,55 @@ test('a request whose save fails changes nothing and the service stays up', asyn
     await assert.rejects(service.store.commit());
     assert.ok(logged.some((line) => /could not be saved/.test(line)), 'the failure is logged');
 
-    rmSync(tempFileOf(dataFile), { recursive: true });
+    await allow();
     const later = eventBody();
     assert.equal((await api(service.origin, other.body.access_token)('POST', '/transactions', later)).status, 200);
-    assert.ok(readFileSync(dataFile, 'utf8').includes(later.id), 'saving works again');
+    const now = service.store.readBack();
+    assert.ok(now.events.some((x) => x.id === later.id), 'saving works again');
+    // The sign-in records kept in memory through the failures were stored with the next write.
+    assert.deepEqual(now.identity, JSON.parse(JSON.stringify(service.store.state.identity)));
   });
 });
 
-test('a start after a crash removes the temporary files of cut-short writes beside the state file, and nothing else', async () => {
+test('a full database answers 503 not_saved and keeps what is stored; once there is room, changes are stored again', async () => {
+  await withService({}, async ({ service, anna, logged }) => {
+    const e = eventBody();
+    assert.equal((await anna('POST', '/transactions', e)).status, 200);
+    const stored = service.store.readBack();
+    // The database may grow by no page: as on a full disk, SQLite answers "database or disk is full".
+    await service.store.writer.exec('PRAGMA max_page_count = 1');
+    const long = 'A long note that needs pages of its own. '.repeat(120).slice(0, 5000);
+    const r = await anna('POST', '/transactions', eventBody({ notes: long }));
+    assert.equal(r.status, 503);
+    assert.equal(r.body.error, 'not_saved');
+    assert.ok(logged.some((line) => /could not be saved: database or disk is full/.test(line)), logged.join('\n'));
+    assert.deepEqual(service.store.readBack(), stored, 'what is stored stays');
+    assert.deepEqual(service.store.state.events, stored.events, 'and memory is what is stored');
+
+    await service.store.writer.exec('PRAGMA max_page_count = 4294967294');
+    const kept = eventBody({ notes: long });
+    assert.equal((await anna('POST', '/transactions', kept)).status, 200);
+    assert.equal(service.store.readBack().events.find((x) => x.id === kept.id).notes, long);
+  });
+});
+
+test('a start after a crash removes the temporary files of cut-short writes beside the data, and nothing else', async () => {
   await withService({}, async ({ dir, dataFile, anna, restart }) => {
     const e = eventBody();
     assert.equal((await anna('POST', '/transactions', e)).status, 200);
-    // What writes killed mid-way leave: half a state under each process's temporary name.
-    const leftovers = [`${dataFile}.4242.tmp`, `${dataFile}.77.tmp`];
-    for (const file of leftovers) writeFileSync(file, readFileSync(dataFile).subarray(0, 512 * 1024));
+    const db = databaseFileOf(dataFile);
+    // What writes killed mid-way leave: half a JSON state under each process's temporary name
+    // (of versions that wrote one), half a database being made, with its journal files.
+    const leftovers = [`${dataFile}.4242.tmp`, `${dataFile}.77.tmp`, `${db}.4242.tmp`, `${db}.4242.tmp-wal`, `${db}.4242.tmp-shm`, `${db}.77.tmp-journal`];
+    for (const file of leftovers) writeFileSync(file, readFileSync(db).subarray(0, 64 * 1024));
     // Look-alikes that are not such leftovers.
-    const kept = [`${dataFile}.tmp`, `${dataFile}.12a.tmp`, `${dataFile}.5.tmp.bak`, `${dataFile}.-5.tmp`, path.join(dir, 'other.json.4242.tmp')];
+    const kept = [`${dataFile}.tmp`, `${dataFile}.12a.tmp`, `${dataFile}.5.tmp.bak`, `${dataFile}.-5.tmp`, path.join(dir, 'other.json.4242.tmp'),
+      `${db}.tmp`, `${db}.5.tmp-walrus`, `${db}-journal.5.tmp`];
     for (const file of kept) writeFileSync(file, 'mine');
     const folder = `${dataFile}.31337.tmp`;
     mkdirSync(folder);
     writeFileSync(path.join(folder, 'inside'), 'mine');
-    const link = `${dataFile}.555.tmp`;
+    const link = `${db}.555.tmp`;
     symlinkSync(path.join(dir, 'other.json.4242.tmp'), link);
 
     const again = await restart();
@@ -216,11 +256,42 @@ test('a photo folder that cannot be made answers 503 and stores nothing; other c
 
     const renamed = await anna('PUT', '/transactions', { ...e, subject: 'Renamed' });
     assert.equal(renamed.status, 204, 'a change without a photo is saved');
-    assert.equal(JSON.parse(readFileSync(dataFile, 'utf8')).events.find((x) => x.id === e.id).subject, 'Renamed');
+    assert.equal(service.store.readBack().events.find((x) => x.id === e.id).subject, 'Renamed');
 
     rmSync(photos);
     const again = await upload(anna, e.id, photoOfSize(5_000, 1));
     assert.equal(again.status, 200, 'the folder is made again');
     assert.equal(statSync(path.join(photos, again.body.id)).size, 5_000);
+  });
+});
+
+test('photo files are let go without reading the folder at each write: a deleted photo once its delete is stored, strays at start', async () => {
+  await withService({}, async ({ service, anna, dataFile, restart }) => {
+    const photos = `${dataFile}.photos`;
+    const e = eventBody();
+    assert.equal((await anna('POST', '/transactions', e)).status, 200);
+    const up = await upload(anna, e.id, photoOfSize(6_000, 4));
+    assert.equal(up.status, 200);
+    // A file no attachment names, put there while the service runs: writes do not look for it.
+    const stray = path.join(photos, newId());
+    writeFileSync(stray, 'stray');
+    assert.equal((await anna('PUT', '/transactions', { ...e, subject: 'Again' })).status, 204);
+    assert.ok(existsSync(stray), 'a write does not read the folder');
+
+    let held;
+    const write = service.store.writeChanges.bind(service.store);
+    service.store.writeChanges = async (changes) => { await held; return write(changes); };
+    let release;
+    held = new Promise((resolve) => { release = resolve; });
+    const deleting = anna('DELETE', up.body.url);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.ok(existsSync(path.join(photos, up.body.id)), 'the file stays while its delete is not stored');
+    release();
+    assert.equal((await deleting).status, 204);
+    assert.equal(existsSync(path.join(photos, up.body.id)), false, 'and goes once it is');
+
+    await restart();
+    assert.equal(existsSync(stray), false, 'a start lets go of files no attachment names');
+    assert.equal(readdirSync(photos).length, seed.attachments.length);
   });
 });

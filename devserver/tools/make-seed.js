@@ -142,11 +142,14 @@ for (let d = new Date(first); d <= last; d = new Date(d.getTime() + 86400000)) {
   }
   if (dom === 15) addEvent(d, { subject: 'Gym membership', amount: -34.5, tags: [tag.Fitness], userId: ben.id, account: cash.id });
   if (dom === 2) {
-    // Monthly cash withdrawal: two legs of one transfer.
+    // Monthly cash withdrawal: two legs of one transfer, made at one moment as the service's
+    // transfer route makes them (the app pairs the legs by it). The second leg draws its own
+    // time all the same and drops it, so every later draw stays as it was.
     const transferId = uuid();
     const amount = pick([200, 250, 300]);
-    addEvent(d, { subject: 'Transfer', amount: -amount, account: checking.id, transferFromAccountId: checking.id, transferToAccountId: cash.id, transferId, userId: anna.id });
-    addEvent(d, { subject: 'Transfer', amount, account: cash.id, transferFromAccountId: checking.id, transferToAccountId: cash.id, transferId, userId: anna.id });
+    const debit = addEvent(d, { subject: 'Transfer', amount: -amount, account: checking.id, transferFromAccountId: checking.id, transferToAccountId: cash.id, transferId, userId: anna.id });
+    const credit = addEvent(d, { subject: 'Transfer', amount, account: cash.id, transferFromAccountId: checking.id, transferToAccountId: cash.id, transferId, userId: anna.id });
+    credit.createdOn = debit.createdOn;
   }
   const shopping = (dow === 6 ? 2 : chance(0.85) ? 1 : 0) + (chance(0.45) ? 1 : 0);
   for (let i = 0; i < shopping; i += 1) {

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -75,6 +76,53 @@ private:
     bool m_chosen;
 };
 
+/// What assistive technology reads of a row: a radio button named by the
+/// currency's code and name, checked while it is the chosen currency (the row
+/// that shows the checkmark); pressing it picks the currency as a click does.
+class CurrencyRowAccessible : public QAccessibleWidget {
+public:
+    explicit CurrencyRowAccessible(CurrencyRow* row)
+        : QAccessibleWidget(row, QAccessible::RadioButton)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = row()->chosen();
+        state.pressed = row()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (row()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && row()->isEnabled())
+            row()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    CurrencyRow* row() const { return static_cast<CurrencyRow*>(widget()); }
+};
+
+QAccessibleInterface* currencyRowAccessible(const QString& className, QObject* object)
+{
+    // A row has no class name of its own: it is asked for as a plain button.
+    if (className != QLatin1String("QAbstractButton"))
+        return nullptr;
+    auto* row = dynamic_cast<CurrencyRow*>(object);
+    return row ? new CurrencyRowAccessible(row) : nullptr;
+}
+
 } // namespace
 
 CurrencyPickerButton::CurrencyPickerButton(std::optional<QString> code, QList<CurrencyDTO> currencies,
@@ -85,6 +133,8 @@ CurrencyPickerButton::CurrencyPickerButton(std::optional<QString> code, QList<Cu
     , m_placeholder(std::move(placeholder))
     , m_likely(std::move(likely))
 {
+    static const bool rowsRead = (QAccessible::installFactory(currencyRowAccessible), true);
+    Q_UNUSED(rowsRead);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 3, 8, 3);
     row->setSpacing(6);

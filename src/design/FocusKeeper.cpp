@@ -371,6 +371,12 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
     });
 }
 
+QWidget* FocusKeeper::comebackIn(QWidget* window)
+{
+    const auto comeback = comebacks().value(window).lock();
+    return comeback ? comeback->widget.data() : nullptr;
+}
+
 void FocusKeeper::handTo(QWidget* target)
 {
     if (!target)

@@ -64,6 +64,9 @@ public:
     /// window is made active again and the control that has the focus there
     /// now gets it back, or the one standing in its place.
     static void returnFocusAfter(QDialog* sheet);
+    /// The control the keyboard comes back to in `window` when the sheet open
+    /// over it closes; null while no sheet is open, or when it comes back to none.
+    static QWidget* comebackIn(QWidget* window);
 
     /// Gives the keyboard to `target`, something the user's action opened
     /// (the row a search result leads to). While a sheet open over its

@@ -12,6 +12,38 @@ namespace pennafor {
 
 namespace {
 
+/// The first item a keyboard user can act on: enabled, visible, no divider.
+void activateFirstItem(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+/// Makes the first item active when the menu next shows, once.
+class FirstItemOnShow : public QObject {
+public:
+    explicit FirstItemOnShow(QMenu* menu)
+        : QObject(menu)
+    {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            activateFirstItem(static_cast<QMenu*>(watched));
+            deleteLater();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 /// Notes how the button was last pressed and, when its menu shows after a
 /// key, makes the first item active.
 class FirstItemOnKeyboard : public QObject {
@@ -38,7 +70,7 @@ protected:
             break;
         case QEvent::Show:
             if (watched == m_menu && std::exchange(m_fromKeyboard, false))
-                activateFirst();
+                activateFirstItem(m_menu);
             break;
         default:
             break;
@@ -47,16 +79,6 @@ protected:
     }
 
 private:
-    void activateFirst()
-    {
-        for (QAction* action : m_menu->actions()) {
-            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-                m_menu->setActiveAction(action);
-                return;
-            }
-        }
-    }
-
     QPointer<QMenu> m_menu;
     bool m_fromKeyboard = false;
 };
@@ -67,6 +89,12 @@ void startMenuOnFirstItemFromKeyboard(QToolButton* button)
 {
     if (button && button->menu())
         new FirstItemOnKeyboard(button, button->menu());
+}
+
+void startOnFirstItem(QMenu* menu)
+{
+    if (menu)
+        new FirstItemOnShow(menu);
 }
 
 } // namespace pennafor

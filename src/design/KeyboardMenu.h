@@ -1,5 +1,6 @@
 #pragma once
 
+class QMenu;
 class QToolButton;
 
 namespace pennafor {
@@ -9,5 +10,10 @@ namespace pennafor {
 /// on from it. Opened with the mouse it starts on none. Set once the button
 /// has its menu.
 void startMenuOnFirstItemFromKeyboard(QToolButton* button);
+
+/// `menu`, the next time it shows, starts on its first enabled, visible item,
+/// as a menu opened from the keyboard does. A menu whose items are all
+/// disabled shows with none active.
+void startOnFirstItem(QMenu* menu);
 
 } // namespace pennafor

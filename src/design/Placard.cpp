@@ -5,6 +5,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/TypedText.h"
 #include "design/Typography.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,8 @@ Placard::Placard(Content content, QWidget* parent)
     description->setTextFormat(Qt::PlainText);
     description->setMinimumWidth(280); // wrapped text gets a line length, not the narrowest fit
     description->setMaximumWidth(440);
+    // Without a description the button sits right under the label, not a blank line lower.
+    description->setHidden(m_content.description.isEmpty());
     // Centred between two spacers rather than by the column's alignment, which
     // would ask for the text's height at the column's whole width and then lay
     // it out narrower, cutting its lines at top and bottom.
@@ -44,11 +47,20 @@ Placard::Placard(Content content, QWidget* parent)
     measure->addStretch(1);
     column->addLayout(measure);
     if (!m_content.action.isEmpty()) {
-        auto* button = new ProminentButton(m_content.action, Theme::accent(), this);
-        button->setIcon(Symbols::icon(m_content.actionSymbol));
-        button->setObjectName(QStringLiteral("placardAction"));
-        connect(button, &QPushButton::clicked, this, &Placard::actionTriggered);
-        column->addWidget(button, 0, Qt::AlignHCenter);
+        // The title shows as it stands: an "&" in it is no shortcut mark.
+        const QString title = typedButtonText(m_content.action);
+        if (m_content.actionStyle == ActionStyle::Prominent) {
+            auto* prominent = new ProminentButton(title, Theme::accent(), this);
+            prominent->setSymbol(m_content.actionSymbol);
+            m_button = prominent;
+        } else {
+            m_button = new QPushButton(title, this);
+            if (!m_content.actionSymbol.isEmpty())
+                m_button->setIcon(Symbols::icon(m_content.actionSymbol));
+        }
+        m_button->setObjectName(QStringLiteral("placardAction"));
+        connect(m_button, &QPushButton::clicked, this, &Placard::actionTriggered);
+        column->addWidget(m_button, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/Config.h"
 #include "design/BrandLockup.h"
+#include "design/BusyHolder.h"
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
@@ -46,6 +47,9 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     auto* frame = new QWidget(this);
     frame->setFixedSize(440, 440);
+    // While the acceptance runs, the keyboard waits here rather than on
+    // Decline, where a second Space would sign out.
+    m_busy = new BusyHolder(frame, tr("One moment…"));
     outer->addWidget(frame, 0, Qt::AlignCenter);
     auto* column = new QVBoxLayout(frame);
     column->setSpacing(18);
@@ -114,7 +118,7 @@ void TermsView::refresh()
 {
     // "&&" shows an ampersand rather than a mnemonic.
     m_accept->setText((m_working ? tr("One moment…") : tr("Accept & Continue")).replace(u'&', QStringLiteral("&&")));
-    m_accept->setEnabled(!m_working && m_privacy->isChecked() && m_terms->isChecked());
+    m_busy->enable(m_accept, !m_working && m_privacy->isChecked() && m_terms->isChecked(), m_working);
 }
 
 } // namespace pennafor

@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace pennafor {
 
+class BusyHolder;
 class ShellSession;
 
 /// Asks the signed-in user to accept the privacy policy and the terms of use
@@ -23,6 +24,8 @@ public:
     QPushButton* acceptButton() const { return m_accept; }
     QPushButton* declineButton() const { return m_decline; }
     bool isWorking() const { return m_working; }
+    /// Where the keyboard waits while the acceptance runs.
+    BusyHolder* busyHolder() const { return m_busy; }
 
 private:
     QCoro::Task<> accept();
@@ -33,6 +36,7 @@ private:
     QCheckBox* m_terms = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_decline = nullptr;
+    BusyHolder* m_busy = nullptr;
     bool m_working = false;
 };
 

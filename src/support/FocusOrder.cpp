@@ -34,12 +34,16 @@ void announce(QAccessibleEvent* event)
         QAccessible::updateAccessibility(event);
 }
 
+} // namespace
+
 /// Qt announces a widget taking focus after its focus-in handlers have run, so
 /// a reader hears the item the widget has focused (a calendar day, a table's
 /// cell, a list's row, a picker's chosen segment) and then the bare widget.
 /// The item is announced again after that.
-void announceFocusedItem(QWidget* widget)
+void FocusOrder::announceFocusedItem(QWidget* widget)
 {
+    if (!announcing())
+        return;
     QMetaObject::invokeMethod(
         widget,
         [widget] {
@@ -54,8 +58,6 @@ void announceFocusedItem(QWidget* widget)
         },
         Qt::QueuedConnection);
 }
-
-} // namespace
 
 void FocusOrder::install()
 {
@@ -111,7 +113,7 @@ bool FocusOrder::eventFilter(QObject* watched, QEvent* event)
                     area->ensureWidgetVisible(widget, 8, 8);
             }
         }
-        if (widget && announcing())
+        if (widget)
             announceFocusedItem(widget);
         return false;
     }

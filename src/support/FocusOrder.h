@@ -36,6 +36,10 @@ public:
     /// bridge is active; a null listener gives the announcements back to Qt.
     using Listener = std::function<void(QAccessibleEvent*)>;
     static void setAnnouncementListener(Listener listener);
+    /// Announces the item `widget` has focused (a table's current row) as
+    /// after a focus-in, once what is under way has run, if it still has the
+    /// keyboard then.
+    static void announceFocusedItem(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,7 +3,10 @@
 #include "design/Theme.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -56,6 +59,51 @@ TEST(ValueAxis, TicksTextsKeepToAFewCharacters)
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(ValueAxis::tickText(value), text) << value;
+}
+
+TEST(ValueAxis, EveryTickTextReadsBackAsItsTickAndNoTwoShareOne)
+{
+    struct Case {
+        double low;
+        double high;
+        int wanted;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        { -7.5, 0, 3, { "-7.5", "-5", "-2.5", "0" } },
+        { 0, 0.75, 3, { "0", "0.25", "0.5", "0.75" } },
+        { -0.3, 0, 3, { "-0.3", "-0.2", "-0.1", "0" } }, // 3 × 0.1 is a hair above 0.3
+        { 0, 1250, 5, { "0", "250", "500", "750", "1.0k", "1.25k" } },
+        { 0, 12500, 5, { "0", "2.5k", "5.0k", "7.5k", "10k", "12.5k" } },
+        { -12.5e6, 0, 5, { "-12.5M", "-10M", "-7.5M", "-5.0M", "-2.5M", "0" } },
+        { 0, 3e9, 3, { "0", "1.0B", "2.0B", "3.0B" } },
+    };
+    // A text's number in its unit, read back.
+    const auto readBack = [](QString text) {
+        double unit = 1;
+        const std::pair<QChar, double> units[] = { { u'k', 1e3 }, { u'M', 1e6 }, { u'B', 1e9 }, { u'T', 1e12 } };
+        for (const auto& [mark, size] : units) {
+            if (text.endsWith(mark)) {
+                text.chop(1);
+                unit = size;
+            }
+        }
+        bool ok = false;
+        const double number = QLocale().toDouble(text, &ok);
+        return ok ? number * unit : NAN;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.low << ".." << c.high);
+        const QList<double> ticks = ValueAxis::ticks(c.low, c.high, c.wanted);
+        QStringList texts;
+        for (double tick : ticks) {
+            texts << ValueAxis::tickText(tick);
+            EXPECT_NEAR(readBack(texts.last()), tick, 1e-9 * std::max(1.0, std::abs(tick)))
+                << texts.last().toStdString();
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << "two ticks read alike";
+    }
 }
 
 TEST(ValueAxis, EachTickHasAGridLineAcrossThePlotAndItsTextBesideIt)

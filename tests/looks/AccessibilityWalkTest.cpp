@@ -39,6 +39,7 @@
 #include "features/Notifications/NotificationsService.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
+#include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Reports/DataExportSheet.h"
@@ -49,11 +50,17 @@
 #include "features/Settings/GeneralPane.h"
 #include "features/Settings/NotificationsPane.h"
 #include "features/Settings/SupportSheet.h"
+#include "features/Setup/FreshSetupPage.h"
 #include "features/Setup/ResumeSetupPage.h"
+#include "features/Setup/SetupButton.h"
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "features/search/SearchFixture.h"
+#include "looks/BackToTheTable.h"
 #include "looks/CurrencyPopups.h"
+#include "looks/HeardFocusEvents.h"
+#include "looks/KeyboardContextMenus.h"
+#include "looks/HeldWork.h"
 #include "shell/AppSheets.h"
 #include "shell/LoginView.h"
 #include "shell/ProfilePopover.h"
@@ -63,6 +70,7 @@
 #include "support/FeatureEnv.h"
 #include "support/ImageBytes.h"
 #include "support/PendingReplies.h"
+#include "support/ReplyGate.h"
 #include "support/ShellNotifications.h"
 #include "support/StubShellSession.h"
 
@@ -70,6 +78,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -79,6 +88,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -833,4 +843,229 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
         EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
         scene.window->hide();
     }
+}
+
+TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
+            FeatureEnv env(QString::fromLatin1(c.role));
+            KeyboardMenuScene scene;
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
+            // What a reader finds focused in it: its first item, or none when every item is disabled.
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+            QStringList focused;
+            for (int i = 0; i < accessible->childCount(); ++i) {
+                if (QAccessibleInterface* item = accessible->child(i); item && item->state().focused)
+                    focused << item->text(QAccessible::Name);
+            }
+            EXPECT_EQ(focused, scene.firstItem.isEmpty() ? QStringList() : QStringList { scene.firstItem });
+            AccessibilityWalk walk(menu);
+            EXPECT_GT(walk.controls, 0);
+            EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+            menu->close();
+            scene.window->hide();
+        }
+    }
+}
+
+TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
+{
+    // The table used to announce the row it had, then, once the answer came,
+    // the one made current: now only the one the keyboard goes on from.
+    for (const BackToTheTable& way : backToTheTable()) {
+        SCOPED_TRACE(way.name);
+        FeatureEnv env;
+        walkAnswerEverything(env);
+        std::vector<std::shared_ptr<void>> keep;
+        HeardFocusEvents listening;
+        EventsView* events = eventsAfterAFirstPick(env, keep);
+        ASSERT_TRUE(events);
+        EventsTable* table = events->table();
+        const int before = table->currentIndex().row();
+
+        way.act(env, events, [] { HeardFocusEvents::clear(); });
+        ASSERT_TRUE(test::waitUntil([&] { return pickSettled(events); }));
+        // What the focus-in queued is told too.
+        QApplication::processEvents();
+
+        const std::optional<int> row = way.landsOn(events, before);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(HeardFocusEvents::rowsOf(table), QList<int> { *row });
+    }
+}
+
+namespace {
+
+/// The element the bus tells a screen reader has the keyboard: the deepest
+/// focused one in the tree under `node`.
+QAccessibleInterface* walkFocused(QAccessibleInterface* node, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 80)
+        return nullptr;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* found = walkFocused(node->child(i), depth + 1))
+            return found;
+    }
+    return node->state().focused ? node : nullptr;
+}
+
+QString walkFocusedName(QWidget* window)
+{
+    QAccessibleInterface* focused = walkFocused(QAccessible::queryAccessibleInterface(window));
+    return focused ? focused->text(QAccessible::Name) : QStringLiteral("nothing focused");
+}
+
+/// A signed-in user yet to accept the terms, whose acceptance the service
+/// answers, with a refusal, once the test opens the gate.
+class WalkHeldTerms : public StubShellSession {
+public:
+    bool termsAccepted() const override { return false; }
+    QCoro::Task<> acceptTerms() override { co_await qCoro(&gate, &ReplyGate::opened); }
+    ReplyGate gate;
+};
+
+/// A screen whose button's request is held: the button, the control the
+/// screen starts over on, and how the request ends.
+struct WalkHeld {
+    QWidget* window = nullptr;
+    std::function<QPushButton*()> button;
+    std::function<QWidget*()> firstControl;
+    std::function<void()> end;
+    QString waitsAs;
+};
+
+struct WalkHeldCase {
+    const char* name;
+    std::function<void(FeatureEnv&, WalkScene&, WalkHeld&)> open;
+};
+
+} // namespace
+
+TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNamedHolderThenTheFirstControl)
+{
+    const WalkHeldCase cases[] {
+        { "terms: Accept & Continue",
+            [](FeatureEnv&, WalkScene& scene, WalkHeld& held) {
+                auto* session = walkKept(scene, new WalkHeldTerms);
+                auto* view = walkKept(scene, new TermsView(session));
+                view->privacySwitch()->setChecked(true);
+                view->termsSwitch()->setChecked(true);
+                scene.window = view;
+                held.button = [view] { return view->acceptButton(); };
+                held.firstControl = [view] { return view->privacySwitch(); };
+                held.end = [session] { session->gate.open(); };
+                held.waitsAs = QStringLiteral("One moment…");
+            } },
+        { "set-up: Start Tracking",
+            [](FeatureEnv& env, WalkScene& scene, WalkHeld& held) {
+                auto hold = std::make_shared<ReplyHold>();
+                scene.keep.push_back(hold);
+                holdTheFirstGroup(env, hold, false);
+                auto* view = walkKept(scene, new SetupView(env.session(), APIClient::shared()));
+                scene.window = view;
+                held.button = [&env, view]() -> QPushButton* {
+                    // Once the start-up task has asked for the invitations and the page still is the first run's.
+                    QPushButton* start = view->freshPage()->startButton();
+                    return env.service.count("GET /invitations/pending") > 0 && !walkStillLoading(view)
+                            && view->currentPage() == view->freshPage() && start->isEnabled()
+                        ? start
+                        : nullptr;
+                };
+                held.firstControl = [view] { return view->freshPage()->groupField(); };
+                held.end = [&env, hold] { releaseTheFirstGroup(env, *hold, false); };
+                held.waitsAs = QStringLiteral("Setting up…");
+            } },
+    };
+    for (const WalkHeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        WalkScene scene;
+        WalkHeld held;
+        c.open(env, scene, held);
+        ASSERT_TRUE(bringToFront(scene.window));
+        QPushButton* button = keyboardOn(held.button);
+        ASSERT_TRUE(button);
+        QTest::keyClick(button, Qt::Key_Space);
+        // Read by the words of the work, as no button: the keyboard waits on no action.
+        EXPECT_TRUE(test::waitUntil([&] { return walkFocusedName(scene.window) == held.waitsAs; }))
+            << "the bus reads the focused element as " << walkFocusedName(scene.window).toStdString();
+        QAccessibleInterface* waiting = walkFocused(QAccessible::queryAccessibleInterface(scene.window));
+        ASSERT_TRUE(waiting);
+        EXPECT_FALSE(waiting->actionInterface()
+            && waiting->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        AccessibilityWalk walk(scene.window);
+        EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+
+        held.end();
+        EXPECT_TRUE(test::waitUntil([&] {
+            QAccessibleInterface* focused = walkFocused(QAccessible::queryAccessibleInterface(scene.window));
+            return focused && focused->object() == held.firstControl();
+        })) << "the bus reads the focused element as "
+            << walkFocusedName(scene.window).toStdString();
+        scene.window->hide();
+    }
+}
+
+TEST(AccessibilityWalk, ARefusedReceiptSaveFocusesTheFieldAtFaultWhichDescribesTheProblem)
+{
+    FeatureEnv env;
+    walkAnswerEverything(env);
+    WalkScene scene;
+    walkReceiptScan(true)(env, scene);
+    auto* sheet = static_cast<ReceiptScanSheet*>(scene.window);
+    ASSERT_TRUE(test::waitUntil(scene.ready));
+    // A receipt in dollars on the account in euros, with nothing charged typed.
+    sheet->flow()->editDraft([](ReceiptDraft& d) {
+        d.accountId = QStringLiteral("a1");
+        d.receiptCurrency = QStringLiteral("USD");
+    });
+    ASSERT_TRUE(bringToFront(sheet));
+    // The bar is drawn anew for the changed draft: its Save as it stands then.
+    QPushButton* save = keyboardOn<QPushButton>([sheet] { return sheet->bottomBar()->defaultButton(); });
+    ASSERT_TRUE(save);
+    QTest::keyClick(save, Qt::Key_Space);
+    QAccessibleInterface* focused = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] {
+        focused = walkFocused(QAccessible::queryAccessibleInterface(sheet));
+        return focused && focused->object()
+            && focused->object()->objectName() == QLatin1String("receipt-edit-charged-amount");
+    })) << "the bus reads the focused element as "
+        << walkFocusedName(sheet).toStdString();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Charged to Cash"));
+    EXPECT_EQ(focused->text(QAccessible::Description), QStringLiteral("Enter what Cash was charged."));
+    AccessibilityWalk walk(sheet);
+    EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+}
+
+TEST(AccessibilityWalk, TheChosenCurrencyOfACurrencyPickerReadsChecked)
+{
+    FeatureEnv env;
+    WalkScene scene;
+    walkPopup(walkSheet(generalPaneWithCurrencies), baseCurrencyPopover)(env, scene);
+    ASSERT_TRUE(scene.window);
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(scene.window);
+    ASSERT_TRUE(popup);
+    // Every currency as a radio button; only the chosen one, the euro, checked.
+    QStringList read;
+    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
+        if (!node || !node->isValid())
+            return;
+        if (node->role() == QAccessible::RadioButton) {
+            const QAccessible::State state = node->state();
+            EXPECT_TRUE(state.checkable) << node->text(QAccessible::Name).toStdString();
+            read << node->text(QAccessible::Name) + (state.checked ? QStringLiteral(" (checked)") : QString());
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            visit(node->child(i));
+    };
+    visit(popup);
+    EXPECT_EQ(read, QStringList({ QStringLiteral("EUR Euro (checked)"), QStringLiteral("GBP Pound Sterling") }));
+    AccessibilityWalk walk(scene.window);
+    EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
 }

@@ -10,6 +10,8 @@
 #include "core/events/EventsStore.h"
 #include "core/overview/DashboardStore.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/BusyHolder.h"
+#include "design/CurrencyPickerButton.h"
 #include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/charts/HBarRow.h"
@@ -42,6 +44,7 @@
 #include "features/Notifications/NotificationsView.h"
 #include "features/Overview/InvitationsBanner.h"
 #include "features/Overview/OverviewView.h"
+#include "features/ReceiptScan/ReceiptEventSection.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptReviewForm.h"
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
@@ -50,7 +53,15 @@
 #include "features/Reports/DataExportSheet.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Settings/AccountPane.h"
+#include "features/Setup/FreshSetupPage.h"
+#include "features/Setup/GettingStartedPage.h"
+#include "features/Setup/SetupButton.h"
+#include "features/Setup/SetupModel.h"
+#include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
+#include "looks/BackToTheTable.h"
+#include "looks/KeyboardContextMenus.h"
+#include "looks/HeldWork.h"
 #include "shell/AppSheets.h"
 #include "shell/LaunchGate.h"
 #include "shell/LoginView.h"
@@ -58,10 +69,13 @@
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/ReplyGate.h"
+#include "support/ScrollMotion.h"
 #include "support/StubShellSession.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -70,6 +84,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +92,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -398,26 +414,8 @@ ReceiptScanSheet* receiptSheetWithAPhoto(FeatureEnv& env, ActionScene& scene, co
 void pickInCalendar(QWidget* calendarButton, const QString& day)
 {
     QTest::keyClick(calendarButton, Qt::Key_Space);
-    CalendarSheet* sheet = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        sheet = openWindow<CalendarSheet>();
-        return sheet && sheet->grid()->isVisible() && !sheet->store().loading();
-    }));
-    sheet->activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
-    const QDate date = QDate::fromString(day, Qt::ISODate);
-    CalendarStore& store = sheet->store();
-    if (const int months = date.year() * 12 + date.month() - (store.year() * 12 + store.month()))
-        store.shift(months);
-    ASSERT_TRUE(test::waitUntil([&] { return !store.loading(); }));
-    CalendarGridView* grid = sheet->grid();
-    grid->setFocus(Qt::TabFocusReason);
-    const auto focusedDay = [grid] {
-        return grid->focusedCell() >= 0 ? grid->shownCells().at(grid->focusedCell()).second.key : QString();
-    };
-    for (int i = 0; i < 42 && focusedDay() != day; ++i)
-        QTest::keyClick(grid, Qt::Key_Tab);
-    ASSERT_EQ(focusedDay(), day);
+    CalendarGridView* grid = calendarOnDay(day);
+    ASSERT_TRUE(grid);
     QTest::keyClick(grid, Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([] { return !openWindow<CalendarSheet>(); }));
 }
@@ -1259,5 +1257,464 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
         if (heardFocus)
             EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
         scene.window->hide();
+    }
+}
+
+TEST(FocusAfterAction, ASheetOpenedFromTheTableGivesTheKeyboardBackOnceOnTheRowItsAnswerMadeCurrent)
+{
+    // The keyboard in the table, a first day picked in the calendar (Ctrl+J),
+    // then a second sheet: when it closes the keyboard comes back to the
+    // table once, and goes on from the row its answer made current (or, when
+    // the jump fails or finds no row, from where it was).
+    for (const BackToTheTable& way : backToTheTable()) {
+        SCOPED_TRACE(way.name);
+        FeatureEnv env;
+        answerTheScreens(env);
+        std::vector<std::shared_ptr<void>> keep;
+        EventsView* events = eventsAfterAFirstPick(env, keep);
+        ASSERT_TRUE(events);
+        EventsTable* table = events->table();
+        const int before = table->currentIndex().row();
+
+        // Each move of the keyboard onto a control once the sheet is done with
+        // (the closing sheet taking the keyboard off its own is none).
+        std::vector<QWidget*> moves;
+        QObject context;
+        way.act(env, events, [&] {
+            QObject::connect(qApp, &QApplication::focusChanged, &context, [&moves](QWidget*, QWidget* now) {
+                if (now)
+                    moves.push_back(now);
+            });
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return pickSettled(events); }));
+        QApplication::processEvents();
+
+        const std::optional<int> row = way.landsOn(events, before);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(table->currentIndex().row(), *row);
+        EXPECT_EQ(moves, std::vector<QWidget*> { table }) << "moves of the keyboard";
+        EXPECT_EQ(QApplication::focusWidget(), table);
+    }
+}
+
+TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirstItem)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
+            FeatureEnv env(QString::fromLatin1(c.role));
+            KeyboardMenuScene scene;
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
+            const QRect anchor = scene.anchor();
+            EXPECT_TRUE(openedAt(menu, anchor))
+                << "the menu stands at " << menu->x() << "," << menu->y() << ", the row or card at " << anchor.x()
+                << "," << anchor.y() << " " << anchor.width() << "x" << anchor.height();
+            if (scene.firstItem.isEmpty()) {
+                // Every item disabled: it opens all the same, with none active.
+                EXPECT_FALSE(menu->actions().isEmpty());
+                EXPECT_FALSE(firstEnabledItem(menu));
+                EXPECT_FALSE(menu->activeAction());
+            } else {
+                ASSERT_TRUE(menu->activeAction());
+                EXPECT_EQ(menu->activeAction()->text(), scene.firstItem);
+                EXPECT_EQ(menu->activeAction(), firstEnabledItem(menu));
+            }
+
+            // Escape closes it, and the keyboard is where it was, on the same row.
+            auto* table = qobject_cast<QAbstractItemView*>(holder);
+            const QModelIndex row = table ? table->currentIndex() : QModelIndex();
+            QTest::keyClick(menu, Qt::Key_Escape);
+            ASSERT_TRUE(test::waitUntil([] { return !QApplication::activePopupWidget(); }));
+            // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
+            scene.window->activateWindow();
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
+            if (table)
+                EXPECT_EQ(table->currentIndex(), row);
+            scene.window->hide();
+        }
+    }
+}
+
+TEST(FocusAfterAction, AContextMenuOpenedWithTheMouseOpensAtThePointerOnNoItem)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env(QString::fromLatin1(c.role));
+        KeyboardMenuScene scene;
+        QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+        ASSERT_TRUE(holder);
+        // A secondary click in the middle of the row or card, where the mouse hands it over.
+        auto* area = qobject_cast<QAbstractScrollArea*>(holder);
+        QWidget* clicked = area ? area->viewport() : holder;
+        const QPoint global = scene.anchor().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, clicked->mapFromGlobal(global), global);
+        QApplication::sendEvent(clicked, &click);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        // At the pointer, unless the screen's edge pushes it in.
+        EXPECT_EQ(menu->y(), global.y());
+        EXPECT_TRUE(menu->x() == global.x() || menu->geometry().right() == menu->screen()->geometry().right());
+        EXPECT_FALSE(menu->activeAction());
+        menu->close();
+        scene.window->hide();
+    }
+}
+
+namespace {
+
+/// Work a pressed button starts and holds open: the keyboard waits on the
+/// screen's busy holder, never on another control, and once the work is
+/// `done` lands on `landsOnControl`.
+struct HeldScene : ActionScene {
+    /// The button that starts the work, once it can.
+    std::function<QPushButton*()> button;
+    /// Where the keyboard waits, and what it reads meanwhile.
+    std::function<QWidget*()> holder;
+    QString holderReads;
+    /// Controls the Parts keep usable meanwhile (Decline beside Accept).
+    std::function<QList<QWidget*>()> stayEnabled;
+    /// Lets the work end.
+    std::function<void()> end;
+};
+
+struct HeldCase {
+    const char* name;
+    std::function<void(FeatureEnv&, HeldScene&)> open;
+};
+
+/// A signed-in user yet to accept the terms, whose acceptance waits until
+/// the test opens its gate, and then is taken or refused.
+class AcceptingTerms : public SigningIn {
+public:
+    AcceptingTerms() { finishSignIn(); }
+    bool termsAccepted() const override { return m_accepted; }
+    QCoro::Task<> acceptTerms() override
+    {
+        co_await qCoro(&gate, &ReplyGate::opened);
+        if (takes) {
+            m_accepted = true;
+            Q_EMIT termsAcceptedChanged();
+        }
+    }
+    ReplyGate gate;
+    bool takes = false;
+
+private:
+    bool m_accepted = false;
+};
+
+/// The terms screen with both switches on.
+std::function<void(FeatureEnv&, HeldScene&)> termsHeld(bool taken)
+{
+    return [taken](FeatureEnv& env, HeldScene& scene) {
+        auto* session = kept(scene, new AcceptingTerms);
+        session->takes = taken;
+        LaunchGate* gate = gateOver(env, scene, session);
+        const auto terms = [gate] { return qobject_cast<TermsView*>(gate->currentWidget()); };
+        scene.button = [terms]() -> QPushButton* {
+            TermsView* view = terms();
+            if (!view)
+                return nullptr;
+            view->privacySwitch()->setChecked(true);
+            view->termsSwitch()->setChecked(true);
+            return view->acceptButton();
+        };
+        auto view = std::make_shared<QPointer<TermsView>>();
+        scene.holder = [terms, view]() -> QWidget* {
+            if (!*view)
+                *view = terms();
+            return *view ? (*view)->busyHolder()->holder() : nullptr;
+        };
+        scene.holderReads = QStringLiteral("One moment…");
+        scene.stayEnabled = [view]() -> QList<QWidget*> { return { (*view)->declineButton() }; };
+        scene.end = [session] { session->gate.open(); };
+        if (taken) {
+            // The gate moves on: the next screen's first control.
+            scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Root; };
+            scene.landsOnControl = [gate] { return gate->findChild<QPushButton*>(QStringLiteral("signOut")); };
+        } else {
+            // The screen as it was: its first control.
+            scene.done = [view] { return *view && !(*view)->isWorking(); };
+            scene.landsOnControl = [view]() -> QWidget* { return (*view)->privacySwitch(); };
+        }
+    };
+}
+
+/// The first-run set-up of a user without a group, whose group request the
+/// service holds, then makes or refuses.
+std::function<void(FeatureEnv&, HeldScene&)> setupHeld(bool created)
+{
+    return [created](FeatureEnv& env, HeldScene& scene) {
+        auto hold = std::make_shared<ReplyHold>();
+        scene.keep.push_back(hold);
+        holdTheFirstGroup(env, hold, created);
+        auto* view = kept(scene, new SetupView(env.session(), APIClient::shared()));
+        view->resize(560, 720);
+        scene.window = view;
+        // The start-up task tells its end once the pending invitations are in.
+        auto started = std::make_shared<bool>(false);
+        QObject::connect(view->model(), &SetupModel::changed, view,
+            [&env, started] { *started = *started || env.service.count("GET /invitations/pending") > 0; });
+        scene.button = [view, started]() -> QPushButton* {
+            // The page stays the first-run form.
+            SetupButton* start = view->freshPage()->startButton();
+            return *started && view->currentPage() == view->freshPage() && start->isEnabled() ? start : nullptr;
+        };
+        scene.holder = [view]() -> QWidget* { return view->freshPage(); };
+        scene.holderReads = QStringLiteral("Setting up…");
+        scene.stayEnabled = [] { return QList<QWidget*> {}; };
+        scene.end = [&env, hold, created] { releaseTheFirstGroup(env, *hold, created); };
+        scene.done = [view] { return !view->model()->isWorking(); };
+        if (created) {
+            // The set-up moves on to its last page, which puts the keyboard on its button.
+            scene.landsOnControl = [view]() -> QWidget* { return view->gettingStartedPage()->startButton(); };
+        } else {
+            // The form as it was, with the failure under it: its first control.
+            scene.landsOnControl = [view]() -> QWidget* { return view->freshPage()->groupField(); };
+        }
+    };
+}
+
+/// A sheet whose primary button's request (`route`) the service holds, then
+/// refuses: the keyboard waits on the sheet's holder, read as `reads`, and
+/// comes back to the sheet's first control, `first`.
+template <typename Sheet>
+std::function<void(FeatureEnv&, HeldScene&)> sheetHeld(std::function<Sheet*(FeatureEnv&)> make,
+    std::function<QPushButton*(Sheet*)> button, std::function<QWidget*(Sheet*)> first, QByteArray route, QString reads)
+{
+    return [=](FeatureEnv& env, HeldScene& scene) {
+        auto hold = std::make_shared<ReplyHold>();
+        scene.keep.push_back(hold);
+        CannedReply refused = json(400, R"({"message":"Not now."})");
+        refused.hold = hold;
+        env.service.routes[route] = refused;
+        Sheet* sheet = kept(scene, make(env));
+        scene.window = sheet;
+        scene.button = [sheet, button] { return button(sheet); };
+        scene.holder = [sheet, first]() -> QWidget* {
+            BusyHolder* busy = BusyHolder::around(first(sheet));
+            return busy ? busy->holder() : nullptr;
+        };
+        scene.holderReads = reads;
+        scene.stayEnabled = [] { return QList<QWidget*> {}; };
+        scene.end = [hold] { hold->release(); };
+        scene.done = [sheet, button] { return button(sheet)->isEnabled(); };
+        scene.landsOnControl = [sheet, first] { return first(sheet); };
+    };
+}
+
+const std::vector<HeldCase>& heldCases()
+{
+    static const std::vector<HeldCase> cases {
+        { "Terms: Accept & Continue, refused", termsHeld(false) },
+        { "Terms: Accept & Continue, taken", termsHeld(true) },
+        { "Set-up: Start Tracking, refused", setupHeld(false) },
+        { "Set-up: Start Tracking, the group made", setupHeld(true) },
+        { "Invite: Send Invitation, refused",
+            sheetHeld<InviteSheet>(
+                [](FeatureEnv& env) {
+                    auto* sheet = new InviteSheet(env.session(), [] {});
+                    sheet->emailField()->setText(QStringLiteral("dora@example.com"));
+                    return sheet;
+                },
+                [](InviteSheet* sheet) { return sheet->sendButton(); },
+                [](InviteSheet* sheet) -> QWidget* { return sheet->emailField(); }, "POST /groups/g1/invitations",
+                QStringLiteral("Sending the invitation…")) },
+        { "New Group: Create, refused",
+            sheetHeld<CreateGroupSheet>(
+                [](FeatureEnv& env) {
+                    auto* sheet = new CreateGroupSheet(env.session());
+                    sheet->nameField()->setText(QStringLiteral("Trip"));
+                    return sheet;
+                },
+                [](CreateGroupSheet* sheet) { return sheet->createButton(); },
+                [](CreateGroupSheet* sheet) -> QWidget* { return sheet->nameField(); }, "POST /groups",
+                QStringLiteral("Creating the group…")) },
+        { "New Budget: Add, refused",
+            sheetHeld<LimitEditor>(
+                [](FeatureEnv& env) {
+                    auto* sheet = new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});
+                    sheet->nameField()->setText(QStringLiteral("Food"));
+                    sheet->amountField()->setText(QStringLiteral("100"));
+                    return sheet;
+                },
+                [](LimitEditor* sheet) { return sheet->primaryButton(); },
+                [](LimitEditor* sheet) -> QWidget* { return sheet->nameField(); }, "POST /groups/g1/limits",
+                QStringLiteral("Saving the budget…")) },
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(FocusAfterAction, WhileAPressedButtonsRequestRunsTheKeyboardWaitsOnANamedHolderNeverOnAnotherControl)
+{
+    for (const HeldCase& c : heldCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        HeldScene scene;
+        c.open(env, scene);
+        ASSERT_TRUE(scene.window);
+        ASSERT_TRUE(bringToFront(scene.window));
+        QPushButton* button = keyboardOn(scene.button);
+        ASSERT_TRUE(button) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+        scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
+
+        // Every control the keyboard is given from the press on.
+        QList<QPointer<QWidget>> visited;
+        QObject context;
+        QObject::connect(qApp, &QApplication::focusChanged, &context, [&visited](QWidget*, QWidget* now) {
+            if (now)
+                visited << now;
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        const QPointer<QWidget> holder = scene.holder();
+        ASSERT_TRUE(holder);
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder.data(); }))
+            << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+        // The button waits, disabled, as before; what stays usable does.
+        EXPECT_FALSE(button->isEnabled());
+        for (QWidget* usable : scene.stayEnabled())
+            EXPECT_TRUE(usable->isEnabled()) << described(usable).toStdString();
+        // A screen reader hears the holder, by the words of the work, as the focused element.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(holder);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Name), scene.holderReads);
+        EXPECT_TRUE(accessible->state().focused);
+        QTest::keyClick(holder, Qt::Key_Space); // a second Space sets nothing off
+        const QList<QPointer<QWidget>> whileHeld = visited;
+
+        scene.end();
+        ASSERT_TRUE(test::waitUntil(scene.done));
+        EXPECT_TRUE(test::waitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus == scene.landsOnControl() && focus->isVisible();
+        })) << "the keyboard is on "
+            << described(QApplication::focusWidget()).toStdString() << ", not on "
+            << described(scene.landsOnControl()).toStdString();
+        for (const QPointer<QWidget>& w : whileHeld)
+            EXPECT_EQ(w.data(), holder.data())
+                << "while the request ran, the keyboard went to " << described(w).toStdString();
+        // Given back, the holder reads as nothing again.
+        if (holder)
+            EXPECT_TRUE(test::waitUntil([&] { return holder && holder->accessibleName().isEmpty(); }));
+        scene.window->hide();
+    }
+}
+
+namespace {
+
+/// A receipt read as two events, each with its subject, amount and tag, in euros.
+const char* kTwoEventReading = R"({"scanId":"s9","outcome":"ok",
+  "receipt":{"merchant":{"value":"Blue Bean Cafe","confidence":"high","needsReview":false},
+    "currency":{"code":"EUR","confidence":"high","needsReview":false}},
+  "events":[
+    {"candidateId":"c1","subject":{"text":"Flat white","isExisting":false,"confidence":"high","needsReview":false},
+     "tags":[{"tagId":"t1"}],"amount":{"value":-4.5,"printed":-4.5,"confidence":"high","needsReview":false}},
+    {"candidateId":"c2","subject":{"text":"Croissant","isExisting":false,"confidence":"high","needsReview":false},
+     "tags":[{"tagId":"t1"}],"amount":{"value":-3.25,"printed":-3.25,"confidence":"high","needsReview":false}}],
+  "warnings":[]})";
+
+/// A Save the draft's problems refuse: what is wrong, the field at fault and
+/// how it describes the problem, and whether the save shows an event.
+struct RefusedSave {
+    const char* name;
+    std::function<void(ReceiptDraft&)> fault;
+    std::function<QWidget*(ReceiptReviewForm*)> field;
+    QString reads;
+    bool showsTheEvent = false;
+};
+
+QWidget* namedField(ReceiptReviewForm* form, const char* name)
+{
+    return form->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhichSaysWhyAndScrollsNowhereElse)
+{
+    const RefusedSave cases[] {
+        { "the amount charged on a receipt in another currency",
+            [](ReceiptDraft& d) { d.receiptCurrency = QStringLiteral("USD"); },
+            [](ReceiptReviewForm* form) { return namedField(form, "receipt-edit-charged-amount"); },
+            QStringLiteral("Enter what Cash was charged.") },
+        { "no account",
+            [](ReceiptDraft& d) {
+                d.accountId.reset();
+                for (DraftEvent& e : d.events)
+                    e.accountId.reset();
+            },
+            [](ReceiptReviewForm* form) { return namedField(form, "receipt-edit-account"); },
+            QStringLiteral("Pick the account these events go to.") },
+        { "no receipt currency", [](ReceiptDraft& d) { d.receiptCurrency.reset(); },
+            [](ReceiptReviewForm* form) -> QWidget* {
+                return namedField(form, "receipt-edit-currency")->findChild<CurrencyPickerButton*>();
+            },
+            QStringLiteral("Pick the currency the receipt is in.") },
+        { "the second event without a subject", [](ReceiptDraft& d) { d.events[1].subject.clear(); },
+            [](ReceiptReviewForm* form) -> QWidget* { return form->eventSection(1)->subjectField(); },
+            QStringLiteral("Give this event a subject."), true },
+    };
+    for (const RefusedSave& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        ActionScene scene;
+        ReceiptScanSheet* sheet = receiptSheetWithAPhoto(env, scene, kTwoEventReading);
+        ASSERT_TRUE(bringToFront(sheet));
+        sheet->bottomBar()->defaultButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->pageName() == QLatin1String("summary"); }));
+        sheet->bottomBar()->defaultButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->reviewForm() && sheet->reviewForm()->isVisible(); }));
+        ReceiptReviewForm* form = sheet->reviewForm();
+        // On the account in euros, every event complete; then the fault.
+        sheet->flow()->editDraft([&c](ReceiptDraft& d) {
+            d.accountId = QStringLiteral("a1");
+            d.receiptCurrency = QStringLiteral("EUR");
+            c.fault(d);
+        });
+        ASSERT_EQ(form->eventSectionCount(), 2);
+        QScrollBar* bar = form->verticalScrollBar();
+        ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200; })) << "the review fits without scrolling";
+        // The view away from the header: a problem there is not scrolled to.
+        // Half way down, clear of the range's ends, which the save's own
+        // changes to the form's height could move.
+        if (!c.showsTheEvent)
+            bar->setValue(bar->maximum() / 2);
+        const int before = bar->value();
+
+        // The bar is drawn anew for the changed draft: its Save as it stands then.
+        QPushButton* save = keyboardOn<QPushButton>([sheet] { return sheet->bottomBar()->defaultButton(); });
+        ASSERT_TRUE(save) << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+        QTest::keyClick(save, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->flow()->attempted(); }));
+        QWidget* field = c.field(form);
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == field; }))
+            << "the keyboard is on " << described(QApplication::focusWidget()).toStdString();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Description), c.reads);
+        EXPECT_TRUE(accessible->state().focused);
+
+        // The view shows what the save chose to show, and stays there: the
+        // event's section at the top, or the view as it was.
+        const auto shows = [&] {
+            if (!c.showsTheEvent)
+                return before;
+            const int top = form->eventSection(1)->mapTo(form->widget(), QPoint(0, 0)).y();
+            return std::clamp(top, bar->minimum(), bar->maximum());
+        };
+        EXPECT_TRUE(test::waitUntil([&] {
+            return form->scrollMotion()->state() == QAbstractAnimation::Stopped && bar->value() == shows();
+        })) << "scrolled to "
+            << bar->value() << ", not " << shows();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), shows());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        sheet->hide();
     }
 }

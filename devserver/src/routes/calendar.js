@@ -1,11 +1,14 @@
 // The events screen's calendar (a month or a year of money, in the caller's base currency) and
 // today's predicted events, both over the events the caller may see.
 import { badRequest } from '../http.js';
-import { intParam, isTransferLeg } from '../rules.js';
+import { intParam, isTransferLeg, visibleTo } from '../rules.js';
+import { eachSoon } from '../packing.js';
 import { round, Sum } from '../reporting.js';
 
 const SYMBOLS = { EUR: '€', USD: '$', GBP: '£', JPY: '¥', CHF: 'CHF' };
 const DAY_MS = 86_400_000;
+// How long the calendar looks at events before it lets other requests in.
+const SLICE_MS = 10;
 const dayOf = (ms) => new Date(ms).toISOString().slice(0, 10);
 
 export default function register(route, h) {
@@ -25,7 +28,7 @@ export default function register(route, h) {
   }
   const rate = (code) => s.rates.rates.find((r) => r.currencyCode === code)?.rateToUsd;
 
-  route('GET', '/groups/:groupId/calendar', (ctx, p) => {
+  route('GET', '/groups/:groupId/calendar', async (ctx, p) => {
     member(ctx, p.groupId);
     const view = ctx.query.get('view');
     if (view !== 'month' && view !== 'year') throw badRequest('invalid_view', 'The query value "view" must be month or year.');
@@ -41,8 +44,10 @@ export default function register(route, h) {
     // Income and outgo as positive totals, the balance a signed total of its own.
     const totals = (key) => ({ key, income: new Sum(), outgo: new Sum(), balance: new Sum(), count: 0, converted: false });
     const total = totals();
-    for (const e of visible(ctx, p.groupId)) {
-      if (!e.forDate.startsWith(prefix)) continue;
+    const seen = visibleTo(ctx.me.id);
+    // A slice at a time, with other requests let in between.
+    await eachSoon(h.eventsOf(p.groupId), (e) => {
+      if (!seen(e) || isTransferLeg(e) || !e.forDate.startsWith(prefix)) return;
       const own = codeOf(e) ?? code;
       const converted = own !== code;
       const amount = converted ? (e.amount / (rate(own) ?? baseRate)) * baseRate : e.amount;
@@ -55,7 +60,8 @@ export default function register(route, h) {
         t.converted ||= converted;
       }
       cells.set(key, cell);
-    }
+    }, { ms: SLICE_MS });
+    member(ctx, p.groupId); // the caller may have left the group meanwhile
     const out = (t) => ({
       income: round(t.income.value), outgo: round(t.outgo.value), balance: round(t.balance.value), count: t.count, converted: t.converted,
     });

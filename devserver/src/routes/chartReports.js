@@ -2,8 +2,9 @@
 // currencies, one tag, and the events grouped by subject with each group's events.
 import { badRequest, notFound } from '../http.js';
 import { intParam, MAX_PAGE_SIZE } from '../rules.js';
+import { letOthersIn } from '../packing.js';
 import {
-  readPeriod, baseOf, eventsIn, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
+  readPeriod, baseOf, eachEventIn, eventsIn, Totals, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
 } from '../reporting.js';
 
 const WEEKDAYS = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
@@ -12,11 +13,16 @@ const weekdayOf = (day) => (new Date(`${day}T00:00:00Z`).getUTCDay() + 6) % 7; /
 export default function register(route, h) {
   const { member, tagsOf, s, store } = h;
 
-  function report(ctx, groupId, bounds) {
+  // The period's events and those of the period before, chosen a slice at a time; the caller is
+  // checked again once they are chosen (it may have left the group meanwhile).
+  async function report(ctx, groupId, bounds) {
     member(ctx, groupId);
     const period = readPeriod(h, groupId, ctx.query, ctx.me.id, bounds);
     const base = baseOf(h, ctx.me.id);
-    return { period, base, list: eventsIn(h, period, base), prev: eventsIn(h, period, base, period.previous) };
+    const list = await eventsIn(h, period, base);
+    const prev = await eventsIn(h, period, base, period.previous);
+    member(ctx, groupId);
+    return { period, base, list, prev };
   }
   const sum = (list, measure) => round(sumOf(list, (x) => measured(measure, x.base)));
   // The terms of `list` less those of `before`, as one total.
@@ -42,67 +48,109 @@ export default function register(route, h) {
       .sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount));
   }
 
-  // The six calendar months ending with the range's last one, their events taken in one pass.
-  function lastSixMonths(period, base, value) {
-    const [y, m] = period.to.split('-').map(Number);
-    const today = new Date().toISOString().slice(0, 7);
-    const months = new Map();
-    for (let k = 5; k >= 0; k -= 1) months.set(new Date(Date.UTC(y, m - 1 - k, 1)).toISOString().slice(0, 7), []);
-    const [first] = months.keys();
-    const last = dayText(Date.UTC(y, m, 1) / 86400000 - 1);
-    for (const x of eventsIn(h, period, base, { from: `${first}-01`, to: last })) months.get(x.e.forDate.slice(0, 7)).push(x);
-    return [...months].map(([month, list]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(list), isCurrent: month === today }));
+  // The six calendar months ending with the range's last one, their events taken in one pass (of
+  // the period's own, `list`, when the months lie within the period).
+  async function lastSixMonths(period, base, list, value) {
+    const { months, range } = sixMonths(period, () => []);
+    const within = range.from >= period.from && range.to <= period.to;
+    const inRange = within ? list.filter((x) => x.e.forDate >= range.from && x.e.forDate <= range.to) : await eventsIn(h, period, base, range);
+    for (const x of inRange) months.get(x.e.forDate.slice(0, 7)).push(x);
+    return monthRows(months, value);
   }
+  // The six months ending with the period's last one, each with `made()`, and the days they span.
+  function sixMonths(period, made) {
+    const [y, m] = period.to.split('-').map(Number);
+    const months = new Map();
+    for (let k = 5; k >= 0; k -= 1) months.set(new Date(Date.UTC(y, m - 1 - k, 1)).toISOString().slice(0, 7), made());
+    const [first] = months.keys();
+    return { months, range: { from: `${first}-01`, to: dayText(Date.UTC(y, m, 1) / 86400000 - 1) } };
+  }
+  const monthRows = (months, value) => {
+    const today = new Date().toISOString().slice(0, 7);
+    return [...months].map(([month, of]) => ({ label: MONTHS[Number(month.slice(5)) - 1], value: value(of), isCurrent: month === today }));
+  };
 
   // Each day's total of the measure (`sum`, and its `amount`) and its number of events.
   function dayTotals(period, list, measure, range = period) {
-    const days = new Map();
-    for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), { sum: new Sum(), events: 0 });
-    for (const x of list) {
-      const d = days.get(x.e.forDate);
-      if (d && counts(measure, x.base)) { d.sum.add(measured(measure, x.base)); d.events += 1; }
-    }
+    const days = dayCounts(range);
+    for (const x of list) countDay(days, measure, x.e, x.base);
     for (const d of days.values()) d.amount = d.sum.value;
     return days;
   }
+  // Each day of the range with a total and a count, and one event's amount counted in its day.
+  function dayCounts(range) {
+    const days = new Map();
+    for (let n = dayNumber(range.from); n <= dayNumber(range.to); n += 1) days.set(dayText(n), { sum: new Sum(), events: 0 });
+    return days;
+  }
+  function countDay(days, measure, e, b) {
+    const d = days.get(e.forDate);
+    if (d && counts(measure, b)) { d.sum.add(measured(measure, b)); d.events += 1; }
+  }
 
-  route('GET', '/groups/:groupId/reporting/overview', (ctx, p) => {
-    const { period, base, list, prev } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/overview', async (ctx, p) => {
+    const { period, base, list, prev } = await report(ctx, p.groupId);
+    // Each pass over the events in a loop turn of its own.
     const t = totals(list);
     const pt = totals(prev);
+    await letOthersIn();
     const total = sum(list, period.measure);
     const previousPeriodTotal = sum(prev, period.measure);
+    await letOthersIn();
+    const outgoDelta = round(change(list, prev, (x) => measured('outgo', x.base)));
+    await letOthersIn();
+    const breakdown = tagBreakdown(p.groupId, list, period.measure, total);
+    await letOthersIn();
     return {
       income: t.income, outgo: t.outgo, balance: t.balance, eventCount: list.length,
-      previousPeriodOutgo: pt.outgo, outgoDelta: round(change(list, prev, (x) => measured('outgo', x.base))),
-      tagBreakdown: tagBreakdown(p.groupId, list, period.measure, total),
+      previousPeriodOutgo: pt.outgo, outgoDelta,
+      tagBreakdown: breakdown,
       baseCurrencyCode: base.code, measure: period.measure, total, previousPeriodTotal, totalDelta: round(change(list, prev, (x) => measured(period.measure, x.base))),
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/flow', (ctx, p) => {
-    const { period, base, list } = report(ctx, p.groupId);
-    const t = totals(list);
+  // The period's totals, each week's and each day's, and the last six months' spending, added up
+  // as the events come in one pass a slice at a time (no list of them is made).
+  route('GET', '/groups/:groupId/reporting/flow', async (ctx, p) => {
+    member(ctx, p.groupId);
+    const period = readPeriod(h, p.groupId, ctx.query, ctx.me.id);
+    const base = baseOf(h, ctx.me.id);
+    const all = new Totals();
     const start = dayNumber(period.from) - weekdayOf(period.from);
     const years = period.from.slice(0, 4) !== period.to.slice(0, 4);
     const weeks = [];
-    for (let n = start; n <= dayNumber(period.to); n += 7) weeks.push([]);
-    for (const x of list) weeks[Math.floor((dayNumber(x.e.forDate) - start) / 7)].push(x);
-    const weeklyBars = weeks.map((ofWeek, i) => {
-      const monday = dayText(start + 7 * i);
-      const week = totals(ofWeek);
-      const label = `${MONTHS[Number(monday.slice(5, 7)) - 1]} ${Number(monday.slice(8))}${years ? ` ${monday.slice(0, 4)}` : ''}`;
-      return { label, income: week.income, outgo: week.outgo };
+    for (let n = start; n <= dayNumber(period.to); n += 7) weeks.push(new Totals());
+    const byDay = dayCounts(period);
+    const six = sixMonths(period, () => new Totals());
+    const inPeriod = (day) => day >= period.from && day <= period.to;
+    const inSix = (day) => day >= six.range.from && day <= six.range.to;
+    const both = {
+      from: six.range.from < period.from ? six.range.from : period.from, to: six.range.to > period.to ? six.range.to : period.to,
+    };
+    await eachEventIn(h, period, base, both, (e, b) => {
+      if (inPeriod(e.forDate)) {
+        all.add(b);
+        weeks[Math.floor((dayNumber(e.forDate) - start) / 7)].add(b);
+        countDay(byDay, 'balance', e, b);
+      }
+      if (inSix(e.forDate)) six.months.get(e.forDate.slice(0, 7)).add(b);
     });
-    const byDay = dayTotals(period, list, 'balance');
+    member(ctx, p.groupId); // the caller may have left the group meanwhile
+    const t = all.rounded;
+    const weeklyBars = weeks.map((week, i) => {
+      const monday = dayText(start + 7 * i);
+      const label = `${MONTHS[Number(monday.slice(5, 7)) - 1]} ${Number(monday.slice(8))}${years ? ` ${monday.slice(0, 4)}` : ''}`;
+      const { income, outgo } = week.rounded;
+      return { label, income, outgo };
+    });
     const running = new Sum();
     const cumulativeBalance = [...byDay].map(([label, d]) => ({ label, balance: round(running.addSum(d.sum).value) }));
-    const monthOverMonth = lastSixMonths(period, base, (l) => totals(l).outgo).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
+    const monthOverMonth = monthRows(six.months, (m) => m.rounded.outgo).map((m) => ({ label: m.label, outgo: m.value, isCurrent: m.isCurrent }));
     return { income: t.income, outgo: t.outgo, net: t.balance, weeklyBars, cumulativeBalance, monthOverMonth, baseCurrencyCode: base.code };
   });
 
-  route('GET', '/groups/:groupId/reporting/patterns', (ctx, p) => {
-    const { period, base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/patterns', async (ctx, p) => {
+    const { period, base, list } = await report(ctx, p.groupId);
     const days = dayTotals(period, list, period.measure);
     const active = [...days.values()].filter((d) => d.events > 0).map((d) => Math.abs(d.amount)).sort((a, b) => a - b);
     const q = [0.25, 0.5, 0.75].map((f) => active[Math.min(active.length - 1, Math.floor(f * active.length))] ?? 0);
@@ -127,8 +175,8 @@ export default function register(route, h) {
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/partners', (ctx, p) => {
-    const { period, base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/partners', async (ctx, p) => {
+    const { period, base, list } = await report(ctx, p.groupId);
     const total = sum(list, period.measure);
     const byMember = new Map(store.memberIds(p.groupId).map((userId) => [userId, []]));
     for (const x of list) byMember.get(x.e.userId)?.push(x);
@@ -145,8 +193,8 @@ export default function register(route, h) {
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/income', (ctx, p) => {
-    const { period, base, list, prev } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/income', async (ctx, p) => {
+    const { period, base, list, prev } = await report(ctx, p.groupId);
     const incoming = list.filter((x) => x.base > 0);
     if (!incoming.length) throw notFound('No income in this period.');
     const t = totals(list);
@@ -162,13 +210,13 @@ export default function register(route, h) {
       totalIncome: t.income, totalOutgo: t.outgo, eventCount: incoming.length, avgPerEvent: round(t.income / incoming.length),
       previousPeriodIncome,
       deltaPercent: previousPeriodIncome > 0 ? percent(change(list, prev, (x) => measured('income', x.base)), previousPeriodIncome) : 0,
-      sources, monthOverMonth: lastSixMonths(period, base, (l) => totals(l).income).map((m) => ({ label: m.label, income: m.value, isCurrent: m.isCurrent })),
+      sources, monthOverMonth: (await lastSixMonths(period, base, list, (l) => totals(l).income)).map((m) => ({ label: m.label, income: m.value, isCurrent: m.isCurrent })),
       savingsRatePercent: percent(t.balance, t.income), baseCurrencyCode: base.code,
     };
   });
 
-  route('GET', '/groups/:groupId/reporting/currencies', (ctx, p) => {
-    const { base, list } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/currencies', async (ctx, p) => {
+    const { base, list } = await report(ctx, p.groupId);
     const byCode = new Map();
     for (const { e, base: b } of list) {
       const code = base.currencyOf(e);
@@ -200,8 +248,8 @@ export default function register(route, h) {
     return tagId;
   }
 
-  route('GET', '/groups/:groupId/reporting/tags', (ctx, p) => {
-    const { period, base, list, prev } = report(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/tags', async (ctx, p) => {
+    const { period, base, list, prev } = await report(ctx, p.groupId);
     const tagId = requiredTag(ctx, p.groupId);
     const share = (x) => measured(period.measure, x.base) * tagShare(x.e);
     const tagged = list.filter((x) => x.e.tags.includes(tagId) && counts(period.measure, x.base));
@@ -230,8 +278,8 @@ export default function register(route, h) {
     };
   });
 
-  function grouped(ctx, groupId, bounds) {
-    const r = report(ctx, groupId, bounds);
+  async function grouped(ctx, groupId, bounds) {
+    const r = await report(ctx, groupId, bounds);
     const tagId = ctx.query.get('tagId');
     if (tagId !== null && !tagsOf(groupId).some((t) => t.id === tagId)) throw badRequest('invalid_tagId', '"tagId" names no tag of this group.');
     r.list = r.list.filter((x) => counts(r.period.measure, x.base) && (tagId === null || x.e.tags.includes(tagId)));
@@ -239,8 +287,8 @@ export default function register(route, h) {
     return r;
   }
 
-  route('GET', '/groups/:groupId/reporting/events/grouped', (ctx, p) => {
-    const r = grouped(ctx, p.groupId);
+  route('GET', '/groups/:groupId/reporting/events/grouped', async (ctx, p) => {
+    const r = await grouped(ctx, p.groupId);
     const { period, base } = r;
     // A tag's groups add up the tag's part of each event, as the tag report does.
     const list = r.tagId === null ? r.list : r.list.map((x) => ({ e: x.e, base: x.base * tagShare(x.e) }));
@@ -267,8 +315,8 @@ export default function register(route, h) {
 
   // A subject's history is a plain list of its events, so it may reach back as far as the
   // caller asks ("everything since 2000" is the inspector's widest range).
-  route('GET', '/groups/:groupId/reporting/events/grouped/items', (ctx, p) => {
-    const { base, list } = grouped(ctx, p.groupId, { unbounded: true });
+  route('GET', '/groups/:groupId/reporting/events/grouped/items', async (ctx, p) => {
+    const { base, list } = await grouped(ctx, p.groupId, { unbounded: true });
     const subject = ctx.query.get('subject');
     if (!subject) throw badRequest('invalid_subject', 'The query value "subject" is required.');
     return list.filter((x) => x.e.subject === subject).sort((a, b) => b.e.forDate.localeCompare(a.e.forDate)).map((x) => ({

@@ -2,9 +2,10 @@
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
-import { limitFiguresOfGroup, limitSeenBy } from '../limits.js';
+import { limitFiguresOfGroup, limitSeenBy, today as todayOnServer } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
-import { isTransferLeg } from '../rules.js';
+import { isTransferLeg, visibleTo } from '../rules.js';
+import { eachSoon, letOthersIn } from '../packing.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
@@ -12,9 +13,11 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
+// How long a dashboard looks at events before it lets other requests in.
+const SLICE_MS = 10;
 
 export default function register(route, h) {
-  const { s, currencyOf, eventsSeenBy, inGroup, member, store, tagsOf } = h;
+  const { s, currencyOf, inGroup, member, store, tagsOf } = h;
 
   function query(ctx) {
     const q = ctx.query;
@@ -46,18 +49,20 @@ export default function register(route, h) {
   // Wire days and times compare as plain text.
   const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
   const newestFirst = (a, b) => order(b.e.forDate, a.e.forDate) || order(b.e.createdOn ?? '', a.e.createdOn ?? '');
-  // The `count` newest of a list, newest first (equal ones in the list's order), in one pass
-  // rather than a sort of the whole list.
-  function newest(list, count) {
+  // The `count` newest of the items offered, newest first (equal ones in the order offered), kept
+  // as they come rather than sorted at the end.
+  function newest(count) {
     const kept = [];
-    for (const x of list) {
-      if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) continue;
-      let at = kept.length;
-      while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
-      kept.splice(at, 0, x);
-      if (kept.length > count) kept.pop();
-    }
-    return kept;
+    return {
+      kept,
+      offer(x) {
+        if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) return;
+        let at = kept.length;
+        while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
+        kept.splice(at, 0, x);
+        if (kept.length > count) kept.pop();
+      },
+    };
   }
 
   function topEvent(groupId, x, base, tagName) {
@@ -85,18 +90,14 @@ export default function register(route, h) {
     return top;
   }
 
-  route('GET', '/users/:userId/dashboard', (ctx, p) => {
+  route('GET', '/users/:userId/dashboard', async (ctx, p) => {
     if (p.userId !== ctx.me.id) throw forbidden('Only your own dashboard can be read.');
     const { groupId, year, month, offset } = query(ctx);
     member(ctx, groupId);
     const base = baseOf(h, ctx.me.id);
     const tagName = tagNames(groupId);
-    const seen = eventsSeenBy(ctx.me.id, groupId);
-    const visible = seen.filter((e) => !isTransferLeg(e)).map((e) => ({ e, base: base.convert(e) }));
     const thisPrefix = monthPrefix(year, month);
     const lastPrefix = monthPrefix(...previousMonth(year, month));
-    const inMonth = visible.filter((x) => x.e.forDate.startsWith(thisPrefix));
-    const inLastMonth = visible.filter((x) => x.e.forDate.startsWith(lastPrefix));
     const spent = (list) => round(sumOf(list, (x) => (x.base < 0 ? -x.base : 0)));
     const earned = (list) => (list.some((x) => x.base > 0) ? round(sumOf(list, (x) => (x.base > 0 ? x.base : 0))) : undefined);
 
@@ -105,8 +106,35 @@ export default function register(route, h) {
     const today = dayText(local);
     const weekStart = dayText(new Date(local.getTime() - ((local.getUTCDay() + 6) % 7) * 86_400_000));
     const isCurrent = today.startsWith(thisPrefix);
-    const spentToday = isCurrent ? spent(visible.filter((x) => x.e.forDate === today)) : 0;
-    const spentThisWeek = isCurrent ? spent(visible.filter((x) => x.e.forDate >= weekStart && x.e.forDate <= today)) : 0;
+
+    // The events the reader sees, in one pass a slice at a time with other requests let in
+    // between: the accounts' balances, and of those that are not transfer legs the count, the
+    // newest, and those of the two months and of this week with their amounts in the base currency.
+    const seen = visibleTo(ctx.me.id);
+    const balance = h.balanceTally();
+    const inMonth = [];
+    const inLastMonth = [];
+    const thisWeek = [];
+    const recent = newest(RECENT_COUNT);
+    let totalEventCount = 0;
+    await eachSoon(h.eventsOf(groupId), (e) => {
+      if (!seen(e)) return;
+      balance.add(e);
+      if (isTransferLeg(e)) return;
+      totalEventCount += 1;
+      recent.offer({ e });
+      const month = e.forDate.startsWith(thisPrefix) ? inMonth : e.forDate.startsWith(lastPrefix) ? inLastMonth : undefined;
+      const week = isCurrent && e.forDate >= weekStart && e.forDate <= today;
+      if (!month && !week) return;
+      const x = { e, base: base.convert(e) };
+      month?.push(x);
+      if (week) thisWeek.push(x);
+    }, { ms: SLICE_MS });
+    // The reader may have left the group meanwhile.
+    member(ctx, groupId);
+    await letOthersIn();
+    const spentToday = isCurrent ? spent(thisWeek.filter((x) => x.e.forDate === today)) : 0;
+    const spentThisWeek = isCurrent ? spent(thisWeek) : 0;
 
     // Each tag's part of the month's spending; an event with several tags is split evenly.
     const byTag = new Map();
@@ -126,7 +154,7 @@ export default function register(route, h) {
       if (own) own.push(x);
       else ofAccount.set(x.e.transactionAccountId, [x]);
     }
-    const balanceOf = h.balances(groupId, ctx.me.id, seen);
+    const balanceOf = balance.of;
     const accounts = s.accounts.filter((a) => a.groupId === groupId).map((a) => {
       const own = ofAccount.get(a.id) ?? [];
       const out = own.filter((x) => x.e.amount < 0);
@@ -137,7 +165,7 @@ export default function register(route, h) {
       return summary;
     });
 
-    const recentEvents = newest(visible, RECENT_COUNT).map(({ e }) => ({
+    const recentEvents = recent.kept.map(({ e }) => ({
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
       tagNames: (e.tags ?? []).map(tagName).filter(Boolean), quantity: e.measures?.quantity ?? null,
@@ -149,7 +177,7 @@ export default function register(route, h) {
       baseCurrency: base.code,
       totalSpending: spent(inMonth),
       eventCount: inMonth.length,
-      totalEventCount: visible.length,
+      totalEventCount,
       accountCount: s.accounts.filter((a) => a.groupId === groupId && !a.archived).length,
       spendingToday: spentToday,
       spendingThisWeek: spentThisWeek,
@@ -168,8 +196,10 @@ export default function register(route, h) {
     if (income !== undefined) { dashboard.totalIncome = income; dashboard.incomeThisMonth = income; }
     const lastIncome = earned(inLastMonth);
     if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
+    await letOthersIn();
+    member(ctx, groupId);
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits);
+    const figures = limitFiguresOfGroup(s, limits, todayOnServer(), (from, to) => h.eventsOfDays(groupId, from, to));
     dashboard.budgets = limits.map((l) => {
       const f = figures.get(l.id);
       return {

@@ -1,10 +1,10 @@
 // Events, transfers and their photo attachments.
 import { randomUUID } from 'node:crypto';
 import {
-  HttpError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
+  HttpError, ValidationError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
-import { jpegLayout, MAX_SCANS } from '../receiptPhotos.js';
+import { jpegLayoutSoon, MAX_SCANS } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
 import { chooseSoon } from '../packing.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
@@ -93,11 +93,11 @@ function newestOf(events, count) {
 
 export default function register(route, h) {
   const {
-    attachmentsOf, changed, checkTags, editor, eventChanged, eventsOut, eventsOf, eventsSeenBy, freshId, groupAccount, inGroup, mayModify, member,
-    removeEvents, role, s,
+    attachmentsOf, changed, checkTags, editor, eventChanged, eventsOut, eventsOf, eventsWithId, freshId, groupAccount, inGroup, mayModify, member,
+    removeEvents, role, s, seenList,
   } = h;
-  // One event of the group that the caller may see.
-  const seenEvent = (ctx, groupId, id) => eventsSeenBy(ctx.me.id, groupId).find((e) => e.id === id);
+  // One event of the group that the caller may see (of two with one id, the one stored first).
+  const seenEvent = (ctx, groupId, id) => eventsWithId(id, groupId).find(visibleTo(ctx.me.id));
 
   // The list's filters of accounts, members and tags, as one test of an event (none given: all pass).
   function listFilter(query) {
@@ -108,29 +108,90 @@ export default function register(route, h) {
       && (!userIds.length || userIds.includes(e.userId))
       && (!tagIds.length || e.tags.some((t) => tagIds.includes(t)));
   }
-  function filtered(ctx, groupId) {
-    return eventsSeenBy(ctx.me.id, groupId).filter(listFilter(ctx.query)).sort(byDate);
+  const filtersGiven = (query) => ['accountIds', 'userIds', 'tagIds'].some((key) => query.has(key));
+
+  // The event list as the caller sees it, in its order (by day, then as made): the group's index
+  // answers a page, a count or a position at once; with filters, one walk through it in order.
+  class EventList {
+    constructor(ctx, groupId) {
+      this.seen = seenList(ctx.me.id, groupId);
+      this.keep = filtersGiven(ctx.query) ? listFilter(ctx.query) : undefined;
+    }
+
+    page(from, to) {
+      if (!this.keep) return this.seen.slice(from, to);
+      const out = [];
+      let at = 0;
+      this.seen.walk((e) => {
+        if (!this.keep(e)) return false;
+        if (at >= from) out.push(e);
+        at += 1;
+        return at >= to;
+      });
+      return out;
+    }
+
+    get length() {
+      if (!this.keep) return this.seen.length;
+      let count = 0;
+      this.seen.walk((e) => { if (this.keep(e)) count += 1; return false; });
+      return count;
+    }
+
+    // The position of the first event on `day` or later, else of the last one (0 for none).
+    firstOnOrAfter(day) {
+      let index = -1;
+      let count = 0;
+      if (!this.keep) {
+        count = this.seen.length;
+        const at = this.seen.firstOnOrAfter(day);
+        if (at < count) index = at;
+      } else {
+        this.seen.walk((e) => {
+          if (!this.keep(e)) return false;
+          if (e.forDate >= day) { index = count; return true; }
+          count += 1;
+          return false;
+        });
+      }
+      return index < 0 ? Math.max(0, count - 1) : index;
+    }
+
+    // The position of the first event of this id, or -1.
+    positionOf(groupId, id) {
+      if (!this.keep) {
+        const at = eventsWithId(id, groupId).map((e) => this.seen.positionOf(e)).filter((i) => i >= 0);
+        return at.length ? Math.min(...at) : -1;
+      }
+      let index = -1;
+      let count = 0;
+      this.seen.walk((e) => {
+        if (!this.keep(e)) return false;
+        if (e.id === id) { index = count; return true; }
+        count += 1;
+        return false;
+      });
+      return index;
+    }
   }
+
   route('GET', '/groups/:groupId/transactions/paged', (ctx, p) => {
     member(ctx, p.groupId);
     const pageIndex = intParam(ctx.query, 'pageIndex');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
-    const items = filtered(ctx, p.groupId).slice(pageIndex * pageSize, (pageIndex + 1) * pageSize);
+    const items = new EventList(ctx, p.groupId).page(pageIndex * pageSize, (pageIndex + 1) * pageSize);
     return { items: eventsOut(items), page: pageIndex, size: pageSize };
   });
   route('GET', '/groups/:groupId/transactions/count', (ctx, p) => {
     member(ctx, p.groupId);
-    return filtered(ctx, p.groupId).length;
+    return new EventList(ctx, p.groupId).length;
   });
   route('GET', '/groups/:groupId/transactions/page-index-by-date', (ctx, p) => {
     member(ctx, p.groupId);
     const date = ctx.query.get('date');
     if (!date || !isDay(date)) throw badRequest('invalid_date', 'The query value "date" must be a day written yyyy-MM-dd.');
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
-    const list = filtered(ctx, p.groupId);
-    let index = list.findIndex((e) => e.forDate >= date);
-    if (index < 0) index = Math.max(0, list.length - 1);
-    return Math.floor(index / pageSize);
+    return Math.floor(new EventList(ctx, p.groupId).firstOnOrAfter(date) / pageSize);
   });
   // Newest first, a page at a time. The events are looked at a slice at a time with other
   // requests let in between, text last, and only the hits are put in order.
@@ -142,7 +203,7 @@ export default function register(route, h) {
     if (!text) return [];
     const seen = visibleTo(ctx.me.id);
     const listed = listFilter(ctx.query);
-    const hits = await chooseSoon(s.events, (e) => e.groupId === p.groupId && seen(e) && listed(e) && textHas(e, text), { ms: SEARCH_SLICE_MS });
+    const hits = await chooseSoon(eventsOf(p.groupId), (e) => seen(e) && listed(e) && textHas(e, text), { ms: SEARCH_SLICE_MS });
     // What changed while the search let others in: the caller may have left the group, and an
     // event found may have been hidden since.
     member(ctx, p.groupId);
@@ -152,25 +213,27 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/transactions/:eventId/page-index', (ctx, p) => {
     member(ctx, p.groupId);
     const pageSize = intParam(ctx.query, 'pageSize', { min: 1, max: MAX_PAGE_SIZE });
-    const index = filtered(ctx, p.groupId).findIndex((e) => e.id === p.eventId);
+    const index = new EventList(ctx, p.groupId).positionOf(p.groupId, p.eventId);
     if (index < 0) throw notFound('No such event in this list.');
     return Math.floor(index / pageSize);
   });
-  // What the editor learns from: the caller's visible events that are not transfer legs, newest first.
-  function history(ctx, groupId) {
-    return eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e)).sort(byDate).reverse();
+  // What the editor learns from: the caller's visible events that are not transfer legs, newest
+  // first (of one day and time, the one stored last first), until `visit` returns true.
+  function history(ctx, groupId, visit) {
+    seenList(ctx.me.id, groupId).walk((e) => !isTransferLeg(e) && visit(e), { backwards: true });
   }
   route('GET', '/groups/:groupId/subjectSuggestions', (ctx, p) => {
     member(ctx, p.groupId);
-    // Usual subjects of the last 90 days.
+    // Usual subjects of the last 90 days: the walk ends at the first older event.
     const since = new Date(Date.now() - 90 * 86_400_000).toISOString().slice(0, 10);
     const bySubject = new Map();
-    for (const e of history(ctx, p.groupId)) {
-      if (e.forDate < since) continue;
+    history(ctx, p.groupId, (e) => {
+      if (e.forDate < since) return true;
       const entry = bySubject.get(e.subject);
       if (entry) entry.rating += 1;
       else bySubject.set(e.subject, { latest: e, rating: 1, order: bySubject.size });
-    }
+      return false;
+    });
     return [...bySubject.values()].filter((x) => x.rating >= 2)
       .sort((a, b) => b.rating - a.rating || a.order - b.order)
       .slice(0, 200)
@@ -183,14 +246,15 @@ export default function register(route, h) {
     const subject = (ctx.query.get('subject') ?? '').trim().toLowerCase();
     if (!subject) throw badRequest('invalid_subject', 'The query value "subject" is required.');
     const byTags = new Map();
-    for (const e of history(ctx, p.groupId)) {
-      if (e.subject.trim().toLowerCase() !== subject) continue;
+    history(ctx, p.groupId, (e) => {
+      if (e.subject.trim().toLowerCase() !== subject) return false;
       const tagIds = [...e.tags].sort();
       const key = tagIds.join('\u0000');
       const entry = byTags.get(key);
       if (entry) entry.usageCount += 1;
       else byTags.set(key, { tagIds, usageCount: 1, lastUsedOn: e.forDate, order: byTags.size });
-    }
+      return false;
+    });
     return [...byTags.values()].sort((a, b) => b.usageCount - a.usageCount || a.order - b.order)
       .map(({ tagIds, usageCount, lastUsedOn }) => ({ tagIds, usageCount, lastUsedOn }));
   });
@@ -198,7 +262,7 @@ export default function register(route, h) {
   // The paths without a group name the event by id alone: the caller's own groups come first.
   // Another member's hidden event is not there for the caller.
   function eventOr404(ctx, id) {
-    const all = s.events.filter((x) => x.id === id && visibleTo(ctx.me.id)(x));
+    const all = eventsWithId(id).filter(visibleTo(ctx.me.id));
     const e = all.find((x) => ROLES.includes(role(x.groupId, ctx.me.id))) ?? all[0];
     if (!e) throw notFound('No such event.');
     member(ctx, e.groupId);
@@ -282,9 +346,9 @@ export default function register(route, h) {
     if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId;
     applyExtras(e, r.extras);
     const alerts = h.watchLimits(ctx, e.groupId);
-    s.events.push(e);
+    h.addEvents([e]);
     eventChanged(ctx, e, A.eventCreated);
-    alerts();
+    alerts([e]);
     return e.id;
   });
   route('PUT', '/transactions', (ctx) => {
@@ -293,7 +357,7 @@ export default function register(route, h) {
     const e = seenEvent(ctx, r.groupId, id) ?? eventOr404(ctx, id);
     if (e.groupId !== r.groupId) throw badRequest('invalid_groupId', 'An event cannot move to another group.');
     mayModify(ctx, e.groupId, e.userId);
-    const alerts = h.watchLimits(ctx, e.groupId);
+    const alerts = h.watchLimits(ctx, e.groupId, [e]);
     const wasHidden = e.isHidden;
     Object.assign(e, {
       transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
@@ -304,8 +368,9 @@ export default function register(route, h) {
       if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
     }
     applyExtras(e, r.extras);
+    h.eventsEdited([e]);
     eventChanged(ctx, e, A.eventUpdated, { wasHidden });
-    alerts();
+    alerts([e]);
     return undefined;
   });
   // Moves events to another account at once: all or nothing.
@@ -320,9 +385,7 @@ export default function register(route, h) {
     if (!ids.length) throw badRequest('invalid_transactionIds', `"transactionIds" must name 1 to ${MAX_PAGE_SIZE} events.`);
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
-    const seen = new Map();
-    for (const e of eventsSeenBy(ctx.me.id, p.groupId)) if (!seen.has(e.id)) seen.set(e.id, e);
-    const events = ids.map((id) => seen.get(id));
+    const events = ids.map((id) => seenEvent(ctx, p.groupId, id));
     if (events.some((e) => !e)) throw badRequest('invalid_transactionIds', '"transactionIds" names events that are not in this group.');
     if (events.some((e) => e.transferId || e.transferFromAccountId || e.transferToAccountId)) {
       throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');
@@ -336,7 +399,7 @@ export default function register(route, h) {
     const e = eventOr404(ctx, p.id);
     mayModify(ctx, e.groupId, e.userId);
     // Both legs of a transfer go together.
-    const gone = e.transferId ? eventsOf(e.groupId).filter((x) => x.transferId === e.transferId) : [e];
+    const gone = e.transferId ? h.legsOf(e.groupId, e.transferId) : [e];
     removeEvents(gone);
     for (const x of gone) eventChanged(ctx, x, A.eventDeleted);
     return undefined;
@@ -386,7 +449,7 @@ export default function register(route, h) {
       { id: debitId, userId: ctx.me.id, createdOn: created, transferId, ...debit },
       { id: creditId, userId: ctx.me.id, createdOn: created, transferId, ...credit },
     ];
-    s.events.push(...pair);
+    h.addEvents(pair);
     for (const e of pair) eventChanged(ctx, e, A.eventCreated);
     return { debitId, creditId };
   });
@@ -395,11 +458,12 @@ export default function register(route, h) {
     const leg = seenEvent(ctx, r.groupId, r.id) ?? eventOr404(ctx, r.id);
     if (!leg.transferId || leg.groupId !== r.groupId) throw badRequest('invalid_debitId', '"debitId" names no transfer of this group.');
     mayModify(ctx, leg.groupId, leg.userId);
-    const pair = eventsOf(leg.groupId).filter((e) => e.transferId === leg.transferId).sort((a, b) => a.amount - b.amount);
+    const pair = h.legsOf(leg.groupId, leg.transferId).sort((a, b) => a.amount - b.amount);
     const [debit, credit] = legs(r);
     const wasHidden = leg.isHidden;
     Object.assign(pair[0], debit);
     if (pair[1]) Object.assign(pair[1], credit);
+    h.eventsEdited(pair);
     for (const e of pair) eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     return undefined;
   });
@@ -420,7 +484,7 @@ export default function register(route, h) {
     mayUpload();
     const body = await readBody(ctx.req, MAX_UPLOAD_BYTES);
     // Found again: the state may have changed (or been put back) while the photo came in.
-    const e = mayUpload();
+    mayUpload();
     const parts = parseMultipart(ctx.req.headers['content-type'], body);
     const file = parts.find((x) => x.name === 'file' && x.filename !== undefined);
     if (!file || !file.data.length) throw badRequest('invalid_file', 'The upload needs one non-empty file part named "file".');
@@ -432,7 +496,7 @@ export default function register(route, h) {
     // what it is sent as.
     const kind = photoType(file.data);
     if (kind === 'image/jpeg') {
-      const layout = jpegLayout(file.data);
+      const layout = await jpegLayoutSoon(file.data);
       if (!layout) throw badRequest('invalid_file', UNREADABLE_JPEG);
       if (layout.scans > MAX_SCANS) throw badRequest('invalid_file', TOO_MANY_SCANS);
     }
@@ -444,19 +508,30 @@ export default function register(route, h) {
     // all groups (groups are free to make), stay within what the stand-in keeps.
     const cap = h.store.photoBytesCap;
     const mb = Math.round(cap / 1024 / 1024);
-    if (h.store.photoBytes((x) => x.groupId === e.groupId) + file.data.length > cap) {
-      throw new HttpError(413, 'too_large', `This group's photos have reached the ${mb} MB this service keeps per group.`);
-    }
-    if (h.store.photoBytes((x) => x.uploadedByUserId === ctx.me.id) + file.data.length > cap) {
-      throw new HttpError(413, 'too_large', `Your photos have reached the ${mb} MB this service keeps per member.`);
-    }
+    // The event found again, with room for the photo.
+    const mayKeep = () => {
+      const e = mayUpload();
+      if (h.store.photoBytes((x) => x.groupId === e.groupId) + file.data.length > cap) {
+        throw new HttpError(413, 'too_large', `This group's photos have reached the ${mb} MB this service keeps per group.`);
+      }
+      if (h.store.photoBytes((x) => x.uploadedByUserId === ctx.me.id) + file.data.length > cap) {
+        throw new HttpError(413, 'too_large', `Your photos have reached the ${mb} MB this service keeps per member.`);
+      }
+      return e;
+    };
+    let e = mayKeep();
     const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, uploadedByUserId: ctx.me.id };
+    // The file is written (and flushed) while other requests go on; the photo joins its event
+    // only if the event is still there and there is still room once the file is on disk.
     try {
-      h.store.putPhoto(a, file.data);
+      await ctx.away(h.store.putPhoto(a, file.data, () => {
+        e = mayKeep();
+        h.photoAdded(a);
+      }));
     } catch (err) {
+      if (err instanceof HttpError || err instanceof ValidationError) throw err;
       throw h.notSaved(err);
     }
-    s.attachments.push(a);
     eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return attachmentDTO(a);
   }, { rawBody: true });
@@ -478,7 +553,7 @@ export default function register(route, h) {
   route('DELETE', '/groups/:groupId/transactions/:eventId/attachments/:attachmentId', (ctx, p) => {
     const { e, a } = attachment(ctx, p);
     mayModify(ctx, e.groupId, e.userId);
-    s.attachments = s.attachments.filter((x) => x !== a);
+    h.photoRemoved(a);
     eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return undefined;
   });

@@ -29,14 +29,15 @@ export default function register(route, h) {
     const byGroup = new Map(groupIds.map((id) => [id, []]));
     const seen = visibleTo(ctx.me.id);
     const partlyHidden = new Set(); // scans with a line hidden from the user
-    const chosen = await chooseSoon(s.events, (e) => {
-      if (!byGroup.has(e.groupId)) return false;
+    const keep = (e) => {
       if (seen(e)) return includeHidden || !e.isHidden;
       if (e.receiptScanId) partlyHidden.add(e.receiptScanId);
       return false;
-    });
+    };
+    const chosen = new Map();
+    for (const groupId of byGroup.keys()) chosen.set(groupId, await chooseSoon(h.eventsOf(groupId), keep));
     const withoutTotal = ({ receiptTotal, ...rest }) => rest;
-    for (const e of chosen) byGroup.get(e.groupId).push(partlyHidden.has(e.receiptScanId) ? withoutTotal(e) : e);
+    for (const [groupId, events] of chosen) for (const e of events) byGroup.get(groupId).push(partlyHidden.has(e.receiptScanId) ? withoutTotal(e) : e);
     return byGroup;
   }
 

@@ -8,7 +8,7 @@ import {
 
 export default function register(route, h) {
   const {
-    accountsOf, admin, balances, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
+    accountsOf, admin, changed, editor, eventsOf, eventsOnAccount, freshId, groupAccount, isLastActiveAccount, mayModify, member, removeEvents, s, tagsOf,
   } = h;
 
   route('GET', '/groups/:groupId/tags', (ctx, p) => { member(ctx, p.groupId); return tagsOf(p.groupId).map(tagDTO); });
@@ -92,9 +92,10 @@ export default function register(route, h) {
   });
 
 
-  route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
+  route('GET', '/groups/:groupId/transactionAccounts', async (ctx, p) => {
     member(ctx, p.groupId);
-    const balanceOf = balances(p.groupId, ctx.me.id);
+    const balanceOf = await h.balancesSoon(p.groupId, ctx.me.id);
+    member(ctx, p.groupId); // the caller may have left the group meanwhile
     return accountsOf(p.groupId).map((a) => accountDTO(a, balanceOf(a)));
   });
   function accountRequest(ctx, groupId) {

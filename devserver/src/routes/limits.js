@@ -5,8 +5,9 @@ import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
 import {
-  limitAudience, limitDTO, limitFiguresOfGroup, limitSeenBy, MAX_LIMITS_PER_GROUP,
+  budgetTally, limitAudience, limitDTO, limitFiguresOfGroup, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
+import { Sum } from '../reporting.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
 
@@ -69,7 +70,7 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/limits', (ctx, p) => {
     member(ctx, p.groupId);
     const limits = limitsOf(p.groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits);
+    const figures = limitFiguresOfGroup(s, limits, today(), (from, to) => h.eventsOfDays(p.groupId, from, to));
     return limits.map((l) => limitDTO(l, figures.get(l.id)));
   });
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
@@ -111,17 +112,74 @@ export default function register(route, h) {
     return undefined;
   });
 
-  // Called around an event change: a budget that crosses its warning level notifies every member
-  // who may see it.
-  h.watchLimits = (ctx, groupId) => {
-    const before = limitFiguresOfGroup(s, limitsOf(groupId));
-    return () => {
+  // Called before an event change with the stored events it will edit or remove; what it gives
+  // is called after the change with the events made or edited. A budget that crosses its warning
+  // level notifies every member who may see it. Only a budget that one of these events falls in,
+  // as it was or as it is, can cross: those budgets' figures before and after the change come
+  // from one pass over the group's events of those budgets' days, in the order they are stored,
+  // as the changed events were and as they are.
+  h.watchLimits = (ctx, groupId, changing = []) => {
+    const on = today();
+    const was = new Map(changing.map((e) => [e, { ...e, tags: Array.isArray(e.tags) ? [...e.tags] : e.tags }]));
+    return (edited = []) => {
       const limits = limitsOf(groupId);
-      const after = limitFiguresOfGroup(s, limits);
-      for (const l of limits) {
-        const was = before.get(l.id);
-        const is = after.get(l.id);
-        if (!is.isTriggered || (was && was.isTriggered && (was.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
+      if (!limits.length) return;
+      const touched = new Set();
+      const nothing = { add() {} };
+      const all = budgetTally(s, limits, on);
+      for (const e of [...was.values(), ...edited]) all.add(e, (b) => { touched.add(b.limit); return nothing; });
+      if (!touched.size) return;
+      const tally = budgetTally(s, limits.filter((l) => touched.has(l)), on);
+      // Each budget's total is one until the first changed event; from there on one as before
+      // the change and one as after it.
+      for (const b of tally.budgets) {
+        b.before = new Sum();
+        b.after = b.before;
+        b.both = b.before;
+      }
+      let forked = false;
+      const fork = () => {
+        if (forked) return;
+        forked = true;
+        for (const b of tally.budgets) {
+          b.after = b.before.copy();
+          const { before: then, after: now } = b;
+          b.both = { add(x) { then.add(x); now.add(x); } };
+        }
+      };
+      const before = (b) => b.before;
+      const after = (b) => b.after;
+      const both = (b) => b.both;
+      // The group's events of the budgets' days, in stored order; each changed event as it is
+      // there, and as it was where it stood (by its number) when it is gone from there.
+      const ix = store.indexes;
+      const list = h.eventsOfDays(groupId, tally.lo, tally.hi);
+      const made = new Set(edited.filter((e) => !was.has(e)));
+      const inList = (e) => ix.holds(e) && list[ix.positionIn(list, e)] === e;
+      const stood = [...was].filter(([e]) => !inList(e)).map(([e, then]) => ({ number: ix.number(e), then }))
+        .sort((a, b) => a.number - b.number);
+      const standing = (k) => { fork(); tally.add(stood[k].then, before); };
+      let k = 0;
+      for (const e of list) {
+        if (k < stood.length) {
+          const n = ix.number(e);
+          for (; k < stood.length && stood[k].number < n; k += 1) standing(k);
+        }
+        const then = was.get(e);
+        if (then || made.has(e)) {
+          fork();
+          if (then) tally.add(then, before);
+          tally.add(e, after);
+        } else {
+          tally.add(e, both);
+        }
+      }
+      for (; k < stood.length; k += 1) standing(k);
+      for (const b of tally.budgets) {
+        const l = b.limit;
+        const old = tally.figures(b, b.before);
+        const is = tally.figures(b, b.after);
+        if (!is.isTriggered || (old.isTriggered && (old.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
         const reached = is.currentPercentage >= 100;
         changed(ctx, groupId, reached ? A.limitReached : A.limitWarning, l.id, {
           limitName: l.name, percentage: String(Math.floor(is.currentPercentage)), currentSpending: is.currentSpending,

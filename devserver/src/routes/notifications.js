@@ -9,16 +9,18 @@ import {
 const isBudgetAction = (action) => action >= A.limitWarning && action <= A.limitDeleted;
 
 export default function register(route, h) {
-  const { hub, s, tell } = h;
+  const {
+    hub, s, tell, eventsWithId, notificationsOf,
+  } = h;
 
   // The user's notifications, less those about an event the user may not see (another
   // member's event that was hidden after the notice was made) or about another member's
   // individual budget (a shared budget made individual since).
   function myNotifications(ctx) {
     const seen = visibleTo(ctx.me.id);
-    const hidden = new Set(s.events.filter((e) => !seen(e)).map((e) => `${e.groupId}/${e.id}`));
+    const hidden = (n) => eventsWithId(String(n.subjectEntityId), n.groupId).some((e) => !seen(e));
     const budgets = new Set(s.limits.filter((l) => !limitSeenBy(ctx.me.id)(l)).map((l) => `${l.groupId}/${l.id}`));
-    return s.notifications.filter((n) => n.userId === ctx.me.id && !hidden.has(`${n.groupId}/${n.subjectEntityId}`)
+    return notificationsOf(ctx.me.id).filter((n) => !hidden(n)
       && !(isBudgetAction(n.action) && budgets.has(`${n.groupId}/${n.subjectEntityId}`)));
   }
   route('GET', '/notifications/paged', (ctx) => {

@@ -5,15 +5,15 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import {
-  BodyReader, HttpError, badRequest, leadingFields, listError, multipartBoundary, parseMultipart, sendJSON,
+  BodyReader, HttpError, badRequest, leadingFields, listError, multipartBoundary, ownBuffer, parseMultipartSoon, sendJSON,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
-import { decodingCost, MAX_SCAN_COST } from '../receiptPhotos.js';
+import { decodingCostSoon, MAX_SCAN_COST } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
 import { cents, sumOf } from '../reporting.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
-  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now,
+  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now, visibleTo,
 } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -61,15 +61,30 @@ export default function register(route, h) {
     s, store, editor, changed, eventChanged, eventsSeenBy, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf, photoReader,
   } = h;
 
-  // The demo receipt among these photos (the first one recognised), or none. Photos the app
-  // could never have sent, or more in all than one scan may cost, are not decoded; the rest are
-  // decoded in a worker within the time limit, as one of the member's few readings at once.
-  async function recognised(ctx, photos) {
-    if (decodingCost(photos) > MAX_SCAN_COST) return undefined;
-    const busy = () => listError(503, 'receipt_reader_busy', BUSY);
-    const known = await demoReceipts(photoReader).catch((err) => { throw err instanceof ReaderBusy ? busy() : err; });
+  // One of the member's few readings at once, taken before the photos are read; a further scan
+  // is refused.
+  function takeReading(ctx) {
     try {
-      const { match } = await photoReader.read(photos, { known: known.map((d) => d.print), tolerance: TOLERANCE, owner: ctx.me.id });
+      return photoReader.reserve(ctx.me.id);
+    } catch (err) {
+      if (err instanceof TooManyReadings) throw listError(429, 'too_many_scans', TOO_MANY);
+      throw err;
+    }
+  }
+
+  // The demo receipt among these photos (the first one recognised), or none. Photos the app
+  // could never have sent, or more in all than one scan may cost, are not decoded (their headers
+  // are walked a piece at a time); the rest are decoded in a worker within the time limit, as the
+  // member's reading `place`, while the member's other requests go on.
+  // The photos' memory (`handOver`) goes to the worker: they are not looked at here afterwards.
+  async function recognised(ctx, photos, place, handOver) {
+    if (await decodingCostSoon(photos) > MAX_SCAN_COST) return undefined;
+    const busy = () => listError(503, 'receipt_reader_busy', BUSY);
+    const known = await ctx.away(demoReceipts(photoReader)).catch((err) => { throw err instanceof ReaderBusy ? busy() : err; });
+    try {
+      const { match } = await ctx.away(photoReader.read(photos, {
+        known: known.map((d) => d.print), tolerance: TOLERANCE, place, handOver,
+      }));
       return known[match];
     } catch (err) {
       if (err instanceof TooManyReadings) throw listError(429, 'too_many_scans', TOO_MANY);
@@ -114,13 +129,16 @@ export default function register(route, h) {
   });
 
   // Nothing of the body is read before the member may scan at all, and the photos only once the
-  // fields before them name a group where the member may add events.
+  // fields before them name a group where the member may add events and the member has room for
+  // another reading.
   route('POST', '/receipt-scans', async (ctx) => {
     mayScan(ctx);
     const contentType = ctx.req.headers['content-type'];
     const boundary = multipartBoundary(contentType);
     const body = new BodyReader(ctx.req, MAX_SCAN_BODY_BYTES);
     let parts;
+    let place;
+    let whole;
     try {
       const head = await body.until((bytes) => bytes.length > MAX_FIELD_BYTES || leadingFields(boundary, bytes).atFile);
       const { fields } = leadingFields(boundary, head);
@@ -129,11 +147,24 @@ export default function register(route, h) {
       if (!scanId || !UUID.test(scanId)) throw badRequest('invalid_scanId', '"scanId" must be a lower-case UUID.');
       if (!groupId) throw badRequest('invalid_groupId', '"groupId" is required.');
       editor(ctx, groupId);
-      parts = parseMultipart(contentType, await body.rest());
+      place = takeReading(ctx);
+      whole = await body.rest();
+      parts = await parseMultipartSoon(contentType, whole);
     } catch (err) {
       body.discard();
+      place?.release();
       throw err;
     }
+    try {
+      const own = ownBuffer(whole);
+      return await readScan(ctx, parts, place, own ? [own] : []);
+    } finally {
+      place.release();
+    }
+  }, { rawBody: true });
+
+  // The scan's photos checked, read as the member's reading `place`, and the reading answered.
+  async function readScan(ctx, parts, place, handOver) {
     const field = (name) => {
       const p = parts.find((x) => x.name === name && x.filename === undefined);
       return p ? p.data.toString('utf8') : undefined;
@@ -161,7 +192,7 @@ export default function register(route, h) {
     }
     mayRead();
     // Photos are only looked at, never stored.
-    const demo = await recognised(ctx, segments.map((p) => p.data));
+    const demo = await recognised(ctx, segments.map((p) => p.data), place, handOver);
     const existing = mayRead();
     if (!demo) {
       sendJSON(ctx.res, 422, [{ errorCode: 'receipt_unreadable', errorMessage: UNREADABLE }]);
@@ -176,7 +207,7 @@ export default function register(route, h) {
     });
     if (!existing) scans().push(scan);
     return reading;
-  }, { rawBody: true });
+  }
 
   // The scripted reading in the service's answer form, with names turned into the group's ids.
   function readingOf(ctx, script, scanId, groupId) {
@@ -340,9 +371,9 @@ export default function register(route, h) {
       if (scan.location) e.location = { ...scan.location };
       return e;
     });
-    s.events.push(...saved);
+    h.addEvents(saved);
     for (const e of saved) eventChanged(ctx, e, A.eventCreated);
-    alerts();
+    alerts(saved);
     Object.assign(scan, {
       committed: true, committedOn: created, currencyCode: currencyCode ?? scan.currencyCode ?? null, chargedAmount: charged ?? null,
     });
@@ -351,10 +382,10 @@ export default function register(route, h) {
 
   // The saved events of a scan in a group the caller belongs to, those the caller may see.
   function batchEvents(ctx, scanId) {
-    const events = s.events.filter((e) => e.receiptScanId === scanId);
+    const events = h.eventsOfScan(scanId);
     if (!events.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
     member(ctx, events[0].groupId);
-    const seen = eventsSeenBy(ctx.me.id, events[0].groupId).filter((e) => e.receiptScanId === scanId);
+    const seen = events.filter((e) => e.groupId === events[0].groupId && visibleTo(ctx.me.id)(e));
     if (!seen.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
     return seen;
   }
@@ -381,7 +412,9 @@ export default function register(route, h) {
     h.freshIds(newTags.map((t) => t.id), 'newTags');
 
     createTags(ctx, groupId, newTags);
-    const alerts = h.watchLimits(ctx, groupId);
+    const edited = events.map((r) => byId.get(r.id));
+    const gone = [...new Set(deleted.map((id) => byId.get(id)))];
+    const alerts = h.watchLimits(ctx, groupId, [...edited, ...gone]);
     for (const r of events) {
       const e = byId.get(r.id);
       const wasHidden = e.isHidden;
@@ -395,10 +428,10 @@ export default function register(route, h) {
       if (r.discountPercent != null) e.discountPercent = r.discountPercent;
       eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     }
-    const gone = deleted.map((id) => byId.get(id));
-    h.removeEvents([...new Set(gone)]);
-    for (const e of new Set(gone)) eventChanged(ctx, e, A.eventDeleted);
-    alerts();
+    h.eventsEdited(edited);
+    h.removeEvents(gone);
+    for (const e of gone) eventChanged(ctx, e, A.eventDeleted);
+    alerts(edited);
     const scan = scans().find((x) => x.id === p.scanId);
     if (scan) {
       if (currencyCode) scan.currencyCode = currencyCode;

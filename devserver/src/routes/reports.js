@@ -34,7 +34,7 @@ export default function register(route, h) {
   // asked. Chosen a slice at a time, letting other requests in between.
   function eventsIn(ctx, groupId, { from, to, includeHidden, accountIds }, alsoKeep = () => true) {
     const seen = visibleTo(ctx.me.id);
-    return chooseSoon(s.events, (e) => e.groupId === groupId && e.forDate >= from && e.forDate <= to && (includeHidden || !e.isHidden)
+    return chooseSoon(h.eventsOf(groupId), (e) => e.forDate >= from && e.forDate <= to && (includeHidden || !e.isHidden)
       && (!accountIds.length || accountIds.includes(e.transactionAccountId)) && seen(e) && alsoKeep(e));
   }
 

@@ -26,9 +26,9 @@ export default function register(route, h) {
     }
     // The user's events and the emptied groups' events go in one pass.
     h.removeEvents(s.events.filter((e) => e.userId === id || emptied.has(e.groupId)));
-    for (const key of ['accounts', 'tags', 'invitations', 'notifications']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
+    for (const key of ['accounts', 'tags', 'invitations']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
     s.groups = s.groups.filter((g) => !emptied.has(g.id));
-    s.notifications = s.notifications.filter((n) => n.userId !== id);
+    h.removeNotifications(s.notifications.filter((n) => emptied.has(n.groupId) || n.userId === id));
     s.users = s.users.filter((u) => u.id !== id);
     delete s.preferences[id];
     delete s.userState[id];

@@ -94,15 +94,15 @@ QList<Tile> strip(const DashboardDTO& d, DashboardMode mode)
     if (out) {
         tiles.append({ overviewTr("Today"), -magnitude(d.spendingToday),
             d.spendingToday != 0 ? FigureTone::AmountNegative : FigureTone::Label, std::nullopt, std::nullopt });
-        tiles.append({ overviewTr("This week"), -magnitude(d.spendingThisWeek), FigureTone::SecondaryLabel, std::nullopt,
-            std::nullopt });
+        tiles.append({ overviewTr("This week"), -magnitude(d.spendingThisWeek), FigureTone::SecondaryLabel,
+            std::nullopt, std::nullopt });
     }
     const Comparison c = comparison(d, mode);
     const bool negative = out || c.current < 0;
     tiles.append({ overviewTr("This month"), out ? -c.current : c.current,
         negative ? FigureTone::AmountNegative : FigureTone::AmountPositive, std::nullopt, std::nullopt });
-    Tile last { overviewTr("vs last month"), out ? -c.previous : c.previous, FigureTone::SecondaryLabel, c.changePercent,
-        std::nullopt };
+    Tile last { overviewTr("vs last month"), out ? -c.previous : c.previous, FigureTone::SecondaryLabel,
+        c.changePercent, std::nullopt };
     if (!c.changePercent)
         last.caption = overviewTr("no prior month");
     tiles.append(last);
@@ -161,17 +161,14 @@ QList<AccountRow> accountRows(const QList<AccountSummaryDTO>& visible, Dashboard
     return rows;
 }
 
-int budgetPercentText(double percentage)
+QString budgetPercentText(double percentage)
 {
-    // A malformed percentage never reaches an undefined conversion.
     if (!std::isfinite(percentage))
-        return 0;
+        return QStringLiteral("0");
+    // Written from the double itself: no integer type holds every percentage
+    // the service may send. A small negative truncates to -0, which reads "0".
     const double whole = std::trunc(percentage);
-    if (whole >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (whole <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(whole);
+    return QString::number(whole == 0 ? 0.0 : whole, 'f', 0);
 }
 
 double budgetBarValue(double percentage)

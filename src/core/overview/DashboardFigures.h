@@ -65,9 +65,10 @@ QList<AccountSummaryDTO> visibleAccounts(
 /// The rows listed: every visible account with `showInactive`, else those with a non-zero figure.
 QList<AccountRow> accountRows(const QList<AccountSummaryDTO>& visible, DashboardMode mode, bool showInactive);
 
-/// The budget's percentage as a whole number, truncated toward zero; 0 for a
-/// value that is not finite, clamped to what an int holds.
-int budgetPercentText(double percentage);
+/// The budget's percentage as a whole number, truncated toward zero, in plain
+/// digits however large ("153" for 153.9, "0" for -0.5, never "-0"); "0" for a
+/// value that is not finite.
+QString budgetPercentText(double percentage);
 /// The bar's fill out of 100: the percentage capped to 0…100 (0 when not finite).
 double budgetBarValue(double percentage);
 FigureTone budgetBarTone(const BudgetSummaryDTO& budget);

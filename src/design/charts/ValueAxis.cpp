@@ -17,6 +17,19 @@ QFont tickFont()
 {
     return Typography::systemFont(9);
 }
+
+/// The fewest decimals, `least` or more, at which `number` reads back as
+/// itself (a step's multiple may carry a trace of binary noise: 3 × 0.1).
+int decimalsFor(double number, int least)
+{
+    constexpr int most = 12;
+    for (int decimals = least; decimals < most; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        if (std::abs(std::round(number * scale) / scale - number) <= 1e-9 * std::abs(number))
+            return decimals;
+    }
+    return most;
+}
 } // namespace
 
 QList<double> ticks(double low, double high, int wanted)
@@ -48,13 +61,19 @@ QList<double> ticks(double low, double high, int wanted)
 
 QString tickText(double v)
 {
-    // Thousands and beyond in their own unit, so that a tick stays a few characters long.
+    // Thousands and beyond in their own unit, so that a tick stays a few
+    // characters long: whole numbers, one decimal under ten of a unit, and
+    // more only where the tick has them (-2.5, 12.5k, 0.25), so that every
+    // text reads back as its tick and no two ticks of an axis read alike.
     const std::pair<double, const char*> units[] = { { 1e12, "T" }, { 1e9, "B" }, { 1e6, "M" }, { 1e3, "k" } };
     for (const auto& [size, unit] : units) {
-        if (std::abs(v) >= size)
-            return QLocale().toString(v / size, 'f', std::abs(v) >= 10 * size ? 0 : 1) + QLatin1String(unit);
+        if (std::abs(v) >= size) {
+            const double inUnit = v / size;
+            return QLocale().toString(inUnit, 'f', decimalsFor(inUnit, std::abs(v) >= 10 * size ? 0 : 1))
+                + QLatin1String(unit);
+        }
     }
-    return QLocale().toString(v, 'f', 0);
+    return QLocale().toString(v, 'f', decimalsFor(v, 0));
 }
 
 qreal textWidth(const QList<double>& ticks)

@@ -16,7 +16,8 @@ namespace ValueAxis {
 /// Round steps from at most `low` to at least `high`, zero among them, about
 /// `wanted` steps apart; { 0, 1 } when there is nothing to span.
 QList<double> ticks(double low, double high, int wanted = 4);
-/// A tick's text: thousands and beyond in their own unit ("2.5k", "12M").
+/// A tick's text: thousands and beyond in their own unit ("2.5k", "12M"),
+/// with the decimals the tick needs to read as itself ("-2.5", "0.25", "12.5k").
 QString tickText(double value);
 /// The width of the widest tick text.
 qreal textWidth(const QList<double>& ticks);

@@ -10,10 +10,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -405,17 +402,6 @@ void LimitCard::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QWidget::mouseDoubleClickEvent(event);
     Q_EMIT doubleClicked();
-}
-
-void LimitCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
-        QCoreApplication::sendEvent(this, &menu);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QVariant LimitCard::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -106,9 +106,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    /// Shift+F10 asks for the card's context menu, as the Menu key does.
-    void keyPressEvent(QKeyEvent* event) override;
-    /// Where a menu asked for from the keyboard opens.
+    /// Where a menu asked for from the keyboard opens: under the card's name.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:

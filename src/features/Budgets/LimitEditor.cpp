@@ -4,6 +4,7 @@
 #include "core/api/CreateOnce.h"
 #include "core/api/PathEncoding.h"
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
@@ -68,6 +69,8 @@ void LimitEditor::buildForm()
     outer->setSpacing(0);
 
     auto* formHost = new QWidget(this);
+    // While the budget is saved, the keyboard waits on the form.
+    m_busy = new BusyHolder(formHost, tr("Saving the budget…"));
     auto* form = new QFormLayout(formHost);
     form->setContentsMargins(20, 16, 20, 12);
     form->setVerticalSpacing(8);
@@ -276,7 +279,7 @@ void LimitEditor::refresh()
     m_filtersHeader->setVisible(!offered.isEmpty() || hasTags);
 
     m_errorLabel->setText(m_error.value_or(QString()));
-    m_primary->setEnabled(m_form.canSave() && !m_isSaving);
+    m_busy->enable(m_primary, m_form.canSave() && !m_isSaving, m_isSaving);
 }
 
 QCoro::Task<> LimitEditor::save()

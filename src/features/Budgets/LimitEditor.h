@@ -22,6 +22,7 @@ class QWidget;
 namespace pennafor {
 
 class AccountsPicker;
+class BusyHolder;
 class DiscardGuardButton;
 class InlineFailure;
 class Session;
@@ -107,6 +108,7 @@ private:
     InlineFailure* m_errorLabel = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_primary = nullptr;
+    BusyHolder* m_busy = nullptr;
 };
 
 } // namespace pennafor

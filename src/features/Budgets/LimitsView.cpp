@@ -6,6 +6,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/ContextMenuOffer.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
@@ -216,13 +217,8 @@ void LimitsView::setLimits(QList<LimitDTO> limits)
 LimitCard* LimitsView::makeCard(const LimitDTO& limit)
 {
     auto* card = new LimitCard(limit, cardContext());
-    card->setContextMenuPolicy(Qt::CustomContextMenu);
     card->setRingOpacity(m_highlighted == limit.id ? 1 : 0);
-    connect(card, &QWidget::customContextMenuRequested, this, [this, card](const QPoint& at) {
-        QMenu* menu = contextMenu(card->limit(), this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(card->mapToGlobal(at));
-    });
+    offerContextMenu(card, [this, card](const QPoint&) { return contextMenu(card->limit(), this); });
     connect(card, &LimitCard::doubleClicked, this, [this, card] {
         if (m_session && m_session->canModify(card->limit().createdByUserId))
             openEditor(LimitEditor::Target::edit(card->limit()));

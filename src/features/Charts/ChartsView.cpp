@@ -337,7 +337,8 @@ void ChartsView::showCanvas()
         Placard* placard = nullptr;
         if (state == Canvas::Error) {
             placard = new Placard({ QStringLiteral("exclamationmark.triangle"), chartsTr("Couldn't load the charts"),
-                                      *m_store->loadError(), chartsTr("Try Again"), QStringLiteral("arrow.clockwise") },
+                                      *m_store->loadError(), chartsTr("Try Again"), QStringLiteral("arrow.clockwise"),
+                                      Placard::ActionStyle::Prominent },
                 m_placardPage);
             connect(placard, &Placard::actionTriggered, this, [this] {
                 const auto params = m_store->params();
@@ -347,10 +348,11 @@ void ChartsView::showCanvas()
                 }
             });
         } else {
-            placard = new Placard({ QStringLiteral("chart.pie"), chartsTr("Nothing in this period"),
-                                      chartsTr("Try a longer period or a different account."),
-                                      chartsTr("Show this year"), QStringLiteral("calendar") },
-                m_placardPage);
+            placard
+                = new Placard({ QStringLiteral("chart.pie"), chartsTr("Nothing in this period"),
+                                  chartsTr("Try a longer period or a different account."), chartsTr("Show this year"),
+                                  QStringLiteral("calendar"), Placard::ActionStyle::Prominent },
+                    m_placardPage);
             connect(placard, &Placard::actionTriggered, this, [this] {
                 ChartsPeriod period = m_choices->period();
                 period.preset = ChartsPeriod::Preset::Year;

@@ -265,10 +265,9 @@ void EventsSection::showNotice(Notice notice)
     discard(m_notice);
     m_noticeShown = notice;
     if (notice == Notice::Failed) {
-        auto* placard
-            = new Placard({ QStringLiteral("exclamationmark.triangle"), chartsTr("Couldn't load these events"), {},
-                              chartsTr("Try Again"), QStringLiteral("arrow.clockwise") },
-                this);
+        auto* placard = new Placard({ QStringLiteral("exclamationmark.triangle"),
+                                        chartsTr("Couldn't load these events"), {}, chartsTr("Try Again"), {} },
+            this);
         placard->setMinimumHeight(100);
         connect(placard, &Placard::actionTriggered, this, [this] {
             const auto params = m_store.params();

@@ -1,6 +1,7 @@
 #include "features/EventEditor/EventDetailsFields.h"
 
 #include "design/ControlLabel.h"
+#include "design/Described.h"
 #include "design/InlineFailure.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -196,6 +197,19 @@ void EventMeasuresFields::setState(const MeasuresDraft& draft, const MeasuresErr
     m_quantityError->setText(errors.quantity.value_or(QString()));
     m_weightError->setText(errors.weight.value_or(QString()));
     m_volumeError->setText(errors.volume.value_or(QString()));
+    // A field describes what is wrong with it to assistive technology.
+    describeAs(m_quantity, errors.quantity.value_or(QString()));
+    describeAs(m_weight, errors.weight.value_or(QString()));
+    describeAs(m_volume, errors.volume.value_or(QString()));
+}
+
+QLineEdit* EventMeasuresFields::faultyField() const
+{
+    for (QLineEdit* field : { m_quantity, m_weight, m_volume }) {
+        if (!field->accessibleDescription().isEmpty())
+            return field;
+    }
+    return nullptr;
 }
 
 EventDiscountField::EventDiscountField(QWidget* parent)

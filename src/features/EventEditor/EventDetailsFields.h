@@ -47,6 +47,8 @@ public:
     QComboBox* weightUnitPicker() const { return m_weightUnit; }
     QComboBox* volumeUnitPicker() const { return m_volumeUnit; }
     QString note() const;
+    /// The first field whose value is refused, in the order shown; null when none is.
+    QLineEdit* faultyField() const;
 
 Q_SIGNALS:
     void draftEdited(const MeasuresDraft& draft);

@@ -4,6 +4,7 @@
 #include "core/Measures.h"
 #include "core/SettingsStore.h"
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
@@ -91,6 +92,8 @@ void EventEditorView::build()
     QVBoxLayout* outer = frame.outer;
     QWidget* host = frame.host;
     QFormLayout* form = frame.form;
+    // While the event is saved, the keyboard waits on the form.
+    m_busy = new BusyHolder(host, tr("Saving the event…"));
 
     if (edit && m_model->target().event.receiptScanId) {
         auto* mark = new ReceiptScanMark(host);
@@ -325,7 +328,7 @@ void EventEditorView::refresh()
     m_discount->setState(
         m.discountDraft(), m.currencyCode().value_or(QString()), Discount::read(m.discountDraft()).error);
     m_error->setText(m.error().value_or(QString()));
-    m_save->setEnabled(m.isValid() && !m.isSaving());
+    m_busy->enable(m_save, m.isValid() && !m.isSaving(), m.isSaving());
     refreshSuggestions();
 }
 

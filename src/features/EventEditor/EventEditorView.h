@@ -24,6 +24,7 @@ class QWidget;
 
 namespace pennafor {
 
+class BusyHolder;
 class DiscardGuardButton;
 class EventDiscountField;
 class EventEditorModel;
@@ -106,6 +107,7 @@ private:
     InlineFailure* m_error = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
+    BusyHolder* m_busy = nullptr;
     QListWidget* m_suggestionsList = nullptr;
     QList<SubjectSuggestionDTO> m_shownSuggestions;
     QStringList m_shownSubjects;

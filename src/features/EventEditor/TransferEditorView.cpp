@@ -1,6 +1,7 @@
 #include "features/EventEditor/TransferEditorView.h"
 
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
@@ -86,6 +87,8 @@ void TransferEditorView::build()
     QVBoxLayout* outer = frame.outer;
     QWidget* host = frame.host;
     QFormLayout* form = frame.form;
+    // While the transfer is saved, the keyboard waits on the form.
+    m_busy = new BusyHolder(host, tr("Saving the transfer…"));
 
     m_source = new QComboBox(host);
     m_source->setObjectName(QStringLiteral("transferFrom"));
@@ -228,7 +231,7 @@ void TransferEditorView::refresh()
         m_hidden->setOn(m.isHidden());
     }
     m_error->setText(m.error().value_or(QString()));
-    m_save->setEnabled(m.isValid() && !m.isSaving());
+    m_busy->enable(m_save, m.isValid() && !m.isSaving(), m.isSaving());
 }
 
 void TransferEditorView::startSave()

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace pennafor {
 
+class BusyHolder;
 class DiscardGuardButton;
 class HiddenToggle;
 class InlineFailure;
@@ -86,6 +87,7 @@ private:
     InlineFailure* m_error = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
+    BusyHolder* m_busy = nullptr;
 };
 
 } // namespace pennafor

@@ -10,6 +10,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/charts/AreaMark.h"
 #include "design/charts/ValueAxis.h"
 #include "features/Events/InspectorParts.h"
 
@@ -85,14 +86,10 @@ protected:
             }
             i = last + 1;
         }
-        QPainterPath fill = line;
-        fill.lineTo(at(n - 1).x(), zeroY);
-        fill.lineTo(at(0).x(), zeroY);
-        fill.closeSubpath();
         QColor color = (m_negative ? Theme::amountNegative() : Theme::amountPositive()).resolve(this);
         QColor soft = color;
         soft.setAlphaF(0.12f);
-        p.fillPath(fill, soft);
+        p.fillPath(AreaMark::toZero(line, zeroY), soft);
         p.strokePath(line, QPen(color, 1.5));
     }
 

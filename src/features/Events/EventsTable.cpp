@@ -3,6 +3,7 @@
 #include "core/events/EventsFeedModel.h"
 #include "design/Theme.h"
 #include "features/Events/EventsTableAccessible.h"
+#include "support/FocusOrder.h"
 #include "support/TableScroller.h"
 
 #include "core/Format.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace pennafor {
 
@@ -641,6 +643,20 @@ void EventsTable::makeCurrent(int row)
     setAutoScroll(false);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     setAutoScroll(autoScroll);
+}
+
+void EventsTable::settleCurrent()
+{
+    if (std::exchange(m_awaitingCurrent, false) && hasFocus())
+        FocusOrder::announceFocusedItem(this);
+}
+
+void EventsTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (m_awaitingCurrent) // told once the wait is over
+        QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+    else
+        QuietTableView::currentChanged(current, previous);
 }
 
 QSet<QString> EventsTable::selectedIDs() const

@@ -63,6 +63,17 @@ public:
     /// Makes the row current, the one the keyboard and a screen reader go on
     /// from, and leaves the selection as it is. The scroll is the caller's.
     void makeCurrent(int row);
+    /// The keyboard is in the table, or comes back to it, and waits for a row
+    /// that an answer will make current (a day picked in the calendar, the
+    /// event a saved receipt lands on). Until `settleCurrent` no row is
+    /// announced, on a focus-in or as it becomes current, so that a screen
+    /// reader hears the one the answer brings and not those before it.
+    void awaitCurrent() { m_awaitingCurrent = true; }
+    /// The wait is over, whether a row was made current or none came (the
+    /// answer failed or has no row): the current row is announced once, when
+    /// the table has the keyboard.
+    void settleCurrent();
+    bool awaitsCurrent() const { return m_awaitingCurrent; }
 
     std::optional<QString> flashedEventID() const { return m_flashed; }
     /// Highlights the event's Subject cell, easing in; none fades the
@@ -111,6 +122,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     /// Gives Subject the width the other columns leave, never less than its minimum.
@@ -178,6 +190,7 @@ private:
     QSet<QString> m_selection;
     bool m_applying = false;
     bool m_changing = false; ///< the store is changing the rows
+    bool m_awaitingCurrent = false;
     struct Place {
         QString id;
         bool header = false;

@@ -229,7 +229,7 @@ public:
         state.invisible = coveredBySpan() || !showsIn(view(), rect());
         const QItemSelectionModel* selection = view()->selectionModel();
         state.selected = selection && selection->isSelected(at);
-        state.focused = view()->hasFocus() && view()->currentIndex() == at;
+        state.focused = view()->hasFocus() && !view()->awaitsCurrent() && view()->currentIndex() == at;
         if (at.flags() & Qt::ItemIsSelectable) {
             state.selectable = true;
             state.focusable = true;
@@ -395,7 +395,10 @@ QAccessibleInterface* EventsTableAccessible::childAt(int x, int y) const
 QAccessibleInterface* EventsTableAccessible::focusChild() const
 {
     const QModelIndex current = table()->currentIndex();
-    return table()->hasFocus() && current.isValid() ? cellAt(current.row(), current.column()) : nullptr;
+    // While the table waits for the row an answer makes current, none is focused yet.
+    return table()->hasFocus() && !table()->awaitsCurrent() && current.isValid()
+        ? cellAt(current.row(), current.column())
+        : nullptr;
 }
 
 QAccessibleInterface* EventsTableAccessible::cellAt(int row, int column) const

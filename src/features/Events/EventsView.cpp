@@ -1,6 +1,7 @@
 #include "features/Events/EventsView.h"
 
 #include "core/AppNotices.h"
+#include "core/DetachedTask.h"
 #include "core/Format.h"
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
@@ -9,6 +10,7 @@
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/ContextMenuOffer.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
 #include "design/OpenAsSheet.h"
@@ -348,20 +350,14 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         if (Navigator* nav = m_env.navigator)
             nav->openTagInsights(id);
     });
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    offerContextMenu(m_table, [this](const QPoint& point) -> QMenu* {
         const QModelIndex index = m_table->indexAt(point);
         if (!index.isValid())
-            return;
-        // The selection when the click falls on it, else the clicked row.
+            return nullptr;
+        // The selection when the click (or the keyboard's row) falls on it, else that row.
         const QString id = index.data(EventsFeedModel::RowIDRole).toString();
         const QSet<QString> ids = m_selection.contains(id) ? m_selection : QSet<QString> { id };
-        QMenu* menu = contextMenu(ids, m_table);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        if (menu->isEmpty())
-            menu->deleteLater();
-        else
-            menu->popup(m_table->viewport()->mapToGlobal(point));
+        return contextMenu(ids, m_table);
     });
     connect(m_table, &EventsTable::addForDayRequested, this, [this](const QString& day) {
         const auto group = activeGroupID();
@@ -910,7 +906,7 @@ void EventsView::openCalendar()
     QPointer<EventsView> self(this);
     auto onPick = [self](const QString& day) {
         if (self)
-            self->m_store->jump(day);
+            self->anchorTable(self->m_store->jump(day));
     };
     auto onToday = [self] {
         if (self)
@@ -943,10 +939,30 @@ void EventsView::apply(const ReceiptSaveOutcome& outcome)
     for (const auto& e : outcome.events)
         m_store->upsert(e);
     if (outcome.landing)
-        m_store->focus(outcome.landing->eventID, outcome.landing->date);
+        anchorTable(m_store->focus(outcome.landing->eventID, outcome.landing->date));
 }
 
 // ---------------------------------------------------------------- anchors
+
+void EventsView::anchorTable(QCoro::Task<> anchoring)
+{
+    // The sheet that started it (the calendar, a receipt) is still open: where the keyboard comes back to.
+    QWidget* keyboard = FocusKeeper::comebackIn(window());
+    if (!keyboard)
+        keyboard = window()->focusWidget();
+    if (keyboard != m_table) {
+        detach(std::move(anchoring));
+        return;
+    }
+    const quint64 wait = ++m_anchorWait;
+    m_table->awaitCurrent();
+    QPointer<EventsView> self(this);
+    std::move(anchoring).then([self, wait] {
+        // A later anchoring the table waits for settles it.
+        if (self && self->m_anchorWait == wait)
+            self->m_table->settleCurrent();
+    });
+}
 
 void EventsView::onFocusDate()
 {

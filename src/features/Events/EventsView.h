@@ -127,6 +127,11 @@ private:
     void updateEmptyState();
     void onFocusDate();
     void onFocusEvent();
+    /// Runs an anchoring of the store (a jump, a focus); while the keyboard
+    /// is in the table, or comes back to it when a sheet closes, the table
+    /// announces no row until the anchoring is over, and then the one it made
+    /// current.
+    void anchorTable(QCoro::Task<> anchoring);
     void presentSheet(QDialog* sheet, const QString& id);
     void presentMessage(QMessageBox* box);
     void confirmBatchDeletion(const QString& scanID, qsizetype count);
@@ -187,6 +192,7 @@ private:
     bool m_deleting = false;
     quint64 m_startGeneration = 0;
     quint64 m_flashGeneration = 0;
+    quint64 m_anchorWait = 0; ///< the anchoring the table waits for
     QPointer<QDialog> m_sheet;
     QString m_sheetID;
     QPointer<QMessageBox> m_message;

@@ -2,6 +2,7 @@
 
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
@@ -72,7 +73,11 @@ void GroupNameSheet::finishForm()
 
 void GroupNameSheet::refresh()
 {
-    m_primary->setEnabled(!GroupTexts::trimmed(m_name->text()).isEmpty() && !isSending());
+    const bool enabled = !GroupTexts::trimmed(m_name->text()).isEmpty() && !isSending();
+    if (m_busy)
+        m_busy->enable(m_primary, enabled, isSending());
+    else
+        m_primary->setEnabled(enabled);
 }
 
 void GroupNameSheet::showFailure(const std::exception& error)
@@ -128,6 +133,8 @@ CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
         Theme::tertiaryLabel(), Typography::systemFont(11), this);
     note->setWordWrap(true);
     m_form->addRow(note);
+    // While the group is created, the keyboard waits on the form.
+    m_busy = new BusyHolder(m_form->parentWidget(), tr("Creating the group…"));
     finishForm();
     connect(m_primary, &QPushButton::clicked, this, [this] { create(); });
 }

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace pennafor {
 
+class BusyHolder;
 class DiscardGuardButton;
 class InlineFailure;
 class Session;
@@ -45,6 +46,8 @@ protected:
     InlineFailure* m_failure = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_primary = nullptr;
+    /// Where the keyboard waits while a guarded request runs.
+    BusyHolder* m_busy = nullptr;
 };
 
 /// Gives the active group a new name; reloads the groups and closes on success.

@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/DiscardGuard.h"
 #include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
@@ -46,6 +47,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
 
     // The invite form.
     auto* formPage = new QWidget(m_pages);
+    // While the invitation is sent, the keyboard waits on the form.
+    m_busy = new BusyHolder(formPage, tr("Sending the invitation…"));
     auto* formColumn = new QVBoxLayout(formPage);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(0);
@@ -191,7 +194,7 @@ void InviteSheet::setRole(const QString& role)
 void InviteSheet::refresh()
 {
     m_warning->setVisible(!m_email->text().isEmpty() && !emailValid());
-    m_send->setEnabled(emailValid() && !m_sending);
+    m_busy->enable(m_send, emailValid() && !m_sending, m_sending);
     m_copy->setText(m_copied ? tr("Copied") : tr("Copy Invite Message"));
     m_copy->setIcon(Symbols::icon(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
     if (m_unregistered) {

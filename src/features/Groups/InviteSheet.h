@@ -15,6 +15,7 @@ class QStackedWidget;
 
 namespace pennafor {
 
+class BusyHolder;
 class DiscardGuardButton;
 class InlineFailure;
 class Session;
@@ -75,6 +76,7 @@ private:
     TokenLabel* m_nudgeTitle = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_done = nullptr;
+    BusyHolder* m_busy = nullptr;
 };
 
 } // namespace pennafor

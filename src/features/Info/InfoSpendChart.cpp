@@ -2,6 +2,7 @@
 
 #include "design/MonotoneTangents.h"
 #include "design/Theme.h"
+#include "design/charts/AreaMark.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -78,13 +79,9 @@ void InfoSpendChart::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < n; ++i)
         pts.append({ area.left() + step * double(i), yOf(m_points[i].amount) });
     const QPainterPath line = monotonePath(pts);
-    QPainterPath fill = line;
-    fill.lineTo(pts.last().x(), area.bottom());
-    fill.lineTo(pts.first().x(), area.bottom());
-    fill.closeSubpath();
     QColor wash = Theme::accent().resolve(this);
     wash.setAlphaF(0.12);
-    p.fillPath(fill, wash);
+    p.fillPath(AreaMark::toZero(line, yOf(0)), wash);
     QPen pen(Theme::accent().resolve(this), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.drawPath(line);

@@ -7,7 +7,8 @@
 namespace pennafor {
 
 /// The day-by-day chart of the information sheet, axes hidden: a bar per day up
-/// to 40 days (spending red), beyond that an accent area under a smooth line.
+/// to 40 days (spending red), beyond that a smooth accent line over an area
+/// filled from zero to the line (below zero on days under it).
 class InfoSpendChart : public QWidget {
     Q_OBJECT
 public:

@@ -3,10 +3,11 @@
 #include "core/AppNotices.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/ContextMenuOffer.h"
 #include "design/ConverterHandoff.h"
 #include "design/OpenAsSheet.h"
-#include "design/QuietTableView.h"
 #include "design/ProminentButton.h"
+#include "design/QuietTableView.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -97,7 +98,6 @@ QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, 
     table->setShowGrid(false);
     table->setAlternatingRowColors(true);
     table->setFrameShape(QFrame::NoFrame);
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab moves on to the next control; the arrows move within the table.
     table->setTabKeyNavigation(false);
@@ -261,12 +261,9 @@ QWidget* InventoryView::makeAccountsPane()
             if (current.isValid())
                 m_selectedAccount = current.data(InventoryRoles::Id).toString();
         });
-    connect(m_accounts, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    offerContextMenu(m_accounts, [this](const QPoint& at) -> QMenu* {
         const QModelIndex index = m_accounts->indexAt(at);
-        if (!index.isValid())
-            return;
-        if (QMenu* menu = accountMenu(index.data(InventoryRoles::Id).toString()))
-            menu->popup(m_accounts->viewport()->mapToGlobal(at));
+        return index.isValid() ? accountMenu(index.data(InventoryRoles::Id).toString()) : nullptr;
     });
     return pane;
 }
@@ -315,12 +312,9 @@ QWidget* InventoryView::makeTagsPane()
             if (current.isValid())
                 m_selectedTag = current.data(InventoryRoles::Id).toString();
         });
-    connect(m_tags, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    offerContextMenu(m_tags, [this](const QPoint& at) -> QMenu* {
         const QModelIndex index = m_tags->indexAt(at);
-        if (!index.isValid())
-            return;
-        if (QMenu* menu = tagMenu(index.data(InventoryRoles::Id).toString()))
-            menu->popup(m_tags->viewport()->mapToGlobal(at));
+        return index.isValid() ? tagMenu(index.data(InventoryRoles::Id).toString()) : nullptr;
     });
     return pane;
 }

@@ -339,8 +339,9 @@ void OverviewView::refresh()
         m_state = State::Failed;
         if (m_failure)
             m_failure->deleteLater();
-        m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), overviewTr("Couldn't load the overview"),
-                                    *m_store->error(), overviewTr("Try Again"), QStringLiteral("arrow.clockwise") },
+        m_failure = new Placard(
+            { QStringLiteral("exclamationmark.triangle"), overviewTr("Couldn't load the overview"), *m_store->error(),
+                overviewTr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
             m_stack->parentWidget());
         m_failure->setObjectName(QStringLiteral("overviewFailure"));
         connect(m_failure, &Placard::actionTriggered, this, [this] { detach(m_store->load()); });

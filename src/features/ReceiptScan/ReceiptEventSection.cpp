@@ -6,6 +6,7 @@
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "core/session/Session.h"
 #include "design/ControlLabel.h"
+#include "design/Described.h"
 #include "design/DisclosureAccessible.h"
 #include "design/NotesEdit.h"
 #include "design/PlainButton.h"
@@ -50,6 +51,21 @@ SymbolLabel* marker(const QString& text, const QString& name, QWidget* parent)
         Typography::systemFont(11), parent);
     label->setName(name);
     return label;
+}
+
+QString subjectProblem()
+{
+    return ReceiptEventSection::tr("Give this event a subject.");
+}
+
+QString amountProblem()
+{
+    return ReceiptEventSection::tr("Enter the amount.");
+}
+
+QString tagsProblem()
+{
+    return ReceiptEventSection::tr("Pick at least one tag.");
 }
 
 MeasurementSystem systemOf(const Session& session)
@@ -97,8 +113,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
         d.setEventSubject(m_id, text);
         m_form.writeDraft(d);
     });
-    m_subjectMarker
-        = marker(tr("Give this event a subject."), QStringLiteral("receipt-edit-subject-marker-") + n, card);
+    m_subjectMarker = marker(subjectProblem(), QStringLiteral("receipt-edit-subject-marker-") + n, card);
     rows->addWidget(m_subjectMarker);
 
     auto* amountRow = new QHBoxLayout;
@@ -123,7 +138,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
         d.setEventAmount(m_id, text);
         m_form.writeDraft(d);
     });
-    m_amountMarker = marker(tr("Enter the amount."), QStringLiteral("receipt-edit-amount-marker-") + n, card);
+    m_amountMarker = marker(amountProblem(), QStringLiteral("receipt-edit-amount-marker-") + n, card);
     rows->addWidget(m_amountMarker);
     m_share = parts::text(QString(), Theme::secondaryLabel(), 11, QFont::Normal, false, card);
     m_share->setAlignment(Qt::AlignRight);
@@ -167,7 +182,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     });
     m_tagError = marker(QString(), QStringLiteral("receipt-edit-tag-error-") + n, card);
     rows->addWidget(m_tagError);
-    m_tagsMarker = marker(tr("Pick at least one tag."), QStringLiteral("receipt-edit-tags-marker-") + n, card);
+    m_tagsMarker = marker(tagsProblem(), QStringLiteral("receipt-edit-tags-marker-") + n, card);
     rows->addWidget(m_tagsMarker);
 
     auto* dateRow = new QHBoxLayout;
@@ -298,6 +313,7 @@ void ReceiptEventSection::sync(const DraftEvent& event, const QString& header,
     const DraftConversion& conversion)
 {
     m_syncing = true;
+    m_problems = problems;
     m_section->setHeader(header);
     const bool subjectCheck = event.check.contains(ReviewField::Subject);
     const bool amountCheck = event.check.contains(ReviewField::Amount);
@@ -371,7 +387,31 @@ void ReceiptEventSection::sync(const DraftEvent& event, const QString& header,
     if (printedShown) {
         m_printed->setText(tr("On the receipt: %1").arg(ReceiptReviewFlags::printedLines(event.items)));
     }
+    describeProblems();
     m_syncing = false;
+}
+
+void ReceiptEventSection::describeProblems()
+{
+    const DraftProblems::EventProblems shown = m_problems.value_or(DraftProblems::EventProblems {});
+    describeAs(m_subject, shown.subject ? subjectProblem() : QString());
+    describeAs(m_amount, shown.amount ? amountProblem() : QString());
+    describeAs(m_tags->searchField(), shown.tags ? tagsProblem() : QString());
+}
+
+QWidget* ReceiptEventSection::faultyField() const
+{
+    if (!m_problems)
+        return nullptr;
+    if (m_problems->subject)
+        return m_subject;
+    if (m_problems->amount)
+        return m_amount;
+    if (m_problems->tags)
+        return m_tags->searchField();
+    if (m_problems->measures)
+        return m_measures->faultyField();
+    return nullptr;
 }
 
 } // namespace pennafor

@@ -43,12 +43,17 @@ public:
     TagField* tagField() const { return m_tags; }
     QPushButton* deleteButton() const { return m_delete; }
     QToolButton* detailsToggle() const { return m_detailsToggle; }
+    /// The first field whose problem the section shows, in the order shown
+    /// (subject, amount, tags, measures); null when it shows none.
+    QWidget* faultyField() const;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void applyTints();
+    /// Tells assistive technology what is wrong with each field, as the markers under them show it.
+    void describeProblems();
 
     /// Changes the event with this id in a copy of the draft and writes it back.
     template <typename Change>
@@ -57,6 +62,7 @@ private:
     ReceiptReviewForm& m_form;
     QString m_id;
     int m_number;
+    std::optional<DraftProblems::EventProblems> m_problems;
     bool m_syncing = false;
     bool m_tinting = false;
     ThemeColor m_subjectTint;

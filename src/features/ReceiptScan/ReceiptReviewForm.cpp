@@ -6,6 +6,7 @@
 #include "core/session/Session.h"
 #include "design/ControlLabel.h"
 #include "design/CurrencyPickerButton.h"
+#include "design/Described.h"
 #include "design/PlainButton.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/ShownTextComboBox.h"
@@ -520,6 +521,11 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
     m_mixedAccounts->setVisible(m_inputs.batchMode && !d.accountId);
     m_accountMissing->setVisible(!m_inputs.batchMode && !d.accountId);
     m_accountMissing->setColor(alert);
+    // Each field describes to assistive technology the note under it that says what it lacks.
+    describeAs(m_account,
+        d.accountId              ? QString()
+            : m_inputs.batchMode ? m_mixedAccounts->text()
+                                 : m_accountMissing->text());
 
     const bool currencyShown = !(m_inputs.batchMode && !d.accountId);
     m_currencyRow->setVisible(currencyShown);
@@ -543,6 +549,7 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
     m_currency->setCode(d.receiptCurrency);
     m_currencyMissing->setVisible(currencyShown && problems.currencyMissing);
     m_currencyMissing->setColor(alert);
+    describeAs(m_currency, problems.currencyMissing ? m_currencyMissing->text() : QString());
 
     const auto account = m_session.account(d.accountId);
     const bool chargedShown = conv.needed && account.has_value();
@@ -557,7 +564,9 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
         if (problems.chargedMissing && m_attempted) {
             m_chargedNote->setText(tr("Enter what %1 was charged.").arg(TextRules::isolated(account->name)));
             m_chargedNote->setColor(Theme::amountNegative());
+            describeAs(m_charged, spokenText(m_chargedNote->text()));
         } else {
+            describeAs(m_charged, QString());
             m_chargedNote->setText(
                 tr("The receipt is in %1 and the account in %2: each event gets its share of the "
                    "charge, so together they make exactly what was charged.")
@@ -639,6 +648,32 @@ void ReceiptReviewForm::syncEvents(const ReceiptDraft& d)
         m_sections[i]->sync(
             d.events[i], i == 0 ? tr("%1 events").arg(d.events.size()) : QString(), eventProblems, amounts, conv);
     }
+}
+
+QWidget* ReceiptReviewForm::faultyField(const std::optional<QString>& eventID) const
+{
+    if (eventID) {
+        const qsizetype index = m_sectionIDs.indexOf(*eventID);
+        return index >= 0 ? m_sections[index]->faultyField() : nullptr;
+    }
+    const DraftProblems problems = draft().problems(lookup());
+    if (problems.accountMissing)
+        return m_account;
+    if (problems.currencyMissing && !m_currencyRow->isHidden())
+        return m_currency;
+    if (problems.chargedMissing && !m_chargedRow->isHidden())
+        return m_charged;
+    return nullptr;
+}
+
+void ReceiptReviewForm::focusProblem(const std::optional<QString>& eventID)
+{
+    QWidget* field = faultyField(eventID);
+    if (!field)
+        return;
+    // Given as the app gives it, not as Tab moves it, which would scroll the
+    // field into view: the view shows what the save chose to show.
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void ReceiptReviewForm::scrollToEvent(const QString& eventID)

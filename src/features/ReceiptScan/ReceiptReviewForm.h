@@ -67,6 +67,14 @@ public:
     void scrollToEvent(const QString& eventID);
     /// The scroll to an event's section.
     ScrollMotion* scrollMotion() const { return m_scrollMotion; }
+    /// The field at fault after a refused save: in the section of `eventID`
+    /// when a save points at an event, else in the receipt's header (account,
+    /// currency, amount charged, in that order); null when none shows a problem.
+    QWidget* faultyField(const std::optional<QString>& eventID) const;
+    /// Gives the keyboard to the field at fault, which describes its problem.
+    /// The view stays where the save put it: on the event's section, or where
+    /// it was for a problem in the header.
+    void focusProblem(const std::optional<QString>& eventID);
 
     // Values the rows are drawn from, as the form computes them now.
     SessionCurrencies lookup() const;

@@ -237,9 +237,13 @@ ReceiptScanSheet::ReceiptScanSheet(Session& session, ReceiptScanMode mode,
         connect(m_flow, signal, this, &ReceiptScanSheet::sync);
     connect(m_flow, &ReceiptScanFlow::problemsShown, this, [this] {
         sync();
+        if (!m_form)
+            return;
         // The flow asks once per refused save; the form clears the request by scrolling.
-        if (m_form && m_flow->scrollToEventID())
+        if (m_flow->scrollToEventID())
             m_form->scrollToEvent(*m_flow->scrollToEventID());
+        // The keyboard goes to what the save refused, which says why.
+        m_form->focusProblem(m_flow->scrollToEventID());
     });
     connect(m_flow, &ReceiptScanFlow::importerRequested, this, &ReceiptScanSheet::choosePhotos);
     connect(m_flow, &ReceiptScanFlow::saved, this, [onSaved = std::move(onSaved)](const ReceiptSaveOutcome& outcome) {

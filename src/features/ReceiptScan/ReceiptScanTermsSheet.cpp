@@ -1,6 +1,7 @@
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/StatusBadge.h"
@@ -66,6 +67,9 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
+    // While the agreement is sent, with both buttons off, the keyboard waits
+    // on the text; the sheet's first control has it back after a failure.
+    m_busy = new BusyHolder(page, tr("Saving your agreement…"), this);
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(16, 14, 16, 14);
     pageColumn->setSpacing(12);
@@ -161,8 +165,8 @@ QCoro::Task<> ReceiptScanTermsSheet::acceptTerms()
 void ReceiptScanTermsSheet::sync()
 {
     m_cancel->setEnabled(!m_accepting);
-    m_agree->setEnabled(!m_accepting);
     m_failure->setVisible(m_failed);
+    m_busy->enable(m_agree, !m_accepting, m_accepting);
 }
 
 } // namespace pennafor

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace pennafor {
 
+class BusyHolder;
 class Session;
 class SymbolLabel;
 
@@ -42,6 +43,7 @@ private:
     std::function<void()> m_onAccepted;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_agree = nullptr;
+    BusyHolder* m_busy = nullptr;
     QWidget* m_failure = nullptr;
     bool m_accepting = false;
     bool m_failed = false;

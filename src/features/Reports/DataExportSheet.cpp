@@ -1,5 +1,6 @@
 #include "features/Reports/DataExportSheet.h"
 
+#include "design/BusyHolder.h"
 #include "design/BusySpinner.h"
 #include "design/ControlLabel.h"
 #include "design/InlineFailure.h"
@@ -69,6 +70,8 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
+    // While the file is prepared, the keyboard waits on the form.
+    m_busyHolder = new BusyHolder(form, QString());
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(8);
@@ -262,11 +265,13 @@ void DataExportSheet::sync()
 
     m_failure->setVisible(model.error().has_value());
     m_failure->setText(model.error().value_or(QString()));
-    m_busy->setVisible(model.isRendering() || model.isSaving());
+    const bool busy = model.isRendering() || model.isSaving();
+    m_busy->setVisible(busy);
     m_busyText->setText(model.isSaving() ? tr("Saving…")
             : package                    ? tr("Preparing package…")
                                          : tr("Preparing archive…"));
-    m_export->setEnabled(model.canExport() && !model.isRendering() && !model.isSaving());
+    m_busyHolder->setDoing(m_busyText->text());
+    m_busyHolder->enable(m_export, model.canExport() && !busy, busy);
 }
 
 } // namespace pennafor

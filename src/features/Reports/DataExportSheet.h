@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace pennafor {
 
 class APIClient;
+class BusyHolder;
 class InlineFailure;
 
 /// The window-modal sheet that takes the user's data out: spreadsheet
@@ -52,6 +53,7 @@ private:
     QLabel* m_optionsFooter;
     InlineFailure* m_failure;
     QWidget* m_busy;
+    BusyHolder* m_busyHolder = nullptr;
     QLabel* m_busyText;
     QPushButton* m_export;
     QString m_shownGroupsKey;

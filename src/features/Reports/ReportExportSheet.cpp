@@ -1,6 +1,7 @@
 #include "features/Reports/ReportExportSheet.h"
 
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
@@ -71,6 +72,8 @@ ReportExportSheet::ReportExportSheet(
     outer->setSpacing(0);
 
     auto* form = new QWidget(this);
+    // While the report renders, the keyboard waits on the form.
+    m_busyHolder = new BusyHolder(form, tr("Rendering…"));
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(8);
@@ -249,9 +252,11 @@ void ReportExportSheet::sync()
 
     m_failure->setVisible(model.error().has_value());
     m_failure->setText(model.error().value_or(QString()));
-    m_busy->setVisible(model.isRendering() || model.isSaving());
+    const bool busy = model.isRendering() || model.isSaving();
+    m_busy->setVisible(busy);
     m_busyText->setText(model.isSaving() ? tr("Saving…") : tr("Rendering…"));
-    m_export->setEnabled(model.canExport());
+    m_busyHolder->setDoing(m_busyText->text());
+    m_busyHolder->enable(m_export, model.canExport(), busy);
 }
 
 } // namespace pennafor

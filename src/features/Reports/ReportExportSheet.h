@@ -15,8 +15,9 @@ class QWidget;
 namespace pennafor {
 
 class AccountsPicker;
-class IconSegmentedPicker;
 class APIClient;
+class BusyHolder;
+class IconSegmentedPicker;
 class InlineFailure;
 class Session;
 
@@ -53,6 +54,7 @@ private:
     InlineFailure* m_failure;
     QWidget* m_busy;
     QLabel* m_busyText;
+    BusyHolder* m_busyHolder = nullptr;
     QPushButton* m_export;
     QList<QString> m_shownTagIDs;
     QList<QString> m_shownAccountIDs;

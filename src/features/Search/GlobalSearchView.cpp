@@ -8,6 +8,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/ContextMenuOffer.h"
 #include "design/ConverterHandoff.h"
 #include "design/EventRowView.h"
 #include "design/SeparatorLine.h"
@@ -338,16 +339,9 @@ SuggestionRowButton* rowButton(QWidget* label, const QString& spoken, QWidget* p
     auto* button = new SuggestionRowButton(parent);
     button->setLabel(label);
     button->setAccessibleName(spoken);
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
     // Here every row is a button the keyboard reaches (the toolbar's panel stays pointer-only).
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
-}
-
-void popUp(QMenu* menu, QWidget* anchor, const QPoint& at)
-{
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(anchor->mapToGlobal(at));
 }
 } // namespace
 
@@ -372,8 +366,7 @@ QWidget* GlobalSearchView::eventRow(const EventDTO& event, QWidget* parent)
         return true;
     });
     connect(button, &QAbstractButton::clicked, this, [this, event] { showEventInFeed(event); });
-    connect(button, &QWidget::customContextMenuRequested, this,
-        [this, button, event](const QPoint& at) { popUp(eventMenu(event, this), button, at); });
+    offerContextMenu(button, [this, event](const QPoint&) { return eventMenu(event, this); });
     return button;
 }
 
@@ -399,7 +392,7 @@ QWidget* GlobalSearchView::budgetRow(const LimitDTO& budget, QWidget* parent)
     const QString used = cFormat("%.0f", budget.currentPercentage) + tr("% used");
     auto* button = rowButton(resultRow(QStringLiteral("gauge.with.needle"), budget.name, used, nullptr),
         spokenRow({ budget.name, used }), parent);
-    button->setContextMenuPolicy(Qt::NoContextMenu);
+    // No context menu: a budget result only opens the budget.
     const QString id = budget.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
         if (m_env.navigator)
@@ -429,8 +422,7 @@ QWidget* GlobalSearchView::tagRow(const TagDTO& tag, QWidget* parent)
         if (m_env.navigator)
             m_env.navigator->openTagInsights(id);
     });
-    connect(button, &QWidget::customContextMenuRequested, this,
-        [this, button, tag](const QPoint& at) { popUp(tagMenu(tag, this), button, at); });
+    offerContextMenu(button, [this, tag](const QPoint&) { return tagMenu(tag, this); });
     return button;
 }
 
@@ -443,8 +435,7 @@ QWidget* GlobalSearchView::accountRow(const TransactionAccountDTO& account, QWid
         if (m_env.navigator)
             m_env.navigator->openAccountInsights(id);
     });
-    connect(button, &QWidget::customContextMenuRequested, this,
-        [this, button, account](const QPoint& at) { popUp(accountMenu(account, this), button, at); });
+    offerContextMenu(button, [this, account](const QPoint&) { return accountMenu(account, this); });
     return button;
 }
 

@@ -1,6 +1,7 @@
 #include "features/Setup/FreshSetupPage.h"
 
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/FlowLayout.h"
 #include "design/InlineFailure.h"
 #include "features/Setup/CustomTagRow.h"
@@ -27,6 +28,9 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("setupFresh"));
+    // While the set-up or a join runs, the keyboard waits on the page, read as
+    // the main button reads then, rather than on the first field.
+    m_busy = new BusyHolder(this, tr("Setting up…"));
     const SetupForm::Page layout = SetupForm::beginPage(this, model);
     QWidget* form = layout.form;
     QVBoxLayout* column = layout.column;
@@ -108,7 +112,7 @@ void FreshSetupPage::refresh()
     m_error->setText(m_model->error().value_or(QString()));
     m_error->setVisible(m_model->error().has_value());
     m_start->setText(m_model->isWorking() ? tr("Setting up…") : tr("Start Tracking"));
-    m_start->setEnabled(m_model->canStartFresh());
+    m_busy->enable(m_start, m_model->canStartFresh(), m_model->isWorking());
     m_start->updateGeometry();
 }
 

@@ -8,6 +8,7 @@ class QLineEdit;
 
 namespace pennafor {
 
+class BusyHolder;
 class CustomTagRow;
 class InlineFailure;
 class InvitationsSection;
@@ -43,6 +44,7 @@ private:
     CustomTagRow* m_custom;
     InlineFailure* m_error;
     SetupButton* m_start;
+    BusyHolder* m_busy = nullptr;
 };
 
 } // namespace pennafor

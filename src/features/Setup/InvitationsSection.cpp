@@ -1,6 +1,7 @@
 #include "features/Setup/InvitationsSection.h"
 
 #include "core/TextRules.h"
+#include "design/BusyHolder.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -80,8 +81,13 @@ void InvitationsSection::refresh()
         rebuild();
     }
     setVisible(!m_model->invitations().isEmpty());
-    for (SetupButton* join : std::as_const(m_joins))
+    // A pressed Join waits with the page's main button, on the page's holder.
+    BusyHolder* busy = m_model->isWorking() ? BusyHolder::around(this) : nullptr;
+    for (SetupButton* join : std::as_const(m_joins)) {
+        if (busy)
+            busy->hold(join);
         join->setEnabled(!m_model->isWorking());
+    }
 }
 
 } // namespace pennafor

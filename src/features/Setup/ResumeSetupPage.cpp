@@ -1,6 +1,7 @@
 #include "features/Setup/ResumeSetupPage.h"
 
 #include "core/session/Session.h"
+#include "design/BusyHolder.h"
 #include "design/FlowLayout.h"
 #include "design/InlineFailure.h"
 #include "design/Symbols.h"
@@ -77,6 +78,8 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("setupResume"));
+    // While the completion or a join runs, the keyboard waits on the page.
+    m_busy = new BusyHolder(this, tr("Saving…"));
     const SetupForm::Page layout = SetupForm::beginPage(this, model);
     QWidget* form = layout.form;
     QVBoxLayout* column = layout.column;
@@ -182,7 +185,7 @@ void ResumeSetupPage::refresh()
     m_error->setText(m_model->error().value_or(QString()));
     m_error->setVisible(m_model->error().has_value());
     m_continue->setText(m_model->isWorking() ? tr("Saving…") : tr("Continue"));
-    m_continue->setEnabled(!m_model->isWorking());
+    m_busy->enable(m_continue, !m_model->isWorking(), m_model->isWorking());
     m_continue->updateGeometry();
 }
 

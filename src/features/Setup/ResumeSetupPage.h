@@ -8,6 +8,7 @@ class QToolButton;
 
 namespace pennafor {
 
+class BusyHolder;
 class FlowLayout;
 class CustomTagRow;
 class InlineFailure;
@@ -49,6 +50,7 @@ private:
     CustomTagRow* m_custom;
     InlineFailure* m_error;
     SetupButton* m_continue;
+    BusyHolder* m_busy = nullptr;
 };
 
 } // namespace pennafor

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace pennafor::testing {
 
@@ -44,6 +45,31 @@ struct RecordedRequest {
     }
 };
 
+/// Whole replies a test holds back until it lets them go: a request that
+/// stays open for as long as the test looks at what waits for it.
+class ReplyHold {
+public:
+    bool released() const { return m_released; }
+    /// Sends the replies held so far, and from now on answers at once.
+    void release()
+    {
+        m_released = true;
+        for (auto& send : std::exchange(m_waiting, {}))
+            send();
+    }
+    void whenReleased(std::function<void()> send)
+    {
+        if (m_released)
+            send();
+        else
+            m_waiting.push_back(std::move(send));
+    }
+
+private:
+    bool m_released = false;
+    std::vector<std::function<void()>> m_waiting;
+};
+
 struct CannedReply {
     /// How the reply ends: whole, or after `sentBodyBytes` of the body with
     /// the connection reset or left silent (a stalled peer); or not at all,
@@ -59,6 +85,8 @@ struct CannedReply {
     qsizetype sentBodyBytes = 0;
     /// How long the server waits before answering (whole replies only).
     int delayMs = 0;
+    /// Holds a whole reply back until the test releases it.
+    std::shared_ptr<ReplyHold> hold;
 };
 
 class LoopbackServer {
@@ -145,7 +173,12 @@ private:
                 out += name + ": " + value + "\r\n";
             if (reply.ending == CannedReply::Ending::Whole) {
                 out += "\r\n" + reply.body;
-                if (reply.delayMs > 0)
+                if (reply.hold)
+                    reply.hold->whenReleased([socket = QPointer<QTcpSocket>(socket), out] {
+                        if (socket)
+                            socket->write(out);
+                    });
+                else if (reply.delayMs > 0)
                     QTimer::singleShot(reply.delayMs, socket, [socket, out] { socket->write(out); });
                 else
                     socket->write(out);

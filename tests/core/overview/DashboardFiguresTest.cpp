@@ -187,27 +187,33 @@ TEST(DashboardFigures, BudgetPercentageAndColour)
     struct Case {
         double percentage;
         bool triggered;
-        int text;
+        const char* text;
         double bar;
         FigureTone tone;
     };
     const Case cases[] = {
-        { 153.9, false, 153, 100, FigureTone::AmountNegative },
-        { 45, true, 45, 45, FigureTone::Warning },
-        { 60, false, 60, 60, FigureTone::Warning },
-        { 59.99, false, 59, 59.99, FigureTone::Accent },
-        { 100, true, 100, 100, FigureTone::AmountNegative },
-        { std::numeric_limits<double>::quiet_NaN(), false, 0, 0, FigureTone::Accent },
-        { std::numeric_limits<double>::infinity(), false, 0, 0, FigureTone::AmountNegative },
-        { 1e30, false, std::numeric_limits<int>::max(), 100, FigureTone::AmountNegative },
-        { -7.5, false, -7, 0, FigureTone::Accent },
+        { 153.9, false, "153", 100, FigureTone::AmountNegative },
+        { 45, true, "45", 45, FigureTone::Warning },
+        { 60, false, "60", 60, FigureTone::Warning },
+        { 59.99, false, "59", 59.99, FigureTone::Accent },
+        { 100, true, "100", 100, FigureTone::AmountNegative },
+        { std::numeric_limits<double>::quiet_NaN(), false, "0", 0, FigureTone::Accent },
+        { std::numeric_limits<double>::infinity(), false, "0", 0, FigureTone::AmountNegative },
+        { 1e30, false, "1000000000000000019884624838656", 100, FigureTone::AmountNegative },
+        { -7.5, false, "-7", 0, FigureTone::Accent },
+        // Past what a 32-bit or a 64-bit integer holds, and below zero without a "-0".
+        { 303030303030303.03, false, "303030303030303", 100, FigureTone::AmountNegative },
+        { 2147483648.9, false, "2147483648", 100, FigureTone::AmountNegative },
+        { 1e19, false, "10000000000000000000", 100, FigureTone::AmountNegative },
+        { -0.5, false, "0", 0, FigureTone::Accent },
+        { -2e10, false, "-20000000000", 0, FigureTone::Accent },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percentage);
         BudgetSummaryDTO b;
         b.currentPercentage = c.percentage;
         b.isTriggered = c.triggered;
-        EXPECT_EQ(F::budgetPercentText(c.percentage), c.text);
+        EXPECT_EQ(F::budgetPercentText(c.percentage), QString::fromLatin1(c.text));
         EXPECT_DOUBLE_EQ(F::budgetBarValue(c.percentage), c.bar);
         EXPECT_EQ(F::budgetBarTone(b), c.tone);
     }

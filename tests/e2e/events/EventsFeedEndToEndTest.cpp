@@ -42,6 +42,9 @@ struct SeedFacts {
     QString accountId;
     int householdEvents = 0;
     QString newestDay;
+    /// The two legs of the newest demo transfer, and their day.
+    QStringList newestTransferLegs;
+    QString newestTransferDay;
 };
 
 SeedFacts readSeed()
@@ -59,6 +62,18 @@ SeedFacts readSeed()
             ++facts.householdEvents;
             facts.newestDay = std::max(facts.newestDay, QString::fromStdString(event.at("forDate").get<std::string>()));
         }
+    }
+    std::string newestTransfer;
+    for (const auto& event : seed.at("events")) {
+        if (event.at("groupId") == facts.householdId.toStdString() && event.contains("transferId")
+            && QString::fromStdString(event.at("forDate").get<std::string>()) >= facts.newestTransferDay) {
+            facts.newestTransferDay = QString::fromStdString(event.at("forDate").get<std::string>());
+            newestTransfer = event.at("transferId").get<std::string>();
+        }
+    }
+    for (const auto& event : seed.at("events")) {
+        if (event.value("transferId", std::string()) == newestTransfer && !newestTransfer.empty())
+            facts.newestTransferLegs.append(QString::fromStdString(event.at("id").get<std::string>()));
     }
     return facts;
 }
@@ -223,6 +238,26 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     EXPECT_EQ(store.event(second), nullptr);
     EXPECT_FALSE(store.error()) << store.error().value_or(QString()).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 2; }, test::kWaitLimitMs));
+
+    // Both legs of a demo transfer, selected together: the service deletes the second with the
+    // first, and the app knows it by the legs' shared time of making.
+    ASSERT_EQ(seed.newestTransferLegs.size(), 2);
+    store.jump(seed.newestTransferDay);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !store.isLoading() && store.event(seed.newestTransferLegs[0])
+                && store.event(seed.newestTransferLegs[1]);
+        },
+        test::kWaitLimitMs));
+    const QSet<QString> legs(seed.newestTransferLegs.begin(), seed.newestTransferLegs.end());
+    view.setSelection(legs);
+    auto deletingLegs = view.deleteSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selection() != legs; }, test::kWaitLimitMs));
+    EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_FALSE(store.error()) << store.error().value_or(QString()).toStdString();
+    EXPECT_EQ(store.event(seed.newestTransferLegs[0]), nullptr);
+    EXPECT_EQ(store.event(seed.newestTransferLegs[1]), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 4; }, test::kWaitLimitMs));
 
     socket.stop();
 }

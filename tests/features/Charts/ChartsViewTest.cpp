@@ -87,7 +87,7 @@ TEST_F(ChartsScreen, TaskKeyNamesGroupRangeFiltersAndMeasure)
 
 TEST_F(ChartsScreen, CanvasStatesInPrecedence)
 {
-    // Each placard's action is bordered prominent; the categories' header
+    // The canvas placards' actions are bordered prominent; the categories' header
     // controls are small.
     const auto placardAction = [this](const char* title) {
         for (QPushButton* button : view->findChildren<QPushButton*>(QStringLiteral("placardAction"))) {

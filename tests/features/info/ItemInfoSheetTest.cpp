@@ -453,3 +453,62 @@ TEST_F(ItemInfoSheetTest, HostileSubjectNotesAndTagNamesShowAsTyped)
         EXPECT_EQ(sheet->size(), QSize(460, 620));
     }
 }
+
+TEST(InfoSpendChartArea, TheAreaRunsFromZeroToTheLineOnDaysAboveAndBelowZero)
+{
+    // Runs of equal days, so that the curve lies level where the samples look.
+    const auto runs = [](std::initializer_list<std::pair<int, double>> list) {
+        QList<SpendPoint> points;
+        for (const auto& [count, amount] : list) {
+            for (int i = 0; i < count; ++i)
+                points.append({ QDate(2026, 1, 1).addDays(points.size()).toString(Qt::ISODate), amount });
+        }
+        return points;
+    };
+    struct Sample {
+        double x; ///< across the chart, 0 to 1
+        double y; ///< down the chart, 0 to 1
+        bool tinted;
+    };
+    struct Case {
+        const char* name;
+        QList<SpendPoint> points;
+        QList<Sample> samples;
+    };
+    const Case cases[] = {
+        { "above-zero", runs({ { 60, 10 } }), { { 0.5, 0.5, true } } },
+        // Zero at the top: the area hangs from it down to the line.
+        { "below-zero", runs({ { 60, -5 } }), { { 0.5, 0.5, true } } },
+        // Zero two thirds down: above it on the left, below it on the right.
+        { "across-zero", runs({ { 30, 10 }, { 30, -5 } }),
+            { { 0.25, 0.35, true }, { 0.25, 0.85, false }, { 0.75, 0.35, false }, { 0.75, 0.85, true } } },
+        // Two days below zero around empty ones: the empty days lie on the
+        // baseline and tint nothing under it.
+        { "empty-days-between", runs({ { 1, -5 }, { 43, 0 }, { 1, -2 } }), { { 0.5, 0.5, false } } },
+    };
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InfoSpendChart chart;
+        chart.setPoints(c.points);
+        ASSERT_EQ(chart.mode(), InfoSpendChart::Mode::Area);
+        chart.resize(300, chart.height());
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            SCOPED_TRACE(suffix.toStdString());
+            Screenshots::settle();
+            const QImage image = chart.grab().toImage();
+            const QColor background = chart.palette().color(QPalette::Window);
+            for (const Sample& sample : c.samples) {
+                const QPoint at(int(sample.x * (image.width() - 1)), int(sample.y * (image.height() - 1)));
+                const QColor shown = image.pixelColor(at);
+                const int difference = std::abs(shown.red() - background.red())
+                    + std::abs(shown.green() - background.green()) + std::abs(shown.blue() - background.blue());
+                EXPECT_EQ(difference > 6, sample.tinted) << "at " << sample.x << ", " << sample.y;
+            }
+            EXPECT_TRUE(
+                image.save(shots.dir().filePath(QStringLiteral("info-spend-area-%1-%2.png").arg(c.name, suffix))));
+        }
+    }
+}

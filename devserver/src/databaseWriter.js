@@ -1,0 +1,70 @@
+// The writing side of the database, in a worker thread of its own (databaseWorker.js): a commit
+// with better-sqlite3 runs synchronously, sync included, and on the main thread every member would
+// wait for the disk. Writes are answered in the order they were sent. A worker that fails is
+// replaced by a fresh one for the next write.
+import { Worker } from 'node:worker_threads';
+
+export class DatabaseWriter {
+  constructor(file) {
+    this.file = file;
+    this.pending = new Map(); // message id -> { resolve, reject }
+    this.nextId = 1;
+    this.worker = undefined;
+    this.closed = false;
+  }
+
+  // Makes `changes` (storedState.js) one transaction; resolves once it is on disk.
+  write(changes) { return this.send({ op: 'write', changes }); }
+
+  // Runs SQL on the writing connection (the tests make writes fail with it).
+  exec(sql) { return this.send({ op: 'exec', sql }); }
+
+  // Closes the connection and ends the worker.
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    if (!this.worker) return;
+    const worker = this.worker;
+    try {
+      await this.send({ op: 'close' }, { evenClosed: true });
+    } finally {
+      await worker.terminate();
+    }
+  }
+
+  send(message, { evenClosed = false } = {}) {
+    if (this.closed && !evenClosed) return Promise.reject(new Error('the database is closed'));
+    if (!this.worker) this.start();
+    const id = this.nextId;
+    this.nextId += 1;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      // Kept alive only while it has work: an idle writer holds no process open.
+      if (this.pending.size === 1) this.worker.ref();
+      this.worker.postMessage({ ...message, id });
+    });
+  }
+
+  start() {
+    const worker = new Worker(new URL('./databaseWorker.js', import.meta.url), { workerData: { file: this.file } });
+    this.worker = worker;
+    worker.unref();
+    worker.on('message', ({ id, error, ms }) => {
+      const waiting = this.pending.get(id);
+      if (!waiting) return;
+      this.pending.delete(id);
+      if (!this.pending.size) worker.unref();
+      if (error) waiting.reject(Object.assign(new Error(error.message), { code: error.code }));
+      else waiting.resolve(ms);
+    });
+    const stopped = (err) => {
+      if (this.worker !== worker) return;
+      this.worker = undefined;
+      const waiting = [...this.pending.values()];
+      this.pending.clear();
+      for (const w of waiting) w.reject(err);
+    };
+    worker.on('error', stopped);
+    worker.on('exit', (code) => stopped(new Error(`the database writer stopped (exit code ${code})`)));
+  }
+}

@@ -1,0 +1,460 @@
+// What memory's lists are looked up by, kept beside them so that a request does only the work it
+// touches: each group's events in the order they are stored and in the order the event list
+// shows them, events by id, by transfer and by receipt scan, the photos of each event and each
+// member's notifications. Built from the lists in one go (at start and whenever the lists are put
+// back), then kept in step by every add, edit and removal of an event, photo or notification.
+//
+// The event list's order is by day, then by creation time, then by the order the events are
+// stored in (a later one last). Every event gets a number when it is indexed, rising in that
+// stored order, so that the stored order of any two is known without finding them in the list.
+// A request that goes over a list while it lets others in goes over a copy (packing.js eachSoon):
+// the lists here change in place.
+
+// Day, then creation time, as the event list sorts them (an event without either sorts first).
+const text = (x) => (typeof x === 'string' ? x : '');
+const byDate = (a, b) => text(a.forDate).localeCompare(text(b.forDate)) || text(a.createdOn).localeCompare(text(b.createdOn));
+
+// Ids are unique whatever their case: a look-up by id goes by the lower-case form.
+export const idKey = (id) => String(id).toLowerCase();
+const photoKey = (groupId, eventId) => `${groupId}/${eventId}`;
+
+// The events of one group.
+class GroupEvents {
+  constructor() {
+    this.stored = []; // in the order they are stored
+    this.shown = []; // those hidden from no one, in the list's order
+    this.hiddenBy = new Map(); // owner -> their hidden events, in the list's order
+  }
+
+  sortedFor(e) {
+    if (!e.isHidden) return this.shown;
+    let own = this.hiddenBy.get(e.userId);
+    if (!own) this.hiddenBy.set(e.userId, own = []);
+    return own;
+  }
+}
+
+// `list` (in stored order) in the list's order: its distinct days and times sorted as text, and
+// the events by their places among those, a stored order kept among equals. A hundred thousand
+// events hold a few hundred days.
+function inListOrder(list) {
+  const ranks = (key) => {
+    const distinct = [...new Set(list.map((e) => text(e[key])))].sort((a, b) => a.localeCompare(b));
+    const rank = new Map();
+    let r = 0;
+    distinct.forEach((t, i) => {
+      if (i && distinct[i - 1].localeCompare(t) !== 0) r += 1;
+      rank.set(t, r);
+    });
+    return rank;
+  };
+  const days = ranks('forDate');
+  const times = ranks('createdOn');
+  const keyed = list.map((e, i) => ({
+    e, day: days.get(text(e.forDate)), time: times.get(text(e.createdOn)), i,
+  }));
+  keyed.sort((a, b) => a.day - b.day || a.time - b.time || a.i - b.i);
+  return keyed.map((k) => k.e);
+}
+
+// The first of the positions 0 up to `count` at which `isBefore(position)` is false, for an
+// `isBefore` true up to some position and false from there on (a binary search).
+function firstNotBefore(count, isBefore) {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (isBefore(mid)) lo = mid + 1; else hi = mid;
+  }
+  return lo;
+}
+
+// How many events a change adds to or takes from a sorted list one at a time; more are merged.
+const FEW = 16;
+// How many records a change takes from a stored list by finding each; more, by one pass.
+const MANY = 1000;
+
+// Two lists in one order merged into one (of equal ones, `a`'s first).
+function mergeSorted(a, b, order) {
+  const out = new Array(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < a.length && j < b.length) out[k++] = order(b[j], a[i]) < 0 ? b[j++] : a[i++];
+  while (i < a.length) out[k++] = a[i++];
+  while (j < b.length) out[k++] = b[j++];
+  return out;
+}
+
+// Takes the records at `positions` (ascending) out of `list`, in place.
+function takeOut(list, positions) {
+  for (let k = positions.length - 1; k >= 0; k -= 1) list.splice(positions[k], 1);
+}
+
+// Keeps in `list`, in place, only the records `keep` keeps.
+function keepOnly(list, keep) {
+  let kept = 0;
+  for (const x of list) if (keep(x)) list[kept++] = x;
+  list.length = kept;
+}
+
+// Adds `record` to the list kept under `key` in `map`.
+function addTo(map, key, record) {
+  const list = map.get(key);
+  if (list) list.push(record); else map.set(key, [record]);
+}
+// Takes `record` out of the list under `key` (the list is replaced; an emptied one goes).
+function takeFrom(map, key, record) {
+  const list = map.get(key);
+  if (!list) return;
+  const rest = list.filter((x) => x !== record);
+  if (rest.length) map.set(key, rest); else map.delete(key);
+}
+
+export class Indexes {
+  constructor(state) {
+    this.state = state;
+    this.rebuild();
+  }
+
+  // Builds every index afresh from the state's lists.
+  rebuild() {
+    const s = this.state;
+    this.numbers = new WeakMap(); // record -> its number, rising in stored order
+    this.next = 0;
+    this.groups = new Map(); // group id -> GroupEvents
+    this.byId = new Map(); // idKey(event id) -> events, in stored order
+    this.byTransfer = new Map(); // transfer id -> its legs, in stored order
+    this.byScan = new Map(); // receipt scan id -> its events, in stored order
+    this.photos = new Map(); // group id/event id -> its photos, in stored order
+    this.notes = new Map(); // member id -> their notifications, in stored order
+    for (const e of s.events) this.enter(e);
+    for (const group of this.groups.values()) {
+      group.shown = inListOrder(group.stored.filter((e) => !e.isHidden));
+      for (const e of group.stored) if (e.isHidden) group.sortedFor(e).push(e);
+      for (const [owner, own] of group.hiddenBy) group.hiddenBy.set(owner, inListOrder(own));
+    }
+    for (const a of s.attachments) addTo(this.photos, photoKey(a.groupId, a.eventId), a);
+    for (const n of s.notifications) this.enterNotification(n);
+  }
+
+  // The list's order of two events of one group (ties of day and time go by stored order).
+  listOrder = (a, b) => byDate(a, b) || this.numbers.get(a) - this.numbers.get(b);
+
+  number(record) { return this.numbers.get(record); }
+
+  enter(e) {
+    this.numbers.set(e, this.next);
+    this.next += 1;
+    let group = this.groups.get(e.groupId);
+    if (!group) this.groups.set(e.groupId, group = new GroupEvents());
+    group.stored.push(e);
+    addTo(this.byId, idKey(e.id), e);
+    if (e.transferId) addTo(this.byTransfer, e.transferId, e);
+    if (e.receiptScanId) addTo(this.byScan, e.receiptScanId, e);
+  }
+
+  enterNotification(n) {
+    this.numbers.set(n, this.next);
+    this.next += 1;
+    addTo(this.notes, n.userId, n);
+  }
+
+  // ---- events ----
+
+  // The events just added at the end of the stored list.
+  eventsAdded(events) {
+    const targets = new Map(); // sorted list -> the events going into it
+    for (const e of events) {
+      this.enter(e);
+      addTo(targets, this.groups.get(e.groupId).sortedFor(e), e);
+    }
+    for (const [sorted, added] of targets) this.insert(sorted, added);
+  }
+
+  // Puts `added` into `sorted` (in place), each where the list's order has it.
+  insert(sorted, added) {
+    if (added.length <= FEW) {
+      for (const e of added) sorted.splice(this.firstAfter(sorted, e), 0, e);
+      return;
+    }
+    const merged = mergeSorted(sorted, [...added].sort(this.listOrder), this.listOrder);
+    sorted.length = 0;
+    for (const e of merged) sorted.push(e);
+  }
+
+  // Takes `leaving` out of `sorted` (in place).
+  extract(sorted, leaving) {
+    if (leaving.length <= FEW) {
+      for (const e of leaving) {
+        let at = this.firstAfter(sorted, e);
+        if (sorted[at] !== e) at = sorted.indexOf(e);
+        if (at >= 0) sorted.splice(at, 1);
+      }
+      return;
+    }
+    const gone = new Set(leaving);
+    keepOnly(sorted, (e) => !gone.has(e));
+  }
+
+  // Where `e` goes in a list in the list's order: after every event before it (where it is, when
+  // it is there).
+  firstAfter(sorted, e) {
+    return firstNotBefore(sorted.length, (i) => this.listOrder(sorted[i], e) < 0);
+  }
+
+  // The events whose day, creation time or hidden flag was just changed: put in their new place.
+  // Where one was is not known from its fields any more, so it is looked for.
+  eventsEdited(events) {
+    for (const e of events) {
+      const group = this.groups.get(e.groupId);
+      if (!group) continue;
+      for (const [owner, sorted] of [[undefined, group.shown], ...group.hiddenBy]) {
+        const at = sorted.indexOf(e);
+        if (at < 0) continue;
+        sorted.splice(at, 1);
+        if (!sorted.length && owner !== undefined) group.hiddenBy.delete(owner);
+      }
+      this.insert(group.sortedFor(e), [e]);
+    }
+  }
+
+  // Whether `e` is one of the stored events.
+  holds(e) {
+    return Boolean(this.byId.get(idKey(e.id))?.includes(e));
+  }
+
+  // Takes `events` (the records themselves) out of the stored list `list` (in place) and out of
+  // the indexes, and their photos (those of their ids in their groups): the lists of events and
+  // of photos afterwards.
+  eventsRemoved(events, list, attachments) {
+    const gone = new Set(events.filter((e) => this.holds(e)));
+    const byGroup = new Map();
+    for (const e of gone) addTo(byGroup, e.groupId, e);
+    for (const [groupId, theirs] of byGroup) {
+      const group = this.groups.get(groupId);
+      this.withoutRecords(group.stored, theirs);
+      const bySorted = new Map();
+      for (const e of theirs) addTo(bySorted, group.sortedFor(e), e);
+      for (const [sorted, leaving] of bySorted) this.extract(sorted, leaving);
+      for (const [owner, own] of group.hiddenBy) if (!own.length) group.hiddenBy.delete(owner);
+      if (!group.stored.length) this.groups.delete(groupId);
+    }
+    const photosGone = new Set();
+    for (const e of gone) {
+      takeFrom(this.byId, idKey(e.id), e);
+      if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
+      if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
+      const key = photoKey(e.groupId, e.id);
+      for (const a of this.photos.get(key) ?? []) photosGone.add(a);
+      this.photos.delete(key);
+    }
+    const keptPhotos = photosGone.size ? attachments.filter((a) => !photosGone.has(a)) : attachments;
+    this.withoutRecords(list, [...gone]);
+    return { events: list, attachments: keptPhotos };
+  }
+
+  // Takes `records` out of `list` (in stored order, in place), found by their numbers.
+  withoutRecords(list, records) {
+    if (!records.length) return;
+    const inOnePass = () => {
+      const gone = new Set(records);
+      keepOnly(list, (x) => !gone.has(x));
+    };
+    if (records.length > MANY) { inOnePass(); return; } // one pass costs less than finding each
+    const positions = new Set();
+    for (const r of records) {
+      const at = this.positionIn(list, r);
+      if (list[at] !== r) { inOnePass(); return; } // not in stored order after all
+      positions.add(at);
+    }
+    takeOut(list, [...positions].sort((a, b) => a - b));
+  }
+
+  // Where the stored record `record` is in `list` (in stored order), found by its number.
+  positionIn(list, record) {
+    const wanted = this.numbers.get(record);
+    return firstNotBefore(list.length, (i) => this.numbers.get(list[i]) < wanted);
+  }
+
+  // The group's events in stored order (a list not to be changed).
+  eventsOf(groupId) {
+    return this.groups.get(groupId)?.stored ?? [];
+  }
+
+  // The group's events of the days from `from` to `to` (days written yyyy-MM-dd; without either,
+  // no bound), in stored order: gathered from the list's order when they are a small part of the
+  // group, else the whole group (a list not to be changed, holding events of other days too).
+  eventsOfDays(groupId, from, to) {
+    const group = this.groups.get(groupId);
+    if (!group) return [];
+    if (typeof from !== 'string' || typeof to !== 'string') return group.stored;
+    const parts = [group.shown, ...group.hiddenBy.values()].map((list) => list.slice(
+      firstNotBefore(list.length, (i) => list[i].forDate < from),
+      firstNotBefore(list.length, (i) => list[i].forDate <= to),
+    ));
+    const count = parts.reduce((n, part) => n + part.length, 0);
+    if (count * 4 > group.stored.length) return group.stored;
+    return parts.flat().sort((a, b) => this.numbers.get(a) - this.numbers.get(b));
+  }
+
+  // The events of this id, in stored order.
+  eventsWithId(id) {
+    return (this.byId.get(idKey(id)) ?? []).filter((e) => e.id === id);
+  }
+
+  // Whether an event has this id in any case.
+  eventIdTaken(key) {
+    return this.byId.has(key);
+  }
+
+  legsOf(transferId) { return this.byTransfer.get(transferId) ?? []; }
+
+  eventsOfScan(scanId) { return this.byScan.get(scanId) ?? []; }
+
+  // The events of the group that `viewer` may see, in the list's order.
+  seenBy(viewer, groupId) {
+    const group = this.groups.get(groupId);
+    return new SeenList(this, group?.shown ?? [], group?.hiddenBy.get(viewer) ?? []);
+  }
+
+  // ---- photos ----
+
+  photosOf(groupId, eventId) { return this.photos.get(photoKey(groupId, eventId)) ?? []; }
+
+  photoAdded(a) { addTo(this.photos, photoKey(a.groupId, a.eventId), a); }
+
+  photoRemoved(a) { takeFrom(this.photos, photoKey(a.groupId, a.eventId), a); }
+
+  // ---- notifications ----
+
+  notificationsOf(userId) { return this.notes.get(userId) ?? []; }
+
+  notificationAdded(n) { this.enterNotification(n); }
+
+  // Takes `dropped` out of the stored list of notifications (in place): that list.
+  notificationsRemoved(dropped, list) {
+    const byUser = new Map();
+    for (const n of dropped) addTo(byUser, n.userId, n);
+    for (const [userId, theirs] of byUser) {
+      const leaving = new Set(theirs);
+      const rest = this.notificationsOf(userId).filter((n) => !leaving.has(n));
+      if (rest.length) this.notes.set(userId, rest); else this.notes.delete(userId);
+    }
+    this.withoutRecords(list, dropped);
+    return list;
+  }
+
+  // ---- the test start-up check ----
+
+  // What differs between these indexes and ones built afresh from the state, in words; empty when
+  // they agree. Records are compared by identity and lists by order.
+  differences() {
+    const fresh = new Indexes(this.state);
+    const out = [];
+    const sameList = (what, a = [], b = []) => {
+      if (a.length !== b.length || a.some((x, i) => x !== b[i])) out.push(`${what}: ${a.length} kept, ${b.length} fresh, or in another order`);
+    };
+    const sameMap = (what, a, b, compare) => {
+      for (const key of new Set([...a.keys(), ...b.keys()])) {
+        if (!a.has(key) || !b.has(key)) out.push(`${what} ${key}: ${a.has(key) ? 'kept only' : 'fresh only'}`);
+        else compare(`${what} ${key}`, a.get(key), b.get(key));
+      }
+    };
+    sameMap('group', this.groups, fresh.groups, (what, a, b) => {
+      sameList(`${what} stored`, a.stored, b.stored);
+      sameList(`${what} shown`, a.shown, b.shown);
+      sameMap(`${what} hidden by`, a.hiddenBy, b.hiddenBy, sameList);
+    });
+    sameMap('event id', this.byId, fresh.byId, sameList);
+    sameMap('transfer', this.byTransfer, fresh.byTransfer, sameList);
+    sameMap('receipt scan', this.byScan, fresh.byScan, sameList);
+    sameMap('photos of', this.photos, fresh.photos, sameList);
+    sameMap('notifications of', this.notes, fresh.notes, sameList);
+    // Stored order: each list's numbers rise.
+    for (const [what, list] of [['events', this.state.events], ['notifications', this.state.notifications]]) {
+      for (let i = 0; i < list.length; i += 1) {
+        const n = this.numbers.get(list[i]);
+        if (n === undefined || (i && !(this.numbers.get(list[i - 1]) < n))) {
+          out.push(`${what}: record ${i} is not numbered in stored order`);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+}
+
+// The events one member may see in one group, in the list's order: the group's events hidden
+// from no one merged with the member's own hidden ones, each list already in that order. A
+// position, a page or a day's first position comes from a few binary searches; a walk goes
+// through both lists at once.
+export class SeenList {
+  constructor(indexes, shown, own) {
+    this.order = indexes.listOrder;
+    this.shown = shown;
+    this.own = own;
+  }
+
+  get length() { return this.shown.length + this.own.length; }
+
+  // How many of `list` come before `e` in the list's order.
+  before(list, e) {
+    return firstNotBefore(list.length, (i) => this.order(list[i], e) < 0);
+  }
+
+  // How many of the member's own hidden events are among the first `k`.
+  ownAmongFirst(k) {
+    // The first own event at position k or later.
+    return firstNotBefore(this.own.length, (j) => j + this.before(this.shown, this.own[j]) < k);
+  }
+
+  // The events at positions from `from` up to `to` (not included).
+  slice(from, to) {
+    const out = [];
+    const end = Math.min(to, this.length);
+    if (from >= end) return out;
+    let j = this.ownAmongFirst(from);
+    let i = from - j;
+    while (out.length < end - from) {
+      if (j < this.own.length && (i >= this.shown.length || this.order(this.own[j], this.shown[i]) < 0)) out.push(this.own[j++]);
+      else out.push(this.shown[i++]);
+    }
+    return out;
+  }
+
+  // The position of `e`, or -1 when it is not among these events.
+  positionOf(e) {
+    const [list, other] = e.isHidden ? [this.own, this.shown] : [this.shown, this.own];
+    const at = this.before(list, e);
+    if (list[at] !== e) return -1;
+    return at + this.before(other, e);
+  }
+
+  // The position of the first event on `day` or later (the length when there is none).
+  firstOnOrAfter(day) {
+    const first = (list) => firstNotBefore(list.length, (i) => list[i].forDate < day);
+    return first(this.shown) + first(this.own);
+  }
+
+  // Calls `visit` with each event in the list's order (newest first when `backwards`) until it
+  // returns true.
+  walk(visit, { backwards = false } = {}) {
+    const { shown, own, order } = this;
+    if (!backwards) {
+      let i = 0;
+      let j = 0;
+      while (i < shown.length || j < own.length) {
+        const e = j < own.length && (i >= shown.length || order(own[j], shown[i]) < 0) ? own[j++] : shown[i++];
+        if (visit(e)) return;
+      }
+      return;
+    }
+    let i = shown.length - 1;
+    let j = own.length - 1;
+    while (i >= 0 || j >= 0) {
+      const e = j >= 0 && (i < 0 || order(own[j], shown[i]) > 0) ? own[j--] : shown[i--];
+      if (visit(e)) return;
+    }
+  }
+}

@@ -1,0 +1,84 @@
+#include "design/BusyHolder.h"
+
+#include "design/FocusKeeper.h"
+
+namespace pennafor {
+
+BusyHolder::BusyHolder(QWidget* holder, QString doing, QWidget* screen)
+    : QObject(holder)
+    , m_holder(holder)
+    , m_screen(screen ? screen : holder)
+    , m_doing(std::move(doing))
+{ }
+
+BusyHolder* BusyHolder::around(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (auto* found = w->findChild<BusyHolder*>(QString(), Qt::FindDirectChildrenOnly))
+            return found;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool BusyHolder::holds() const
+{
+    return m_holder && m_holder->window()->focusWidget() == m_holder;
+}
+
+void BusyHolder::setDoing(const QString& doing)
+{
+    m_doing = doing;
+    if (m_named && m_holder)
+        m_holder->setAccessibleName(m_doing);
+}
+
+void BusyHolder::enable(QWidget* control, bool enabled, bool busy)
+{
+    if (busy)
+        hold(control);
+    control->setEnabled(enabled);
+    if (!busy)
+        release();
+}
+
+void BusyHolder::hold(QWidget* control)
+{
+    if (!m_holder || !control || control->window()->focusWidget() != control || !control->isEnabled())
+        return;
+    if (!m_named) {
+        m_ownName = m_holder->accessibleName();
+        m_named = true;
+    }
+    // Named first, so that the move is heard with the words of the work.
+    m_holder->setAccessibleName(m_doing);
+    m_holder->setFocus(Qt::OtherFocusReason);
+}
+
+void BusyHolder::release()
+{
+    if (!m_named || m_giving)
+        return;
+    // The other parts of the screen take up the end too (a section enabling
+    // its own buttons): the first control is the one standing after them.
+    m_giving = true;
+    QMetaObject::invokeMethod(this, &BusyHolder::giveBack, Qt::QueuedConnection);
+}
+
+void BusyHolder::giveBack()
+{
+    m_giving = false;
+    if (!m_holder || !m_named)
+        return;
+    if (holds()) {
+        QWidget* first = FocusKeeper::firstControl(m_screen);
+        if (!first || first == m_holder)
+            return; // nothing to go to yet: the holder keeps it, and its words
+        FocusKeeper::handTo(first);
+    }
+    m_holder->setAccessibleName(m_ownName);
+    m_named = false;
+}
+
+} // namespace pennafor

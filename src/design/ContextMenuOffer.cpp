@@ -1,0 +1,111 @@
+#include "design/ContextMenuOffer.h"
+
+#include "design/KeyboardMenu.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+
+namespace pennafor {
+
+namespace {
+
+/// The desktop's other key for a context menu beside the Menu key, which Qt
+/// hands over as a context menu request already.
+bool isShiftF10(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+class ContextMenuOffer : public QObject {
+public:
+    ContextMenuOffer(QWidget* widget, ContextMenuAt menuAt)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_menuAt(std::move(menuAt))
+    {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        widget->installEventFilter(this);
+        // The mouse's requests; the keyboard's are taken before they come to this.
+        connect(widget, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { open(at, surface()->mapToGlobal(at), false); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_widget)
+            return false;
+        const bool asked = (event->type() == QEvent::KeyPress && isShiftF10(static_cast<QKeyEvent*>(event)))
+            || (event->type() == QEvent::ContextMenu
+                && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard);
+        if (!asked)
+            return false;
+        event->accept();
+        openFromKeyboard();
+        return true;
+    }
+
+private:
+    /// What the widget's points are in: a scroll area's viewport.
+    QWidget* surface() const
+    {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget.data()))
+            return area->viewport();
+        return m_widget;
+    }
+
+    /// The current row's cell in a table; elsewhere the place the widget gives
+    /// for what the keyboard is on (the whole widget unless it says otherwise).
+    void openFromKeyboard()
+    {
+        QRect anchor;
+        if (auto* view = qobject_cast<QAbstractItemView*>(m_widget.data())) {
+            const QModelIndex current = view->currentIndex();
+            if (!current.isValid())
+                return;
+            view->scrollTo(current);
+            anchor = view->visualRect(current) & view->viewport()->rect();
+        } else {
+            // Qt's own answer is a line down the middle: the whole widget then.
+            const QRect own = m_widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const bool qtDefault = own == QRect(m_widget->width() / 2, 0, 1, m_widget->height());
+            anchor = qtDefault ? m_widget->rect() : own & m_widget->rect();
+        }
+        if (anchor.isEmpty())
+            return;
+        // Just under it, from its leading edge: the row stays in sight.
+        const QPoint corner(m_widget->isRightToLeft() ? anchor.right() : anchor.left(), anchor.bottom() + 1);
+        open(anchor.center(), surface()->mapToGlobal(corner), true);
+    }
+
+    void open(const QPoint& at, const QPoint& globalPos, bool fromKeyboard)
+    {
+        QMenu* menu = m_menuAt ? m_menuAt(at) : nullptr;
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (menu->isEmpty()) {
+            menu->deleteLater();
+            return;
+        }
+        if (fromKeyboard)
+            startOnFirstItem(menu);
+        menu->popup(globalPos);
+    }
+
+    QPointer<QWidget> m_widget;
+    ContextMenuAt m_menuAt;
+};
+
+} // namespace
+
+void offerContextMenu(QWidget* widget, ContextMenuAt menuAt)
+{
+    if (widget)
+        new ContextMenuOffer(widget, std::move(menuAt));
+}
+
+} // namespace pennafor
