@@ -15,10 +15,12 @@
 //   another member adds an event: the charts reload, each report answered
 //   after a second as the stand-in answers over 100,000 events (so the
 //   section stays busy as long), and 400 ms after the notice the app reloads
-//   the group's context, whose accounts now carry new balances. The event is
-//   dated outside the period shown, so the grouped report stays as it was; or
-//   on the period's first day, so the grouped report counts it ("Coffee" one
-//   event more, the totals and every group's share moved);
+//   the group's context, whose accounts now carry new balances. The charts
+//   show the whole of last year, every report as large as the stand-in's. The
+//   event is dated today, outside the period shown, so every report stays as
+//   it was; or on the period's first day, so every report counts it as the
+//   stand-in does ("Coffee" one event more, the totals, that day's square,
+//   its week, the running balance and every share moved);
 // - opens "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 2,000 in the benchmark)
 //   and scrolls through it to its end, 300 px at a time.
 // With the reports as large as the stand-in's (every section of the canvas
@@ -26,7 +28,7 @@
 // - with "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 1,600 in the benchmark)
 //   and "Market" (1,687) open, the canvas at its top, "Jump to" "Patterns",
 //   below both groups' rows;
-// - switching to another group while the charts show;
+// - switching to another group while the charts show the whole of last year;
 // - a tag's drill-down opened from the categories, then closed;
 // - a tag's insight page opened, then its period set to "Year".
 // Each reports the most CPU the GUI thread used in one pass of its event loop
@@ -53,6 +55,7 @@
 #include "design/EventRowView.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/LazyRows.h"
+#include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
 #include "features/Charts/InsightCommandBar.h"
@@ -248,8 +251,12 @@ bench::CannedService::Answer answers(ServiceState& state)
         }
         if (state.fullReports && key.contains("/reporting/") && !key.contains("/reporting/events/grouped")) {
             const QString name = QString::fromUtf8(key.mid(key.indexOf("/reporting/") + 11));
+            // The first group's reports count the other member's events as the stand-in would.
+            QList<bench::AddedSpending> spending;
+            if (!second && state.added > 0)
+                spending.append({ QDate::fromString(state.addedDay(), Qt::ISODate), 3.5 * state.added, state.added });
             return bench::CannedService::json(
-                QByteArray::fromStdString(bench::yearReport(name, query, second ? 0.7 : 1).dump()));
+                QByteArray::fromStdString(bench::yearReport(name, query, second ? 0.7 : 1, spending).dump()));
         }
         if (second)
             key.replace("/groups/g2/", "/groups/g1/");
@@ -329,7 +336,16 @@ enum class Action {
 bool fullReports(Action action)
 {
     return action == Action::JumpAcrossGroups || action == Action::GroupSwitch || action == Action::TagDrilldown
-        || action == Action::TagInsightsPeriod;
+        || action == Action::TagInsightsPeriod || action == Action::TwoGroupsLiveChange
+        || action == Action::TwoGroupsLiveChangeInPeriod;
+}
+
+/// The paths walked on the whole of last year, as the walk in the running
+/// app does them: a change then moves a year of days, weeks and tags.
+bool lastYear(Action action)
+{
+    return action == Action::GroupSwitch || action == Action::TwoGroupsLiveChange
+        || action == Action::TwoGroupsLiveChangeInPeriod;
 }
 
 /// The worst of `steps` from `first` up to `end` (exclusive).
@@ -385,6 +401,23 @@ int run(Action action)
     if (!shown) {
         std::fprintf(stderr, "the charts screen did not show its event groups\n");
         return 1;
+    }
+    if (lastYear(action)) {
+        ChartsPeriod year = charts->choices().period();
+        year.preset = ChartsPeriod::Preset::Year;
+        year.step(-1);
+        charts->choices().setPeriod(year);
+        const QString from = year.range().from;
+        const bool yearShown = bench::waitUntil(
+            [&] {
+                const auto& params = charts->store().params();
+                return params && params->from == from && !charts->store().refreshing() && service.quietMs() > 500;
+            },
+            30'000);
+        if (!yearShown) {
+            std::fprintf(stderr, "last year's charts did not come\n");
+            return 1;
+        }
     }
     // The user has scrolled down to the section.
     QScrollArea* scroll = charts->scrollArea();
@@ -445,6 +478,15 @@ int run(Action action)
                     && !charts->store().refreshing() && quiet();
             },
             kLimitMs);
+    };
+
+    // "Market" and "Coffee" open, the canvas scrolled through both to Coffee's end.
+    const auto openTwoGroupsScrolled = [&] {
+        if (!open(kMarket).met() || !open(kCoffee).met())
+            return false;
+        bar->setValue(extent(kMarket).first);
+        const auto steps = scrollThrough(kCoffee);
+        return steps.empty() || steps.back().met();
     };
 
     // The layouts the event rows have worked out, all told.
@@ -521,6 +563,9 @@ int run(Action action)
                     && app.session().activeGroupID() == group && state.secondContextReads >= 2 && quiet();
             };
         };
+        // As the walk has it: two large groups open and scrolled through.
+        if (!openTwoGroupsScrolled())
+            return 1;
         bench::resetPeakMemory();
         const SectionBuilds builds;
         const bench::Stretch change = bench::stretchUntilIdle(
@@ -589,19 +634,17 @@ int run(Action action)
         if (open(kCoffee).met())
             longest = liveChange(false);
     } else if (action == Action::TwoGroupsLiveChange || action == Action::TwoGroupsLiveChangeInPeriod) {
-        if (open(kMarket).met() && open(kCoffee).met()) {
-            bar->setValue(extent(kMarket).first);
-            const auto steps = scrollThrough(kCoffee);
-            if (steps.empty() || steps.back().met()) {
-                if (action == Action::TwoGroupsLiveChangeInPeriod)
-                    state.setAddedDay(charts->store().params()->from);
-                bench::resetPeakMemory();
-                const qint64 layouts = rowLayouts();
-                const SectionBuilds builds;
-                longest = liveChange(true);
-                laidOut = rowLayouts() - layouts;
-                builds.print("change");
-            }
+        if (openTwoGroupsScrolled()) {
+            // On the period's first day, or today, after last year's period.
+            state.setAddedDay(action == Action::TwoGroupsLiveChangeInPeriod
+                    ? charts->store().params()->from
+                    : QDate::currentDate().toString(Qt::ISODate));
+            bench::resetPeakMemory();
+            const qint64 layouts = rowLayouts();
+            const SectionBuilds builds;
+            longest = liveChange(true);
+            laidOut = rowLayouts() - layouts;
+            builds.print("change");
         }
     } else if (open(kGroceries).met()) {
         bar->setValue(extent(kGroceries).first);

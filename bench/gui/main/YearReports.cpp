@@ -17,7 +17,8 @@ constexpr int kYearEventsPerDay = 48;
 /// The top events of a tag's report, and the subjects they share.
 constexpr int kTagTopEvents = 40;
 constexpr int kTagSubjects = 25;
-const char* const kYearMonths[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+const char* const kYearMonths[]
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 /// Spending and income of day `n` of the epoch, scaled by `share` (an
 /// account has part of the group's).
@@ -40,8 +41,8 @@ double measured(const QString& measure, std::pair<double, double> day)
 
 /// One tag's report ("t<n>" of the query): its share of the period's days,
 /// the same days a period earlier, three partners and 40 top events.
-Json tagReport(const QUrlQuery& query, const QString& measure, double total, QDate from, QDate to, int days,
-    double share)
+Json tagReport(
+    const QUrlQuery& query, const QString& measure, double total, QDate from, QDate to, int days, double share)
 {
     const QString tagID = query.queryItemValue(QStringLiteral("tagId"));
     const int t = std::clamp(tagID.mid(1).toInt(), 0, kYearTags - 1);
@@ -50,8 +51,8 @@ Json tagReport(const QUrlQuery& query, const QString& measure, double total, QDa
     Json previous = Json::array();
     for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
         const auto amounts = dayAmounts(day.toJulianDay(), share);
-        daily.push_back({ { "date", day.toString(Qt::ISODate).toStdString() },
-            { "amount", measured(measure, amounts) * part } });
+        daily.push_back(
+            { { "date", day.toString(Qt::ISODate).toStdString() }, { "amount", measured(measure, amounts) * part } });
         const QDate before = day.addDays(-days);
         previous.push_back({ { "date", before.toString(Qt::ISODate).toStdString() },
             { "amount", measured(measure, dayAmounts(before.toJulianDay(), share)) * part * 0.9 } });
@@ -70,8 +71,8 @@ Json tagReport(const QUrlQuery& query, const QString& measure, double total, QDa
     Json partners = Json::array();
     for (const auto& [id, who, cut] :
         { std::tuple { "u1", "Anna", 0.6 }, std::tuple { "u2", "Ben", 0.3 }, std::tuple { "u3", "Clara", 0.1 } })
-        partners.push_back({ { "userId", id }, { "userName", who }, { "amount", tagTotal * cut },
-            { "percentage", 100 * cut } });
+        partners.push_back(
+            { { "userId", id }, { "userName", who }, { "amount", tagTotal * cut }, { "percentage", 100 * cut } });
     const qint64 events = std::max<qint64>(1, qint64(days * kYearEventsPerDay * share * part));
     return { { "tagId", tagID.toStdString() }, { "tagName", QStringLiteral("Tag %1").arg(t).toStdString() },
         { "total", tagTotal }, { "percentOfTotal", part * 100 }, { "eventCount", events },
@@ -84,7 +85,7 @@ Json tagReport(const QUrlQuery& query, const QString& measure, double total, QDa
 } // namespace
 
 /// One report of the group, or of its account "a1", for the query's period and measure.
-Json yearReport(const QString& name, const QUrlQuery& query, double scale)
+Json yearReport(const QString& name, const QUrlQuery& query, double scale, const QList<AddedSpending>& added)
 {
     const QDate from = QDate::fromString(query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
     const QDate to = QDate::fromString(query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
@@ -103,8 +104,15 @@ Json yearReport(const QString& name, const QUrlQuery& query, double scale)
     double weekIncome = 0;
     double weekOutgo = 0;
     int days = 0;
+    qint64 addedEvents = 0;
     for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1), ++days) {
-        const auto amounts = dayAmounts(day.toJulianDay(), share);
+        auto amounts = dayAmounts(day.toJulianDay(), share);
+        for (const AddedSpending& spending : added) {
+            if (spending.day == day) {
+                amounts.first += spending.amount;
+                addedEvents += spending.events;
+            }
+        }
         income += amounts.second;
         outgo += amounts.first;
         total += measured(measure, amounts);
@@ -118,7 +126,8 @@ Json yearReport(const QString& name, const QUrlQuery& query, double scale)
         if (day.dayOfWeek() == 7 || day == to) {
             const QDate monday = day.addDays(1 - day.dayOfWeek());
             weeks.push_back(
-                { { "label", QStringLiteral("%1 %2").arg(kYearMonths[monday.month() - 1]).arg(monday.day()).toStdString() },
+                { { "label",
+                      QStringLiteral("%1 %2").arg(kYearMonths[monday.month() - 1]).arg(monday.day()).toStdString() },
                     { "income", weekIncome }, { "outgo", weekOutgo } });
             weekIncome = 0;
             weekOutgo = 0;
@@ -141,10 +150,10 @@ Json yearReport(const QString& name, const QUrlQuery& query, double scale)
 
     if (name == QStringLiteral("overview"))
         return { { "income", income }, { "outgo", outgo }, { "balance", income - outgo },
-            { "eventCount", qint64(days * kYearEventsPerDay * share) }, { "previousPeriodOutgo", outgo * 1.04 },
-            { "outgoDelta", -outgo * 0.04 }, { "tagBreakdown", tags }, { "baseCurrencyCode", code },
-            { "measure", measure.toStdString() }, { "total", total }, { "previousPeriodTotal", total * 1.04 },
-            { "totalDelta", -total * 0.04 } };
+            { "eventCount", qint64(days * kYearEventsPerDay * share) + addedEvents },
+            { "previousPeriodOutgo", outgo * 1.04 }, { "outgoDelta", -outgo * 0.04 }, { "tagBreakdown", tags },
+            { "baseCurrencyCode", code }, { "measure", measure.toStdString() }, { "total", total },
+            { "previousPeriodTotal", total * 1.04 }, { "totalDelta", -total * 0.04 } };
     if (name == QStringLiteral("flow"))
         return { { "income", income }, { "outgo", outgo }, { "net", income - outgo }, { "weeklyBars", weeks },
             { "cumulativeBalance", balance }, { "monthOverMonth", months }, { "baseCurrencyCode", code } };
