@@ -45,7 +45,14 @@ void BusyHolder::enable(QWidget* control, bool enabled, bool busy)
 
 void BusyHolder::hold(QWidget* control)
 {
-    if (!m_holder || !control || control->window()->focusWidget() != control || !control->isEnabled())
+    if (!m_holder || !control || !control->isEnabled())
+        return;
+    // A sheet the control opened may be over its window still (a file picked
+    // starts the work before the picker has gone): the keyboard comes back
+    // to the holder when the sheet closes, not to a control standing in for
+    // the disabled one.
+    const bool comesBackToIt = FocusKeeper::comebackIn(control->window()) == control;
+    if (control->window()->focusWidget() != control && !comesBackToIt)
         return;
     if (!m_named) {
         m_ownName = m_holder->accessibleName();
@@ -53,7 +60,10 @@ void BusyHolder::hold(QWidget* control)
     }
     // Named first, so that the move is heard with the words of the work.
     m_holder->setAccessibleName(m_doing);
-    m_holder->setFocus(Qt::OtherFocusReason);
+    if (comesBackToIt)
+        FocusKeeper::handTo(m_holder);
+    else
+        m_holder->setFocus(Qt::OtherFocusReason);
 }
 
 void BusyHolder::release()
@@ -71,7 +81,8 @@ void BusyHolder::giveBack()
     m_giving = false;
     if (!m_holder || !m_named)
         return;
-    if (holds()) {
+    // Or the holder is where the keyboard comes back to from a sheet still open.
+    if (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder) {
         QWidget* first = FocusKeeper::firstControl(m_screen);
         if (!first || first == m_holder)
             return; // nothing to go to yet: the holder keeps it, and its words

@@ -39,6 +39,8 @@ public:
 
     /// Work starts that disables `control`: called before it is disabled. A
     /// keyboard on it moves to the holder; one elsewhere stays where it is.
+    /// Where a sheet over the window gives the keyboard back to the control
+    /// when it closes, it gives it to the holder instead.
     void hold(QWidget* control);
     /// The work ended and the screen stands ready again (its controls enabled
     /// as they will be): a keyboard still on the holder goes to the screen's

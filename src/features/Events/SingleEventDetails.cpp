@@ -7,6 +7,7 @@
 #include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/BusyHolder.h"
 #include "design/EventRowView.h"
 #include "design/FlowLayout.h"
 #include "design/PhotoPicker.h"
@@ -90,6 +91,12 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
     m_addImage = new QPushButton(Symbols::icon(QStringLiteral("paperclip")), tr("Add Image…"), this);
     m_addImage->setObjectName(QStringLiteral("addImage"));
     rows->addWidget(m_addImage, 0, Qt::AlignLeft);
+    // While a photo uploads the button is disabled, and Qt would hand its
+    // keyboard to Edit Event…: the details hold it meanwhile, also when the
+    // picker closes after the upload started, and give it back to the button
+    // when the upload ends, ready for the next photo, beside the error line of
+    // a failure.
+    m_uploadHolder = new BusyHolder(this, tr("Uploading the photo…"), m_addImage);
     m_uploadError = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this);
     m_uploadError->setObjectName(QStringLiteral("uploadError"));
     m_uploadError->setWordWrap(true);
@@ -227,7 +234,7 @@ void SingleEventDetails::refreshAttachments()
     }
     const bool uploading = m_attachments.uploading(m_event.id);
     m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
-    m_addImage->setEnabled(!uploading);
+    m_uploadHolder->enable(m_addImage, !uploading, uploading);
     const auto error = m_attachments.error(m_event.id);
     m_uploadError->setText(error.value_or(QString()));
     m_uploadError->setVisible(error.has_value());

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class BusyHolder;
 class FeedSession;
 
 class EventOverviewPanel;
@@ -67,6 +68,7 @@ private:
     QWidget* m_eventSection = nullptr;
     QVBoxLayout* m_attachmentRows = nullptr;
     QPushButton* m_addImage = nullptr;
+    BusyHolder* m_uploadHolder = nullptr; ///< where the keyboard waits while a photo uploads
     QLabel* m_uploadError = nullptr;
     QPushButton* m_edit = nullptr;
     EventOverviewPanel* m_overview = nullptr;

@@ -6,6 +6,7 @@
 #include "design/AmountButton.h"
 #include "design/ConverterHandoff.h"
 #include "design/FigureFit.h"
+#include "design/FocusKeeper.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -27,8 +28,10 @@
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -740,6 +743,69 @@ TEST(EventInspector, PhotosGoToTheirOwnEvent)
     EXPECT_EQ(t.inspector().details()->uploadErrorLabel()->text(), "That file couldn't be read as an image.");
     EXPECT_FALSE(t.inspector().details()->uploadErrorLabel()->isHidden());
     EXPECT_EQ(t.env.service.count("POST /groups/g1/transactions/e2/attachments"), 0);
+}
+
+/// While a photo uploads "Add Image…" is disabled: the keyboard waits on the
+/// details, read as the upload, never on "Edit Event…", whether it was on the
+/// button or comes back from the picker closing after the upload started; and
+/// it is back on the button, ready for the next photo, once the upload ends.
+TEST(EventInspector, KeyboardWaitsOnTheDetailsWhileAPhotoUploads)
+{
+    struct Case {
+        const char* name;
+        bool pickerOpen;
+    };
+    const Case cases[] = { { "keyboard on the button", false }, { "picker closing after the upload started", true } };
+    QTemporaryDir dir;
+    const QString png = dir.filePath("photo.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    PhotoDisclaimer::setAcknowledged(true);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InspectorEnv t;
+        auto hold = std::make_shared<ReplyHold>();
+        CannedReply uploaded = json(200, R"({"id":"p9","url":"/att/p9"})");
+        uploaded.hold = hold;
+        t.env.service.routes.insert("POST /groups/g1/transactions/e1/attachments", uploaded);
+        t.load({ homeEvent("e1", "Bread", -3) });
+        t.select({ "e1" });
+        EventInspector& inspector = t.inspector();
+        inspector.show();
+        inspector.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector, test::kWaitLimitMs));
+        SingleEventDetails* details = inspector.details();
+        QPushButton* button = details->addImageButton();
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+
+        QPointer<QDialog> picker;
+        if (c.pickerOpen) {
+            picker = new QDialog(&inspector);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            FocusKeeper::returnFocusAfter(picker);
+            picker->open();
+            ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != button; }));
+        }
+        details->addImage(png);
+        EXPECT_EQ(button->text(), "Uploading…");
+        EXPECT_FALSE(button->isEnabled());
+        if (picker) {
+            picker->accept();
+            ASSERT_TRUE(test::waitUntil([&] { return !picker && QApplication::activeWindow() == &inspector; }));
+            t.settle();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), details);
+        EXPECT_NE(QApplication::focusWidget(), details->editButton());
+        EXPECT_EQ(details->accessibleName(), "Uploading the photo…");
+
+        hold->release();
+        ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled() && QApplication::focusWidget() == button; }));
+        EXPECT_EQ(button->text(), "Add Image…");
+        EXPECT_NE(details->accessibleName(), "Uploading the photo…");
+    }
 }
 
 TEST(EventInspector, HostileSubjectAndAccountNamesShowAsTyped)
