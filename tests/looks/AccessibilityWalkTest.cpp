@@ -59,8 +59,8 @@
 #include "looks/BackToTheTable.h"
 #include "looks/CurrencyPopups.h"
 #include "looks/HeardFocusEvents.h"
-#include "looks/KeyboardContextMenus.h"
 #include "looks/HeldWork.h"
+#include "looks/KeyboardContextMenus.h"
 #include "shell/AppSheets.h"
 #include "shell/LoginView.h"
 #include "shell/ProfilePopover.h"
@@ -847,30 +847,20 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
 
 TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)
 {
-    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
-        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
-            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
-            FeatureEnv env(QString::fromLatin1(c.role));
-            KeyboardMenuScene scene;
-            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
-            ASSERT_TRUE(holder);
-            QMenu* menu = menuFromTheKeyboard(holder, key);
-            ASSERT_TRUE(menu);
-            // What a reader finds focused in it: its first item, or none when every item is disabled.
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
-            QStringList focused;
-            for (int i = 0; i < accessible->childCount(); ++i) {
-                if (QAccessibleInterface* item = accessible->child(i); item && item->state().focused)
-                    focused << item->text(QAccessible::Name);
-            }
-            EXPECT_EQ(focused, scene.firstItem.isEmpty() ? QStringList() : QStringList { scene.firstItem });
-            AccessibilityWalk walk(menu);
-            EXPECT_GT(walk.controls, 0);
-            EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
-            menu->close();
-            scene.window->hide();
+    forEveryKeyboardMenu([](KeyboardMenuScene& scene, QWidget*, QMenu* menu) {
+        // What a reader finds focused in it: its first item, or none when every item is disabled.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        QStringList focused;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            if (QAccessibleInterface* item = accessible->child(i); item && item->state().focused)
+                focused << item->text(QAccessible::Name);
         }
-    }
+        EXPECT_EQ(focused, scene.firstItem.isEmpty() ? QStringList() : QStringList { scene.firstItem });
+        AccessibilityWalk walk(menu);
+        EXPECT_GT(walk.controls, 0);
+        EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+        menu->close();
+    });
 }
 
 TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)

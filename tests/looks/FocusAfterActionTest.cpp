@@ -60,8 +60,8 @@
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "looks/BackToTheTable.h"
-#include "looks/KeyboardContextMenus.h"
 #include "looks/HeldWork.h"
+#include "looks/KeyboardContextMenus.h"
 #include "shell/AppSheets.h"
 #include "shell/LaunchGate.h"
 #include "shell/LoginView.h"
@@ -1299,43 +1299,33 @@ TEST(FocusAfterAction, ASheetOpenedFromTheTableGivesTheKeyboardBackOnceOnTheRowI
 
 TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirstItem)
 {
-    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
-        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
-            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
-            FeatureEnv env(QString::fromLatin1(c.role));
-            KeyboardMenuScene scene;
-            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
-            ASSERT_TRUE(holder);
-            QMenu* menu = menuFromTheKeyboard(holder, key);
-            ASSERT_TRUE(menu);
-            const QRect anchor = scene.anchor();
-            EXPECT_TRUE(openedAt(menu, anchor))
-                << "the menu stands at " << menu->x() << "," << menu->y() << ", the row or card at " << anchor.x()
-                << "," << anchor.y() << " " << anchor.width() << "x" << anchor.height();
-            if (scene.firstItem.isEmpty()) {
-                // Every item disabled: it opens all the same, with none active.
-                EXPECT_FALSE(menu->actions().isEmpty());
-                EXPECT_FALSE(firstEnabledItem(menu));
-                EXPECT_FALSE(menu->activeAction());
-            } else {
-                ASSERT_TRUE(menu->activeAction());
-                EXPECT_EQ(menu->activeAction()->text(), scene.firstItem);
-                EXPECT_EQ(menu->activeAction(), firstEnabledItem(menu));
-            }
-
-            // Escape closes it, and the keyboard is where it was, on the same row.
-            auto* table = qobject_cast<QAbstractItemView*>(holder);
-            const QModelIndex row = table ? table->currentIndex() : QModelIndex();
-            QTest::keyClick(menu, Qt::Key_Escape);
-            ASSERT_TRUE(test::waitUntil([] { return !QApplication::activePopupWidget(); }));
-            // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
-            scene.window->activateWindow();
-            EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
-            if (table)
-                EXPECT_EQ(table->currentIndex(), row);
-            scene.window->hide();
+    forEveryKeyboardMenu([](KeyboardMenuScene& scene, QWidget* holder, QMenu* menu) {
+        const QRect anchor = scene.anchor();
+        EXPECT_TRUE(openedAt(menu, anchor))
+            << "the menu stands at " << menu->x() << "," << menu->y() << ", the row or card at " << anchor.x() << ","
+            << anchor.y() << " " << anchor.width() << "x" << anchor.height();
+        if (scene.firstItem.isEmpty()) {
+            // Every item disabled: it opens all the same, with none active.
+            EXPECT_FALSE(menu->actions().isEmpty());
+            EXPECT_FALSE(firstEnabledItem(menu));
+            EXPECT_FALSE(menu->activeAction());
+        } else {
+            ASSERT_TRUE(menu->activeAction());
+            EXPECT_EQ(menu->activeAction()->text(), scene.firstItem);
+            EXPECT_EQ(menu->activeAction(), firstEnabledItem(menu));
         }
-    }
+
+        // Escape closes it, and the keyboard is where it was, on the same row.
+        auto* table = qobject_cast<QAbstractItemView*>(holder);
+        const QModelIndex row = table ? table->currentIndex() : QModelIndex();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([] { return !QApplication::activePopupWidget(); }));
+        // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
+        scene.window->activateWindow();
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
+        if (table)
+            EXPECT_EQ(table->currentIndex(), row);
+    });
 }
 
 TEST(FocusAfterAction, AContextMenuOpenedWithTheMouseOpensAtThePointerOnNoItem)

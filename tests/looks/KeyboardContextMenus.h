@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pennafor::testing {
@@ -256,6 +257,26 @@ inline QMenu* menuFromTheKeyboard(QWidget* holder, MenuKey key)
     EXPECT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
         << "no menu opened";
     return menu;
+}
+
+/// Every case's menu asked for with the Menu key and then with Shift+F10,
+/// each on a fresh screen: `check` gets it open (it may close it), and the
+/// screen is hidden after.
+inline void forEveryKeyboardMenu(const std::function<void(KeyboardMenuScene&, QWidget* holder, QMenu*)>& check)
+{
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        for (MenuKey key : { MenuKey::Menu, MenuKey::ShiftF10 }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + menuKeyName(key));
+            FeatureEnv env(QString::fromLatin1(c.role));
+            KeyboardMenuScene scene;
+            QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+            ASSERT_TRUE(holder);
+            QMenu* menu = menuFromTheKeyboard(holder, key);
+            ASSERT_TRUE(menu);
+            check(scene, holder, menu);
+            scene.window->hide();
+        }
+    }
 }
 
 /// The first item a keyboard user can act on.

@@ -13,6 +13,7 @@
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
 #include "support/AwaitTask.h"
+#include "support/CannedTokens.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,8 +39,7 @@ protected:
     void SetUp() override
     {
         Keychain::setStore(&keychain);
-        Keychain::set(QStringLiteral("access"), Keychain::Key::AccessToken);
-        Keychain::set(QString::number(QDateTime::currentSecsSinceEpoch() + 3600), Keychain::Key::ExpiresAt);
+        storeUnexpiredTokens();
         server.setHandler([this](const RecordedRequest& r) {
             const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
             CannedReply out;
