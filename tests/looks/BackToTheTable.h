@@ -18,6 +18,7 @@
 #include "shell/AppSheets.h"
 #include "shell/RootView.h"
 #include "support/AwaitTask.h"
+#include "support/FakeEventsServer.h"
 #include "support/FeatureEnv.h"
 
 #include <QApplication>
@@ -214,14 +215,11 @@ inline const std::vector<BackToTheTable>& backToTheTable()
         // stand-in for it, opened as the screen opens its sheets).
         { "a scanned receipt saved",
             [](FeatureEnv& env, EventsView* events, const std::function<void()>& listen) {
-                EventDTO groceries;
-                groceries.id = QStringLiteral("r1");
-                groceries.userId = QStringLiteral("u1");
+                // As the service lists it on its page below.
+                EventDTO groceries = makeEvent(QStringLiteral("r1"), QStringLiteral("2026-11-17"),
+                    QStringLiteral("18:00:00"), -23.4, QStringLiteral("a1"), QStringLiteral("u1"));
                 groceries.groupId = QStringLiteral("g1");
-                groceries.transactionAccountId = QStringLiteral("a1");
-                groceries.forDate = QStringLiteral("2026-11-17");
                 groceries.subject = QStringLiteral("Groceries");
-                groceries.amount = -23.4;
                 auto& routes = env.service.routes;
                 routes["GET /groups/g1/transactions/r1/page-index"] = json(200, "0");
                 routes["GET /groups/g1/transactions/count"] = json(200, "7");
