@@ -193,7 +193,7 @@ qsizetype DataExport::graphemes(const QString& text)
 
 QCoro::Task<> DataExport::render()
 {
-    if (isRendering() || isSaving() || !canExport())
+    if (isBusy() || !canExport())
         co_return;
     const auto type = isPackage() ? ExportedFile::ContentType::Kvpk : ExportedFile::ContentType::Zip;
     const auto send = [this, body = request().toJson()] {

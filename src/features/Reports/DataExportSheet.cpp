@@ -265,7 +265,7 @@ void DataExportSheet::sync()
 
     m_failure->setVisible(model.error().has_value());
     m_failure->setText(model.error().value_or(QString()));
-    const bool busy = model.isRendering() || model.isSaving();
+    const bool busy = model.isBusy();
     m_busy->setVisible(busy);
     m_busyText->setText(model.isSaving() ? tr("Saving…")
             : package                    ? tr("Preparing package…")

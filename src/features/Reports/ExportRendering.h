@@ -21,6 +21,8 @@ public:
     bool isRendering() const { return m_isRendering; }
     /// The file is being written where the user chose; no export starts meanwhile.
     bool isSaving() const { return m_isSaving; }
+    /// Rendering or saving: no other export starts.
+    bool isBusy() const { return m_isRendering || m_isSaving; }
     void setSaving(bool saving)
     {
         m_isSaving = saving;

@@ -210,7 +210,7 @@ QList<TagDTO> ReportExport::sortedTags() const
 
 bool ReportExport::canExport() const
 {
-    return !isRendering() && !isSaving() && !(m_reportType == ReportType::Tag && !m_selectedTagID);
+    return !isBusy() && !(m_reportType == ReportType::Tag && !m_selectedTagID);
 }
 
 std::optional<QString> ReportExport::requestPath(const QString& locale) const
@@ -257,7 +257,7 @@ QString ReportExport::defaultName() const
 QCoro::Task<> ReportExport::render(QString locale)
 {
     const std::optional<QString> path = requestPath(locale);
-    if (!path || isRendering() || isSaving())
+    if (!path || isBusy())
         co_return;
     const auto send = [this, &path] { return m_api.bytes(*path, QByteArrayLiteral("GET")); };
     co_await renderFile(send, ExportedFile::ContentType::Pdf);

@@ -252,7 +252,7 @@ void ReportExportSheet::sync()
 
     m_failure->setVisible(model.error().has_value());
     m_failure->setText(model.error().value_or(QString()));
-    const bool busy = model.isRendering() || model.isSaving();
+    const bool busy = model.isBusy();
     m_busy->setVisible(busy);
     m_busyText->setText(model.isSaving() ? tr("Saving…") : tr("Rendering…"));
     m_busyHolder->setDoing(m_busyText->text());
