@@ -192,16 +192,11 @@ void AccountInsightsPage::refresh()
         m_sections->clear();
         m_income.clear(*m_blocks);
         m_events->hide();
-        if (m_placeholder) {
-            m_blocks->removeWidget(m_placeholder);
-            m_placeholder->hide();
-            m_placeholder->deleteLater();
-            m_placeholder = nullptr;
-        }
+        m_placeholder.clear(*m_blocks);
     }
-    if (m_body == Body::Loading && !m_placeholder) {
-        m_placeholder = InsightPageParts::spinner(200, content);
-    } else if (m_body == Body::Empty && !m_placeholder) {
+    if (m_body == Body::Loading && !m_placeholder.widget()) {
+        m_placeholder.show(*m_blocks, head, InsightPageParts::spinner(200, content), m_body);
+    } else if (m_body == Body::Empty && !m_placeholder.widget()) {
         auto* empty = new Placard({ QStringLiteral("creditcard"), chartsTr("Nothing in this period"),
                                       chartsTr("This account has no events in the selected period."),
                                       chartsTr("Show the whole year"), QStringLiteral("calendar") },
@@ -209,7 +204,7 @@ void AccountInsightsPage::refresh()
         empty->setObjectName(QStringLiteral("insightEmpty"));
         empty->setMinimumHeight(240);
         connect(empty, &Placard::actionTriggered, this, &AccountInsightsPage::showWholeYear);
-        m_placeholder = empty;
+        m_placeholder.show(*m_blocks, head, empty, m_body);
     } else if (m_body == Body::Sections) {
         // The patterns under the events.
         m_sections->update(context, head, m_events);
@@ -224,23 +219,13 @@ void AccountInsightsPage::refresh()
             m_events->show();
         }
     }
-    if (m_placeholder && m_blocks->indexOf(m_placeholder) < 0) {
-        m_blocks->insertWidget(head, m_placeholder);
-        if (content->isVisible())
-            m_placeholder->show();
-    }
     showLook();
 }
 
 void AccountInsightsPage::showLook()
 {
-    // New sections are built with the look of the moment; those kept take it
-    // when it changes: they stay while their reports load again, and only dim.
-    const std::pair look { m_store->refreshing(), m_store->tagLoading() };
-    if (m_busyShown == look)
-        return;
-    m_busyShown = look;
-    LowerSections::setBusy(m_blocks->parentWidget(), look.first, look.second);
+    // The sections stay while their reports load again, and only dim.
+    m_busyLook.show(m_blocks->parentWidget(), m_store->refreshing(), m_store->tagLoading());
 }
 
 } // namespace pennafor

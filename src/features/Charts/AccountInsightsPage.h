@@ -5,6 +5,7 @@
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartSections.h"
 #include "features/Charts/KeptSection.h"
+#include "features/Charts/LowerSections.h"
 #include "support/SectionFrame.h"
 
 #include <memory>
@@ -75,8 +76,8 @@ private:
     /// The page of groups and the tags the events section was last shown with.
     std::pair<std::optional<EventGroupsPageDTO>, QList<TagDTO>> m_eventsShown;
     /// The spinner or the placard of a body without sections.
-    QWidget* m_placeholder = nullptr;
-    std::optional<std::pair<bool, bool>> m_busyShown;
+    KeptSection<Body> m_placeholder;
+    LowerSections::BusyLook m_busyLook;
     State m_state = State::Loading;
     Body m_body = Body::Loading;
     bool m_bodyBuilt = false;

@@ -367,14 +367,8 @@ void ChartsView::showCanvas()
 
 void ChartsView::updateBusy()
 {
-    // Sections are built with the look of the moment, so only a change of it
-    // is passed on. Dimmed while a group switch waits for the rest of the new
-    // group.
-    const std::pair busy { m_store->refreshing() || m_awaitingGroup, m_store->tagLoading() };
-    if (m_busyShown == busy)
-        return;
-    m_busyShown = busy;
-    LowerSections::setBusy(m_sections, busy.first, busy.second);
+    // Dimmed while a group switch waits for the rest of the new group.
+    m_busyLook.show(m_sections, m_store->refreshing() || m_awaitingGroup, m_store->tagLoading());
 }
 
 void ChartsView::refresh()
@@ -391,7 +385,7 @@ void ChartsView::refresh()
     showCanvas();
 }
 
-bool ChartsView::updateSections()
+void ChartsView::updateSections()
 {
     Built& b = *m_built;
     const ChartsStore& s = *m_store;
@@ -418,7 +412,7 @@ bool ChartsView::updateSections()
     const bool currenciesDue = due(b.currencies, currenciesShown, s.currencies().value_or(CurrencyTotalsReportDTO {}));
     const bool eventsDue = b.events != events;
     if (!(b.head->due(context) || incomeDue || partnersDue || currenciesDue || eventsDue))
-        return false;
+        return;
 
     // A bar pressed or the View picker moved rebuilds the section that holds it.
     const FocusKeeper keepFocus(m_sections);
@@ -472,7 +466,6 @@ bool ChartsView::updateSections()
     settleCanvas();
     m_scroll->verticalScrollBar()->setValue(scrolled);
     m_rebuilding = false;
-    return true;
 }
 
 } // namespace pennafor

@@ -3,6 +3,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsCommandBar.h"
+#include "features/Charts/LowerSections.h"
 #include "support/SectionFrame.h"
 
 #include <QMap>
@@ -64,8 +65,8 @@ private:
     /// Brings the canvas up to the store and the session: builds again only
     /// the sections whose inputs changed.
     void refresh();
-    /// Builds the sections whose inputs changed; whether there were any.
-    bool updateSections();
+    /// Builds the sections whose inputs changed.
+    void updateSections();
     /// After a group switch: the previous group's sections stay until the
     /// new group's reports and its tags and members have all come.
     bool waitingForGroup();
@@ -104,8 +105,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     EventsSection* m_events = nullptr;
     std::unique_ptr<Built> m_built;
-    /// The busy look last given to the sections: reports loading, the tag loading.
-    std::optional<std::pair<bool, bool>> m_busyShown;
+    LowerSections::BusyLook m_busyLook;
     QMap<ChartsCommandBar::Anchor, QPointer<QWidget>> m_anchors;
     CategoriesSection::Mode m_categoriesMode = CategoriesSection::Mode::Bars;
     Canvas m_state = Canvas::Loading;

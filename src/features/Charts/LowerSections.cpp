@@ -337,6 +337,15 @@ CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool
     card->content()->addLayout(grid);
 }
 
+void LowerSections::BusyLook::show(QWidget* root, bool busy, bool tagLoading)
+{
+    const std::pair look { busy, tagLoading };
+    if (m_shown == look)
+        return;
+    m_shown = look;
+    setBusy(root, busy, tagLoading);
+}
+
 void LowerSections::setBusy(QWidget* root, bool busy, bool tagLoading)
 {
     for (auto* card : root->findChildren<ChartCard*>()) {

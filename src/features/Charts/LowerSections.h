@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QVBoxLayout;
 
@@ -62,6 +63,16 @@ namespace LowerSections {
 /// itself when built busy: those of a tag drill-down while `tagLoading`, the
 /// others while `busy`.
 void setBusy(QWidget* root, bool busy, bool tagLoading);
+
+/// The busy look a screen last gave its sections. Sections are built with the
+/// look of the moment, so only a change of it is passed on to those kept.
+class BusyLook {
+public:
+    void show(QWidget* root, bool busy, bool tagLoading);
+
+private:
+    std::optional<std::pair<bool, bool>> m_shown;
+};
 
 /// The canvas's row of the events section, with room beside it for the
 /// income; built once, so the groups opened in it stay open across rebuilds.

@@ -78,6 +78,11 @@ TagInsightsPage::TagInsightsPage(QString tagID, const ShellEnvironment& env, QWi
 
 TagInsightsPage::~TagInsightsPage() = default;
 
+ChartCard* TagInsightsPage::accountsCard() const
+{
+    return m_accounts.as<ChartCard>();
+}
+
 int TagInsightsPage::drilldownBuilds() const
 {
     return m_drilldown.builds();
@@ -170,54 +175,39 @@ void TagInsightsPage::refresh()
 
     const FocusKeeper keepFocus(m_stack->parentWidget());
     const int top = m_blocks->indexOf(m_bar) + 1;
-    const auto retire = [this](auto*& widget) {
-        if (!widget)
-            return;
-        m_blocks->removeWidget(widget);
-        widget->hide();
-        widget->deleteLater();
-        widget = nullptr;
-    };
     if (body != m_body || !m_bodyBuilt) {
         // Another body: what the last one showed goes.
         m_bodyBuilt = true;
         m_body = body;
         m_drilldown.clear(*m_blocks);
-        retire(m_placeholder);
-        retire(m_accounts);
+        m_placeholder.clear(*m_blocks);
+        m_accounts.clear(*m_blocks);
         m_accountsShown.reset();
     }
     if (m_body == Body::Loading) {
-        m_placeholder = InsightPageParts::spinner(200, content);
+        m_placeholder.show(*m_blocks, top, InsightPageParts::spinner(200, content), m_body);
     } else if (m_body == Body::Empty) {
         auto* empty = new Placard({ QStringLiteral("tag"), chartsTr("Nothing in this period"),
                                       chartsTr("Try a longer period or a different account."), {}, {} },
             content);
         empty->setObjectName(QStringLiteral("insightEmpty"));
         empty->setMinimumHeight(240);
-        m_placeholder = empty;
+        m_placeholder.show(*m_blocks, top, empty, m_body);
     } else {
-        if (drilldown && (!m_drilldown.widget() || m_drilldown.differs(*drilldown)))
+        if (drilldown && m_drilldown.differs(*drilldown))
             m_drilldown.show(*m_blocks, top,
                 TagDrilldown::ofStore(s, drilldown->members, session, m_env.feedSession,
                     TagDrilldown::navigatorActions(m_env.navigator, [this] { close(); }),
                     m_drilldown.as<TagDrilldown>(), content),
                 *drilldown);
         if (m_accountsShown != accountsBasis) {
-            retire(m_accounts);
             m_accountsShown = accountsBasis;
-            if (accountsBasis.rows) {
-                m_accounts = accountsCard(*accountsBasis.rows, accountsBasis.currency, content);
-                m_blocks->insertWidget(m_blocks->indexOf(m_drilldown.widget()) + 1, m_accounts);
-                if (content->isVisible())
-                    m_accounts->show();
-            }
+            if (accountsBasis.rows)
+                m_accounts.show(*m_blocks, m_blocks->indexOf(m_drilldown.widget()) + 1,
+                    accountsCard(*accountsBasis.rows, accountsBasis.currency, content), accountsBasis);
+            else
+                m_accounts.clear(*m_blocks);
         }
-    }
-    if (m_placeholder && m_blocks->indexOf(m_placeholder) < 0) {
-        m_blocks->insertWidget(top, m_placeholder);
-        if (content->isVisible())
-            m_placeholder->show();
     }
     LowerSections::setBusy(content, s.tagLoading(), s.tagLoading());
 }

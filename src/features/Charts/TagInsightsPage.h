@@ -43,7 +43,7 @@ public:
     ChartsChoices& choices() const { return *m_choices; }
     InsightCommandBar* commandBar() const { return m_bar; }
     /// The "By accounts" card, when shown.
-    ChartCard* accountsCard() const { return m_accounts; }
+    ChartCard* accountsCard() const;
     QString taskKey() const;
     /// The drill-down's close: every entry of this tag leaves the insight path.
     void close();
@@ -79,11 +79,11 @@ private:
     InsightCommandBar* m_bar = nullptr;
     QStackedLayout* m_stack = nullptr;
     QVBoxLayout* m_blocks = nullptr;
-    ChartCard* m_accounts = nullptr;
     KeptSection<TagDrilldown::Basis> m_drilldown;
     std::optional<AccountsBasis> m_accountsShown;
     /// The spinner or the placard shown without a report.
-    QWidget* m_placeholder = nullptr;
+    KeptSection<Body> m_placeholder;
+    KeptSection<AccountsBasis> m_accounts;
     Body m_body = Body::Loading;
     bool m_bodyBuilt = false;
     State m_state = State::Loading;
