@@ -26,7 +26,7 @@
 // With `checkWrites` (the tests only), each write is followed by a check that the database, read
 // back, holds what memory held when the write began; a difference throws where nothing catches it.
 import {
-  readFileSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync, writeFileSync, renameSync,
+  readFileSync, existsSync, mkdirSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
 import {
   mkdir, open, rename, unlink,
@@ -35,7 +35,7 @@ import path from 'node:path';
 import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
 import { Indexes } from './indexes.js';
 import {
-  buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, writerOf,
+  buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, syncPath, tempFileOf, writerOf,
 } from './database.js';
 import { DatabaseWriter } from './databaseWriter.js';
 import {
@@ -48,16 +48,12 @@ export const DEFAULT_PHOTO_BYTES_CAP = 256 * 1024 * 1024;
 const LISTS = ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits'];
 const PHOTO_ID = /^[0-9A-Za-z-]{1,64}$/;
 
-// Where a photo file is written before it is renamed over its place.
-const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
-
 // Writes a photo file whole or not at all: a temporary file beside it, flushed, renamed over it.
 function writeAtomically(file, data) {
   const tmp = tempFileOf(file);
   try {
     writeFileSync(tmp, data, { mode: 0o600 });
-    const fd = openSync(tmp, 'r');
-    try { fsyncSync(fd); } finally { closeSync(fd); }
+    syncPath(tmp);
     renameSync(tmp, file);
   } catch (err) {
     try { unlinkSync(tmp); } catch { /* there was none */ }
