@@ -81,13 +81,16 @@ async function writeAtomicallySoon(file, data) {
 
 const nothingMarked = () => ({ all: false, records: new Set() });
 
+// What the database `db` (of the file `file`) holds: the stored view and the state (storedState.js).
+const readState = (db, file) => StoredState.fromParts(readParts(db, file), LONG_LISTS);
+
 // The state kept for the data file `dataFile`, as its database holds it (for the tests, with the
 // service stopped or killed).
 export function readStored(dataFile) {
   const file = databaseFileOf(dataFile);
   const db = openDatabase(file);
   try {
-    return StoredState.fromParts(readParts(db, file), LONG_LISTS).state;
+    return readState(db, file).state;
   } finally {
     db.close();
   }
@@ -156,7 +159,7 @@ export class Store {
     if (existsSync(file)) {
       const db = openDatabase(file);
       try {
-        const { stored, state } = StoredState.fromParts(readParts(db, file), LONG_LISTS);
+        const { stored, state } = readState(db, file);
         store = new Store(state, dataFile, options);
         store.database = db;
         store.stored = stored;
@@ -262,7 +265,7 @@ export class Store {
   // them), after a write that failed. The one place where memory's lists are replaced whole.
   restore() {
     if (!this.database) return;
-    const { stored, state } = StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS);
+    const { stored, state } = readState(this.database, this.databaseFile);
     this.stored = stored;
     this.marked = nothingMarked();
     for (const key of Object.keys(this.state)) if (key !== 'identity') delete this.state[key];
@@ -273,7 +276,7 @@ export class Store {
 
   // The state as the database holds it (for the tests).
   readBack() {
-    return StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS).state;
+    return readState(this.database, this.databaseFile).state;
   }
 
   // Throws, where nothing catches it, when the database does not hold `expected` (textsOf).
