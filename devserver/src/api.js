@@ -62,13 +62,10 @@ export function createApi({
   // The same in the event list's order, as a list of positions and walks (indexes.js SeenList).
   const seenList = (userId, g) => ix().seenBy(userId, g);
   const eventsOnAccount = (a) => eventsOf(a.groupId).filter((e) => e.transactionAccountId === a.id);
-  const attachmentsOf = (e) => [...ix().photosOf(e.groupId, e.id)];
-  // The photos of every event: a function of an event.
-  const attachmentsOfAll = () => (e) => ix().photosOf(e.groupId, e.id);
-  const eventsOut = (events) => {
-    const photosOf = attachmentsOfAll();
-    return events.map((e) => eventDTO(e, photosOf(e)));
-  };
+  // An event's photos (a list not to be changed), and a copy of them.
+  const photosOf = (e) => ix().photosOf(e.groupId, e.id);
+  const attachmentsOf = (e) => [...photosOf(e)];
+  const eventsOut = (events) => events.map((e) => eventDTO(e, photosOf(e)));
   const currencyOf = (account) => s.currencies.find((c) => c.id === account?.currencyId);
   // The currency code of each account of the group (the first account of an id), from one pass.
   function accountCodes(groupId) {
@@ -288,10 +285,10 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, attachmentsOfAll, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
     editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
-    photoAdded, photoReader, photoRemoved, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
+    photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,
