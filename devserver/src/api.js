@@ -129,14 +129,8 @@ export function createApi({
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
   // The balances of a group's accounts as this member sees them (other members' hidden events
-  // are not in them), from one pass over the group's events (`seen`, when the caller has them
-  // already): a function of an account.
-  function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
-    const tally = balanceTally();
-    for (const e of seen) tally.add(e);
-    return tally.of;
-  }
-  // The same, the group's events looked at a slice at a time with other requests let in between.
+  // are not in them), from one pass over the group's events looked at a slice at a time with
+  // other requests let in between: a function of an account.
   async function balancesSoon(groupId, userId) {
     const tally = balanceTally();
     const seen = visibleTo(userId);
@@ -151,7 +145,13 @@ export function createApi({
       of: (account) => round(sums.get(account.id)?.value ?? 0),
     };
   }
-  const balance = (account, userId) => balances(account.groupId, userId)(account);
+  // One account's balance as this member sees it.
+  function balance(account, userId) {
+    const tally = balanceTally();
+    const seen = visibleTo(userId);
+    for (const e of eventsOnAccount(account)) if (seen(e)) tally.add(e);
+    return tally.of(account);
+  }
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
@@ -285,7 +285,7 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, checkTags, currencyOf,
     editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
