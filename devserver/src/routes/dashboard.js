@@ -2,7 +2,7 @@
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
-import { limitFiguresOfGroup, limitSeenBy, today as todayOnServer } from '../limits.js';
+import { limitSeenBy } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
 import { isTransferLeg, visibleTo } from '../rules.js';
 import { eachSoon, letOthersIn } from '../packing.js';
@@ -199,7 +199,7 @@ export default function register(route, h) {
     await letOthersIn();
     member(ctx, groupId);
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits, todayOnServer(), (from, to) => h.eventsOfDays(groupId, from, to));
+    const figures = h.limitFigures(groupId, limits);
     dashboard.budgets = limits.map((l) => {
       const f = figures.get(l.id);
       return {
