@@ -31,6 +31,9 @@ import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 import { Turns } from './turns.js';
 
+// How long a pass over a group's events goes on before it lets other requests in.
+const SLICE_MS = 10;
+
 // The refusal of a report or an export beyond a member's share.
 export const TOO_MANY_FILES = `You have ${MAX_FILES_PER_MEMBER} reports or exports being made already. Try again when one is done.`;
 
@@ -59,6 +62,12 @@ export function createApi({
   const eventsOf = (g) => ix().eventsOf(g);
   // Every route that shows, counts or sums events takes them from here.
   const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
+  // Calls `visit` with each of the group's events that the member sees, in stored order, a slice
+  // at a time with other requests let in between.
+  function eachSeenSoon(userId, g, visit) {
+    const seen = visibleTo(userId);
+    return eachSoon(eventsOf(g), (e) => { if (seen(e)) visit(e); }, { ms: SLICE_MS });
+  }
   // The same in the event list's order, as a list of positions and walks (indexes.js SeenList).
   const seenList = (userId, g) => ix().seenBy(userId, g);
   const eventsOnAccount = (a) => eventsOf(a.groupId).filter((e) => e.transactionAccountId === a.id);
@@ -133,8 +142,7 @@ export function createApi({
   // other requests let in between: a function of an account.
   async function balancesSoon(groupId, userId) {
     const tally = balanceTally();
-    const seen = visibleTo(userId);
-    await eachSoon(eventsOf(groupId), (e) => { if (seen(e)) tally.add(e); }, { ms: 10 });
+    await eachSeenSoon(userId, groupId, tally.add);
     return tally.of;
   }
   // Accounts' balances added up an event at a time: `of` is a function of an account.
@@ -285,7 +293,7 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, checkTags, currencyOf,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
     editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
