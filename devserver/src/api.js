@@ -31,6 +31,9 @@ import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 import { Turns } from './turns.js';
 
+// How long a pass over a group's events goes on before it lets other requests in.
+const SLICE_MS = 10;
+
 // The refusal of a report or an export beyond a member's share.
 export const TOO_MANY_FILES = `You have ${MAX_FILES_PER_MEMBER} reports or exports being made already. Try again when one is done.`;
 
@@ -59,16 +62,19 @@ export function createApi({
   const eventsOf = (g) => ix().eventsOf(g);
   // Every route that shows, counts or sums events takes them from here.
   const eventsSeenBy = (userId, g) => eventsOf(g).filter(visibleTo(userId));
+  // Calls `visit` with each of the group's events that the member sees, in stored order, a slice
+  // at a time with other requests let in between.
+  function eachSeenSoon(userId, g, visit) {
+    const seen = visibleTo(userId);
+    return eachSoon(eventsOf(g), (e) => { if (seen(e)) visit(e); }, { ms: SLICE_MS });
+  }
   // The same in the event list's order, as a list of positions and walks (indexes.js SeenList).
   const seenList = (userId, g) => ix().seenBy(userId, g);
   const eventsOnAccount = (a) => eventsOf(a.groupId).filter((e) => e.transactionAccountId === a.id);
-  const attachmentsOf = (e) => [...ix().photosOf(e.groupId, e.id)];
-  // The photos of every event: a function of an event.
-  const attachmentsOfAll = () => (e) => ix().photosOf(e.groupId, e.id);
-  const eventsOut = (events) => {
-    const photosOf = attachmentsOfAll();
-    return events.map((e) => eventDTO(e, photosOf(e)));
-  };
+  // An event's photos (a list not to be changed), and a copy of them.
+  const photosOf = (e) => ix().photosOf(e.groupId, e.id);
+  const attachmentsOf = (e) => [...photosOf(e)];
+  const eventsOut = (events) => events.map((e) => eventDTO(e, photosOf(e)));
   const currencyOf = (account) => s.currencies.find((c) => c.id === account?.currencyId);
   // The currency code of each account of the group (the first account of an id), from one pass.
   function accountCodes(groupId) {
@@ -132,18 +138,11 @@ export function createApi({
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
   // The balances of a group's accounts as this member sees them (other members' hidden events
-  // are not in them), from one pass over the group's events (`seen`, when the caller has them
-  // already): a function of an account.
-  function balances(groupId, userId, seen = eventsSeenBy(userId, groupId)) {
-    const tally = balanceTally();
-    for (const e of seen) tally.add(e);
-    return tally.of;
-  }
-  // The same, the group's events looked at a slice at a time with other requests let in between.
+  // are not in them), from one pass over the group's events looked at a slice at a time with
+  // other requests let in between: a function of an account.
   async function balancesSoon(groupId, userId) {
     const tally = balanceTally();
-    const seen = visibleTo(userId);
-    await eachSoon(eventsOf(groupId), (e) => { if (seen(e)) tally.add(e); }, { ms: 10 });
+    await eachSeenSoon(userId, groupId, tally.add);
     return tally.of;
   }
   // Accounts' balances added up an event at a time: `of` is a function of an account.
@@ -154,7 +153,13 @@ export function createApi({
       of: (account) => round(sums.get(account.id)?.value ?? 0),
     };
   }
-  const balance = (account, userId) => balances(account.groupId, userId)(account);
+  // One account's balance as this member sees it.
+  function balance(account, userId) {
+    const tally = balanceTally();
+    const seen = visibleTo(userId);
+    for (const e of eventsOnAccount(account)) if (seen(e)) tally.add(e);
+    return tally.of(account);
+  }
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
@@ -288,10 +293,10 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, attachmentsOfAll, balance, balances, balancesSoon, balanceTally, changed, checkTags, currencyOf,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
     editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
-    photoAdded, photoReader, photoRemoved, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
+    photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
   const areas = [
     userRoutes, groupRoutes, inventoryRoutes, limitRoutes, eventRoutes, notificationRoutes, reportRoutes, chartReportRoutes, exportRoutes,

@@ -29,18 +29,15 @@ const SIDE_FILES = ['-wal', '-shm', '-journal'];
 // (state.json -> state.db), or FILE.db when FILE does not end in ".json".
 export const databaseFileOf = (dataFile) => (dataFile.endsWith('.json') ? `${dataFile.slice(0, -'.json'.length)}.db` : `${dataFile}.db`);
 
-// Where a database is made before it is renamed into place.
-export const buildFileOf = (file) => `${file}.${process.pid}.tmp`;
+// Where a file (a database, a photo) is made before it is renamed into place.
+export const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
 
-function syncFolderOf(file) {
-  const fd = openSync(path.dirname(file), 'r');
+// Flushes a file, or a folder's entries, to disk.
+export function syncPath(where) {
+  const fd = openSync(where, 'r');
   try { fsyncSync(fd); } finally { closeSync(fd); }
 }
-
-function syncFile(file) {
-  const fd = openSync(file, 'r');
-  try { fsyncSync(fd); } finally { closeSync(fd); }
-}
+const syncFolderOf = (file) => syncPath(path.dirname(file));
 
 // Removes what writes cut short by a killed process left beside `file`: the temporary files named
 // `<name>.<pid>.tmp` (and a database's `-wal`, `-shm` or `-journal` of one). Only regular files of
@@ -122,7 +119,7 @@ export function readParts(db, file) {
 // Makes the database `file` holding `changes` (every row of a state) whole or not at all: built in
 // a temporary file beside it, synced, renamed into place, and the folder synced.
 export function buildDatabase(file, changes) {
-  const tmp = buildFileOf(file);
+  const tmp = tempFileOf(file);
   for (const side of ['', ...SIDE_FILES]) { try { unlinkSync(tmp + side); } catch { /* none */ } }
   try {
     closeSync(openSync(tmp, 'wx', 0o600));
@@ -138,7 +135,7 @@ export function buildDatabase(file, changes) {
     } finally {
       db.close();
     }
-    syncFile(tmp);
+    syncPath(tmp);
     renameSync(tmp, file);
     syncFolderOf(file);
   } catch (err) {

@@ -1,4 +1,5 @@
 // Small HTTP helpers shared by the provider routes, the REST API and the hub.
+import { letOthersIn } from './packing.js';
 
 export const MAX_JSON_BYTES = 1024 * 1024;
 export const MAX_UPLOAD_BYTES = 10 * 1024 * 1024;
@@ -302,7 +303,7 @@ export async function parseMultipartSoon(contentType, body) {
   for (;;) {
     const step = walk.next();
     if (step.done) return step.value;
-    await new Promise((resolve) => { setImmediate(resolve); });
+    await letOthersIn();
   }
 }
 

@@ -19,9 +19,10 @@ const where = (list, test) => (list ?? []).filter(test);
 const body = (q) => (q.ctx.body && typeof q.ctx.body === 'object' ? q.ctx.body : {});
 const ids = (list) => new Set(Array.isArray(list) ? list : []);
 
-// Found through the store's indexes (indexes.js), not by a pass over every event.
+// Found through the store's indexes (indexes.js), not by a pass over every event or notification.
 const eventsWithIds = (q, groupId, wanted) => [...wanted].flatMap((id) => q.indexes.eventsWithId(id)).filter((e) => e.groupId === groupId);
-const myNotifications = (q) => where(q.s.notifications, (n) => n.userId === q.ctx.me.id);
+const groupEventsWhere = (q, test) => q.indexes.eventsOf(q.p.groupId).filter(test);
+const myNotifications = (q) => q.indexes.notificationsOf(q.ctx.me.id);
 const myScans = (q) => where(q.s.receiptScans, (x) => x.userId === q.ctx.me.id);
 // Both legs of the transfer that the event `id` of the group is a leg of.
 function transferOf(q, groupId, id) {
@@ -52,13 +53,12 @@ const CHANGES = {
   'POST /groups/:groupId/tags': NONE,
   'PUT /groups/:groupId/tags': NONE,
   // The tag leaves every event of the group that has it; its only-tag events may get another.
-  'DELETE /groups/:groupId/tags/:tagId': before((q) => where(q.s.events, (e) => e.groupId === q.p.groupId && e.tags?.includes(q.p.tagId))),
+  'DELETE /groups/:groupId/tags/:tagId': before((q) => groupEventsWhere(q, (e) => e.tags?.includes(q.p.tagId))),
   'POST /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts/:accountId/archive': NONE,
   // The account's events may move to another account.
-  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => where(q.s.events,
-    (e) => e.groupId === q.p.groupId && e.transactionAccountId === q.p.accountId)),
+  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => groupEventsWhere(q, (e) => e.transactionAccountId === q.p.accountId)),
   'POST /groups/:groupId/limits': NONE,
   'PUT /groups/:groupId/limits': NONE,
   'DELETE /groups/:groupId/limits/:limitId': NONE,

@@ -63,9 +63,12 @@ export function budgetTally(s, limits, on = today()) {
     };
   });
   // The first and last day of any window (none when a window has no day: it turns nothing away).
-  const days = (key) => budgets.map((b) => b[key]);
-  const lo = days('start').every((d) => typeof d === 'string') ? days('start').reduce((a, b) => (b < a ? b : a), days('start')[0]) : undefined;
-  const hi = days('end').every((d) => typeof d === 'string') ? days('end').reduce((a, b) => (b > a ? b : a), days('end')[0]) : undefined;
+  const bound = (key, pick) => {
+    const days = budgets.map((b) => b[key]);
+    return days.every((d) => typeof d === 'string') ? days.reduce(pick, days[0]) : undefined;
+  };
+  const lo = bound('start', (a, b) => (b < a ? b : a));
+  const hi = bound('end', (a, b) => (b > a ? b : a));
   return {
     budgets,
     lo,

@@ -1,6 +1,7 @@
 // Receipt photos for the stand-in reading service: decoding under limits, a grey-level
 // fingerprint that survives scaling and re-encoding, and drawing the demo receipts.
 import jpeg from 'jpeg-js';
+import { letOthersIn } from './packing.js';
 
 // The app scales every receipt photo to at most this many pixels on the longer edge and sends
 // it as an ordinary colour JPEG (three components; four at most in a JPEG the app could read).
@@ -86,7 +87,6 @@ export async function jpegLayoutSoon(data) {
 // a scan's markers it steps over between two readings of the clock.
 const WALK_SLICE_MS = 10;
 const MARKERS_A_STEP = 4096;
-const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
 
 // jpegLayout's walk, pausing (yielding) every few thousand markers of a scan's data.
 function* layoutWalk(data) {

@@ -3,8 +3,7 @@
 // base currency at the service's rates.
 import { badRequest } from './http.js';
 import { isDay } from './check.js';
-import { isTransferLeg, visibleTo } from './rules.js';
-import { eachSoon } from './packing.js';
+import { isTransferLeg } from './rules.js';
 
 export const MEASURES = ['outgo', 'income', 'balance'];
 const DAY_MS = 86400000;
@@ -84,9 +83,6 @@ export function baseOf(h, userId) {
   };
 }
 
-// How long a report looks at events before it lets other requests in.
-const SLICE_MS = 10;
-
 // The period's events (or those of [from, to] when given) that the viewer may see, without
 // transfer legs, each with `base`, its amount in the base currency; in the order they are stored,
 // looked at a slice at a time with other requests let in between.
@@ -98,13 +94,12 @@ export async function eventsIn(h, period, base, range = period) {
 
 // The same events given to `visit(e, amount)` one at a time rather than gathered.
 export function eachEventIn(h, period, base, range, visit) {
-  const seen = visibleTo(period.viewerId);
-  return eachSoon(h.eventsOf(period.groupId), (e) => {
-    if (e.forDate < range.from || e.forDate > range.to || !seen(e) || isTransferLeg(e)) return;
+  return h.eachSeenSoon(period.viewerId, period.groupId, (e) => {
+    if (e.forDate < range.from || e.forDate > range.to || isTransferLeg(e)) return;
     if (period.accountId && e.transactionAccountId !== period.accountId) return;
     if (period.userIds.length && !period.userIds.includes(e.userId)) return;
     visit(e, base.convert(e));
-  }, { ms: SLICE_MS });
+  });
 }
 
 // What an event adds to the measure: spending and income as positive figures, balance signed.

@@ -26,7 +26,7 @@
 // With `checkWrites` (the tests only), each write is followed by a check that the database, read
 // back, holds what memory held when the write began; a difference throws where nothing catches it.
 import {
-  readFileSync, existsSync, mkdirSync, openSync, fsyncSync, closeSync, readdirSync, unlinkSync, writeFileSync, renameSync,
+  readFileSync, existsSync, mkdirSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
 import {
   mkdir, open, rename, unlink,
@@ -35,7 +35,7 @@ import path from 'node:path';
 import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
 import { Indexes } from './indexes.js';
 import {
-  buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, writerOf,
+  buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, syncPath, tempFileOf, writerOf,
 } from './database.js';
 import { DatabaseWriter } from './databaseWriter.js';
 import {
@@ -48,16 +48,12 @@ export const DEFAULT_PHOTO_BYTES_CAP = 256 * 1024 * 1024;
 const LISTS = ['users', 'groups', 'memberships', 'accounts', 'tags', 'events', 'attachments', 'invitations', 'notifications', 'currencies', 'hints', 'limits'];
 const PHOTO_ID = /^[0-9A-Za-z-]{1,64}$/;
 
-// Where a photo file is written before it is renamed over its place.
-const tempFileOf = (file) => `${file}.${process.pid}.tmp`;
-
 // Writes a photo file whole or not at all: a temporary file beside it, flushed, renamed over it.
 function writeAtomically(file, data) {
   const tmp = tempFileOf(file);
   try {
     writeFileSync(tmp, data, { mode: 0o600 });
-    const fd = openSync(tmp, 'r');
-    try { fsyncSync(fd); } finally { closeSync(fd); }
+    syncPath(tmp);
     renameSync(tmp, file);
   } catch (err) {
     try { unlinkSync(tmp); } catch { /* there was none */ }
@@ -85,13 +81,16 @@ async function writeAtomicallySoon(file, data) {
 
 const nothingMarked = () => ({ all: false, records: new Set() });
 
+// What the database `db` (of the file `file`) holds: the stored view and the state (storedState.js).
+const readState = (db, file) => StoredState.fromParts(readParts(db, file), LONG_LISTS);
+
 // The state kept for the data file `dataFile`, as its database holds it (for the tests, with the
 // service stopped or killed).
 export function readStored(dataFile) {
   const file = databaseFileOf(dataFile);
   const db = openDatabase(file);
   try {
-    return StoredState.fromParts(readParts(db, file), LONG_LISTS).state;
+    return readState(db, file).state;
   } finally {
     db.close();
   }
@@ -160,7 +159,7 @@ export class Store {
     if (existsSync(file)) {
       const db = openDatabase(file);
       try {
-        const { stored, state } = StoredState.fromParts(readParts(db, file), LONG_LISTS);
+        const { stored, state } = readState(db, file);
         store = new Store(state, dataFile, options);
         store.database = db;
         store.stored = stored;
@@ -266,7 +265,7 @@ export class Store {
   // them), after a write that failed. The one place where memory's lists are replaced whole.
   restore() {
     if (!this.database) return;
-    const { stored, state } = StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS);
+    const { stored, state } = readState(this.database, this.databaseFile);
     this.stored = stored;
     this.marked = nothingMarked();
     for (const key of Object.keys(this.state)) if (key !== 'identity') delete this.state[key];
@@ -277,7 +276,7 @@ export class Store {
 
   // The state as the database holds it (for the tests).
   readBack() {
-    return StoredState.fromParts(readParts(this.database, this.databaseFile), LONG_LISTS).state;
+    return readState(this.database, this.databaseFile).state;
   }
 
   // Throws, where nothing catches it, when the database does not hold `expected` (textsOf).

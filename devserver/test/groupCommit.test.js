@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, spawnServer, stopChild, signIn, api, until, ANNA, BEN, seed, newId,
+  start, spawnServer, stopChild, signIn, api, until, multipart, ANNA, BEN, seed, newId,
 } from './helpers.js';
 import { photoOfSize } from './jpegs.js';
 import Database from 'better-sqlite3';
@@ -158,12 +158,8 @@ test('a write that waits for the database holds up no other request: a worker th
 });
 
 function upload(call, eventId, bytes) {
-  const boundary = `pennafor2-${newId()}`;
-  const body = Buffer.concat([
-    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`),
-    bytes, Buffer.from(`\r\n--${boundary}--\r\n`),
-  ]);
-  return call('POST', `/groups/${home.id}/transactions/${eventId}/attachments`, body, { 'content-type': `multipart/form-data; boundary=${boundary}` });
+  const { body, headers } = multipart({}, [['file', bytes]]);
+  return call('POST', `/groups/${home.id}/transactions/${eventId}/attachments`, body, headers);
 }
 
 test('every change answered before the service is killed (kill -9) is in its database, round after round', async (t) => {

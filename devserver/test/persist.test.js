@@ -8,7 +8,7 @@ import path from 'node:path';
 import {
   start, spawnServer, stopChild, signIn, api, tokenRequest, deployment, ANNA, seed, newId,
 } from './helpers.js';
-import { buildFileOf, databaseFileOf } from '../src/database.js';
+import { databaseFileOf, tempFileOf } from '../src/database.js';
 import { readStored } from '../src/store.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -112,7 +112,7 @@ test('the JSON data file stays untouched while its database cannot be made', asy
   oldDataFile(file);
   const text = readFileSync(file, 'utf8');
   // A folder where the database is made: it cannot be.
-  mkdirSync(buildFileOf(databaseFileOf(file)));
+  mkdirSync(tempFileOf(databaseFileOf(file)));
   await assert.rejects(start({ dataFile: file }));
   assert.equal(readFileSync(file, 'utf8'), text, 'the JSON file is as it was');
   assert.equal(existsSync(databaseFileOf(file)), false, 'and no database is left half made');

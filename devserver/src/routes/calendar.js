@@ -1,14 +1,11 @@
 // The events screen's calendar (a month or a year of money, in the caller's base currency) and
 // today's predicted events, both over the events the caller may see.
 import { badRequest } from '../http.js';
-import { intParam, isTransferLeg, visibleTo } from '../rules.js';
-import { eachSoon } from '../packing.js';
+import { intParam, isTransferLeg } from '../rules.js';
 import { round, Sum } from '../reporting.js';
 
 const SYMBOLS = { EUR: '€', USD: '$', GBP: '£', JPY: '¥', CHF: 'CHF' };
 const DAY_MS = 86_400_000;
-// How long the calendar looks at events before it lets other requests in.
-const SLICE_MS = 10;
 const dayOf = (ms) => new Date(ms).toISOString().slice(0, 10);
 
 export default function register(route, h) {
@@ -44,10 +41,9 @@ export default function register(route, h) {
     // Income and outgo as positive totals, the balance a signed total of its own.
     const totals = (key) => ({ key, income: new Sum(), outgo: new Sum(), balance: new Sum(), count: 0, converted: false });
     const total = totals();
-    const seen = visibleTo(ctx.me.id);
     // A slice at a time, with other requests let in between.
-    await eachSoon(h.eventsOf(p.groupId), (e) => {
-      if (!seen(e) || isTransferLeg(e) || !e.forDate.startsWith(prefix)) return;
+    await h.eachSeenSoon(ctx.me.id, p.groupId, (e) => {
+      if (isTransferLeg(e) || !e.forDate.startsWith(prefix)) return;
       const own = codeOf(e) ?? code;
       const converted = own !== code;
       const amount = converted ? (e.amount / (rate(own) ?? baseRate)) * baseRate : e.amount;
@@ -60,7 +56,7 @@ export default function register(route, h) {
         t.converted ||= converted;
       }
       cells.set(key, cell);
-    }, { ms: SLICE_MS });
+    });
     member(ctx, p.groupId); // the caller may have left the group meanwhile
     const out = (t) => ({
       income: round(t.income.value), outgo: round(t.outgo.value), balance: round(t.balance.value), count: t.count, converted: t.converted,

@@ -2,10 +2,10 @@
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
 import { ValidationError, forbidden } from '../http.js';
-import { limitFiguresOfGroup, limitSeenBy, today as todayOnServer } from '../limits.js';
+import { limitSeenBy } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
-import { isTransferLeg, visibleTo } from '../rules.js';
-import { eachSoon, letOthersIn } from '../packing.js';
+import { isTransferLeg } from '../rules.js';
+import { letOthersIn } from '../packing.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
@@ -13,8 +13,6 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
-// How long a dashboard looks at events before it lets other requests in.
-const SLICE_MS = 10;
 
 export default function register(route, h) {
   const { s, currencyOf, inGroup, member, store, tagsOf } = h;
@@ -110,15 +108,13 @@ export default function register(route, h) {
     // The events the reader sees, in one pass a slice at a time with other requests let in
     // between: the accounts' balances, and of those that are not transfer legs the count, the
     // newest, and those of the two months and of this week with their amounts in the base currency.
-    const seen = visibleTo(ctx.me.id);
     const balance = h.balanceTally();
     const inMonth = [];
     const inLastMonth = [];
     const thisWeek = [];
     const recent = newest(RECENT_COUNT);
     let totalEventCount = 0;
-    await eachSoon(h.eventsOf(groupId), (e) => {
-      if (!seen(e)) return;
+    await h.eachSeenSoon(ctx.me.id, groupId, (e) => {
       balance.add(e);
       if (isTransferLeg(e)) return;
       totalEventCount += 1;
@@ -129,7 +125,7 @@ export default function register(route, h) {
       const x = { e, base: base.convert(e) };
       month?.push(x);
       if (week) thisWeek.push(x);
-    }, { ms: SLICE_MS });
+    });
     // The reader may have left the group meanwhile.
     member(ctx, groupId);
     await letOthersIn();
@@ -199,7 +195,7 @@ export default function register(route, h) {
     await letOthersIn();
     member(ctx, groupId);
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits, todayOnServer(), (from, to) => h.eventsOfDays(groupId, from, to));
+    const figures = h.limitFigures(groupId, limits);
     dashboard.budgets = limits.map((l) => {
       const f = figures.get(l.id);
       return {

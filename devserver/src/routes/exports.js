@@ -16,7 +16,7 @@ const extensionOf = (contentType) => (contentType.split('/')[1] || 'bin').replac
 
 export default function register(route, h) {
   const {
-    s, store, attachmentsOfAll, accountsOf, currencyOf, fileFor, tagsOf,
+    s, store, photosOf, accountsOf, currencyOf, fileFor, tagsOf,
   } = h;
 
   const myGroups = (ctx) => s.memberships.filter((m) => m.userId === ctx.me.id && store.group(m.groupId));
@@ -57,7 +57,7 @@ export default function register(route, h) {
   async function groupInput(groupId, events, format, includeAttachments) {
     const group = store.group(groupId);
     const base = `${fileSafe(group.name)}-${groupId.slice(0, 8)}`;
-    const photos = includeAttachments ? events.flatMap(attachmentsOfAll()) : [];
+    const photos = includeAttachments ? events.flatMap(photosOf) : [];
     const input = { events: await packExportEvents(events, format) };
     if (format === 'kvpk') {
       input.package = {

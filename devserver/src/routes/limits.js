@@ -70,7 +70,7 @@ export default function register(route, h) {
   route('GET', '/groups/:groupId/limits', (ctx, p) => {
     member(ctx, p.groupId);
     const limits = limitsOf(p.groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = limitFiguresOfGroup(s, limits, today(), (from, to) => h.eventsOfDays(p.groupId, from, to));
+    const figures = h.limitFigures(p.groupId, limits);
     return limits.map((l) => limitDTO(l, figures.get(l.id)));
   });
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
@@ -111,6 +111,10 @@ export default function register(route, h) {
     changed(ctx, p.groupId, A.limitDeleted, limit.id, notice(limit), { audience: limitAudience(limit) });
     return undefined;
   });
+
+  // The figures of the budgets `limits` (all of the group), by budget id: from the group's events
+  // of the days of their windows only.
+  h.limitFigures = (groupId, limits) => limitFiguresOfGroup(s, limits, today(), (from, to) => h.eventsOfDays(groupId, from, to));
 
   // Called before an event change with the stored events it will edit or remove; what it gives
   // is called after the change with the events made or edited. A budget that crosses its warning

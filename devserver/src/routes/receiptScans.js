@@ -87,7 +87,6 @@ export default function register(route, h) {
       }));
       return known[match];
     } catch (err) {
-      if (err instanceof TooManyReadings) throw listError(429, 'too_many_scans', TOO_MANY);
       if (err instanceof ReaderBusy) throw busy();
       return undefined; // too slow, or the worker failed: not a photo of ours
     }
