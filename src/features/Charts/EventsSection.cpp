@@ -12,6 +12,7 @@
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
 #include "design/LazyRows.h"
+#include "design/LetGo.h"
 #include "design/Placard.h"
 #include "design/RowButton.h"
 #include "design/SpokenRow.h"
@@ -129,8 +130,8 @@ void EventsSection::discard(Widget*& widget)
     if (!widget)
         return;
     m_rows->removeWidget(widget);
-    widget->hide(); // gone at once, deleted once its events are done
-    widget->deleteLater();
+    // Out of the section at once; an opened group's rows are deleted over the next frames.
+    LetGo::widget(widget);
     widget = nullptr;
 }
 

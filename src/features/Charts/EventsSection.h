@@ -61,7 +61,7 @@ private:
     void buildEvents(Shown& shown, const QList<TagTransactionItem>& items);
     /// Puts `order` into the stack, then the load-more button when there is one.
     void arrange(const QList<QWidget*>& order);
-    /// Takes `widget` out of the stack and deletes it once its events are done.
+    /// Takes `widget` out of the stack and lets go of it.
     template <class Widget>
     void discard(Widget*& widget);
     void discard(Shown& shown);
