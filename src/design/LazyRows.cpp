@@ -88,7 +88,7 @@ QWidget* LazyRows::row(qsizetype index)
 
 QList<QWidget*> LazyRows::builtRows() const
 {
-    return LazyViewport::built(m_rows);
+    return LazyViewport::built(m_rows, m_builtCount);
 }
 
 qsizetype LazyRows::indexOfItem(const QWidget* item) const
@@ -328,22 +328,20 @@ void LazyRows::drop(qsizetype index)
 
 void LazyRows::stopBuilding()
 {
-    // Nothing more is built, however the view moves; the rows built go one
-    // by one ahead of the list.
+    // Nothing more is built, however the view moves, and no row is asked
+    // anything again: the rows go one by one, then the list. Their layout
+    // items go with the list (a row deleted first leaves its item empty).
     delete m_viewport;
     m_viewport = nullptr;
     if (m_rest)
         m_rest->stop();
-    m_build = {};
-    const QList<QWidget*> built = builtRows();
     m_rows.clear();
-    m_items.clear();
     m_builtCount = 0;
     m_kept.clear();
     m_tops.clear();
     m_bottoms.clear();
     m_placeFrom = 0;
-    LetGo::inParts(built);
+    LetGo::inParts(this);
 }
 
 void LazyRows::buildNearView()

@@ -3,24 +3,36 @@
 #include "design/PassBudget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <ctime>
 #include <deque>
 
 namespace pennafor {
 
 namespace {
 
+/// The processor time the calling thread has used.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 /// The widgets let go of, under a holder of their own that never shows, in
 /// the order they are deleted.
 class LetGoQueue : public QObject {
 public:
+    /// The longest deleting waits for a calm frame.
+    static constexpr qint64 kLongestWaitMs = 100;
+
     LetGoQueue()
     {
         m_slice.setSingleShot(true);
-        m_slice.setInterval(PassBudget::kRestDelayMs);
         connect(&m_slice, &QTimer::timeout, this, &LetGoQueue::deleteSlice);
     }
 
@@ -34,43 +46,80 @@ public:
         widget->hide();
         widget->setParent(m_holder);
     }
-    void add(QWidget* widget)
+    /// Deletes `widget` in a slice to come; its child widgets one by one
+    /// before it when `inParts`.
+    void add(QWidget* widget, bool inParts)
     {
-        m_widgets.emplace_back(widget);
+        m_waiting.push_back({ widget, inParts });
         // The pass that lets go has its own work; deleting starts a frame later.
-        if (!m_slice.isActive())
-            m_slice.start();
+        if (!m_slice.isActive()) {
+            m_sinceSlice.start();
+            nextFrame();
+        }
     }
-    qsizetype size() const { return qsizetype(m_widgets.size()); }
+    qsizetype size() const { return qsizetype(m_waiting.size()); }
     void deleteAll()
     {
         m_slice.stop();
-        while (!m_widgets.empty())
-            deleteFirst();
+        while (!m_waiting.empty())
+            deleteOne();
         delete m_holder.data();
     }
 
 private:
+    struct Waiting {
+        QPointer<QWidget> widget;
+        bool inParts = false;
+    };
+
+    void nextFrame()
+    {
+        m_frame.start();
+        m_frameCpuNs = threadCpuNs();
+        m_slice.start(PassBudget::kRestDelayMs);
+    }
     void deleteSlice()
     {
-        while (!m_widgets.empty()) {
+        // A frame in which the thread mostly rested: deleting then adds to no
+        // stretch of other work (a screen built, its first paint), not for long.
+        const bool busy = 4 * (threadCpuNs() - m_frameCpuNs) > m_frame.nsecsElapsed();
+        if (busy && m_sinceSlice.elapsed() < kLongestWaitMs) {
+            nextFrame();
+            return;
+        }
+        m_sinceSlice.start();
+        while (!m_waiting.empty()) {
             if (PassBudget::spent()) {
-                m_slice.start();
+                nextFrame();
                 return;
             }
-            deleteFirst();
+            deleteOne();
         }
     }
-    void deleteFirst()
+    /// Deletes the first waiting widget, or the first of its parts.
+    void deleteOne()
     {
-        const QPointer<QWidget> widget = m_widgets.front();
-        m_widgets.pop_front();
-        delete widget.data();
+        Waiting& first = m_waiting.front();
+        if (first.widget && first.inParts) {
+            // The first child is the cheapest to take out of its parent's list.
+            for (QObject* child : first.widget->children()) {
+                if (child->isWidgetType()) {
+                    delete child;
+                    return;
+                }
+            }
+        }
+        QWidget* widget = first.widget.data();
+        m_waiting.pop_front();
+        delete widget;
     }
 
     QPointer<QWidget> m_holder;
     QTimer m_slice;
-    std::deque<QPointer<QWidget>> m_widgets;
+    QElapsedTimer m_frame;
+    qint64 m_frameCpuNs = 0;
+    QElapsedTimer m_sinceSlice;
+    std::deque<Waiting> m_waiting;
 };
 
 LetGoQueue& letGoQueue()
@@ -112,14 +161,13 @@ void LetGo::widgets(const QList<QWidget*>& widgets)
         QCoreApplication::sendEvent(widget, &letGo);
         for (QWidget* inside : widget->findChildren<QWidget*>())
             QCoreApplication::sendEvent(inside, &letGo);
-        waiting.add(widget);
+        waiting.add(widget, false);
     }
 }
 
-void LetGo::inParts(const QList<QWidget*>& parts)
+void LetGo::inParts(QWidget* widget)
 {
-    for (QWidget* part : parts)
-        letGoQueue().add(part);
+    letGoQueue().add(widget, true);
 }
 
 qsizetype LetGo::waiting()

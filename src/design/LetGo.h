@@ -13,7 +13,8 @@ namespace pennafor {
 /// at once (an event of `eventType()`), so that it stops listening to what
 /// outlives it, such as the session's changes. Then it is deleted a slice per
 /// frame, a long list row by row, within the time the pass may spend on rows
-/// (PassBudget), which building rows draws on too.
+/// (PassBudget), which building rows draws on too; a slice waits for a frame
+/// in which the thread mostly rested, so that it lengthens no other work.
 class LetGo {
 public:
     /// The event every widget let go of receives, once, before any is deleted.
@@ -24,11 +25,12 @@ public:
     /// Lets go of each of `widgets` and all they hold.
     static void widgets(const QList<QWidget*>& widgets);
 
-    /// From a widget's handling of the event: `parts` of it (a long list's
-    /// rows) are deleted one by one before it, rather than with it in one go.
-    static void inParts(const QList<QWidget*>& parts);
+    /// From a widget's handling of the event: its child widgets (a long
+    /// list's rows) are deleted one by one, then it, rather than all in one go.
+    static void inParts(QWidget* widget);
 
-    /// How many widgets let go of are not deleted yet.
+    /// How many widgets let go of are not deleted yet (a widget deleted in
+    /// parts counts once).
     static qsizetype waiting();
     /// Deletes at once every widget still waiting (the application is ending).
     static void deleteAll();

@@ -217,7 +217,8 @@ TEST(LetGo, DeletesAFramesWorthOfRowsEachPass)
     const QDeadlineTimer deadline(test::kWaitLimitMs);
     while ((alive() > 0 || list) && !deadline.hasExpired()) {
         const qsizetype before = alive();
-        QApplication::processEvents();
+        // Resting between passes, as an idle window does: deleting waits for a calm frame.
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qsizetype gone = before - alive();
         passes += gone > 0 ? 1 : 0;
         mostInAPass = std::max(mostInAPass, gone);

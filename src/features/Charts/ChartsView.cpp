@@ -379,6 +379,8 @@ void ChartsView::refresh()
     updateBusy();
     if (waiting)
         return;
+    if (!m_store->refreshing())
+        m_events->settle();
     // A jump under way, or one the canvas was too short for, heads for where
     // its section now is (a tag's report arriving makes the canvas taller).
     followJump();

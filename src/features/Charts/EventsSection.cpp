@@ -159,10 +159,24 @@ EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSessio
 void EventsSection::startOver()
 {
     // Another query: its groups and their events are not the previous query's.
+    // Until its page shows, the section keeps its height: the canvas around
+    // it neither moves nor paints what would come into view meanwhile, and it
+    // settles once, with the new page.
+    const int kept = height();
     m_visible = 10;
     m_expanded.clear();
     m_items.clear();
     refresh();
+    setMinimumHeight(kept);
+    m_heightKept = true;
+}
+
+void EventsSection::settle()
+{
+    if (!m_heightKept)
+        return;
+    m_heightKept = false;
+    setMinimumHeight(0);
 }
 
 QString EventsSection::itemsPath(const ChartsStore::Params& params, const QString& subject)
@@ -245,6 +259,7 @@ void EventsSection::itemsArrived(const QString& subject, const QList<TagTransact
 
 void EventsSection::refresh()
 {
+    settle();
     m_card->setBusy(m_store.refreshing());
     const auto& page = m_store.eventGroups();
     if (!page)

@@ -1220,8 +1220,13 @@ TEST_F(ChartsScreen, AGroupSwitchLetsGoOfTheOpenGroupsRowsAtOnce)
         return std::count_if(built.begin(), built.end(), [](const QPointer<EventRowView>& row) { return bool(row); });
     };
 
+    const int tall = events->height();
+
     t.session.setActiveGroupID(QString("g2"));
 
+    // Until the new group's page shows, the section keeps its height: the
+    // canvas does not move twice.
+    EXPECT_EQ(events->minimumHeight(), tall);
     EXPECT_TRUE(events->findChildren<EventRowView*>().isEmpty());
     EXPECT_TRUE(events->findChildren<LazyRows*>().isEmpty());
     EXPECT_FALSE(events->itemRows(groups[0].subject));
@@ -1252,6 +1257,9 @@ TEST_F(ChartsScreen, AGroupSwitchLetsGoOfTheOpenGroupsRowsAtOnce)
     settle();
     EXPECT_EQ(view->store().params()->groupID, "g2");
     EXPECT_TRUE(events->findChildren<EventRowView*>().isEmpty());
+    // Then it takes the height of its collapsed groups.
+    ASSERT_TRUE(waitUntil([&] { return events->height() < tall / 4; })) << events->height() << " of " << tall;
+    EXPECT_EQ(events->minimumHeight(), 0);
 }
 
 TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
