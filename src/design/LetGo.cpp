@@ -27,13 +27,15 @@ qint64 threadCpuNs()
 /// the order they are deleted.
 class LetGoQueue : public QObject {
 public:
-    /// The longest deleting waits for a calm frame.
-    static constexpr qint64 kLongestWaitMs = 100;
+    /// How many calm frames in a row deleting waits for.
+    static constexpr int kCalmFrames = 3;
+    /// The longest deleting waits for them.
+    static constexpr qint64 kLongestWaitMs = 250;
 
     LetGoQueue()
     {
-        m_slice.setSingleShot(true);
-        connect(&m_slice, &QTimer::timeout, this, &LetGoQueue::deleteSlice);
+        m_frame.setSingleShot(true);
+        connect(&m_frame, &QTimer::timeout, this, &LetGoQueue::frameEnded);
     }
 
     /// Out of the tree it was in, for good.
@@ -51,16 +53,19 @@ public:
     void add(QWidget* widget, bool inParts)
     {
         m_waiting.push_back({ widget, inParts });
-        // The pass that lets go has its own work; deleting starts a frame later.
-        if (!m_slice.isActive()) {
-            m_sinceSlice.start();
+        // The pass that lets go has its own work, and what it set off (a
+        // screen built anew, its first paint) comes over the next frames:
+        // deleting waits until they have passed.
+        if (!m_frame.isActive()) {
+            m_waitingSince.start();
+            m_calmFrames = 0;
             nextFrame();
         }
     }
     qsizetype size() const { return qsizetype(m_waiting.size()); }
     void deleteAll()
     {
-        m_slice.stop();
+        m_frame.stop();
         while (!m_waiting.empty())
             deleteOne();
         delete m_holder.data();
@@ -74,22 +79,24 @@ private:
 
     void nextFrame()
     {
-        m_frame.start();
+        m_frameClock.start();
         m_frameCpuNs = threadCpuNs();
-        m_slice.start(PassBudget::kRestDelayMs);
+        m_frame.start(PassBudget::kRestDelayMs);
     }
-    void deleteSlice()
+    void frameEnded()
     {
-        // A frame in which the thread mostly rested: deleting then adds to no
-        // stretch of other work (a screen built, its first paint), not for long.
-        const bool busy = 4 * (threadCpuNs() - m_frameCpuNs) > m_frame.nsecsElapsed();
-        if (busy && m_sinceSlice.elapsed() < kLongestWaitMs) {
+        // A calm frame: the thread rested for most of it.
+        const bool calm = 4 * (threadCpuNs() - m_frameCpuNs) <= m_frameClock.nsecsElapsed();
+        m_calmFrames = calm ? m_calmFrames + 1 : 0;
+        if (m_calmFrames < kCalmFrames && m_waitingSince.elapsed() < kLongestWaitMs) {
             nextFrame();
             return;
         }
-        m_sinceSlice.start();
+        // A slice, within what the pass may spend on rows; the rest a frame later.
         while (!m_waiting.empty()) {
             if (PassBudget::spent()) {
+                m_waitingSince.start();
+                m_calmFrames = kCalmFrames - 1;
                 nextFrame();
                 return;
             }
@@ -115,10 +122,11 @@ private:
     }
 
     QPointer<QWidget> m_holder;
-    QTimer m_slice;
-    QElapsedTimer m_frame;
+    QTimer m_frame;
+    QElapsedTimer m_frameClock;
     qint64 m_frameCpuNs = 0;
-    QElapsedTimer m_sinceSlice;
+    int m_calmFrames = 0;
+    QElapsedTimer m_waitingSince;
     std::deque<Waiting> m_waiting;
 };
 
@@ -130,6 +138,18 @@ LetGoQueue& letGoQueue()
         return new LetGoQueue;
     }();
     return *waiting;
+}
+
+/// Sends `widget` and every widget in it the event that they are let go of.
+void tell(QWidget* widget)
+{
+    QEvent letGo(LetGo::eventType());
+    QCoreApplication::sendEvent(widget, &letGo);
+    // Told, a widget takes nothing in or out: its children stay as they are.
+    for (QObject* child : widget->children()) {
+        if (child->isWidgetType())
+            tell(static_cast<QWidget*>(child));
+    }
 }
 
 } // namespace
@@ -154,13 +174,10 @@ void LetGo::widgets(const QList<QWidget*>& widgets)
     }
     // Each is told, and everything in it, then waits behind the parts they
     // asked to have deleted first.
-    QEvent letGo(eventType());
     for (QWidget* widget : widgets) {
         if (!widget)
             continue;
-        QCoreApplication::sendEvent(widget, &letGo);
-        for (QWidget* inside : widget->findChildren<QWidget*>())
-            QCoreApplication::sendEvent(inside, &letGo);
+        tell(widget);
         waiting.add(widget, false);
     }
 }

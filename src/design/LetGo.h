@@ -13,8 +13,9 @@ namespace pennafor {
 /// at once (an event of `eventType()`), so that it stops listening to what
 /// outlives it, such as the session's changes. Then it is deleted a slice per
 /// frame, a long list row by row, within the time the pass may spend on rows
-/// (PassBudget), which building rows draws on too; a slice waits for a frame
-/// in which the thread mostly rested, so that it lengthens no other work.
+/// (PassBudget), which building rows draws on too. Slices wait for a few
+/// frames in which the thread mostly rested, so that they lengthen no other
+/// work (a screen built anew, its first paint); not for long.
 class LetGo {
 public:
     /// The event every widget let go of receives, once, before any is deleted.
