@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QTimeZone>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -23,9 +24,20 @@
 namespace pennafor {
 
 namespace {
-qreal msOf(QDate day)
+/// The points placed by day: at each day's local midnight, in milliseconds.
+/// Worked out in the system time zone as kept in memory: a day's local time
+/// otherwise asks the C library, which looks at the time zone file again
+/// each time (a year is hundreds of days).
+QList<QPointF> placedByDay(const QList<BalanceLineChart::Point>& points)
 {
-    return qreal(day.startOfDay().toMSecsSinceEpoch());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<QPointF> placed;
+    placed.reserve(points.size());
+    for (const auto& p : points) {
+        const QDateTime midnight = zone.isValid() ? QDateTime(p.day, QTime(0, 0), zone) : p.day.startOfDay();
+        placed.append({ qreal(midnight.toMSecsSinceEpoch()), p.value });
+    }
+    return placed;
 }
 constexpr qsizetype kTicks = 6;
 /// The value axis's ticks before they are made nice.
@@ -36,10 +48,8 @@ BalanceLineChart::BalanceLineChart(QList<Point> points, Options options, QWidget
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    for (const auto& p : points)
-        m_raw.append({ msOf(p.day), p.value });
-    for (const auto& p : std::as_const(m_options.previous))
-        m_previousRaw.append({ msOf(p.day), p.value });
+    m_raw = placedByDay(points);
+    m_previousRaw = placedByDay(m_options.previous);
     setUpView();
 }
 
@@ -177,12 +187,8 @@ void BalanceLineChart::placeLabels()
 void BalanceLineChart::setPoints(QList<Point> points, Options options)
 {
     m_options = std::move(options);
-    m_raw.clear();
-    for (const auto& p : points)
-        m_raw.append({ msOf(p.day), p.value });
-    m_previousRaw.clear();
-    for (const auto& p : std::as_const(m_options.previous))
-        m_previousRaw.append({ msOf(p.day), p.value });
+    m_raw = placedByDay(points);
+    m_previousRaw = placedByDay(m_options.previous);
     fill();
 }
 
