@@ -1,7 +1,8 @@
-// Budget figures, computed at each read from the budget's definition and the group's events:
-// the current window, the spending in it, its share of the limit and whether the warning
-// level is reached. The dashboard's budgets use the same function.
-import { cents, Sum } from './reporting.js';
+// Budgets: the current window, which events count in it, and the figures made from what they
+// spend (the spending, its share of the limit and whether the warning level is reached). The
+// service keeps each budget's totals (budgetTotals.js); a fresh count is the same rules over
+// the events.
+import { cents, Sum, sumAt } from './reporting.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const wireDay = (y, m, d) => `${y}-${pad(m + 1)}-${pad(d)}`;
@@ -44,21 +45,18 @@ export const limitAudience = (limit) => (limit.scope === 'individual' ? [limit.c
 export const MAX_LIMITS_PER_GROUP = 100;
 
 // The budgets `limits` (all of one group) in the state `s`, made ready to count events one at a
-// time: `add(e, sumOf)` adds what the event `e` spends, in each budget's creator's base
-// currency, to `sumOf(b)` of every budget b it falls in; `figures(b, sum)` is b's figures from
-// its sum. A day outside every budget's window is turned away before the budgets are looked at.
+// time. What an event spends is kept per account as it is stored, unconverted, so that a change
+// of currency or rate needs no recount: `add(e, visit)` calls `visit(b, accountId, spent)` for
+// every budget b the event `e` falls in, with what it spends (its amount as a positive figure);
+// `figures(b, sums)` is b's figures from its totals per account (a map from account id to Sum),
+// each converted into the budget's creator's base currency at today's rates. A day outside every
+// budget's window is turned away before the budgets are looked at.
 export function budgetTally(s, limits, on = today()) {
   const groupId = limits[0]?.groupId;
-  const rates = new Map();
-  for (const r of s.rates?.rates ?? []) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
-  const rate = (code) => rates.get(code);
-  const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
-    .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
   const budgets = limits.map((limit) => {
     const { start, end } = limitWindow(limit, on);
-    const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
     return {
-      limit, start, end, base, rate: rate(base), spent: new Sum(), individual: limit.scope === 'individual',
+      limit, start, end, individual: limit.scope === 'individual',
       accounts: new Set(limit.transactionAccountIds ?? []), tags: new Set(limit.tagIds ?? []),
     };
   });
@@ -69,12 +67,39 @@ export function budgetTally(s, limits, on = today()) {
   };
   const lo = bound('start', (a, b) => (b < a ? b : a));
   const hi = bound('end', (a, b) => (b > a ? b : a));
+  // Rates and the accounts' currencies, looked up once, when the first figure is made.
+  let money;
+  const moneyOf = () => {
+    if (money) return money;
+    const rates = new Map();
+    for (const r of s.rates?.rates ?? []) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
+    const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
+      .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
+    money = { rate: (code) => rates.get(code), codes };
+    return money;
+  };
+  const baseOf = (b) => s.preferences?.[b.limit.createdByUserId]?.baseCurrency;
+  // What b's totals per account come to in its creator's base currency, unrounded.
+  const spentOf = (b, sums) => {
+    const { rate, codes } = moneyOf();
+    const base = baseOf(b);
+    const to = rate(base);
+    // Accounts in one order whatever order their totals were made in.
+    const spent = new Sum();
+    for (const account of [...sums.keys()].sort()) {
+      const code = codes.get(account);
+      const from = rate(code);
+      const raw = sums.get(account).value;
+      spent.add(from && to && code !== base ? (raw / from) * to : raw);
+    }
+    return spent.value;
+  };
   return {
     budgets,
     lo,
     hi,
     // Each field of the event is read once, however many budgets there are.
-    add(e, sumOf) {
+    add(e, visit) {
       const { forDate } = e;
       if (forDate < lo || forDate > hi) return;
       const { amount } = e;
@@ -84,8 +109,6 @@ export function budgetTally(s, limits, on = today()) {
       const {
         userId, isHidden, transactionAccountId: account, tags = [],
       } = e;
-      const code = codes.get(account);
-      const from = rate(code);
       for (const b of budgets) {
         if (forDate < b.start || forDate > b.end) continue;
         if (b.individual && userId !== b.limit.createdByUserId) continue;
@@ -93,30 +116,42 @@ export function budgetTally(s, limits, on = today()) {
         if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) continue;
         if (b.accounts.size && !b.accounts.has(account)) continue;
         if (b.tags.size && !(tags ?? []).some((t) => b.tags.has(t))) continue;
-        const to = b.rate;
-        sumOf(b).add(from && to && code !== b.base ? (-amount / from) * to : -amount);
+        visit(b, account, -amount);
       }
     },
-    figures(b, sum) {
-      const currentSpending = cents(sum.value);
+    spentOf,
+    figures(b, sums) {
+      const base = baseOf(b);
+      const currentSpending = cents(spentOf(b, sums));
       const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
       return {
         periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,
-        isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: b.base ?? '',
+        isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: base ?? '',
       };
     },
   };
 }
 
-// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
-// creator's base currency, from one pass over `events` in the order they are stored: all of
-// them, the group's own, or a function of the first and last day of any budget's window giving
-// the group's events of those days (undefined: no bound); a map from budget id to figures.
-export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
-  if (!limits.length) return new Map();
+// Each budget's totals per account (budgetTally) from one pass over `events` in the order they
+// are stored: all of them, the group's own, or a function of the first and last day of any
+// budget's window giving the group's events of those days (undefined: no bound). The tally, and
+// a map from each of its budgets to its totals.
+export function countBudgets(s, limits, on = today(), events = s.events) {
   const tally = budgetTally(s, limits, on);
-  for (const e of typeof events === 'function' ? events(tally.lo, tally.hi) : events) tally.add(e, (b) => b.spent);
-  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, b.spent)]));
+  const sums = new Map(tally.budgets.map((b) => [b, new Map()]));
+  if (!limits.length) return { tally, sums };
+  for (const e of typeof events === 'function' ? events(tally.lo, tally.hi) : events) {
+    tally.add(e, (b, account, spent) => sumAt(sums.get(b), account).add(spent));
+  }
+  return { tally, sums };
+}
+
+// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
+// creator's base currency, from one pass over `events` (as countBudgets takes them): a map from
+// budget id to figures.
+export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
+  const { tally, sums } = countBudgets(s, limits, on, events);
+  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b))]));
 }
 
 // The figures of one budget.
