@@ -104,8 +104,10 @@ export class BudgetTotals {
   // The budgets are those of the moment `parts` (from `partsOf`) were made.
   static adjust(parts, sign) {
     for (const { kept: { tally, sumsOf }, events } of parts) {
-      const visit = (b, account, spent) => { sumAt(sumsOf.get(b), account).add(sign * spent); };
-      for (const e of events) tally.add(e, visit);
+      tally.addAll(events, (b, account, spent) => {
+        const sum = sumAt(sumsOf.get(b), account);
+        if (sign > 0) sum.addSum(spent); else sum.add(-spent.high).add(-spent.low);
+      });
     }
   }
 

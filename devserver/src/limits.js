@@ -44,13 +44,16 @@ export const limitAudience = (limit) => (limit.scope === 'individual' ? [limit.c
 // A group's budgets are capped: a dashboard and the budget list compute all of them.
 export const MAX_LIMITS_PER_GROUP = 100;
 
-// The budgets `limits` (all of one group) in the state `s`, made ready to count events one at a
-// time. What an event spends is kept per account as it is stored, unconverted, so that a change
-// of currency or rate needs no recount: `add(e, visit)` calls `visit(b, accountId, spent)` for
-// every budget b the event `e` falls in, with what it spends (its amount as a positive figure);
-// `figures(b, sums)` is b's figures from its totals per account (a map from account id to Sum),
-// each converted into the budget's creator's base currency at today's rates. A day outside every
-// budget's window is turned away before the budgets are looked at.
+// Where the events alike in all the rules read are added up (budgetTally addAll).
+const ALIKE = Symbol('events alike');
+
+// The budgets `limits` (all of one group) in the state `s`, made ready to count events. What an
+// event spends is kept per account as it is stored, unconverted, so that a change of currency or
+// rate needs no recount: `addAll(events, visit)` calls `visit(b, accountId, spent)` for every
+// budget b that some of `events` fall in, with what those of that account spend in it (a Sum
+// of their amounts as positive figures); `figures(b, sums)` is b's figures from its totals per
+// account (a map from account id to Sum), each converted into the budget's creator's base
+// currency at the rates of the moment.
 export function budgetTally(s, limits, on = today()) {
   const groupId = limits[0]?.groupId;
   const budgets = limits.map((limit) => {
@@ -67,6 +70,16 @@ export function budgetTally(s, limits, on = today()) {
   };
   const lo = bound('start', (a, b) => (b < a ? b : a));
   const hi = bound('end', (a, b) => (b > a ? b : a));
+  // The budgets an event of the group that spends falls in, by its day, member, hidden flag,
+  // account and tags.
+  const falling = (forDate, userId, isHidden, account, tags) => budgets.filter((b) => {
+    if (forDate < b.start || forDate > b.end) return false;
+    if (b.individual && userId !== b.limit.createdByUserId) return false;
+    // Hidden events count only in their owner's individual budgets.
+    if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) return false;
+    if (b.accounts.size && !b.accounts.has(account)) return false;
+    return !b.tags.size || tags.some((t) => b.tags.has(t));
+  });
   // Rates and the accounts' currencies, looked up once, when the first figure is made.
   let money;
   const moneyOf = () => {
@@ -98,26 +111,42 @@ export function budgetTally(s, limits, on = today()) {
     budgets,
     lo,
     hi,
-    // Each field of the event is read once, however many budgets there are.
-    add(e, visit) {
-      const { forDate } = e;
-      if (forDate < lo || forDate > hi) return;
-      const { amount } = e;
-      if (e.groupId !== groupId || !(amount < 0)) return;
-      // Transfers move money between accounts; they spend nothing.
-      if (e.transferId || e.transferFromAccountId || e.transferToAccountId) return;
-      const {
-        userId, isHidden, transactionAccountId: account, tags = [],
-      } = e;
-      for (const b of budgets) {
-        if (forDate < b.start || forDate > b.end) continue;
-        if (b.individual && userId !== b.limit.createdByUserId) continue;
-        // Hidden events count only in their owner's individual budgets.
-        if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) continue;
-        if (b.accounts.size && !b.accounts.has(account)) continue;
-        if (b.tags.size && !(tags ?? []).some((t) => b.tags.has(t))) continue;
-        visit(b, account, -amount);
+    // Each field of an event is read once. Events alike in all that `falling` reads are added up
+    // first, and each of those totals is given to its budgets once: a day outside every window
+    // is turned away before the budgets are looked at, and a hundred thousand events of a few
+    // hundred days, members, accounts and tags look at them a few thousand times.
+    addAll(events, visit) {
+      // What `falling` reads, one level a field (and one a tag), down to the events alike:
+      // looking up the event's own values rather than a key made of them costs no new text.
+      const root = new Map();
+      const below = (node, value) => {
+        let next = node.get(value);
+        if (!next) node.set(value, next = new Map());
+        return next;
+      };
+      const all = [];
+      for (const e of events) {
+        const { forDate } = e;
+        if (forDate < lo || forDate > hi) continue;
+        const { amount } = e;
+        if (e.groupId !== groupId || !(amount < 0)) continue;
+        // Transfers move money between accounts; they spend nothing.
+        if (e.transferId || e.transferFromAccountId || e.transferToAccountId) continue;
+        const {
+          userId, isHidden, transactionAccountId: account, tags,
+        } = e;
+        const tagList = Array.isArray(tags) ? tags : [];
+        let node = below(below(below(below(root, forDate), userId), Boolean(isHidden)), account);
+        for (const tag of tagList) node = below(node, tag);
+        let those = node.get(ALIKE);
+        if (!those) {
+          those = { account, budgets: falling(forDate, userId, isHidden, account, tagList), spent: new Sum() };
+          node.set(ALIKE, those);
+          all.push(those);
+        }
+        those.spent.add(-amount);
       }
+      for (const { account, budgets: theirs, spent } of all) for (const b of theirs) visit(b, account, spent);
     },
     spentOf,
     figures(b, sums) {
@@ -140,9 +169,7 @@ export function countBudgets(s, limits, on = today(), events = s.events) {
   const tally = budgetTally(s, limits, on);
   const sums = new Map(tally.budgets.map((b) => [b, new Map()]));
   if (!limits.length) return { tally, sums };
-  for (const e of typeof events === 'function' ? events(tally.lo, tally.hi) : events) {
-    tally.add(e, (b, account, spent) => sumAt(sums.get(b), account).add(spent));
-  }
+  tally.addAll(typeof events === 'function' ? events(tally.lo, tally.hi) : events, (b, account, spent) => sumAt(sums.get(b), account).addSum(spent));
   return { tally, sums };
 }
 

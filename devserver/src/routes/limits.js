@@ -132,7 +132,7 @@ export default function register(route, h) {
       if (!limits.length) return;
       const tally = budgetTally(s, limits, on);
       const touched = new Set();
-      for (const e of [...was, ...edited]) tally.add(e, (b) => { touched.add(b); });
+      tally.addAll([...was, ...edited], (b) => { touched.add(b); });
       if (!touched.size) return;
       const after = store.indexes.budgets.current(groupId, [...touched].map((b) => b.limit), on);
       for (const b of tally.budgets.filter((x) => touched.has(x))) {
