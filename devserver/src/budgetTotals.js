@@ -72,11 +72,11 @@ export class BudgetTotals {
     return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b.limit))]));
   }
 
-  // A copy of the totals of each of the group's budgets as they are now: a map from budget to
-  // its totals per account.
-  copy(groupId) {
+  // A copy of the totals of each of the group's budgets as of `on`, as they are now: a map from
+  // budget to its totals per account.
+  copy(groupId, on = today()) {
     const out = new Map();
-    for (const [limit, sums] of this.current(groupId, this.limitsOf(groupId))) {
+    for (const [limit, sums] of this.current(groupId, this.limitsOf(groupId), on)) {
       out.set(limit, new Map([...sums].map(([account, sum]) => [account, sum.copy()])));
     }
     return out;

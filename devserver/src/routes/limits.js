@@ -126,7 +126,7 @@ export default function register(route, h) {
   h.watchLimits = (ctx, groupId, changing = []) => {
     const on = today();
     const was = changing.map((e) => ({ ...e, tags: Array.isArray(e.tags) ? [...e.tags] : e.tags }));
-    const before = store.indexes.budgets.copy(groupId);
+    const before = store.indexes.budgets.copy(groupId, on);
     return (edited = []) => {
       const limits = limitsOf(groupId).filter((l) => before.has(l));
       if (!limits.length) return;
