@@ -245,12 +245,20 @@ test('the kept budget figures equal a fresh pass after every change that moves m
       }));
     assert.deepEqual(byKey(told), byKey(watched ? noticesDue(was, is, actor) : []), `${what}: the warnings told`);
     warned += told.length;
-    // The budget list shows the same figures.
+    // The budget list and the dashboard show the same figures.
     const listed = (await anna('GET', `${g}/limits`)).body;
     for (const l of listed) {
       const f = is.get(l.id);
       assert.deepEqual([l.periodStart, l.periodEnd, l.currentSpending, l.currentPercentage, l.isTriggered],
         [f.periodStart, f.periodEnd, f.currentSpending, f.currentPercentage, f.isTriggered], `${what}: ${l.name} as listed`);
+    }
+    const [year, month] = today().split('-').map(Number);
+    const board = (await anna('GET', `/users/${annaId}/dashboard?groupId=${home.id}&year=${year}&month=${month}&tzOffsetMinutes=0`)).body;
+    assert.deepEqual(board.budgets.map((l) => l.id), listed.map((l) => l.id), `${what}: the dashboard's budgets`);
+    for (const l of board.budgets) {
+      const f = is.get(l.id);
+      assert.deepEqual([l.periodEnd, l.currentSpending, l.currentPercentage, l.isTriggered],
+        [f.periodEnd, f.currentSpending, f.currentPercentage, f.isTriggered], `${what}: ${l.name} on the dashboard`);
     }
   }
   assert.ok(warned >= 3, `${warned} warnings told over the table`);
