@@ -4,21 +4,25 @@
 // account or to tags, so that a save falls in most of them.
 //   node bench/budgets.js [--size 100000] [--count 30] [--rounds 3] [--rows reads,burst,large]
 // reads: a save (POST /transactions, one after another), the budget list and the dashboard, each
-//   the median of `count`; then the same dashboard once every budget is deleted.
+//   the median of `count`; the dashboard in turns with the same one on a service of the same
+//   events without any budget.
 // burst: one member's 10 saves and 10 budget lists sent at once, and the longest wait of another
 //   member's GET /users/me sent one after another meanwhile (median of `rounds`).
 // large: the large changes, each on a service of its own started afresh, with the 100 budgets and
 //   without any: the Coffee tag deleted (its ~24,500 only-tag events given the Groceries tag, or
 //   deleted), Ben deleting himself, the Cash account deleted (its ~50,800 events moved to Joint
-//   checking, or deleted); the change's time and the longest wait of another member's GETs.
+//   checking, or deleted); the change's time, the time it spent adjusting the kept budget totals
+//   (the service runs in this process for these) and the longest wait of another member's GETs,
+//   medians of `rounds`, each on a service started afresh.
 // Run it by hand; it is not part of `npm test`.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  spawnServer, stopChild, signIn, ANNA, BEN, demoUser, seed,
+  spawnServer, start, stopChild, signIn, ANNA, BEN, demoUser, seed,
 } from '../test/helpers.js';
+import { BudgetTotals } from '../src/budgetTotals.js';
 import { option } from './args.js';
 import {
   burst, client, ms, prober,
@@ -100,28 +104,31 @@ async function withService(seedFile, work) {
 }
 const signedIn = async (origin, email) => client(origin, (await signIn(origin, email)).body.access_token);
 
-async function reads(seedFile) {
-  await withService(seedFile, async (origin) => {
+async function reads(seedFile, bareFile) {
+  await withService(seedFile, (origin) => withService(bareFile, async (bareOrigin) => {
     const anna = await signedIn(origin, ANNA);
-    const ben = await signedIn(origin, BEN);
+    const bare = await signedIn(bareOrigin, ANNA);
     const events = (await anna('GET', `${g}/transactions/count`)).body;
     const listed = (await anna('GET', `${g}/limits`)).body.length;
     console.log(`${events} events, ${listed} of Household's 100 budgets seen by Anna (load ${load()})`);
-    await timed(anna, 'POST', '/transactions', event()); // warm-up: code paths, the first write
-    await timed(anna, 'GET', dashboard);
+    for (const call of [anna, bare]) {
+      await timed(call, 'POST', '/transactions', event()); // warm-up: code paths, the first write
+      await timed(call, 'GET', dashboard);
+    }
     console.log(line('save (POST /transactions)', await medianOf(count, () => timed(anna, 'POST', '/transactions', event()))));
     console.log(line('GET …/limits', await medianOf(count, () => timed(anna, 'GET', `${g}/limits`))));
-    const withBudgets = await medianOf(count, () => timed(anna, 'GET', dashboard));
-    console.log(line('dashboard, 100 budgets', withBudgets));
-    for (const [call, userId] of [[anna, annaId], [ben, benId]]) {
-      for (const l of (await call('GET', `${g}/limits`)).body.filter((x) => x.scope === 'group' || x.createdByUserId === userId)) {
-        await timed(call, 'DELETE', `${g}/limits/${l.id}`);
-      }
+    // The same dashboard of the same events with and without the budgets, in turns.
+    const withBudgets = [];
+    const without = [];
+    for (let i = 0; i < count; i += 1) {
+      withBudgets.push((await timed(anna, 'GET', dashboard)).took);
+      without.push((await timed(bare, 'GET', dashboard)).took);
     }
-    const without = await medianOf(count, () => timed(anna, 'GET', dashboard));
-    console.log(line('dashboard, no budgets', without));
-    console.log(`  the budgets add ${ms(withBudgets.median - without.median)} to the dashboard's median (load ${load()})`);
-  });
+    const figures = (list) => ({ median: median(list), slowest: Math.max(...list) });
+    console.log(line('dashboard, 100 budgets', figures(withBudgets)));
+    console.log(line('dashboard, no budgets (in turns with it)', figures(without)));
+    console.log(`  the budgets add ${ms(median(withBudgets) - median(without))} to the dashboard's median (load ${load()})`);
+  }));
 }
 
 async function bursts(seedFile) {
@@ -162,19 +169,58 @@ const LARGE = [
   }]],
 ];
 
+// The kept totals' own part of a request: the time spent adjusting them (the service runs in this
+// process for the large changes).
+let totalsMs = 0;
+for (const name of ['added', 'removed', 'changing']) {
+  const own = BudgetTotals.prototype[name];
+  BudgetTotals.prototype[name] = function timedPart(...args) {
+    const started = performance.now();
+    try {
+      const then = own.apply(this, args);
+      if (typeof then !== 'function') return then;
+      return () => {
+        const after = performance.now();
+        try { return then(); } finally { totalsMs += performance.now() - after; }
+      };
+    } finally {
+      totalsMs += performance.now() - started;
+    }
+  };
+}
+
+// One large change on a service of its own: its time, the kept totals' part of it, and the longest
+// wait of another member's GETs meanwhile.
+async function largeOnce(seedFile, actor, request) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-budgets-'));
+  const service = await start({
+    seedFile, dataFile: path.join(dir, 'state.json'), accessTokenTtl: 7200, checkWrites: false, checkIndexes: false,
+  });
+  try {
+    const call = await signedIn(service.origin, actor);
+    const otherToken = (await signIn(service.origin, actor === BEN ? ANNA : BEN)).body.access_token;
+    await timed(call, 'POST', '/transactions', event()); // warm-up: code paths, the first write
+    const probe = await prober(service.origin, otherToken, '/users/me');
+    const [method, pathText, body] = request();
+    totalsMs = 0;
+    const { took } = await timed(call, method, pathText, body);
+    const totals = totalsMs;
+    const waits = await probe.stop();
+    return { took, totals, waited: waits.slowest };
+  } finally {
+    await service.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function large(seeds) {
   for (const [what, actor, request] of LARGE) {
     for (const [label, seedFile] of seeds) {
-      await withService(seedFile, async (origin) => {
-        const call = await signedIn(origin, actor);
-        const otherToken = (await signIn(origin, actor === BEN ? ANNA : BEN)).body.access_token;
-        await timed(call, 'POST', '/transactions', event()); // warm-up: code paths, the first write
-        const probe = await prober(origin, otherToken, '/users/me');
-        const [method, pathText, body] = request();
-        const { took } = await timed(call, method, pathText, body);
-        const waits = await probe.stop();
-        console.log(`  ${what.padEnd(48)} ${label.padEnd(14)} ${ms(took)}; another member waited at most ${ms(waits.slowest)} (load ${load()})`);
-      });
+      const runs = [];
+      for (let r = 0; r < rounds; r += 1) runs.push(await largeOnce(seedFile, actor, request));
+      const of = (key) => median(runs.map((x) => x[key]));
+      console.log(`  ${what.padEnd(48)} ${label.padEnd(12)} ${ms(of('took'))}, of which the kept totals ${ms(of('totals'))}; `
+        + `another member waited at most ${ms(of('waited'))} (medians of ${rounds}; totals ${runs.map((x) => x.totals.toFixed(0)).join(', ')} ms; load ${load()})`);
     }
   }
 }
@@ -184,14 +230,12 @@ try {
   const data = seedWith({ events: size });
   const seedFile = path.join(dir, 'seed.json');
   writeFileSync(seedFile, JSON.stringify({ ...data, limits: budgets() }));
+  const bare = path.join(dir, 'bare.json');
+  writeFileSync(bare, JSON.stringify({ ...data, limits: seed.limits.filter((l) => l.groupId !== home.id) }));
   console.log(`load ${load()}`);
-  if (rows.includes('reads')) await reads(seedFile);
+  if (rows.includes('reads')) await reads(seedFile, bare);
   if (rows.includes('burst')) await bursts(seedFile);
-  if (rows.includes('large')) {
-    const bare = path.join(dir, 'bare.json');
-    writeFileSync(bare, JSON.stringify({ ...data, limits: seed.limits.filter((l) => l.groupId !== home.id) }));
-    await large([['100 budgets', seedFile], ['no budgets', bare]]);
-  }
+  if (rows.includes('large')) await large([['100 budgets', seedFile], ['no budgets', bare]]);
   console.log(`load ${load()}`);
 } finally {
   rmSync(dir, { recursive: true, force: true });
