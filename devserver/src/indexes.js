@@ -214,19 +214,23 @@ export class Indexes {
   }
 
   // The events whose day, creation time or hidden flag was just changed: put in their new place.
-  // Where one was is not known from its fields any more, so it is looked for.
+  // Where one was is not known from its fields any more, so it is looked for. All of them are
+  // taken out before any is put back: a list that still held another of them where it was would
+  // be out of order, and a place found by halving it could be wrong.
   eventsEdited(events) {
-    for (const e of events) {
+    const edited = [...new Set(events)].filter((e) => this.groups.has(e.groupId));
+    for (const e of edited) {
       const group = this.groups.get(e.groupId);
-      if (!group) continue;
       for (const [owner, sorted] of [[undefined, group.shown], ...group.hiddenBy]) {
         const at = sorted.indexOf(e);
         if (at < 0) continue;
         sorted.splice(at, 1);
         if (!sorted.length && owner !== undefined) group.hiddenBy.delete(owner);
       }
-      this.insert(group.sortedFor(e), [e]);
     }
+    const targets = new Map(); // sorted list -> the events going back into it
+    for (const e of edited) addTo(targets, this.groups.get(e.groupId).sortedFor(e), e);
+    for (const [sorted, back] of targets) this.insert(sorted, back);
   }
 
   // Whether `e` is one of the stored events.
