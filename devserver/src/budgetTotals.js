@@ -9,7 +9,7 @@
 // read, at the accounts' currencies and the rates of that moment, so that a change of either
 // needs no recount.
 import {
-  budgetTally, countBudgets, limitWindow, today,
+  budgetTally, countBudgets, EventKinds, limitWindow, today,
 } from './limits.js';
 import { cents, sumAt } from './reporting.js';
 
@@ -26,6 +26,8 @@ const near = (a, b) => Math.abs(a - b) <= TOLERANCE * Math.max(1, Math.abs(b));
 
 // The records of `list` by group.
 function byGroup(list) {
+  const first = list[0]?.groupId;
+  if (list.every((x) => x.groupId === first)) return new Map(list.length ? [[first, list]] : []);
   const out = new Map();
   for (const x of list) {
     const theirs = out.get(x.groupId);
@@ -41,6 +43,9 @@ export class BudgetTotals {
     this.state = state;
     this.eventsOfDays = eventsOfDays;
     this.kept = new WeakMap(); // budget record -> { definition, sums: account id -> Sum }
+    this.kinds = new EventKinds();
+    this.toldGroups = new Set(); // the groups some of whose events' kinds were told
+    this.ready = new Map(); // group id -> its kept budgets made ready to take events (keptOf)
     const on = today();
     for (const [groupId, limits] of byGroup(this.limits())) this.count(groupId, limits, on);
   }
@@ -52,8 +57,9 @@ export class BudgetTotals {
   // Counts the budgets `limits` (of the group) afresh, in one pass over their days' events.
   count(groupId, limits, on) {
     if (!limits.length) return;
-    const { tally, sums } = countBudgets(this.state, limits, on, (from, to) => this.eventsOfDays(groupId, from, to));
-    for (const b of tally.budgets) this.kept.set(b.limit, { definition: definitionOf(b.limit, on), sums: sums.get(b) });
+    this.toldGroups.add(groupId);
+    const { tally, sums } = countBudgets(this.state, limits, on, (from, to) => this.eventsOfDays(groupId, from, to), this.kinds);
+    for (const b of tally.budgets) this.kept.set(b.limit, { limit: b.limit, definition: definitionOf(b.limit, on), sums: sums.get(b) });
   }
 
   // The totals of the budgets `limits` (of the group) as of `on`, those not counted for what
@@ -83,57 +89,83 @@ export class BudgetTotals {
   }
 
   // The kept budgets of the group that are counted for what they are today, ready to take
-  // events: the tally over them and each one's totals; undefined when there is none. Totals
-  // counted for something else are let go, to be counted afresh when next read.
+  // events: the tally over them, and for each kind of event (limits.js EventKinds) the totals its
+  // events add to (found when first needed, and kept while these budgets are); undefined when
+  // there is none. Totals counted for something else are let go, to be counted afresh when next
+  // read.
   keptOf(groupId) {
     const on = today();
-    const limits = [];
+    const entries = [];
     for (const l of this.limitsOf(groupId)) {
       const kept = this.kept.get(l);
       if (!kept) continue;
-      if (kept.definition === definitionOf(l, on)) limits.push(l);
-      else this.kept.delete(l);
+      if (kept.definition === definitionOf(l, on)) entries.push(kept); else this.kept.delete(l);
     }
-    if (!limits.length) return undefined;
-    const tally = budgetTally(this.state, limits, on);
-    const sumsOf = new Map(tally.budgets.map((b) => [b, this.kept.get(b.limit).sums]));
-    return { tally, sumsOf };
+    if (!entries.length) return undefined;
+    const was = this.ready.get(groupId);
+    if (was?.on === on && was.entries.length === entries.length && was.entries.every((x, i) => x === entries[i])) return was;
+    const tally = budgetTally(this.state, entries.map((x) => x.limit), on);
+    const sumsOf = new Map(tally.budgets.map((b, i) => [b, entries[i].sums]));
+    const targets = new Map(); // kind -> the totals its events add to
+    const ready = {
+      on,
+      entries,
+      tally,
+      targetsOf: (k) => {
+        let theirs = targets.get(k);
+        if (!theirs) targets.set(k, theirs = tally.falling(k).map((b) => sumAt(sumsOf.get(b), k.account)));
+        return theirs;
+      },
+    };
+    this.ready.set(groupId, ready);
+    return ready;
   }
 
-  // Adds what `events` spend to the totals of the budgets they fall in (`sign` -1: takes it away).
-  // The budgets are those of the moment `parts` (from `partsOf`) were made.
-  static adjust(parts, sign) {
-    for (const { kept: { tally, sumsOf }, events } of parts) {
-      tally.addAll(events, (b, account, spent) => {
-        const sum = sumAt(sumsOf.get(b), account);
-        if (sign > 0) sum.addSum(spent); else sum.add(-spent.high).add(-spent.low);
-      });
+  // Adds what `events` spend as they are now to the totals of the budgets they fall in, or with
+  // `sign` -1 takes away what they spent as they were last told (the same, unless they were
+  // changed in place since). The budgets are those of the moment `parts` (partsOf) were made.
+  adjust({ parts }, sign) {
+    const kindOf = sign > 0 ? (e) => this.kinds.tell(e) : (e) => this.kinds.kindOf(e);
+    for (const { groupId, kept, events } of parts) {
+      this.toldGroups.add(groupId);
+      for (const [k, spent] of kept.tally.spentByKind(events, kindOf)) {
+        for (const sum of kept.targetsOf(k)) {
+          if (sign > 0) sum.addSum(spent); else sum.add(-spent.high).add(-spent.low);
+        }
+      }
     }
   }
 
-  // `events` by group, each with its group's kept budgets (groups without any left out).
+  // `events` by group, each with its group's kept budgets; those of groups without any apart.
   partsOf(events) {
     const parts = [];
+    const others = [];
     for (const [groupId, theirs] of byGroup(events)) {
       const kept = this.keptOf(groupId);
-      if (kept) parts.push({ kept, events: theirs });
+      if (kept) parts.push({ groupId, kept, events: theirs }); else others.push({ groupId, events: theirs });
     }
-    return parts;
+    return { parts, others };
   }
 
   // Events just stored.
-  added(events) { BudgetTotals.adjust(this.partsOf(events), 1); }
+  added(events) { this.adjust(this.partsOf(events), 1); }
 
   // Stored events just taken out.
-  removed(events) { BudgetTotals.adjust(this.partsOf(events), -1); }
+  removed(events) { this.adjust(this.partsOf(events), -1); }
 
   // Before stored events' fields change in place: what they spend is taken out of the totals at
   // once, and what they spend once changed is added by the function returned, to be called right
-  // after the change (before anything else reads the totals).
+  // after the change (before anything else reads the totals). The kinds of events of groups
+  // without kept totals are let go: they are found afresh when next needed.
   changing(events) {
     const parts = this.partsOf(events);
-    BudgetTotals.adjust(parts, -1);
-    return () => BudgetTotals.adjust(parts, 1);
+    this.adjust(parts, -1);
+    return () => {
+      this.adjust(parts, 1);
+      for (const { groupId, events: theirs } of parts.others) {
+        if (this.toldGroups.has(groupId)) for (const e of theirs) this.kinds.forget(e);
+      }
+    };
   }
 
   // ---- the tests' check ----

@@ -44,16 +44,84 @@ export const limitAudience = (limit) => (limit.scope === 'individual' ? [limit.c
 // A group's budgets are capped: a dashboard and the budget list compute all of them.
 export const MAX_LIMITS_PER_GROUP = 100;
 
-// Where the events alike in all the rules read are added up (budgetTally addAll).
-const ALIKE = Symbol('events alike');
+// Where a kind is kept in the tree of EventKinds.
+const KIND = Symbol('kind');
+
+// What the rules of budgetTally read of an event, but for its amount: its group, day, member,
+// hidden flag, whether it is a transfer leg, its account and its tags. Events alike in all of
+// these are of one kind, one object shared by all of them, so that the rules look at a kind once
+// however many events are of it: a hundred thousand events of a few hundred days, members,
+// accounts and tags are of a few thousand kinds. A kind is found in a tree of these values, one
+// level a value. Each event's kind is kept, so that its kind as it was before a change costs one
+// look-up by the event; and each kind remembers the kind one of its events last became, which
+// events changed alike (moved to one account, given one tag) become too.
+export class EventKinds {
+  constructor() {
+    this.root = new Map();
+    this.ofEvent = new WeakMap();
+  }
+
+  // Whether `e` is of kind k as it is now. What a change may well have changed is looked at
+  // first: two ids that differ are told apart at their first character, two alike only at
+  // their last.
+  static isOf(e, k) {
+    const tags = Array.isArray(e.tags) ? e.tags : [];
+    if (tags.length !== k.tags.length || e.transactionAccountId !== k.account || e.forDate !== k.forDate
+      || Boolean(e.isHidden) !== k.isHidden || Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId) !== k.transfer) return false;
+    for (let i = 0; i < tags.length; i += 1) if (tags[i] !== k.tags[i]) return false;
+    return e.groupId === k.groupId && e.userId === k.userId;
+  }
+
+  // The kind of `e` as it is now, kept as its kind.
+  tell(e) {
+    const was = this.ofEvent.get(e);
+    if (was && EventKinds.isOf(e, was)) return was;
+    let kind = was?.next;
+    if (!kind || !EventKinds.isOf(e, kind)) {
+      kind = this.find([
+        e.groupId, e.forDate, e.userId, Boolean(e.isHidden), Boolean(e.transferId || e.transferFromAccountId || e.transferToAccountId),
+        e.transactionAccountId, ...(Array.isArray(e.tags) ? e.tags : []),
+      ]);
+      if (was) was.next = kind;
+    }
+    this.ofEvent.set(e, kind);
+    return kind;
+  }
+
+  // The kind of these values, made when it is the first.
+  find(values) {
+    let node = this.root;
+    for (const value of values) {
+      let next = node.get(value);
+      if (!next) node.set(value, next = new Map());
+      node = next;
+    }
+    let kind = node.get(KIND);
+    if (!kind) {
+      const [groupId, forDate, userId, isHidden, transfer, account, ...tags] = values;
+      kind = {
+        groupId, forDate, userId, isHidden, transfer, account, tags,
+      };
+      node.set(KIND, kind);
+    }
+    return kind;
+  }
+
+  // The kind `e` was last told to be of (told now when it never was).
+  kindOf(e) { return this.ofEvent.get(e) ?? this.tell(e); }
+
+  // Lets go of the kind `e` was told to be of: it changed unseen.
+  forget(e) { this.ofEvent.delete(e); }
+}
 
 // The budgets `limits` (all of one group) in the state `s`, made ready to count events. What an
 // event spends is kept per account as it is stored, unconverted, so that a change of currency or
-// rate needs no recount: `addAll(events, visit)` calls `visit(b, accountId, spent)` for every
-// budget b that some of `events` fall in, with what those of that account spend in it (a Sum
-// of their amounts as positive figures); `figures(b, sums)` is b's figures from its totals per
-// account (a map from account id to Sum), each converted into the budget's creator's base
-// currency at the rates of the moment.
+// rate needs no recount: `addAll(events, kindOf, visit)` calls `visit(b, accountId, spent)` for
+// every budget b that some of `events` fall in, with what those of that account spend in it (a
+// Sum of their amounts as positive figures), where `kindOf(e)` is the event's kind (EventKinds);
+// `falling(k)` is the budgets events of kind k spend in; `figures(b, sums)` is b's figures from
+// its totals per account (a map from account id to Sum), each converted into the budget's
+// creator's base currency at the rates of the moment.
 export function budgetTally(s, limits, on = today()) {
   const groupId = limits[0]?.groupId;
   const budgets = limits.map((limit) => {
@@ -70,16 +138,21 @@ export function budgetTally(s, limits, on = today()) {
   };
   const lo = bound('start', (a, b) => (b < a ? b : a));
   const hi = bound('end', (a, b) => (b > a ? b : a));
-  // The budgets an event of the group that spends falls in, by its day, member, hidden flag,
-  // account and tags.
-  const falling = (forDate, userId, isHidden, account, tags) => budgets.filter((b) => {
-    if (forDate < b.start || forDate > b.end) return false;
-    if (b.individual && userId !== b.limit.createdByUserId) return false;
-    // Hidden events count only in their owner's individual budgets.
-    if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) return false;
-    if (b.accounts.size && !b.accounts.has(account)) return false;
-    return !b.tags.size || tags.some((t) => b.tags.has(t));
-  });
+  // The budgets that events of kind k spend in.
+  const falling = (k) => {
+    const { forDate, userId, isHidden } = k;
+    if (forDate < lo || forDate > hi) return [];
+    // Transfers move money between accounts; they spend nothing.
+    if (k.groupId !== groupId || k.transfer) return [];
+    return budgets.filter((b) => {
+      if (forDate < b.start || forDate > b.end) return false;
+      if (b.individual && userId !== b.limit.createdByUserId) return false;
+      // Hidden events count only in their owner's individual budgets.
+      if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) return false;
+      if (b.accounts.size && !b.accounts.has(k.account)) return false;
+      return !b.tags.size || k.tags.some((t) => b.tags.has(t));
+    });
+  };
   // Rates and the accounts' currencies, looked up once, when the first figure is made.
   let money;
   const moneyOf = () => {
@@ -111,42 +184,24 @@ export function budgetTally(s, limits, on = today()) {
     budgets,
     lo,
     hi,
-    // Each field of an event is read once. Events alike in all that `falling` reads are added up
-    // first, and each of those totals is given to its budgets once: a day outside every window
-    // is turned away before the budgets are looked at, and a hundred thousand events of a few
-    // hundred days, members, accounts and tags look at them a few thousand times.
-    addAll(events, visit) {
-      // What `falling` reads, one level a field (and one a tag), down to the events alike:
-      // looking up the event's own values rather than a key made of them costs no new text.
-      const root = new Map();
-      const below = (node, value) => {
-        let next = node.get(value);
-        if (!next) node.set(value, next = new Map());
-        return next;
-      };
-      const all = [];
+    falling,
+    // What the events of each kind that spend (income counts in no budget) spend: a map from
+    // kind to Sum.
+    spentByKind(events, kindOf) {
+      const spentOf = new Map();
       for (const e of events) {
-        const { forDate } = e;
-        if (forDate < lo || forDate > hi) continue;
         const { amount } = e;
-        if (e.groupId !== groupId || !(amount < 0)) continue;
-        // Transfers move money between accounts; they spend nothing.
-        if (e.transferId || e.transferFromAccountId || e.transferToAccountId) continue;
-        const {
-          userId, isHidden, transactionAccountId: account, tags,
-        } = e;
-        const tagList = Array.isArray(tags) ? tags : [];
-        let node = below(below(below(below(root, forDate), userId), Boolean(isHidden)), account);
-        for (const tag of tagList) node = below(node, tag);
-        let those = node.get(ALIKE);
-        if (!those) {
-          those = { account, budgets: falling(forDate, userId, isHidden, account, tagList), spent: new Sum() };
-          node.set(ALIKE, those);
-          all.push(those);
-        }
-        those.spent.add(-amount);
+        if (!(amount < 0)) continue;
+        const k = kindOf(e);
+        const spent = spentOf.get(k);
+        if (spent) spent.add(-amount); else spentOf.set(k, new Sum().add(-amount));
       }
-      for (const { account, budgets: theirs, spent } of all) for (const b of theirs) visit(b, account, spent);
+      return spentOf;
+    },
+    // Events of one kind are added up first, and each of those totals is given to the kind's
+    // budgets once.
+    addAll(events, kindOf, visit) {
+      for (const [k, spent] of this.spentByKind(events, kindOf)) for (const b of falling(k)) visit(b, k.account, spent);
     },
     spentOf,
     figures(b, sums) {
@@ -163,13 +218,14 @@ export function budgetTally(s, limits, on = today()) {
 
 // Each budget's totals per account (budgetTally) from one pass over `events` in the order they
 // are stored: all of them, the group's own, or a function of the first and last day of any
-// budget's window giving the group's events of those days (undefined: no bound). The tally, and
-// a map from each of its budgets to its totals.
-export function countBudgets(s, limits, on = today(), events = s.events) {
+// budget's window giving the group's events of those days (undefined: no bound); their kinds as
+// `kinds` keeps them. The tally, and a map from each of its budgets to its totals.
+export function countBudgets(s, limits, on = today(), events = s.events, kinds = new EventKinds()) {
   const tally = budgetTally(s, limits, on);
   const sums = new Map(tally.budgets.map((b) => [b, new Map()]));
   if (!limits.length) return { tally, sums };
-  tally.addAll(typeof events === 'function' ? events(tally.lo, tally.hi) : events, (b, account, spent) => sumAt(sums.get(b), account).addSum(spent));
+  const counted = typeof events === 'function' ? events(tally.lo, tally.hi) : events;
+  tally.addAll(counted, (e) => kinds.kindOf(e), (b, account, spent) => sumAt(sums.get(b), account).addSum(spent));
   return { tally, sums };
 }
 

@@ -263,3 +263,92 @@ test('the kept budget figures equal a fresh pass after every change that moves m
   }
   assert.ok(warned >= 3, `${warned} warnings told over the table`);
 });
+
+// The same through the indexes' own hooks, at random: events added, removed and changed in place
+// (one field or several, one event or many alike), budgets made, edited and deleted, in a group
+// with budgets and one without, where events change while no budget counts them.
+test('kept totals stay those of a fresh count through random changes, budgets coming and going', () => {
+  let x = 7;
+  // A small generator of its own, so that a failure can be replayed (its high bits: the low ones
+  // of this one repeat after a few draws).
+  const pick = (n) => { x = (x * 1103515245 + 12345) % 2147483648; return Math.floor((x / 2147483648) * n); };
+  const DAYS = ['2026-01-05', '2026-01-20', '2026-02-03', '2026-02-28'];
+  const ACCOUNTS = ['a1', 'a2', 'a3'];
+  const TAGS = ['t1', 't2', 't3'];
+  const USERS = ['ann', 'bob'];
+  const s = {
+    currencies: [{ id: 'eur', code: 'EUR' }, { id: 'usd', code: 'USD' }],
+    rates: { rates: [{ currencyCode: 'EUR', rateToUsd: 0.9 }, { currencyCode: 'USD', rateToUsd: 1 }] },
+    preferences: { ann: { baseCurrency: 'EUR' }, bob: { baseCurrency: 'USD' } },
+    accounts: ['g1', 'g2'].flatMap((groupId) => ACCOUNTS.map((id, i) => ({ id, groupId, currencyId: i ? 'eur' : 'usd' }))),
+    events: [], attachments: [], notifications: [], limits: [],
+  };
+  let n = 0;
+  const eventOf = () => {
+    n += 1;
+    const e = {
+      id: `e${n}`, groupId: pick(3) ? 'g1' : 'g2', userId: USERS[pick(2)], forDate: DAYS[pick(4)], createdOn: '2026-01-01T00:00:00Z',
+      transactionAccountId: ACCOUNTS[pick(3)], amount: pick(5) ? -(1 + pick(500)) / 7 : 3, isHidden: pick(5) === 0,
+      tags: TAGS.filter(() => pick(2)),
+    };
+    if (pick(9) === 0) e.transferId = `t${n}`;
+    return e;
+  };
+  const budgetOf = (groupId) => {
+    n += 1;
+    return {
+      id: `l${n}`, groupId, createdByUserId: USERS[pick(2)], amountLimit: 50, triggerPercentage: 80, type: pick(2) ? 'fixed' : 'monthly',
+      startDate: DAYS[pick(2)], endDate: DAYS[2 + pick(2)], scope: pick(3) ? 'group' : 'individual',
+      transactionAccountIds: pick(2) ? [] : [ACCOUNTS[pick(3)]], tagIds: pick(2) ? [] : [TAGS[pick(3)]],
+    };
+  };
+  s.events.push(...Array.from({ length: 150 }, eventOf));
+  s.limits.push(budgetOf('g1'), budgetOf('g1'));
+  const ix = new (server.store.indexes.constructor)(s);
+  const some = (count) => Array.from({ length: count }, () => s.events[pick(s.events.length)]).filter((e, i, all) => all.indexOf(e) === i);
+  const edit = (events, change) => { const done = ix.eventsChanging(events); for (const e of events) change(e); done(); ix.eventsEdited(events); };
+  const CHANGES = [
+    () => { const added = Array.from({ length: 1 + pick(20) }, eventOf); s.events.push(...added); ix.eventsAdded(added); },
+    () => { const left = ix.eventsRemoved(some(1 + pick(15)), s.events, s.attachments); s.events = left.events; },
+    () => { const to = ACCOUNTS[pick(3)]; edit(some(30), (e) => { e.transactionAccountId = to; }); },
+    () => { const to = TAGS[pick(3)]; edit(some(30), (e) => { e.tags = [to]; }); },
+    () => edit(some(5), (e) => { Object.assign(e, { forDate: DAYS[pick(4)], amount: -pick(90), isHidden: !e.isHidden, userId: e.userId }); }),
+    () => edit(some(10), (e) => { e.tags = e.tags.filter((t) => t !== 't2'); }),
+    () => { s.limits.push(budgetOf(pick(2) ? 'g1' : 'g2')); },
+    () => { if (s.limits.length) s.limits.splice(pick(s.limits.length), 1); },
+    () => { const groupId = pick(2) ? 'g1' : 'g2'; s.limits = s.limits.filter((l) => l.groupId !== groupId); },
+    () => { const l = budgetOf(pick(2) ? 'g1' : 'g2'); s.limits.push(l); ix.budgets.figures(l.groupId, [l]); },
+    () => { if (s.limits.length) Object.assign(s.limits[pick(s.limits.length)], { tagIds: [TAGS[pick(3)]] }); },
+  ];
+  for (let step = 0; step < 300; step += 1) {
+    const which = pick(CHANGES.length);
+    CHANGES[which]();
+    for (const groupId of ['g1', 'g2']) {
+      const limits = s.limits.filter((l) => l.groupId === groupId);
+      if (pick(3) === 0) assert.deepEqual(ix.budgets.figures(groupId, limits), limitFiguresOfGroup(s, limits, today()), `step ${step} (${which}): ${groupId}`);
+    }
+    assert.deepEqual(ix.differences(), [], `step ${step} (change ${which})`);
+  }
+});
+
+test('an event changed while its group has no budget counts as it is once a budget comes', () => {
+  const budget = {
+    id: 'l1', groupId: 'g', createdByUserId: 'u', amountLimit: 10, triggerPercentage: 80, type: 'fixed', startDate: '2026-01-01',
+    endDate: '2026-02-01', scope: 'group', transactionAccountIds: [], tagIds: [],
+  };
+  const e = {
+    id: 'e1', groupId: 'g', userId: 'u', forDate: '2026-01-05', createdOn: '2026-01-05T10:00:00Z', transactionAccountId: 'a1', amount: -5, tags: [],
+  };
+  const s = {
+    currencies: [], rates: { rates: [] }, preferences: {}, accounts: [], attachments: [], notifications: [], events: [e], limits: [budget],
+  };
+  const ix = new (server.store.indexes.constructor)(s);
+  s.limits = []; // the budget deleted
+  const done = ix.eventsChanging([e]);
+  e.transactionAccountId = 'a2';
+  done();
+  s.limits = [{ ...budget, id: 'l2' }]; // another made
+  ix.budgets.figures('g', s.limits);
+  assert.deepEqual([...ix.budgets.current('g', s.limits).get(s.limits[0])].map(([account, sum]) => [account, sum.value]), [['a2', 5]]);
+  assert.deepEqual(ix.differences(), []);
+});

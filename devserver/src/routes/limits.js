@@ -5,7 +5,7 @@ import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
 import {
-  budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
+  budgetTally, EventKinds, limitAudience, limitDTO, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
@@ -132,7 +132,8 @@ export default function register(route, h) {
       if (!limits.length) return;
       const tally = budgetTally(s, limits, on);
       const touched = new Set();
-      tally.addAll([...was, ...edited], (b) => { touched.add(b); });
+      const kinds = new EventKinds();
+      tally.addAll([...was, ...edited], (e) => kinds.kindOf(e), (b) => { touched.add(b); });
       if (!touched.size) return;
       const after = store.indexes.budgets.current(groupId, [...touched].map((b) => b.limit), on);
       for (const b of tally.budgets.filter((x) => touched.has(x))) {
