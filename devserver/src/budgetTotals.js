@@ -42,7 +42,7 @@ export class BudgetTotals {
   constructor(state, eventsOfDays) {
     this.state = state;
     this.eventsOfDays = eventsOfDays;
-    this.kept = new WeakMap(); // budget record -> { definition, sums: account id -> Sum }
+    this.kept = new WeakMap(); // budget record -> { limit, definition, sums: account id -> Sum }
     this.kinds = new EventKinds();
     this.toldGroups = new Set(); // the groups some of whose events' kinds were told
     this.ready = new Map(); // group id -> its kept budgets made ready to take events (keptOf)
