@@ -127,7 +127,9 @@ async function reads(seedFile, bareFile) {
     const figures = (list) => ({ median: median(list), slowest: Math.max(...list) });
     console.log(line('dashboard, 100 budgets', figures(withBudgets)));
     console.log(line('dashboard, no budgets (in turns with it)', figures(without)));
-    console.log(`  the budgets add ${ms(median(withBudgets) - median(without))} to the dashboard's median (load ${load()})`);
+    const paired = median(withBudgets.map((x, i) => x - without[i]));
+    console.log(`  the budgets add ${ms(median(withBudgets) - median(without))} to the dashboard's median; `
+      + `the median of the differences of each pair ${ms(paired)} (load ${load()})`);
   }));
 }
 
