@@ -25,7 +25,7 @@ import {
 import { BudgetTotals } from '../src/budgetTotals.js';
 import { option } from './args.js';
 import {
-  burst, client, ms, prober,
+  burst, client, median, ms, prober, timed,
 } from './alongside.js';
 import { home, homeDays, seedWith } from './seeds.js';
 
@@ -47,7 +47,6 @@ const dashboard = `/users/${annaId}/dashboard?groupId=${home.id}&year=${year}&mo
 const today = new Date().toISOString().slice(0, 10);
 
 const load = () => loadavg().map((x) => x.toFixed(2)).join(' ');
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // Household's budgets topped up to 100: two in three over the whole history, the rest monthly;
 // some individual (Anna's or Ben's), some narrowed to an account or to one or two tags. None
@@ -69,13 +68,6 @@ function budgets() {
   return [...seed.limits, ...more];
 }
 
-async function timed(call, method, pathText, body) {
-  const started = performance.now();
-  const r = await call(method, pathText, body);
-  const took = performance.now() - started;
-  if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${pathText} answered ${r.status}: ${r.bytes.toString('utf8').slice(0, 200)}`);
-  return { took, body: r.body };
-}
 const event = () => ({
   id: randomUUID(), groupId: home.id, transactionAccountId: accountNamed('Joint checking').id, forDate: today, subject: 'Bench', amount: -1,
   notes: '', isHidden: false, tags: [tagNamed('Groceries').id],
