@@ -8,8 +8,9 @@
 // budgets it falls in, as it was and as it is. The figures are made from the totals at each
 // read, at the accounts' currencies and the rates of that moment, so that a change of either
 // needs no recount.
+import { EventKinds } from './eventKinds.js';
 import {
-  budgetTally, countBudgets, EventKinds, limitWindow, today,
+  budgetTally, countBudgets, limitWindow, today,
 } from './limits.js';
 import { cents, sumAt } from './reporting.js';
 
@@ -89,7 +90,7 @@ export class BudgetTotals {
   }
 
   // The kept budgets of the group that are counted for what they are today, ready to take
-  // events: the tally over them, and for each kind of event (limits.js EventKinds) the totals its
+  // events: the tally over them, and for each kind of event (eventKinds.js) the totals its
   // events add to (found when first needed, and kept while these budgets are); undefined when
   // there is none. Totals counted for something else are let go, to be counted afresh when next
   // read.

@@ -5,8 +5,9 @@ import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
 import {
-  budgetTally, EventKinds, limitAudience, limitDTO, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
+  budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
+import { EventKinds } from '../eventKinds.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
 
