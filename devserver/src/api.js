@@ -93,8 +93,18 @@ export function createApi({
     s.events.push(...events);
     ix().eventsAdded(events);
   }
-  // To be called once the day, the creation time or the hidden flag of stored events changed.
-  const eventsEdited = (events) => ix().eventsEdited(events);
+  // Changes stored events in place with `change()`: the budget totals follow, and so do the
+  // events' places in the list unless `stayPut` (their day, creation time and hidden flag kept).
+  function editEvents(events, change, { stayPut = false } = {}) {
+    const indexes = ix();
+    const changed = indexes.eventsChanging(events);
+    try {
+      change();
+    } finally {
+      changed();
+      if (!stayPut) indexes.eventsEdited(events);
+    }
+  }
   // Event by id: the stored events of this id (in this group, when given), in stored order.
   function eventsWithId(id, groupId) {
     const all = ix().eventsWithId(id);
@@ -294,7 +304,7 @@ export function createApi({
 
   const h = {
     s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
-    editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
+    editor, editEvents, eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };

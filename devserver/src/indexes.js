@@ -1,14 +1,17 @@
 // What memory's lists are looked up by, kept beside them so that a request does only the work it
 // touches: each group's events in the order they are stored and in the order the event list
-// shows them, events by id, by transfer and by receipt scan, the photos of each event and each
-// member's notifications. Built from the lists in one go (at start and whenever the lists are put
-// back), then kept in step by every add, edit and removal of an event, photo or notification.
+// shows them, events by id, by transfer and by receipt scan, the photos of each event, each
+// member's notifications and each budget's spending (budgetTotals.js). Built from the lists in
+// one go (at start and whenever the lists are put back), then kept in step by every add, edit and
+// removal of an event, photo or notification.
 //
 // The event list's order is by day, then by creation time, then by the order the events are
 // stored in (a later one last). Every event gets a number when it is indexed, rising in that
 // stored order, so that the stored order of any two is known without finding them in the list.
 // A request that goes over a list while it lets others in goes over a copy (packing.js eachSoon):
 // the lists here change in place.
+
+import { BudgetTotals } from './budgetTotals.js';
 
 // Day, then creation time, as the event list sorts them (an event without either sorts first).
 const text = (x) => (typeof x === 'string' ? x : '');
@@ -136,6 +139,7 @@ export class Indexes {
     }
     for (const a of s.attachments) addTo(this.photos, photoKey(a.groupId, a.eventId), a);
     for (const n of s.notifications) this.enterNotification(n);
+    this.budgets = new BudgetTotals(s, (groupId, from, to) => this.eventsOfDays(groupId, from, to));
   }
 
   // The list's order of two events of one group (ties of day and time go by stored order).
@@ -170,6 +174,7 @@ export class Indexes {
       addTo(targets, this.groups.get(e.groupId).sortedFor(e), e);
     }
     for (const [sorted, added] of targets) this.insert(sorted, added);
+    this.budgets.added(events);
   }
 
   // Puts `added` into `sorted` (in place), each where the list's order has it.
@@ -203,20 +208,29 @@ export class Indexes {
     return firstNotBefore(sorted.length, (i) => this.listOrder(sorted[i], e) < 0);
   }
 
+  // Called before stored events' fields change in place; the function returned, right after.
+  eventsChanging(events) {
+    return this.budgets.changing(events);
+  }
+
   // The events whose day, creation time or hidden flag was just changed: put in their new place.
-  // Where one was is not known from its fields any more, so it is looked for.
+  // Where one was is not known from its fields any more, so it is looked for. All of them are
+  // taken out before any is put back: a list that still held another of them where it was would
+  // be out of order, and a place found by halving it could be wrong.
   eventsEdited(events) {
-    for (const e of events) {
+    const edited = [...new Set(events)].filter((e) => this.groups.has(e.groupId));
+    for (const e of edited) {
       const group = this.groups.get(e.groupId);
-      if (!group) continue;
       for (const [owner, sorted] of [[undefined, group.shown], ...group.hiddenBy]) {
         const at = sorted.indexOf(e);
         if (at < 0) continue;
         sorted.splice(at, 1);
         if (!sorted.length && owner !== undefined) group.hiddenBy.delete(owner);
       }
-      this.insert(group.sortedFor(e), [e]);
     }
+    const targets = new Map(); // sorted list -> the events going back into it
+    for (const e of edited) addTo(targets, this.groups.get(e.groupId).sortedFor(e), e);
+    for (const [sorted, back] of targets) this.insert(sorted, back);
   }
 
   // Whether `e` is one of the stored events.
@@ -229,6 +243,7 @@ export class Indexes {
   // of photos afterwards.
   eventsRemoved(events, list, attachments) {
     const gone = new Set(events.filter((e) => this.holds(e)));
+    this.budgets.removed([...gone]);
     const byGroup = new Map();
     for (const e of gone) addTo(byGroup, e.groupId, e);
     for (const [groupId, theirs] of byGroup) {
@@ -371,6 +386,7 @@ export class Indexes {
     sameMap('receipt scan', this.byScan, fresh.byScan, sameList);
     sameMap('photos of', this.photos, fresh.photos, sameList);
     sameMap('notifications of', this.notes, fresh.notes, sameList);
+    out.push(...this.budgets.differences(fresh.budgets));
     // Stored order: each list's numbers rise.
     for (const [what, list] of [['events', this.state.events], ['notifications', this.state.notifications]]) {
       for (let i = 0; i < list.length; i += 1) {

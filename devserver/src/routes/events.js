@@ -359,16 +359,17 @@ export default function register(route, h) {
     mayModify(ctx, e.groupId, e.userId);
     const alerts = h.watchLimits(ctx, e.groupId, [e]);
     const wasHidden = e.isHidden;
-    Object.assign(e, {
-      transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
-      notes: r.notes, tags: r.tags, isHidden: r.isHidden,
+    h.editEvents([e], () => {
+      Object.assign(e, {
+        transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
+        notes: r.notes, tags: r.tags, isHidden: r.isHidden,
+      });
+      if (!e.transferId) {
+        if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId; else delete e.transferFromAccountId;
+        if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
+      }
+      applyExtras(e, r.extras);
     });
-    if (!e.transferId) {
-      if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId; else delete e.transferFromAccountId;
-      if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
-    }
-    applyExtras(e, r.extras);
-    h.eventsEdited([e]);
     eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     alerts([e]);
     return undefined;
@@ -391,7 +392,7 @@ export default function register(route, h) {
       throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');
     }
     for (const e of events) mayModify(ctx, e.groupId, e.userId);
-    for (const e of events) e.transactionAccountId = target.id;
+    h.editEvents(events, () => { for (const e of events) e.transactionAccountId = target.id; }, { stayPut: true });
     h.eventsChanged(ctx, p.groupId, A.eventsMoved, events, (count) => ({ count, accountName: target.name }));
     return undefined;
   });
@@ -461,9 +462,10 @@ export default function register(route, h) {
     const pair = h.legsOf(leg.groupId, leg.transferId).sort((a, b) => a.amount - b.amount);
     const [debit, credit] = legs(r);
     const wasHidden = leg.isHidden;
-    Object.assign(pair[0], debit);
-    if (pair[1]) Object.assign(pair[1], credit);
-    h.eventsEdited(pair);
+    h.editEvents(pair, () => {
+      Object.assign(pair[0], debit);
+      if (pair[1]) Object.assign(pair[1], credit);
+    });
     for (const e of pair) eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     return undefined;
   });

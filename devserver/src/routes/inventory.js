@@ -77,15 +77,19 @@ export default function register(route, h) {
     if (r !== 'admin' && orphans.some((e) => e.userId !== ctx.me.id)) {
       throw forbidden('Only a group admin can delete a tag that is the only tag of other members\u2019 events.');
     }
-    if (orphans.length && strategy === 'move') {
+    const moving = orphans.length && strategy === 'move';
+    if (moving) {
       if (!target || target === tag.id || !tagsOf(p.groupId).some((t) => t.id === target)) {
         throw badRequest('invalid_moveToTagId', '"moveToTagId" must name another tag of this group.');
       }
-      for (const e of orphans) e.tags = [target];
     } else if (orphans.length) {
       removeEvents(orphans);
     }
-    for (const e of eventsOf(p.groupId)) if (e.tags.includes(tag.id)) e.tags = e.tags.filter((t) => t !== tag.id);
+    // The tag leaves every event that has it; one it was the only tag of gets the other one.
+    const tagged = eventsOf(p.groupId).filter((e) => e.tags.includes(tag.id));
+    h.editEvents(tagged, () => {
+      for (const e of tagged) e.tags = moving && e.tags.length === 1 ? [target] : e.tags.filter((t) => t !== tag.id);
+    }, { stayPut: true });
     s.tags = s.tags.filter((t) => t !== tag);
     changed(ctx, p.groupId, A.tagDeleted, tag.id, { tagName: tag.name });
     return undefined;
@@ -191,7 +195,7 @@ export default function register(route, h) {
       if (!target || target === a.id || !to || to.archived) {
         throw badRequest('invalid_moveToAccountId', '"moveToAccountId" must name another active account of this group.');
       }
-      for (const e of events) e.transactionAccountId = target;
+      h.editEvents(events, () => { for (const e of events) e.transactionAccountId = target; }, { stayPut: true });
     } else if (events.length) {
       removeEvents(events);
     }

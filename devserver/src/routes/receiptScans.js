@@ -414,20 +414,21 @@ export default function register(route, h) {
     const edited = events.map((r) => byId.get(r.id));
     const gone = [...new Set(deleted.map((id) => byId.get(id)))];
     const alerts = h.watchLimits(ctx, groupId, [...edited, ...gone]);
-    for (const r of events) {
-      const e = byId.get(r.id);
-      const wasHidden = e.isHidden;
-      Object.assign(e, {
-        transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
-        tags: [...new Set(r.tags)], isHidden: r.isHidden,
-      });
-      if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
-      if (currencyCode) e.receiptCurrencyCode = currencyCode;
-      applyMeasures(e, r.measures);
-      if (r.discountPercent != null) e.discountPercent = r.discountPercent;
-      eventChanged(ctx, e, A.eventUpdated, { wasHidden });
-    }
-    h.eventsEdited(edited);
+    h.editEvents(edited, () => {
+      for (const r of events) {
+        const e = byId.get(r.id);
+        const wasHidden = e.isHidden;
+        Object.assign(e, {
+          transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
+          tags: [...new Set(r.tags)], isHidden: r.isHidden,
+        });
+        if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
+        if (currencyCode) e.receiptCurrencyCode = currencyCode;
+        applyMeasures(e, r.measures);
+        if (r.discountPercent != null) e.discountPercent = r.discountPercent;
+        eventChanged(ctx, e, A.eventUpdated, { wasHidden });
+      }
+    });
     h.removeEvents(gone);
     for (const e of gone) eventChanged(ctx, e, A.eventDeleted);
     alerts(edited);
