@@ -2,6 +2,8 @@
 
 #include "design/FocusKeeper.h"
 
+#include <QApplication>
+
 namespace pennafor {
 
 BusyHolder::BusyHolder(QWidget* holder, QString doing, QWidget* screen)
@@ -54,6 +56,8 @@ void BusyHolder::hold(QWidget* control)
     const bool comesBackToIt = FocusKeeper::comebackIn(control->window()) == control;
     if (control->window()->focusWidget() != control && !comesBackToIt)
         return;
+    // Work again before the last let go: the holder still reads as the work.
+    QObject::disconnect(m_unnaming);
     if (!m_named) {
         m_ownName = m_holder->accessibleName();
         m_named = true;
@@ -88,7 +92,30 @@ void BusyHolder::giveBack()
             return; // nothing to go to yet: the holder keeps it, and its words
         FocusKeeper::handTo(first);
     }
-    m_holder->setAccessibleName(m_ownName);
+    unnameOnceLeft();
+}
+
+void BusyHolder::unnameOnceLeft()
+{
+    // Renamed while a screen reader is still on it (the keyboard not yet on
+    // another control, as when a closing sheet gives it back only later), the
+    // holder would be read once more, by its own name.
+    const auto left = [this] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused != m_holder;
+    };
+    if (!left()) {
+        QObject::disconnect(m_unnaming);
+        m_unnaming = connect(qApp, &QApplication::focusChanged, this, [this, left] {
+            if (left()) {
+                QObject::disconnect(m_unnaming);
+                unnameOnceLeft();
+            }
+        });
+        return;
+    }
+    if (m_holder)
+        m_holder->setAccessibleName(m_ownName);
     m_named = false;
 }
 
