@@ -32,7 +32,8 @@ bool BusyHolder::holds() const
 void BusyHolder::setDoing(const QString& doing)
 {
     m_doing = doing;
-    if (m_named && m_holder)
+    // Only words that change: a reader on the holder reads it again at each renaming.
+    if (m_named && m_holder && m_holder->accessibleName() != m_doing)
         m_holder->setAccessibleName(m_doing);
 }
 
@@ -63,7 +64,8 @@ void BusyHolder::hold(QWidget* control)
         m_named = true;
     }
     // Named first, so that the move is heard with the words of the work.
-    m_holder->setAccessibleName(m_doing);
+    if (m_holder->accessibleName() != m_doing)
+        m_holder->setAccessibleName(m_doing);
     if (comesBackToIt)
         FocusKeeper::handTo(m_holder);
     else
@@ -86,7 +88,9 @@ void BusyHolder::giveBack()
     if (!m_holder || !m_named)
         return;
     // Or the holder is where the keyboard comes back to from a sheet still open.
-    if (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder) {
+    // A sheet that closed with the work's end takes its controls with it: none takes the keyboard.
+    const bool gone = !m_holder->window()->isVisible();
+    if (!gone && (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder)) {
         QWidget* first = FocusKeeper::firstControl(m_screen);
         if (!first || first == m_holder)
             return; // nothing to go to yet: the holder keeps it, and its words
