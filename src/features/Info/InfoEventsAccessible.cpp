@@ -107,11 +107,6 @@ InfoEventsAccessible::InfoEventsAccessible(InfoEventsView* view)
     : QAccessibleWidget(view, QAccessible::Tree)
 { }
 
-InfoEventsAccessible::~InfoEventsAccessible()
-{
-    forgetChildren();
-}
-
 void InfoEventsAccessible::install()
 {
     installAccessibleFactory<InfoEventsView, InfoEventsAccessible>();
@@ -138,20 +133,12 @@ QAccessibleInterface* InfoEventsAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto found = m_children.constFind(index); found != m_children.cend())
-        return QAccessible::accessibleInterface(*found);
-    auto* made = new RowPart(view(), index - 1);
-    m_children.insert(index, QAccessible::registerAccessibleInterface(made));
-    return made;
+    return m_children.at(index, [this, index] { return new RowPart(view(), index - 1); });
 }
 
 int InfoEventsAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key() < childCount() ? it.key() : -1;
-    }
-    return -1;
+    return m_children.indexOf(child, childCount());
 }
 
 QAccessibleInterface* InfoEventsAccessible::childAt(int x, int y) const
@@ -185,15 +172,8 @@ int InfoEventsAccessible::rowCount() const
 
 void InfoEventsAccessible::modelChange(QAccessibleTableModelChangeEvent*)
 {
-    forgetChildren();
-}
-
-void InfoEventsAccessible::forgetChildren()
-{
-    const auto ids = m_children;
-    m_children.clear();
-    for (const QAccessible::Id id : ids)
-        QAccessible::deleteAccessibleInterface(id);
+    // Their numbers may mean other rows now.
+    m_children.forgetFrom(0);
 }
 
 } // namespace pennafor

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "design/NumberedParts.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 
 namespace pennafor {
 
@@ -15,7 +16,6 @@ class InfoEventsView;
 class InfoEventsAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit InfoEventsAccessible(InfoEventsView* view);
-    ~InfoEventsAccessible() override;
 
     /// Makes every such list speak through this interface.
     static void install();
@@ -54,10 +54,7 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
 private:
-    /// Forgets every child made so far: their numbers may mean other rows now.
-    void forgetChildren();
-
-    mutable QHash<int, QAccessible::Id> m_children;
+    NumberedParts m_children;
 };
 
 } // namespace pennafor
