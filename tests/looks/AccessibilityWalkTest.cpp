@@ -70,6 +70,7 @@
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/ImageBytes.h"
 #include "support/PendingReplies.h"
 #include "support/ReplyGate.h"
@@ -1082,6 +1083,7 @@ TEST(AccessibilityWalk, TheChosenCurrencyOfACurrencyPickerReadsChecked)
 
 TEST(AccessibilityWalk, TheItemInformationListReadsEachDayHeaderAsAHeading)
 {
+    FocusOrder::install(); // as the app's screens have it
     FeatureEnv env;
     walkAnswerEverything(env);
     std::unique_ptr<ItemInfoSheet> sheet(walkAccountInfo(env));
@@ -1118,17 +1120,24 @@ TEST(AccessibilityWalk, TheItemInformationListReadsEachDayHeaderAsAHeading)
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::NoSelection);
     EXPECT_FALSE(model->index(0, 0).flags() & Qt::ItemIsSelectable);
 
-    // The keyboard comes to the list on a header: read as a heading.
+    // The keyboard comes to the list (from the search field over it) on a header: read as a heading.
+    list->searchField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return list->searchField()->hasFocus(); }));
     HeardFocusEvents heard;
     view->setCurrentIndex(model->index(0, 0));
     view->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(test::waitUntil([&] { return view->hasFocus(); }));
-    QApplication::processEvents();
     QList<std::pair<QAccessible::Role, QString>> told;
-    for (const HeardFocusEvents::Heard& h : HeardFocusEvents::heard()) {
-        if (h.object == view && h.row >= 0)
-            told.append({ h.role, h.name });
-    }
+    const auto readRows = [&] {
+        told.clear();
+        for (const HeardFocusEvents::Heard& h : HeardFocusEvents::heard()) {
+            if (h.object == view && h.row >= 0)
+                told.append({ h.role, h.name });
+        }
+        return !told.isEmpty();
+    };
+    // What the focus-in queued is told too.
+    EXPECT_TRUE(test::waitUntil(readRows));
     const std::pair<QAccessible::Role, QString> firstDay { QAccessible::Heading,
         Format::dayLabel(QStringLiteral("2026-11-17")) };
     EXPECT_EQ(told, (QList { firstDay }));
