@@ -5,6 +5,34 @@ import { openDatabase, writerOf } from './database.js';
 
 const db = openDatabase(workerData.file);
 const apply = writerOf(db);
+const rowOf = db.prepare('SELECT pos, body FROM records WHERE row = ?');
+const partOf = db.prepare('SELECT kind, pos FROM parts WHERE name = ?');
+
+// Whether a batch whose transaction failed is in the database after all (a commit can fail after
+// its pages reached the disk): true or false, or undefined when the database cannot tell. A
+// transaction is whole or absent, so one of its changes tells: each row it inserts is new, and
+// each row it updates, moves or removes held something else before.
+function landed(changes) {
+  try {
+    if (db.inTransaction) return undefined;
+    const {
+      inserted, updated, removed, moved, parts, droppedParts,
+    } = changes;
+    if (inserted.length) return rowOf.get(inserted[0][0]) !== undefined;
+    if (updated.length) return rowOf.get(updated[0][0])?.body === updated[0][1];
+    if (removed.length) return rowOf.get(removed[0]) === undefined;
+    if (moved.length) return rowOf.get(moved[0][0])?.pos === moved[0][1];
+    if (droppedParts.length) return partOf.get(droppedParts[0]) === undefined;
+    if (parts.length) {
+      const [name, kind, pos] = parts[0];
+      const part = partOf.get(name);
+      return part?.kind === kind && part.pos === pos;
+    }
+    return false;
+  } catch {
+    return undefined;
+  }
+}
 
 parentPort.on('message', ({ id, op, changes, sql }) => {
   try {
@@ -15,6 +43,6 @@ parentPort.on('message', ({ id, op, changes, sql }) => {
     parentPort.postMessage({ id, ms: performance.now() - started });
     if (op === 'close') parentPort.close();
   } catch (err) {
-    parentPort.postMessage({ id, error: { message: err.message, code: err.code } });
+    parentPort.postMessage({ id, error: { message: err.message, code: err.code, landed: op === 'write' ? landed(changes) : undefined } });
   }
 });

@@ -54,7 +54,8 @@ export class DatabaseWriter {
       if (!waiting) return;
       this.pending.delete(id);
       if (!this.pending.size) worker.unref();
-      if (error) waiting.reject(Object.assign(new Error(error.message), { code: error.code }));
+      // `landed`: whether a failed write is in the database after all (databaseWorker.js).
+      if (error) waiting.reject(Object.assign(new Error(error.message), { code: error.code, landed: error.landed }));
       else waiting.resolve(ms);
     });
     const stopped = (err) => {

@@ -103,6 +103,12 @@ function addTo(map, key, record) {
   const list = map.get(key);
   if (list) list.push(record); else map.set(key, [record]);
 }
+// `records` by what `keyOf` gives for each: key -> its records, in the order given.
+function groupedBy(records, keyOf) {
+  const out = new Map();
+  for (const r of records) addTo(out, keyOf(r), r);
+  return out;
+}
 // Takes `record` out of the list under `key` (the list is replaced; an emptied one goes).
 function takeFrom(map, key, record) {
   const list = map.get(key);
@@ -343,6 +349,72 @@ export class Indexes {
     }
     this.withoutRecords(list, dropped);
     return list;
+  }
+
+  // ---- a failed write taken back (store.js) ----
+
+  // The lists were put back as the database holds them: `left` (list name -> the records no longer
+  // in it) and `back` (list name -> the records in it again, each at its place in stored order). A
+  // record put back keeps the number it had, or takes that of the record it stands in for
+  // (`standIns`: record -> the one it replaces), so that nothing else is numbered again. False
+  // when a record put back has no number: the caller builds the indexes afresh.
+  putBack(left, back, standIns) {
+    for (const [record, was] of standIns) {
+      if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
+    }
+    const events = back.get('events') ?? [];
+    const notifications = back.get('notifications') ?? [];
+    if (![...events, ...notifications].every((r) => this.numbers.has(r))) return false;
+    const byNumber = (a, b) => this.numbers.get(a) - this.numbers.get(b);
+
+    const leaving = (left.get('events') ?? []).filter((e) => this.holds(e));
+    for (const [groupId, theirs] of groupedBy(leaving, (e) => e.groupId)) {
+      const group = this.groups.get(groupId);
+      this.withoutRecords(group.stored, theirs);
+      for (const [sorted, out] of groupedBy(theirs, (e) => group.sortedFor(e))) this.extract(sorted, out);
+      for (const [owner, own] of group.hiddenBy) if (!own.length) group.hiddenBy.delete(owner);
+      if (!group.stored.length) this.groups.delete(groupId);
+    }
+    for (const e of leaving) {
+      takeFrom(this.byId, idKey(e.id), e);
+      if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
+      if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
+    }
+    for (const [groupId, theirs] of groupedBy(events, (e) => e.groupId)) {
+      let group = this.groups.get(groupId);
+      if (!group) this.groups.set(groupId, group = new GroupEvents());
+      const merged = mergeSorted(group.stored, theirs.sort(byNumber), byNumber);
+      group.stored.length = 0;
+      for (const e of merged) group.stored.push(e);
+      for (const [sorted, added] of groupedBy(theirs, (e) => group.sortedFor(e))) this.insert(sorted, added);
+    }
+    const reorder = (map, key, e) => { addTo(map, key, e); map.get(key).sort(byNumber); };
+    for (const e of events) {
+      reorder(this.byId, idKey(e.id), e);
+      if (e.transferId) reorder(this.byTransfer, e.transferId, e);
+      if (e.receiptScanId) reorder(this.byScan, e.receiptScanId, e);
+    }
+
+    // An event's photos are few: the lists of the events whose photos came back are made again.
+    for (const a of left.get('attachments') ?? []) takeFrom(this.photos, photoKey(a.groupId, a.eventId), a);
+    const photosBack = new Set((back.get('attachments') ?? []).map((a) => photoKey(a.groupId, a.eventId)));
+    for (const key of photosBack) this.photos.delete(key);
+    if (photosBack.size) {
+      for (const a of this.state.attachments) {
+        const key = photoKey(a.groupId, a.eventId);
+        if (photosBack.has(key)) addTo(this.photos, key, a);
+      }
+    }
+
+    for (const [userId, theirs] of groupedBy(left.get('notifications') ?? [], (n) => n.userId)) {
+      const out = new Set(theirs);
+      const rest = this.notificationsOf(userId).filter((n) => !out.has(n));
+      if (rest.length) this.notes.set(userId, rest); else this.notes.delete(userId);
+    }
+    for (const [userId, theirs] of groupedBy(notifications, (n) => n.userId)) {
+      this.notes.set(userId, mergeSorted(this.notificationsOf(userId), theirs.sort(byNumber), byNumber));
+    }
+    return true;
   }
 
   // ---- the test start-up check ----

@@ -167,20 +167,21 @@ test('a request whose save fails changes nothing and the service stays up', asyn
     assert.deepEqual(readdirSync(`${service.store.dataFile}.photos`).sort(), photos, 'the photo of the failed upload is gone');
     assert.equal((await anna('GET', `/transactions/${e.id}`)).body.subject, 'Kept');
 
-    // The identity provider's own saves fail too: a sign-in still works and nothing stops. A
-    // change made while such a write runs would go with it, so its end is awaited.
-    const other = await signIn(service.origin, ANNA);
-    assert.equal(other.status, 200);
-    await new Promise((resolve) => setImmediate(resolve));
-    await assert.rejects(service.store.commit());
+    // The identity provider's records cannot be stored either: a sign-in is answered with the
+    // service's error, nothing of it is kept, and nothing stops.
+    await assert.rejects(signIn(service.origin, ANNA), /did not finish: 500/);
     assert.ok(logged.some((line) => /could not be saved/.test(line)), 'the failure is logged');
+    assert.ok(logged.some((line) => /sign-in records could not be stored/.test(line)), 'the sign-in\'s failure is logged');
+    assert.deepEqual(JSON.parse(JSON.stringify(service.store.state.identity)), service.store.readBack().identity, 'memory holds the sign-in records stored');
 
     await allow();
+    const other = await signIn(service.origin, ANNA);
+    assert.equal(other.status, 200);
     const later = eventBody();
     assert.equal((await api(service.origin, other.body.access_token)('POST', '/transactions', later)).status, 200);
     const now = service.store.readBack();
     assert.ok(now.events.some((x) => x.id === later.id), 'saving works again');
-    // The sign-in records kept in memory through the failures were stored with the next write.
+    // The sign-in's records were stored before it was answered.
     assert.deepEqual(now.identity, JSON.parse(JSON.stringify(service.store.state.identity)));
   });
 });
