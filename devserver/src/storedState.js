@@ -476,6 +476,7 @@ export class StoredState {
         this.restoreList(state, name, part, suspects, out);
       }
     }
+    inOrder(state, [...this.parts.values()].sort((a, b) => a.pos - b.pos).map((part) => part.name));
     return out;
   }
 
@@ -538,7 +539,8 @@ export class StoredState {
   }
 }
 
-// The map `value` made what the map part `part` holds, in place: every entry, or only `keys`.
+// The map `value` made what the map part `part` holds, in place: every entry, in the part's order,
+// or only `keys` (of a keyed map, which keeps no order).
 function restoreMap(value, part, keys) {
   if (!keys) {
     for (const key of Object.keys(value)) if (!part.rowOf.has(key)) delete value[key];
@@ -547,5 +549,17 @@ function restoreMap(value, part, keys) {
   for (const [key, row] of rows) {
     if (!row) delete value[key];
     else if (!visible(value[key]) || !writtenAs(value[key], row.text)) value[key] = JSON.parse(row.text);
+  }
+  if (!keys) inOrder(value, part.rows.map((row) => row.name));
+}
+
+// The keys of `object` put in the order `names` (each of its keys), in place, when they are not.
+function inOrder(object, names) {
+  const keys = Object.keys(object);
+  if (keys.length === names.length && keys.every((key, i) => key === names[i])) return;
+  for (const name of names) {
+    const value = object[name];
+    delete object[name];
+    object[name] = value;
   }
 }
