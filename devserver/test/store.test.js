@@ -296,3 +296,55 @@ test('photo files are let go without reading the folder at each write: a deleted
     assert.equal(readdirSync(photos).length, seed.attachments.length);
   });
 });
+
+// [what, the change, made by Anna's client (or Ben's), refused while writes fail]
+const TAKEN_BACK = [
+  ['an event created', (c) => c.anna('POST', '/transactions', eventBody())],
+  ['an event edited', (c) => c.anna('PUT', '/transactions', { ...c.kept, subject: 'Unkept', forDate: '2020-01-01', isHidden: true })],
+  ['an event deleted', (c) => c.anna('DELETE', `/transactions/${c.kept.id}`)],
+  ['a transfer made', (c) => c.anna('POST', '/transactions/transfer', {
+    id: newId(), groupId: home.id, sourceAccountId: account.id, destinationAccountId: c.accounts[1].id, amount: 5, forDate: '2026-12-11', notes: '', isHidden: false, tags: [],
+  })],
+  ['events moved to another account', (c) => c.anna('POST', `/groups/${home.id}/transactions/bulkActions`, {
+    action: 2, transactionIds: c.plain.slice(0, 20).map((e) => e.id), targetAccountId: c.accounts[1].id,
+  })],
+  ['a tag deleted with its only-tag events', (c) => c.anna('DELETE', `/groups/${home.id}/tags/${c.tag.id}`, { id: c.tag.id, groupId: home.id, orphanStrategy: 'delete' })],
+  ['an account deleted with its events', (c) => c.anna('DELETE', `/groups/${home.id}/transactionAccounts/${c.accounts[1].id}`, {
+    id: c.accounts[1].id, groupId: home.id, eventStrategy: 'delete',
+  })],
+  ['a photo deleted', (c) => c.anna('DELETE', `/groups/${c.photo.groupId}/transactions/${c.photo.eventId}/attachments/${c.photo.id}`)],
+  ['every notification dismissed', (c) => c.anna('POST', '/notifications/dismissAll')],
+  ['a member\u2019s account deleted with its events', (c) => c.ben('DELETE', '/users/me')],
+  ['a group made', (c) => c.anna('POST', '/groups', { id: newId(), name: 'Unkept group' })],
+];
+
+test('a failed write of every kind of change is taken back from what the service knows it stored, without reading the database', async () => {
+  await withService({}, async ({ service, anna }) => {
+    const ben = api(service.origin, (await signIn(service.origin, BEN)).body.access_token);
+    const kept = eventBody();
+    assert.equal((await anna('POST', '/transactions', kept)).status, 200);
+    const annaId = demoUser(ANNA).id;
+    const c = {
+      anna, ben, kept,
+      accounts: seed.accounts.filter((a) => a.groupId === home.id && !a.archived),
+      tag: seed.tags.find((t) => t.groupId === home.id && seed.events.some((e) => e.tags.length === 1 && e.tags[0] === t.id)),
+      plain: seed.events.filter((e) => e.groupId === home.id && !e.transferId && (!e.isHidden || e.userId === annaId)),
+      photo: seed.attachments.find((a) => seed.events.some((e) => e.id === a.eventId && e.userId === annaId)),
+    };
+    let reads = 0;
+    const reload = service.store.reload.bind(service.store);
+    service.store.reload = () => { reads += 1; reload(); };
+    const texts = () => JSON.stringify({ ...service.store.state, identity: undefined });
+    const before = texts();
+    const allow = await failEveryWrite(service.store);
+    for (const [what, change] of TAKEN_BACK) {
+      const r = await change(c);
+      assert.equal(r.status, 503, what);
+      assert.equal(texts(), before, `${what}: memory is as it was`);
+      assert.deepEqual(JSON.parse(JSON.stringify({ ...service.store.readBack(), identity: undefined })), JSON.parse(before), `${what}: and so is the database`);
+    }
+    assert.equal(reads, 0, 'the database was not read again');
+    await allow();
+    for (const [what, change] of TAKEN_BACK) assert.ok((await change(c)).status < 300, `${what}, once writes work`);
+  });
+});
