@@ -356,16 +356,25 @@ export function createApi({
       const body = takesBody && hasBody ? await readJSON(req, bodyOptions) : undefined;
       // The member's turn: their requests beyond a few at work wait here.
       turn = await arrival.take();
+      // A change waits while a write is being found, and so after every wait below (store.js).
+      const changes = req.method !== 'GET';
+      const quiet = async () => { if (changes) await store.quiet(); };
+      await quiet();
+      const away = async (work) => {
+        const out = await turn.away(work);
+        await quiet();
+        return out;
+      };
       const ctx = {
         req, res, query: url.searchParams, answered, told: [], body,
         // Looked up at each use: a failed write may have put back a copy of the record since.
         get me() { return user(userId) ?? first; },
         connectionId: typeof req.headers['x-signalr-connection-id'] === 'string' ? req.headers['x-signalr-connection-id'] : undefined,
         // Waits for work done off the main thread with the member's place given up meanwhile.
-        away: (work) => turn.away(work),
+        away,
         // A raw body, read with the member's place given up meanwhile: whole (up to `limit`), or
         // as it comes (each wait of the reader through `away`).
-        readBody: (limit) => turn.away(readBody(req, limit, bodyOptions)),
+        readBody: (limit) => away(readBody(req, limit, bodyOptions)),
         bodyReader: (limit) => new BodyReader(req, limit, bodyOptions),
       };
       // What a change alters in place is marked for the next write (inPlace.js).

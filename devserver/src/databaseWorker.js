@@ -34,15 +34,42 @@ function landed(changes) {
   }
 }
 
-parentPort.on('message', ({ id, op, changes, sql }) => {
+// The pieces of a batch sent ahead of its last (databaseWriter.js): { batch, pieces }.
+let ahead = { batch: undefined, pieces: [] };
+
+// The whole batch whose last piece is `changes`, or a failure when a piece of it is missing (the
+// worker before this one received it).
+function wholeBatch(batch, count, changes) {
+  const pieces = ahead.batch === batch ? ahead.pieces : [];
+  ahead = { batch: undefined, pieces: [] };
+  if (pieces.length !== count) throw Object.assign(new Error('a piece of the write did not reach the database writer'), { notTried: true });
+  if (!count) return changes;
+  const whole = {};
+  for (const key of Object.keys(changes)) whole[key] = [...pieces, changes].flatMap((piece) => piece[key]);
+  return whole;
+}
+
+parentPort.on('message', ({
+  id, op, batch, pieces, changes, sql,
+}) => {
+  if (op === 'piece') {
+    if (ahead.batch !== batch) ahead = { batch, pieces: [] };
+    ahead.pieces.push(changes);
+    return;
+  }
+  let whole = changes;
   try {
     const started = performance.now();
-    if (op === 'write') apply(changes);
+    if (op === 'write') {
+      whole = wholeBatch(batch, pieces ?? 0, changes);
+      apply(whole);
+    }
     else if (op === 'exec') db.exec(sql);
     else if (op === 'close') db.close();
     parentPort.postMessage({ id, ms: performance.now() - started });
     if (op === 'close') parentPort.close();
   } catch (err) {
-    parentPort.postMessage({ id, error: { message: err.message, code: err.code, landed: op === 'write' ? landed(changes) : undefined } });
+    const wrote = op === 'write' && !err.notTried ? landed(whole) : undefined;
+    parentPort.postMessage({ id, error: { message: err.message, code: err.code, landed: err.notTried ? false : wrote } });
   }
 });

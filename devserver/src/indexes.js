@@ -113,6 +113,10 @@ function groupedBy(records, keyOf) {
 function takeFrom(map, key, record) {
   const list = map.get(key);
   if (!list) return;
+  if (list.length === 1) {
+    if (list[0] === record) map.delete(key);
+    return;
+  }
   const rest = list.filter((x) => x !== record);
   if (rest.length) map.set(key, rest); else map.delete(key);
 }
@@ -189,8 +193,8 @@ export class Indexes {
     for (const e of merged) sorted.push(e);
   }
 
-  // Takes `leaving` out of `sorted` (in place).
-  extract(sorted, leaving) {
+  // Takes `leaving` out of `sorted` (in place); `known`: as for withoutRecords.
+  extract(sorted, leaving, known) {
     if (leaving.length <= FEW) {
       for (const e of leaving) {
         let at = this.firstAfter(sorted, e);
@@ -199,7 +203,7 @@ export class Indexes {
       }
       return;
     }
-    const gone = new Set(leaving);
+    const gone = known ?? new Set(leaving);
     keepOnly(sorted, (e) => !gone.has(e));
   }
 
@@ -234,21 +238,25 @@ export class Indexes {
   // the indexes, and their photos (those of their ids in their groups): the lists of events and
   // of photos afterwards.
   eventsRemoved(events, list, attachments) {
-    const gone = new Set(events.filter((e) => this.holds(e)));
+    const gone = new Map(); // event -> the key of its id
+    for (const e of events) {
+      const key = idKey(e.id);
+      if (!gone.has(e) && this.byId.get(key)?.includes(e)) gone.set(e, key);
+    }
     const byGroup = new Map();
-    for (const e of gone) addTo(byGroup, e.groupId, e);
+    for (const e of gone.keys()) addTo(byGroup, e.groupId, e);
     for (const [groupId, theirs] of byGroup) {
       const group = this.groups.get(groupId);
-      this.withoutRecords(group.stored, theirs);
+      this.withoutRecords(group.stored, theirs, gone);
       const bySorted = new Map();
       for (const e of theirs) addTo(bySorted, group.sortedFor(e), e);
-      for (const [sorted, leaving] of bySorted) this.extract(sorted, leaving);
+      for (const [sorted, leaving] of bySorted) this.extract(sorted, leaving, gone);
       for (const [owner, own] of group.hiddenBy) if (!own.length) group.hiddenBy.delete(owner);
       if (!group.stored.length) this.groups.delete(groupId);
     }
     const photosGone = new Set();
-    for (const e of gone) {
-      takeFrom(this.byId, idKey(e.id), e);
+    for (const [e, byIdKey] of gone) {
+      takeFrom(this.byId, byIdKey, e);
       if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
       if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
       const key = photoKey(e.groupId, e.id);
@@ -256,15 +264,16 @@ export class Indexes {
       this.photos.delete(key);
     }
     const keptPhotos = photosGone.size ? attachments.filter((a) => !photosGone.has(a)) : attachments;
-    this.withoutRecords(list, [...gone]);
+    this.withoutRecords(list, [...gone.keys()], gone);
     return { events: list, attachments: keptPhotos };
   }
 
-  // Takes `records` out of `list` (in stored order, in place), found by their numbers.
-  withoutRecords(list, records) {
+  // Takes `records` out of `list` (in stored order, in place), found by their numbers. `known`:
+  // a set (or map) holding them, and maybe records `list` does not hold, when there is one already.
+  withoutRecords(list, records, known) {
     if (!records.length) return;
     const inOnePass = () => {
-      const gone = new Set(records);
+      const gone = known ?? new Set(records);
       keepOnly(list, (x) => !gone.has(x));
     };
     if (records.length > MANY) { inOnePass(); return; } // one pass costs less than finding each
@@ -362,12 +371,13 @@ export class Indexes {
     for (const [record, was] of standIns) {
       if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
     }
-    const events = back.get('events') ?? [];
-    const notifications = back.get('notifications') ?? [];
+    const swapped = this.swapped(left, back, standIns);
+    const events = (back.get('events') ?? []).filter((e) => !swapped.has(e));
+    const notifications = (back.get('notifications') ?? []).filter((n) => !swapped.has(n));
     if (![...events, ...notifications].every((r) => this.numbers.has(r))) return false;
     const byNumber = (a, b) => this.numbers.get(a) - this.numbers.get(b);
 
-    const leaving = (left.get('events') ?? []).filter((e) => this.holds(e));
+    const leaving = (left.get('events') ?? []).filter((e) => !swapped.has(e) && this.holds(e));
     for (const [groupId, theirs] of groupedBy(leaving, (e) => e.groupId)) {
       const group = this.groups.get(groupId);
       this.withoutRecords(group.stored, theirs);
@@ -396,8 +406,8 @@ export class Indexes {
     }
 
     // An event's photos are few: the lists of the events whose photos came back are made again.
-    for (const a of left.get('attachments') ?? []) takeFrom(this.photos, photoKey(a.groupId, a.eventId), a);
-    const photosBack = new Set((back.get('attachments') ?? []).map((a) => photoKey(a.groupId, a.eventId)));
+    for (const a of left.get('attachments') ?? []) if (!swapped.has(a)) takeFrom(this.photos, photoKey(a.groupId, a.eventId), a);
+    const photosBack = new Set((back.get('attachments') ?? []).filter((a) => !swapped.has(a)).map((a) => photoKey(a.groupId, a.eventId)));
     for (const key of photosBack) this.photos.delete(key);
     if (photosBack.size) {
       for (const a of this.state.attachments) {
@@ -406,7 +416,7 @@ export class Indexes {
       }
     }
 
-    for (const [userId, theirs] of groupedBy(left.get('notifications') ?? [], (n) => n.userId)) {
+    for (const [userId, theirs] of groupedBy((left.get('notifications') ?? []).filter((n) => !swapped.has(n)), (n) => n.userId)) {
       const out = new Set(theirs);
       const rest = this.notificationsOf(userId).filter((n) => !out.has(n));
       if (rest.length) this.notes.set(userId, rest); else this.notes.delete(userId);
@@ -415,6 +425,48 @@ export class Indexes {
       this.notes.set(userId, mergeSorted(this.notificationsOf(userId), theirs.sort(byNumber), byNumber));
     }
     return true;
+  }
+
+  // The records put back in the place of ones that left with the same fields the indexes go by
+  // (a change in place taken back): each takes the other's place in every list that held it, in
+  // one walk of each, rather than being taken out and sorted in again. The records of both
+  // sides swapped (a set).
+  swapped(left, back, standIns) {
+    // For each list: whether two records sit alike in the indexes, and the lists holding one.
+    const KINDS = {
+      events: {
+        alike: (a, b) => a.id === b.id && a.groupId === b.groupId && a.forDate === b.forDate && a.createdOn === b.createdOn
+          && a.isHidden === b.isHidden && a.userId === b.userId && a.transferId === b.transferId && a.receiptScanId === b.receiptScanId,
+        holding: (e) => {
+          const group = this.groups.get(e.groupId);
+          return [group.stored, group.shown, ...group.hiddenBy.values(), this.byId.get(idKey(e.id)),
+            e.transferId && this.byTransfer.get(e.transferId), e.receiptScanId && this.byScan.get(e.receiptScanId)];
+        },
+      },
+      attachments: { alike: (a, b) => a.groupId === b.groupId && a.eventId === b.eventId, holding: (a) => [this.photos.get(photoKey(a.groupId, a.eventId))] },
+      notifications: { alike: (a, b) => a.userId === b.userId, holding: (n) => [this.notes.get(n.userId)] },
+    };
+    const out = new Set();
+    for (const [name, { alike, holding }] of Object.entries(KINDS)) {
+      const leaving = new Set(left.get(name) ?? []);
+      const swaps = new Map(); // the record that left -> the one in its place
+      for (const record of back.get(name) ?? []) {
+        const was = standIns.get(record);
+        if (was && leaving.has(was) && alike(record, was) && (name !== 'events' || this.holds(was))) swaps.set(was, record);
+      }
+      const lists = new Set();
+      for (const [was, record] of swaps) {
+        out.add(was).add(record);
+        for (const list of holding(was)) if (list) lists.add(list);
+      }
+      for (const list of lists) {
+        for (let i = 0; i < list.length; i += 1) {
+          const record = swaps.get(list[i]);
+          if (record) list[i] = record;
+        }
+      }
+    }
+    return out;
   }
 
   // ---- the test start-up check ----

@@ -43,6 +43,10 @@ import {
   StoredState, differenceOf, isEmpty, nothingMarked, textsOf, textsOfParts,
 } from './storedState.js';
 import { ALL, KEYED_MAPS, LONG_LISTS } from './inPlace.js';
+import { letOthersIn } from './packing.js';
+
+// How long finding what a write holds goes on before it lets other requests in.
+const SLICE_MS = 10;
 
 // What the service keeps of photos, in bytes: for each group, and for each member across all groups.
 export const DEFAULT_PHOTO_BYTES_CAP = 256 * 1024 * 1024;
@@ -111,6 +115,7 @@ export class Store {
     this.marked = nothingMarked(); // records of the long lists changed in place since the last write
     this.writing = undefined; // the group of changes being written: { done, ok, fail }
     this.waiting = undefined; // changes made since that write began, for the next one
+    this.finding = undefined; // while a write's changes are found a slice at a time: { promise, resolve }
     for (const key of LISTS) {
       if (!Array.isArray(state[key])) state[key] = [];
     }
@@ -245,26 +250,60 @@ export class Store {
     if (!group || this.writing) return;
     this.waiting = undefined;
     this.writing = group;
-    let found;
-    let expected;
-    try {
-      const marked = this.marked;
-      this.marked = nothingMarked();
-      found = this.stored.changesFrom(this.state, marked);
-      if (this.checkWrites) expected = textsOf(this.state);
-    } catch (err) {
-      this.failed(group, err);
-      return;
-    }
-    const written = isEmpty(found.changes) ? Promise.resolve() : this.writeChanges(found.changes);
-    written.then(() => {
-      this.stored.settle();
-      if (expected) this.checkWritten(expected);
-      this.writing = undefined;
-      this.letGoOfPhotos(found.removed.get('attachments'));
-      group.ok();
-      if (this.waiting) this.writeWaiting();
+    const marked = this.marked;
+    this.marked = nothingMarked();
+    this.findChanges(marked).then(({ found, expected }) => {
+      const written = isEmpty(found.changes) ? Promise.resolve() : this.writeChanges(found.changes);
+      written.then(() => {
+        this.stored.settle();
+        if (expected) this.checkWritten(expected);
+        this.writing = undefined;
+        this.letGoOfPhotos(found.removed.get('attachments'));
+        group.ok();
+        if (this.waiting) this.writeWaiting();
+      }, (err) => this.failed(group, err));
     }, (err) => this.failed(group, err));
+  }
+
+  // What changed since the last write (storedState.js), found at once when that is quick, else a
+  // slice at a time with other requests let in between (thousands of events changed take long to
+  // compare). Meanwhile no change request goes on (`quiet()`): the write holds nothing of a change
+  // made after it began. `expected`: what memory holds as it is found, for the tests' check.
+  async findChanges(marked) {
+    const steps = this.stored.changesSoon(this.state, marked);
+    let started = performance.now();
+    try {
+      for (;;) {
+        const step = steps.next();
+        if (step.done) return { found: step.value, expected: this.checkWrites ? textsOf(this.state) : undefined };
+        if (performance.now() - started >= SLICE_MS) {
+          this.holdChanges();
+          await letOthersIn();
+          started = performance.now();
+        }
+      }
+    } finally {
+      this.letChangesGo();
+    }
+  }
+
+  // Resolves once no write is being found a slice at a time: a request waits for it before it
+  // changes the state (api.js).
+  quiet() {
+    return this.finding?.promise ?? Promise.resolve();
+  }
+
+  holdChanges() {
+    if (this.finding) return;
+    let resolve;
+    const promise = new Promise((r) => { resolve = r; });
+    this.finding = { promise, resolve };
+  }
+
+  letChangesGo() {
+    const finding = this.finding;
+    this.finding = undefined;
+    finding?.resolve();
   }
 
   failed(group, err) {

@@ -20,6 +20,7 @@ const kindOf = (v) => {
 };
 const THE_VALUE = ''; // the one entry of a value part
 const SPLICE_LIMIT = 10_000; // rows replaced in place at most; more make the part's lists anew
+const COMPARES_A_STEP = 500; // records compared between two pauses of changesSoon
 
 // The JSON text of a record as a list holds it (a list writes a missing value as null).
 const textOf = (v) => JSON.stringify(v) ?? 'null';
@@ -111,25 +112,38 @@ function place(run, a, b) {
   return true;
 }
 
-// How to take back one write's changes to the view, and what they touched: `steps` undo them in
-// reverse order; `touched` names, part by part, the records or keys whose rows were inserted,
-// updated or removed.
+// How to take back one write's changes to the view, and what they touched. `steps` undo the
+// changes to the view's structure in reverse order; `texts` hold, four entries for each row whose
+// text a write changed, the part's name, the record or key, the row and the text before;
+// `touches`, two entries for each row inserted or removed, the part's name and the record or key.
 class Undo {
   constructor() {
     this.steps = [];
-    this.touched = new Map();
+    this.texts = [];
+    this.touches = [];
   }
 
   step(undo) { this.steps.push(undo); }
 
-  touch(name, id) {
-    const ids = this.touched.get(name);
-    if (ids) ids.add(id); else this.touched.set(name, new Set([id]));
+  text(name, id, row, was) { this.texts.push(name, id, row, was); }
+
+  touch(name, id) { this.touches.push(name, id); }
+
+  // Part by part, the records or keys whose rows the write inserted, updated or removed.
+  get touched() {
+    const out = new Map();
+    const add = (name, id) => {
+      const ids = out.get(name);
+      if (ids) ids.add(id); else out.set(name, new Set([id]));
+    };
+    for (let i = 0; i < this.texts.length; i += 4) add(this.texts[i], this.texts[i + 1]);
+    for (let i = 0; i < this.touches.length; i += 2) add(this.touches[i], this.touches[i + 1]);
+    return out;
   }
 
   run() {
+    for (let i = this.texts.length - 4; i >= 0; i -= 4) this.texts[i + 2].text = this.texts[i + 3];
     for (let i = this.steps.length - 1; i >= 0; i -= 1) this.steps[i]();
-    this.steps = [];
   }
 }
 
@@ -195,6 +209,17 @@ export class StoredState {
   // them back. `marked`: { all, records, keys } - the records of the long lists that may have
   // changed in place (all of them when `all`), and for each keyed map the keys that may have.
   changesFrom(state, marked = { all: true, records: new Set(), keys: new Map() }) {
+    const steps = this.changesSoon(state, marked);
+    for (;;) {
+      const step = steps.next();
+      if (step.done) return step.value;
+    }
+  }
+
+  // The same, pausing (yielding) now and then in the long lists, once every other part is done:
+  // whoever runs it decides whether to let other work in at a pause, and keeps the state as it
+  // was meanwhile.
+  * changesSoon(state, marked = { all: true, records: new Set(), keys: new Map() }) {
     this.round += 1;
     const undo = new Undo();
     this.undo = undo;
@@ -211,6 +236,7 @@ export class StoredState {
       this.parts.delete(name);
       undo.step(() => this.parts.set(name, part));
     }
+    const long = [];
     names.forEach((name, pos) => {
       const value = state[name];
       let part = this.parts.get(name);
@@ -229,8 +255,13 @@ export class StoredState {
         changes.parts.push([name, part.kind, pos]);
       }
       if (this.isKeyed(part)) this.diffKeyed(part, value, marked.keys?.get(name) ?? [], changes, removed);
-      else this.diffPart(part, value, marked, changes, removed);
+      else if (this.longLists.has(name) && part.kind === 'list') long.push([part, value]);
+      else for (const pause of this.diffPart(part, value, marked, changes, removed)) { /* at once */ }
     });
+    for (const [part, value] of long) {
+      yield;
+      yield* this.diffPart(part, value, marked, changes, removed);
+    }
     return { changes, removed };
   }
 
@@ -248,7 +279,8 @@ export class StoredState {
     return touched;
   }
 
-  diffPart(part, value, marked, changes, removed) {
+  // Pauses (yields) every COMPARES_A_STEP records compared.
+  * diffPart(part, value, marked, changes, removed) {
     let ids;
     let valueAt;
     if (part.kind === 'list') {
@@ -261,13 +293,19 @@ export class StoredState {
       ids = [THE_VALUE];
       valueAt = () => value;
     }
-    this.restructure(part, ids, valueAt, changes, removed);
+    yield* this.restructure(part, ids, valueAt, changes, removed);
     if (!this.longLists.has(part.name) || marked.all || part.duplicates) {
-      for (let i = 0; i < part.rows.length; i += 1) this.compare(part, part.ids[i], part.rows[i], valueAt(i), changes);
+      for (let i = 0; i < part.rows.length; i += 1) {
+        this.compare(part, part.ids[i], part.rows[i], valueAt(i), changes);
+        if (i % COMPARES_A_STEP === COMPARES_A_STEP - 1) yield;
+      }
     } else {
+      let i = 0;
       for (const record of marked.records) {
         const row = part.rowOf.get(record);
         if (row) this.compare(part, record, row, record, changes);
+        i += 1;
+        if (i % COMPARES_A_STEP === 0) yield;
       }
     }
   }
@@ -307,17 +345,71 @@ export class StoredState {
     const text = textOf(value);
     if (text === row.text) return;
     changes.updated.push([row.row, text]);
-    const was = row.text;
+    this.undo.text(part.name, id, row, row.text);
     row.text = text;
-    this.undo.step(() => { row.text = was; });
-    this.undo.touch(part.name, id);
+  }
+
+  // The usual large change of a list, records taken out and none put in or moved: the rows of
+  // those records removed in one walk of the middle (from `p` to `oldEnd` of the rows, to `newEnd`
+  // of `ids`), pausing (yielding) every COMPARES_A_STEP rows removed. Returns false, having changed
+  // nothing, when the change is another.
+  * removedOnly(part, ids, p, oldEnd, newEnd, changes, removed) {
+    if (part.kind !== 'list' || newEnd - p >= oldEnd - p) return false;
+    const old = part.ids;
+    const { rows, rowOf } = part;
+    const gone = [];
+    let i = p;
+    for (let j = p; j < oldEnd; j += 1) {
+      if (i < newEnd && ids[i] === old[j]) i += 1;
+      else gone.push(j);
+    }
+    if (i !== newEnd) return false;
+    const { undo } = this;
+    const rowsGone = [];
+    undo.step(() => { for (let k = 0; k < rowsGone.length; k += 2) rowOf.set(rowsGone[k], rowsGone[k + 1]); });
+    for (let k = 0; k < gone.length; k += 1) {
+      const j = gone[k];
+      changes.removed.push(rows[j].row);
+      removed.add(part.name, rows[j].text);
+      undo.touch(part.name, old[j]);
+      if (rowOf.get(old[j]) === rows[j]) {
+        rowOf.delete(old[j]);
+        rowsGone.push(old[j], rows[j]);
+      }
+      if (k % COMPARES_A_STEP === COMPARES_A_STEP - 1) yield;
+    }
+    // The rows kept: those of the middle but the ones gone (positions in ascending order).
+    const kept = (from, to) => {
+      const out = [];
+      let k = 0;
+      for (let j = from; j < to; j += 1) {
+        if (gone[k] === j) k += 1;
+        else out.push(rows[j]);
+      }
+      return out;
+    };
+    if (oldEnd - p > SPLICE_LIMIT) {
+      part.ids = ids.slice();
+      part.rows = rows.slice(0, p).concat(kept(p, oldEnd), rows.slice(oldEnd));
+      undo.step(() => { part.ids = old; part.rows = rows; });
+    } else {
+      const oldIds = old.slice(p, oldEnd);
+      const oldRows = rows.slice(p, oldEnd);
+      old.splice(p, oldEnd - p, ...ids.slice(p, newEnd));
+      rows.splice(p, oldEnd - p, ...kept(p, oldEnd));
+      undo.step(() => {
+        old.splice(p, newEnd - p, ...oldIds);
+        rows.splice(p, newEnd - p, ...oldRows);
+      });
+    }
+    return true;
   }
 
   // Brings the part's rows in line with the sequence `ids`: rows for new records (inserted), rows
   // of records that are gone (removed), positions for records that came in another order (moved).
   // Rows that kept their place are found by one walk from each end, so that the usual change
   // (records added at the end, one taken out) looks at no more than that.
-  restructure(part, ids, valueAt, changes, removed) {
+  * restructure(part, ids, valueAt, changes, removed) {
     const old = part.ids;
     const rows = part.rows;
     const n = ids.length;
@@ -330,6 +422,7 @@ export class StoredState {
     const oldEnd = m - q;
     const newEnd = n - q;
     const { undo } = this;
+    if (yield* this.removedOnly(part, ids, p, oldEnd, newEnd, changes, removed)) return;
 
     // What the rows in the middle were, to be taken back.
     const positions = [];
