@@ -211,3 +211,23 @@ test('entries of a keyed map are looked at only when marked, and taken back by k
   assert.equal(state.identity, held, 'the map is refilled in place');
   assert.deepEqual(json(state), before);
 });
+
+test('thousands of records taken out across a long list are removed in one walk, and taken back whole', (t) => {
+  const state = smallState();
+  const many = Array.from({ length: 30_000 }, (_, i) => ({ ...state.events[i % state.events.length], id: `event ${i}` }));
+  state.events.push(...many);
+  const db = stored(t, state);
+  const before = json(state);
+  const kept = state.events.filter((e, i) => i % 3);
+  state.events = kept;
+  const { changes } = db.view.changesFrom(state, marks());
+  assert.deepEqual(count(changes), {
+    inserted: 0, updated: 0, removed: Math.ceil(before.events.length / 3), moved: 0,
+  });
+  db.view.restoreInto(state, marks(), db.view.rollback());
+  assert.deepEqual(json(state), before, 'taken back');
+  state.events = state.events.filter((e, i) => i % 3);
+  db.write();
+  assert.deepEqual(db.readBack(), json(state), 'and written');
+  assert.ok(isEmpty(db.write().changes));
+});
