@@ -75,20 +75,17 @@ export class IdentityRecords {
 
   remove(key) { this.put(key, undefined); }
 
-  // The record under `key`, unless it has expired (then it goes).
+  // The record under `key`, unless it has expired (the sweep removes it).
   get(key) {
     const r = this.records[key];
-    if (!r) return undefined;
-    if (isExpired(r, epoch())) {
-      this.remove(key);
-      return undefined;
-    }
-    return r;
+    return r && !isExpired(r, epoch()) ? r : undefined;
   }
 
   // Removes what has expired, and stores that. A spent refresh token stays until it expires: a
-  // second use of it ends its grant, which needs it found.
+  // second use of it ends its grant, which needs it found. Not while the store holds changes back
+  // (store.js quiet()): the next sweep does it.
   sweep() {
+    if (this.store.finding) return;
     const now = epoch();
     let removed = 0;
     for (const key in this.records) {
@@ -110,7 +107,10 @@ export class IdentityRecords {
 
       key(id) { return `${this.model}:${SECRET_IDS.has(this.model) ? hash(id) : id}`; }
 
+      // Each change waits while the store holds changes back (a write being found, a failed one
+      // taken back), as every change request does.
       async upsert(id, payload, expiresIn) {
+        await records.store.quiet();
         const stored = { ...payload };
         if (SECRET_IDS.has(this.model)) delete stored.jti;
         records.put(this.key(id), { payload: stored, expiresAt: expiresIn ? epoch() + expiresIn : undefined });
@@ -147,16 +147,19 @@ export class IdentityRecords {
       }
 
       async consume(id) {
+        await records.store.quiet();
         const key = this.key(id);
         const r = records.get(key);
         if (r) records.put(key, { ...r, payload: { ...r.payload, consumed: epoch() } });
       }
 
       async destroy(id) {
+        await records.store.quiet();
         records.remove(this.key(id));
       }
 
       async revokeByGrantId(grantId) {
+        await records.store.quiet();
         for (const key of Object.keys(records.records)) {
           if (key.startsWith(`${this.model}:`) && records.records[key].payload.grantId === grantId) records.remove(key);
         }

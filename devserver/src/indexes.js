@@ -32,6 +32,14 @@ class GroupEvents {
     if (!own) this.hiddenBy.set(e.userId, own = []);
     return own;
   }
+
+  // The lists in the list's order made afresh from the stored ones.
+  sort() {
+    this.shown = inListOrder(this.stored.filter((e) => !e.isHidden));
+    this.hiddenBy = new Map();
+    for (const e of this.stored) if (e.isHidden) this.sortedFor(e).push(e);
+    for (const [owner, own] of this.hiddenBy) this.hiddenBy.set(owner, inListOrder(own));
+  }
 }
 
 // `list` (in stored order) in the list's order: its distinct days and times sorted as text, and
@@ -121,6 +129,22 @@ function takeFrom(map, key, record) {
   if (rest.length) map.set(key, rest); else map.delete(key);
 }
 
+// For each indexed list: whether two of its records sit alike in the indexes (the fields they go
+// by), and the lists of the indexes `ix` that hold a record.
+const KINDS = {
+  events: {
+    alike: (a, b) => a.id === b.id && a.groupId === b.groupId && a.forDate === b.forDate && a.createdOn === b.createdOn
+      && a.isHidden === b.isHidden && a.userId === b.userId && a.transferId === b.transferId && a.receiptScanId === b.receiptScanId,
+    holding: (ix, e) => {
+      const group = ix.groups.get(e.groupId);
+      return [group.stored, group.shown, ...group.hiddenBy.values(), ix.byId.get(idKey(e.id)),
+        e.transferId && ix.byTransfer.get(e.transferId), e.receiptScanId && ix.byScan.get(e.receiptScanId)];
+    },
+  },
+  attachments: { alike: (a, b) => a.groupId === b.groupId && a.eventId === b.eventId, holding: (ix, a) => [ix.photos.get(photoKey(a.groupId, a.eventId))] },
+  notifications: { alike: (a, b) => a.userId === b.userId, holding: (ix, n) => [ix.notes.get(n.userId)] },
+};
+
 export class Indexes {
   constructor(state) {
     this.state = state;
@@ -139,11 +163,7 @@ export class Indexes {
     this.photos = new Map(); // group id/event id -> its photos, in stored order
     this.notes = new Map(); // member id -> their notifications, in stored order
     for (const e of s.events) this.enter(e);
-    for (const group of this.groups.values()) {
-      group.shown = inListOrder(group.stored.filter((e) => !e.isHidden));
-      for (const e of group.stored) if (e.isHidden) group.sortedFor(e).push(e);
-      for (const [owner, own] of group.hiddenBy) group.hiddenBy.set(owner, inListOrder(own));
-    }
+    for (const group of this.groups.values()) group.sort();
     for (const a of s.attachments) addTo(this.photos, photoKey(a.groupId, a.eventId), a);
     for (const n of s.notifications) this.enterNotification(n);
   }
@@ -241,7 +261,7 @@ export class Indexes {
     const gone = new Map(); // event -> the key of its id
     for (const e of events) {
       const key = idKey(e.id);
-      if (!gone.has(e) && this.byId.get(key)?.includes(e)) gone.set(e, key);
+      if (this.byId.get(key)?.includes(e)) gone.set(e, key);
     }
     const byGroup = new Map();
     for (const e of gone.keys()) addTo(byGroup, e.groupId, e);
@@ -393,6 +413,15 @@ export class Indexes {
     for (const [groupId, theirs] of groupedBy(events, (e) => e.groupId)) {
       let group = this.groups.get(groupId);
       if (!group) this.groups.set(groupId, group = new GroupEvents());
+      if (theirs.length > MANY && theirs.length * 8 > group.stored.length) {
+        // Many back (a large removal taken back): the group's lists are made afresh, in fewer
+        // comparisons than putting each in.
+        const stored = this.state.events.filter((e) => e.groupId === groupId);
+        group.stored.length = 0;
+        for (const e of stored) group.stored.push(e);
+        group.sort();
+        continue;
+      }
       const merged = mergeSorted(group.stored, theirs.sort(byNumber), byNumber);
       group.stored.length = 0;
       for (const e of merged) group.stored.push(e);
@@ -427,25 +456,17 @@ export class Indexes {
     return true;
   }
 
+  // Whether records `a` and `b` of the list `name` sit alike in the indexes: the same fields the
+  // indexes go by (any two records of a list not indexed).
+  sitsAlike(name, a, b) {
+    return KINDS[name]?.alike(a, b) ?? true;
+  }
+
   // The records put back in the place of ones that left with the same fields the indexes go by
   // (a change in place taken back): each takes the other's place in every list that held it, in
   // one walk of each, rather than being taken out and sorted in again. The records of both
   // sides swapped (a set).
   swapped(left, back, standIns) {
-    // For each list: whether two records sit alike in the indexes, and the lists holding one.
-    const KINDS = {
-      events: {
-        alike: (a, b) => a.id === b.id && a.groupId === b.groupId && a.forDate === b.forDate && a.createdOn === b.createdOn
-          && a.isHidden === b.isHidden && a.userId === b.userId && a.transferId === b.transferId && a.receiptScanId === b.receiptScanId,
-        holding: (e) => {
-          const group = this.groups.get(e.groupId);
-          return [group.stored, group.shown, ...group.hiddenBy.values(), this.byId.get(idKey(e.id)),
-            e.transferId && this.byTransfer.get(e.transferId), e.receiptScanId && this.byScan.get(e.receiptScanId)];
-        },
-      },
-      attachments: { alike: (a, b) => a.groupId === b.groupId && a.eventId === b.eventId, holding: (a) => [this.photos.get(photoKey(a.groupId, a.eventId))] },
-      notifications: { alike: (a, b) => a.userId === b.userId, holding: (n) => [this.notes.get(n.userId)] },
-    };
     const out = new Set();
     for (const [name, { alike, holding }] of Object.entries(KINDS)) {
       const leaving = new Set(left.get(name) ?? []);
@@ -457,7 +478,7 @@ export class Indexes {
       const lists = new Set();
       for (const [was, record] of swaps) {
         out.add(was).add(record);
-        for (const list of holding(was)) if (list) lists.add(list);
+        for (const list of holding(this, was)) if (list) lists.add(list);
       }
       for (const list of lists) {
         for (let i = 0; i < list.length; i += 1) {

@@ -306,17 +306,26 @@ export class Store {
     finding?.resolve();
   }
 
+  // After a write that failed: memory is taken back to what the database holds, and then every
+  // change of that write and every change made since it began is answered as not stored. No
+  // other write begins meanwhile.
   failed(group, err) {
     const after = this.waiting;
-    this.writing = undefined;
     this.waiting = undefined;
-    let unread;
-    try { this.restore({ untouched: err?.landed === false }); } catch (readErr) { unread = readErr; }
-    group.fail(err);
-    after?.fail(err);
-    // Memory could not be taken back to what is stored: the process stops rather than go on with
-    // changes it answered as not stored (a start reads what is).
-    if (unread) setImmediate(() => { throw unread; });
+    this.writing = group;
+    this.restore({ untouched: err?.landed === false }).then(() => {
+      this.writing = undefined;
+      group.fail(err);
+      after?.fail(err);
+      if (this.waiting) this.writeWaiting();
+    }, (unread) => {
+      this.writing = undefined;
+      group.fail(err);
+      after?.fail(err);
+      // Memory could not be taken back to what is stored: the process stops rather than go on
+      // with changes it answered as not stored (a start reads what is).
+      setImmediate(() => { throw unread; });
+    });
   }
 
   // The one place the database is written while the service runs: one transaction of `changes`,
@@ -328,22 +337,38 @@ export class Store {
   // Takes the state back to what the database holds, after a write that failed: the one place
   // where memory's lists are replaced whole. When the database is known to hold nothing of that
   // write (`untouched`: its transaction was rolled back), the stored view takes the write back and
-  // memory follows it where it differs, at the cost of what changed; else the database is read
-  // again. The identity provider's records are taken back too, in the same object.
-  restore({ untouched = false } = {}) {
+  // memory follows it where it differs, at the cost of what changed: the records to compare are
+  // looked at a slice at a time with other requests let in (reads see memory as it is, with
+  // changes no one was told of; changes wait), and memory is put back in one step. Else the
+  // database is read again. The identity provider's records are taken back too, in the same object.
+  async restore({ untouched = false } = {}) {
     if (!this.database) return;
-    if (untouched) this.takeBack();
-    else this.reload();
-    if (this.checkWrites) this.checkWritten(textsOf(this.state));
+    this.holdChanges();
+    try {
+      if (untouched) await this.takeBack();
+      else this.reload();
+      if (this.checkWrites) this.checkWritten(textsOf(this.state));
+    } finally {
+      this.letChangesGo();
+    }
   }
 
-  takeBack() {
+  async takeBack() {
     const touched = this.stored.rollback();
-    const marked = this.marked;
+    const steps = this.stored.restoreSoon(this.state, this.marked, touched, (name, record, fresh) => this.indexes.sitsAlike(name, record, fresh));
+    let started = performance.now();
+    let step = steps.next();
+    while (!step.done) {
+      if (performance.now() - started >= SLICE_MS) {
+        await letOthersIn();
+        started = performance.now();
+      }
+      step = steps.next();
+    }
     this.marked = nothingMarked();
     const {
       left, back, standIns, reordered,
-    } = this.stored.restoreInto(this.state, marked, touched);
+    } = step.value;
     this.letGoOfPhotos(left.get('attachments'));
     // The indexes follow what left and came back, unless an indexed list's order changed.
     const indexed = ['events', 'attachments', 'notifications'];

@@ -534,10 +534,13 @@ export class StoredState {
   // last write began) and `touched` (what the write taken back touched); the short lists, the maps
   // but the keyed ones, and the values are compared whole, and so is a long list's record that
   // comes back into it. Keyed maps are refilled in place (whoever holds one keeps it).
+  // `known`: records compared already (restoreSoon); `sitsAlike(list name, record, fresh)`:
+  // whether a record may take its row's fields in place (else a record parsed from the row takes
+  // its place: the indexes find records by some of their fields).
   // Returns, for each list, the records that left it (`left`) and those that came into it
   // (`back`), and for each record parsed anew the one it stands in for (`standIns`); `reordered`
   // names the lists whose remaining records changed their order.
-  restoreInto(state, marked, touched) {
+  restoreInto(state, marked, touched, known = new Map(), sitsAlike = () => false, middles = new Map()) {
     const out = {
       left: new Map(), back: new Map(), standIns: new Map(), reordered: new Set(),
     };
@@ -566,36 +569,62 @@ export class StoredState {
       } else {
         const whole = !this.longLists.has(name) || marked.all || part.duplicates;
         const suspects = whole ? undefined : new Set([...(touched.get(name) ?? []), ...marked.records]);
-        this.restoreList(state, name, part, suspects, out);
+        this.restoreList(state, name, part, suspects, out, { known, sitsAlike, middles });
       }
     }
     inOrder(state, [...this.parts.values()].sort((a, b) => a.pos - b.pos).map((part) => part.name));
     return out;
   }
 
+  // The same, the long lists' records that may differ compared first, a few at a time (pausing,
+  // yielding, between): the state is changed only in the last step, in one go, and whatever may
+  // have changed meanwhile is looked at again there.
+  * restoreSoon(state, marked, touched, sitsAlike) {
+    const known = new Map(); // record -> the record parsed from its row, or undefined: the same
+    const middles = new Map(); // list -> what differs between it and the view (middlesOf)
+    for (const name of this.longLists) {
+      const part = this.parts.get(name);
+      const list = state[name];
+      if (!part || part.kind !== 'list' || !Array.isArray(list) || marked.all || part.duplicates) continue;
+      const { cameBack } = yield* middlesSoon(list, part.ids, middles);
+      let i = 0;
+      for (const record of new Set([...(touched.get(name) ?? []), ...marked.records, ...cameBack])) {
+        const row = part.rowOf.get(record);
+        if (!row || known.has(record)) continue;
+        known.set(record, writtenAs(record, row.text) ? undefined : JSON.parse(row.text));
+        i += 1;
+        if (i % COMPARES_A_STEP === 0) yield;
+      }
+    }
+    return this.restoreInto(state, marked, touched, known, sitsAlike, middles);
+  }
+
   // The list `name` of `state` made what the view's `part` holds (see restoreInto); `suspects`:
-  // the records that may differ from their rows, or undefined when every record may.
-  restoreList(state, name, part, suspects, out) {
+  // the records that may differ from their rows, or undefined when every record may; `known`,
+  // `sitsAlike`: as for restoreInto; `middles`: what differs between lists and the view, found
+  // already (middlesSoon) for lists that have not changed since.
+  restoreList(state, name, part, suspects, out, { known, sitsAlike, middles }) {
     const list = state[name];
     const ids = part.ids;
     const n = list.length;
     const m = ids.length;
-    // The records that left and came back lie between what kept its place at each end.
-    let p = 0;
-    while (p < n && p < m && list[p] === ids[p]) p += 1;
-    let q = 0;
-    while (q < n - p && q < m - p && list[n - 1 - q] === ids[m - 1 - q]) q += 1;
-    const inMemory = new Set(list.slice(p, n - q));
-    const inView = new Set(ids.slice(p, m - q));
-    const left = [...inMemory].filter((r) => !inView.has(r));
-    const cameBack = [...inView].filter((r) => !inMemory.has(r));
-    const keptInMemory = list.slice(p, n - q).filter((r) => inView.has(r));
-    const keptInView = ids.slice(p, m - q).filter((r) => inMemory.has(r));
+    const found = middles.get(list);
+    const {
+      left, cameBack, keptInMemory, keptInView,
+    } = found?.n === n && found.m === m ? found : middlesOf(list, ids);
     if (keptInMemory.some((r, i) => r !== keptInView[i])) out.reordered.add(name);
 
+    // A record that differs from its row takes the row's fields in place where `sitsAlike` lets
+    // it (whoever holds it keeps it), else a record parsed from the row takes its place.
     const replaced = new Map();
+    const checked = new Set();
     const check = (record, row) => {
-      if (!replaced.has(record) && !writtenAs(record, row.text)) replaced.set(record, JSON.parse(row.text));
+      if (checked.has(record)) return;
+      checked.add(record);
+      const fresh = known.has(record) ? known.get(record) : !writtenAs(record, row.text) && JSON.parse(row.text);
+      if (!fresh) return;
+      if (sitsAlike(name, record, fresh)) refill(record, fresh);
+      else replaced.set(record, fresh);
     };
     if (!suspects) {
       part.rows.forEach((row, i) => check(ids[i], row));
@@ -630,6 +659,54 @@ export class StoredState {
     if (gone.length) out.left.set(name, gone);
     if (back.length) out.back.set(name, back);
   }
+}
+
+// What differs between memory's `list` and the view's `ids` (the same records, by identity): the
+// records that left memory's list, those that came back into the view's, and the records of both
+// in between, in each one's order. Those that kept their place at each end are not looked at.
+function middlesOf(list, ids) {
+  const steps = middlesSoon(list, ids);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+// `record` given the fields of `fresh` (a record parsed from its row), in place.
+function refill(record, fresh) {
+  for (const key of Object.keys(record)) if (!Object.hasOwn(fresh, key)) delete record[key];
+  Object.assign(record, fresh);
+}
+
+// The same, pausing (yielding) every few thousand records; kept in `middles` (when given) under
+// `list`, with the lengths it was found at.
+function* middlesSoon(list, ids, middles) {
+  const n = list.length;
+  const m = ids.length;
+  let p = 0;
+  while (p < n && p < m && list[p] === ids[p]) p += 1;
+  let q = 0;
+  while (q < n - p && q < m - p && list[n - 1 - q] === ids[m - 1 - q]) q += 1;
+  const inMemory = new Set();
+  const inView = new Set();
+  for (let i = p; i < n - q; i += 1) {
+    inMemory.add(list[i]);
+    if (i % (8 * COMPARES_A_STEP) === 0) yield;
+  }
+  for (let j = p; j < m - q; j += 1) {
+    inView.add(ids[j]);
+    if (j % (8 * COMPARES_A_STEP) === 0) yield;
+  }
+  const found = {
+    n,
+    m,
+    left: [...inMemory].filter((r) => !inView.has(r)),
+    cameBack: [...inView].filter((r) => !inMemory.has(r)),
+    keptInMemory: list.slice(p, n - q).filter((r) => inView.has(r)),
+    keptInView: ids.slice(p, m - q).filter((r) => inMemory.has(r)),
+  };
+  middles?.set(list, found);
+  return found;
 }
 
 // The map `value` made what the map part `part` holds, in place: every entry, in the part's order,

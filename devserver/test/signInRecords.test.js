@@ -151,6 +151,7 @@ function recordsOver(identity = {}, options = {}) {
     state: { identity },
     markKey: (part, key) => marked.push(`${part} ${key}`),
     commit: async () => { commits += 1; },
+    quiet: async () => {},
   };
   const records = new IdentityRecords(store, { sweepMs: 3_600_000, ...options });
   const Adapter = records.adapter();
