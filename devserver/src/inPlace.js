@@ -56,13 +56,16 @@ const CHANGES = {
   'POST /invitations/:id/respond': after(myNotifications),
   'POST /groups/:groupId/tags': NONE,
   'PUT /groups/:groupId/tags': NONE,
-  // The tag leaves every event of the group that has it; its only-tag events may get another.
-  'DELETE /groups/:groupId/tags/:tagId': before((q) => groupEventsWhere(q, (e) => e.tags?.includes(q.p.tagId))),
+  // The tag leaves every event of the group that has it; its only-tag events may get another (or
+  // go: then they need no mark).
+  'DELETE /groups/:groupId/tags/:tagId': before((q) => groupEventsWhere(q, (e) => e.tags?.includes(q.p.tagId)
+    && (body(q).orphanStrategy !== 'delete' || e.tags.length > 1))),
   'POST /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts/:accountId/archive': NONE,
-  // The account's events may move to another account.
-  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => groupEventsWhere(q, (e) => e.transactionAccountId === q.p.accountId)),
+  // The account's events may move to another account (or go: then they need no mark).
+  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => (body(q).eventStrategy === 'delete' ? []
+    : groupEventsWhere(q, (e) => e.transactionAccountId === q.p.accountId))),
   'POST /groups/:groupId/limits': NONE,
   'PUT /groups/:groupId/limits': NONE,
   'DELETE /groups/:groupId/limits/:limitId': NONE,

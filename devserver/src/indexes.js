@@ -81,6 +81,8 @@ function firstNotBefore(count, isBefore) {
 const FEW = 16;
 // How many records a change takes from a stored list by finding each; more, by one pass.
 const MANY = 1000;
+// How long a slice of taking removed events out of the maps goes on before it lets others in.
+const TIDY_MS = 5;
 
 // Two lists in one order merged into one (of equal ones, `a`'s first).
 function mergeSorted(a, b, order) {
@@ -162,6 +164,8 @@ export class Indexes {
     this.byScan = new Map(); // receipt scan id -> its events, in stored order
     this.photos = new Map(); // group id/event id -> its photos, in stored order
     this.notes = new Map(); // member id -> their notifications, in stored order
+    this.leaving = new Set(); // events removed whose entries the maps by id, transfer and scan still hold (tidy)
+    this.tidying = false;
     for (const e of s.events) this.enter(e);
     for (const group of this.groups.values()) group.sort();
     for (const a of s.attachments) addTo(this.photos, photoKey(a.groupId, a.eventId), a);
@@ -251,17 +255,19 @@ export class Indexes {
 
   // Whether `e` is one of the stored events.
   holds(e) {
-    return Boolean(this.byId.get(idKey(e.id))?.includes(e));
+    return Boolean(this.byId.get(idKey(e.id))?.includes(e)) && !this.leaving.has(e);
   }
 
   // Takes `events` (the records themselves) out of the stored list `list` (in place) and out of
   // the indexes, and their photos (those of their ids in their groups): the lists of events and
-  // of photos afterwards.
+  // of photos afterwards. Many events leave the maps by id, transfer and scan afterwards, a slice
+  // at a time (tidy), every look-up passing over them meanwhile: taking tens of thousands out of
+  // those maps at once would hold every other request.
   eventsRemoved(events, list, attachments) {
     const gone = new Map(); // event -> the key of its id
     for (const e of events) {
       const key = idKey(e.id);
-      if (this.byId.get(key)?.includes(e)) gone.set(e, key);
+      if (this.byId.get(key)?.includes(e) && !this.leaving.has(e)) gone.set(e, key);
     }
     const byGroup = new Map();
     for (const e of gone.keys()) addTo(byGroup, e.groupId, e);
@@ -275,17 +281,60 @@ export class Indexes {
       if (!group.stored.length) this.groups.delete(groupId);
     }
     const photosGone = new Set();
-    for (const [e, byIdKey] of gone) {
-      takeFrom(this.byId, byIdKey, e);
-      if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
-      if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
-      const key = photoKey(e.groupId, e.id);
+    for (const key of this.photoKeysOf(gone)) {
       for (const a of this.photos.get(key) ?? []) photosGone.add(a);
       this.photos.delete(key);
+    }
+    if (gone.size > MANY) {
+      for (const e of gone.keys()) this.leaving.add(e);
+      this.tidySoon();
+    } else {
+      for (const [e, key] of gone) this.unmap(e, key);
     }
     const keptPhotos = photosGone.size ? attachments.filter((a) => !photosGone.has(a)) : attachments;
     this.withoutRecords(list, [...gone.keys()], gone);
     return { events: list, attachments: keptPhotos };
+  }
+
+  // The keys of the photos of the events `gone` (event -> the key of its id): from each event, or
+  // when they are many, from the photos (fewer).
+  photoKeysOf(gone) {
+    if (gone.size <= this.photos.size) return [...gone.keys()].map((e) => photoKey(e.groupId, e.id));
+    const keys = [];
+    for (const [key, [a]] of this.photos) {
+      const owners = this.byId.get(idKey(a.eventId)) ?? [];
+      if (owners.some((e) => gone.has(e) && e.groupId === a.groupId && e.id === a.eventId)) keys.push(key);
+    }
+    return keys;
+  }
+
+  // Takes the removed event `e` (the key of its id: `key`) out of the maps by id, transfer and scan.
+  unmap(e, key = idKey(e.id)) {
+    takeFrom(this.byId, key, e);
+    if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
+    if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
+    this.leaving.delete(e);
+  }
+
+  // The events leaving the maps taken out of them, a slice at a time with other requests let in.
+  tidySoon() {
+    if (this.tidying) return;
+    this.tidying = true;
+    const step = () => {
+      const started = performance.now();
+      for (const e of this.leaving) {
+        this.unmap(e);
+        if (performance.now() - started >= TIDY_MS) break;
+      }
+      if (this.leaving.size) setImmediate(step);
+      else this.tidying = false;
+    };
+    setImmediate(step);
+  }
+
+  // The same at once (before the maps are gone through whole, or compared).
+  tidy() {
+    for (const e of this.leaving) this.unmap(e);
   }
 
   // Takes `records` out of `list` (in stored order, in place), found by their numbers. `known`:
@@ -335,17 +384,22 @@ export class Indexes {
 
   // The events of this id, in stored order.
   eventsWithId(id) {
-    return (this.byId.get(idKey(id)) ?? []).filter((e) => e.id === id);
+    return (this.byId.get(idKey(id)) ?? []).filter((e) => e.id === id && !this.leaving.has(e));
   }
 
   // Whether an event has this id in any case.
   eventIdTaken(key) {
-    return this.byId.has(key);
+    return (this.byId.get(key) ?? []).some((e) => !this.leaving.has(e));
   }
 
-  legsOf(transferId) { return this.byTransfer.get(transferId) ?? []; }
+  // The stored events of `list` (a list of one of the maps, not to be changed).
+  staying(list = []) {
+    return this.leaving.size ? list.filter((e) => !this.leaving.has(e)) : list;
+  }
 
-  eventsOfScan(scanId) { return this.byScan.get(scanId) ?? []; }
+  legsOf(transferId) { return this.staying(this.byTransfer.get(transferId)); }
+
+  eventsOfScan(scanId) { return this.staying(this.byScan.get(scanId)); }
 
   // The events of the group that `viewer` may see, in the list's order.
   seenBy(viewer, groupId) {
@@ -388,6 +442,7 @@ export class Indexes {
   // (`standIns`: record -> the one it replaces), so that nothing else is numbered again. False
   // when a record put back has no number: the caller builds the indexes afresh.
   putBack(left, back, standIns) {
+    this.tidy();
     for (const [record, was] of standIns) {
       if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
     }
@@ -495,6 +550,7 @@ export class Indexes {
   // What differs between these indexes and ones built afresh from the state, in words; empty when
   // they agree. Records are compared by identity and lists by order.
   differences() {
+    this.tidy();
     const fresh = new Indexes(this.state);
     const out = [];
     const sameList = (what, a = [], b = []) => {

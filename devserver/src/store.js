@@ -6,25 +6,32 @@
 // How a change reaches the database. Routes change the state in place (a record's fields, a list
 // replaced or added to), and a change is answered once it is stored (`commit()`). Each write finds
 // what changed by comparing memory with what was last written (storedState.js), which keeps for
-// every row a copy of what it holds:
+// every row the JSON text it holds:
 // - every list is walked once from each end by record identity, so a record added, removed or
 //   put elsewhere (also by a list replaced whole) is found at the cost of comparing pointers;
-// - every record of the short lists, every entry of the maps (preferences, userState, rates, the
-//   sign-in records) and every single value is compared with its copy at each write;
+// - every record of the short lists, every entry of the maps (preferences, userState, rates) and
+//   every single value is compared with its row's text at each write;
 // - in the long lists (events, photos, notifications, scans: inPlace.js) only the records marked
 //   by the requests since the last write are compared. Each change request marks, once its
 //   handler is done, the records its route may have changed in place, from a table kept beside
 //   the routes (inPlace.js), not at each place a route changes one. When unsure, more is marked:
 //   a route without an entry (a new one) marks every record, which costs time, not data. An
 //   entry that left out a record its route changes would leave that change unstored; the tests'
-//   check of every write (below) finds it.
+//   check of every write (below) finds it;
+// - in the sign-in records (KEYED_MAPS) only the entries the identity provider's storage marked
+//   by key (adapter.js), however many records there are.
 // Whatever differs is written as rows (an insert, an update of its JSON text, a new position, a
 // delete), in one transaction, by a worker thread that owns the writing connection
 // (databaseWriter.js), so that no member waits while the disk syncs. Reading a list costs what it
-// did: records stay plain objects.
+// did: records stay plain objects. A change of thousands of records is found a slice at a time,
+// with change requests held meanwhile (`quiet()`).
+//
+// A write that fails leaves the database as it was: the stored view takes the write back
+// (storedState.js rollback) and memory is brought back to it where it differs (`restore()`).
 //
 // With `checkWrites` (the tests only), each write is followed by a check that the database, read
-// back, holds what memory held when the write began; a difference throws where nothing catches it.
+// back, holds what memory held when the write began, and each failed write by a check that it
+// holds what memory holds once taken back; a difference throws where nothing catches it.
 import {
   readFileSync, existsSync, mkdirSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
