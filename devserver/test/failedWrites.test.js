@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, tokenRequest, until, ANNA, BEN, ROOT, seed, newId, deployment, WAIT_LIMIT_MS,
+  start, signIn, api, tokenRequest, until, multipart, ANNA, BEN, ROOT, seed, newId, deployment, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { baseline } from './jpegs.js';
 
@@ -25,20 +25,6 @@ const longWalk = (() => {
   for (let i = 0; i < data.length; i += 2) { data[i] = 0xff; data[i + 1] = 0; }
   return Buffer.concat([picture.subarray(0, picture.length - 2), data, picture.subarray(picture.length - 2)]);
 })();
-
-// A multipart body of text `fields` and JPEG `files` ([name, bytes]), with its content type.
-function multipartOf(fields, files) {
-  const boundary = `----pennafor${randomUUID()}`;
-  const chunks = [];
-  for (const [name, value] of Object.entries(fields)) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`));
-  }
-  for (const [name, data] of files) {
-    chunks.push(Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="${name}"; filename="photo.jpg"\r\nContent-Type: image/jpeg\r\n\r\n`), data, Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { body: Buffer.concat(chunks), type: `multipart/form-data; boundary=${boundary}` };
-}
 
 // A request whose body goes out in pieces when told: `send(bytes)`, then `end(bytes)`; `answer`
 // resolves with its status and body.
@@ -146,6 +132,12 @@ async function receiptScan(ctx, { at }) {
     assert.deepEqual(scansOf(stored(service)), [], 'nor in the database');
   }
   return answer;
+}
+
+// A multipart body of text `fields` and JPEG `files` ([name, bytes]) as bytes, with its type.
+function multipartOf(fields, files) {
+  const m = multipart(fields, files);
+  return { body: Buffer.from(m.body), type: m.headers['content-type'] };
 }
 
 // Sends the first `share` of the body, has Ben's write fail, then sends the rest.

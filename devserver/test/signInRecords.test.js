@@ -73,12 +73,22 @@ for (const [what, send] of KILLED_AFTER) {
   });
 }
 
-test('a refresh whose write fails answers the service\'s error, and the old refresh token still works once writes do', async (t) => {
-  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-refresh-'));
-  t.after(() => rmSync(dir, { recursive: true, force: true }));
-  const service = await start({ dataFile: path.join(dir, 'state.json') });
+// A service keeping its state in a fresh folder, with Anna's tokens and the batches it writes.
+async function withService(run) {
+  const service = await start();
   try {
     const tokens = (await signIn(service.origin, ANNA)).body;
+    const writes = [];
+    const write = service.store.writeChanges.bind(service.store);
+    service.store.writeChanges = (changes) => { writes.push(changes); return write(changes); };
+    await run({ service, tokens, writes });
+  } finally {
+    await service.close();
+  }
+}
+
+test('a refresh whose write fails answers the service\'s error, and the old refresh token still works once writes do', async () => {
+  await withService(async ({ service, tokens }) => {
     const stored = JSON.stringify(service.store.readBack().identity);
     const raise = (on) => `CREATE TEMP TRIGGER refuse_${on} BEFORE ${on} ON main.records BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;`;
     await service.store.writer.exec(['INSERT', 'UPDATE', 'DELETE'].map(raise).join('\n'));
@@ -91,44 +101,27 @@ test('a refresh whose write fails answers the service\'s error, and the old refr
     const again = await refresh(service.origin, tokens.refresh_token);
     assert.equal(again.status, 200, 'the old token works');
     assert.equal((await api(service.origin, again.body.access_token)('GET', '/users/me')).status, 200);
-  } finally {
-    await service.close();
-  }
+  });
 });
 
-test('a refresh stores its spent token and the tokens replacing it in one write', async (t) => {
-  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-refresh-'));
-  t.after(() => rmSync(dir, { recursive: true, force: true }));
-  const service = await start({ dataFile: path.join(dir, 'state.json') });
-  try {
-    const tokens = (await signIn(service.origin, ANNA)).body;
-    const writes = [];
-    const write = service.store.writeChanges.bind(service.store);
-    service.store.writeChanges = (changes) => { writes.push(changes); return write(changes); };
+test('a refresh stores its spent token and the tokens replacing it in one write', async () => {
+  await withService(async ({ service, tokens, writes }) => {
     assert.equal((await refresh(service.origin, tokens.refresh_token)).status, 200);
     assert.equal(writes.length, 1);
     const keys = writes[0].inserted.map(([, , , key]) => key.split(':')[0]).sort();
     assert.deepEqual(keys, ['AccessToken', 'RefreshToken']);
     assert.equal(writes[0].updated.length, 1, 'the spent token, marked');
     assert.match(writes[0].updated[0][1], /"consumed":\d+/);
-  } finally {
-    await service.close();
-  }
+  });
 });
 
-test('a change writes no sign-in record but those changed since the last write, however many there are', async (t) => {
-  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-records-'));
-  t.after(() => rmSync(dir, { recursive: true, force: true }));
-  const service = await start({ dataFile: path.join(dir, 'state.json') });
-  try {
-    const tokens = (await signIn(service.origin, ANNA)).body;
+test('a change writes no sign-in record but those changed since the last write, however many there are', async () => {
+  await withService(async ({ service, tokens, writes }) => {
     for (let i = 0; i < 30; i += 1) {
       const r = await fetch(authorizeURL(service.origin, { challenge: 'x'.repeat(43), state: `s${i}` }), { redirect: 'manual' });
       assert.equal(r.status, 303, 'a pending sign-in');
     }
-    const writes = [];
-    const write = service.store.writeChanges.bind(service.store);
-    service.store.writeChanges = (changes) => { writes.push(changes); return write(changes); };
+    writes.length = 0;
     const call = api(service.origin, tokens.access_token);
     const body = () => ({
       id: newId(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'Kept', amount: -2, notes: '', isHidden: false, tags: [],
@@ -138,9 +131,7 @@ test('a change writes no sign-in record but those changed since the last write, 
     assert.equal((await call('POST', '/transactions', body())).status, 200);
     assert.deepEqual(writes[1].inserted.filter(([, part]) => part !== 'notifications').map(([, part]) => part), ['events'], 'then the event (and its notices) alone');
     assert.deepEqual(writes[1].updated, []);
-  } finally {
-    await service.close();
-  }
+  });
 });
 
 // IdentityRecords over a store of its own: what it marks and what it stores.
