@@ -101,6 +101,25 @@ function takeOut(list, positions) {
   for (let k = positions.length - 1; k >= 0; k -= 1) list.splice(positions[k], 1);
 }
 
+// Takes `given` out of `list` (in place) in one walk when they are all in it in its order, none
+// twice, and more than a few (fewer are found by their numbers): `given`, or undefined (nothing
+// taken) otherwise.
+function takenInOrder(list, given) {
+  if (given.length <= FEW) return undefined;
+  let k = 0;
+  for (let i = 0; i < list.length && k < given.length; i += 1) if (list[i] === given[k]) k += 1;
+  if (k < given.length) return undefined;
+  k = 0;
+  keepOnly(list, (x) => {
+    if (k < given.length && x === given[k]) {
+      k += 1;
+      return false;
+    }
+    return true;
+  });
+  return given;
+}
+
 // Keeps in `list`, in place, only the records `keep` keeps.
 function keepOnly(list, keep) {
   let kept = 0;
@@ -262,18 +281,16 @@ export class Indexes {
   // the indexes, and their photos (those of their ids in their groups): the lists of events and
   // of photos afterwards. Many events leave the maps by id, transfer and scan afterwards, a slice
   // at a time (tidy), every look-up passing over them meanwhile: taking tens of thousands out of
-  // those maps at once would hold every other request.
+  // those maps at once would hold every other request. Events given in stored order (as a filter
+  // of a stored list gives them) are found in one walk of each list, without looking any up.
   eventsRemoved(events, list, attachments) {
-    const gone = new Map(); // event -> the key of its id
-    for (const e of events) {
-      const key = idKey(e.id);
-      if (this.byId.get(key)?.includes(e) && !this.leaving.has(e)) gone.set(e, key);
-    }
-    const byGroup = new Map();
-    for (const e of gone.keys()) addTo(byGroup, e.groupId, e);
-    for (const [groupId, theirs] of byGroup) {
+    const gone = new Set();
+    for (const [groupId, given] of groupedBy(events, (e) => e.groupId)) {
       const group = this.groups.get(groupId);
-      this.withoutRecords(group.stored, theirs, gone);
+      if (!group) continue;
+      const theirs = takenInOrder(group.stored, given) ?? this.takenOneByOne(group.stored, given);
+      if (!theirs.length) continue;
+      for (const e of theirs) gone.add(e);
       const bySorted = new Map();
       for (const e of theirs) addTo(bySorted, group.sortedFor(e), e);
       for (const [sorted, leaving] of bySorted) this.extract(sorted, leaving, gone);
@@ -286,20 +303,27 @@ export class Indexes {
       this.photos.delete(key);
     }
     if (gone.size > MANY) {
-      for (const e of gone.keys()) this.leaving.add(e);
+      for (const e of gone) this.leaving.add(e);
       this.tidySoon();
     } else {
-      for (const [e, key] of gone) this.unmap(e, key);
+      for (const e of gone) this.unmap(e);
     }
     const keptPhotos = photosGone.size ? attachments.filter((a) => !photosGone.has(a)) : attachments;
-    this.withoutRecords(list, [...gone.keys()], gone);
+    if (gone.size !== events.length || !takenInOrder(list, events)) this.withoutRecords(list, [...gone], gone);
     return { events: list, attachments: keptPhotos };
   }
 
-  // The keys of the photos of the events `gone` (event -> the key of its id): from each event, or
-  // when they are many, from the photos (fewer).
+  // The stored ones among `given` (of one group) taken out of the group's stored list `stored`.
+  takenOneByOne(stored, given) {
+    const theirs = [...new Set(given)].filter((e) => this.holds(e));
+    this.withoutRecords(stored, theirs, new Set(theirs));
+    return theirs;
+  }
+
+  // The keys of the photos of the events `gone` (a set): from each event, or when they are many,
+  // from the photos (fewer).
   photoKeysOf(gone) {
-    if (gone.size <= this.photos.size) return [...gone.keys()].map((e) => photoKey(e.groupId, e.id));
+    if (gone.size <= this.photos.size) return [...gone].map((e) => photoKey(e.groupId, e.id));
     const keys = [];
     for (const [key, [a]] of this.photos) {
       const owners = this.byId.get(idKey(a.eventId)) ?? [];
