@@ -88,6 +88,14 @@ const noChanges = () => ({
 export const isEmpty = (c) => !c.droppedParts.length && !c.parts.length && !c.removed.length && !c.inserted.length
   && !c.updated.length && !c.moved.length;
 
+// What a walk that pauses now and then (a generator) returns, walked without pausing.
+function atOnce(steps) {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
 // What marks nothing: no record of a long list, no key of a keyed map.
 export const nothingMarked = () => ({ all: false, records: new Set(), keys: new Map() });
 
@@ -209,11 +217,7 @@ export class StoredState {
   // them back. `marked`: { all, records, keys } - the records of the long lists that may have
   // changed in place (all of them when `all`), and for each keyed map the keys that may have.
   changesFrom(state, marked = { all: true, records: new Set(), keys: new Map() }) {
-    const steps = this.changesSoon(state, marked);
-    for (;;) {
-      const step = steps.next();
-      if (step.done) return step.value;
-    }
+    return atOnce(this.changesSoon(state, marked));
   }
 
   // The same, pausing (yielding) now and then in the long lists, once every other part is done:
@@ -256,7 +260,7 @@ export class StoredState {
       }
       if (this.isKeyed(part)) this.diffKeyed(part, value, marked.keys?.get(name) ?? [], changes, removed);
       else if (this.longLists.has(name) && part.kind === 'list') long.push([part, value]);
-      else for (const pause of this.diffPart(part, value, marked, changes, removed)) { /* at once */ }
+      else atOnce(this.diffPart(part, value, marked, changes, removed));
     });
     for (const [part, value] of long) {
       yield;
@@ -665,11 +669,7 @@ export class StoredState {
 // records that left memory's list, those that came back into the view's, and the records of both
 // in between, in each one's order. Those that kept their place at each end are not looked at.
 function middlesOf(list, ids) {
-  const steps = middlesSoon(list, ids);
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
-  }
+  return atOnce(middlesSoon(list, ids));
 }
 
 // `record` given the fields of `fresh` (a record parsed from its row), in place.
