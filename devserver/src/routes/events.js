@@ -1,7 +1,7 @@
 // Events, transfers and their photo attachments.
 import { randomUUID } from 'node:crypto';
 import {
-  HttpError, ValidationError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
+  HttpError, badRequest, notFound, parseMultipart, MAX_UPLOAD_BYTES,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { jpegLayoutSoon, MAX_SCANS } from '../receiptPhotos.js';
@@ -484,7 +484,7 @@ export default function register(route, h) {
       return e;
     };
     mayUpload();
-    const body = await readBody(ctx.req, MAX_UPLOAD_BYTES);
+    const body = await ctx.readBody(MAX_UPLOAD_BYTES);
     // Found again: the state may have changed (or been put back) while the photo came in.
     mayUpload();
     const parts = parseMultipart(ctx.req.headers['content-type'], body);
@@ -524,16 +524,19 @@ export default function register(route, h) {
     let e = mayKeep();
     const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, uploadedByUserId: ctx.me.id };
     // The file is written (and flushed) while other requests go on; the photo joins its event
-    // only if the event is still there and there is still room once the file is on disk.
+    // only if the event is still there and there is still room once the file is on disk. Nothing
+    // of the state changes before that last wait: a write that fails meanwhile takes memory back
+    // to the database, and a change made before it would be taken back unseen.
+    let kept;
     try {
-      await ctx.away(h.store.putPhoto(a, file.data, () => {
-        e = mayKeep();
-        h.photoAdded(a);
-      }));
+      kept = await ctx.away(h.store.keepPhoto(a, file.data));
     } catch (err) {
-      if (err instanceof HttpError || err instanceof ValidationError) throw err;
       throw h.notSaved(err);
     }
+    kept.name(() => {
+      e = mayKeep();
+      h.photoAdded(a);
+    });
     eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return attachmentDTO(a);
   }, { rawBody: true });
