@@ -28,7 +28,9 @@ const near = (a, b) => Math.abs(a - b) <= TOLERANCE * Math.max(1, Math.abs(b));
 // The records of `list` by group.
 function byGroup(list) {
   const first = list[0]?.groupId;
-  if (list.every((x) => x.groupId === first)) return new Map(list.length ? [[first, list]] : []);
+  let one = true;
+  for (let i = 1; one && i < list.length; i += 1) one = list[i].groupId === first;
+  if (one) return new Map(list.length ? [[first, list]] : []);
   const out = new Map();
   for (const x of list) {
     const theirs = out.get(x.groupId);
@@ -107,14 +109,25 @@ export class BudgetTotals {
     if (was?.on === on && was.entries.length === entries.length && was.entries.every((x, i) => x === entries[i])) return was;
     const tally = budgetTally(this.state, entries.map((x) => x.limit), on);
     const sumsOf = new Map(tally.budgets.map((b, i) => [b, entries[i].sums]));
+    const numberOf = new Map(tally.budgets.map((b, i) => [b, i]));
     const targets = new Map(); // kind -> the totals its events add to
+    // Kinds whose events add to the same totals share one list of them, so that a change of many
+    // events adds to each total once (adjust): under budgets as long as the history, the kinds of
+    // one member, account and tags on thousands of days fall in the same ones.
+    const shared = new Map();
     const ready = {
       on,
       entries,
       tally,
       targetsOf: (k) => {
         let theirs = targets.get(k);
-        if (!theirs) targets.set(k, theirs = tally.falling(k).map((b) => sumAt(sumsOf.get(b), k.account)));
+        if (!theirs) {
+          const falling = tally.falling(k);
+          const key = `${k.account}\u0000${falling.map((b) => numberOf.get(b)).join(',')}`;
+          theirs = shared.get(key);
+          if (!theirs) shared.set(key, theirs = falling.map((b) => sumAt(sumsOf.get(b), k.account)));
+          targets.set(k, theirs);
+        }
         return theirs;
       },
     };
@@ -125,12 +138,26 @@ export class BudgetTotals {
   // Adds what `events` spend as they are now to the totals of the budgets they fall in, or with
   // `sign` -1 takes away what they spent as they were last told (the same, unless they were
   // changed in place since). The budgets are those of the moment `parts` (partsOf) were made.
+  // Events of days outside every window are passed over (most of a large change, where the
+  // budgets are monthly): their kinds are not needed, and one kept from before a change is let go.
   adjust({ parts }, sign) {
     const kindOf = sign > 0 ? (e) => this.kinds.tell(e) : (e) => this.kinds.kindOf(e);
     for (const { groupId, kept, events } of parts) {
       this.toldGroups.add(groupId);
-      for (const [k, spent] of kept.tally.spentByKind(events, kindOf)) {
-        for (const sum of kept.targetsOf(k)) {
+      const { within } = kept.tally;
+      const counted = events.filter((e) => within(e.forDate));
+      if (sign > 0 && counted.length < events.length) {
+        for (const e of events) if (!within(e.forDate)) this.kinds.forget(e);
+      }
+      const byTargets = new Map(); // the totals some kinds add to -> what those kinds spend
+      for (const [k, spent] of kept.tally.spentByKind(counted, kindOf)) {
+        const targets = kept.targetsOf(k);
+        if (!targets.length) continue;
+        const total = byTargets.get(targets);
+        if (total) total.addSum(spent); else byTargets.set(targets, spent);
+      }
+      for (const [targets, spent] of byTargets) {
+        for (const sum of targets) {
           if (sign > 0) sum.addSum(spent); else sum.add(-spent.high).add(-spent.low);
         }
       }

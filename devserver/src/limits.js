@@ -69,11 +69,13 @@ export function budgetTally(s, limits, on = today()) {
   };
   const lo = bound('start', (a, b) => (b < a ? b : a));
   const hi = bound('end', (a, b) => (b > a ? b : a));
+  // Whether events of the day `forDate` may spend in any of the budgets: none outside every window.
+  const within = (forDate) => !(forDate < lo || forDate > hi);
   // The budgets that events of kind k spend in: what these rules read of an event is what makes
   // its kind (eventKinds.js).
   const falling = (k) => {
     const { forDate, userId, isHidden } = k;
-    if (forDate < lo || forDate > hi) return [];
+    if (!within(forDate)) return [];
     // Transfers move money between accounts; they spend nothing.
     if (k.groupId !== groupId || k.transfer) return [];
     return budgets.filter((b) => {
@@ -116,6 +118,7 @@ export function budgetTally(s, limits, on = today()) {
     budgets,
     lo,
     hi,
+    within,
     falling,
     // What the events of each kind that spend (income counts in no budget) spend: a map from
     // kind to Sum.
