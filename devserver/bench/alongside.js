@@ -21,6 +21,15 @@ export function client(origin, token) {
 
 export const ms = (x) => `${x.toFixed(0)} ms`.padStart(9);
 
+// One request with `call`, timed: its time and its answer's body; any answer but 200 or 204 throws.
+export async function timed(call, method, pathText, body) {
+  const started = performance.now();
+  const r = await call(method, pathText, body);
+  const took = performance.now() - started;
+  if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${pathText} answered ${r.status}: ${r.bytes.toString('utf8').slice(0, 200)}`);
+  return { took, body: r.body };
+}
+
 // A prober process sending `pathText` GETs with `token`, started: `stop()` gives its figures.
 export async function prober(origin, token, pathText) {
   const probe = fork(new URL('./probe.js', import.meta.url), [origin, pathText]);
@@ -78,7 +87,7 @@ export async function burst(call, requests, { token, path: pathText }) {
   return { ms: took, statuses: answers, ...figures };
 }
 
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+export const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 // The same request `rounds` times, one after another: the medians of its times and of the waits
 // of the GETs alongside each (on a busy machine one round's slowest GET says little; and a long

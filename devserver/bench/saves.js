@@ -13,7 +13,9 @@ import {
   spawnServer, stopChild, signIn, ANNA, seed,
 } from '../test/helpers.js';
 import { option } from './args.js';
-import { client, ms } from './alongside.js';
+import {
+  client, median, ms, timed,
+} from './alongside.js';
 import { home, seedWith } from './seeds.js';
 
 const size = Number(option('size', '100000'));
@@ -21,15 +23,7 @@ const count = Number(option('count', '30'));
 const account = seed.accounts.find((a) => a.groupId === home.id && !a.archived);
 const g = `/groups/${home.id}`;
 const today = new Date().toISOString().slice(0, 10);
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
-async function timed(call, method, pathText, body) {
-  const started = performance.now();
-  const r = await call(method, pathText, body);
-  const took = performance.now() - started;
-  if (r.status !== 200 && r.status !== 204) throw new Error(`${method} ${pathText} answered ${r.status}: ${r.bytes.toString('utf8').slice(0, 200)}`);
-  return { took, body: r.body };
-}
 const event = () => ({
   id: randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: today, subject: 'Bench', amount: -1, notes: '', isHidden: false, tags: [],
 });

@@ -2,7 +2,7 @@
 // and the member's role (admin, contributor, observer) on every call.
 import { randomUUID } from 'node:crypto';
 import {
-  HttpError, ValidationError, badRequest, forbidden, listError, notFound, sendJSON, sendEmpty, sendError, readJSON, bearerToken,
+  BodyReader, HttpError, ValidationError, badRequest, forbidden, listError, notFound, sendJSON, sendEmpty, sendError, readBody, readJSON, bearerToken,
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
@@ -93,8 +93,18 @@ export function createApi({
     s.events.push(...events);
     ix().eventsAdded(events);
   }
-  // To be called once the day, the creation time or the hidden flag of stored events changed.
-  const eventsEdited = (events) => ix().eventsEdited(events);
+  // Changes stored events in place with `change()`: the budget totals follow, and so do the
+  // events' places in the list unless `stayPut` (their day, creation time and hidden flag kept).
+  function editEvents(events, change, { stayPut = false } = {}) {
+    const indexes = ix();
+    const changed = indexes.eventsChanging(events);
+    try {
+      change();
+    } finally {
+      changed();
+      if (!stayPut) indexes.eventsEdited(events);
+    }
+  }
   // Event by id: the stored events of this id (in this group, when given), in stored order.
   function eventsWithId(id, groupId) {
     const all = ix().eventsWithId(id);
@@ -294,7 +304,7 @@ export function createApi({
 
   const h = {
     s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
-    editor, eventChanged, eventsChanged, eventsEdited, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
+    editor, editEvents, eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
@@ -347,21 +357,36 @@ export function createApi({
       hit.r.names.forEach((n, i) => {
         try { params[n] = decodeURIComponent(hit.m[i + 1]); } catch { throw badRequest('invalid_path', 'The path is not well encoded.'); }
       });
-      // The member's turn: their requests beyond a few at work wait here (turns.js).
-      turn = await turns.take(userId);
+      // The member's place in line is counted from here; a JSON body is read before the place is
+      // taken, so that a body that comes slowly holds none of the member's turns (turns.js).
+      const arrival = turns.arrive(userId);
+      const bodyOptions = { pauseMs: options.bodyPauseMs };
+      const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
+      const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
+      const body = takesBody && hasBody ? await readJSON(req, bodyOptions) : undefined;
+      // The member's turn: their requests beyond a few at work wait here.
+      turn = await arrival.take();
+      // A change waits while a write is being found, and so after every wait below (store.js).
+      const changes = req.method !== 'GET';
+      const quiet = async () => { if (changes) await store.quiet(); };
+      await quiet();
+      const away = async (work) => {
+        const out = await turn.away(work);
+        await quiet();
+        return out;
+      };
       const ctx = {
-        req, res, query: url.searchParams, answered, told: [],
+        req, res, query: url.searchParams, answered, told: [], body,
         // Looked up at each use: a failed write may have put back a copy of the record since.
         get me() { return user(userId) ?? first; },
         connectionId: typeof req.headers['x-signalr-connection-id'] === 'string' ? req.headers['x-signalr-connection-id'] : undefined,
         // Waits for work done off the main thread with the member's place given up meanwhile.
-        away: (work) => turn.away(work),
+        away,
+        // A raw body, read with the member's place given up meanwhile: whole (up to `limit`), or
+        // as it comes (each wait of the reader through `away`).
+        readBody: (limit) => away(readBody(req, limit, bodyOptions)),
+        bodyReader: (limit) => new BodyReader(req, limit, bodyOptions),
       };
-      const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
-      if (takesBody) {
-        const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
-        ctx.body = hasBody ? await readJSON(req) : undefined;
-      }
       // What a change alters in place is marked for the next write (inPlace.js).
       const changedInPlace = req.method === 'GET' ? undefined : changesInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, store);
       let result;

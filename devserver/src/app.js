@@ -10,6 +10,7 @@ import { createApi } from './api.js';
 import { PhotoReader } from './photoReader.js';
 import { FileMaker } from './fileMaker.js';
 import { createIdentityProvider, createRealmRoutes } from './oidc.js';
+import { IdentityRecords } from './adapter.js';
 import { sendJSON } from './http.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -59,11 +60,11 @@ const CHECK_INDEXES = process.env.PENNAFOR_CHECK_INDEXES === '1';
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false,
+  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false, bodyPauseMs,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({
-    seedFile, dataFile, photoBytesCap, seedEndsYesterday, checkWrites,
+    seedFile, dataFile, photoBytesCap, seedEndsYesterday, checkWrites, log,
   });
   step(`state read (${store.state.events.length} events)`);
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
@@ -77,7 +78,10 @@ export async function startServer({
   const issuer = `${origin}${realmPath}`;
   step(`port ${actualPort} open`);
 
-  const provider = createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl, log });
+  const identity = new IdentityRecords(store, { log });
+  const provider = createIdentityProvider({
+    issuer, realmPath, deployment, store, identity, accessTokenTtl, log,
+  });
   step('identity provider made');
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
@@ -105,7 +109,7 @@ export async function startServer({
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
   const fileMaker = new FileMaker();
   const api = createApi({
-    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs }, checkIndexes,
+    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs }, checkIndexes,
   });
 
   server.on('request', async (req, res) => {
@@ -149,7 +153,9 @@ export async function startServer({
     fileMaker,
     routes: api.routes,
     turns: api.turns,
+    identity,
     async close() {
+      identity.close();
       try { await store.commit(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }
       hub.close();
       await photoReader.close();

@@ -3,6 +3,7 @@
 // record, entry or value is a row holding its JSON text, with a row id and a position of its own
 // that keep the part's order (never a key made from the record's `id`: ids may repeat, and some
 // records have none). The file and the `-wal` and `-shm` beside it are for the owner alone.
+import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
 import {
   closeSync, existsSync, fsyncSync, lstatSync, openSync, readdirSync, renameSync, unlinkSync,
@@ -116,9 +117,22 @@ export function readParts(db, file) {
   return parts;
 }
 
+// The size and SHA-256 of a file's bytes: what a database made from a JSON data file records of it.
+export function fingerprintOf(bytes) {
+  return { size: bytes.length, sha256: createHash('sha256').update(bytes).digest('hex') };
+}
+
+// What the database records of the JSON data file it was made from (fingerprintOf), or undefined:
+// made from none, or made before databases recorded it.
+export function takenOverOf(db) {
+  const table = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'taken_over'").get();
+  return table ? db.prepare('SELECT size, sha256 FROM taken_over').get() : undefined;
+}
+
 // Makes the database `file` holding `changes` (every row of a state) whole or not at all: built in
-// a temporary file beside it, synced, renamed into place, and the folder synced.
-export function buildDatabase(file, changes) {
+// a temporary file beside it, synced, renamed into place, and the folder synced. `takenOver`: the
+// fingerprint of the JSON data file it is made from, kept with it.
+export function buildDatabase(file, changes, { takenOver } = {}) {
   const tmp = tempFileOf(file);
   for (const side of ['', ...SIDE_FILES]) { try { unlinkSync(tmp + side); } catch { /* none */ } }
   try {
@@ -130,6 +144,10 @@ export function buildDatabase(file, changes) {
       db.pragma('synchronous = OFF');
       db.exec(SCHEMA);
       writerOf(db)(changes);
+      if (takenOver) {
+        db.exec('CREATE TABLE taken_over (size INTEGER NOT NULL, sha256 TEXT NOT NULL)');
+        db.prepare('INSERT INTO taken_over (size, sha256) VALUES (?, ?)').run(takenOver.size, takenOver.sha256);
+      }
       db.pragma(`user_version = ${FORMAT}`);
       db.pragma('journal_mode = WAL');
     } finally {
@@ -149,4 +167,12 @@ export function buildDatabase(file, changes) {
 export function removeTakenOver(file) {
   unlinkSync(file);
   syncFolderOf(file);
+}
+
+// Moves a file aside, unread, under a name that says so (beside it, with the time): the name.
+export function setAside(file, now = new Date()) {
+  const aside = `${file}.not-read-${now.toISOString().replace(/[:.]/g, '-')}`;
+  renameSync(file, aside);
+  syncFolderOf(file);
+  return aside;
 }

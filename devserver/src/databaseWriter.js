@@ -3,6 +3,39 @@
 // wait for the disk. Writes are answered in the order they were sent. A worker that fails is
 // replaced by a fresh one for the next write.
 import { Worker } from 'node:worker_threads';
+import { letOthersIn } from './packing.js';
+
+// Rows handed to the worker in one message at most: a batch of tens of thousands (a tag deleted
+// with its events) goes in pieces with other requests let in between, and is written as one.
+export const ROWS_A_PIECE = 2000;
+const ROW_LISTS = ['removed', 'inserted', 'updated', 'moved'];
+
+// `changes` (storedState.js) cut into pieces of at most `size` rows, in order; the first holds the
+// parts dropped and placed.
+function piecesOf(changes, size) {
+  const rows = ROW_LISTS.reduce((n, key) => n + changes[key].length, 0);
+  if (rows <= size) return [changes];
+  const pieces = [];
+  let piece;
+  const fresh = () => {
+    piece = { droppedParts: [], parts: [], removed: [], inserted: [], updated: [], moved: [] };
+    pieces.push(piece);
+  };
+  fresh();
+  piece.droppedParts = changes.droppedParts;
+  piece.parts = changes.parts;
+  let room = size;
+  for (const key of ROW_LISTS) {
+    for (let i = 0; i < changes[key].length;) {
+      if (!room) { fresh(); room = size; }
+      const take = changes[key].slice(i, i + room);
+      piece[key] = take;
+      i += take.length;
+      room -= take.length;
+    }
+  }
+  return pieces;
+}
 
 export class DatabaseWriter {
   constructor(file) {
@@ -13,8 +46,22 @@ export class DatabaseWriter {
     this.closed = false;
   }
 
-  // Makes `changes` (storedState.js) one transaction; resolves once it is on disk.
-  write(changes) { return this.send({ op: 'write', changes }); }
+  // Makes `changes` (storedState.js) one transaction; resolves once it is on disk. A large batch
+  // goes in pieces (ROWS_A_PIECE); the worker writes nothing unless every piece reached it.
+  async write(changes) {
+    const pieces = piecesOf(changes, ROWS_A_PIECE);
+    const batch = this.nextId;
+    this.nextId += 1;
+    for (const piece of pieces.slice(0, -1)) {
+      if (this.closed) break;
+      if (!this.worker) this.start();
+      this.worker.postMessage({ op: 'piece', batch, changes: piece });
+      await letOthersIn();
+    }
+    return this.send({
+      op: 'write', batch, pieces: pieces.length - 1, changes: pieces[pieces.length - 1],
+    });
+  }
 
   // Runs SQL on the writing connection (the tests make writes fail with it).
   exec(sql) { return this.send({ op: 'exec', sql }); }
@@ -54,7 +101,8 @@ export class DatabaseWriter {
       if (!waiting) return;
       this.pending.delete(id);
       if (!this.pending.size) worker.unref();
-      if (error) waiting.reject(Object.assign(new Error(error.message), { code: error.code }));
+      // `landed`: whether a failed write is in the database after all (databaseWorker.js).
+      if (error) waiting.reject(Object.assign(new Error(error.message), { code: error.code, landed: error.landed }));
       else waiting.resolve(ms);
     });
     const stopped = (err) => {

@@ -3,6 +3,9 @@ import { letOthersIn } from './packing.js';
 
 export const MAX_JSON_BYTES = 1024 * 1024;
 export const MAX_UPLOAD_BYTES = 10 * 1024 * 1024;
+// How long a request body may pause between two of its pieces. A slow upload is never cut while
+// it moves, however long it takes in all; one that stopped coming is.
+export const BODY_PAUSE_MS = 60_000;
 
 // An answer with a status and the object error body {"error", "message"}.
 export class HttpError extends Error {
@@ -48,7 +51,8 @@ export function sendError(res, err) {
   if (err instanceof ValidationError) {
     sendJSON(res, err.status, err.failures);
   } else if (err instanceof HttpError) {
-    const headers = err.status === 401 ? { 'WWW-Authenticate': 'Bearer realm="pennafor"' } : {};
+    // A body that stopped coming leaves its connection nothing more to carry.
+    const headers = err.status === 401 ? { 'WWW-Authenticate': 'Bearer realm="pennafor"' } : err.status === 408 ? { Connection: 'close' } : {};
     sendJSON(res, err.status, { error: err.error, message: err.message }, headers);
   } else {
     sendJSON(res, 500, { error: 'internal', message: 'The server failed to answer the request.' });
@@ -94,23 +98,52 @@ class Bytes {
 // rather than copied; else undefined.
 export const ownBuffer = (bytes) => (bytes.byteOffset === 0 && bytes.buffer.byteLength === bytes.length ? bytes.buffer : undefined);
 
-export function readBody(req, limit = MAX_JSON_BYTES) {
+// The answer to a body that stopped coming; the connection is closed after it.
+const stalled = () => new HttpError(408, 'body_stalled', 'The request body stopped coming.');
+
+// Calls `stop()` once `ms` pass with no call of the returned function between; `cancel()` ends it.
+function pauseWatch(ms, stop) {
+  let timer;
+  const moved = () => {
+    clearTimeout(timer);
+    timer = setTimeout(stop, ms);
+    timer.unref();
+  };
+  moved.cancel = () => clearTimeout(timer);
+  return moved;
+}
+
+// The whole body, up to `limit` bytes (413 beyond); a pause of more than `pauseMs` between its
+// pieces is a 408.
+export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS } = {}) {
   return new Promise((resolve, reject) => {
     const bytes = new Bytes(req, limit);
     let failed = false;
+    const fail = (err) => {
+      if (failed) return;
+      failed = true;
+      moved.cancel();
+      bytes.drop();
+      reject(err);
+    };
+    const moved = pauseWatch(pauseMs, () => { fail(stalled()); req.resume(); });
+    moved();
     req.on('data', (chunk) => {
       if (failed) return;
+      moved();
       if (bytes.size + chunk.length > limit) {
-        failed = true;
-        bytes.drop();
-        reject(new HttpError(413, 'too_large', 'The request body is too large.'));
+        fail(new HttpError(413, 'too_large', 'The request body is too large.'));
         req.resume();
         return;
       }
       bytes.add(chunk);
     });
-    req.on('end', () => { if (!failed) resolve(bytes.value); });
-    req.on('error', (e) => { if (!failed) { failed = true; reject(e); } });
+    req.on('end', () => {
+      if (failed) return;
+      moved.cancel();
+      resolve(bytes.value);
+    });
+    req.on('error', fail);
   });
 }
 
@@ -120,9 +153,9 @@ export async function readForm(req) {
 }
 
 // Reads a JSON body; a missing or unreadable body is a 400 with the list error form.
-export async function readJSON(req) {
+export async function readJSON(req, options = {}) {
   const type = String(req.headers['content-type'] || '');
-  const body = await readBody(req);
+  const body = await readBody(req, MAX_JSON_BYTES, options);
   if (!type.toLowerCase().startsWith('application/json')) {
     throw badRequest('invalid_body', 'The request body must be JSON (Content-Type application/json).');
   }
@@ -166,9 +199,10 @@ function wellFormed(value) {
 
 // Reads a request body as it comes: `until(test)` stops once what came so far passes `test` (or
 // the body ended), `rest()` reads on to the end, `discard()` lets whatever is left go by unkept.
-// More than `limit` bytes in all is a 413.
+// More than `limit` bytes in all is a 413; a pause of more than `pauseMs` while the body is read
+// is a 408.
 export class BodyReader {
-  constructor(req, limit) {
+  constructor(req, limit, { pauseMs = BODY_PAUSE_MS } = {}) {
     this.req = req;
     this.limit = limit;
     this.received = new Bytes(req, limit);
@@ -176,8 +210,14 @@ export class BodyReader {
     this.ended = false;
     this.failure = undefined;
     this.wake = undefined;
+    this.moved = pauseWatch(pauseMs, () => {
+      this.failure ??= stalled();
+      this.notify();
+    });
     req.pause();
+    this.reading = false; // while until() waits for the body
     this.onData = (chunk) => {
+      if (this.reading) this.moved();
       this.size += chunk.length;
       if (this.size > limit) {
         this.failure ??= new HttpError(413, 'too_large', 'The request body is too large.');
@@ -203,16 +243,23 @@ export class BodyReader {
   }
 
   async until(test) {
-    for (;;) {
-      if (this.failure) throw this.failure;
-      if (this.ended || (test && test(this.bytes()))) {
-        this.req.pause();
-        return this.bytes();
+    this.reading = true;
+    this.moved();
+    try {
+      for (;;) {
+        if (this.failure) throw this.failure;
+        if (this.ended || (test && test(this.bytes()))) {
+          this.req.pause();
+          return this.bytes();
+        }
+        await new Promise((resolve) => {
+          this.wake = resolve;
+          this.req.resume();
+        });
       }
-      await new Promise((resolve) => {
-        this.wake = resolve;
-        this.req.resume();
-      });
+    } finally {
+      this.reading = false;
+      this.moved.cancel();
     }
   }
 

@@ -11,6 +11,9 @@
 // The lists that grow with use; every other part of the state is compared whole at each write.
 export const LONG_LISTS = ['events', 'attachments', 'notifications', 'receiptScans'];
 export const ALL = Symbol('all records of the long lists');
+// The maps whose entries are looked at only when marked by key, by whoever changes one (the
+// identity provider's records: adapter.js), however many there are.
+export const KEYED_MAPS = ['identity'];
 
 const NONE = {};
 const after = (find) => ({ after: find });
@@ -24,10 +27,11 @@ const eventsWithIds = (q, groupId, wanted) => [...wanted].flatMap((id) => q.inde
 const groupEventsWhere = (q, test) => q.indexes.eventsOf(q.p.groupId).filter(test);
 const myNotifications = (q) => q.indexes.notificationsOf(q.ctx.me.id);
 const myScans = (q) => where(q.s.receiptScans, (x) => x.userId === q.ctx.me.id);
-// Both legs of the transfer that the event `id` of the group is a leg of.
-function transferOf(q, groupId, id) {
-  const leg = eventsWithIds(q, groupId, new Set([id]))[0];
-  return leg?.transferId ? q.indexes.legsOf(leg.transferId).filter((e) => e.groupId === groupId) : [];
+// The legs of every transfer that an event `id` of the group is a leg of: an older data file may
+// hold two events of one id, and the route edits the one its caller sees, whichever that is.
+function transfersOf(q, groupId, id) {
+  const transfers = new Set(eventsWithIds(q, groupId, new Set([id])).map((e) => e.transferId).filter(Boolean));
+  return [...transfers].flatMap((t) => q.indexes.legsOf(t).filter((e) => e.groupId === groupId));
 }
 
 const CHANGES = {
@@ -36,7 +40,7 @@ const CHANGES = {
   'POST /groups/:groupId/transactions/bulkActions': after((q) => eventsWithIds(q, q.p.groupId, ids(body(q).transactionIds))),
   'DELETE /transactions/:id': NONE,
   'POST /transactions/transfer': NONE,
-  'PUT /transactions/transfer': after((q) => transferOf(q, body(q).groupId, body(q).debitId)),
+  'PUT /transactions/transfer': after((q) => transfersOf(q, body(q).groupId, body(q).debitId)),
   'POST /groups/:groupId/transactions/:eventId/attachments': NONE,
   'DELETE /groups/:groupId/transactions/:eventId/attachments/:attachmentId': NONE,
   'POST /users/me/export': NONE,
@@ -52,13 +56,16 @@ const CHANGES = {
   'POST /invitations/:id/respond': after(myNotifications),
   'POST /groups/:groupId/tags': NONE,
   'PUT /groups/:groupId/tags': NONE,
-  // The tag leaves every event of the group that has it; its only-tag events may get another.
-  'DELETE /groups/:groupId/tags/:tagId': before((q) => groupEventsWhere(q, (e) => e.tags?.includes(q.p.tagId))),
+  // The tag leaves every event of the group that has it; its only-tag events may get another (or
+  // go: then they need no mark).
+  'DELETE /groups/:groupId/tags/:tagId': before((q) => groupEventsWhere(q, (e) => e.tags?.includes(q.p.tagId)
+    && (body(q).orphanStrategy !== 'delete' || e.tags.length > 1))),
   'POST /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts': NONE,
   'PUT /groups/:groupId/transactionAccounts/:accountId/archive': NONE,
-  // The account's events may move to another account.
-  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => groupEventsWhere(q, (e) => e.transactionAccountId === q.p.accountId)),
+  // The account's events may move to another account (or go: then they need no mark).
+  'DELETE /groups/:groupId/transactionAccounts/:accountId': before((q) => (body(q).eventStrategy === 'delete' ? []
+    : groupEventsWhere(q, (e) => e.transactionAccountId === q.p.accountId))),
   'POST /groups/:groupId/limits': NONE,
   'PUT /groups/:groupId/limits': NONE,
   'DELETE /groups/:groupId/limits/:limitId': NONE,

@@ -1,7 +1,9 @@
-// Budget figures, computed at each read from the budget's definition and the group's events:
-// the current window, the spending in it, its share of the limit and whether the warning
-// level is reached. The dashboard's budgets use the same function.
-import { cents, Sum } from './reporting.js';
+// Budgets: the current window, which events count in it, and the figures made from what they
+// spend (the spending, its share of the limit and whether the warning level is reached). The
+// service keeps each budget's totals (budgetTotals.js); a fresh count is the same rules over
+// the events.
+import { cents, Sum, sumAt } from './reporting.js';
+import { EventKinds } from './eventKinds.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const wireDay = (y, m, d) => `${y}-${pad(m + 1)}-${pad(d)}`;
@@ -43,22 +45,20 @@ export const limitAudience = (limit) => (limit.scope === 'individual' ? [limit.c
 // A group's budgets are capped: a dashboard and the budget list compute all of them.
 export const MAX_LIMITS_PER_GROUP = 100;
 
-// The budgets `limits` (all of one group) in the state `s`, made ready to count events one at a
-// time: `add(e, sumOf)` adds what the event `e` spends, in each budget's creator's base
-// currency, to `sumOf(b)` of every budget b it falls in; `figures(b, sum)` is b's figures from
-// its sum. A day outside every budget's window is turned away before the budgets are looked at.
+// The budgets `limits` (all of one group) in the state `s`, made ready to count events. What an
+// event spends is kept per account as it is stored, unconverted, so that a change of currency or
+// rate needs no recount: `addAll(events, kindOf, visit)` calls `visit(b, accountId, spent)` for
+// every budget b that some of `events` fall in, with what those of that account spend in it (a
+// Sum of their amounts as positive figures), where `kindOf(e)` is the event's kind (EventKinds);
+// `falling(k)` is the budgets events of kind k spend in; `figures(b, sums)` is b's figures from
+// its totals per account (a map from account id to Sum), each converted into the budget's
+// creator's base currency at the rates of the moment.
 export function budgetTally(s, limits, on = today()) {
   const groupId = limits[0]?.groupId;
-  const rates = new Map();
-  for (const r of s.rates?.rates ?? []) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
-  const rate = (code) => rates.get(code);
-  const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
-    .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
   const budgets = limits.map((limit) => {
     const { start, end } = limitWindow(limit, on);
-    const base = s.preferences?.[limit.createdByUserId]?.baseCurrency;
     return {
-      limit, start, end, base, rate: rate(base), spent: new Sum(), individual: limit.scope === 'individual',
+      limit, start, end, individual: limit.scope === 'individual',
       accounts: new Set(limit.transactionAccountIds ?? []), tags: new Set(limit.tagIds ?? []),
     };
   });
@@ -69,54 +69,107 @@ export function budgetTally(s, limits, on = today()) {
   };
   const lo = bound('start', (a, b) => (b < a ? b : a));
   const hi = bound('end', (a, b) => (b > a ? b : a));
+  // Whether events of the day `forDate` may spend in any of the budgets: none outside every window.
+  const within = (forDate) => !(forDate < lo || forDate > hi);
+  // The budgets that events of kind k spend in: what these rules read of an event is what makes
+  // its kind (eventKinds.js).
+  const falling = (k) => {
+    const { forDate, userId, isHidden } = k;
+    if (!within(forDate)) return [];
+    // Transfers move money between accounts; they spend nothing.
+    if (k.groupId !== groupId || k.transfer) return [];
+    return budgets.filter((b) => {
+      if (forDate < b.start || forDate > b.end) return false;
+      if (b.individual && userId !== b.limit.createdByUserId) return false;
+      // Hidden events count only in their owner's individual budgets.
+      if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) return false;
+      if (b.accounts.size && !b.accounts.has(k.account)) return false;
+      return !b.tags.size || k.tags.some((t) => b.tags.has(t));
+    });
+  };
+  // Rates and the accounts' currencies, looked up once, when the first figure is made.
+  let money;
+  const moneyOf = () => {
+    if (money) return money;
+    const rates = new Map();
+    for (const r of s.rates?.rates ?? []) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
+    const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
+      .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
+    money = { rate: (code) => rates.get(code), codes };
+    return money;
+  };
+  const baseOf = (b) => s.preferences?.[b.limit.createdByUserId]?.baseCurrency;
+  // What b's totals per account come to in its creator's base currency, unrounded.
+  const spentOf = (b, sums) => {
+    const { rate, codes } = moneyOf();
+    const base = baseOf(b);
+    const to = rate(base);
+    // Accounts in one order whatever order their totals were made in.
+    const spent = new Sum();
+    for (const account of [...sums.keys()].sort()) {
+      const code = codes.get(account);
+      const from = rate(code);
+      const raw = sums.get(account).value;
+      spent.add(from && to && code !== base ? (raw / from) * to : raw);
+    }
+    return spent.value;
+  };
   return {
     budgets,
     lo,
     hi,
-    // Each field of the event is read once, however many budgets there are.
-    add(e, sumOf) {
-      const { forDate } = e;
-      if (forDate < lo || forDate > hi) return;
-      const { amount } = e;
-      if (e.groupId !== groupId || !(amount < 0)) return;
-      // Transfers move money between accounts; they spend nothing.
-      if (e.transferId || e.transferFromAccountId || e.transferToAccountId) return;
-      const {
-        userId, isHidden, transactionAccountId: account, tags = [],
-      } = e;
-      const code = codes.get(account);
-      const from = rate(code);
-      for (const b of budgets) {
-        if (forDate < b.start || forDate > b.end) continue;
-        if (b.individual && userId !== b.limit.createdByUserId) continue;
-        // Hidden events count only in their owner's individual budgets.
-        if (isHidden && !(b.individual && userId === b.limit.createdByUserId)) continue;
-        if (b.accounts.size && !b.accounts.has(account)) continue;
-        if (b.tags.size && !(tags ?? []).some((t) => b.tags.has(t))) continue;
-        const to = b.rate;
-        sumOf(b).add(from && to && code !== b.base ? (-amount / from) * to : -amount);
+    within,
+    falling,
+    // What the events of each kind that spend (income counts in no budget) spend: a map from
+    // kind to Sum.
+    spentByKind(events, kindOf) {
+      const spentOf = new Map();
+      for (const e of events) {
+        const { amount } = e;
+        if (!(amount < 0)) continue;
+        const k = kindOf(e);
+        const spent = spentOf.get(k);
+        if (spent) spent.add(-amount); else spentOf.set(k, new Sum().add(-amount));
       }
+      return spentOf;
     },
-    figures(b, sum) {
-      const currentSpending = cents(sum.value);
+    // Events of one kind are added up first, and each of those totals is given to the kind's
+    // budgets once.
+    addAll(events, kindOf, visit) {
+      for (const [k, spent] of this.spentByKind(events, kindOf)) for (const b of falling(k)) visit(b, k.account, spent);
+    },
+    spentOf,
+    figures(b, sums) {
+      const base = baseOf(b);
+      const currentSpending = cents(spentOf(b, sums));
       const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
       return {
         periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,
-        isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: b.base ?? '',
+        isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: base ?? '',
       };
     },
   };
 }
 
-// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
-// creator's base currency, from one pass over `events` in the order they are stored: all of
-// them, the group's own, or a function of the first and last day of any budget's window giving
-// the group's events of those days (undefined: no bound); a map from budget id to figures.
-export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
-  if (!limits.length) return new Map();
+// Each budget's totals per account (budgetTally) from one pass over `events` in the order they
+// are stored: all of them, the group's own, or a function of the first and last day of any
+// budget's window giving the group's events of those days (undefined: no bound); their kinds as
+// `kinds` keeps them. The tally, and a map from each of its budgets to its totals.
+export function countBudgets(s, limits, on = today(), events = s.events, kinds = new EventKinds()) {
   const tally = budgetTally(s, limits, on);
-  for (const e of typeof events === 'function' ? events(tally.lo, tally.hi) : events) tally.add(e, (b) => b.spent);
-  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, b.spent)]));
+  const sums = new Map(tally.budgets.map((b) => [b, new Map()]));
+  if (!limits.length) return { tally, sums };
+  const counted = typeof events === 'function' ? events(tally.lo, tally.hi) : events;
+  tally.addAll(counted, (e) => kinds.kindOf(e), (b, account, spent) => sumAt(sums.get(b), account).addSum(spent));
+  return { tally, sums };
+}
+
+// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
+// creator's base currency, from one pass over `events` (as countBudgets takes them): a map from
+// budget id to figures.
+export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
+  const { tally, sums } = countBudgets(s, limits, on, events);
+  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b))]));
 }
 
 // The figures of one budget.

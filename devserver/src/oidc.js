@@ -4,7 +4,6 @@
 import { generateKeyPairSync, randomBytes, timingSafeEqual, createHash } from 'node:crypto';
 import Provider from 'oidc-provider';
 import { readForm, sendJSON, sendEmpty, escapeHtml } from './http.js';
-import { createAdapter } from './adapter.js';
 
 const REDIRECT_URI = 'pennafor2://auth/callback';
 const ROUTES = {
@@ -28,11 +27,14 @@ function samePassword(given, expected) {
   return timingSafeEqual(a, b);
 }
 
-export function createIdentityProvider({ issuer, realmPath, deployment, store, accessTokenTtl, log = () => {} }) {
+// `identity`: the provider's records (adapter.js IdentityRecords).
+export function createIdentityProvider({
+  issuer, realmPath, deployment, store, identity, accessTokenTtl, log = () => {},
+}) {
   const allScopes = ['openid', 'profile', 'email', 'offline_access', deployment.apiScope];
 
   const provider = new Provider(issuer, {
-    adapter: createAdapter(store, log),
+    adapter: identity.adapter(),
     clients: [{
       client_id: deployment.clientID,
       application_type: 'native',
@@ -105,7 +107,38 @@ export function createIdentityProvider({ issuer, realmPath, deployment, store, a
     originalInvalidate.call(this, message, code);
   };
 
+  // A request that changed sign-in records (a pending sign-in's aside) is answered once they are
+  // stored. When they cannot be, it is answered as the service's error and nothing of it is kept:
+  // the failed write takes the records back (store.js), so a refresh token spent by a refresh
+  // answered so stays usable, and a sign-out answered so has not happened.
+  provider.use(async (ctx, next) => {
+    const before = identity.changes;
+    await next();
+    if (identity.changes === before) return;
+    try {
+      await store.commit();
+    } catch (err) {
+      log(`sign-in records could not be stored: ${err?.message || err}`);
+      notStored(ctx);
+    }
+  });
+
   return provider;
+}
+
+const NOT_STORED = 'The service could not store this sign-in change, so nothing was changed. Try again later.';
+
+// The answer of a provider request whose records could not be stored: JSON where the app calls
+// (token, revocation), a page where a browser does.
+function notStored(ctx) {
+  ctx.remove('Location');
+  ctx.status = 500;
+  if ([ROUTES.token, ROUTES.revocation].includes(ctx.path)) {
+    ctx.body = { error: 'server_error', error_description: NOT_STORED };
+  } else {
+    ctx.type = 'html';
+    ctx.body = page('Sign-in problem', `<p>${escapeHtml(NOT_STORED)}</p>`);
+  }
 }
 
 function page(title, body) {
@@ -201,6 +234,14 @@ export function createRealmRoutes({ provider, realmPath, deployment, store, log 
       return;
     }
     await revokeGrant(provider, token.grantId);
+    // Answered once the sign-out is stored; when it cannot be, it has not happened.
+    try {
+      await store.commit();
+    } catch (err) {
+      log(`sign-in records could not be stored: ${err?.message || err}`);
+      sendJSON(res, 500, { error: 'server_error', error_description: NOT_STORED });
+      return;
+    }
     sendEmpty(res, 204);
   }
 

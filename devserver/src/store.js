@@ -6,25 +6,32 @@
 // How a change reaches the database. Routes change the state in place (a record's fields, a list
 // replaced or added to), and a change is answered once it is stored (`commit()`). Each write finds
 // what changed by comparing memory with what was last written (storedState.js), which keeps for
-// every row a copy of what it holds:
+// every row the JSON text it holds:
 // - every list is walked once from each end by record identity, so a record added, removed or
 //   put elsewhere (also by a list replaced whole) is found at the cost of comparing pointers;
-// - every record of the short lists, every entry of the maps (preferences, userState, rates, the
-//   sign-in records) and every single value is compared with its copy at each write;
+// - every record of the short lists, every entry of the maps (preferences, userState, rates) and
+//   every single value is compared with its row's text at each write;
 // - in the long lists (events, photos, notifications, scans: inPlace.js) only the records marked
 //   by the requests since the last write are compared. Each change request marks, once its
 //   handler is done, the records its route may have changed in place, from a table kept beside
 //   the routes (inPlace.js), not at each place a route changes one. When unsure, more is marked:
 //   a route without an entry (a new one) marks every record, which costs time, not data. An
 //   entry that left out a record its route changes would leave that change unstored; the tests'
-//   check of every write (below) finds it.
+//   check of every write (below) finds it;
+// - in the sign-in records (KEYED_MAPS) only the entries the identity provider's storage marked
+//   by key (adapter.js), however many records there are.
 // Whatever differs is written as rows (an insert, an update of its JSON text, a new position, a
 // delete), in one transaction, by a worker thread that owns the writing connection
 // (databaseWriter.js), so that no member waits while the disk syncs. Reading a list costs what it
-// did: records stay plain objects.
+// did: records stay plain objects. A change of thousands of records is found a slice at a time,
+// with change requests held meanwhile (`quiet()`).
+//
+// A write that fails leaves the database as it was: the stored view takes the write back
+// (storedState.js rollback) and memory is brought back to it where it differs (`restore()`).
 //
 // With `checkWrites` (the tests only), each write is followed by a check that the database, read
-// back, holds what memory held when the write began; a difference throws where nothing catches it.
+// back, holds what memory held when the write began, and each failed write by a check that it
+// holds what memory holds once taken back; a difference throws where nothing catches it.
 import {
   readFileSync, existsSync, mkdirSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
@@ -35,13 +42,18 @@ import path from 'node:path';
 import { shiftDays, daysUntil, localYesterday } from './seedDays.js';
 import { Indexes } from './indexes.js';
 import {
-  buildDatabase, databaseFileOf, dropLeftoverTemporaries, openDatabase, readParts, removeTakenOver, syncPath, tempFileOf, writerOf,
+  buildDatabase, databaseFileOf, dropLeftoverTemporaries, fingerprintOf, openDatabase, readParts, removeTakenOver, setAside, syncPath,
+  takenOverOf, tempFileOf, writerOf,
 } from './database.js';
 import { DatabaseWriter } from './databaseWriter.js';
 import {
-  StoredState, differenceOf, isEmpty, textsOf, textsOfParts,
+  StoredState, differenceOf, isEmpty, nothingMarked, textsOf, textsOfParts,
 } from './storedState.js';
-import { ALL, LONG_LISTS } from './inPlace.js';
+import { ALL, KEYED_MAPS, LONG_LISTS } from './inPlace.js';
+import { letOthersIn } from './packing.js';
+
+// How long finding what a write holds goes on before it lets other requests in.
+const SLICE_MS = 10;
 
 // What the service keeps of photos, in bytes: for each group, and for each member across all groups.
 export const DEFAULT_PHOTO_BYTES_CAP = 256 * 1024 * 1024;
@@ -79,10 +91,8 @@ async function writeAtomicallySoon(file, data) {
   }
 }
 
-const nothingMarked = () => ({ all: false, records: new Set() });
-
 // What the database `db` (of the file `file`) holds: the stored view and the state (storedState.js).
-const readState = (db, file) => StoredState.fromParts(readParts(db, file), LONG_LISTS);
+const readState = (db, file) => StoredState.fromParts(readParts(db, file), LONG_LISTS, KEYED_MAPS);
 
 // The state kept for the data file `dataFile`, as its database holds it (for the tests, with the
 // service stopped or killed).
@@ -112,10 +122,11 @@ export class Store {
     this.marked = nothingMarked(); // records of the long lists changed in place since the last write
     this.writing = undefined; // the group of changes being written: { done, ok, fail }
     this.waiting = undefined; // changes made since that write began, for the next one
+    this.finding = undefined; // while a write's changes are found a slice at a time: { promise, resolve }
     for (const key of LISTS) {
       if (!Array.isArray(state[key])) state[key] = [];
     }
-    for (const key of ['preferences', 'userState']) {
+    for (const key of ['preferences', 'userState', 'identity']) {
       if (!state[key] || typeof state[key] !== 'object') state[key] = {};
     }
     if (!state.rates) state.rates = { fetchedOn: '', rates: [] };
@@ -143,9 +154,15 @@ export class Store {
   // Starts from the data kept for `dataFile` when there is some, else from the seed;
   // `seedEndsYesterday` moves the seed's days so that its last event falls on yesterday (kept data
   // stays as it is). The data is kept in the database `databaseFileOf(dataFile)`; a JSON data file
-  // of earlier versions at `dataFile` is read into a new database, and removed only once that
-  // database is complete and synced. Without a data file, the state lives in memory only.
-  static load({ seedFile, dataFile, seedEndsYesterday = false, ...options }) {
+  // of earlier versions at `dataFile` is read into a new database, which records its size and
+  // hash, and removed only once that database is complete and synced. A JSON data file found
+  // beside a database is removed only when it is the one that database was made from (a crash
+  // came between the two); any other is moved aside unread and the log says so: it may hold
+  // changes an earlier version made after this one last ran. Without a data file, the state lives
+  // in memory only.
+  static load({
+    seedFile, dataFile, seedEndsYesterday = false, log = () => {}, ...options
+  }) {
     const fromSeed = () => {
       const state = JSON.parse(readFileSync(seedFile, 'utf8'));
       return seedEndsYesterday ? shiftDays(state, daysUntil(state, localYesterday())) : state;
@@ -165,26 +182,38 @@ export class Store {
         store.stored = stored;
         // What starting changed (data kept by an earlier version, say), at once: in the long
         // lists it changes only photos.
-        const { changes } = stored.changesFrom(store.state, { all: false, records: new Set(store.state.attachments) });
+        const { changes } = stored.changesFrom(store.state, { ...nothingMarked(), records: new Set(store.state.attachments) });
         if (!isEmpty(changes)) writerOf(db)(changes);
       } catch (err) {
         db.close();
         throw err;
       }
-      // A JSON file whose database was made but which a crash kept from being removed.
-      if (existsSync(dataFile)) removeTakenOver(dataFile);
+      if (existsSync(dataFile)) store.leftBeside(dataFile, takenOverOf(db), log);
     } else {
-      const fromJSON = existsSync(dataFile);
-      store = new Store(fromJSON ? JSON.parse(readFileSync(dataFile, 'utf8')) : fromSeed(), dataFile, options);
-      store.stored = new StoredState(LONG_LISTS);
-      buildDatabase(file, store.stored.changesFrom(store.state).changes);
-      if (fromJSON) removeTakenOver(dataFile);
+      const bytes = existsSync(dataFile) ? readFileSync(dataFile) : undefined;
+      store = new Store(bytes ? JSON.parse(bytes.toString('utf8')) : fromSeed(), dataFile, options);
+      store.stored = new StoredState(LONG_LISTS, KEYED_MAPS);
+      buildDatabase(file, store.stored.changesFrom(store.state).changes, { takenOver: bytes && fingerprintOf(bytes) });
+      if (bytes) removeTakenOver(dataFile);
       store.database = openDatabase(file);
     }
     store.databaseFile = file;
     store.writer = new DatabaseWriter(file);
     store.dropUnnamedPhotos();
     return store;
+  }
+
+  // The JSON data file found beside the database at start: removed when it is the file the
+  // database was made from (`takenOver`: its fingerprint), else moved aside.
+  leftBeside(dataFile, takenOver, log) {
+    const found = fingerprintOf(readFileSync(dataFile));
+    if (takenOver && found.size === takenOver.size && found.sha256 === takenOver.sha256) {
+      removeTakenOver(dataFile);
+      return;
+    }
+    const aside = setAside(dataFile);
+    log(`start-up: ${path.basename(dataFile)} was found beside ${path.basename(databaseFileOf(dataFile))}, which was not made from it; `
+      + `it was not read and is kept as ${path.basename(aside)}`);
   }
 
   get demoPassword() { return this.state.demoPassword; }
@@ -195,6 +224,14 @@ export class Store {
     if (!this.writer) return;
     if (records === ALL) this.marked.all = true;
     else for (const r of records) this.marked.records.add(r);
+  }
+
+  // The entry `key` of the keyed map `part` (KEYED_MAPS) was set, changed or removed: it is looked
+  // at by the next write (nothing else of the map is).
+  markKey(part, key) {
+    if (!this.writer) return;
+    const keys = this.marked.keys.get(part);
+    if (keys) keys.add(key); else this.marked.keys.set(part, new Set([key]));
   }
 
   // Resolves once the state as it is now is stored. Changes made while a write runs wait for
@@ -220,38 +257,82 @@ export class Store {
     if (!group || this.writing) return;
     this.waiting = undefined;
     this.writing = group;
-    let found;
-    let expected;
-    try {
-      const marked = this.marked;
-      this.marked = nothingMarked();
-      found = this.stored.changesFrom(this.state, marked);
-      if (this.checkWrites) expected = textsOf(this.state);
-    } catch (err) {
-      this.failed(group, err);
-      return;
-    }
-    const written = isEmpty(found.changes) ? Promise.resolve() : this.writeChanges(found.changes);
-    written.then(() => {
-      if (expected) this.checkWritten(expected);
-      this.writing = undefined;
-      this.letGoOfPhotos(found.removed.get('attachments'));
-      group.ok();
-      if (this.waiting) this.writeWaiting();
+    const marked = this.marked;
+    this.marked = nothingMarked();
+    this.findChanges(marked).then(({ found, expected }) => {
+      const written = isEmpty(found.changes) ? Promise.resolve() : this.writeChanges(found.changes);
+      written.then(() => {
+        this.stored.settle();
+        if (expected) this.checkWritten(expected);
+        this.writing = undefined;
+        this.letGoOfPhotos(found.removed.get('attachments'));
+        group.ok();
+        if (this.waiting) this.writeWaiting();
+      }, (err) => this.failed(group, err));
     }, (err) => this.failed(group, err));
   }
 
+  // What changed since the last write (storedState.js), found at once when that is quick, else a
+  // slice at a time with other requests let in between (thousands of events changed take long to
+  // compare). Meanwhile no change request goes on (`quiet()`): the write holds nothing of a change
+  // made after it began. `expected`: what memory holds as it is found, for the tests' check.
+  async findChanges(marked) {
+    const steps = this.stored.changesSoon(this.state, marked);
+    let started = performance.now();
+    try {
+      for (;;) {
+        const step = steps.next();
+        if (step.done) return { found: step.value, expected: this.checkWrites ? textsOf(this.state) : undefined };
+        if (performance.now() - started >= SLICE_MS) {
+          this.holdChanges();
+          await letOthersIn();
+          started = performance.now();
+        }
+      }
+    } finally {
+      this.letChangesGo();
+    }
+  }
+
+  // Resolves once no write is being found a slice at a time: a request waits for it before it
+  // changes the state (api.js).
+  quiet() {
+    return this.finding?.promise ?? Promise.resolve();
+  }
+
+  holdChanges() {
+    if (this.finding) return;
+    let resolve;
+    const promise = new Promise((r) => { resolve = r; });
+    this.finding = { promise, resolve };
+  }
+
+  letChangesGo() {
+    const finding = this.finding;
+    this.finding = undefined;
+    finding?.resolve();
+  }
+
+  // After a write that failed: memory is taken back to what the database holds, and then every
+  // change of that write and every change made since it began is answered as not stored. No
+  // other write begins meanwhile.
   failed(group, err) {
     const after = this.waiting;
-    this.writing = undefined;
     this.waiting = undefined;
-    let unread;
-    try { this.restore(); } catch (readErr) { unread = readErr; }
-    group.fail(err);
-    after?.fail(err);
-    // Memory could not be taken back to what is stored: the process stops rather than go on with
-    // changes it answered as not stored (a start reads what is).
-    if (unread) setImmediate(() => { throw unread; });
+    this.writing = group;
+    this.restore({ untouched: err?.landed === false }).then(() => {
+      this.writing = undefined;
+      group.fail(err);
+      after?.fail(err);
+      if (this.waiting) this.writeWaiting();
+    }, (unread) => {
+      this.writing = undefined;
+      group.fail(err);
+      after?.fail(err);
+      // Memory could not be taken back to what is stored: the process stops rather than go on
+      // with changes it answered as not stored (a start reads what is).
+      setImmediate(() => { throw unread; });
+    });
   }
 
   // The one place the database is written while the service runs: one transaction of `changes`,
@@ -260,16 +341,60 @@ export class Store {
     return this.writer ? this.writer.write(changes) : Promise.reject(new Error('the database is closed'));
   }
 
-  // Takes the state back to what the database holds (the identity provider's records, which it
-  // keeps itself, stay as they are, and so differ from what is stored: the next write stores
-  // them), after a write that failed. The one place where memory's lists are replaced whole.
-  restore() {
+  // Takes the state back to what the database holds, after a write that failed: the one place
+  // where memory's lists are replaced whole. When the database is known to hold nothing of that
+  // write (`untouched`: its transaction was rolled back), the stored view takes the write back and
+  // memory follows it where it differs, at the cost of what changed: the records to compare are
+  // looked at a slice at a time with other requests let in (reads see memory as it is, with
+  // changes no one was told of; changes wait), and memory is put back in one step. Else the
+  // database is read again. The identity provider's records are taken back too, in the same object.
+  async restore({ untouched = false } = {}) {
     if (!this.database) return;
+    this.holdChanges();
+    try {
+      if (untouched) await this.takeBack();
+      else this.reload();
+      if (this.checkWrites) this.checkWritten(textsOf(this.state));
+    } finally {
+      this.letChangesGo();
+    }
+  }
+
+  async takeBack() {
+    const touched = this.stored.rollback();
+    const steps = this.stored.restoreSoon(this.state, this.marked, touched, (name, record, fresh) => this.indexes.sitsAlike(name, record, fresh));
+    let started = performance.now();
+    let step = steps.next();
+    while (!step.done) {
+      if (performance.now() - started >= SLICE_MS) {
+        await letOthersIn();
+        started = performance.now();
+      }
+      step = steps.next();
+    }
+    this.marked = nothingMarked();
+    const {
+      left, back, standIns, reordered, refilled,
+    } = step.value;
+    this.letGoOfPhotos(left.get('attachments'));
+    // The indexes follow what left and came back, unless an indexed list's order changed.
+    const indexed = ['events', 'attachments', 'notifications'];
+    if (indexed.some((name) => reordered.has(name)) || !this.indexes.putBack(left, back, standIns, refilled)) this.reindex();
+  }
+
+  reload() {
     const { stored, state } = readState(this.database, this.databaseFile);
     this.stored = stored;
     this.marked = nothingMarked();
-    for (const key of Object.keys(this.state)) if (key !== 'identity') delete this.state[key];
-    for (const [key, value] of Object.entries(state)) if (key !== 'identity') this.state[key] = value;
+    const identity = this.state.identity;
+    for (const key of Object.keys(this.state)) delete this.state[key];
+    for (const [key, value] of Object.entries(state)) this.state[key] = value;
+    // Whoever holds the sign-in records (adapter.js) keeps holding them.
+    if (identity && state.identity) {
+      for (const key of Object.keys(identity)) delete identity[key];
+      Object.assign(identity, state.identity);
+      this.state.identity = identity;
+    }
     this.dropUnnamedPhotos();
     this.reindex();
   }
@@ -305,35 +430,47 @@ export class Store {
     return this.state.attachments.filter(test).reduce((t, a) => t + (a.size ?? 0), 0);
   }
 
-  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it; then
-  // calls `name()`, which puts `a` in the state (or throws: the bytes are let go). The file is
-  // written and flushed without holding up the event loop, and is not let go as unnamed meanwhile.
-  async putPhoto(a, bytes, name) {
+  // Keeps the bytes of the attachment `a` (whose id names them) and notes their size in it: the
+  // file is written and flushed without holding up the event loop. Resolves with the photo kept,
+  // whose `name(add)` puts it in the state at once: `add()` adds `a` (or throws, and the bytes
+  // go). Until it is named, the file is not let go as unnamed.
+  async keepPhoto(a, bytes) {
+    if (!this.photoFolder) return this.keptInMemory(a, bytes);
     a.size = bytes.length;
-    if (!this.photoFolder) {
-      this.photosInMemory.set(a.id, bytes);
-      this.named(a, name);
-      return;
-    }
     const file = path.join(this.photoFolder, a.id);
     const names = [a.id, path.basename(tempFileOf(file))];
     for (const n of names) this.photosBeingKept.add(n);
     try {
       await mkdir(this.photoFolder, { recursive: true, mode: 0o700 });
       await writeAtomicallySoon(file, bytes);
-    } finally {
+    } catch (err) {
       for (const n of names) this.photosBeingKept.delete(n);
+      throw err;
     }
-    this.named(a, name);
+    return { name: (add) => this.named(a, add, names) };
   }
 
-  named(a, name) {
+  keptInMemory(a, bytes) {
+    a.size = bytes.length;
+    this.photosInMemory.set(a.id, bytes);
+    return { name: (add) => this.named(a, add, []) };
+  }
+
+  // The same, named by `name()` once kept (at once without a data file).
+  async putPhoto(a, bytes, name) {
+    const kept = this.photoFolder ? await this.keepPhoto(a, bytes) : this.keptInMemory(a, bytes);
+    kept.name(name);
+  }
+
+  named(a, add, names) {
     try {
-      name();
+      add();
     } catch (err) {
       if (this.photoFolder) unlink(path.join(this.photoFolder, a.id)).catch(() => {});
       else this.photosInMemory.delete(a.id);
       throw err;
+    } finally {
+      for (const n of names) this.photosBeingKept.delete(n);
     }
   }
 

@@ -2,9 +2,11 @@
 // few requests at work at once, and the rest wait in the order they came while other members'
 // requests go ahead. A request's turn begins in an event loop turn of its own, so a burst's
 // requests never run back to back without the requests that came meanwhile between them. A
-// request that waits for work done off the main thread (a worker reading receipt photos or making
-// a report, the disk keeping a photo) gives its place up meanwhile and takes it back, ahead of the
-// requests that came after it, once that work is done.
+// request's place in line is counted from its arrival, and taken once its body has come in: a
+// body that comes slowly (or stops) holds no turn. A request that waits for work done off the main
+// thread (a worker reading receipt photos or making a report, the disk keeping a photo, more of
+// its body) gives its place up meanwhile and takes it back, ahead of the requests that came after
+// it, once that work is done.
 
 // How many of one member's requests are at work at once.
 export const REQUESTS_AT_ONCE = 4;
@@ -24,13 +26,21 @@ export class Turns {
     this.arrivals = 0;
   }
 
-  // Resolves with the request's turn once `member` may go on; the turn is given back with leave().
-  take(member) {
+  // A request of `member` that came in now: `take()` resolves with its turn once the member may
+  // go on, ahead of the member's requests that came after it; the turn is given back with leave().
+  arrive(member) {
     const arrival = this.arrivals;
     this.arrivals += 1;
-    return new Promise((resolve) => {
-      this.queue(member, arrival, () => resolve(new Turn(this, member, arrival)));
-    });
+    return {
+      take: () => new Promise((resolve) => {
+        this.queue(member, arrival, () => resolve(new Turn(this, member, arrival)));
+      }),
+    };
+  }
+
+  // The turn of a request of `member` that came in now.
+  take(member) {
+    return this.arrive(member).take();
   }
 
   queue(member, arrival, begin) {

@@ -14,6 +14,7 @@ import { photoOfSize } from './jpegs.js';
 import Database from 'better-sqlite3';
 import { readStored } from '../src/store.js';
 import { databaseFileOf } from '../src/database.js';
+import { ROWS_A_PIECE } from '../src/databaseWriter.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -213,4 +214,83 @@ test('every change answered before the service is killed (kill -9) is in its dat
     assert.deepEqual(acknowledged.photos.filter((p) => !photos.has(p.id)), [], `round ${round}: every answered photo is stored`);
     for (const p of acknowledged.photos) assert.equal(statSync(path.join(`${file}.photos`, p.id)).size, p.size, 'and its file is whole');
   }
+});
+
+test('a large change is found a slice at a time: others\' reads are answered meanwhile, their changes wait and go to the next write', async () => {
+  await withService(async ({
+    service, anna, writes,
+  }) => {
+    // Thousands of Household events whose only tag is one that is then deleted, its events moved.
+    const s = service.store.state;
+    const tag = { id: newId(), groupId: home.id, name: 'Many', kind: 'category' };
+    assert.equal((await anna('POST', `/groups/${home.id}/tags`, tag)).status, 200);
+    const other = seed.tags.find((t) => t.groupId === home.id);
+    const own = s.events.find((e) => e.groupId === home.id && e.userId === seed.users.find((u) => u.email === ANNA).id && !e.transferId);
+    s.events.push(...Array.from({ length: 30_000 }, () => ({ ...own, id: newId(), tags: [tag.id] })));
+    service.store.reindex();
+    await service.store.commit();
+    const ben = api(service.origin, (await signIn(service.origin, BEN)).body.access_token);
+    const bens = eventBody('Ben\u2019s, made meanwhile');
+    let sliced = false;
+    let early = false;
+    const watch = () => {
+      if (service.store.finding) {
+        sliced = true;
+        if (s.events.some((e) => e.id === bens.id)) early = true;
+      }
+    };
+    const watching = setInterval(watch, 1);
+    try {
+      writes.length = 0;
+      const deleting = anna('DELETE', `/groups/${home.id}/tags/${tag.id}`, {
+        id: tag.id, groupId: home.id, orphanStrategy: 'move', moveToTagId: other.id,
+      });
+      await until(() => service.store.finding, 'the change to be found a slice at a time');
+      const [read, made] = await Promise.all([ben('GET', `/groups/${home.id}/tags`), ben('POST', '/transactions', bens)]);
+      assert.equal(read.status, 200);
+      assert.equal(made.status, 200);
+      assert.equal((await deleting).status, 204);
+    } finally {
+      clearInterval(watching);
+    }
+    assert.ok(sliced);
+    assert.equal(early, false, 'no change was made while the write was being found');
+    assert.ok(!holds(writes[0], bens.id), 'the change made meanwhile is not in the large write');
+    assert.ok(writes.some((w) => holds(w, bens.id)), 'but in one after it');
+    assert.equal(service.store.readBack().events.filter((e) => e.tags.includes(other.id) && e.subject === own.subject).length >= 30_000, true);
+  });
+});
+
+test('a batch of many rows reaches the writer in pieces and is written as one transaction, or not at all when a piece is lost', async () => {
+  await withService(async ({ service, dataFile }) => {
+    const s = service.store.state;
+    const own = s.events.find((e) => e.groupId === home.id);
+    const count = 2.5 * ROWS_A_PIECE;
+    const batch = () => Array.from({ length: count }, () => ({ ...own, id: newId(), subject: 'In pieces' }));
+    s.events.push(...batch());
+    service.store.reindex();
+    const { writer } = service.store;
+    let messages = 0;
+    const post = writer.worker ? writer.worker.postMessage.bind(writer.worker) : undefined;
+    assert.ok(post, 'the writer is running');
+    writer.worker.postMessage = (message) => { messages += 1; post(message); };
+    await service.store.commit();
+    assert.equal(messages, 3, 'three messages: two pieces and the last');
+    const stored = () => readStored(dataFile).events.filter((e) => e.subject === 'In pieces').length;
+    assert.equal(stored(), count);
+
+    // A piece lost on the way (as when the worker is replaced between pieces): nothing is written.
+    const lost = batch().map((e) => ({ ...e, subject: 'Lost in pieces' }));
+    s.events.push(...lost);
+    service.store.reindex();
+    let dropped = false;
+    writer.worker.postMessage = (message) => {
+      if (message.op === 'piece' && !dropped) { dropped = true; return; }
+      post(message);
+    };
+    await assert.rejects(service.store.commit(), /did not reach/);
+    assert.equal(readStored(dataFile).events.filter((e) => e.subject === 'Lost in pieces').length, 0, 'nothing of it is stored');
+    assert.ok(!s.events.some((e) => e.subject === 'Lost in pieces'), 'and memory is taken back');
+    writer.worker.postMessage = post;
+  });
 });

@@ -80,6 +80,14 @@ const CHANGES = [
   }],
   ['an event moved to another day', (ix, s, pick) => { const e = s.events[pick(s.events.length)]; e.forDate = DAYS[pick(4)]; ix.eventsEdited([e]); }],
   ['an event hidden or shown', (ix, s, pick) => { const e = s.events[pick(s.events.length)]; e.isHidden = !e.isHidden; ix.eventsEdited([e]); }],
+  ['several events moved to other days and hidden or shown at once', (ix, s, pick) => {
+    const events = Array.from({ length: 6 }, () => s.events[pick(s.events.length)]);
+    for (const e of events) {
+      e.forDate = DAYS[pick(4)];
+      if (pick(2)) e.isHidden = !e.isHidden;
+    }
+    ix.eventsEdited(events);
+  }],
   ['one event removed', (ix, s, pick) => {
     const left = ix.eventsRemoved([s.events[pick(s.events.length)]], s.events, s.attachments);
     s.events = left.events;
@@ -125,4 +133,19 @@ test('an index not kept in step is told apart from a fresh build', () => {
   s.events[0].isHidden = !s.events[0].isHidden;
   s.events.push({ ...s.events[1], id: 'behind-its-back' });
   assert.notDeepEqual(ix.differences(), []);
+});
+
+test('events moved to another day together land in the list\'s order (a transfer\'s two legs)', () => {
+  const at = (id, forDate) => ({
+    id, groupId: 'g1', userId: 'ann', forDate, createdOn: TIMES[0], isHidden: false, amount: -1, tags: [],
+  });
+  const s = {
+    events: [at('a', DAYS[0]), at('leg1', DAYS[1]), at('leg2', DAYS[1]), at('b', DAYS[2])], attachments: [], notifications: [],
+  };
+  const ix = new Indexes(s);
+  const legs = s.events.slice(1, 3);
+  for (const e of legs) e.forDate = DAYS[3];
+  ix.eventsEdited(legs);
+  assert.deepEqual(ix.seenBy('ann', 'g1').slice(0, 4).map((e) => e.id), ['a', 'b', 'leg1', 'leg2']);
+  assert.deepEqual(ix.differences(), []);
 });

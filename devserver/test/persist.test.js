@@ -117,3 +117,49 @@ test('the JSON data file stays untouched while its database cannot be made', asy
   assert.equal(readFileSync(file, 'utf8'), text, 'the JSON file is as it was');
   assert.equal(existsSync(databaseFileOf(file)), false, 'and no database is left half made');
 });
+
+// A JSON data file found beside the database at start: [what, how it came there, whether it is the
+// file the database was made from].
+const BESIDE = [
+  ['the file the database was made from, which a crash kept from being removed', (text) => text, true],
+  ['a file an earlier version wrote after the database was made', (text) => text.replace('From the old file', 'Changed by an earlier version'), false],
+];
+
+for (const [what, make, imported] of BESIDE) {
+  test(`a JSON data file beside the database is removed only when it was imported: ${what}`, async (t) => {
+    const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-beside-'));
+    t.after(() => rmSync(dir, { recursive: true, force: true }));
+    const file = path.join(dir, 'state.json');
+    oldDataFile(file);
+    const text = readFileSync(file, 'utf8');
+    await (await start({ dataFile: file })).close();
+    assert.equal(existsSync(file), false, 'imported, it went');
+    writeFileSync(file, make(text));
+    const logged = [];
+    const service = await start({ dataFile: file, log: (line) => logged.push(line) });
+    await service.close();
+    const aside = readdirSync(dir).filter((name) => name.startsWith('state.json.not-read-'));
+    assert.equal(existsSync(file), false, 'it is not read again');
+    if (imported) {
+      assert.deepEqual(aside, [], 'the file imported goes');
+      assert.deepEqual(logged.filter((line) => /not made from it/.test(line)), []);
+    } else {
+      assert.equal(aside.length, 1, 'another file is set aside');
+      assert.equal(readFileSync(path.join(dir, aside[0]), 'utf8'), make(text), 'whole');
+      assert.ok(logged.some((line) => line.includes(aside[0]) && /not read/.test(line)), 'and the log says where');
+    }
+  });
+}
+
+test('a JSON data file beside a database that recorded no import (made from the seed, or by an earlier version) is set aside, never removed', async (t) => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-beside-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'state.json');
+  await (await start({ dataFile: file })).close(); // from the seed
+  writeFileSync(file, JSON.stringify(seed));
+  const service = await start({ dataFile: file });
+  await service.close();
+  const aside = readdirSync(dir).filter((name) => name.startsWith('state.json.not-read-'));
+  assert.equal(aside.length, 1);
+  assert.deepEqual(JSON.parse(readFileSync(path.join(dir, aside[0]), 'utf8')), seed);
+});

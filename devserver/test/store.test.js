@@ -167,20 +167,21 @@ test('a request whose save fails changes nothing and the service stays up', asyn
     assert.deepEqual(readdirSync(`${service.store.dataFile}.photos`).sort(), photos, 'the photo of the failed upload is gone');
     assert.equal((await anna('GET', `/transactions/${e.id}`)).body.subject, 'Kept');
 
-    // The identity provider's own saves fail too: a sign-in still works and nothing stops. A
-    // change made while such a write runs would go with it, so its end is awaited.
-    const other = await signIn(service.origin, ANNA);
-    assert.equal(other.status, 200);
-    await new Promise((resolve) => setImmediate(resolve));
-    await assert.rejects(service.store.commit());
+    // The identity provider's records cannot be stored either: a sign-in is answered with the
+    // service's error, nothing of it is kept, and nothing stops.
+    await assert.rejects(signIn(service.origin, ANNA), /did not finish: 500/);
     assert.ok(logged.some((line) => /could not be saved/.test(line)), 'the failure is logged');
+    assert.ok(logged.some((line) => /sign-in records could not be stored/.test(line)), 'the sign-in\'s failure is logged');
+    assert.deepEqual(JSON.parse(JSON.stringify(service.store.state.identity)), service.store.readBack().identity, 'memory holds the sign-in records stored');
 
     await allow();
+    const other = await signIn(service.origin, ANNA);
+    assert.equal(other.status, 200);
     const later = eventBody();
     assert.equal((await api(service.origin, other.body.access_token)('POST', '/transactions', later)).status, 200);
     const now = service.store.readBack();
     assert.ok(now.events.some((x) => x.id === later.id), 'saving works again');
-    // The sign-in records kept in memory through the failures were stored with the next write.
+    // The sign-in's records were stored before it was answered.
     assert.deepEqual(now.identity, JSON.parse(JSON.stringify(service.store.state.identity)));
   });
 });
@@ -293,5 +294,63 @@ test('photo files are let go without reading the folder at each write: a deleted
     await restart();
     assert.equal(existsSync(stray), false, 'a start lets go of files no attachment names');
     assert.equal(readdirSync(photos).length, seed.attachments.length);
+  });
+});
+
+// [what, the change, made by Anna's client (or Ben's), refused while writes fail]
+const TAKEN_BACK = [
+  ['an event created', (c) => c.anna('POST', '/transactions', eventBody())],
+  ['an event edited', (c) => c.anna('PUT', '/transactions', { ...c.kept, subject: 'Unkept', forDate: '2020-01-01', isHidden: true })],
+  // Kept in place (the fields the lists go by stay), its amount, account and tags change: what a
+  // budget counted of it comes back too.
+  ['an event\u2019s amount, account and tags edited', (c) => c.anna('PUT', '/transactions', {
+    ...c.kept, amount: -41.37, transactionAccountId: c.accounts[1].id, tags: c.budgetTags,
+  })],
+  ['an event deleted', (c) => c.anna('DELETE', `/transactions/${c.kept.id}`)],
+  ['a transfer made', (c) => c.anna('POST', '/transactions/transfer', {
+    id: newId(), groupId: home.id, sourceAccountId: account.id, destinationAccountId: c.accounts[1].id, amount: 5, forDate: '2026-12-11', notes: '', isHidden: false, tags: [],
+  })],
+  ['events moved to another account', (c) => c.anna('POST', `/groups/${home.id}/transactions/bulkActions`, {
+    action: 2, transactionIds: c.plain.slice(0, 20).map((e) => e.id), targetAccountId: c.accounts[1].id,
+  })],
+  ['a tag deleted with its only-tag events', (c) => c.anna('DELETE', `/groups/${home.id}/tags/${c.tag.id}`, { id: c.tag.id, groupId: home.id, orphanStrategy: 'delete' })],
+  ['an account deleted with its events', (c) => c.anna('DELETE', `/groups/${home.id}/transactionAccounts/${c.accounts[1].id}`, {
+    id: c.accounts[1].id, groupId: home.id, eventStrategy: 'delete',
+  })],
+  ['a photo deleted', (c) => c.anna('DELETE', `/groups/${c.photo.groupId}/transactions/${c.photo.eventId}/attachments/${c.photo.id}`)],
+  ['every notification dismissed', (c) => c.anna('POST', '/notifications/dismissAll')],
+  ['a member\u2019s account deleted with its events', (c) => c.ben('DELETE', '/users/me')],
+  ['a group made', (c) => c.anna('POST', '/groups', { id: newId(), name: 'Unkept group' })],
+];
+
+test('a failed write of every kind of change is taken back from what the service knows it stored, without reading the database', async () => {
+  await withService({}, async ({ service, anna }) => {
+    const ben = api(service.origin, (await signIn(service.origin, BEN)).body.access_token);
+    const kept = eventBody();
+    assert.equal((await anna('POST', '/transactions', kept)).status, 200);
+    const annaId = demoUser(ANNA).id;
+    const c = {
+      anna, ben, kept,
+      accounts: seed.accounts.filter((a) => a.groupId === home.id && !a.archived),
+      tag: seed.tags.find((t) => t.groupId === home.id && seed.events.some((e) => e.tags.length === 1 && e.tags[0] === t.id)),
+      plain: seed.events.filter((e) => e.groupId === home.id && !e.transferId && (!e.isHidden || e.userId === annaId)),
+      photo: seed.attachments.find((a) => seed.events.some((e) => e.id === a.eventId && e.userId === annaId)),
+      budgetTags: seed.limits.find((l) => l.groupId === home.id && l.scope !== 'individual' && l.tagIds?.length).tagIds.slice(0, 1),
+    };
+    let reads = 0;
+    const reload = service.store.reload.bind(service.store);
+    service.store.reload = () => { reads += 1; reload(); };
+    const texts = () => JSON.stringify({ ...service.store.state, identity: undefined });
+    const before = texts();
+    const allow = await failEveryWrite(service.store);
+    for (const [what, change] of TAKEN_BACK) {
+      const r = await change(c);
+      assert.equal(r.status, 503, what);
+      assert.equal(texts(), before, `${what}: memory is as it was`);
+      assert.deepEqual(JSON.parse(JSON.stringify({ ...service.store.readBack(), identity: undefined })), JSON.parse(before), `${what}: and so is the database`);
+    }
+    assert.equal(reads, 0, 'the database was not read again');
+    await allow();
+    for (const [what, change] of TAKEN_BACK) assert.ok((await change(c)).status < 300, `${what}, once writes work`);
   });
 });

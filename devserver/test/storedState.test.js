@@ -16,21 +16,22 @@ const json = (x) => JSON.parse(JSON.stringify(x));
 const marks = (records = []) => ({ all: records === ALL, records: new Set(records === ALL ? [] : records) });
 
 // A state in a fresh database; `write(marked)` stores what changed and returns the changes.
-function stored(t, state) {
+function stored(t, state, keyedMaps = []) {
   const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-rows-'));
   const file = path.join(dir, 'state.db');
-  const view = new StoredState(LONG_LISTS);
+  const view = new StoredState(LONG_LISTS, keyedMaps);
   buildDatabase(file, view.changesFrom(state).changes);
   const db = openDatabase(file);
   t.after(() => { db.close(); rmSync(dir, { recursive: true, force: true }); });
   const apply = writerOf(db);
   return {
+    view,
     write(marked = marks()) {
       const { changes, removed } = view.changesFrom(state, marked);
       apply(changes);
       return { changes, removed };
     },
-    readBack: () => StoredState.fromParts(readParts(db, file), LONG_LISTS).state,
+    readBack: () => StoredState.fromParts(readParts(db, file), LONG_LISTS, keyedMaps).state,
   };
 }
 
@@ -136,4 +137,97 @@ test('a record of a long list changed in place reaches the database when marked,
   state.events[8].subject = 'Changed as well';
   assert.equal(count(db.write(marks(ALL)).changes).updated, 1);
   assert.deepEqual(db.readBack(), json(state));
+});
+
+// A write that fails leaves the database as it was: the view takes the write back, and memory
+// follows the view, keeping every record that is still written as its row.
+for (const [what, change] of CASES) {
+  test(`a failed write is taken back, view and memory: ${what}`, (t) => {
+    const state = smallState();
+    const db = stored(t, state);
+    const before = json(state);
+    const kept = [...state.events];
+    change(state);
+    const { changes } = db.view.changesFrom(state, marks(ALL));
+    assert.ok(!isEmpty(changes) || what.includes('equal copy') || what.includes('part removed'), 'the change is found');
+    const touched = db.view.rollback();
+    db.view.restoreInto(state, marks(), touched);
+    assert.deepEqual(json(state), before, 'memory is what the database holds');
+    assert.deepEqual(db.readBack(), before);
+    assert.ok(state.events.every((e, i) => e === kept[i] || JSON.stringify(e) !== JSON.stringify(kept[i])), 'unchanged records are the same objects');
+    assert.ok(isEmpty(db.write(marks(ALL)).changes), 'and the view holds what the database does: nothing to write');
+  });
+}
+
+test('a failed write of a long list is taken back at the cost of what it touched, and records that came back are told', (t) => {
+  const state = smallState();
+  const many = Array.from({ length: 20_000 }, (_, i) => ({ ...state.events[i % state.events.length], id: `event ${i}` }));
+  state.events.push(...many);
+  const db = stored(t, state);
+  const edited = state.events[100];
+  const removedOne = state.events[200];
+  const added = { ...state.events[3], id: 'added' };
+  edited.subject = 'Edited';
+  state.events = state.events.filter((e) => e !== removedOne);
+  state.events.push(added);
+  db.view.changesFrom(state, marks([edited]));
+  // A change made since the write began, not yet written.
+  const since = state.events[300];
+  since.amount = 12345;
+  const touched = db.view.rollback();
+  const out = db.view.restoreInto(state, marks([since]), touched);
+  assert.deepEqual(json(state), db.readBack());
+  assert.equal(state.events[200], removedOne, 'a removed record comes back as itself');
+  assert.notEqual(state.events[100], edited, 'a record changed in place is parsed anew');
+  assert.equal(out.standIns.get(state.events[100]), edited);
+  assert.deepEqual(out.left.get('events').map((e) => e.id).sort(), ['added', edited.id, since.id].sort());
+  assert.deepEqual(out.back.get('events').map((e) => e.id).sort(), [edited.id, removedOne.id, since.id].sort());
+  assert.ok(isEmpty(db.write().changes));
+});
+
+test('entries of a keyed map are looked at only when marked, and taken back by key', (t) => {
+  const state = smallState();
+  for (let i = 0; i < 5_000; i += 1) state.identity[`Session:${i}`] = { payload: { uid: `u${i}` }, expiresAt: 10 };
+  const db = stored(t, state, ['identity']);
+  state.identity['Session:7'].payload.consumed = 1;
+  state.identity['AccessToken:new'] = { payload: { a: 1 } };
+  delete state.identity['Session:9'];
+  assert.ok(isEmpty(db.write().changes), 'unmarked, nothing is looked at');
+  const keys = new Map([['identity', new Set(['Session:7', 'AccessToken:new', 'Session:9'])]]);
+  assert.deepEqual(count(db.write({ ...marks(), keys }).changes), {
+    inserted: 1, updated: 1, removed: 1, moved: 0,
+  });
+  assert.deepEqual(db.readBack(), json(state));
+
+  const before = json(state);
+  state.identity['Session:8'].payload.consumed = 2;
+  state.identity['RefreshToken:x'] = { payload: { b: 2 } };
+  delete state.identity['Session:10'];
+  const keysAgain = new Map([['identity', new Set(['Session:8', 'RefreshToken:x', 'Session:10'])]]);
+  db.view.changesFrom(state, { ...marks(), keys: keysAgain });
+  state.identity['Session:11'].payload.consumed = 3; // changed since, marked for the next write
+  const held = state.identity;
+  db.view.restoreInto(state, { ...marks(), keys: new Map([['identity', new Set(['Session:11'])]]) }, db.view.rollback());
+  assert.equal(state.identity, held, 'the map is refilled in place');
+  assert.deepEqual(json(state), before);
+});
+
+test('thousands of records taken out across a long list are removed in one walk, and taken back whole', (t) => {
+  const state = smallState();
+  const many = Array.from({ length: 30_000 }, (_, i) => ({ ...state.events[i % state.events.length], id: `event ${i}` }));
+  state.events.push(...many);
+  const db = stored(t, state);
+  const before = json(state);
+  const kept = state.events.filter((e, i) => i % 3);
+  state.events = kept;
+  const { changes } = db.view.changesFrom(state, marks());
+  assert.deepEqual(count(changes), {
+    inserted: 0, updated: 0, removed: Math.ceil(before.events.length / 3), moved: 0,
+  });
+  db.view.restoreInto(state, marks(), db.view.rollback());
+  assert.deepEqual(json(state), before, 'taken back');
+  state.events = state.events.filter((e, i) => i % 3);
+  db.write();
+  assert.deepEqual(db.readBack(), json(state), 'and written');
+  assert.ok(isEmpty(db.write().changes));
 });

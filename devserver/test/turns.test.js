@@ -4,12 +4,14 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
   start, signIn, api, multipart, until, ANNA, BEN, ROOT, seed, demoUser, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { REQUESTS_AT_ONCE, Turns } from '../src/turns.js';
+import { MAX_READINGS_PER_MEMBER } from '../src/photoReader.js';
 
 const nextTurn = () => new Promise((resolve) => { setImmediate(resolve); });
 
@@ -131,5 +133,103 @@ describe('members beside each other', () => {
       delete server.fileMaker.report;
       delete reader.read;
     }
+  });
+});
+
+describe('bodies that come slowly', () => {
+  const home = seed.groups.find((g) => g.name === 'Household');
+  const account = seed.accounts.find((a) => a.groupId === home.id);
+  const event = seed.events.find((e) => e.groupId === home.id && e.userId === demoUser(ANNA).id);
+  // A pause no test waits out but the one about pauses (where it is short).
+  const LONG_PAUSE_MS = 10 * WAIT_LIMIT_MS;
+  const SHORT_PAUSE_MS = 3000;
+
+  // A service whose bodies may pause `pauseMs`, with Anna's token, for `run`.
+  async function withService(pauseMs, run) {
+    const server = await start({ bodyPauseMs: pauseMs });
+    try {
+      const token = (await signIn(server.origin, ANNA)).body.access_token;
+      assert.equal((await api(server.origin, token)('POST', '/receipt-scans/terms-accept', { version: 1 })).status, 204);
+      await run(server, token);
+    } finally {
+      await server.close();
+    }
+  }
+
+  // A request whose body goes out in pieces when told; `answer` resolves with its status.
+  function sending(server, token, [method, where, type, body]) {
+    const req = http.request(`${server.origin}${where}`, {
+      method, headers: { authorization: `Bearer ${token}`, 'content-type': type, 'content-length': body.length },
+    });
+    const r = { settled: false };
+    r.answer = new Promise((resolve, reject) => {
+      req.on('response', (res) => { res.resume(); res.on('end', () => resolve(res.statusCode)); });
+      req.on('error', (err) => (err.code === 'ECONNRESET' || err.code === 'EPIPE' ? resolve('closed') : reject(err)));
+    }).finally(() => { r.settled = true; });
+    req.flushHeaders();
+    r.send = (bytes) => req.write(bytes);
+    r.end = (bytes) => req.end(bytes);
+    return r;
+  }
+
+  // [what, how many of them at once may wait for their bodies, a request of Anna's: method, path,
+  // content type, body]
+  const REQUESTS = [
+    ['an event created', REQUESTS_AT_ONCE + 1, () => ['POST', '/transactions', 'application/json', Buffer.from(JSON.stringify({
+      id: randomUUID(), groupId: home.id, transactionAccountId: account.id, forDate: '2026-12-11', subject: 'Slow', amount: -2, notes: '', isHidden: false, tags: [],
+    }))]],
+    ['a photo uploaded', REQUESTS_AT_ONCE + 1, () => {
+      const m = multipart({}, [['file', Buffer.alloc(100_000, 1)]]);
+      return ['POST', `/groups/${home.id}/transactions/${event.id}/attachments`, m.headers['content-type'], Buffer.from(m.body)];
+    }],
+    // A further scan is refused once its fields are in (too many readings).
+    ['a receipt scanned', MAX_READINGS_PER_MEMBER, () => {
+      const m = multipart({ scanId: randomUUID(), groupId: home.id }, [['segments', Buffer.alloc(100_000, 1)]]);
+      return ['POST', '/receipt-scans', m.headers['content-type'], Buffer.from(m.body)];
+    }],
+  ];
+
+  test("bodies that stop coming hold none of their member's turns: her next requests are answered meanwhile", async () => {
+    await withService(LONG_PAUSE_MS, async (server, token) => {
+      const stalled = [];
+      for (const [, count, make] of REQUESTS) {
+        for (let i = 0; i < count; i += 1) {
+          const request = make();
+          const r = sending(server, token, request);
+          r.send(request[3].subarray(0, request[3].length >> 1));
+          stalled.push({ r, body: request[3] });
+        }
+      }
+      const quick = await Promise.all(Array.from({ length: REQUESTS_AT_ONCE + 1 }, () => api(server.origin, token)('GET', '/users/me')));
+      assert.deepEqual(quick.map((x) => x.status), quick.map(() => 200));
+      assert.ok(stalled.every(({ r }) => !r.settled), 'answered while every stalled body still waits to come');
+      for (const { r, body } of stalled) r.end(body.subarray(body.length >> 1));
+      const statuses = await Promise.all(stalled.map(({ r }) => r.answer));
+      assert.ok(statuses.every((x) => typeof x === 'number' && x !== 408), statuses.join(', '));
+    });
+  });
+
+  test('a body that pauses too long is answered 408 and its connection closed; one that keeps coming, however slowly, is read to its end', async () => {
+    await withService(SHORT_PAUSE_MS, async (server, token) => {
+      for (const [what, , make] of REQUESTS) {
+        const request = make();
+        const body = request[3];
+        const stalled = sending(server, token, request);
+        stalled.send(body.subarray(0, body.length >> 1));
+        assert.ok([408, 'closed'].includes(await stalled.answer), `${what}: a stalled body is given up on`);
+
+        const slow = sending(server, token, make());
+        // Longer in all than a pause may be, never pausing a sixth of it.
+        const pieces = 8;
+        const size = Math.ceil(body.length / pieces);
+        for (let i = 0; i < pieces - 1; i += 1) {
+          slow.send(body.subarray(i * size, (i + 1) * size));
+          await new Promise((resolve) => { setTimeout(resolve, SHORT_PAUSE_MS / 6); });
+        }
+        slow.end(body.subarray((pieces - 1) * size));
+        const status = await slow.answer;
+        assert.ok(typeof status === 'number' && status !== 408, `${what}: a slow body is read (${status})`);
+      }
+    });
   });
 });

@@ -2,6 +2,8 @@
 
 #include "design/FocusKeeper.h"
 
+#include <QApplication>
+
 namespace pennafor {
 
 BusyHolder::BusyHolder(QWidget* holder, QString doing, QWidget* screen)
@@ -30,7 +32,8 @@ bool BusyHolder::holds() const
 void BusyHolder::setDoing(const QString& doing)
 {
     m_doing = doing;
-    if (m_named && m_holder)
+    // Only words that change: a reader on the holder reads it again at each renaming.
+    if (m_named && m_holder && m_holder->accessibleName() != m_doing)
         m_holder->setAccessibleName(m_doing);
 }
 
@@ -54,12 +57,15 @@ void BusyHolder::hold(QWidget* control)
     const bool comesBackToIt = FocusKeeper::comebackIn(control->window()) == control;
     if (control->window()->focusWidget() != control && !comesBackToIt)
         return;
+    // Work again before the last let go: the holder still reads as the work.
+    QObject::disconnect(m_unnaming);
     if (!m_named) {
         m_ownName = m_holder->accessibleName();
         m_named = true;
     }
     // Named first, so that the move is heard with the words of the work.
-    m_holder->setAccessibleName(m_doing);
+    if (m_holder->accessibleName() != m_doing)
+        m_holder->setAccessibleName(m_doing);
     if (comesBackToIt)
         FocusKeeper::handTo(m_holder);
     else
@@ -82,13 +88,38 @@ void BusyHolder::giveBack()
     if (!m_holder || !m_named)
         return;
     // Or the holder is where the keyboard comes back to from a sheet still open.
-    if (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder) {
+    // A sheet that closed with the work's end takes its controls with it: none takes the keyboard.
+    const bool gone = !m_holder->window()->isVisible();
+    if (!gone && (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder)) {
         QWidget* first = FocusKeeper::firstControl(m_screen);
         if (!first || first == m_holder)
             return; // nothing to go to yet: the holder keeps it, and its words
         FocusKeeper::handTo(first);
     }
-    m_holder->setAccessibleName(m_ownName);
+    unnameOnceLeft();
+}
+
+void BusyHolder::unnameOnceLeft()
+{
+    // Renamed while a screen reader is still on it (the keyboard not yet on
+    // another control, as when a closing sheet gives it back only later), the
+    // holder would be read once more, by its own name.
+    const auto left = [this] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused != m_holder;
+    };
+    if (!left()) {
+        QObject::disconnect(m_unnaming);
+        m_unnaming = connect(qApp, &QApplication::focusChanged, this, [this, left] {
+            if (left()) {
+                QObject::disconnect(m_unnaming);
+                unnameOnceLeft();
+            }
+        });
+        return;
+    }
+    if (m_holder)
+        m_holder->setAccessibleName(m_ownName);
     m_named = false;
 }
 

@@ -56,6 +56,8 @@ public:
 
 private:
     void giveBack();
+    /// The holder reads as itself again, once the keyboard is on another control.
+    void unnameOnceLeft();
 
     QPointer<QWidget> m_holder;
     QPointer<QWidget> m_screen;
@@ -63,6 +65,7 @@ private:
     QString m_ownName; ///< the holder's name while it holds nothing
     bool m_named = false; ///< the holder reads as `m_doing` now
     bool m_giving = false; ///< a release is on its way
+    QMetaObject::Connection m_unnaming; ///< waits for the keyboard to leave the holder
 };
 
 } // namespace pennafor

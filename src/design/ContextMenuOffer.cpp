@@ -1,12 +1,18 @@
 #include "design/ContextMenuOffer.h"
 
+#include "design/Announcement.h"
 #include "design/KeyboardMenu.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+
+#include <memory>
+#include <utility>
 
 namespace pennafor {
 
@@ -38,6 +44,11 @@ protected:
     {
         if (watched != m_widget)
             return false;
+        if (event->type() == QEvent::FocusIn && std::exchange(m_readOnFocusIn, false)) {
+            // Once the focus-in has run: a view tells of its own item then.
+            QMetaObject::invokeMethod(this, &ContextMenuOffer::readAgain, Qt::QueuedConnection);
+            return false;
+        }
         const bool asked = (event->type() == QEvent::KeyPress && isShiftF10(static_cast<QKeyEvent*>(event)))
             || (event->type() == QEvent::ContextMenu
                 && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard);
@@ -91,13 +102,65 @@ private:
             menu->deleteLater();
             return;
         }
-        if (fromKeyboard)
+        if (fromKeyboard) {
             startOnFirstItem(menu);
+            readAgainWhenLeft(menu);
+        }
         menu->popup(globalPos);
+    }
+
+    /// A screen reader was on the menu's item: when the menu closes without
+    /// acting (Escape), the control it was opened on is read again once it
+    /// has the keyboard back. A view that has an item of its own focused (a
+    /// table's current row) reads that again on the focus-in the menu's
+    /// closing gives it.
+    void readAgainWhenLeft(QMenu* menu)
+    {
+        auto acted = std::make_shared<bool>(false);
+        connect(menu, &QMenu::triggered, this, [acted] { *acted = true; });
+        // An item's action runs after the menu has hidden.
+        connect(menu, &QMenu::aboutToHide, this, [this, acted] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, acted] {
+                    if (*acted || !m_widget)
+                        return;
+                    if (m_widget->hasFocus()) {
+                        readAgain();
+                        return;
+                    }
+                    // The window has yet to give it back (or the keyboard went elsewhere).
+                    m_readOnFocusIn = true;
+                    QObject::disconnect(m_elsewhere);
+                    m_elsewhere = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                        if (now && now != m_widget) {
+                            m_readOnFocusIn = false;
+                            QObject::disconnect(m_elsewhere);
+                        }
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void readAgain()
+    {
+        QObject::disconnect(m_elsewhere);
+        if (!m_widget || !m_widget->hasFocus())
+            return;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_widget.data());
+        if (!accessible)
+            return;
+        if (QAccessibleInterface* item = accessible->focusChild(); item && item != accessible)
+            return;
+        QAccessibleEvent event(m_widget.data(), QAccessible::Focus);
+        Announcement::announce(&event);
     }
 
     QPointer<QWidget> m_widget;
     ContextMenuAt m_menuAt;
+    bool m_readOnFocusIn = false; ///< a menu left without acting: read the control again when it is back
+    QMetaObject::Connection m_elsewhere;
 };
 
 } // namespace

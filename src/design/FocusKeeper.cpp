@@ -2,6 +2,7 @@
 
 #include "design/ScreenOrder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace pennafor {
@@ -214,6 +216,32 @@ QWidget* focusedControl(QWidget* window)
     return focused;
 }
 
+/// Takes the keyboard off `widget` without a word to assistive technology:
+/// Qt tells a control it clears as focused once more, and a control on its
+/// way out is no place to send a screen reader. The control that takes the
+/// keyboard next is announced as usual.
+void clearQuietly(QWidget* widget)
+{
+    const QAccessible::UpdateHandler told = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+    widget->clearFocus();
+    QAccessible::installUpdateHandler(told);
+}
+
+/// The control `content` takes the keyboard on once it shows (it may be a
+/// stack's page not shown yet): its first enabled control Tab reaches, or,
+/// without one, the content itself when it can hold the keyboard, named.
+QWidget* entryControl(QWidget* content)
+{
+    if (ScreenOrder::isTabStop(content) && content->isEnabled())
+        return content;
+    for (QWidget* w : ScreenOrder::tabStops(content, true)) {
+        if (w->isEnabled())
+            return w;
+    }
+    const bool holds = (content->focusPolicy() & Qt::TabFocus) != Qt::TabFocus && !content->accessibleName().isEmpty();
+    return holds ? content : nullptr;
+}
+
 } // namespace
 
 /// Lifts the focus from the noted widget as it goes out of sight, before Qt
@@ -221,8 +249,10 @@ QWidget* focusedControl(QWidget* window)
 /// away, is told so first.
 class FocusKeeper::Lift : public QObject {
 public:
-    explicit Lift(QWidget* focused)
+    /// `successor`: the control to hand the keyboard to instead, once known.
+    Lift(QWidget* focused, std::function<QWidget*()> successor)
         : m_focused(focused)
+        , m_successor(std::move(successor))
     {
         focused->installEventFilter(this);
     }
@@ -236,20 +266,38 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_focused && event->type() == QEvent::Hide && m_focused->window()->focusWidget() == m_focused)
-            m_focused->clearFocus();
+            takeOff(m_focused, m_successor());
         return false;
     }
 
 private:
     QPointer<QWidget> m_focused;
+    std::function<QWidget*()> m_successor;
 };
+
+void FocusKeeper::takeOff(QWidget* focused, QWidget* successor)
+{
+    // Straight to the control that comes in its place (a new screen's first,
+    // not shown yet but about to be): one move, the one a reader hears.
+    if (successor && successor != focused && !focused->isAncestorOf(successor)
+        && successor->window() == focused->window())
+        successor->setFocus(Qt::OtherFocusReason);
+    else
+        clearQuietly(focused);
+}
 
 FocusKeeper::FocusKeeper(QWidget* view)
 {
     if (!view)
         return;
     QWidget* focused = view->window()->focusWidget();
-    m_unfocused = !focused;
+    // A menu bar the keyboard is in (a command run from its menu) holds it
+    // for the control it took it from.
+    if (qobject_cast<QMenuBar*>(focused)) {
+        m_fromMenuBar = true;
+        focused = focusedControl(view->window());
+    }
+    m_unfocused = !focused && !m_fromMenuBar;
     if (focused == view && canHold(view)) {
         // Held by the view while it had no controls: they come now.
         m_place = std::make_shared<Place>();
@@ -260,7 +308,7 @@ FocusKeeper::FocusKeeper(QWidget* view)
     if (!focused || !view->isAncestorOf(focused))
         return;
     m_place = note(view, focused);
-    m_lift = std::make_unique<Lift>(focused);
+    m_lift = std::make_unique<Lift>(focused, [this] { return m_entry ? entryControl(m_entry) : nullptr; });
 }
 
 FocusKeeper::~FocusKeeper()
@@ -279,7 +327,8 @@ FocusKeeper::~FocusKeeper()
         }
         return;
     }
-    if (!m_place || !lost(*m_place))
+    // The menu bar gives the keyboard back itself once its menus close.
+    if (m_fromMenuBar || !m_place || !lost(*m_place))
         return;
     QWidget* view = m_place->view;
     if (view && awaitsShow(view)) {
@@ -311,7 +360,7 @@ void FocusKeeper::lift()
 {
     QWidget* focused = m_place ? m_place->widget.data() : nullptr;
     if (focused && focused->window()->focusWidget() == focused)
-        focused->clearFocus();
+        clearQuietly(focused);
 }
 
 QWidget* FocusKeeper::firstControl(QWidget* content)

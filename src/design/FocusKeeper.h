@@ -47,12 +47,16 @@ public:
     /// `content` when the keeper goes, rather than to the control standing
     /// where it was. It goes to the first control Tab reaches in `content`
     /// (`content` itself when it takes focus), or to `content` as a named
-    /// holder while it has none. Null: back to the stand-in.
+    /// holder while it has none. Null: back to the stand-in. Set before the
+    /// old content goes out of sight (`content` may still be hidden, a stack's
+    /// next page), the keyboard moves straight from the old control to that
+    /// one as the old goes, and a screen reader hears that move alone.
     void enter(QWidget* content) { m_entry = content; }
     /// Takes the keyboard off the noted control now, before the content it is
     /// in is swapped: a stacked widget would otherwise hand it to whatever
     /// comes first on the incoming page (a toolbar's group picker, say) on the
-    /// way to the entry. Qt announces the control it is taken from once more.
+    /// way to the entry. Nothing is announced: the control that takes the
+    /// keyboard next is.
     void lift();
 
     /// The first enabled control Tab reaches inside `content`, in the order
@@ -99,11 +103,15 @@ public:
 
 private:
     class Lift;
+    /// Takes the keyboard off `focused`, which goes out of sight: to
+    /// `successor` when there is one, else to nothing, quietly.
+    static void takeOff(QWidget* focused, QWidget* successor);
 
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;
     QPointer<QWidget> m_entry;
     bool m_unfocused = false; ///< nothing in the view's window had the keyboard
+    bool m_fromMenuBar = false; ///< a menu bar had it, for the noted control
 };
 
 } // namespace pennafor

@@ -5,42 +5,21 @@
 
 namespace pennafor {
 
-PaintedPartsAccessible::~PaintedPartsAccessible()
-{
-    for (const QAccessible::Id id : std::as_const(m_parts))
-        QAccessible::deleteAccessibleInterface(id);
-}
-
 QAccessibleInterface* PaintedPartsAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto found = m_parts.constFind(index); found != m_parts.cend())
-        return QAccessible::accessibleInterface(*found);
-    QAccessibleInterface* part = makePart(index);
-    m_parts.insert(index, QAccessible::registerAccessibleInterface(part));
-    return part;
+    return m_parts.at(index, [this, index] { return makePart(index); });
 }
 
 void PaintedPartsAccessible::forgetPartsFrom(int index)
 {
-    for (auto it = m_parts.begin(); it != m_parts.end();) {
-        if (it.key() >= index) {
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = m_parts.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_parts.forgetFrom(index);
 }
 
 int PaintedPartsAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key() < childCount() ? it.key() : -1;
-    }
-    return -1;
+    return m_parts.indexOf(child, childCount());
 }
 
 QAccessibleInterface* PaintedPartsAccessible::childAt(int x, int y) const

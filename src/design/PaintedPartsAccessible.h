@@ -1,7 +1,8 @@
 #pragma once
 
+#include "design/NumberedParts.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 #include <QPointer>
 
 namespace pennafor {
@@ -12,7 +13,6 @@ namespace pennafor {
 class PaintedPartsAccessible : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
-    ~PaintedPartsAccessible() override;
 
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -29,7 +29,7 @@ protected:
     virtual QRect partRect(int index) const = 0;
 
 private:
-    mutable QHash<int, QAccessible::Id> m_parts;
+    NumberedParts m_parts;
 };
 
 /// One painted part as a leaf: no object or children of its own; its widget

@@ -1,5 +1,6 @@
 #include "support/FocusOrder.h"
 
+#include "design/Announcement.h"
 #include "design/ScreenOrder.h"
 
 #include <QAbstractButton>
@@ -12,37 +13,13 @@
 
 namespace pennafor {
 
-namespace {
-
-FocusOrder::Listener& announcementListener()
-{
-    static FocusOrder::Listener listener;
-    return listener;
-}
-
-/// Qt passes accessibility events on only while a bridge is active.
-bool announcing()
-{
-    return QAccessible::isActive() || announcementListener();
-}
-
-void announce(QAccessibleEvent* event)
-{
-    if (const FocusOrder::Listener& listener = announcementListener())
-        listener(event);
-    else
-        QAccessible::updateAccessibility(event);
-}
-
-} // namespace
-
 /// Qt announces a widget taking focus after its focus-in handlers have run, so
 /// a reader hears the item the widget has focused (a calendar day, a table's
 /// cell, a list's row, a picker's chosen segment) and then the bare widget.
 /// The item is announced again after that.
 void FocusOrder::announceFocusedItem(QWidget* widget)
 {
-    if (!announcing())
+    if (!Announcement::heard())
         return;
     QMetaObject::invokeMethod(
         widget,
@@ -54,7 +31,7 @@ void FocusOrder::announceFocusedItem(QWidget* widget)
             if (!item || item == accessible || item->object() == widget)
                 return;
             QAccessibleEvent focused(item, QAccessible::Focus);
-            announce(&focused);
+            Announcement::announce(&focused);
         },
         Qt::QueuedConnection);
 }
@@ -71,7 +48,7 @@ void FocusOrder::install()
 
 void FocusOrder::setAnnouncementListener(Listener listener)
 {
-    announcementListener() = std::move(listener);
+    Announcement::setListener(std::move(listener));
 }
 
 QList<QWidget*> FocusOrder::stops(QWidget* window)

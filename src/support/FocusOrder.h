@@ -31,9 +31,10 @@ public:
     /// its window. Whether the keyboard was inside it.
     static bool moveOutOf(QWidget* leaving, QWidget* container);
 
-    /// Hears, instead of assistive technology, what is announced after a
-    /// widget's focus-in (see `eventFilter`), also where no accessibility
-    /// bridge is active; a null listener gives the announcements back to Qt.
+    /// Hears, instead of assistive technology, what the app announces itself
+    /// (the item a widget has focused after its focus-in, see `eventFilter`;
+    /// a control read again), also where no accessibility bridge is active; a
+    /// null listener gives the announcements back to Qt.
     using Listener = std::function<void(QAccessibleEvent*)>;
     static void setAnnouncementListener(Listener listener);
     /// Announces the item `widget` has focused (a table's current row) as

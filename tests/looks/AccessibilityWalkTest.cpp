@@ -9,6 +9,7 @@
 // user reaches: sheets mid-way, menus and pop-ups open, an admin's view, a
 // question asked.
 
+#include "core/Format.h"
 #include "core/events/CalendarStore.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/models/reports/CalendarDTO.h"
@@ -29,6 +30,7 @@
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Groups/InviteSheet.h"
+#include "features/Info/InfoEventList.h"
 #include "features/Info/ItemInfoSheet.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
@@ -68,6 +70,7 @@
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/ImageBytes.h"
 #include "support/PendingReplies.h"
 #include "support/ReplyGate.h"
@@ -90,6 +93,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -592,6 +596,22 @@ QWidget* walkOpenMenu(QToolButton* button)
     return button->menu();
 }
 
+/// The information sheet of the account a1, whose twelve events the service lists over four days.
+ItemInfoSheet* walkAccountInfo(FeatureEnv& env)
+{
+    env.service.routes["GET /groups/g1/reporting/accounts/a1/info"] = json(200,
+        R"({"kind":"account","title":"Cash","lifetimeBalance":-12.5,"lifetimeBalanceCurrencyCode":"EUR",)"
+        R"("lifetimeTotal":-44.4,"lifetimeTotalBase":-44.4,"lifetimeEventCount":12,"periodTotalBase":-14.8,)"
+        R"("periodEventCount":1,"baseCurrencyCode":"EUR","measure":"outgo","dailySpend":[]})");
+    InfoTarget t;
+    t.kind = InfoTarget::Kind::Account;
+    t.id = QStringLiteral("a1");
+    t.title = QStringLiteral("Cash");
+    t.createdOn = QStringLiteral("2025-03-03T09:00:00Z");
+    t.createdByUserID = QStringLiteral("u1");
+    return new ItemInfoSheet(t, env.env());
+}
+
 EventDTO walkTransferLeg()
 {
     EventDTO e;
@@ -733,6 +753,7 @@ const std::vector<WalkCase>& walkCases()
                  R"("measure":"outgo","dailySpend":[{"date":"2026-11-20","amount":14.8}]})");
              return new ItemInfoSheet(walkDiscountedEvent(), env.env());
          }) },
+        { "item information of an account, its events under their days", walkSheet(walkAccountInfo) },
         { "search",
             [](FeatureEnv& env, WalkScene& scene) {
                 auto* service = walkKept(scene, new FakeSearchService);
@@ -1058,4 +1079,106 @@ TEST(AccessibilityWalk, TheChosenCurrencyOfACurrencyPickerReadsChecked)
     EXPECT_EQ(read, QStringList({ QStringLiteral("EUR Euro (checked)"), QStringLiteral("GBP Pound Sterling") }));
     AccessibilityWalk walk(scene.window);
     EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+}
+
+TEST(AccessibilityWalk, TheItemInformationListReadsEachDayHeaderAsAHeading)
+{
+    FocusOrder::install(); // as the app's screens have it
+    FeatureEnv env;
+    walkAnswerEverything(env);
+    std::unique_ptr<ItemInfoSheet> sheet(walkAccountInfo(env));
+    ASSERT_TRUE(bringToFront(sheet.get()));
+    InfoEventList* list = sheet->list();
+    ASSERT_TRUE(list);
+    QTreeView* view = list->view();
+    ASSERT_TRUE(test::waitUntil([&] { return list->body() == InfoEventList::Body::List && view->isVisible(); }));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    ASSERT_TRUE(tree->tableInterface());
+    const QAbstractItemModel* model = view->model();
+    ASSERT_EQ(tree->tableInterface()->rowCount(), model->rowCount());
+    // Four days of three events, oldest first as the service pages them: a
+    // heading named by its day over each.
+    QStringList read;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QAccessibleInterface* item = tree->tableInterface()->cellAt(row, 0);
+        ASSERT_TRUE(item);
+        const bool header = InfoEventList::RowKind(model->index(row, 0).data(InfoEventList::KindRole).toInt())
+            == InfoEventList::RowKind::Header;
+        EXPECT_EQ(item->role(), header ? QAccessible::Heading : QAccessible::TreeItem) << row;
+        // A header takes no keyboard of its own; an event row does.
+        EXPECT_EQ(item->state().focusable, !header) << row;
+        EXPECT_FALSE(item->state().selected) << row;
+        read << (header ? QStringLiteral("# ") : QString()) + item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(read.mid(0, 4),
+        QStringList({ QStringLiteral("# ") + Format::dayLabel(QStringLiteral("2026-11-17")),
+            QStringLiteral("Bakery 11"), QStringLiteral("Bakery 10"), QStringLiteral("Bakery 9") }));
+    EXPECT_EQ(read.filter(QRegularExpression(QStringLiteral("^# "))).size(), 4);
+    // Still nothing is selected, nor can be: a header is not selectable.
+    EXPECT_EQ(view->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_FALSE(model->index(0, 0).flags() & Qt::ItemIsSelectable);
+
+    // The keyboard comes to the list (from the search field over it) on a header: read as a heading.
+    list->searchField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return list->searchField()->hasFocus(); }));
+    HeardFocusEvents heard;
+    view->setCurrentIndex(model->index(0, 0));
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return view->hasFocus(); }));
+    QList<std::pair<QAccessible::Role, QString>> told;
+    const auto readRows = [&] {
+        told.clear();
+        for (const HeardFocusEvents::Heard& h : HeardFocusEvents::heard()) {
+            if (h.object == view && h.row >= 0)
+                told.append({ h.role, h.name });
+        }
+        return !told.isEmpty();
+    };
+    // What the focus-in queued is told too.
+    EXPECT_TRUE(test::waitUntil(readRows));
+    const std::pair<QAccessible::Role, QString> firstDay { QAccessible::Heading,
+        Format::dayLabel(QStringLiteral("2026-11-17")) };
+    EXPECT_EQ(told, (QList { firstDay }));
+    // Down to the event under it: the focused element is that event, as an item.
+    QTest::keyClick(view, Qt::Key_Down);
+    QAccessibleInterface* focused = tree->focusChild();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->role(), QAccessible::TreeItem);
+    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Bakery 11"));
+    EXPECT_TRUE(focused->state().focused);
+    // As the view numbers a row in its own focus events: after the hidden column header.
+    for (int row : { 0, 1 }) {
+        QAccessibleEvent event(view, QAccessible::Focus);
+        event.setChild(row + 1);
+        ASSERT_TRUE(event.accessibleInterface());
+        EXPECT_EQ(event.accessibleInterface()->tableCellInterface()->rowIndex(), row);
+    }
+    AccessibilityWalk walk(sheet.get());
+    EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
+}
+
+TEST(AccessibilityWalk, EscapeFromAMenuTheKeyboardOpenedReadsItsControlAgainOnce)
+{
+    // The keyboard is back on the control (a table's row, a budget card, a
+    // search result), and a reader that was on the menu's item is told so.
+    forEveryKeyboardMenu([](KeyboardMenuScene& scene, QWidget* holder, QMenu* menu) {
+        HeardFocusEvents heard;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([] { return !QApplication::activePopupWidget(); }));
+        // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
+        scene.window->activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QStringList told;
+        int aboutTheControl = 0;
+        for (const HeardFocusEvents::Heard& h : HeardFocusEvents::heard()) {
+            told << h.name;
+            aboutTheControl += h.object == holder ? 1 : 0;
+        }
+        EXPECT_GE(aboutTheControl, 1) << told.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(told.size(), aboutTheControl) << told.join(QStringLiteral("; ")).toStdString();
+    });
 }

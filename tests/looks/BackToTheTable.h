@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -240,6 +241,44 @@ inline const std::vector<BackToTheTable>& backToTheTable()
                 sheet->accept();
             },
             [](EventsView* events, int) { return events->store().tableRowIndex(QStringLiteral("r1")); } },
+        // The transfer editor hands the screen its save, then closes (here a
+        // stand-in for it, opened as the screen opens it): the feed is loaded
+        // anew, and the keyboard goes on from the row it was on.
+        { "a transfer saved",
+            [](FeatureEnv& env, EventsView* events, const std::function<void()>& listen) {
+                // The transfer's two legs, as the service lists them after: the newest, above the row.
+                auto& routes = env.service.routes;
+                routes["GET /groups/g1/transactions/count"] = json(200, "8");
+                QByteArray page = routes["GET /groups/g1/transactions/paged"].body;
+                page.replace("[{",
+                    R"([{"id":"x1","userId":"u1","groupId":"g1","transactionAccountId":"a1",)"
+                    R"("forDate":"2026-11-20","createdOn":"2026-11-20T18:00:00Z","subject":"To savings",)"
+                    R"("amount":-50,"transferToAccountId":"a2"},)"
+                    R"({"id":"x2","userId":"u1","groupId":"g1","transactionAccountId":"a2",)"
+                    R"("forDate":"2026-11-20","createdOn":"2026-11-20T18:00:00Z","subject":"To savings",)"
+                    R"("amount":50,"transferFromAccountId":"a1"},{)");
+                routes["GET /groups/g1/transactions/paged"] = json(200, page);
+                auto saved = std::make_shared<std::function<void()>>();
+                auto sheet = std::make_shared<QPointer<QDialog>>();
+                EventsSheets sheets = EventsSheets::installed();
+                sheets.transferEditor = [saved, sheet](const TransferEditorTarget&, std::optional<EventDTO>,
+                                            std::function<void()> onSaved, QWidget* parent) {
+                    *saved = std::move(onSaved);
+                    auto* editor = new QDialog(parent);
+                    editor->setAccessibleName(QStringLiteral("New Transfer"));
+                    *sheet = editor;
+                    return editor;
+                };
+                EventsSheets::install(sheets);
+                events->actions().newTransfer();
+                ASSERT_TRUE(*sheet);
+                (*sheet)->activateWindow();
+                ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet->data(); }));
+                listen();
+                (*saved)();
+                (*sheet)->accept();
+            },
+            [](EventsView* events, int) { return headerOf(events, kFirstPick); } },
     };
     return ways;
 }

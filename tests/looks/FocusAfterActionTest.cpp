@@ -60,6 +60,7 @@
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
 #include "looks/BackToTheTable.h"
+#include "looks/HeardFocusEvents.h"
 #include "looks/HeldWork.h"
 #include "looks/KeyboardContextMenus.h"
 #include "shell/AppSheets.h"
@@ -79,11 +80,13 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +195,15 @@ QString described(const QWidget* widget)
     return out + QStringLiteral(" in ") + QString::fromLatin1(widget->window()->metaObject()->className());
 }
 
+/// What the bus told of focus since it was listened to, one line each.
+QString heardOnTheBus()
+{
+    QStringList told;
+    for (const HeardFocusEvents::Heard& h : HeardFocusEvents::heard())
+        told << described(qobject_cast<QWidget*>(h.object.data())) + QStringLiteral(" reading \"") + h.name + u'"';
+    return told.join(QStringLiteral("; "));
+}
+
 QByteArray eventsPage()
 {
     QByteArray items;
@@ -258,6 +270,22 @@ bool chartsSettled(QWidget* window)
     ChartsView* charts = chartsOf(window);
     return charts && !charts->store().refreshing() && !charts->store().tagLoading()
         && charts->canvasState() == ChartsView::Canvas::Sections;
+}
+
+/// The donut legend's rows on the Charts screen of `window`, top to bottom.
+QList<QWidget*> legendRows(QWidget* window)
+{
+    QList<QWidget*> rows;
+    const auto* donut = window->findChild<QWidget*>(QStringLiteral("categoriesDonut"));
+    if (!donut || !donut->isVisible())
+        return rows;
+    for (QWidget* row : window->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^category-")))) {
+        if (row->isVisible())
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end(),
+        [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    return rows;
 }
 
 /// Opens a sheet from the keyboard and closes it with Escape.
@@ -445,6 +473,14 @@ public:
         setRunning(false);
         setState(State::SignedIn);
     }
+    /// The running sign-in succeeds as the session's does: signed in, then no
+    /// longer signing in; the user has yet to accept the terms.
+    void succeed()
+    {
+        m_terms = false;
+        setState(State::SignedIn);
+        setRunning(false);
+    }
     void setState(State state)
     {
         m_state = state;
@@ -625,6 +661,43 @@ const std::vector<ActionCase>& actionCases()
                 scene.done
                     = [window, before] { return chartsSettled(window) && chartsOf(window)->taskKey() != *before; };
                 scene.landsOn = QStringLiteral("periodPicker");
+            } },
+        { "Charts: a row of the donut's legend, the period stepped back",
+            [](FeatureEnv& env, ActionScene& scene) {
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto toDonut = std::make_shared<bool>(false);
+                scene.start = [window, toDonut]() -> QWidget* {
+                    if (!chartsSettled(window))
+                        return nullptr;
+                    if (!shown<QWidget>(window, "categoriesDonut")) {
+                        auto* modes = shown<IconSegmentedPicker>(window, "categoriesMode");
+                        if (modes && !std::exchange(*toDonut, true))
+                            QTest::keyClick(modes, Qt::Key_Right);
+                        return nullptr;
+                    }
+                    // Groceries, the tag spent most on.
+                    return legendRows(window).value(0);
+                };
+                scene.act = [&env, window](QWidget*) {
+                    // The month before, Rent came first and Groceries second.
+                    QByteArray earlier = chartsFixture(QStringLiteral("overview"), 42);
+                    earlier.replace(R"("tagId":"t0","tagName":"Groceries")", "@")
+                        .replace(R"("tagId":"t1","tagName":"Rent")", R"("tagId":"t0","tagName":"Groceries")")
+                        .replace("@", R"("tagId":"t1","tagName":"Rent")");
+                    env.service.routes["GET /groups/g1/reporting/overview"] = json(200, earlier);
+                    // Clicked: the step button takes no keyboard.
+                    for (QToolButton* step : window->findChildren<QToolButton*>()) {
+                        if (step->isVisible() && step->toolTip() == QLatin1String("Earlier"))
+                            step->click();
+                    }
+                };
+                scene.done = [window] {
+                    const QList<QWidget*> rows = legendRows(window);
+                    return chartsSettled(window) && !rows.isEmpty()
+                        && rows.first()->objectName() == QLatin1String("category-t1");
+                };
+                // The keyboard stays on Groceries, now the second row.
+                scene.landsOn = QStringLiteral("category-t0");
             } },
         { "Overview: the board rebuilt by a live change",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1064,8 +1137,51 @@ const std::vector<ActionCase>& actionCases()
                 scene.start = [gate] { return gate->findChild<QPushButton*>(QStringLiteral("signOut")); };
                 scene.act = [](QWidget* signOut) { QTest::keyClick(signOut, Qt::Key_Space); };
                 scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Login; };
-                // Its default action.
+                // Its default action, straight from the control on its way out.
                 scene.landsOn = QStringLiteral("appleButton");
+                scene.mostFocusEvents = 1;
+            } },
+        { "Launch: Sign Out from the File menu, the keyboard in the menu bar",
+            [](FeatureEnv& env, ActionScene& scene) {
+                FocusKeeper::followMenuBars(); // as the main window does
+                auto* session = kept(scene, new SigningIn);
+                auto* window = kept(scene, new QMainWindow);
+                LaunchGate* gate = gateOver(env, scene, session);
+                window->setCentralWidget(gate);
+                window->menuBar()->addMenu(QStringLiteral("File"));
+                window->resize(600, 600);
+                scene.window = window;
+                scene.start = [gate] { return gate->findChild<QPushButton*>(QStringLiteral("signOut")); };
+                scene.act = [window, session](QWidget*) {
+                    // The keyboard opens the menu bar, whose command signs out.
+                    QMenuBar* bar = window->menuBar();
+                    bar->setFocus(Qt::MenuBarFocusReason);
+                    ASSERT_TRUE(test::waitUntil([bar] { return bar->hasFocus(); }));
+                    session->signOut();
+                };
+                scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Login; };
+                scene.landsOn = QStringLiteral("appleButton");
+                // Into the menu bar, then straight to the sign-in's default action.
+                scene.mostFocusEvents = 2;
+            } },
+        { "Launch: a sign-in succeeds while the keyboard is on Cancel",
+            [](FeatureEnv& env, ActionScene& scene) {
+                auto* session = kept(scene, new SigningIn);
+                session->setState(ShellSession::State::SignedOut);
+                LaunchGate* gate = gateOver(env, scene, session);
+                scene.start = [gate, session]() -> QWidget* {
+                    auto* login = qobject_cast<LoginView*>(gate->currentWidget());
+                    if (!login)
+                        return nullptr;
+                    if (!session->isAuthenticating())
+                        login->appleButton()->click();
+                    return login->cancelButton()->isVisible() ? login->cancelButton() : nullptr;
+                };
+                scene.act = [session](QWidget*) { session->succeed(); };
+                scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Terms; };
+                // Straight to the terms' first control: Cancel, on its way out, never is left focused alone.
+                scene.landsOn = QStringLiteral("privacySwitch");
+                scene.mostFocusEvents = 1;
             } },
         { "Launch: signed in, the terms come up",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1577,6 +1693,13 @@ TEST(FocusAfterAction, WhileAPressedButtonsRequestRunsTheKeyboardWaitsOnANamedHo
         QTest::keyClick(holder, Qt::Key_Space); // a second Space sets nothing off
         const QList<QPointer<QWidget>> whileHeld = visited;
 
+        // Every move of the keyboard from the end of the work on, and the holder's words as it lets go.
+        HeardFocus moves;
+        QString readWhenLeft;
+        QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget* old, QWidget*) {
+            if (old && old == holder.data() && readWhenLeft.isEmpty())
+                readWhenLeft = holder->accessibleName();
+        });
         scene.end();
         ASSERT_TRUE(test::waitUntil(scene.done));
         EXPECT_TRUE(test::waitUntil([&] {
@@ -1585,6 +1708,12 @@ TEST(FocusAfterAction, WhileAPressedButtonsRequestRunsTheKeyboardWaitsOnANamedHo
         })) << "the keyboard is on "
             << described(QApplication::focusWidget()).toStdString() << ", not on "
             << described(scene.landsOnControl()).toStdString();
+        // One hand-over, straight to the control that takes the keyboard: the
+        // holder letting go is never left focused on its own, and keeps its
+        // words while it has the keyboard.
+        QApplication::processEvents();
+        EXPECT_EQ(moves.heard(), 1) << "moves of the keyboard after the work";
+        EXPECT_EQ(readWhenLeft, scene.holderReads);
         for (const QPointer<QWidget>& w : whileHeld)
             EXPECT_EQ(w.data(), holder.data())
                 << "while the request ran, the keyboard went to " << described(w).toStdString();
@@ -1706,5 +1835,56 @@ TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhich
         EXPECT_EQ(bar->value(), shows());
         EXPECT_EQ(QApplication::focusWidget(), field);
         sheet->hide();
+    }
+}
+
+TEST(FocusAfterAction, BackOnNotificationsTabIntoTheListMakesItsFirstRowCurrentAndReadsIt)
+{
+    FeatureEnv env;
+    answerTheScreens(env);
+    ActionScene scene;
+    auto* service = kept(scene, new RefusedClearAll);
+    auto* store = kept(scene, new NotificationsStore(*service, nullptr));
+    ShellEnvironment shell = env.env();
+    shell.notifications = store;
+    auto* root = kept(scene, new RootView(shell));
+    root->resize(1200, 800);
+    env.navigator.setSection(AppSection::Notifications);
+    ASSERT_TRUE(bringToFront(root));
+    root->setAttribute(Qt::WA_KeyboardFocusChange);
+    for (const bool back : { false, true }) {
+        SCOPED_TRACE(back ? "back from the Overview" : "the first visit");
+        if (back) {
+            env.navigator.setSection(AppSection::Overview);
+            ASSERT_TRUE(test::waitUntil([&] { return root->findChild<OverviewView*>(); }));
+            env.navigator.setSection(AppSection::Notifications);
+        }
+        NotificationsView* view = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            view = root->findChild<NotificationsView*>();
+            return view && view->isVisible() && view->list()->isVisible() && view->model()->rowCount() == 3
+                && !store->isLoading();
+        }));
+        EXPECT_FALSE(view->list()->currentIndex().isValid());
+        HeardFocusEvents heard;
+        // Tab comes into the list.
+        view->list()->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(test::waitUntil([&] { return view->list()->hasFocus(); }));
+        EXPECT_EQ(view->list()->currentIndex().row(), 0);
+        QApplication::processEvents();
+        // The bus tells of the list's first row, as the focused element.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view->list());
+        ASSERT_TRUE(list);
+        QAccessibleInterface* focused = list->focusChild();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(list->indexOfChild(focused), 0);
+        const QString firstRow = focused->text(QAccessible::Name);
+        EXPECT_FALSE(firstRow.isEmpty());
+        const auto& told = HeardFocusEvents::heard();
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const auto& h) { return h.name == firstRow; }))
+            << heardOnTheBus().toStdString();
+        // Still no row selected: the list selects none.
+        EXPECT_FALSE(view->list()->selectionModel()->hasSelection());
+        root->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -4,8 +4,8 @@
 // each one is about (a control, a table's cell), read when it is told, since
 // the item may be gone by the time the test looks. Qt passes its own events
 // on only while a platform bridge is active, which the offscreen platform has
-// none of; the items FocusOrder announces after a focus-in (the row a table
-// goes on from) are heard either way.
+// none of; what the app announces itself (the row a table goes on from after
+// a focus-in, a control read again) is heard either way.
 
 #include "support/FocusOrder.h"
 
@@ -21,11 +21,12 @@ public:
         QPointer<QObject> object; ///< the widget the event is about, or that holds its item
         QString name; ///< what a reader says of it
         int row = -1; ///< a table cell's row; -1 for anything else
+        QAccessible::Role role = QAccessible::NoRole;
     };
 
     HeardFocusEvents()
     {
-        s_heard.clear();
+        clear();
         m_previous = QAccessible::installUpdateHandler(&HeardFocusEvents::record);
         FocusOrder::setAnnouncementListener(&HeardFocusEvents::record);
         QAccessible::setActive(true);
@@ -61,7 +62,7 @@ private:
         QAccessibleInterface* about = event->accessibleInterface();
         if (!about)
             return;
-        Heard heard { event->object(), about->text(QAccessible::Name), -1 };
+        Heard heard { event->object(), about->text(QAccessible::Name), -1, about->role() };
         if (QAccessibleTableCellInterface* cell = about->tableCellInterface()) {
             heard.row = cell->rowIndex();
             if (QAccessibleInterface* table = cell->table())

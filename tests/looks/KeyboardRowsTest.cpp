@@ -269,8 +269,7 @@ const RowCase kRows[] = {
             inputs.overview = report;
             inputs.mode = CategoriesSection::Mode::Donut;
             auto* section = new CategoriesSection(inputs, [picked](const QString& id) { *picked = id; }, {}, {});
-            Built b { windowOf(section), picked,
-                [section] { return first<QAbstractButton>(section, "categoriesLegendRow"); } };
+            Built b { windowOf(section), picked, [section] { return first<QAbstractButton>(section, "category-t1"); } };
             b.shows = { "Travel", "60%" };
             b.pressed = [picked] { return *picked == "t1"; };
             return b;

@@ -1,7 +1,7 @@
 // Events, transfers and their photo attachments.
 import { randomUUID } from 'node:crypto';
 import {
-  HttpError, ValidationError, badRequest, notFound, readBody, parseMultipart, MAX_UPLOAD_BYTES,
+  HttpError, badRequest, notFound, parseMultipart, MAX_UPLOAD_BYTES,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { jpegLayoutSoon, MAX_SCANS } from '../receiptPhotos.js';
@@ -359,16 +359,17 @@ export default function register(route, h) {
     mayModify(ctx, e.groupId, e.userId);
     const alerts = h.watchLimits(ctx, e.groupId, [e]);
     const wasHidden = e.isHidden;
-    Object.assign(e, {
-      transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
-      notes: r.notes, tags: r.tags, isHidden: r.isHidden,
+    h.editEvents([e], () => {
+      Object.assign(e, {
+        transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject, amount: r.amount,
+        notes: r.notes, tags: r.tags, isHidden: r.isHidden,
+      });
+      if (!e.transferId) {
+        if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId; else delete e.transferFromAccountId;
+        if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
+      }
+      applyExtras(e, r.extras);
     });
-    if (!e.transferId) {
-      if (r.transferFromAccountId) e.transferFromAccountId = r.transferFromAccountId; else delete e.transferFromAccountId;
-      if (r.transferToAccountId) e.transferToAccountId = r.transferToAccountId; else delete e.transferToAccountId;
-    }
-    applyExtras(e, r.extras);
-    h.eventsEdited([e]);
     eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     alerts([e]);
     return undefined;
@@ -391,7 +392,7 @@ export default function register(route, h) {
       throw badRequest('invalid_transactionIds', 'Transfer legs cannot be moved to another account.');
     }
     for (const e of events) mayModify(ctx, e.groupId, e.userId);
-    for (const e of events) e.transactionAccountId = target.id;
+    h.editEvents(events, () => { for (const e of events) e.transactionAccountId = target.id; }, { stayPut: true });
     h.eventsChanged(ctx, p.groupId, A.eventsMoved, events, (count) => ({ count, accountName: target.name }));
     return undefined;
   });
@@ -461,9 +462,10 @@ export default function register(route, h) {
     const pair = h.legsOf(leg.groupId, leg.transferId).sort((a, b) => a.amount - b.amount);
     const [debit, credit] = legs(r);
     const wasHidden = leg.isHidden;
-    Object.assign(pair[0], debit);
-    if (pair[1]) Object.assign(pair[1], credit);
-    h.eventsEdited(pair);
+    h.editEvents(pair, () => {
+      Object.assign(pair[0], debit);
+      if (pair[1]) Object.assign(pair[1], credit);
+    });
     for (const e of pair) eventChanged(ctx, e, A.eventUpdated, { wasHidden });
     return undefined;
   });
@@ -482,7 +484,7 @@ export default function register(route, h) {
       return e;
     };
     mayUpload();
-    const body = await readBody(ctx.req, MAX_UPLOAD_BYTES);
+    const body = await ctx.readBody(MAX_UPLOAD_BYTES);
     // Found again: the state may have changed (or been put back) while the photo came in.
     mayUpload();
     const parts = parseMultipart(ctx.req.headers['content-type'], body);
@@ -522,16 +524,19 @@ export default function register(route, h) {
     let e = mayKeep();
     const a = { id: randomUUID(), eventId: e.id, groupId: e.groupId, contentType, uploadedByUserId: ctx.me.id };
     // The file is written (and flushed) while other requests go on; the photo joins its event
-    // only if the event is still there and there is still room once the file is on disk.
+    // only if the event is still there and there is still room once the file is on disk. Nothing
+    // of the state changes before that last wait: a write that fails meanwhile takes memory back
+    // to the database, and a change made before it would be taken back unseen.
+    let kept;
     try {
-      await ctx.away(h.store.putPhoto(a, file.data, () => {
-        e = mayKeep();
-        h.photoAdded(a);
-      }));
+      kept = await ctx.away(h.store.keepPhoto(a, file.data));
     } catch (err) {
-      if (err instanceof HttpError || err instanceof ValidationError) throw err;
       throw h.notSaved(err);
     }
+    kept.name(() => {
+      e = mayKeep();
+      h.photoAdded(a);
+    });
     eventChanged(ctx, e, A.eventUpdated, { notify: false });
     return attachmentDTO(a);
   }, { rawBody: true });

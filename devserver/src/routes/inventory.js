@@ -72,20 +72,27 @@ export default function register(route, h) {
     const target = c.text('moveToTagId', { optional: true, max: 64 });
     c.done();
     if (id !== tag.id || bodyGroup !== p.groupId) throw badRequest('invalid_id', '"id" and "groupId" must match the path.');
-    const orphans = orphansOf(tag);
+    // One pass over the group's events: those with the tag, and of them those it is the only tag of.
+    const tagged = eventsOf(p.groupId).filter((e) => e.tags.includes(tag.id));
+    const orphans = tagged.filter((e) => e.tags.length === 1);
     // Deleting or re-tagging other members' events is an admin's decision, as for accounts.
     if (r !== 'admin' && orphans.some((e) => e.userId !== ctx.me.id)) {
       throw forbidden('Only a group admin can delete a tag that is the only tag of other members\u2019 events.');
     }
-    if (orphans.length && strategy === 'move') {
+    const moving = orphans.length && strategy === 'move';
+    if (moving) {
       if (!target || target === tag.id || !tagsOf(p.groupId).some((t) => t.id === target)) {
         throw badRequest('invalid_moveToTagId', '"moveToTagId" must name another tag of this group.');
       }
-      for (const e of orphans) e.tags = [target];
     } else if (orphans.length) {
       removeEvents(orphans);
     }
-    for (const e of eventsOf(p.groupId)) if (e.tags.includes(tag.id)) e.tags = e.tags.filter((t) => t !== tag.id);
+    // The tag leaves every event that has it (and is left); one it was the only tag of gets the
+    // other one.
+    const edited = moving || !orphans.length ? tagged : tagged.filter((e) => e.tags.length > 1);
+    h.editEvents(edited, () => {
+      for (const e of edited) e.tags = moving && e.tags.length === 1 ? [target] : e.tags.filter((t) => t !== tag.id);
+    }, { stayPut: true });
     s.tags = s.tags.filter((t) => t !== tag);
     changed(ctx, p.groupId, A.tagDeleted, tag.id, { tagName: tag.name });
     return undefined;
@@ -158,8 +165,7 @@ export default function register(route, h) {
   });
   // Another member's events need an admin to delete their account; an admin
   // needs nobody, so the flag is only set for the others.
-  function accountPreCheck(ctx, a, callerRole) {
-    const events = eventsOnAccount(a);
+  function accountPreCheck(ctx, a, callerRole, events = eventsOnAccount(a)) {
     const foreign = events.filter((e) => e.userId !== ctx.me.id).length;
     return {
       eventCount: events.length, foreignEventCount: foreign, requiresAdmin: foreign > 0 && callerRole !== 'admin',
@@ -181,17 +187,17 @@ export default function register(route, h) {
     const target = c.text('moveToAccountId', { optional: true, max: 64 });
     c.done();
     if (id !== a.id || bodyGroup !== p.groupId) throw badRequest('invalid_id', '"id" and "groupId" must match the path.');
-    const pre = accountPreCheck(ctx, a, r);
+    const events = eventsOnAccount(a);
+    const pre = accountPreCheck(ctx, a, r, events);
     if (pre.isLastActiveAccount) throw badRequest('last_active_account', 'A group must keep at least one active account.');
     if (pre.requiresAdmin) throw forbidden('Only a group admin can delete an account holding other members\u2019 events.');
-    const events = eventsOnAccount(a);
     if (events.length && strategy === 'move') {
       // Any currency will do, but it must be another active account of this group.
       const to = accountsOf(p.groupId).find((x) => x.id === target);
       if (!target || target === a.id || !to || to.archived) {
         throw badRequest('invalid_moveToAccountId', '"moveToAccountId" must name another active account of this group.');
       }
-      for (const e of events) e.transactionAccountId = target;
+      h.editEvents(events, () => { for (const e of events) e.transactionAccountId = target; }, { stayPut: true });
     } else if (events.length) {
       removeEvents(events);
     }

@@ -5,9 +5,9 @@ import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
 import {
-  budgetTally, limitAudience, limitDTO, limitFiguresOfGroup, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
+  budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
-import { Sum } from '../reporting.js';
+import { EventKinds } from '../eventKinds.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
 
@@ -23,6 +23,8 @@ export default function register(route, h) {
     return limit;
   }
   const notice = (limit) => ({ limitName: limit.name });
+  // A budget made or edited is counted at once, in the request that changed it.
+  const counted = (limit) => store.indexes.budgets.current(limit.groupId, [limit]);
 
   function limitRequest(ctx, groupId) {
     const c = new Check(ctx.body);
@@ -83,6 +85,7 @@ export default function register(route, h) {
     if (s.limits.some((l) => String(l.id).toLowerCase() === id)) throw new HttpError(409, 'conflict', 'A record with this id already exists.');
     const limit = { id, groupId: p.groupId, createdByUserId: ctx.me.id, createdOn: now(), ...fields(r) };
     s.limits.push(limit);
+    counted(limit);
     changed(ctx, p.groupId, A.limitCreated, limit.id, notice(limit), { audience: limitAudience(limit) });
     return limit.id;
   });
@@ -93,6 +96,7 @@ export default function register(route, h) {
     mayModify(ctx, p.groupId, limit.createdByUserId);
     const wasShared = !limitAudience(limit);
     Object.assign(limit, fields(limitRequest(ctx, p.groupId)));
+    counted(limit);
     const audience = limitAudience(limit);
     changed(ctx, p.groupId, A.limitUpdated, limit.id, notice(limit), { audience });
     if (wasShared && audience) {
@@ -112,77 +116,31 @@ export default function register(route, h) {
     return undefined;
   });
 
-  // The figures of the budgets `limits` (all of the group), by budget id: from the group's events
-  // of the days of their windows only.
-  h.limitFigures = (groupId, limits) => limitFiguresOfGroup(s, limits, today(), (from, to) => h.eventsOfDays(groupId, from, to));
+  // The figures of the budgets `limits` (all of the group), by budget id, from their kept totals.
+  h.limitFigures = (groupId, limits) => store.indexes.budgets.figures(groupId, limits);
 
   // Called before an event change with the stored events it will edit or remove; what it gives
   // is called after the change with the events made or edited. A budget that crosses its warning
   // level notifies every member who may see it. Only a budget that one of these events falls in,
-  // as it was or as it is, can cross: those budgets' figures before and after the change come
-  // from one pass over the group's events of those budgets' days, in the order they are stored,
-  // as the changed events were and as they are.
+  // as it was or as it is, can cross: its figures before the change come from a copy of the kept
+  // totals taken here, those after from the kept totals then.
   h.watchLimits = (ctx, groupId, changing = []) => {
     const on = today();
-    const was = new Map(changing.map((e) => [e, { ...e, tags: Array.isArray(e.tags) ? [...e.tags] : e.tags }]));
+    const was = changing.map((e) => ({ ...e, tags: Array.isArray(e.tags) ? [...e.tags] : e.tags }));
+    const before = store.indexes.budgets.copy(groupId, on);
     return (edited = []) => {
-      const limits = limitsOf(groupId);
+      const limits = limitsOf(groupId).filter((l) => before.has(l));
       if (!limits.length) return;
+      const tally = budgetTally(s, limits, on);
       const touched = new Set();
-      const nothing = { add() {} };
-      const all = budgetTally(s, limits, on);
-      for (const e of [...was.values(), ...edited]) all.add(e, (b) => { touched.add(b.limit); return nothing; });
+      const kinds = new EventKinds();
+      tally.addAll([...was, ...edited], (e) => kinds.kindOf(e), (b) => { touched.add(b); });
       if (!touched.size) return;
-      const tally = budgetTally(s, limits.filter((l) => touched.has(l)), on);
-      // Each budget's total is one until the first changed event; from there on one as before
-      // the change and one as after it.
-      for (const b of tally.budgets) {
-        b.before = new Sum();
-        b.after = b.before;
-        b.both = b.before;
-      }
-      let forked = false;
-      const fork = () => {
-        if (forked) return;
-        forked = true;
-        for (const b of tally.budgets) {
-          b.after = b.before.copy();
-          const { before: then, after: now } = b;
-          b.both = { add(x) { then.add(x); now.add(x); } };
-        }
-      };
-      const before = (b) => b.before;
-      const after = (b) => b.after;
-      const both = (b) => b.both;
-      // The group's events of the budgets' days, in stored order; each changed event as it is
-      // there, and as it was where it stood (by its number) when it is gone from there.
-      const ix = store.indexes;
-      const list = h.eventsOfDays(groupId, tally.lo, tally.hi);
-      const made = new Set(edited.filter((e) => !was.has(e)));
-      const inList = (e) => ix.holds(e) && list[ix.positionIn(list, e)] === e;
-      const stood = [...was].filter(([e]) => !inList(e)).map(([e, then]) => ({ number: ix.number(e), then }))
-        .sort((a, b) => a.number - b.number);
-      const standing = (k) => { fork(); tally.add(stood[k].then, before); };
-      let k = 0;
-      for (const e of list) {
-        if (k < stood.length) {
-          const n = ix.number(e);
-          for (; k < stood.length && stood[k].number < n; k += 1) standing(k);
-        }
-        const then = was.get(e);
-        if (then || made.has(e)) {
-          fork();
-          if (then) tally.add(then, before);
-          tally.add(e, after);
-        } else {
-          tally.add(e, both);
-        }
-      }
-      for (; k < stood.length; k += 1) standing(k);
-      for (const b of tally.budgets) {
+      const after = store.indexes.budgets.current(groupId, [...touched].map((b) => b.limit), on);
+      for (const b of tally.budgets.filter((x) => touched.has(x))) {
         const l = b.limit;
-        const old = tally.figures(b, b.before);
-        const is = tally.figures(b, b.after);
+        const old = tally.figures(b, before.get(l));
+        const is = tally.figures(b, after.get(l));
         if (!is.isTriggered || (old.isTriggered && (old.currentPercentage >= 100 || is.currentPercentage < 100))) continue;
         const reached = is.currentPercentage >= 100;
         changed(ctx, groupId, reached ? A.limitReached : A.limitWarning, l.id, {

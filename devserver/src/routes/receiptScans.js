@@ -5,7 +5,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import {
-  BodyReader, HttpError, badRequest, leadingFields, listError, multipartBoundary, ownBuffer, parseMultipartSoon, sendJSON,
+  HttpError, badRequest, leadingFields, listError, multipartBoundary, ownBuffer, parseMultipartSoon, sendJSON,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
 import { decodingCostSoon, MAX_SCAN_COST } from '../receiptPhotos.js';
@@ -129,17 +129,17 @@ export default function register(route, h) {
 
   // Nothing of the body is read before the member may scan at all, and the photos only once the
   // fields before them name a group where the member may add events and the member has room for
-  // another reading.
+  // another reading. The body comes in with the member's turn given up.
   route('POST', '/receipt-scans', async (ctx) => {
     mayScan(ctx);
     const contentType = ctx.req.headers['content-type'];
     const boundary = multipartBoundary(contentType);
-    const body = new BodyReader(ctx.req, MAX_SCAN_BODY_BYTES);
+    const body = ctx.bodyReader(MAX_SCAN_BODY_BYTES);
     let parts;
     let place;
     let whole;
     try {
-      const head = await body.until((bytes) => bytes.length > MAX_FIELD_BYTES || leadingFields(boundary, bytes).atFile);
+      const head = await ctx.away(body.until((bytes) => bytes.length > MAX_FIELD_BYTES || leadingFields(boundary, bytes).atFile));
       const { fields } = leadingFields(boundary, head);
       const scanId = fields.get('scanId');
       const groupId = fields.get('groupId');
@@ -147,7 +147,7 @@ export default function register(route, h) {
       if (!groupId) throw badRequest('invalid_groupId', '"groupId" is required.');
       editor(ctx, groupId);
       place = takeReading(ctx);
-      whole = await body.rest();
+      whole = await ctx.away(body.rest());
       parts = await parseMultipartSoon(contentType, whole);
     } catch (err) {
       body.discard();
@@ -414,20 +414,21 @@ export default function register(route, h) {
     const edited = events.map((r) => byId.get(r.id));
     const gone = [...new Set(deleted.map((id) => byId.get(id)))];
     const alerts = h.watchLimits(ctx, groupId, [...edited, ...gone]);
-    for (const r of events) {
-      const e = byId.get(r.id);
-      const wasHidden = e.isHidden;
-      Object.assign(e, {
-        transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
-        tags: [...new Set(r.tags)], isHidden: r.isHidden,
-      });
-      if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
-      if (currencyCode) e.receiptCurrencyCode = currencyCode;
-      applyMeasures(e, r.measures);
-      if (r.discountPercent != null) e.discountPercent = r.discountPercent;
-      eventChanged(ctx, e, A.eventUpdated, { wasHidden });
-    }
-    h.eventsEdited(edited);
+    h.editEvents(edited, () => {
+      for (const r of events) {
+        const e = byId.get(r.id);
+        const wasHidden = e.isHidden;
+        Object.assign(e, {
+          transactionAccountId: r.transactionAccountId, forDate: r.forDate, subject: r.subject.trim(), amount: r.amount, notes: r.notes,
+          tags: [...new Set(r.tags)], isHidden: r.isHidden,
+        });
+        if (r.receiptAmount != null) e.receiptAmount = r.receiptAmount;
+        if (currencyCode) e.receiptCurrencyCode = currencyCode;
+        applyMeasures(e, r.measures);
+        if (r.discountPercent != null) e.discountPercent = r.discountPercent;
+        eventChanged(ctx, e, A.eventUpdated, { wasHidden });
+      }
+    });
     h.removeEvents(gone);
     for (const e of gone) eventChanged(ctx, e, A.eventDeleted);
     alerts(edited);

@@ -211,7 +211,8 @@ CategoriesSection::CategoriesSection(
     for (const auto& row : rows) {
         auto* item = new LegendRow(
             slotColor(row.slot), row.name, ChartMath::percentText(row.percentage), icon(row.tagID), card);
-        item->setObjectName(QStringLiteral("categoriesLegendRow"));
+        // Named by its tag, as a bar is: the keyboard stays on the tag when the rows are built anew.
+        item->setObjectName(QStringLiteral("category-") + row.id);
         item->setEnabled(row.tagID.has_value());
         if (row.tagID)
             item->setAction([select, id = *row.tagID] { select(id); });

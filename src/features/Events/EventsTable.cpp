@@ -722,8 +722,26 @@ void EventsTable::rememberPlace()
     // At the top of the newest events the list stays at its top, so what
     // arrives above (a new event, today's first) comes into view.
     const bool atTop = !m_model.store().hasNewer() && verticalScrollBar()->value() == 0;
-    const auto kind = m_model.kind(top);
-    m_place = Place { m_model.rowID(top), kind == Kind::Header, rowViewportPosition(top), atTop };
+    m_place
+        = Place { RowKey { m_model.rowID(top), m_model.kind(top) == Kind::Header }, rowViewportPosition(top), atTop };
+}
+
+std::optional<EventsTable::RowKey> EventsTable::currentKey() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return RowKey { m_model.rowID(current.row()), m_model.kind(current.row()) == Kind::Header };
+}
+
+std::optional<int> EventsTable::rowOf(const RowKey& key) const
+{
+    const EventsStore& store = m_model.store();
+    const std::optional<int> row = key.header ? store.tableRowIndexOfDay(key.id) : store.tableRowIndex(key.id);
+    // The day's own header, not that of the nearest earlier day.
+    if (!row || (key.header && m_model.rowID(*row) != key.id))
+        return std::nullopt;
+    return row;
 }
 
 void EventsTable::restorePlace()
@@ -737,11 +755,8 @@ void EventsTable::restorePlace()
         m_place.reset();
         return;
     }
-    const EventsStore& store = m_model.store();
-    const std::optional<int> row
-        = m_place->header ? store.tableRowIndexOfDay(m_place->id) : store.tableRowIndex(m_place->id);
-    const bool same = row && (!m_place->header || m_model.rowID(*row) == m_place->id);
-    if (!same) {
+    const std::optional<int> row = rowOf(m_place->row);
+    if (!row) {
         // The row that was on top left the window: back to the top.
         scrollToTop();
         m_place.reset();

@@ -75,6 +75,17 @@ public:
     void settleCurrent();
     bool awaitsCurrent() const { return m_awaitingCurrent; }
 
+    /// A row known by what it shows rather than by its number, which the
+    /// next load may change: an event by its id, a day's header by its day.
+    struct RowKey {
+        QString id;
+        bool header = false;
+    };
+    /// The current row's key; none while no row is current.
+    std::optional<RowKey> currentKey() const;
+    /// The row that shows `key` now; none once it has left the loaded window.
+    std::optional<int> rowOf(const RowKey& key) const;
+
     std::optional<QString> flashedEventID() const { return m_flashed; }
     /// Highlights the event's Subject cell, easing in; none fades the
     /// highlight out.
@@ -192,8 +203,7 @@ private:
     bool m_changing = false; ///< the store is changing the rows
     bool m_awaitingCurrent = false;
     struct Place {
-        QString id;
-        bool header = false;
+        RowKey row;
         int offset = 0;
         bool atTop = false; ///< the newest events' top: stays the top
     };

@@ -195,11 +195,6 @@ public:
         , m_row(row)
         , m_column(column)
     { }
-    ~CellPart() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_controls))
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     bool isValid() const override { return index().isValid(); }
     QAccessible::Role role() const override { return QAccessible::Cell; }
@@ -251,21 +246,12 @@ public:
     {
         if (at < 0 || at >= childCount())
             return nullptr;
-        if (const auto found = m_controls.constFind(at); found != m_controls.cend())
-            return QAccessible::accessibleInterface(*found);
-        const QAccessible::Id self = QAccessible::uniqueId(const_cast<CellPart*>(this));
-        auto* control = new PaintedControl(view(), m_row, m_column, at, self);
-        m_controls.insert(at, QAccessible::registerAccessibleInterface(control));
-        return control;
+        return m_controls.at(at, [this, at] {
+            const QAccessible::Id self = QAccessible::uniqueId(const_cast<CellPart*>(this));
+            return new PaintedControl(view(), m_row, m_column, at, self);
+        });
     }
-    int indexOfChild(const QAccessibleInterface* part) const override
-    {
-        for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == part)
-                return it.key() < childCount() ? it.key() : -1;
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* part) const override { return m_controls.indexOf(part, childCount()); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         for (int i = 0; i < childCount(); ++i) {
@@ -315,7 +301,7 @@ private:
 
     int m_row;
     int m_column;
-    mutable QHash<int, QAccessible::Id> m_controls;
+    NumberedParts m_controls;
 };
 
 } // namespace
@@ -323,11 +309,6 @@ private:
 EventsTableAccessible::EventsTableAccessible(EventsTable* table)
     : QAccessibleWidget(table, QAccessible::Table)
 { }
-
-EventsTableAccessible::~EventsTableAccessible()
-{
-    forgetChildren();
-}
 
 void EventsTableAccessible::install()
 {
@@ -361,29 +342,21 @@ QAccessibleInterface* EventsTableAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto found = m_children.constFind(index); found != m_children.cend())
-        return QAccessible::accessibleInterface(*found);
-    const int columns = columnCount() + 1;
-    const int row = index / columns - 1;
-    const int column = index % columns - 1;
-    QAccessibleInterface* made = nullptr;
-    if (row < 0)
-        made = new HeaderPart(table(), Qt::Horizontal, column);
-    else if (column < 0)
-        made = new HeaderPart(table(), Qt::Vertical, row);
-    else
-        made = new CellPart(table(), row, column);
-    m_children.insert(index, QAccessible::registerAccessibleInterface(made));
-    return made;
+    return m_children.at(index, [this, index]() -> QAccessibleInterface* {
+        const int columns = columnCount() + 1;
+        const int row = index / columns - 1;
+        const int column = index % columns - 1;
+        if (row < 0)
+            return new HeaderPart(table(), Qt::Horizontal, column);
+        if (column < 0)
+            return new HeaderPart(table(), Qt::Vertical, row);
+        return new CellPart(table(), row, column);
+    });
 }
 
 int EventsTableAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key() < childCount() ? it.key() : -1;
-    }
-    return -1;
+    return m_children.indexOf(child, childCount());
 }
 
 QAccessibleInterface* EventsTableAccessible::childAt(int x, int y) const
@@ -480,15 +453,8 @@ bool EventsTableAccessible::unselectRow(int row)
 
 void EventsTableAccessible::modelChange(QAccessibleTableModelChangeEvent*)
 {
-    forgetChildren();
-}
-
-void EventsTableAccessible::forgetChildren()
-{
-    const auto ids = m_children;
-    m_children.clear();
-    for (const QAccessible::Id id : ids)
-        QAccessible::deleteAccessibleInterface(id);
+    // Their numbers may mean other cells now.
+    m_children.forgetFrom(0);
 }
 
 } // namespace pennafor

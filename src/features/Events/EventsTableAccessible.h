@@ -1,7 +1,8 @@
 #pragma once
 
+#include "design/NumberedParts.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 
 namespace pennafor {
 
@@ -16,7 +17,6 @@ class EventsTable;
 class EventsTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit EventsTableAccessible(EventsTable* table);
-    ~EventsTableAccessible() override;
 
     /// Makes every events table speak through this interface.
     static void install();
@@ -56,10 +56,7 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
 private:
-    /// Forgets every child made so far: their numbers may mean other cells now.
-    void forgetChildren();
-
-    mutable QHash<int, QAccessible::Id> m_children;
+    NumberedParts m_children;
 };
 
 } // namespace pennafor

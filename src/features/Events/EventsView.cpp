@@ -125,6 +125,16 @@ std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)
     return std::make_unique<APIPageSource>(APIClient::shared());
 }
 
+/// Loads the feed anew; then the row that was current in `table` (an event,
+/// or a day's header) is current again, or the top row when it left the window.
+QCoro::Task<> reloadKeepingCurrent(EventsStore& store, QPointer<EventsTable> table, QString groupID)
+{
+    const std::optional<EventsTable::RowKey> current = table ? table->currentKey() : std::nullopt;
+    co_await store.load(groupID);
+    if (table && current)
+        table->makeCurrent(table->rowOf(*current).value_or(0));
+}
+
 } // namespace
 
 EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
@@ -881,8 +891,10 @@ void EventsView::openTransferEditor(const TransferEditorTarget& target)
     if (target.kind == TransferEditorTarget::Kind::Edit)
         counterpart = m_store->transferCounterpart(target.event);
     auto onSaved = [self] {
-        if (self)
-            self->refresh();
+        // A saved transfer shows through a reload of the feed; the selection
+        // stays as it is, and the keyboard goes on from the row it was on.
+        if (const auto group = self ? self->activeGroupID() : std::nullopt)
+            self->anchorTable(reloadKeepingCurrent(*self->m_store, self->m_table, *group));
     };
     presentSheet(EventsSheets::installed().transferEditor(target, counterpart, onSaved, this), target.id());
 }

@@ -12,6 +12,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "features/Info/InfoEventsView.h"
 #include "support/Navigator.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -148,6 +148,7 @@ InfoEventList::InfoEventList(
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("info-search"));
     m_search->setPlaceholderText(infoTr("Search events…"));
+    m_search->setAccessibleName(m_search->placeholderText()); // what it searches, also once typed into
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_store.setQuery(text); });
     header->addWidget(m_search);
@@ -175,18 +176,7 @@ InfoEventList::InfoEventList(
     failure->addStretch(1);
     m_stack->addWidget(failed);
 
-    m_view = new QTreeView(m_stack);
-    m_view->setObjectName(QStringLiteral("info-events"));
-    m_view->setHeaderHidden(true);
-    m_view->setRootIsDecorated(false);
-    m_view->setItemsExpandable(false);
-    m_view->setIndentation(0);
-    m_view->setUniformRowHeights(false);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setMouseTracking(true);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view = new InfoEventsView(m_stack);
     m_model = new QStandardItemModel(this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new RowDelegate(
@@ -228,7 +218,9 @@ QString InfoEventList::emptyTitle() const
 
 void InfoEventList::rebuild()
 {
-    m_caption->setText((m_store.searching() ? infoTr("Search results") : trN("%n events", m_store.total())).toUpper());
+    const QString caption = m_store.searching() ? infoTr("Search results") : trN("%n events", m_store.total());
+    m_caption->setText(caption.toUpper());
+    m_view->setAccessibleName(caption); // the list is named by the caption over it
     if (m_store.listLoading() && m_store.events().isEmpty())
         m_body = Body::Loading;
     else if (m_store.listFailed())

@@ -7,12 +7,10 @@
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -117,11 +115,7 @@ ReceiptPhotoPreview::ReceiptPhotoPreview(QImage image, const QString& title, QWi
     new QShortcut(QKeySequence::ZoomIn, this, this, &ReceiptPhotoPreview::zoomIn);
     new QShortcut(QKeySequence::ZoomOut, this, this, &ReceiptPhotoPreview::zoomOut);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this, this, &ReceiptPhotoPreview::fit);
-
-    // As large as the screen allows: the closest this desktop has to full screen.
-    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(900, 700);
-    resize(room.expandedTo(QSize(480, 360)));
+    resize(480, 360);
     render();
 }
 
@@ -241,6 +235,13 @@ void ReceiptPhotoPane::openPhoto(int index)
         m_preview->close();
     auto* preview = new ReceiptPhotoPreview(m_images[index], m_buttons[index]->accessibleName(), window());
     m_preview = preview;
+    // Closed, whichever way (Escape, Close), the pane has no preview open.
+    connect(preview, &QDialog::finished, this, [this, preview] {
+        if (m_preview == preview)
+            m_preview = nullptr;
+    });
+    // The whole screen, as a photo viewer shows it; Escape or Close ends it.
+    preview->setWindowState(preview->windowState() | Qt::WindowFullScreen);
     openAsSheet(preview);
 }
 

@@ -44,8 +44,8 @@ private:
 
 /// The column of a scan's photos beside the summary and the review: each photo
 /// as wide as the pane allows, with no gap between them, vertically centred
-/// when they are shorter than the pane. A click opens the photo in a preview
-/// with zoom.
+/// when they are shorter than the pane. A click opens the photo full screen in
+/// a preview with zoom; Escape or its Close ends it.
 class ReceiptPhotoPane : public QWidget {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ public:
     void setPhotos(const QList<QImage>& photos);
     int photoCount() const { return int(m_buttons.size()); }
     QAbstractButton* photoButton(int index) const { return m_buttons.value(index); }
-    /// The preview while it is open.
+    /// The preview while it is open; none once it has closed.
     ReceiptPhotoPreview* preview() const { return m_preview; }
     void openPhoto(int index);
 

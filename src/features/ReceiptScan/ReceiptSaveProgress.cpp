@@ -97,7 +97,9 @@ void ReceiptSaveProgress::setState(int count, Step step, bool batch)
 {
     m_title->setText(title(count, batch));
     // Holds the keyboard while the events are saved: the bar's Save waits then.
-    setAccessibleName(m_title->text());
+    // Named anew only when the words change: a reader on it reads a rename again.
+    if (accessibleName() != m_title->text())
+        setAccessibleName(m_title->text());
     m_bar->setValue(step == Step::Placing ? 95 : 60);
     const int current = step == Step::Placing ? 1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {

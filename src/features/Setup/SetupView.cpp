@@ -91,8 +91,10 @@ void SetupView::refresh()
         break;
     case SetupModel::Phase::Kind::Done:
         if (m_pages->currentWidget() != m_done) {
-            m_pages->setCurrentWidget(m_done);
+            // Straight to the last page's button, before the page that had
+            // the keyboard goes: a page losing it on its way out is read once more.
             m_done->startButton()->setFocus();
+            m_pages->setCurrentWidget(m_done);
         }
         break;
     }

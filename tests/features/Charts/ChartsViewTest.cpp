@@ -62,6 +62,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -1989,7 +1990,7 @@ TEST(ChartBlocks, TheCategoriesLegendStandsCentredBesideTheDonut)
         QApplication::processEvents();
         const auto* donut = section.findChild<DonutView*>("categoriesDonut");
         ASSERT_TRUE(donut);
-        const auto rows = section.findChildren<QWidget*>("categoriesLegendRow");
+        const auto rows = section.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^category-")));
         ASSERT_EQ(rows.size(), c.rows);
         const LegendPlace place = legendPlace(donut, rows, &section);
         EXPECT_EQ(place.gap, 20);

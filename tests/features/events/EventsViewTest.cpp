@@ -744,6 +744,70 @@ TEST(EventsView, DoubleClickOpensTheEditorByRowKind)
     EXPECT_FALSE(view->sheet());
 }
 
+TEST(EventsView, ASavedTransferReloadsTheFeedLeavingTheSelectionAndTheCurrentRowAsTheyWere)
+{
+    // The row the keyboard is on stays current across the reload, found by
+    // what it shows; when it has left the feed, the top row is current.
+    struct Case {
+        const char* name;
+        QString current; ///< an event id, or a day for its header
+        bool header;
+        bool deleted; ///< the current event is gone from the service meanwhile
+        std::function<std::optional<int>(EventsView&)> row;
+    };
+    const Case cases[] {
+        { "an event", "e0003", false, false, [](EventsView& v) { return v.store().tableRowIndex("e0003"); } },
+        { "a day's header", "2025-03-30", true, false,
+            [](EventsView& v) { return v.store().tableRowIndexOfDay("2025-03-30"); } },
+        { "an event gone meanwhile", "e0003", false, true, [](EventsView&) { return std::optional<int>(0); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventsTestEnv t;
+        t.server.events = feedEvents(9);
+        auto view = t.screen();
+        view->setSelection({ "e0001" });
+        const auto before
+            = c.header ? view->store().tableRowIndexOfDay(c.current) : view->store().tableRowIndex(c.current);
+        ASSERT_TRUE(before);
+        view->table()->makeCurrent(*before);
+
+        auto saved = std::make_shared<std::function<void()>>();
+        EventsSheets sheets = EventsSheets::installed();
+        const EventsSheets original = sheets;
+        sheets.transferEditor = [saved](const TransferEditorTarget&, std::optional<EventDTO>,
+                                    std::function<void()> onSaved, QWidget* parent) {
+            *saved = std::move(onSaved);
+            return new QDialog(parent);
+        };
+        EventsSheets::install(sheets);
+        view->actions().newTransfer();
+        EventsSheets::install(original);
+        ASSERT_TRUE(*saved);
+
+        // The transfer's two legs, the newest events: rows come above the current one.
+        EventDTO out = makeEvent("t-out", "2025-03-31", "23:00:00", -40);
+        out.transferToAccountId = "acc-2";
+        EventDTO in = makeEvent("t-in", "2025-03-31", "23:00:00", 40, "acc-2");
+        in.transferFromAccountId = "acc-1";
+        t.server.events << out << in;
+        if (c.deleted)
+            t.server.events.removeIf([](const EventDTO& e) { return e.id == "e0003"; });
+        const qsizetype requests = t.server.paths.size();
+        (*saved)();
+        view->sheet()->accept();
+        ASSERT_TRUE(test::waitUntil([&] { return !view->store().isLoading(); }));
+        t.settle();
+
+        EXPECT_GT(t.server.paths.size(), requests); // loaded anew, not merged
+        EXPECT_TRUE(view->store().tableRowIndex("t-out"));
+        EXPECT_EQ(view->selection(), QSet<QString>({ "e0001" }));
+        const auto row = c.row(*view);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(view->table()->currentIndex().row(), *row);
+    }
+}
+
 TEST(EventsView, ReceiptOutcomesTermsAndAvailability)
 {
     EventsTestEnv t;

@@ -8,12 +8,16 @@
 #include "features/ReceiptScan/ReceiptScanner.h"
 #include "support/AwaitTask.h"
 #include "support/MemberTexts.h"
+#include "support/Screenshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,8 +114,10 @@ TEST(ReceiptScanner, SweepsBackAndForthOrStandsStillWithReducedMotion)
     EXPECT_FALSE(drawn.isNull());
 }
 
-TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewInMemory)
+TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory)
 {
+    QTemporaryDir temp; // nothing is written to the temporary folder
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
     QWidget host;
     auto* pane = new ReceiptPhotoPane(&host);
     pane->resize(400, 600);
@@ -123,6 +129,10 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewInMemory)
     pane->photoButton(1)->click();
     ASSERT_TRUE(pane->preview());
     ReceiptPhotoPreview* preview = pane->preview();
+    EXPECT_TRUE(preview->isFullScreen());
+    // As large as the screen; where it stands is the window manager's to say.
+    EXPECT_TRUE(test::waitUntil([&] { return preview->size() == preview->screen()->geometry().size(); }))
+        << "the preview is " << preview->width() << "x" << preview->height();
     EXPECT_EQ(preview->zoom(), 0);
     preview->actualSize();
     EXPECT_EQ(preview->zoom(), 1);
@@ -130,10 +140,53 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewInMemory)
     EXPECT_DOUBLE_EQ(preview->zoom(), 1.25);
     preview->fit();
     EXPECT_EQ(preview->zoom(), 0);
-    preview->close();
-    EXPECT_TRUE(test::waitUntil([&] { return !pane->preview(); }));
+    // Escape ends it; the pane has no preview from then on, and a later click opens one again.
+    QTest::keyClick(preview, Qt::Key_Escape);
+    EXPECT_FALSE(pane->preview());
+    EXPECT_FALSE(preview->isVisible());
+    pane->photoButton(0)->click();
+    ASSERT_TRUE(pane->preview());
+    EXPECT_NE(pane->preview(), preview);
+    // So does its Close, in sight on the screen.
+    auto* close = pane->preview()->findChild<QPushButton*>(QStringLiteral("receipt-preview-close"));
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->text(), "Close");
+    close->click();
+    EXPECT_FALSE(pane->preview());
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+    qunsetenv("TMPDIR");
     pane->setPhotos({ photo() });
     EXPECT_EQ(pane->photoCount(), 1);
+}
+
+TEST(ReceiptPhotoPane, ThePreviewFillsTheScreenInLightAndDark)
+{
+    pennafor::testing::Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    QWidget host;
+    auto* pane = new ReceiptPhotoPane(&host);
+    pane->resize(300, 500);
+    QImage receipt(300, 520, QImage::Format_RGB32);
+    receipt.fill(QColor(246, 243, 236));
+    QPainter p(&receipt);
+    p.setPen(Qt::black);
+    for (int line = 0; line < 12; ++line)
+        p.drawText(24, 40 + 36 * line, QStringLiteral("ITEM %1 ........ %2.50").arg(line + 1).arg(line + 2));
+    p.end();
+    pane->setPhotos({ receipt });
+    host.show();
+    for (Appearance appearance : pennafor::testing::kLightAndDark) {
+        const QString suffix = pennafor::testing::Screenshots::use(appearance);
+        pane->photoButton(0)->click();
+        ReceiptPhotoPreview* preview = pane->preview();
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(test::waitUntil([&] { return preview->size() == preview->screen()->geometry().size(); }));
+        pennafor::testing::Screenshots::settle();
+        EXPECT_TRUE(preview->grab().save(shots.dir().filePath("receipt-photo-full-screen-" + suffix + ".png")));
+        QTest::keyClick(preview, Qt::Key_Escape);
+        ASSERT_FALSE(pane->preview());
+    }
 }
 
 TEST(ReceiptScanBottomBar, ButtonsShortcutsAndEnablingPerStepAndMode)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAccessible>
+#include <QHash>
+#include <QList>
+
+namespace pennafor {
+
+/// The interfaces an accessibility interface hands out for its numbered
+/// children (a table's cells, a widget's painted parts): each made when first
+/// asked for, registered with Qt and kept, so that a reader holding on to one
+/// finds the same again; unregistered once forgotten, when their numbers may
+/// stand for other children.
+class NumberedParts {
+public:
+    NumberedParts() = default;
+    ~NumberedParts() { forgetFrom(0); }
+    NumberedParts(const NumberedParts&) = delete;
+    NumberedParts& operator=(const NumberedParts&) = delete;
+
+    /// Part `index`, made by `make()` the first time it is asked for.
+    template <class Make>
+    QAccessibleInterface* at(int index, Make make) const
+    {
+        if (const auto found = m_ids.constFind(index); found != m_ids.cend())
+            return QAccessible::accessibleInterface(*found);
+        QAccessibleInterface* made = make();
+        m_ids.insert(index, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    /// The number of `part`; -1 for none of these, or one numbered `count` or more.
+    int indexOf(const QAccessibleInterface* part, int count) const
+    {
+        for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == part)
+                return it.key() < count ? it.key() : -1;
+        }
+        return -1;
+    }
+
+    /// Forgets the parts numbered `index` and on.
+    void forgetFrom(int index)
+    {
+        // Out of the list before they go: a part going may ask for its siblings.
+        QList<QAccessible::Id> gone;
+        for (auto it = m_ids.begin(); it != m_ids.end();) {
+            if (it.key() >= index) {
+                gone << it.value();
+                it = m_ids.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const QAccessible::Id id : std::as_const(gone))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_ids;
+};
+
+} // namespace pennafor
