@@ -28,7 +28,9 @@
 // - with "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 1,600 in the benchmark)
 //   and "Market" (1,687) open, the canvas at its top, "Jump to" "Patterns",
 //   below both groups' rows;
-// - switching to another group while the charts show the whole of last year;
+// - switching to another group while the charts show the whole of last year,
+//   with "Market" and "Coffee" open and scrolled through (their rows are let
+//   go of, and timed until deleted);
 // - a tag's drill-down opened from the categories, then closed;
 // - a tag's insight page opened, then its period set to "Year".
 // Each reports the most CPU the GUI thread used in one pass of its event loop
@@ -55,6 +57,7 @@
 #include "design/EventRowView.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/LazyRows.h"
+#include "design/LetGo.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
@@ -559,8 +562,10 @@ int run(Action action)
         const auto shows = [&](const QString& group) {
             return [&, group] {
                 const auto& params = charts->store().params();
+                // Until the rows let go of are deleted as well.
                 return params && params->groupID == group && !charts->store().refreshing()
-                    && app.session().activeGroupID() == group && state.secondContextReads >= 2 && quiet();
+                    && app.session().activeGroupID() == group && state.secondContextReads >= 2 && quiet()
+                    && LetGo::waiting() == 0;
             };
         };
         // As the walk has it: two large groups open and scrolled through.

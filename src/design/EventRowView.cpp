@@ -3,6 +3,7 @@
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
+#include "design/LetGo.h"
 #include "design/SpokenRow.h"
 
 #include <QAccessible>
@@ -32,7 +33,7 @@ EventRowView::EventRowView(
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     if (session)
-        connect(session, &FeedSession::rowDataChanged, this, &EventRowView::contentChanged);
+        m_sessionLink = connect(session, &FeedSession::rowDataChanged, this, &EventRowView::contentChanged);
     contentChanged();
 }
 
@@ -217,6 +218,9 @@ void EventRowView::mouseMoveEvent(QMouseEvent* event)
 
 bool EventRowView::event(QEvent* event)
 {
+    // Let go of, it waits to be deleted: the session's changes are no longer its business.
+    if (event->type() == LetGo::eventType())
+        disconnect(m_sessionLink);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         for (const auto& piece : layoutRow().cell.pieces) {

@@ -76,6 +76,7 @@ private:
     EventRowModel::Source m_source;
     Flavor m_flavor;
     QPointer<FeedSession> m_session;
+    QMetaObject::Connection m_sessionLink;
     AttachmentImages* m_images;
     bool m_amountsAct = true;
     QHash<QString, QImage> m_photos;

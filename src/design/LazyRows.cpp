@@ -1,7 +1,8 @@
 #include "design/LazyRows.h"
 
 #include "design/LazyViewport.h"
-
+#include "design/LetGo.h"
+#include "design/PassBudget.h"
 #include "design/Theme.h"
 
 #include <QCoreApplication>
@@ -17,35 +18,6 @@
 #include <limits>
 
 namespace pennafor {
-
-namespace {
-
-/// The time spent building rows in this pass of the event loop, by every list.
-class PassBudget {
-public:
-    qint64 spentMs()
-    {
-        if (!m_open) {
-            // The next pass starts afresh.
-            m_open = true;
-            m_since.start();
-            QTimer::singleShot(0, [this] { m_open = false; });
-        }
-        return m_since.elapsed();
-    }
-
-private:
-    QElapsedTimer m_since;
-    bool m_open = false;
-};
-
-PassBudget& passBudget()
-{
-    static PassBudget budget;
-    return budget;
-}
-
-} // namespace
 
 LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     : QWidget(parent)
@@ -68,14 +40,15 @@ LazyRows::~LazyRows() = default;
 
 void LazyRows::reset(qsizetype count, Build build)
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        drop(i);
+    const QList<QWidget*> built = builtRows();
     m_build = std::move(build);
     m_rows = QList<QWidget*>(count, nullptr);
     m_items.clear();
     m_items.resize(std::size_t(count));
+    m_builtCount = 0;
     m_kept.clear();
     m_placeFrom = 0;
+    LetGo::widgets(built);
     place();
     buildNearView();
 }
@@ -115,7 +88,7 @@ QWidget* LazyRows::row(qsizetype index)
 
 QList<QWidget*> LazyRows::builtRows() const
 {
-    return LazyViewport::built(m_rows);
+    return LazyViewport::built(m_rows, m_builtCount);
 }
 
 qsizetype LazyRows::indexOfItem(const QWidget* item) const
@@ -242,6 +215,8 @@ QSize LazyRows::sizeHint() const
 
 bool LazyRows::event(QEvent* event)
 {
+    if (event->type() == LetGo::eventType())
+        stopBuilding();
     if (event->type() == QEvent::LayoutRequest) {
         remeasure();
         place();
@@ -348,8 +323,25 @@ void LazyRows::drop(qsizetype index)
     --m_builtCount;
     m_placeFrom = std::min(m_placeFrom, index);
     m_rows[index] = nullptr;
-    row->hide();
-    row->deleteLater();
+    LetGo::widget(row);
+}
+
+void LazyRows::stopBuilding()
+{
+    // Nothing more is built, however the view moves, and no row is asked
+    // anything again: the rows go one by one, then the list. Their layout
+    // items go with the list (a row deleted first leaves its item empty).
+    delete m_viewport;
+    m_viewport = nullptr;
+    if (m_rest)
+        m_rest->stop();
+    m_rows.clear();
+    m_builtCount = 0;
+    m_kept.clear();
+    m_tops.clear();
+    m_bottoms.clear();
+    m_placeFrom = 0;
+    LetGo::inParts(this);
 }
 
 void LazyRows::buildNearView()
@@ -400,7 +392,7 @@ bool LazyRows::buildBand(int top, int bottom, bool budgeted)
         for (qsizetype i = first; i < end && !spent; ++i) {
             if (m_rows[i])
                 continue;
-            if (budgeted && passBudget().spentMs() >= kBuildBudgetMs) {
+            if (budgeted && PassBudget::spent()) {
                 spent = true;
                 break;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/LazyListAccessible.h"
+#include "design/PassBudget.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -58,9 +59,9 @@ public:
 
     /// How long the lists may spend building rows in one pass of the event
     /// loop, all of them together.
-    static constexpr int kBuildBudgetMs = 6;
+    static constexpr int kBuildBudgetMs = PassBudget::kBudgetMs;
     /// How soon the rows left over from a pass are built.
-    static constexpr int kRestDelayMs = 16;
+    static constexpr int kRestDelayMs = PassBudget::kRestDelayMs;
 
     bool hasHeightForWidth() const override { return true; }
     /// Once placed, its height at the width it has, whatever `width` a layout
@@ -97,8 +98,10 @@ private:
     void remeasure();
     void place();
     void build(qsizetype index);
-    /// Takes a built row out and deletes it.
+    /// Takes a built row out and lets go of it.
     void drop(qsizetype index);
+    /// Let go of: forgets its rows, handing them to be deleted one by one.
+    void stopBuilding();
     void buildNearView();
     /// Builds the unbuilt rows that meet [top, bottom], within the pass's
     /// budget when `budgeted`; false when it ran out first.

@@ -35,11 +35,13 @@ public:
     static std::pair<qsizetype, qsizetype> span(
         qsizetype count, const std::function<std::pair<int, int>(qsizetype)>& extent, int top, int bottom);
 
-    /// The items of a lazy list built so far, in list order (unbuilt ones are null).
+    /// The items of a lazy list built so far, in list order (unbuilt ones are
+    /// null); `expected` of them, when known, makes room for them at once.
     template <class Item>
-    static QList<Item*> built(const QList<Item*>& items)
+    static QList<Item*> built(const QList<Item*>& items, qsizetype expected = 0)
     {
         QList<Item*> out;
+        out.reserve(expected);
         for (Item* item : items) {
             if (item)
                 out << item;

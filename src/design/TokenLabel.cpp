@@ -12,16 +12,18 @@
 namespace pennafor {
 
 TokenLabel::TokenLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
     , m_color(std::move(color))
 {
     // Text from the service or another member is never read as markup; a
-    // caller that builds rich text on purpose asks for it.
+    // caller that builds rich text on purpose asks for it. The format comes
+    // first, so the text is set and laid out once, not again in another format.
     setTextFormat(Qt::PlainText);
     setFont(font);
     // Inside a button a label would otherwise draw in the button text colour.
     setForegroundRole(QPalette::WindowText);
     applyColor();
+    setText(text);
 }
 
 void TokenLabel::setColor(ThemeColor color)

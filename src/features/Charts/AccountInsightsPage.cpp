@@ -226,6 +226,8 @@ void AccountInsightsPage::showLook()
 {
     // The sections stay while their reports load again, and only dim.
     m_busyLook.show(m_blocks->parentWidget(), m_store->refreshing(), m_store->tagLoading());
+    if (!m_store->refreshing())
+        m_events->settle();
 }
 
 } // namespace pennafor

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QTimeZone>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -23,21 +24,32 @@
 namespace pennafor {
 
 namespace {
-qreal msOf(QDate day)
+/// The points placed by day: at each day's local midnight, in milliseconds.
+/// Worked out in the system time zone as kept in memory: a day's local time
+/// otherwise asks the C library, which looks at the time zone file again
+/// each time (a year is hundreds of days).
+QList<QPointF> placedByDay(const QList<BalanceLineChart::Point>& points)
 {
-    return qreal(day.startOfDay().toMSecsSinceEpoch());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<QPointF> placed;
+    placed.reserve(points.size());
+    for (const auto& p : points) {
+        const QDateTime midnight = zone.isValid() ? QDateTime(p.day, QTime(0, 0), zone) : p.day.startOfDay();
+        placed.append({ qreal(midnight.toMSecsSinceEpoch()), p.value });
+    }
+    return placed;
 }
 constexpr qsizetype kTicks = 6;
+/// The value axis's ticks before they are made nice.
+constexpr int kValueTicks = 5;
 } // namespace
 
 BalanceLineChart::BalanceLineChart(QList<Point> points, Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    for (const auto& p : points)
-        m_raw.append({ msOf(p.day), p.value });
-    for (const auto& p : std::as_const(m_options.previous))
-        m_previousRaw.append({ msOf(p.day), p.value });
+    m_raw = placedByDay(points);
+    m_previousRaw = placedByDay(m_options.previous);
     setUpView();
 }
 
@@ -84,11 +96,6 @@ QAbstractAxis* BalanceLineChart::makeXAxis() const
         auto* dateAxis = new QDateTimeAxis;
         dateAxis->setFormat(QStringLiteral("MM-dd"));
         dateAxis->setTickCount(kTicks);
-        if (m_options.span)
-            dateAxis->setRange(m_options.span->first.startOfDay(), m_options.span->second.startOfDay());
-        else if (!m_raw.isEmpty())
-            dateAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(m_raw.first().x())),
-                QDateTime::fromMSecsSinceEpoch(qint64(m_raw.last().x())));
         return dateAxis;
     }
     // Grid lines at the labelled places; the labels themselves are drawn as
@@ -99,8 +106,19 @@ QAbstractAxis* BalanceLineChart::makeXAxis() const
     labelAxis->setStartValue(-0.5);
     for (const qsizetype place : labelledPlaces())
         labelAxis->append(QString::number(place), qreal(place));
-    labelAxis->setRange(-0.5, qreal(std::max<qsizetype>(0, m_labels.size() - 1)) + 0.5);
     return labelAxis;
+}
+
+void BalanceLineChart::setXRange()
+{
+    if (m_byLabel) {
+        m_xAxis->setRange(-0.5, qreal(std::max<qsizetype>(0, m_labels.size() - 1)) + 0.5);
+    } else if (m_options.span) {
+        m_xAxis->setRange(m_options.span->first.startOfDay(), m_options.span->second.startOfDay());
+    } else if (!m_raw.isEmpty()) {
+        m_xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(m_raw.first().x())),
+            QDateTime::fromMSecsSinceEpoch(qint64(m_raw.last().x())));
+    }
 }
 
 QList<qsizetype> BalanceLineChart::labelledPlaces() const
@@ -166,6 +184,14 @@ void BalanceLineChart::placeLabels()
         m_placeLabels[i]->setVisible(true);
 }
 
+void BalanceLineChart::setPoints(QList<Point> points, Options options)
+{
+    m_options = std::move(options);
+    m_raw = placedByDay(points);
+    m_previousRaw = placedByDay(m_options.previous);
+    fill();
+}
+
 void BalanceLineChart::build()
 {
     auto* chart = new QChart;
@@ -174,75 +200,22 @@ void BalanceLineChart::build()
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundRoundness(0);
     chart->setPlotAreaBackgroundVisible(false);
-    const QColor color = m_options.color.resolve(this);
     const QColor text = Theme::tertiaryLabel().resolve(this);
     const QColor grid = Theme::separator().resolve(this);
 
-    const auto smooth = monotoneCurve(m_raw, 4);
-    m_sampled = smooth.size();
-    auto* line = new QLineSeries;
-    line->append(smooth);
-    line->setPen(QPen(color, 1.8));
-
-    QAbstractAxis* xAxis = makeXAxis();
-    xAxis->setLabelsFont(Typography::systemFont(9));
-    xAxis->setLabelsColor(text);
-    xAxis->setGridLineColor(grid);
-    xAxis->setLinePenColor(grid);
-    auto* valueAxis = new QValueAxis;
-    valueAxis->setLabelsFont(Typography::systemFont(9));
-    valueAxis->setLabelsColor(text);
-    valueAxis->setGridLineColor(grid);
-    valueAxis->setLinePenColor(grid);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(valueAxis, Qt::AlignLeft);
-
-    double lo = 0;
-    double hi = 1;
-    for (const auto& p : smooth) {
-        lo = std::min(lo, p.y());
-        hi = std::max(hi, p.y());
+    m_xAxis = makeXAxis();
+    m_valueAxis = new QValueAxis;
+    for (QAbstractAxis* axis : { m_xAxis, static_cast<QAbstractAxis*>(m_valueAxis) }) {
+        axis->setLabelsFont(Typography::systemFont(9));
+        axis->setLabelsColor(text);
+        axis->setGridLineColor(grid);
+        axis->setLinePenColor(grid);
     }
-    if (!m_previousRaw.isEmpty()) {
-        auto* previous = new QLineSeries;
-        for (const auto& p : std::as_const(m_previousRaw)) {
-            lo = std::min(lo, p.y());
-            hi = std::max(hi, p.y());
-        }
-        previous->append(m_previousRaw);
-        QPen dashed(Theme::quaternaryLabel().resolve(this), 1);
-        dashed.setDashPattern({ 3, 3 });
-        previous->setPen(dashed);
-        chart->addSeries(previous);
-        previous->attachAxis(xAxis);
-        previous->attachAxis(valueAxis);
-    }
-    if (m_options.area && !smooth.isEmpty()) {
-        // An area series does not own its bounding lines: the chart does.
-        auto* zero = new QLineSeries(chart);
-        zero->append(smooth.first().x(), 0);
-        zero->append(smooth.last().x(), 0);
-        auto* upper = new QLineSeries(chart);
-        upper->append(smooth);
-        auto* area = new QAreaSeries(upper, zero);
-        QColor fill = color;
-        fill.setAlphaF(0.1);
-        area->setBrush(fill);
-        area->setPen(Qt::NoPen);
-        chart->addSeries(area);
-        area->attachAxis(xAxis);
-        area->attachAxis(valueAxis);
-    }
-    chart->addSeries(line);
-    line->attachAxis(xAxis);
-    line->attachAxis(valueAxis);
-    valueAxis->setRange(lo, hi);
-    valueAxis->applyNiceNumbers();
-    // Whole numbers, unless the ticks are closer than one apart: then as many
-    // decimals as tell them apart (a small or empty range: 0, 0.2, 0.4…).
-    const double step = (valueAxis->max() - valueAxis->min()) / std::max(1, valueAxis->tickCount() - 1);
-    const int decimals = step > 0 && step < 1 ? std::min(4, int(std::ceil(-std::log10(step) - 1e-9))) : 0;
-    valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+    chart->addAxis(m_xAxis, Qt::AlignBottom);
+    chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    m_line = new QLineSeries(chart);
+    m_previous = nullptr;
+    m_area = nullptr;
 
     m_placeLabels.clear();
     if (m_byLabel) {
@@ -261,9 +234,83 @@ void BalanceLineChart::build()
     m_view->setChart(chart);
     if (old)
         old->deleteLater();
-    placeLabels();
+    fill();
     m_view->setBackgroundBrush(Qt::transparent);
     m_view->setStyleSheet({});
+}
+
+void BalanceLineChart::fill()
+{
+    QChart* chart = m_view->chart();
+    const QColor color = m_options.color.resolve(this);
+    const auto smooth = monotoneCurve(m_raw, 4);
+    m_sampled = smooth.size();
+    m_line->replace(smooth);
+    m_line->setPen(QPen(color, 1.8));
+
+    // The previous period under the area, the line over both. A chart lists
+    // its series in the order they were added and takes none in between, so
+    // a series coming or going adds them all again in that order.
+    const bool previous = !m_previousRaw.isEmpty();
+    const bool area = m_options.area && !smooth.isEmpty();
+    if (!m_line->chart() || previous != (m_previous != nullptr) || area != (m_area != nullptr)) {
+        for (QAbstractSeries* series : chart->series())
+            chart->removeSeries(series);
+        delete m_previous;
+        m_previous = nullptr;
+        delete m_area; // with its bounding lines
+        m_area = nullptr;
+        if (previous) {
+            m_previous = new QLineSeries(chart);
+            chart->addSeries(m_previous);
+        }
+        if (area) {
+            m_area = new QAreaSeries(new QLineSeries, new QLineSeries);
+            m_area->upperSeries()->setParent(m_area);
+            m_area->lowerSeries()->setParent(m_area);
+            m_area->setPen(Qt::NoPen);
+            chart->addSeries(m_area);
+        }
+        chart->addSeries(m_line);
+        for (QAbstractSeries* series : chart->series()) {
+            series->attachAxis(m_xAxis);
+            series->attachAxis(m_valueAxis);
+        }
+    }
+
+    double lo = 0;
+    double hi = 1;
+    for (const auto& p : smooth) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+    }
+    if (m_previous) {
+        for (const auto& p : std::as_const(m_previousRaw)) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+        m_previous->replace(m_previousRaw);
+        QPen dashed(Theme::quaternaryLabel().resolve(this), 1);
+        dashed.setDashPattern({ 3, 3 });
+        m_previous->setPen(dashed);
+    }
+    if (m_area) {
+        m_area->upperSeries()->replace(smooth);
+        m_area->lowerSeries()->replace({ { smooth.first().x(), 0 }, { smooth.last().x(), 0 } });
+        QColor fill = color;
+        fill.setAlphaF(0.1);
+        m_area->setBrush(fill);
+    }
+    setXRange();
+    m_valueAxis->setTickCount(kValueTicks);
+    m_valueAxis->setRange(lo, hi);
+    m_valueAxis->applyNiceNumbers();
+    // Whole numbers, unless the ticks are closer than one apart: then as many
+    // decimals as tell them apart (a small or empty range: 0, 0.2, 0.4…).
+    const double step = (m_valueAxis->max() - m_valueAxis->min()) / std::max(1, m_valueAxis->tickCount() - 1);
+    const int decimals = step > 0 && step < 1 ? std::min(4, int(std::ceil(-std::log10(step) - 1e-9))) : 0;
+    m_valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+    placeLabels();
 }
 
 } // namespace pennafor

@@ -11,8 +11,11 @@
 #include <optional>
 
 class QAbstractAxis;
+class QAreaSeries;
 class QChartView;
 class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QValueAxis;
 
 namespace pennafor {
 
@@ -40,6 +43,10 @@ public:
     BalanceLineChart(QList<Point> points, Options options, QWidget* parent = nullptr);
     /// A line with its shaded area over labelled points.
     BalanceLineChart(const QList<LabelledPoint>& points, ThemeColor color, QWidget* parent = nullptr);
+    /// A line placed by day shows `points` and `options` instead: the chart,
+    /// its axes and its line stay, their points and ranges change, and the
+    /// previous period's series comes or goes.
+    void setPoints(QList<Point> points, Options options);
     /// The points the series holds after smoothing.
     qsizetype sampledCount() const { return m_sampled; }
 
@@ -48,8 +55,12 @@ protected:
 
 private:
     void setUpView();
+    /// A new chart with its axes, in the colours of the appearance drawn.
     void build();
+    /// Puts the points into the chart's series and sets the axes' ranges.
+    void fill();
     QAbstractAxis* makeXAxis() const;
+    void setXRange();
     /// The places whose labels are written under the axis.
     QList<qsizetype> labelledPlaces() const;
     void placeLabels();
@@ -60,6 +71,12 @@ private:
     Options m_options;
     bool m_byLabel = false;
     QChartView* m_view = nullptr;
+    // Owned by the chart shown.
+    QAbstractAxis* m_xAxis = nullptr;
+    QValueAxis* m_valueAxis = nullptr;
+    QLineSeries* m_previous = nullptr;
+    QAreaSeries* m_area = nullptr;
+    QLineSeries* m_line = nullptr;
     QList<QGraphicsSimpleTextItem*> m_placeLabels; ///< owned by the chart shown
     qsizetype m_sampled = 0;
 };

@@ -9,6 +9,7 @@
 #include "core/session/Session.h"
 #include "design/FocusKeeper.h"
 #include "design/PaintHold.h"
+#include "design/PassBudget.h"
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/Theme.h"
@@ -74,6 +75,10 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 {
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
+    m_restBeforeBuild = new QTimer(this);
+    m_restBeforeBuild->setSingleShot(true);
+    m_restBeforeBuild->setInterval(PassBudget::kRestDelayMs);
+    connect(m_restBeforeBuild, &QTimer::timeout, this, &ChartsView::refresh);
     ChartsCommandBar::Parts barParts;
     barParts.accountLabel = true;
     m_bar = new ChartsCommandBar(*m_choices, *m_store, env.session, env.appSession, env.navigator, barParts, this);
@@ -204,6 +209,7 @@ void ChartsView::onGroupChanged()
     if (group != m_lastGroup) {
         m_lastGroup = group;
         m_awaitingGroup = true;
+        m_restBeforeBuild->stop();
         const QSignalBlocker block(m_choices);
         m_choices->setAccountID(std::nullopt);
         m_choices->setMemberIDs({});
@@ -368,17 +374,29 @@ void ChartsView::showCanvas()
 void ChartsView::updateBusy()
 {
     // Dimmed while a group switch waits for the rest of the new group.
-    m_busyLook.show(m_sections, m_store->refreshing() || m_awaitingGroup, m_store->tagLoading());
+    m_busyLook.show(
+        m_sections, m_store->refreshing() || m_awaitingGroup || m_restBeforeBuild->isActive(), m_store->tagLoading());
 }
 
 void ChartsView::refresh()
 {
-    const bool waiting = waitingForGroup();
+    const bool switching = m_awaitingGroup;
+    bool waiting = waitingForGroup();
+    if (switching && !waiting) {
+        // The new group is all in. The thread rests a frame before building
+        // its screen, so that the switch with the replies that came before,
+        // and the build with its first paint, are two short stretches rather
+        // than one long one; input and the spinner go on in between.
+        m_restBeforeBuild->start();
+    }
+    waiting = waiting || m_restBeforeBuild->isActive();
     if (!waiting && !m_store->firstLoad())
         updateSections();
     updateBusy();
     if (waiting)
         return;
+    if (!m_store->refreshing())
+        m_events->settle();
     // A jump under way, or one the canvas was too short for, heads for where
     // its section now is (a tag's report arriving makes the canvas taller).
     followJump();

@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -101,6 +102,8 @@ private:
     bool m_rebuilding = false;
     /// A group switch whose reports or context have not all come yet.
     bool m_awaitingGroup = false;
+    /// Runs between a switched group's last reply and its screen's build.
+    QTimer* m_restBeforeBuild = nullptr;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_rows = nullptr;
     EventsSection* m_events = nullptr;

@@ -12,6 +12,7 @@
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
 #include "design/LazyRows.h"
+#include "design/LetGo.h"
 #include "design/Placard.h"
 #include "design/RowButton.h"
 #include "design/SpokenRow.h"
@@ -129,8 +130,8 @@ void EventsSection::discard(Widget*& widget)
     if (!widget)
         return;
     m_rows->removeWidget(widget);
-    widget->hide(); // gone at once, deleted once its events are done
-    widget->deleteLater();
+    // Out of the section at once; an opened group's rows are deleted over the next frames.
+    LetGo::widget(widget);
     widget = nullptr;
 }
 
@@ -158,10 +159,24 @@ EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSessio
 void EventsSection::startOver()
 {
     // Another query: its groups and their events are not the previous query's.
+    // Until its page shows, the section keeps its height: the canvas around
+    // it neither moves nor paints what would come into view meanwhile, and it
+    // settles once, with the new page.
+    const int kept = height();
     m_visible = 10;
     m_expanded.clear();
     m_items.clear();
     refresh();
+    setMinimumHeight(kept);
+    m_heightKept = true;
+}
+
+void EventsSection::settle()
+{
+    if (!m_heightKept)
+        return;
+    m_heightKept = false;
+    setMinimumHeight(0);
 }
 
 QString EventsSection::itemsPath(const ChartsStore::Params& params, const QString& subject)
@@ -244,6 +259,7 @@ void EventsSection::itemsArrived(const QString& subject, const QList<TagTransact
 
 void EventsSection::refresh()
 {
+    settle();
     m_card->setBusy(m_store.refreshing());
     const auto& page = m_store.eventGroups();
     if (!page)

@@ -37,6 +37,9 @@ public:
     LazyRows* itemRows(const QString& subject) const { return m_shown.value(subject).rows; }
     /// Shows the store's current page: rows whose group is as it was stay as they are.
     void refresh();
+    /// Another query keeps the section's height until its page shows; the
+    /// host says when its screen is done waiting, whether the page changed or not.
+    void settle();
     /// The items request of one subject for `params`.
     static QString itemsPath(const ChartsStore::Params& params, const QString& subject);
 
@@ -61,7 +64,7 @@ private:
     void buildEvents(Shown& shown, const QList<TagTransactionItem>& items);
     /// Puts `order` into the stack, then the load-more button when there is one.
     void arrange(const QList<QWidget*>& order);
-    /// Takes `widget` out of the stack and deletes it once its events are done.
+    /// Takes `widget` out of the stack and lets go of it.
     template <class Widget>
     void discard(Widget*& widget);
     void discard(Shown& shown);
@@ -79,6 +82,7 @@ private:
     Notice m_noticeShown = Notice::None;
     QWidget* m_notice = nullptr;
     QPushButton* m_more = nullptr;
+    bool m_heightKept = false;
 };
 
 } // namespace pennafor

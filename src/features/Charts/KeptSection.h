@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/LetGo.h"
+
 #include <QBoxLayout>
 #include <QPointer>
 #include <QWidget>
@@ -64,8 +66,9 @@ public:
 private:
     static void retire(QWidget* old)
     {
-        old->hide(); // gone at once, deleted once its events are done
-        old->deleteLater();
+        // Gone at once, deleted over the next frames rather than in the pass
+        // that paints its successor.
+        LetGo::widget(old);
     }
 
     QPointer<QWidget> m_widget;

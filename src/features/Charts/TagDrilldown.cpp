@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace pennafor {
 
@@ -127,17 +128,25 @@ std::optional<TagDrilldown::Basis> TagDrilldown::Basis::ofStore(
 }
 
 TagDrilldown* TagDrilldown::ofStore(const ChartsStore& store, QList<GroupUserDTO> members, const Session* session,
-    FeedSession* feedSession, Actions actions, const TagDrilldown* previous, QWidget* parent)
+    FeedSession* feedSession, Actions actions, TagDrilldown* previous, QWidget* parent)
 {
     const auto params = store.params();
     const TopEventsList* list = previous ? previous->topEvents() : nullptr;
-    auto* drilldown
-        = new TagDrilldown({ store.tagsReport(), store.tagEventGroups(), store.tagLoading(), std::move(members),
-                               params ? params->from : QString(), params ? params->to : QString(), session, feedSession,
-                               list ? list->state() : TopEventsList::State {} },
-            std::move(actions), parent);
+    auto* drilldown = new TagDrilldown(
+        { store.tagsReport(), store.tagEventGroups(), store.tagLoading(), std::move(members),
+            params ? params->from : QString(), params ? params->to : QString(), session, feedSession,
+            list ? list->state() : TopEventsList::State {}, previous ? previous->takeDailyLine() : nullptr },
+        std::move(actions), parent);
     drilldown->setObjectName(QStringLiteral("tagDrilldown"));
     return drilldown;
+}
+
+BalanceLineChart* TagDrilldown::takeDailyLine()
+{
+    BalanceLineChart* line = std::exchange(m_dailyLine, nullptr);
+    if (line && line->parentWidget() && line->parentWidget()->layout())
+        line->parentWidget()->layout()->removeWidget(line);
+    return line;
 }
 
 TagDrilldown::Actions TagDrilldown::navigatorActions(Navigator* navigator, std::function<void()> close)
@@ -266,10 +275,15 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     QList<BalanceLineChart::Point> before;
     for (const auto& p : ChartMath::shiftedPrevious(report, span))
         before.append({ p.day, p.amount });
-    auto* line
-        = new BalanceLineChart(now, { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span }, daily);
-    line->setFixedHeight(170);
-    daily->content()->addWidget(line);
+    BalanceLineChart::Options lineLook { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span };
+    // The line carried over keeps its chart: only its points and ranges change.
+    m_dailyLine = in.dailyLine;
+    if (m_dailyLine)
+        m_dailyLine->setPoints(now, std::move(lineLook));
+    else
+        m_dailyLine = new BalanceLineChart(now, std::move(lineLook), daily);
+    m_dailyLine->setFixedHeight(170);
+    daily->content()->addWidget(m_dailyLine);
     // Top-aligned: each card keeps its own height.
     charts->addWidget(daily, 1, Qt::AlignTop);
     if (report->partnerBreakdown.size() >= 2) {

@@ -13,6 +13,7 @@
 
 namespace pennafor {
 
+class BalanceLineChart;
 class Navigator;
 
 class ChartsStore;
@@ -34,6 +35,9 @@ public:
         FeedSession* feedSession = nullptr; ///< for the event rows
         /// Where the top events list of the drill-down this one replaces was left.
         TopEventsList::State topEvents;
+        /// The daily line of the drill-down this one replaces, shown again
+        /// with this one's points; it stays with that one when this one has no line.
+        BalanceLineChart* dailyLine = nullptr;
     };
     /// What a drill-down of the store's tag shows: a new one is due when it changes.
     struct Basis {
@@ -63,12 +67,15 @@ public:
     static Actions navigatorActions(Navigator* navigator, std::function<void()> close);
 
     /// The drill-down of the store's chosen tag over the store's range. In
-    /// place of `previous`, its top events list goes on where that one's was.
+    /// place of `previous`, its top events list goes on where that one's was,
+    /// and its daily line is that one's, taken over and shown anew.
     static TagDrilldown* ofStore(const ChartsStore& store, QList<GroupUserDTO> members, const Session* session,
-        FeedSession* feedSession, Actions actions, const TagDrilldown* previous, QWidget* parent);
+        FeedSession* feedSession, Actions actions, TagDrilldown* previous, QWidget* parent);
 
     /// The top events list, when the report has top events.
     TopEventsList* topEvents() const { return m_topEvents; }
+    /// The daily line, when the report has events.
+    BalanceLineChart* dailyLine() const { return m_dailyLine; }
 
     static QString dailyTitle(const std::optional<TagsReportDTO>& report);
 
@@ -76,7 +83,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Takes the daily line out of this drill-down's card, for its successor.
+    BalanceLineChart* takeDailyLine();
+
     TopEventsList* m_topEvents = nullptr;
+    BalanceLineChart* m_dailyLine = nullptr;
 };
 
 } // namespace pennafor

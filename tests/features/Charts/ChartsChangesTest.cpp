@@ -173,9 +173,12 @@ TEST_F(ChartsChanges, EachChangeBuildsTheSectionsItChangedOnceAndNoOther)
         { "another group",
             [&] {
                 eventCount = 44;
+                const int pulseBuilds = buildsOf(*view).value(Section::Pulse);
                 t.session.setActiveGroupID(QString("g2"));
                 ASSERT_TRUE(
                     waitUntil([&] { return view->store().params()->groupID == "g2" && !view->store().refreshing(); }));
+                // The new group's screen comes a frame after its last reply.
+                ASSERT_TRUE(waitUntil([&] { return buildsOf(*view).value(Section::Pulse) > pulseBuilds; }));
                 QApplication::processEvents();
             },
             { { Section::Pulse, 1 }, { Section::Categories, 1 } } },
@@ -235,6 +238,8 @@ TEST_F(ChartsChanges, AGroupSwitchBuildsOnceItsReportsTagsAndMembersAreAllIn)
     expectBuilt(before, buildsOf(*view), {});
 
     session.setContextGroupID(QString("g2"));
+    ASSERT_TRUE(waitUntil([&] { return buildsOf(*view).value(Section::Pulse) > before.value(Section::Pulse); }));
+    QApplication::processEvents();
     expectBuilt(
         before, buildsOf(*view), { { Section::Pulse, 1 }, { Section::Categories, 1 }, { Section::Partners, 1 } });
 }

@@ -18,6 +18,7 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "design/charts/ChartCard.h"
+#include "design/charts/ChartTone.h"
 #include "design/charts/DonutView.h"
 #include "design/charts/DonutWithLegend.h"
 #include "design/charts/HBarRow.h"
@@ -32,9 +33,11 @@
 #include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/LowerSections.h"
 #include "features/Charts/MonthsSection.h"
+#include "features/Charts/TagDrilldown.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/FakeFeedSession.h"
 #include "support/HostileText.h"
 #include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
@@ -46,9 +49,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -285,6 +290,16 @@ int tagEventsFor(const QUrlQuery& query)
         + (query.hasQueryItem("accountId") ? 1000 : 0) + 100 * int(query.allQueryItemValues("userIds").size());
 }
 
+/// The drill-down shown, not one on its way out.
+const TagDrilldown* shownDrilldown(const QWidget& view)
+{
+    for (const TagDrilldown* drilldown : view.findChildren<TagDrilldown*>()) {
+        if (!drilldown->isHidden())
+            return drilldown;
+    }
+    return nullptr;
+}
+
 /// The open drill-down's tile with that label.
 const StatTile* drilldownTile(QWidget* view, const QString& label)
 {
@@ -329,6 +344,9 @@ TEST_F(ChartsScreen, TheOpenDrilldownFollowsEveryNewChoice)
     open();
     view->selectTag("t0");
     ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+    ASSERT_TRUE(shownDrilldown(*view));
+    const QPointer<BalanceLineChart> daily = shownDrilldown(*view)->dailyLine();
+    ASSERT_TRUE(daily);
 
     struct Change {
         const char* what;
@@ -385,6 +403,17 @@ TEST_F(ChartsScreen, TheOpenDrilldownFollowsEveryNewChoice)
         for (auto* card : view->findChild<QWidget*>("tagDrilldown")->findChildren<ChartCard*>())
             titled = titled || card->title() == change.dailyTitle;
         EXPECT_TRUE(titled) << change.dailyTitle;
+        // The drill-down built anew shows the daily line it took over, spanning the new range.
+        const TagDrilldown* shown = shownDrilldown(*view);
+        ASSERT_TRUE(shown && shown->dailyLine());
+        EXPECT_EQ(shown->dailyLine(), daily.data()) << "a new daily line";
+        const QChart* chart = shown->dailyLine()->findChild<QChartView*>()->chart();
+        auto* days = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+        ASSERT_TRUE(days);
+        EXPECT_EQ(days->min().date().toString(Qt::ISODate), params.from);
+        EXPECT_EQ(days->max().date().toString(Qt::ISODate), params.to);
+        EXPECT_EQ(qobject_cast<QLineSeries*>(chart->series().constLast())->points().size(),
+            shown->dailyLine()->sampledCount());
     }
 }
 
@@ -1145,6 +1174,95 @@ TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloa
     EXPECT_EQ(list->indexOfChild(list->child(1999)), 1999);
 }
 
+// Another group lets go of the open groups' rows at once: out of the section
+// (no count, no accessibility tree meets them), deaf to the session's changes
+// that come with the new group, and deleted over the frames that follow.
+TEST_F(ChartsScreen, AGroupSwitchLetsGoOfTheOpenGroupsRowsAtOnce)
+{
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "events/grouped/items")
+            out.body = subjectItems(QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject"), 300);
+        return out;
+    });
+    FakeFeedSession feed;
+    ShellEnvironment env = t.env();
+    env.feedSession = &feed;
+    view = std::make_unique<ChartsView>(env, nullptr, api.get());
+    view->resize(1100, 800);
+    view->choices().setPeriod(january());
+    settle();
+    view->show();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    view->jumpTo(ChartsCommandBar::Anchor::Events);
+    view->scrollMotion()->setCurrentTime(view->scrollMotion()->duration());
+    const QList<EventGroupItemDTO> groups = view->store().eventGroups()->items;
+    for (const int open : { 0, 2 }) {
+        events->toggle(groups[open]);
+        ASSERT_TRUE(waitUntil([&] {
+            LazyRows* rows = events->itemRows(groups[open].subject);
+            return rows && rows->isVisible() && rows->builtRows().size() > 1;
+        }));
+    }
+    QApplication::processEvents();
+    QList<QPointer<EventRowView>> built;
+    int layouts = 0;
+    for (EventRowView* row : events->findChildren<EventRowView*>()) {
+        built << row;
+        row->layoutRow();
+        layouts += row->layoutsWorkedOut();
+    }
+    ASSERT_GT(built.size(), 10);
+    const auto alive = [&] {
+        return std::count_if(built.begin(), built.end(), [](const QPointer<EventRowView>& row) { return bool(row); });
+    };
+
+    const int tall = events->height();
+
+    t.session.setActiveGroupID(QString("g2"));
+
+    // Until the new group's page shows, the section keeps its height: the
+    // canvas does not move twice.
+    EXPECT_EQ(events->minimumHeight(), tall);
+    EXPECT_TRUE(events->findChildren<EventRowView*>().isEmpty());
+    EXPECT_TRUE(events->findChildren<LazyRows*>().isEmpty());
+    EXPECT_FALSE(events->itemRows(groups[0].subject));
+    QAccessibleInterface* section = QAccessible::queryAccessibleInterface(events);
+    ASSERT_TRUE(section);
+    const std::function<bool(QAccessibleInterface*)> readsARow = [&](QAccessibleInterface* node) {
+        for (int i = 0; node && i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (child && (qobject_cast<EventRowView*>(child->object()) || readsARow(child)))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(readsARow(section));
+    EXPECT_EQ(alive(), built.size()) << "rows deleted in the pass that let go of them";
+    // The new group's tags and members move the session: no row let go of hears it.
+    Q_EMIT feed.rowDataChanged();
+    int layoutsAfter = 0;
+    for (const auto& row : built) {
+        if (row) {
+            row->layoutRow();
+            layoutsAfter += row->layoutsWorkedOut();
+        }
+    }
+    EXPECT_EQ(layoutsAfter, layouts);
+
+    ASSERT_TRUE(waitUntil([&] { return alive() == 0; }));
+    settle();
+    EXPECT_EQ(view->store().params()->groupID, "g2");
+    EXPECT_TRUE(events->findChildren<EventRowView*>().isEmpty());
+    // Then it takes the height of its collapsed groups.
+    ASSERT_TRUE(waitUntil([&] { return events->height() < tall / 4; })) << events->height() << " of " << tall;
+    EXPECT_EQ(events->minimumHeight(), 0);
+}
+
 TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
 {
     server.setHandler([this](const RecordedRequest& r) {
@@ -1628,6 +1746,127 @@ TEST(ChartBlocks, ValueAxisLabelsTellTheirTicksApart)
         labels.removeDuplicates();
         EXPECT_EQ(labels.size(), axis->tickCount()) << labels.join(u'|').toStdString();
     }
+}
+
+namespace {
+
+/// What a chart draws, series by series in the order drawn, and its axes.
+struct DrawnChart {
+    QStringList series; ///< "previous" (dashed), "area" or "line"
+    QList<QList<QPointF>> points; ///< the line's; an area's upper edge
+    QList<QColor> colours; ///< each series' pen, an area's brush
+    QDateTime from;
+    QDateTime to;
+    double low = 0;
+    double high = 0;
+    int ticks = 0;
+    QString labelFormat;
+    bool operator==(const DrawnChart&) const = default;
+
+    static DrawnChart of(const BalanceLineChart& line)
+    {
+        DrawnChart drawn;
+        const QChart* chart = line.findChild<QChartView*>()->chart();
+        for (QAbstractSeries* series : chart->series()) {
+            if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+                drawn.series << "area";
+                drawn.points << area->upperSeries()->points();
+                drawn.colours << area->brush().color();
+            } else if (auto* curve = qobject_cast<QLineSeries*>(series)) {
+                drawn.series << (curve->pen().style() == Qt::CustomDashLine ? "previous" : "line");
+                drawn.points << curve->points();
+                drawn.colours << curve->pen().color();
+            }
+        }
+        if (auto* x = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0))) {
+            drawn.from = x->min();
+            drawn.to = x->max();
+        }
+        if (auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0))) {
+            drawn.low = y->min();
+            drawn.high = y->max();
+            drawn.ticks = y->tickCount();
+            drawn.labelFormat = y->labelFormat();
+        }
+        return drawn;
+    }
+};
+
+} // namespace
+
+// A tag's daily line follows a new period in place: its chart stays, the
+// line's points and the axes' ranges change, the previous period's series
+// comes and goes, always drawn under the area and the line. It then draws
+// what a line built afresh from the same points draws, in either appearance.
+TEST(ChartBlocks, ADailyLineTakesANewPeriodInPlace)
+{
+    struct Step {
+        const char* what;
+        int days;
+        bool previous;
+        bool area;
+        double scale;
+        QStringList series;
+    };
+    const Step steps[] = {
+        { "a month", 31, false, false, 10, { "line" } },
+        { "a year against the year before", 365, true, false, 200, { "previous", "line" } },
+        { "its area as well", 365, true, true, 200, { "previous", "area", "line" } },
+        { "a quarter, nothing before it", 90, false, true, 0.3, { "area", "line" } },
+        { "a week, no area", 7, false, false, 4000, { "line" } },
+        { "a month against the one before", 31, true, false, 10, { "previous", "line" } },
+    };
+    const QDate first(2025, 1, 1);
+    const auto pointsOf = [&](const Step& step, double shift) {
+        QList<BalanceLineChart::Point> points;
+        for (int day = 0; day < step.days; ++day)
+            points.append({ first.addDays(day), step.scale * (shift + std::sin(day / 5.0) + day % 7) });
+        return points;
+    };
+    const auto optionsOf = [&](const Step& step) {
+        return BalanceLineChart::Options { slotColor(2), step.area,
+            step.previous ? pointsOf(step, 3) : QList<BalanceLineChart::Point> {},
+            std::pair { first, first.addDays(step.days - 1) } };
+    };
+    const auto fresh = [&](const Step& step) {
+        BalanceLineChart line(pointsOf(step, 0), optionsOf(step));
+        line.resize(500, 200);
+        line.show();
+        QApplication::processEvents();
+        return DrawnChart::of(line);
+    };
+
+    BalanceLineChart line(pointsOf(steps[0], 0), optionsOf(steps[0]));
+    line.resize(500, 200);
+    line.show();
+    QApplication::processEvents();
+    const QPointer<QChart> chart = line.findChild<QChartView*>()->chart();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        line.setPoints(pointsOf(step, 0), optionsOf(step));
+        QApplication::processEvents();
+        EXPECT_EQ(line.findChild<QChartView*>()->chart(), chart.data()) << "a new chart";
+        const DrawnChart drawn = DrawnChart::of(line);
+        EXPECT_EQ(drawn.series, step.series);
+        EXPECT_EQ(drawn.from, first.startOfDay());
+        EXPECT_EQ(drawn.to, first.addDays(step.days - 1).startOfDay());
+        EXPECT_TRUE(drawn == fresh(step)) << drawn.series.join(u',').toStdString() << " from " << drawn.low << " to "
+                                          << drawn.high << ", " << drawn.ticks << " ticks";
+    }
+
+    // Another appearance builds the chart again, with the same series in their colours.
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        const DrawnChart drawn = DrawnChart::of(line);
+        EXPECT_EQ(drawn.series, steps[std::size(steps) - 1].series);
+        EXPECT_TRUE(drawn == fresh(steps[std::size(steps) - 1])) << suffix.toStdString();
+        EXPECT_EQ(drawn.colours.constLast(), slotColor(2).resolve(&line)) << suffix.toStdString();
+        EXPECT_TRUE(line.grab().save(shots.dir().filePath("charts-daily-line-in-place-" + suffix + ".png")));
+    }
+    Screenshots::use(Appearance::Light);
 }
 
 TEST(ChartBlocks, PartnerVerdictTexts)
