@@ -75,6 +75,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using pennafor::test::waitUntil;
@@ -1082,21 +1084,29 @@ QByteArray subjectItems(const QString& subject, int count)
     return out + "]";
 }
 
+/// The fixtures' reports, with `itemsOf(subject)` events for each subject's grouped items.
+CannedReply reportsWithItems(
+    const RecordedRequest& r, int eventCount, const std::function<int(const QString&)>& itemsOf)
+{
+    const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+    CannedReply out;
+    out.status = 200;
+    out.body = chartsFixture(report, eventCount);
+    if (report == "events/grouped/items") {
+        const QString subject = QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject");
+        out.body = subjectItems(subject, itemsOf(subject));
+    }
+    return out;
+}
+
 } // namespace
 
 TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloads)
 {
     // 2,000 events under FreshMart, 40 under Corner Cafe.
     server.setHandler([this](const RecordedRequest& r) {
-        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
-        CannedReply out;
-        out.status = 200;
-        out.body = chartsFixture(report, eventCount);
-        if (report == "events/grouped/items") {
-            const QString subject = QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject");
-            out.body = subjectItems(subject, subject == "FreshMart" ? 2000 : 40);
-        }
-        return out;
+        return reportsWithItems(
+            r, eventCount, [](const QString& subject) { return subject == "FreshMart" ? 2000 : 40; });
     });
     open();
     view->show();
@@ -1180,13 +1190,7 @@ TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloa
 TEST_F(ChartsScreen, AGroupSwitchLetsGoOfTheOpenGroupsRowsAtOnce)
 {
     server.setHandler([this](const RecordedRequest& r) {
-        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
-        CannedReply out;
-        out.status = 200;
-        out.body = chartsFixture(report, eventCount);
-        if (report == "events/grouped/items")
-            out.body = subjectItems(QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject"), 300);
-        return out;
+        return reportsWithItems(r, eventCount, [](const QString&) { return 300; });
     });
     FakeFeedSession feed;
     ShellEnvironment env = t.env();
@@ -1266,13 +1270,7 @@ TEST_F(ChartsScreen, AGroupSwitchLetsGoOfTheOpenGroupsRowsAtOnce)
 TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
 {
     server.setHandler([this](const RecordedRequest& r) {
-        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
-        CannedReply out;
-        out.status = 200;
-        out.body = chartsFixture(report, eventCount);
-        if (report == "events/grouped/items")
-            out.body = subjectItems(QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("subject"), 300);
-        return out;
+        return reportsWithItems(r, eventCount, [](const QString&) { return 300; });
     });
     open();
     view->show();
