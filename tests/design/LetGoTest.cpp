@@ -83,6 +83,10 @@ struct OpenedList {
             bar->setValue(bar->value() + 300);
             settleTurns();
         }
+        // On a busy machine a pass builds fewer rows than the view passed: those are built now.
+        for (qsizetype i = 0; i < kRows; ++i)
+            rows->row(i);
+        settleTurns();
     }
     qsizetype alive() const
     {
