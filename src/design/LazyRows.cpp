@@ -31,7 +31,7 @@ LazyRows::LazyRows(int spacing, QScrollArea* scroll, QWidget* parent)
     if (m_viewport) {
         m_rest = new QTimer(this);
         m_rest->setSingleShot(true);
-        m_rest->setInterval(kRestDelayMs);
+        m_rest->setInterval(PassBudget::kRestDelayMs);
         connect(m_rest, &QTimer::timeout, this, &LazyRows::buildNearView);
     }
 }
@@ -361,7 +361,7 @@ void LazyRows::buildNearView()
     // way elsewhere (an animated jump): rows beyond it would be out of sight
     // by the next frame, so they wait until it comes to rest.
     const auto [viewTop, viewBottom] = m_viewport->band(this, 0);
-    const bool flying = m_lastView.isValid() && m_lastView.elapsed() < kRestDelayMs * 4
+    const bool flying = m_lastView.isValid() && m_lastView.elapsed() < PassBudget::kRestDelayMs * 4
         && std::abs(viewTop - m_lastViewTop) > 2 * (viewBottom - viewTop);
     m_lastViewTop = viewTop;
     m_lastView.start();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "design/LazyListAccessible.h"
-#include "design/PassBudget.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -56,12 +55,6 @@ public:
     qsizetype itemCount() const override { return count(); }
     QWidget* item(qsizetype index) override { return row(index); }
     qsizetype indexOfItem(const QWidget* item) const override;
-
-    /// How long the lists may spend building rows in one pass of the event
-    /// loop, all of them together.
-    static constexpr int kBuildBudgetMs = PassBudget::kBudgetMs;
-    /// How soon the rows left over from a pass are built.
-    static constexpr int kRestDelayMs = PassBudget::kRestDelayMs;
 
     bool hasHeightForWidth() const override { return true; }
     /// Once placed, its height at the width it has, whatever `width` a layout

@@ -3,6 +3,7 @@
 #include "core/models/reports/EventGroupsDTO.h"
 #include "design/EventRowView.h"
 #include "design/LazyViewport.h"
+#include "design/PassBudget.h"
 
 #include "support/AwaitTask.h"
 
@@ -467,7 +468,7 @@ TEST(LazyRows, BuildsAFramesWorthEachPassAndTheRestAFrameLater)
     constexpr int kRowMs = 2;
     // At most the rows the budget leaves room for, the one that overran it,
     // and the first row (the others' height until they are built).
-    constexpr qsizetype kMostPerPass = LazyRows::kBuildBudgetMs / kRowMs + 2;
+    constexpr qsizetype kMostPerPass = PassBudget::kBudgetMs / kRowMs + 2;
     LazyRowsFixture f;
     f.scroll.resize(400, 600);
     settle();

@@ -221,14 +221,23 @@ void ChartsView::onGroupChanged()
 
 bool ChartsView::waitingForGroup()
 {
-    if (!m_awaitingGroup || !m_env.session)
-        return m_awaitingGroup = false;
-    const auto group = m_env.session->activeGroupID();
-    const auto& params = m_store->params();
-    const bool reports = !group || (params && params->groupID == *group && !m_store->refreshing());
-    const bool context = !group || m_env.session->contextGroupID() == group;
-    m_awaitingGroup = !(reports && context);
-    return m_awaitingGroup;
+    if (m_awaitingGroup && m_env.session) {
+        const auto group = m_env.session->activeGroupID();
+        const auto& params = m_store->params();
+        const bool reports = !group || (params && params->groupID == *group && !m_store->refreshing());
+        const bool context = !group || m_env.session->contextGroupID() == group;
+        if (reports && context) {
+            // The new group is all in. The thread rests a frame before building
+            // its screen, so that the switch with the replies that came before,
+            // and the build with its first paint, are two short stretches rather
+            // than one long one; input and the spinner go on in between.
+            m_restBeforeBuild->start();
+        }
+        m_awaitingGroup = !(reports && context);
+    } else {
+        m_awaitingGroup = false;
+    }
+    return m_awaitingGroup || m_restBeforeBuild->isActive();
 }
 
 void ChartsView::apply(const DomainBroadcast& broadcast)
@@ -371,28 +380,17 @@ void ChartsView::showCanvas()
     m_stack->setCurrentIndex(state == Canvas::Loading ? 0 : state == Canvas::Sections ? 2 : 1);
 }
 
-void ChartsView::updateBusy()
+void ChartsView::updateBusy(bool waitingForGroup)
 {
-    // Dimmed while a group switch waits for the rest of the new group.
-    m_busyLook.show(
-        m_sections, m_store->refreshing() || m_awaitingGroup || m_restBeforeBuild->isActive(), m_store->tagLoading());
+    m_busyLook.show(m_sections, m_store->refreshing() || waitingForGroup, m_store->tagLoading());
 }
 
 void ChartsView::refresh()
 {
-    const bool switching = m_awaitingGroup;
-    bool waiting = waitingForGroup();
-    if (switching && !waiting) {
-        // The new group is all in. The thread rests a frame before building
-        // its screen, so that the switch with the replies that came before,
-        // and the build with its first paint, are two short stretches rather
-        // than one long one; input and the spinner go on in between.
-        m_restBeforeBuild->start();
-    }
-    waiting = waiting || m_restBeforeBuild->isActive();
+    const bool waiting = waitingForGroup();
     if (!waiting && !m_store->firstLoad())
         updateSections();
-    updateBusy();
+    updateBusy(waiting);
     if (waiting)
         return;
     if (!m_store->refreshing())

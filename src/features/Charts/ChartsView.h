@@ -69,7 +69,8 @@ private:
     /// Builds the sections whose inputs changed.
     void updateSections();
     /// After a group switch: the previous group's sections stay until the
-    /// new group's reports and its tags and members have all come.
+    /// new group's reports and its tags and members have all come, and a
+    /// frame after that.
     bool waitingForGroup();
     /// Shows the rows just built and lets the scroll area take their height.
     void settleCanvas();
@@ -83,7 +84,8 @@ private:
     void endJumpIfDone();
     /// The user has taken the canvas over: the jump stops where it is.
     void dropJump();
-    void updateBusy();
+    /// Dims the sections while they reload or wait for a switched group.
+    void updateBusy(bool waitingForGroup);
     void showCanvas();
     void openEvent(const QString& id, const QString& day);
 
