@@ -388,7 +388,7 @@ export function createApi({
         bodyReader: (limit) => new BodyReader(req, limit, bodyOptions),
       };
       // What a change alters in place is marked for the next write (inPlace.js).
-      const changedInPlace = req.method === 'GET' ? undefined : changesInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, store);
+      const changedInPlace = !changes ? undefined : changesInPlace(`${req.method} ${hit.r.pattern}`, ctx, params, store);
       let result;
       try {
         result = await hit.r.handler(ctx, params);
@@ -397,7 +397,7 @@ export function createApi({
       }
       if (ctx.notified) keepNewestNotifications(ctx.notified);
       turn.leave(); // the disk writes what follows
-      if (req.method !== 'GET') await saved();
+      if (changes) await saved();
       for (const send of ctx.told) send();
       if (result === answered) return;
       if (result === undefined) sendEmpty(res, 204);

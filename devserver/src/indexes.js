@@ -504,11 +504,7 @@ export class Indexes {
       for (const [owner, own] of group.hiddenBy) if (!own.length) group.hiddenBy.delete(owner);
       if (!group.stored.length) this.groups.delete(groupId);
     }
-    for (const e of leaving) {
-      takeFrom(this.byId, idKey(e.id), e);
-      if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
-      if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
-    }
+    for (const e of leaving) this.unmap(e);
     for (const [groupId, theirs] of groupedBy(events, (e) => e.groupId)) {
       let group = this.groups.get(groupId);
       if (!group) this.groups.set(groupId, group = new GroupEvents());

@@ -98,6 +98,7 @@ function atOnce(steps) {
 
 // What marks nothing: no record of a long list, no key of a keyed map.
 export const nothingMarked = () => ({ all: false, records: new Set(), keys: new Map() });
+const everythingMarked = () => ({ ...nothingMarked(), all: true });
 
 // Positions for `run` (rows in order) strictly between `a` and `b`; false when the numbers
 // between them ran out.
@@ -216,14 +217,14 @@ export class StoredState {
   // ({ part name -> [records] }). The view takes them at once; until `settle()`, `rollback()` takes
   // them back. `marked`: { all, records, keys } - the records of the long lists that may have
   // changed in place (all of them when `all`), and for each keyed map the keys that may have.
-  changesFrom(state, marked = { all: true, records: new Set(), keys: new Map() }) {
+  changesFrom(state, marked = everythingMarked()) {
     return atOnce(this.changesSoon(state, marked));
   }
 
   // The same, pausing (yielding) now and then in the long lists, once every other part is done:
   // whoever runs it decides whether to let other work in at a pause, and keeps the state as it
   // was meanwhile.
-  * changesSoon(state, marked = { all: true, records: new Set(), keys: new Map() }) {
+  * changesSoon(state, marked = everythingMarked()) {
     this.round += 1;
     const undo = new Undo();
     this.undo = undo;
