@@ -1,58 +1,48 @@
 // PDF documents of the reports, drawn with pdfkit in the committed IBM Plex Sans so that
-// "−", "€" and accented names print. Only the report workers load it.
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import * as fontkit from 'fontkit';
+// "−", "€" and accented names print; a member's text in a script Plex lacks is drawn in the
+// system's font for that script (typefaces.js), laid out by the service itself (lineLayout.js).
+// Only the report workers load it.
 import PDFDocument from 'pdfkit';
 import { REPORTS, reportHeader, reportTools } from './pdfReports.js';
-
-const FONTS = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'design', 'fonts');
-const REGULAR = path.join(FONTS, 'IBMPlexSans_400Regular.ttf');
-const MEDIUM = path.join(FONTS, 'IBMPlexSans_500Medium.ttf');
+import { Typefaces } from './typefaces.js';
+import { TextWriter } from './textWriter.js';
+import { ISOLATES } from './reportFormats.js';
 
 // Between a line's text and its amount.
 const GAP = 12;
 
-// Whether both weights of the font have a glyph for every character of a text, asked of the
-// fonts themselves (opened when first asked; each character's answer kept).
-let fonts = null;
-const drawableCharacters = new Map();
-export function drawable(text) {
-  fonts ??= [REGULAR, MEDIUM].map((file) => fontkit.openSync(file));
-  for (const character of text) {
-    let known = drawableCharacters.get(character);
-    if (known === undefined) {
-      const code = character.codePointAt(0);
-      known = fonts.every((font) => font.hasGlyphForCodePoint(code));
-      drawableCharacters.set(character, known);
-    }
-    if (!known) return false;
-  }
-  return true;
-}
+const TITLE = { weight: 'medium', size: 18 };
+const HEADING = { weight: 'medium', size: 12 };
+const BODY = { weight: 'regular', size: 10 };
+
+// The system's typefaces, Plex opened when first asked, a fallback font when first needed.
+let systemTypefaces = null;
+const typefacesOfSystem = () => (systemTypefaces ??= new Typefaces());
 
 // One report of `kind` (pdfReports.js) over events already chosen and in order, as PDF bytes,
-// its days, amounts and shares written as the font can draw them.
-export function renderReport(kind, input, events) {
-  const tools = reportTools(input, drawable);
-  return renderPdf(reportHeader(input, tools.f), (page) => REPORTS[kind](input, events, page, tools));
+// its days, amounts and shares written as Plex can draw them.
+export function renderReport(kind, input, events, typefaces = typefacesOfSystem()) {
+  const tools = reportTools(input, (text) => typefaces.drawable(text));
+  return renderPdf(reportHeader(input, tools.f), (page) => REPORTS[kind](input, events, page, tools), typefaces);
 }
 
 // Renders one document: a title, a subtitle and the headings, lines and notes `draw` gives the
 // page; resolves to its bytes. A line is a text with an amount at the right: the amounts' column
 // is as wide as the widest amount of the document, measured with the font, so that no amount is
-// ever broken over two lines; the text takes the rest and wraps.
-export function renderPdf({ title, subtitle }, draw) {
+// ever broken over two lines; the text takes the rest and wraps. A member's text comes isolated
+// (reportFormats.js): its direction is its own and sets no other text's place.
+export function renderPdf({ title, subtitle }, draw, typefaces = typefacesOfSystem()) {
   return new Promise((resolve, reject) => {
-    const doc = new PDFDocument({ size: 'A4', margin: 50, info: { Title: title, Producer: 'Pennafor² stand-in' } });
+    const doc = new PDFDocument({ size: 'A4', margin: 50, info: { Title: title.replace(ISOLATES, ''), Producer: 'Pennafor² stand-in' } });
     const chunks = [];
     doc.on('data', (c) => chunks.push(c));
     doc.on('end', () => resolve(Buffer.concat(chunks)));
     doc.on('error', reject);
-    doc.registerFont('Plex', REGULAR);
-    doc.registerFont('Plex-Medium', MEDIUM);
-    doc.font('Plex-Medium').fontSize(18).text(title);
-    doc.font('Plex').fontSize(10).fillColor('#555555').text(subtitle).moveDown();
+    const writer = new TextWriter(doc, typefaces);
+    writer.write(title, TITLE);
+    doc.fillColor('#555555');
+    writer.write(subtitle, BODY);
+    doc.moveDown();
     doc.fillColor('#000000');
     // Gathered first, drawn once the amounts' column is known.
     const items = [];
@@ -70,16 +60,26 @@ export function renderPdf({ title, subtitle }, draw) {
       const width = doc.page.width - doc.page.margins.left - doc.page.margins.right;
       for (const item of items) {
         if (item.heading !== undefined) {
-          doc.moveDown(0.5).font('Plex-Medium').fontSize(12).fillColor('#000000').text(item.heading).font('Plex').fontSize(10);
+          doc.moveDown(0.5).fillColor('#000000');
+          // A heading at a page's foot starts the next page, with its first line.
+          if (doc.y + writer.lineHeight(HEADING) + writer.lineHeight(BODY) > doc.page.maxY()) doc.addPage();
+          writer.write(item.heading, HEADING);
+          doc.font('Plex').fontSize(10);
         } else if (item.note !== undefined) {
-          doc.fillColor('#555555').text(item.note).fillColor('#000000');
+          doc.fillColor('#555555');
+          writer.write(item.note, BODY);
+          doc.fillColor('#000000');
         } else {
+          // A line that does not fit starts the next page, its amount with it; the amount is drawn
+          // first, beside the text's first line, wherever a long text then wraps.
+          if (doc.y + doc.currentLineHeight(true) > doc.page.maxY()) doc.addPage();
           const { left } = doc.page.margins;
           const y = doc.y;
-          doc.text(item.left, left, y, { width: width - amounts - GAP });
-          const after = doc.y;
           doc.text(item.right, left + width - amounts, y, { width: amounts, align: 'right' });
-          doc.y = Math.max(after, doc.y);
+          const below = doc.y;
+          const { page: first } = doc;
+          writer.write(item.left, BODY, { x: left, y, width: width - amounts - GAP });
+          if (doc.page === first) doc.y = Math.max(below, doc.y);
           doc.x = left;
         }
       }

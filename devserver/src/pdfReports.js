@@ -1,7 +1,7 @@
 // What the PDF reports say: the events of a range grouped once (by day, tag, week, account or
 // member), their totals in the reader's base currency and the lines drawn for them. Pure code,
 // run in the workers (fileWorker.js); the routes only choose the events.
-import { Formats } from './reportFormats.js';
+import { Formats, isolated } from './reportFormats.js';
 import { byDayAndMade, packRecordsSoon, unpackRecords } from './packing.js';
 import { Sum, tagShare } from './reporting.js';
 
@@ -84,7 +84,7 @@ export function reportHeader(input, f = new Formats(input.locale)) {
 
 // The events day by day with each day's total, then the range's spending, income and balance.
 function eventsReport(input, events, page, { f, money } = reportTools(input)) {
-  const accountName = (id) => input.accounts.get(id)?.name ?? '';
+  const accountName = (id) => isolated(input.accounts.get(id)?.name ?? '');
   if (!events.length) { page.heading('No events'); return; }
   const totals = [];
   for (const [day, ofDay] of groupEvents(events, (e) => [e.forDate])) {
@@ -92,7 +92,7 @@ function eventsReport(input, events, page, { f, money } = reportTools(input)) {
     totals.push(t);
     page.heading(`${f.day(day)} — ${totalText(f, t, money.base)}`);
     for (const e of ofDay) {
-      page.line(`${e.subject} · ${accountName(e.transactionAccountId)}${e.isHidden ? ' (hidden)' : ''}`, f.amount(e.amount, money.codeOf(e)));
+      page.line(`${isolated(e.subject)} · ${accountName(e.transactionAccountId)}${e.isHidden ? ' (hidden)' : ''}`, f.amount(e.amount, money.codeOf(e)));
     }
   }
   const bySign = groupEvents(events, (e) => (e.amount < 0 ? ['out'] : e.amount > 0 ? ['in'] : []));
@@ -118,9 +118,9 @@ function insightsReport(input, events, page, { f, money } = reportTools(input)) 
       page.line(nameOf(key), totalText(f, t, money.base));
     }
   };
-  section('By tag', (e) => (e.tags.length ? e.tags : ['']), (id) => input.tagNames.get(id) || 'Untagged', tagShare);
+  section('By tag', (e) => (e.tags.length ? e.tags : ['']), (id) => (input.tagNames.get(id) ? isolated(input.tagNames.get(id)) : 'Untagged'), tagShare);
   section('By week', (e) => [weekStart(e.forDate)], (day) => `Week of ${f.day(day)}`);
-  section('By account', (e) => [e.transactionAccountId], (id) => input.accounts.get(id)?.name ?? '');
+  section('By account', (e) => [e.transactionAccountId], (id) => isolated(input.accounts.get(id)?.name ?? ''));
   partialNote(page, sums);
 }
 
@@ -129,19 +129,19 @@ function tagReport(input, events, page, { f, money } = reportTools(input)) {
   if (!events.length) { page.heading('No events'); return; }
   const all = total(events, money, tagShare);
   page.heading('Total');
-  page.line(input.tagName, totalText(f, all, money.base));
+  page.line(isolated(input.tagName), totalText(f, all, money.base));
   const spending = events.filter((e) => e.amount < 0);
   const spent = total(spending, money, tagShare);
   page.line('Daily spend', totalText(f, { sum: spent.sum / input.days, partial: spent.partial }, money.base));
   page.heading("Members' shares");
   for (const [userId, own] of groupEvents(spending, (e) => [e.userId])) {
     const t = total(own, money, tagShare);
-    page.line(input.memberNames.get(userId) ?? '', `${totalText(f, t, money.base)} · ${f.percent(spent.sum ? t.sum / spent.sum : 0)}`);
+    page.line(isolated(input.memberNames.get(userId) ?? ''), `${totalText(f, t, money.base)} · ${f.percent(spent.sum ? t.sum / spent.sum : 0)}`);
   }
   page.heading('Top events');
   // Largest first in the base currency (one without a rate counts as 0); equal ones as they come.
   const top = events.map((e) => ({ e, size: Math.abs(money.toBase(e) ?? 0) })).sort((a, b) => b.size - a.size).slice(0, 10);
-  for (const { e } of top) page.line(`${f.day(e.forDate)} · ${e.subject}`, f.amount(e.amount, money.codeOf(e)));
+  for (const { e } of top) page.line(`${f.day(e.forDate)} · ${isolated(e.subject)}`, f.amount(e.amount, money.codeOf(e)));
   partialNote(page, [all, spent]);
 }
 

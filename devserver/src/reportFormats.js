@@ -10,6 +10,11 @@ export function reportLocale(text) {
   }
 }
 
+// A member's text (a subject, a name) as a report writes it among its own words: isolated, so
+// that it reads in its own direction and moves nothing around it, whatever marks it holds.
+export const isolated = (text) => `\u2068${text}\u2069`;
+export const ISOLATES = /[\u2068\u2069]/gu;
+
 // What a report writes when the font cannot draw the locale's own writing: English, as its
 // headings are, with Gregorian days and Latin digits whatever the asked locale's tag says.
 const FALLBACK = 'en-u-ca-gregory-nu-latn';

@@ -201,6 +201,35 @@ test('no amount of a report is broken over two lines, however wide the widest is
   }
 });
 
+test("a line at a page's foot starts the next page with its amount, a heading with its first line", async () => {
+  // Five events a day over 40 days, some in a script Plex lacks (laid out by the service).
+  const events = Array.from({ length: 200 }, (_, i) => {
+    const day = dayText(dayNumber('2026-03-01') + Math.floor(i / 5));
+    return {
+      forDate: day, createdOn: `${day}T09:00:0${i % 5}Z`, subject: i % 7 ? `Groceries ${i}` : `ร้านกาแฟ ${i}`, transactionAccountId: 'cash', userId: 'u1',
+      amount: -(i + 1), isHidden: false, tags: [],
+    };
+  });
+  const input = {
+    title: 'Pages', locale: 'en', from: '2026-03-01', to: '2026-04-09', base: 'EUR', rates: new Map([['EUR', 1]]),
+    accounts: new Map([['cash', { name: 'Cash', code: 'EUR' }]]),
+  };
+  const tools = reportTools(input);
+  const bytes = await renderPdf(reportHeader(input, tools.f), (page) => REPORTS.events(input, events, page, tools));
+  const pages = pdfText(bytes, { layout: true }).split('\f').map((page) => page.split('\n').filter((line) => line.trim())).filter((page) => page.length);
+  assert.ok(pages.length > 2, `${pages.length} pages`);
+  const heading = /^\s*\w{3}, \w+ \d+, 2026 — /u;
+  let lines = 0;
+  pages.forEach((page, p) => {
+    for (const line of page.filter((l) => l.includes('· Cash'))) {
+      lines += 1;
+      assert.match(line, /· Cash\s+−€\d+\.00$/u, `page ${p + 1}: the line with its amount`);
+    }
+    if (p < pages.length - 1) assert.doesNotMatch(page[page.length - 1], heading, `page ${p + 1} ends on a heading`);
+  });
+  assert.equal(lines, events.length);
+});
+
 test('events stored in any order reach a report and an export by day and then as made', async () => {
   const made = (forDate, createdOn, subject) => ({
     forDate, createdOn, subject, amount: -1, transactionAccountId: 'a', userId: 'u', tags: [], notes: '', isHidden: false,

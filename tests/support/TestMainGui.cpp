@@ -10,6 +10,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The system's fonts less those installed only for the stand-in's reports (tests/fonts.conf).
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE", PENNAFOR_TEST_FONTS_CONF);
     return pennafor::testing::runAllTests<QApplication>(argc, argv, [](const QString& settingsPath) {
         // Labels and message boxes read as the app's do.
         pennafor::SpokenAccessibles::install();

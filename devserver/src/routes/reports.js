@@ -3,7 +3,7 @@
 // worker (fileMaker.js, pdfReports.js), as one of the few files a member may have made at once.
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
-import { reportLocale } from '../reportFormats.js';
+import { isolated, reportLocale } from '../reportFormats.js';
 import { chooseSoon } from '../packing.js';
 import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
@@ -68,7 +68,7 @@ export default function register(route, h) {
     member(ctx, p.groupId);
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
-    return sendPdf(ctx, 'events', async () => reportInput(ctx, p.groupId, q, `Events report — ${group.name}`, await eventsIn(ctx, p.groupId, q)));
+    return sendPdf(ctx, 'events', async () => reportInput(ctx, p.groupId, q, `Events report — ${isolated(group.name)}`, await eventsIn(ctx, p.groupId, q)));
   });
 
   route('GET', '/groups/:groupId/reporting/insights/pdf', (ctx, p) => {
@@ -76,7 +76,7 @@ export default function register(route, h) {
     const q = reportQuery(ctx, p.groupId, { accountKey: 'accountId' });
     const group = store.group(p.groupId);
     return sendPdf(ctx, 'insights', async () => {
-      const input = await reportInput(ctx, p.groupId, q, `Insights report — ${group.name}`, await eventsIn(ctx, p.groupId, q));
+      const input = await reportInput(ctx, p.groupId, q, `Insights report — ${isolated(group.name)}`, await eventsIn(ctx, p.groupId, q));
       input.tagNames = new Map();
       for (const t of tagsOf(p.groupId)) if (!input.tagNames.has(t.id)) input.tagNames.set(t.id, t.name);
       return input;
@@ -91,7 +91,7 @@ export default function register(route, h) {
     const group = store.group(p.groupId);
     return sendPdf(ctx, 'tag', async () => {
       const events = await eventsIn(ctx, p.groupId, q, (e) => e.tags.includes(tag.id));
-      const input = await reportInput(ctx, p.groupId, q, `Tag report — ${tag.name} — ${group.name}`, events);
+      const input = await reportInput(ctx, p.groupId, q, `Tag report — ${isolated(tag.name)} — ${isolated(group.name)}`, events);
       input.tagName = tag.name;
       input.days = dayNumber(q.to) - dayNumber(q.from) + 1;
       input.memberNames = new Map([...new Set(events.map((e) => e.userId))].map((id) => [id, userName(id)]));

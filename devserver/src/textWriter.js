@@ -1,0 +1,79 @@
+// Writes a report's texts on a pdfkit document. A text IBM Plex draws as it is, pdfkit lays out
+// and wraps itself; any other (a script Plex lacks, or writing from right to left) is laid out
+// here (lineLayout.js), in lines of runs, each run in its typeface (typefaces.js), every line as
+// high as Plex's and its runs on Plex's baseline.
+import { layOutLines, writtenRightToLeft } from './lineLayout.js';
+import { ISOLATES } from './reportFormats.js';
+
+// Each character's answer to whether it is written left to right (or has no direction).
+const leftToRight = new Map();
+
+export class TextWriter {
+  constructor(doc, typefaces) {
+    this.doc = doc;
+    this.typefaces = typefaces;
+    doc.registerFont('Plex', typefaces.plex.regular.source);
+    doc.registerFont('Plex-Medium', typefaces.plex.medium.source);
+    this.registered = new Set(['Plex', 'Plex-Medium']);
+  }
+
+  // The height of a line of Plex in a style ({ weight, size }), its font made the document's.
+  lineHeight(style) {
+    return this.#use(this.typefaces.plex[style.weight], style.size).currentLineHeight(true);
+  }
+
+  // Writes `text` in a style at a place (the document's own by default), wrapped to a width,
+  // and leaves the document's place below it; a line that does not fit starts the next page.
+  write(text, { weight, size }, { x = this.doc.x, y = this.doc.y, width = this.doc.page.width - x - this.doc.page.margins.right } = {}) {
+    const { doc } = this;
+    const plex = this.typefaces.plex[weight];
+    this.#use(plex, size);
+    const plain = text.replace(ISOLATES, '');
+    if (this.#drawnAsItIs(plain)) {
+      doc.text(plain, x, y, { width });
+      return;
+    }
+    const lines = layOutLines(text, width, this.typefaces.facesOf(text, weight), (face, piece) => this.#use(face, size).widthOfString(piece));
+    const height = this.lineHeight({ weight, size });
+    const baseline = (plex.font.ascent / plex.font.unitsPerEm) * size;
+    let top = y;
+    for (const runs of lines) {
+      if (top + height > doc.page.maxY()) {
+        doc.addPage();
+        top = doc.page.margins.top;
+      }
+      let at = x;
+      for (const run of runs) {
+        this.#use(run.face, size).text(run.text, at, top + baseline, { lineBreak: false, baseline: 'alphabetic' });
+        at += run.width;
+      }
+      top += height;
+    }
+    this.#use(plex, size);
+    doc.x = x;
+    doc.y = top;
+  }
+
+  // Whether pdfkit draws a text as it is: Plex has every character and none is written right to left.
+  #drawnAsItIs(text) {
+    if (!this.typefaces.drawable(text)) return false;
+    for (const character of text) {
+      let known = leftToRight.get(character);
+      if (known === undefined) {
+        known = !writtenRightToLeft(character);
+        leftToRight.set(character, known);
+      }
+      if (!known) return false;
+    }
+    return true;
+  }
+
+  // The document's font made `face` at `size`, registered with the document when first used.
+  #use(face, size) {
+    if (!this.registered.has(face.name)) {
+      this.doc.registerFont(face.name, face.source, face.family);
+      this.registered.add(face.name);
+    }
+    return this.doc.font(face.name).fontSize(size);
+  }
+}
