@@ -1,7 +1,11 @@
 #include "features/EventEditor/EditorSheetFrame.h"
 
 #include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/SeparatorLine.h"
+#include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,6 +21,17 @@ EditorSheetFrame::Frame EditorSheetFrame::build(QWidget& sheet)
     outer->addWidget(form->scrolling(&sheet), 1);
     outer->addWidget(new SeparatorLine(Qt::Horizontal, &sheet));
     return { outer, form };
+}
+
+TokenLabel* EditorSheetFrame::addTagsSection(GroupedForm& form, std::initializer_list<QWidget*> rows)
+{
+    GroupedSection* tags = form.addSection(QObject::tr("Tags"));
+    for (QWidget* row : rows)
+        tags->rows()->addWidget(row);
+    auto* hint = new TokenLabel(
+        QObject::tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), tags);
+    tags->rows()->addWidget(hint);
+    return hint;
 }
 
 } // namespace pennafor

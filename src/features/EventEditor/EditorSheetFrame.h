@@ -1,11 +1,14 @@
 #pragma once
 
+#include <initializer_list>
+
 class QVBoxLayout;
 class QWidget;
 
 namespace pennafor {
 
 class GroupedForm;
+class TokenLabel;
 
 /// The editor sheets' column: a grouped form that scrolls vertically above a divider.
 namespace EditorSheetFrame {
@@ -17,6 +20,10 @@ struct Frame {
 
 /// Lays `sheet` out; its sections keep their height when the form is short.
 Frame build(QWidget& sheet);
+
+/// The editors' "Tags" section: `rows` (the tag field among them), then the
+/// hint that asks for a tag, which the caller shows while none is picked.
+TokenLabel* addTagsSection(GroupedForm& form, std::initializer_list<QWidget*> rows);
 
 } // namespace EditorSheetFrame
 } // namespace pennafor

@@ -161,13 +161,9 @@ void EventEditorView::build()
         m_account->addItem(a.name, a.id);
     form->addRow(tr("Account"), m_account);
 
-    GroupedSection* tags = sections->addSection(tr("Tags"));
-    m_banner = new TagCombinationsBanner(*m_model, m_session, tags);
-    tags->rows()->addWidget(m_banner);
-    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, tags);
-    tags->rows()->addWidget(m_tags);
-    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), tags);
-    tags->rows()->addWidget(m_tagHint);
+    m_banner = new TagCombinationsBanner(*m_model, m_session, sections);
+    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, sections);
+    m_tagHint = EditorSheetFrame::addTagsSection(*sections, { m_banner, m_tags });
 
     GroupedSection* notes = sections->addSection();
     m_notes = new NotesEdit(2, 5, notes);

@@ -139,11 +139,8 @@ void TransferEditorView::build()
     m_date = new DayEdit(host);
     form->addRow(tr("Date"), m_date);
 
-    GroupedSection* tags = sections->addSection(tr("Tags"));
-    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, tags);
-    tags->rows()->addWidget(m_tags);
-    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), tags);
-    tags->rows()->addWidget(m_tagHint);
+    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, sections);
+    m_tagHint = EditorSheetFrame::addTagsSection(*sections, { m_tags });
 
     GroupedSection* notes = sections->addSection();
     m_notes = new NotesEdit(2, 4, notes);
