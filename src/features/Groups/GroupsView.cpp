@@ -682,14 +682,8 @@ void GroupsView::renderNow()
     }
 
     // 7. The last failure, in a card of its own that shows only while the failure does.
-    {
-        auto* section = new GroupedSection(QString(), m_page);
-        m_failure = new InlineFailure(section);
-        m_failure->setText(m_error.value_or(QString()));
-        section->rows()->addWidget(m_failure);
-        section->setVisible(!m_failure->isHidden());
-        m_page->add(section);
-    }
+    m_failure = m_page->addFailureSection();
+    m_failure->setText(m_error.value_or(QString()));
 }
 
 } // namespace pennafor
