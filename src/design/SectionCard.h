@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 namespace pennafor {
 
 /// The card behind a grouped section's rows: content background, a hairline
 /// border in the separator colour, corners of 8; resolved when painted.
-class SectionCard : public QWidget {
+class SectionCard : public QFrame {
+    Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit SectionCard(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

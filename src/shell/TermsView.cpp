@@ -3,6 +3,8 @@
 #include "core/api/Config.h"
 #include "design/BrandLockup.h"
 #include "design/BusyHolder.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
@@ -12,7 +14,6 @@
 #include "support/ShellSession.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,7 @@ QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url,
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0); // the link's text stands 4 inside its focus ring
     box->setText(QCoreApplication::translate("TermsView", "I accept the"));
     // Read whole, with the link it accepts, rather than the bare "I accept the".
@@ -60,18 +61,17 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     heading->setFont(Typography::systemFont(15, QFont::DemiBold));
     column->addWidget(heading, 0, Qt::AlignHCenter);
 
-    auto* form = new QFrame(frame);
-    form->setFrameShape(QFrame::StyledPanel);
+    auto* form = new GroupedForm(frame);
     form->setFixedHeight(120);
-    auto* formLayout = new QVBoxLayout(form);
-    m_privacy = new ToggleSwitch(form);
+    // The two switches stand in the middle of the form's height.
+    form->column()->insertStretch(0, 1);
+    GroupedSection* acceptance = form->addSection();
+    m_privacy = new ToggleSwitch(acceptance);
     m_privacy->setObjectName(QStringLiteral("privacySwitch"));
-    m_terms = new ToggleSwitch(form);
+    m_terms = new ToggleSwitch(acceptance);
     m_terms->setObjectName(QStringLiteral("termsSwitch"));
-    formLayout->addStretch();
-    formLayout->addWidget(acceptanceRow(m_privacy, tr("Privacy Policy"), Config::Web::privacy(), form));
-    formLayout->addWidget(acceptanceRow(m_terms, tr("Terms of Use"), Config::Web::terms(), form));
-    formLayout->addStretch();
+    acceptance->rows()->addWidget(acceptanceRow(m_privacy, tr("Privacy Policy"), Config::Web::privacy(), acceptance));
+    acceptance->rows()->addWidget(acceptanceRow(m_terms, tr("Terms of Use"), Config::Web::terms(), acceptance));
     column->addWidget(form);
 
     // The primary action: filled with the accent colour, at the large control size.

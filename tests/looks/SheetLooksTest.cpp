@@ -8,6 +8,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/models/reports/CurrencyTotalsReportDTO.h"
 #include "design/ProminentButton.h"
+#include "design/SectionCard.h"
 #include "design/Theme.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartsView.h"
@@ -243,9 +244,14 @@ const std::vector<SheetLooksCase>& sheetLooksCases()
                             &f.session(), APIClient::shared());
                     },
                     [](ReportExportSheet& s) {
-                        // The one between the report's choice and its range, 8 above the range's header.
+                        // The lower border of the report's choice card, up from the range's header.
                         auto* header = s.findChild<QLabel*>(QStringLiteral("reportHeader"));
-                        return std::vector<SheetLooksProbe> { sheetLooksAbove(header, &s, 12),
+                        const QRect above = sheetLooksArea(header, &s);
+                        QWidget* card = s.findChild<QWidget*>(QStringLiteral("reportPicker"));
+                        while (card && !qobject_cast<SectionCard*>(card))
+                            card = card->parentWidget();
+                        const QRect choice = sheetLooksArea(card, &s);
+                        return std::vector<SheetLooksProbe> { { above.left() + 24, above.top() - 1, choice.bottom() },
                             sheetLooksAboveRow(s.exportButton(), &s) };
                     },
                     [](ReportExportSheet& s) { return std::vector<QWidget*> { s.exportButton() }; });

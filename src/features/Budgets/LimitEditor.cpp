@@ -7,6 +7,8 @@
 #include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
@@ -68,14 +70,14 @@ void LimitEditor::buildForm()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* formHost = new QWidget(this);
+    // Taller than the sheet in the grouped look: it scrolls above the button row.
+    auto* sections = new GroupedForm;
     // While the budget is saved, the keyboard waits on the form.
-    m_busy = new BusyHolder(formHost, tr("Saving the budget…"));
-    auto* form = new QFormLayout(formHost);
-    form->setContentsMargins(20, 16, 20, 12);
-    form->setVerticalSpacing(8);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_busy = new BusyHolder(sections, tr("Saving the budget…"));
 
+    GroupedSection* what = sections->addSection();
+    QWidget* formHost = what->card();
+    QFormLayout* form = what->form();
     m_name = new QLineEdit(formHost);
     m_name->setPlaceholderText(tr("Groceries, eating out…"));
     form->addRow(tr("Name"), m_name);
@@ -97,6 +99,9 @@ void LimitEditor::buildForm()
     m_scope->addItem(tr("Only me"), QStringLiteral("individual"));
     form->addRow(tr("Tracks"), m_scope);
 
+    GroupedSection* when = sections->addSection();
+    formHost = when->card();
+    form = when->form();
     m_hint = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), formHost);
     m_hint->setWordWrap(true);
     form->addRow(m_hint);
@@ -130,13 +135,16 @@ void LimitEditor::buildForm()
     ControlLabel::attach(qobject_cast<QLabel*>(form->labelForField(warn)), m_slider);
     ControlLabel::attachHidden(m_triggerField, tr("Warn at"));
 
-    m_summary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), formHost);
+    GroupedSection* summary = sections->addSection();
+    m_summary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), summary);
     m_summary->setWordWrap(true);
-    form->addRow(m_summary);
+    summary->rows()->addWidget(m_summary);
+    summary->showOnlyWith(m_summary);
 
-    m_filtersHeader = new TokenLabel(
-        tr("Only count (optional)"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), formHost);
-    form->addRow(m_filtersHeader);
+    GroupedSection* filters = sections->addSection(tr("Only count (optional)"));
+    m_filters = filters;
+    formHost = filters->card();
+    form = filters->form();
     m_accounts = new AccountsPicker(scopeableAccounts(), m_form.accountIDs, formHost);
     m_accountsLabel = new QLabel(tr("Accounts"), formHost);
     form->addRow(m_accountsLabel, m_accounts);
@@ -146,9 +154,8 @@ void LimitEditor::buildForm()
     form->addRow(m_tagsLabel, m_tags);
     ControlLabel::attach(m_tagsLabel, m_tags);
 
-    m_errorLabel = new InlineFailure(formHost);
-    form->addRow(m_errorLabel);
-    outer->addWidget(formHost, 1);
+    m_errorLabel = sections->addFailureSection();
+    outer->addWidget(sections->scrolling(this), 1);
 
     outer->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
@@ -276,7 +283,7 @@ void LimitEditor::refresh()
     const bool hasTags = !m_session.tags().isEmpty();
     m_tags->setVisible(hasTags);
     m_tagsLabel->setVisible(hasTags);
-    m_filtersHeader->setVisible(!offered.isEmpty() || hasTags);
+    m_filters->setVisible(!offered.isEmpty() || hasTags);
 
     m_errorLabel->setText(m_error.value_or(QString()));
     m_busy->enable(m_primary, m_form.canSave() && !m_isSaving, m_isSaving);

@@ -100,7 +100,7 @@ private:
     QSlider* m_slider = nullptr;
     QSpinBox* m_triggerField = nullptr;
     QLabel* m_summary = nullptr;
-    QLabel* m_filtersHeader = nullptr;
+    QWidget* m_filters = nullptr; ///< the "Only count" section
     QLabel* m_accountsLabel = nullptr;
     AccountsPicker* m_accounts = nullptr;
     QLabel* m_tagsLabel = nullptr;

@@ -4,6 +4,8 @@
 #include "core/api/APIClient.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/SpokenRow.h"
 #include "design/StaticTextAccessible.h"
@@ -135,50 +137,45 @@ ConverterView::ConverterView(Session* session, Navigator* navigator, APIClient& 
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
 
-    auto* loading = new QWidget(m_stack);
-    auto* loadingRow = new QHBoxLayout(loading);
-    loadingRow->addStretch();
-    auto* spinner = new BusySpinner(BusySpinner::Size::Small, loading);
+    auto* loading = new GroupedForm(m_stack);
+    GroupedSection* loadingSection = loading->addSection();
+    auto* loadingRow = new QHBoxLayout;
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, loadingSection);
     spinner->setObjectName(QStringLiteral("ratesSpinner"));
     loadingRow->addWidget(spinner);
-    loadingRow->addWidget(new QLabel(tr("Loading rates…"), loading));
+    loadingRow->addWidget(new QLabel(tr("Loading rates…"), loadingSection));
     loadingRow->addStretch();
+    loadingSection->rows()->addLayout(loadingRow);
     m_stack->addWidget(loading);
 
-    auto* failed = new QWidget(m_stack);
-    auto* failedColumn = new QVBoxLayout(failed);
-    failedColumn->setContentsMargins(20, 20, 20, 20);
-    auto* failure = new InlineFailure(failed);
+    auto* failed = new GroupedForm(m_stack);
+    GroupedSection* failedSection = failed->addSection();
+    auto* failure = new InlineFailure(failedSection);
     failure->setObjectName(QStringLiteral("loadFailure"));
-    failedColumn->addWidget(failure);
-    failedColumn->addStretch();
+    failedSection->rows()->addWidget(failure);
     m_stack->addWidget(failed);
     m_failure = failure;
 
-    auto* loaded = new QWidget(m_stack);
-    auto* column = new QVBoxLayout(loaded);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(8);
-    m_rowsHost = new QWidget(loaded);
+    auto* loaded = new GroupedForm;
+    GroupedSection* currencies = loaded->addSection(
+        QString(), tr("Type in any row to convert from it. Added currencies are remembered on every device."));
+    currencies->footer()->setFont(Typography::systemFont(10.5));
+    m_rowsHost = new QWidget(currencies);
     m_rows = new QVBoxLayout(m_rowsHost);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
-    column->addWidget(m_rowsHost);
-    m_addButton = new QPushButton(Symbols::icon(QStringLiteral("plus"), Theme::accent()), tr("Add currency"), loaded);
+    currencies->rows()->addWidget(m_rowsHost);
+    m_addButton
+        = new QPushButton(Symbols::icon(QStringLiteral("plus"), Theme::accent()), tr("Add currency"), currencies);
     m_addButton->setFlat(true);
     m_addButton->setObjectName(QStringLiteral("addCurrency"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { m_model->setAddPickerShown(true); });
-    column->addWidget(m_addButton, 0, Qt::AlignLeft);
-    auto* footer
-        = new TokenLabel(tr("Type in any row to convert from it. Added currencies are remembered on every device."),
-            Theme::tertiaryLabel(), Typography::systemFont(10.5), loaded);
-    footer->setWordWrap(true);
-    column->addWidget(footer);
-    column->addStretch();
-    m_fetched = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(10), loaded);
+    currencies->rows()->addWidget(m_addButton, 0, Qt::AlignLeft);
+    GroupedSection* fetched = loaded->addSection();
+    m_fetched = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(10), fetched);
     m_fetched->setObjectName(QStringLiteral("ratesFetched"));
-    column->addWidget(m_fetched);
-    m_stack->addWidget(loaded);
+    fetched->rows()->addWidget(m_fetched);
+    m_stack->addWidget(loaded->scrolling(m_stack));
 
     connect(m_model, &ConverterModel::changed, this, &ConverterView::sync);
     if (navigator) {

@@ -9,6 +9,8 @@
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
 #include "design/DisclosureAccessible.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
 #include "design/NotesEdit.h"
@@ -90,11 +92,13 @@ void EventEditorView::build()
     const bool edit = m_model->target().kind == EventEditorTarget::Kind::Edit;
     const EditorSheetFrame::Frame frame = EditorSheetFrame::build(*this);
     QVBoxLayout* outer = frame.outer;
-    QWidget* host = frame.host;
-    QFormLayout* form = frame.form;
+    GroupedForm* sections = frame.form;
     // While the event is saved, the keyboard waits on the form.
-    m_busy = new BusyHolder(host, tr("Saving the event…"));
+    m_busy = new BusyHolder(sections, tr("Saving the event…"));
 
+    GroupedSection* main = sections->addSection();
+    QWidget* host = main->card();
+    QFormLayout* form = main->form();
     if (edit && m_model->target().event.receiptScanId) {
         auto* mark = new ReceiptScanMark(host);
         form->addRow(mark);
@@ -157,30 +161,27 @@ void EventEditorView::build()
         m_account->addItem(a.name, a.id);
     form->addRow(tr("Account"), m_account);
 
-    form->addRow(
-        new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
-    m_banner = new TagCombinationsBanner(*m_model, m_session, host);
-    form->addRow(m_banner);
-    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, host);
-    form->addRow(m_tags);
-    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
-    form->addRow(m_tagHint);
+    m_banner = new TagCombinationsBanner(*m_model, m_session, sections);
+    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, sections);
+    m_tagHint = EditorSheetFrame::addTagsSection(*sections, { m_banner, m_tags });
 
-    m_notes = new NotesEdit(2, 5, host);
-    form->addRow(tr("Notes"), m_notes);
+    GroupedSection* notes = sections->addSection();
+    m_notes = new NotesEdit(2, 5, notes);
+    notes->form()->addRow(tr("Notes"), m_notes);
 
-    m_photosHeader
-        = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host);
-    form->addRow(m_photosHeader);
-    m_photos = new EventPhotosRow(*m_model, host);
-    form->addRow(m_photos);
+    GroupedSection* photos = sections->addSection(tr("Photos (%1/3)").arg(0));
+    m_photosHeader = photos->header();
+    m_photos = new EventPhotosRow(*m_model, photos);
+    photos->rows()->addWidget(m_photos);
 
+    GroupedSection* hidden = sections->addSection();
     m_hidden = new HiddenToggle(
-        hiddenInfo(), tr("The event stays in your feed but is left out of group totals and reports."), host);
-    form->addRow(m_hidden);
+        hiddenInfo(), tr("The event stays in your feed but is left out of group totals and reports."), hidden);
+    hidden->rows()->addWidget(m_hidden);
 
+    GroupedSection* details = sections->addSection();
     auto* detailsRow = new QHBoxLayout;
-    m_detailsToggle = new QToolButton(host);
+    m_detailsToggle = new QToolButton(details);
     m_detailsToggle->setObjectName(QStringLiteral("event-details-section"));
     m_detailsToggle->setText(tr("More details"));
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -189,22 +190,21 @@ void EventEditorView::build()
     readAsDisclosure(m_detailsToggle);
     detailsRow->addWidget(m_detailsToggle);
     detailsRow->addStretch(1);
-    m_detailsSummary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), host);
+    m_detailsSummary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), details);
     m_detailsSummary->setObjectName(QStringLiteral("event-details-summary"));
     detailsRow->addWidget(m_detailsSummary);
-    form->addRow(detailsRow);
+    details->rows()->addLayout(detailsRow);
 
-    m_details = new QWidget(host);
-    auto* details = new QFormLayout(m_details);
-    details->setContentsMargins(12, 0, 0, 0);
+    m_details = new QWidget(details);
+    auto* detailFields = new QFormLayout(m_details);
+    detailFields->setContentsMargins(12, 0, 0, 0);
     m_measures = new EventMeasuresFields(m_model->measurementSystem(), m_details);
-    details->addRow(m_measures);
+    detailFields->addRow(m_measures);
     m_discount = new EventDiscountField(m_details);
-    details->addRow(m_discount);
-    form->addRow(m_details);
+    detailFields->addRow(m_discount);
+    details->rows()->addWidget(m_details);
 
-    m_error = new InlineFailure(host);
-    form->addRow(m_error);
+    m_error = sections->addFailureSection();
 
     QHBoxLayout* bar = sheetButtonRow();
     if (edit) {

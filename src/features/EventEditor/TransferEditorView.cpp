@@ -4,6 +4,8 @@
 #include "design/BusyHolder.h"
 #include "design/ControlSize.h"
 #include "design/DiscardGuard.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/NotesEdit.h"
 #include "design/ProminentButton.h"
@@ -85,10 +87,13 @@ void TransferEditorView::build()
     const bool edit = m_model->target().kind == TransferEditorTarget::Kind::Edit;
     const EditorSheetFrame::Frame frame = EditorSheetFrame::build(*this);
     QVBoxLayout* outer = frame.outer;
-    QWidget* host = frame.host;
-    QFormLayout* form = frame.form;
+    GroupedForm* sections = frame.form;
     // While the transfer is saved, the keyboard waits on the form.
-    m_busy = new BusyHolder(host, tr("Saving the transfer…"));
+    m_busy = new BusyHolder(sections, tr("Saving the transfer…"));
+
+    GroupedSection* main = sections->addSection();
+    QWidget* host = main->card();
+    QFormLayout* form = main->form();
 
     m_source = new QComboBox(host);
     m_source->setObjectName(QStringLiteral("transferFrom"));
@@ -134,20 +139,16 @@ void TransferEditorView::build()
     m_date = new DayEdit(host);
     form->addRow(tr("Date"), m_date);
 
-    form->addRow(
-        new TokenLabel(tr("Tags"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), host));
-    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, host);
-    form->addRow(m_tags);
-    m_tagHint = new TokenLabel(tr("Pick at least one tag."), Theme::tertiaryLabel(), Typography::systemFont(11), host);
-    form->addRow(m_tagHint);
+    m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, sections);
+    m_tagHint = EditorSheetFrame::addTagsSection(*sections, { m_tags });
 
-    m_notes = new NotesEdit(2, 4, host);
-    form->addRow(tr("Notes"), m_notes);
-    m_hidden = new HiddenToggle(hiddenTransferInfo(), std::nullopt, host);
-    form->addRow(m_hidden);
+    GroupedSection* notes = sections->addSection();
+    m_notes = new NotesEdit(2, 4, notes);
+    notes->form()->addRow(tr("Notes"), m_notes);
+    m_hidden = new HiddenToggle(hiddenTransferInfo(), std::nullopt, notes);
+    notes->form()->addRow(m_hidden);
 
-    m_error = new InlineFailure(host);
-    form->addRow(m_error);
+    m_error = sections->addFailureSection();
 
     QHBoxLayout* bar = sheetButtonRow();
     auto* arrows = new SymbolView(QStringLiteral("arrow.left.arrow.right"), Theme::brandBlue(), 14, this);

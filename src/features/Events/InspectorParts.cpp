@@ -4,7 +4,6 @@
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,47 +11,11 @@
 
 namespace pennafor::InspectorParts {
 
-namespace {
-
-/// The box behind a section, painted with tokens so it follows the appearance.
-class SectionBox : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, Theme::contentBackground().resolve(this));
-        p.strokePath(path, QPen(Theme::separator().resolve(this), 0.5));
-    }
-};
-
-} // namespace
-
-QFrame* section(const QString& header, QVBoxLayout** rows, QWidget* parent)
+GroupedSection* section(const QString& header, QVBoxLayout** rows, QWidget* parent)
 {
-    auto* outer = new QFrame(parent);
-    auto* column = new QVBoxLayout(outer);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    if (!header.isEmpty()) {
-        auto* title
-            = new TokenLabel(header, Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), outer);
-        title->setObjectName(QStringLiteral("sectionHeader"));
-        title->setContentsMargins(4, 0, 0, 0);
-        column->addWidget(title);
-    }
-    auto* box = new SectionBox(outer);
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(10, 8, 10, 8);
-    inner->setSpacing(6);
-    column->addWidget(box);
-    *rows = inner;
-    return outer;
+    auto* section = new GroupedSection(header, parent);
+    *rows = section->rows();
+    return section;
 }
 
 QWidget* row(const QString& label, QWidget* value, QWidget* parent)

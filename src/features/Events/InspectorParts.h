@@ -1,10 +1,10 @@
 #pragma once
 
+#include "design/GroupedSection.h"
 #include "design/ThemeColor.h"
 
 #include <QString>
 
-class QFrame;
 class QLayout;
 class QLabel;
 class QPainter;
@@ -13,9 +13,8 @@ class QWidget;
 
 namespace pennafor::InspectorParts {
 
-/// A grouped section of the inspector's form: a rounded box whose rows are
-/// added to the returned layout, under an optional header.
-QFrame* section(const QString& header, QVBoxLayout** rows, QWidget* parent);
+/// A grouped section of the inspector's form, its card's rows handed out in `rows`.
+GroupedSection* section(const QString& header, QVBoxLayout** rows, QWidget* parent);
 /// A label and a value side by side.
 QWidget* row(const QString& label, QWidget* value, QWidget* parent);
 /// A wrapping text in a token colour.

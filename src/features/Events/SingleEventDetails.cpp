@@ -187,7 +187,7 @@ void SingleEventDetails::rebuild()
 
     if (!e.tags.isEmpty()) {
         QVBoxLayout* tagRows = nullptr;
-        QFrame* tags = InspectorParts::section(tr("Tags"), &tagRows, this);
+        QWidget* tags = InspectorParts::section(tr("Tags"), &tagRows, this);
         tags->setObjectName(QStringLiteral("tagsSection"));
         auto* holder = new QWidget(tags);
         auto* flow = new FlowLayout(6, holder);
@@ -209,7 +209,7 @@ void SingleEventDetails::rebuild()
 
     if (!e.notes.isEmpty()) {
         QVBoxLayout* noteRows = nullptr;
-        QFrame* notes = InspectorParts::section(tr("Notes"), &noteRows, this);
+        QWidget* notes = InspectorParts::section(tr("Notes"), &noteRows, this);
         notes->setObjectName(QStringLiteral("notesSection"));
         auto* text = InspectorParts::note(e.notes, Theme::secondaryLabel(), 12, notes);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

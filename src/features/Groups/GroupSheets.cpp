@@ -4,6 +4,8 @@
 #include "core/session/Session.h"
 #include "design/BusyHolder.h"
 #include "design/DiscardGuard.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
@@ -24,17 +26,14 @@ namespace pennafor {
 
 namespace {
 
-/// The sheets' frame: form, divider, and the sheet button row with Cancel and
-/// the primary button at the trailing end.
-QFormLayout* frame(QDialog* sheet, DiscardGuardButton* cancel, QPushButton* primary)
+/// The sheets' frame: the grouped form, divider, and the sheet button row
+/// with Cancel and the primary button at the trailing end.
+void frame(QDialog* sheet, GroupedForm* form, DiscardGuardButton* cancel, QPushButton* primary)
 {
     auto* outer = new QVBoxLayout(sheet);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* host = new QWidget(sheet);
-    auto* form = new QFormLayout(host);
-    form->setContentsMargins(20, 16, 20, 12);
-    outer->addWidget(host, 1);
+    outer->addWidget(form->scrolling(sheet), 1);
     outer->addWidget(new SeparatorLine(Qt::Horizontal, sheet));
     QHBoxLayout* bar = sheetButtonRow();
     bar->addStretch(1);
@@ -44,7 +43,6 @@ QFormLayout* frame(QDialog* sheet, DiscardGuardButton* cancel, QPushButton* prim
     bar->addWidget(primary);
     outer->addLayout(bar);
     sheet->setWindowModality(Qt::WindowModal);
-    return form;
 }
 
 } // namespace
@@ -60,12 +58,15 @@ GroupNameSheet::GroupNameSheet(
     m_cancel = new DiscardGuardButton([this] { return hasChanges(); }, nullptr, [this] { reject(); }, this);
     m_primary = new ProminentButton(primaryTitle, Theme::accent(), this);
     m_primary->setIcon(Symbols::icon(primarySymbol));
-    m_form = frame(this, m_cancel, m_primary);
+    m_sections = new GroupedForm;
+    m_nameSection = m_sections->addSection();
+    m_form = m_nameSection->form();
+    frame(this, m_sections, m_cancel, m_primary);
 }
 
 void GroupNameSheet::finishForm()
 {
-    m_failure = new InlineFailure(this);
+    m_failure = new InlineFailure(m_nameSection);
     m_form->addRow(m_failure);
     connect(m_name, &QLineEdit::textChanged, this, &GroupNameSheet::refresh);
     refresh();
@@ -130,11 +131,11 @@ CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
     m_name->setPlaceholderText(tr("Family budget"));
     m_form->addRow(tr("Group name"), m_name);
     auto* note = new TokenLabel(tr("A group is a shared ledger — its own accounts, tags and members."),
-        Theme::tertiaryLabel(), Typography::systemFont(11), this);
+        Theme::tertiaryLabel(), Typography::systemFont(11), m_nameSection);
     note->setWordWrap(true);
     m_form->addRow(note);
     // While the group is created, the keyboard waits on the form.
-    m_busy = new BusyHolder(m_form->parentWidget(), tr("Creating the group…"));
+    m_busy = new BusyHolder(m_sections, tr("Creating the group…"));
     finishForm();
     connect(m_primary, &QPushButton::clicked, this, [this] { create(); });
 }

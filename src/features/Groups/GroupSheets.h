@@ -14,6 +14,8 @@ namespace pennafor {
 
 class BusyHolder;
 class DiscardGuardButton;
+class GroupedForm;
+class GroupedSection;
 class InlineFailure;
 class Session;
 
@@ -41,7 +43,9 @@ protected:
     virtual bool isSending() const { return false; }
 
     Session& m_session;
-    QFormLayout* m_form = nullptr;
+    GroupedForm* m_sections = nullptr;
+    GroupedSection* m_nameSection = nullptr;
+    QFormLayout* m_form = nullptr; ///< the name section's rows
     QLineEdit* m_name = nullptr;
     InlineFailure* m_failure = nullptr;
     DiscardGuardButton* m_cancel = nullptr;

@@ -12,12 +12,13 @@
 #include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
 #include "design/FocusKeeper.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/KeyedRows.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
 #include "design/QuestionBox.h"
-#include "design/SectionCard.h"
 #include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -37,7 +38,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,30 +46,6 @@ namespace pennafor {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-
-/// One grouped section: an optional header over a rounded box of rows.
-class FormSection : public QWidget {
-public:
-    FormSection(QWidget* header, QWidget* parent)
-        : QWidget(parent)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        if (header)
-            column->addWidget(header);
-        m_box = new SectionCard(this);
-        m_rows = new QVBoxLayout(m_box);
-        m_rows->setContentsMargins(12, 8, 12, 8);
-        m_rows->setSpacing(8);
-        column->addWidget(m_box);
-    }
-    QVBoxLayout* rows() const { return m_rows; }
-
-private:
-    QWidget* m_box;
-    QVBoxLayout* m_rows;
-};
 
 TokenLabel* text(const QString& value, ThemeColor color, const QFont& font, QWidget* parent)
 {
@@ -126,16 +102,9 @@ GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
     WindowAccessible::install(); // it is also the group management window
     // Only the group picker in the toolbar.
     searchField()->hide();
-    auto* scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    contentLayout()->addWidget(scroll, 1);
-    m_page = new QWidget;
-    m_sections = new QVBoxLayout(m_page);
-    m_sections->setContentsMargins(20, 16, 20, 20);
-    m_sections->setSpacing(16);
-    scroll->setWidget(m_page);
+    m_page = new GroupedForm;
+    m_sections = m_page->column();
+    contentLayout()->addWidget(m_page->scrolling(this), 1);
 
     connect(&AppNotices::instance(), &AppNotices::domain, this, &GroupsView::onDomain);
     if (m_session) {
@@ -480,7 +449,7 @@ void GroupsView::showIncoming()
         return;
     }
     if (!m_incomingSection) {
-        auto* section = new FormSection(header(tr("Invitations for you"), m_page), m_page);
+        auto* section = new GroupedSection(tr("Invitations for you"), m_page);
         m_incomingRows = std::make_unique<KeyedRows<InvitationDTO>>(
             section->rows(), [](const InvitationDTO& invitation) { return invitation.id; },
             [this](const InvitationDTO& invitation) { return buildIncomingRow(invitation); });
@@ -534,7 +503,9 @@ void GroupsView::renderNow()
     // A role picked, a member removed or an invitation sent rebuilds the page under the keyboard.
     const FocusKeeper keepFocus(m_page);
     m_renderQueued = false;
-    while (QLayoutItem* item = m_sections->takeAt(0)) {
+    // Every section goes but the form's trailing stretch.
+    while (m_sections->count() > 1) {
+        QLayoutItem* item = m_sections->takeAt(0);
         QWidget* w = item->widget();
         if (w && w != m_incomingSection) {
             w->hide();
@@ -558,7 +529,7 @@ void GroupsView::renderNow()
 
     // 1. Observer notice.
     if (sessionRole == QLatin1String("observer")) {
-        auto* section = new FormSection(nullptr, m_page);
+        auto* section = new GroupedSection(QString(), m_page);
         auto* row = new QHBoxLayout;
         row->addWidget(new SymbolView(QStringLiteral("eye"), Theme::secondaryLabel(), 12, section));
         row->addWidget(text(tr("You're viewing as an observer — group settings can't be changed from this role."),
@@ -566,16 +537,16 @@ void GroupsView::renderNow()
             1);
         section->rows()->addLayout(row);
         m_observerNotice = section;
-        m_sections->addWidget(section);
+        m_page->add(section);
     }
 
     // 2. Invitations for the user: kept across renders, changed row by row (showIncoming).
     if (m_incomingSection)
-        m_sections->addWidget(m_incomingSection);
+        m_page->add(m_incomingSection);
 
     // 3. The group.
     {
-        auto* section = new FormSection(header(tr("Group"), m_page), m_page);
+        auto* section = new GroupedSection(tr("Group"), m_page);
         QHBoxLayout* name = labelledRow(tr("Name"), section);
         m_nameValue = text(group ? group->name : kDash, Theme::secondaryLabel(), Typography::systemFont(13), section);
         name->addWidget(m_nameValue);
@@ -597,7 +568,7 @@ void GroupsView::renderNow()
             created->addWidget(m_createdValue);
             section->rows()->addLayout(created);
         }
-        m_sections->addWidget(section);
+        m_page->add(section);
     }
 
     // 4. Members.
@@ -614,7 +585,7 @@ void GroupsView::renderNow()
             connect(m_invite, &QPushButton::clicked, this, &GroupsView::presentInvite);
             h->addWidget(m_invite);
         }
-        auto* section = new FormSection(headerRow, m_page);
+        auto* section = new GroupedSection(headerRow, m_page);
         const QString me = m_session && m_session->user() ? m_session->user()->id : QString();
         const QList<GroupUserDTO> members = m_session ? m_session->members() : QList<GroupUserDTO>();
         for (const GroupUserDTO& member : members) {
@@ -653,13 +624,13 @@ void GroupsView::renderNow()
             }
             section->rows()->addLayout(row);
         }
-        m_sections->addWidget(section);
+        m_page->add(section);
     }
 
     // 5. Outgoing invitations.
     const QList<InvitationDTO> outgoing = pendingOutgoing();
     if (admin && !outgoing.isEmpty()) {
-        auto* section = new FormSection(header(tr("Pending invitations"), m_page), m_page);
+        auto* section = new GroupedSection(tr("Pending invitations"), m_page);
         for (const InvitationDTO& invitation : outgoing) {
             auto* row = new QHBoxLayout;
             const bool unregistered = invitation.inviteeRegistered == false;
@@ -689,12 +660,12 @@ void GroupsView::renderNow()
             section->rows()->addLayout(row);
         }
         m_outgoingSection = section;
-        m_sections->addWidget(section);
+        m_page->add(section);
     }
 
     // 6. Group buttons.
     {
-        auto* section = new FormSection(nullptr, m_page);
+        auto* section = new GroupedSection(QString(), m_page);
         auto* row = new QHBoxLayout;
         m_newGroup = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("New Group…"), section);
         connect(m_newGroup, &QPushButton::clicked, this, &GroupsView::presentCreate);
@@ -707,19 +678,12 @@ void GroupsView::renderNow()
         row->addWidget(m_leave);
         row->addStretch(1);
         section->rows()->addLayout(row);
-        m_sections->addWidget(section);
+        m_page->add(section);
     }
 
     // 7. The last failure, in a card of its own that shows only while the failure does.
-    {
-        auto* section = new FormSection(nullptr, m_page);
-        m_failure = new InlineFailure(section);
-        m_failure->setText(m_error.value_or(QString()));
-        section->rows()->addWidget(m_failure);
-        section->setVisible(!m_failure->isHidden());
-        m_sections->addWidget(section);
-    }
-    m_sections->addStretch(1);
+    m_failure = m_page->addFailureSection();
+    m_failure->setText(m_error.value_or(QString()));
 }
 
 } // namespace pennafor

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class GroupedForm;
 class InlineFailure;
 template <typename Record>
 class KeyedRows;
@@ -125,7 +126,7 @@ private:
     MergedLoad m_changeReloads { [this] { return reloadAfterChange(); } };
     bool m_renderQueued = false;
 
-    QWidget* m_page = nullptr;
+    GroupedForm* m_page = nullptr;
     QVBoxLayout* m_sections = nullptr;
     QWidget* m_observerNotice = nullptr;
     QWidget* m_incomingSection = nullptr;

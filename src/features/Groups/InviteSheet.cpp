@@ -6,6 +6,8 @@
 #include "design/BusyHolder.h"
 #include "design/DiscardGuard.h"
 #include "design/FocusKeeper.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
@@ -52,9 +54,10 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     auto* formColumn = new QVBoxLayout(formPage);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(0);
-    auto* formHost = new QWidget(formPage);
-    auto* form = new QFormLayout(formHost);
-    form->setContentsMargins(20, 16, 20, 12);
+    auto* sections = new GroupedForm;
+    GroupedSection* invitee = sections->addSection();
+    QWidget* formHost = invitee->card();
+    QFormLayout* form = invitee->form();
     m_email = new QLineEdit(formHost);
     m_email->setPlaceholderText(QStringLiteral("partner@example.com"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -95,7 +98,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     form->addRow(note);
     m_failure = new InlineFailure(formHost);
     form->addRow(m_failure);
-    formColumn->addWidget(formHost, 1);
+    formColumn->addWidget(sections->scrolling(formPage), 1);
     formColumn->addWidget(new SeparatorLine(Qt::Horizontal, formPage));
     QHBoxLayout* bar = sheetButtonRow();
     bar->addStretch(1);
@@ -114,10 +117,10 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     auto* nudgeColumn = new QVBoxLayout(nudgePage);
     nudgeColumn->setContentsMargins(0, 0, 0, 0);
     nudgeColumn->setSpacing(0);
-    auto* nudgeHost = new QWidget(nudgePage);
-    auto* nudge = new QVBoxLayout(nudgeHost);
-    nudge->setContentsMargins(20, 16, 20, 12);
-    nudge->setSpacing(10);
+    auto* nudgeForm = new GroupedForm;
+    GroupedSection* nudgeSection = nudgeForm->addSection();
+    QWidget* nudgeHost = nudgeSection->card();
+    QVBoxLayout* nudge = nudgeSection->rows();
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new SymbolView(QStringLiteral("envelope.badge"), Theme::label(), 14, nudgeHost));
     m_nudgeTitle = new TokenLabel(QString(), Theme::label(), Typography::systemFont(12, QFont::Medium), nudgeHost);
@@ -134,8 +137,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     // Return stays with Done while the keyboard is on Copy.
     m_copy->setAutoDefault(false);
     nudge->addWidget(m_copy, 0, Qt::AlignLeft);
-    nudge->addStretch(1);
-    nudgeColumn->addWidget(nudgeHost, 1);
+    nudgeColumn->addWidget(nudgeForm->scrolling(nudgePage), 1);
     nudgeColumn->addWidget(new SeparatorLine(Qt::Horizontal, nudgePage));
     QHBoxLayout* nudgeBar = sheetButtonRow();
     nudgeBar->addStretch(1);

@@ -3,6 +3,8 @@
 #include "core/TextRules.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/Symbols.h"
@@ -15,7 +17,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,9 +42,9 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* box = new QGroupBox(section, this);
-    auto* content = new QVBoxLayout(box);
-    content->setSpacing(8);
+    auto* form = new GroupedForm;
+    GroupedSection* box = form->addSection(section);
+    QVBoxLayout* content = box->rows();
 
     m_checking = new QWidget(box);
     auto* checkingRow = new QHBoxLayout(m_checking);
@@ -90,11 +91,7 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
 
     m_error = new SheetErrorLabel(box);
     content->addWidget(m_error);
-    content->addStretch();
-    auto* padded = new QVBoxLayout;
-    padded->setContentsMargins(16, 12, 16, 12);
-    padded->addWidget(box);
-    column->addLayout(padded, 1);
+    column->addWidget(form->scrolling(this), 1);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     QHBoxLayout* buttons = sheetButtonRow();

@@ -5,7 +5,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;

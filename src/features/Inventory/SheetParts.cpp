@@ -1,7 +1,10 @@
 #include "features/Inventory/SheetParts.h"
 
 #include "design/DiscardGuard.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/ProminentButton.h"
+#include "design/SectionCard.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
@@ -90,10 +93,10 @@ SheetParts::EditorBody SheetParts::beginEditor(QDialog* sheet, const QString& ti
     body.column = new QVBoxLayout(sheet);
     body.column->setContentsMargins(0, 0, 0, 0);
     body.column->setSpacing(0);
-    body.formBox = new QWidget(sheet);
-    body.form = new QFormLayout(body.formBox);
-    body.form->setContentsMargins(20, 16, 20, 12);
-    body.form->setVerticalSpacing(10);
+    body.page = new GroupedForm;
+    GroupedSection* section = body.page->addSection();
+    body.formBox = section->card();
+    body.form = section->form();
     return body;
 }
 
@@ -103,7 +106,7 @@ SheetParts::EditorFooter SheetParts::addEditorFooter(
     EditorFooter footer;
     footer.error = new SheetErrorLabel(body.formBox);
     body.form->addRow(footer.error);
-    body.column->addWidget(body.formBox, 1);
+    body.column->addWidget(body.page->scrolling(sheet), 1);
     body.column->addWidget(new SeparatorLine(Qt::Horizontal, sheet));
 
     QHBoxLayout* buttons = sheetButtonRow();

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace pennafor {
 
 class DiscardGuardButton;
+class GroupedForm;
 
 /// The warning line of a sheet: a filled triangle and the error text in the
 /// negative amount colour, hidden while there is no error.
@@ -48,11 +49,12 @@ namespace SheetParts {
 /// A push button with a platform symbol in the text colour.
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent);
 
-/// An editor sheet's body: a form box in a column.
+/// An editor sheet's body: a grouped form of one section in a column.
 struct EditorBody {
     QVBoxLayout* column = nullptr;
-    QWidget* formBox = nullptr;
-    QFormLayout* form = nullptr;
+    GroupedForm* page = nullptr;
+    QWidget* formBox = nullptr; ///< the section's card, parent of its fields
+    QFormLayout* form = nullptr; ///< the card's rows
 };
 /// Starts an editor sheet: titled, window-modal, deleted on close, of a fixed
 /// size, with an empty form.

@@ -8,6 +8,7 @@
 #include "design/ControlLabel.h"
 #include "design/Described.h"
 #include "design/DisclosureAccessible.h"
+#include "design/GroupedSection.h"
 #include "design/NotesEdit.h"
 #include "design/PlainButton.h"
 #include "design/Symbols.h"

@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "design/BusySpinner.h"
+#include "design/GroupedSection.h"
 #include "design/PlainButton.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"

@@ -7,6 +7,7 @@
 #include "design/ControlLabel.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/Described.h"
+#include "design/GroupedSection.h"
 #include "design/PlainButton.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/ShownTextComboBox.h"

@@ -2,6 +2,7 @@
 
 #include "core/session/Session.h"
 #include "design/BusyHolder.h"
+#include "design/GroupedSection.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/StatusBadge.h"

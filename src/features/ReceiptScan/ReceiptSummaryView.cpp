@@ -5,6 +5,7 @@
 #include "core/TextRules.h"
 #include "core/receipts/ReceiptAllocation.h"
 #include "core/receipts/ReceiptReviewFlags.h"
+#include "design/GroupedSection.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/SeparatorLine.h"
 #include "design/TagChips.h"

@@ -1,7 +1,6 @@
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include "design/ProminentButton.h"
-#include "design/SectionCard.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -10,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pennafor {
 
@@ -62,30 +60,6 @@ void SymbolLabel::setName(const QString& name)
 {
     setObjectName(name);
     m_text->setObjectName(name + QStringLiteral("-text"));
-}
-
-GroupedSection::GroupedSection(const QString& header, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    m_header = new TokenLabel(header, Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), this);
-    m_header->setTextFormat(Qt::PlainText);
-    m_header->setContentsMargins(10, 0, 0, 0);
-    m_header->setVisible(!header.isEmpty());
-    column->addWidget(m_header);
-    m_card = new SectionCard(this);
-    m_rows = new QVBoxLayout(m_card);
-    m_rows->setContentsMargins(12, 10, 12, 10);
-    m_rows->setSpacing(8);
-    column->addWidget(m_card);
-}
-
-void GroupedSection::setHeader(const QString& header)
-{
-    m_header->setText(header);
-    m_header->setVisible(!header.isEmpty());
 }
 
 namespace ReceiptViewParts {

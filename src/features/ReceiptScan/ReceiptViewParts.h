@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace pennafor {
 
@@ -39,24 +38,6 @@ private:
     QString m_symbolName;
     qreal m_side;
     bool m_ownTextColor = false;
-};
-
-/// One section of a grouped form: an optional header above a rounded card
-/// whose rows are stacked in `rows()`.
-class GroupedSection : public QWidget {
-    Q_OBJECT
-public:
-    explicit GroupedSection(const QString& header = QString(), QWidget* parent = nullptr);
-
-    QVBoxLayout* rows() const { return m_rows; }
-    QWidget* card() const { return m_card; }
-    TokenLabel* header() const { return m_header; }
-    void setHeader(const QString& header);
-
-private:
-    TokenLabel* m_header;
-    QWidget* m_card;
-    QVBoxLayout* m_rows;
 };
 
 namespace ReceiptViewParts {

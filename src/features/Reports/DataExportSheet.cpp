@@ -3,6 +3,8 @@
 #include "design/BusyHolder.h"
 #include "design/BusySpinner.h"
 #include "design/ControlLabel.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
@@ -17,24 +19,18 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 namespace pennafor {
 
 namespace {
-
-QLabel* sectionHeader(const QString& title, QWidget* parent)
-{
-    return new TokenLabel(title, Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), parent);
-}
 
 QWidget* groupRow(QAbstractButton* button, const ExportableGroupDTO& group, bool spread, QWidget* parent)
 {
@@ -65,18 +61,15 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget(scroll);
+    auto* sections = new GroupedForm;
     // While the file is prepared, the keyboard waits on the form.
-    m_busyHolder = new BusyHolder(form, QString());
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(8);
+    m_busyHolder = new BusyHolder(sections, QString());
 
-    column->addWidget(sectionHeader(tr("Groups"), form));
+    GroupedSection* groups
+        = sections->addSection(tr("Groups"), tr("A package holds one group — pick the one to export."));
+    m_groupsFooter = groups->footer();
+    QWidget* form = groups->card();
+    QVBoxLayout* column = groups->rows();
     m_loading = new QWidget(form);
     auto* loadingRow = new QHBoxLayout(m_loading);
     loadingRow->setContentsMargins(0, 0, 0, 0);
@@ -102,34 +95,29 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_groupRows->setContentsMargins(0, 0, 0, 0);
     m_groupRows->setSpacing(4);
     column->addWidget(m_groupsHost);
-    m_groupsFooter = new TokenLabel(tr("A package holds one group — pick the one to export."), Theme::tertiaryLabel(),
-        Typography::systemFont(11), form);
-    m_groupsFooter->setWordWrap(true);
-    column->addWidget(m_groupsFooter);
 
-    column->addSpacing(6);
-    column->addWidget(sectionHeader(tr("Options"), form));
-    auto* formatRow = new QHBoxLayout;
+    GroupedSection* options = sections->addSection(
+        tr("Options"), tr("A Lumerant package: one group, every member's events, as a private device-only vault."));
+    m_optionsFooter = options->footer();
+    form = options->card();
+    QFormLayout* fields = options->form();
     auto* formatTitle = new QLabel(tr("Format"), form);
-    formatRow->addWidget(formatTitle);
     m_format = new QComboBox(form);
     ControlLabel::attach(formatTitle, m_format);
     m_format->setObjectName(QStringLiteral("format"));
     m_format->addItem(tr("Excel (.xlsx)"), QStringLiteral("xlsx"));
     m_format->addItem(tr("CSV"), QStringLiteral("csv"));
     m_format->addItem(tr("KVPK"), QStringLiteral("kvpk"));
-    formatRow->addWidget(m_format, 1);
-    column->addLayout(formatRow);
+    fields->addRow(formatTitle, m_format);
     auto* attachments = new QCheckBox(tr("Include attachment images"), form);
     attachments->setChecked(m_model->includeAttachments());
-    column->addWidget(attachments);
+    fields->addRow(attachments);
     auto* hidden = new QCheckBox(tr("Include hidden events"), form);
     hidden->setChecked(m_model->includeHidden());
-    column->addWidget(hidden);
+    fields->addRow(hidden);
     auto* passwordRow = new QHBoxLayout;
     passwordRow->setSpacing(6);
     m_passwordLabel = new QLabel(form);
-    passwordRow->addWidget(m_passwordLabel);
     m_password = new QLineEdit(form);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -139,18 +127,10 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_reveal->setObjectName(QStringLiteral("reveal"));
     m_reveal->setAutoRaise(true);
     passwordRow->addWidget(m_reveal);
-    column->addLayout(passwordRow);
-    m_optionsFooter
-        = new TokenLabel(tr("A Lumerant package: one group, every member's events, as a private device-only vault."),
-            Theme::tertiaryLabel(), Typography::systemFont(11), form);
-    m_optionsFooter->setWordWrap(true);
-    column->addWidget(m_optionsFooter);
-    m_failure = new InlineFailure(form);
+    fields->addRow(m_passwordLabel, passwordRow);
+    m_failure = sections->addFailureSection();
     m_failure->setObjectName(QStringLiteral("exportFailure"));
-    column->addWidget(m_failure);
-    column->addStretch();
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(sections->scrolling(this), 1);
 
     const ExportSheetBar foot = addExportSheetBar(this, outer, QString());
     m_busy = foot.busy;

@@ -3,10 +3,11 @@
 #include "core/session/Session.h"
 #include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
-#include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -71,13 +72,13 @@ ReportExportSheet::ReportExportSheet(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* form = new QWidget(this);
+    auto* sections = new GroupedForm;
     // While the report renders, the keyboard waits on the form.
-    m_busyHolder = new BusyHolder(form, tr("Rendering…"));
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(20, 16, 20, 12);
-    column->setSpacing(8);
+    m_busyHolder = new BusyHolder(sections, tr("Rendering…"));
 
+    GroupedSection* choice = sections->addSection();
+    QWidget* form = choice->card();
+    QVBoxLayout* column = choice->rows();
     m_reportPicker = segmented({ tr("Events"), tr("Insights"), tr("Tag") }, form);
     m_reportPicker->setObjectName(QStringLiteral("reportPicker"));
     column->addWidget(labelled(tr("Report"), m_reportPicker, form, Qt::AlignVCenter, false));
@@ -90,12 +91,11 @@ ReportExportSheet::ReportExportSheet(
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
 
-    column->addWidget(new SeparatorLine(Qt::Horizontal, form));
-    m_header = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), form);
-    m_header->setObjectName(QStringLiteral("reportHeader"));
-    m_header->setTextFormat(Qt::PlainText);
-    column->addWidget(m_header);
-
+    // Headed by the kind of report, which changes with the choice above.
+    m_range = sections->addSection(QString(), tr("Rendered on the server as a signed PDF, in the app's language."));
+    m_range->header()->setObjectName(QStringLiteral("reportHeader"));
+    form = m_range->card();
+    column = m_range->rows();
     m_rangePicker = segmented({ tr("Day"), tr("Month"), tr("Year"), tr("Custom") }, form);
     m_rangePicker->setObjectName(QStringLiteral("rangePicker"));
     // Its title is hidden.
@@ -120,15 +120,10 @@ ReportExportSheet::ReportExportSheet(
     column->addWidget(m_accountsRow);
     m_hidden = new QCheckBox(tr("Include hidden events"), form);
     column->addWidget(m_hidden);
-    auto* footer = new TokenLabel(tr("Rendered on the server as a signed PDF, in the app's language."),
-        Theme::tertiaryLabel(), Typography::systemFont(11), form);
-    footer->setWordWrap(true);
-    column->addWidget(footer);
-    m_failure = new InlineFailure(form);
+
+    m_failure = sections->addFailureSection();
     m_failure->setObjectName(QStringLiteral("exportFailure"));
-    column->addWidget(m_failure);
-    column->addStretch();
-    outer->addWidget(form, 1);
+    outer->addWidget(sections->scrolling(this), 1);
 
     const ExportSheetBar foot = addExportSheetBar(this, outer, tr("Rendering…"));
     m_busy = foot.busy;
@@ -209,7 +204,7 @@ void ReportExportSheet::sync()
         m_tagPicker->setCurrentIndex(std::max(index, 0));
     }
     m_hint->setText(model.kindHint());
-    m_header->setText(kind.title());
+    m_range->setHeader(kind.title());
 
     {
         const QSignalBlocker fromBlocker(m_from);

@@ -17,6 +17,7 @@ namespace pennafor {
 class AccountsPicker;
 class APIClient;
 class BusyHolder;
+class GroupedSection;
 class IconSegmentedPicker;
 class InlineFailure;
 class Session;
@@ -43,7 +44,7 @@ private:
     QWidget* m_tagRow;
     QComboBox* m_tagPicker;
     QLabel* m_hint;
-    QLabel* m_header;
+    GroupedSection* m_range; ///< headed by the kind of report
     QDateEdit* m_from;
     QDateEdit* m_to;
     QWidget* m_accountRow;

@@ -4,15 +4,14 @@
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "design/DestructiveButton.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
 #include "design/Symbols.h"
-#include "features/Settings/SettingsForm.h"
 #include "features/Settings/SupportSheet.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,27 +32,23 @@ QLabel* valueLabel(QWidget* parent)
 } // namespace
 
 AccountPane::AccountPane(Session& session, APIClient& api, QWidget* parent)
-    : QWidget(parent)
+    : GroupedForm(parent)
     , m_session(session)
     , m_api(api)
 {
     setObjectName(QStringLiteral("accountPane"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(10);
 
-    auto* who = SettingsForm::section(tr("Signed in"), this);
-    auto* whoRows = new QFormLayout(who);
+    GroupedSection* who = addSection(tr("Signed in"));
+    QFormLayout* whoRows = who->form();
     m_name = valueLabel(who);
     m_name->setObjectName(QStringLiteral("name"));
     m_email = valueLabel(who);
     m_email->setObjectName(QStringLiteral("email"));
     whoRows->addRow(tr("Name"), m_name);
     whoRows->addRow(tr("Email"), m_email);
-    column->addWidget(who);
 
-    auto* actions = SettingsForm::section(QString(), this);
-    auto* actionsColumn = new QVBoxLayout(actions);
+    GroupedSection* actions = addSection();
+    QVBoxLayout* actionsColumn = actions->rows();
     m_support = new QPushButton(Symbols::icon(QStringLiteral("questionmark.bubble")), tr("Contact Support…"), actions);
     m_support->setObjectName(QStringLiteral("contactSupport"));
     m_signOut
@@ -61,10 +56,9 @@ AccountPane::AccountPane(Session& session, APIClient& api, QWidget* parent)
     m_signOut->setObjectName(QStringLiteral("signOut"));
     actionsColumn->addWidget(m_support, 0, Qt::AlignLeft);
     actionsColumn->addWidget(m_signOut, 0, Qt::AlignLeft);
-    column->addWidget(actions);
 
-    auto* about = SettingsForm::section(tr("About"), this);
-    auto* aboutRows = new QFormLayout(about);
+    GroupedSection* about = addSection(tr("About"));
+    QFormLayout* aboutRows = about->form();
     m_version = valueLabel(about);
     m_version->setObjectName(QStringLiteral("version"));
     m_version->setText(versionText(QCoreApplication::applicationVersion()));
@@ -72,10 +66,10 @@ AccountPane::AccountPane(Session& session, APIClient& api, QWidget* parent)
     auto* app = valueLabel(about);
     app->setText(QStringLiteral("Pennafor²"));
     aboutRows->addRow(tr("App"), app);
-    column->addWidget(about);
 
-    auto* danger = SettingsForm::section(QString(), this);
-    auto* dangerColumn = new QVBoxLayout(danger);
+    GroupedSection* danger = addSection(QString(),
+        tr("Deletes your account and your events everywhere. Groups you share survive for the other members."));
+    QVBoxLayout* dangerColumn = danger->rows();
     m_delete = new DestructiveButton(tr("Delete Account…"), danger);
     m_delete->setObjectName(QStringLiteral("deleteAccount"));
     dangerColumn->addWidget(m_delete, 0, Qt::AlignLeft);
@@ -83,11 +77,6 @@ AccountPane::AccountPane(Session& session, APIClient& api, QWidget* parent)
     m_deleteFailure->setObjectName(QStringLiteral("deleteFailure"));
     m_deleteFailure->hide();
     dangerColumn->addWidget(m_deleteFailure);
-    column->addWidget(danger);
-    column->addWidget(SettingsForm::caption(
-        tr("Deletes your account and your events everywhere. Groups you share survive for the other members."), 11,
-        this));
-    column->addStretch();
 
     connect(m_support, &QPushButton::clicked, this, [this] {
         if (m_supportSheet)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "design/GroupedForm.h"
 #include "features/Settings/SupportSheet.h"
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -21,7 +21,7 @@ class Session;
 
 /// Who is signed in and which build runs; support, sign-out and the
 /// deletion of the account (after a confirmation, then signing out).
-class AccountPane : public QWidget {
+class AccountPane : public GroupedForm {
     Q_OBJECT
 public:
     AccountPane(Session& session, APIClient& api, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/CurrencyPickerButton.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +30,6 @@
 namespace pennafor {
 
 using SettingsForm::caption;
-using SettingsForm::section;
 using SettingsForm::settingToggle;
 
 namespace {
@@ -54,19 +53,16 @@ QWidget* settingRow(const QString& label, QWidget* value, QWidget* parent)
 } // namespace
 
 GeneralPane::GeneralPane(Session& session, const ShellEnvironment& env, InterfaceLanguage language, QWidget* parent)
-    : QWidget(parent)
+    : GroupedForm(parent)
     , m_session(session)
     , m_env(env)
     , m_language(std::move(language))
 {
     setObjectName(QStringLiteral("generalPane"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(10);
 
     // Language: stored for the next start.
-    auto* languageBox = section(QString(), this);
-    auto* languageColumn = new QVBoxLayout(languageBox);
+    GroupedSection* languageBox = addSection();
+    QVBoxLayout* languageColumn = languageBox->rows();
     m_languagePicker = new SettingsPicker(languageBox);
     m_languagePicker->setObjectName(QStringLiteral("language"));
     for (const InterfaceLanguage::Option& option : InterfaceLanguage::options())
@@ -93,26 +89,22 @@ GeneralPane::GeneralPane(Session& session, const ShellEnvironment& env, Interfac
     languageColumn->addWidget(m_relaunchFailure);
     m_relaunchRow->hide();
     m_relaunchFailure->hide();
-    column->addWidget(languageBox);
 
     // The tray icon: a setting of this computer.
-    auto* trayBox = section(QString(), this);
-    auto* trayColumn = new QVBoxLayout(trayBox);
-    trayColumn->addWidget(settingToggle(tr("Show in the system tray"),
+    GroupedSection* trayBox = addSection();
+    trayBox->rows()->addWidget(settingToggle(tr("Show in the system tray"),
         tr("Today's spending and one-click quick add from the system tray. Pennafor² keeps running there after you "
            "close its window."),
         m_tray, trayBox));
     m_tray->setObjectName(QStringLiteral("trayToggle"));
     m_tray->setChecked(MenuBarExtraSetting::enabled());
-    column->addWidget(trayBox);
 
     m_prefsSpinner = SettingsForm::spinner(this);
-    column->addWidget(m_prefsSpinner, 0, Qt::AlignHCenter);
+    add(m_prefsSpinner, Qt::AlignHCenter);
     m_prefs = new QWidget(this);
     m_prefs->setObjectName(QStringLiteral("preferenceSections"));
     buildPreferenceSections();
-    column->addWidget(m_prefs);
-    column->addStretch();
+    add(m_prefs);
 
     connect(m_languagePicker, &QComboBox::activated, this, &GeneralPane::chooseLanguage);
     connect(m_relaunch, &QPushButton::clicked, this, &GeneralPane::relaunch);
@@ -130,11 +122,11 @@ void GeneralPane::buildPreferenceSections()
 {
     auto* column = new QVBoxLayout(m_prefs);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(GroupedForm::column()->spacing());
 
     // Base currency.
-    auto* currencyBox = section(QString(), m_prefs);
-    auto* currencyColumn = new QVBoxLayout(currencyBox);
+    auto* currencyBox = new GroupedSection(QString(), m_prefs);
+    QVBoxLayout* currencyColumn = currencyBox->rows();
     auto* loading = new QWidget(currencyBox);
     auto* loadingLayout = new QHBoxLayout(loading);
     loadingLayout->setContentsMargins(0, 0, 0, 0);
@@ -158,8 +150,8 @@ void GeneralPane::buildPreferenceSections()
     column->addWidget(currencyBox);
 
     // Group management has its own window.
-    auto* groupBox = section(QString(), m_prefs);
-    auto* groupColumn = new QVBoxLayout(groupBox);
+    auto* groupBox = new GroupedSection(QString(), m_prefs);
+    QVBoxLayout* groupColumn = groupBox->rows();
     m_groupButton = new QPushButton(Symbols::icon(QStringLiteral("person.2")), tr("Group Management…"));
     m_groupButton->setObjectName(QStringLiteral("groupManagement"));
     groupColumn->addWidget(settingRow(tr("Group"), m_groupButton, groupBox));
@@ -171,9 +163,8 @@ void GeneralPane::buildPreferenceSections()
     column->addWidget(groupBox);
 
     // Display.
-    auto* displayBox = section(QString(), m_prefs);
-    auto* displayColumn = new QVBoxLayout(displayBox);
-    displayColumn->setSpacing(8);
+    auto* displayBox = new GroupedSection(QString(), m_prefs);
+    QVBoxLayout* displayColumn = displayBox->rows();
     QCheckBox* box = nullptr;
     displayColumn->addWidget(settingToggle(tr("Show days without events"),
         tr("Quiet days appear in the feed as empty rows, so gaps are visible."), box, displayBox));
@@ -223,9 +214,8 @@ void GeneralPane::buildPreferenceSections()
     column->addWidget(displayBox);
 
     // Receipt scanning.
-    auto* receiptBox = section(tr("Receipt scanning"), m_prefs);
-    auto* receiptColumn = new QVBoxLayout(receiptBox);
-    receiptColumn->setSpacing(8);
+    auto* receiptBox = new GroupedSection(tr("Receipt scanning"), m_prefs);
+    QVBoxLayout* receiptColumn = receiptBox->rows();
     receiptColumn->addWidget(settingToggle(tr("Parse receipt entries as nouns"),
         tr("Each receipt line becomes an event whose subject is what was bought — “Milk” for “Albalact Lapte 1L” — "
            "matched to a subject you already use when there is one. Off: the line as printed becomes the subject."),
@@ -296,7 +286,7 @@ QString GeneralPane::receiptLanguageShown(const std::optional<UserPreferencesDTO
 
 void GeneralPane::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    GroupedForm::showEvent(event);
     loadCurrenciesIfNeeded();
 }
 

@@ -4,7 +4,7 @@
 #include "features/Settings/InterfaceLanguage.h"
 #include "support/ShellEnvironment.h"
 
-#include <QWidget>
+#include "design/GroupedForm.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ class Session;
 /// The settings of this computer (interface language, tray icon), the
 /// user's server-side preferences (each change saved through the session,
 /// one field at a time) and the way to group management.
-class GeneralPane : public QWidget {
+class GeneralPane : public GroupedForm {
     Q_OBJECT
 public:
     GeneralPane(Session& session, const ShellEnvironment& env, InterfaceLanguage language = InterfaceLanguage(),

@@ -2,6 +2,7 @@
 
 #include "core/models/UserPreferencesDTO.h"
 #include "core/session/Session.h"
+#include "design/GroupedSection.h"
 #include "design/Theme.h"
 #include "design/ToggleSwitch.h"
 #include "design/TokenLabel.h"
@@ -10,7 +11,6 @@
 #include "features/Settings/SettingsForm.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,17 +41,16 @@ const std::array kPushSwitches {
 } // namespace
 
 NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier, QWidget* parent)
-    : QWidget(parent)
+    : GroupedForm(parent)
     , m_session(session)
     , m_notifier(notifier)
 {
     setObjectName(QStringLiteral("notificationsPane"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(10);
 
-    auto* permissionBox = SettingsForm::section(QString(), this);
-    auto* permissionColumn = new QVBoxLayout(permissionBox);
+    GroupedSection* permissionBox = addSection(QString(),
+        tr("A desktop notification when someone in your group changes something while Pennafor² is in the "
+           "background."));
+    QVBoxLayout* permissionColumn = permissionBox->rows();
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("Notifications on this computer"), permissionBox));
     row->addStretch();
@@ -96,15 +95,13 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
     m_offReason->setObjectName(QStringLiteral("permissionOffReason"));
     m_offReason->hide();
     permissionColumn->addWidget(m_offReason);
-    permissionColumn->addWidget(SettingsForm::caption(tr("A desktop notification when someone in your group changes "
-                                                         "something while Pennafor² is in the background."),
-        11, permissionBox));
-    column->addWidget(permissionBox);
 
-    auto* switchesBox = SettingsForm::section(tr("Notify me about"), this);
+    GroupedSection* switchesBox = addSection(tr("Notify me about"),
+        tr("Shared with your phone — a change here applies there too. The Notifications list in the app always shows "
+           "everything."));
     m_section = switchesBox;
     m_section->setObjectName(QStringLiteral("pushSwitches"));
-    auto* switchesColumn = new QVBoxLayout(switchesBox);
+    QVBoxLayout* switchesColumn = switchesBox->rows();
     for (const PushSwitch& item : kPushSwitches) {
         // "&" would otherwise mark a shortcut letter.
         auto* box = new ToggleSwitch(tr(item.title).replace(QLatin1Char('&'), QLatin1String("&&")), switchesBox);
@@ -115,14 +112,8 @@ NotificationsPane::NotificationsPane(Session& session, SystemNotifier* notifier,
         switchesColumn->addWidget(box);
         m_switches.append(box);
     }
-    switchesColumn->addWidget(SettingsForm::caption(
-        tr("Shared with your phone — a change here applies there too. The Notifications list in the app always shows "
-           "everything."),
-        11, switchesBox));
-    column->addWidget(switchesBox);
     m_spinner = SettingsForm::spinner(this);
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    column->addStretch();
+    add(m_spinner, Qt::AlignHCenter);
 
     connect(m_allow, &QPushButton::clicked, this, [this] {
         if (m_notifier)
@@ -150,7 +141,7 @@ QString NotificationsPane::permissionPage() const
 
 void NotificationsPane::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    GroupedForm::showEvent(event);
     refreshPermission();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "design/GroupedForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +16,7 @@ class SystemNotifier;
 
 /// Whether this computer shows desktop notifications, and the five push
 /// switches of the user's server-side preferences.
-class NotificationsPane : public QWidget {
+class NotificationsPane : public GroupedForm {
     Q_OBJECT
 public:
     NotificationsPane(Session& session, SystemNotifier* notifier, QWidget* parent = nullptr);

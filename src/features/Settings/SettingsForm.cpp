@@ -7,16 +7,9 @@
 #include "design/Typography.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace pennafor::SettingsForm {
-
-QGroupBox* section(const QString& title, QWidget* parent)
-{
-    auto* box = new QGroupBox(title, parent);
-    return box;
-}
 
 QLabel* caption(const QString& text, qreal size, QWidget* parent)
 {

@@ -3,14 +3,11 @@
 #include <QString>
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QWidget;
 
 namespace pennafor::SettingsForm {
 
-/// A section of the grouped form, with a header when `title` is not empty.
-QGroupBox* section(const QString& title, QWidget* parent);
 /// An explanatory caption in the tertiary label colour, wrapped.
 QLabel* caption(const QString& text, qreal size, QWidget* parent);
 /// A switch titled `title` over its caption, 2 pixels apart; the switch goes to `box`.

@@ -8,27 +8,10 @@
 #include "features/Settings/NotificationsPane.h"
 #include "features/Settings/SignedOutSettingsPane.h"
 
-#include <QFrame>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace pennafor {
-
-namespace {
-
-QScrollArea* scrolling(QWidget* pane)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(pane);
-    return scroll;
-}
-
-} // namespace
 
 SettingsView::SettingsView(
     const ShellEnvironment& env, APIClient& api, SystemNotifier* notifier, InterfaceLanguage language, QWidget* parent)
@@ -98,9 +81,9 @@ void SettingsView::rebuild()
         m_general = new GeneralPane(*m_session, m_env, m_language);
         m_notifications = new NotificationsPane(*m_session, m_notifier);
         m_account = new AccountPane(*m_session, m_api);
-        general = scrolling(m_general);
-        notifications = scrolling(m_notifications);
-        account = scrolling(m_account);
+        general = m_general->scrolling(nullptr);
+        notifications = m_notifications->scrolling(nullptr);
+        account = m_account->scrolling(nullptr);
     } else {
         general = new SignedOutSettingsPane;
         notifications = new SignedOutSettingsPane;

@@ -3,6 +3,8 @@
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/NotesEdit.h"
 #include "design/ProminentButton.h"
@@ -15,7 +17,6 @@
 #include "design/Typography.h"
 
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,13 +41,9 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     outer->setSpacing(0);
 
     m_pages = new QStackedWidget(this);
-    auto* form = new QWidget(m_pages);
-    auto* formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(16, 12, 16, 8);
-    formColumn->setSpacing(8);
-    auto* section = new QGroupBox(tr("Contact support"), form);
-    auto* fields = new QFormLayout(section);
-    fields->setVerticalSpacing(6);
+    auto* form = new GroupedForm;
+    GroupedSection* section = form->addSection(tr("Contact support"));
+    QFormLayout* fields = section->form();
     m_subject = new QLineEdit(section);
     m_subject->setObjectName(QStringLiteral("subject"));
     m_subject->setPlaceholderText(tr("What's this about?"));
@@ -55,27 +52,21 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setPlaceholderText(tr("Tell us what happened or what you'd like."));
     fields->addRow(tr("Message"), m_message);
-    formColumn->addWidget(section);
-    m_failure = new InlineFailure(form);
+    m_failure = form->addFailureSection();
     m_failure->setObjectName(QStringLiteral("supportNotice"));
-    formColumn->addWidget(m_failure);
-    // The message box keeps the height of its text; what is left stays below.
-    formColumn->addStretch(1);
-    m_pages->addWidget(form);
+    m_pages->addWidget(form->scrolling(m_pages));
 
-    auto* sentPage = new QWidget(m_pages);
-    auto* sentColumn = new QVBoxLayout(sentPage);
-    sentColumn->setContentsMargins(16, 16, 16, 8);
+    auto* sentPage = new GroupedForm(m_pages);
+    GroupedSection* sent = sentPage->addSection();
     auto* sentRow = new QHBoxLayout;
     sentRow->setSpacing(8);
-    sentRow->addWidget(new SymbolView(QStringLiteral("checkmark.circle.fill"), Theme::amountPositive(), 16, sentPage));
-    m_confirmation = new TokenLabel(QString(), Theme::amountPositive(), Typography::systemFont(13), sentPage);
+    sentRow->addWidget(new SymbolView(QStringLiteral("checkmark.circle.fill"), Theme::amountPositive(), 16, sent));
+    m_confirmation = new TokenLabel(QString(), Theme::amountPositive(), Typography::systemFont(13), sent);
     m_confirmation->setObjectName(QStringLiteral("sentConfirmation"));
     m_confirmation->setTextFormat(Qt::PlainText);
     m_confirmation->setWordWrap(true);
     sentRow->addWidget(m_confirmation, 1);
-    sentColumn->addLayout(sentRow);
-    sentColumn->addStretch();
+    sent->rows()->addLayout(sentRow);
     m_pages->addWidget(sentPage);
     outer->addWidget(m_pages, 1);
 

@@ -3,6 +3,8 @@
 #include "core/session/Session.h"
 #include "design/BusyHolder.h"
 #include "design/FlowLayout.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/InvitationsSection.h"
@@ -17,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -32,32 +33,25 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
     // the main button reads then, rather than on the first field.
     m_busy = new BusyHolder(this, tr("Setting up…"));
     const SetupForm::Page layout = SetupForm::beginPage(this, model);
-    QWidget* form = layout.form;
-    QVBoxLayout* column = layout.column;
+    GroupedForm* form = layout.form;
     m_invitations = layout.invitations;
 
-    column->addWidget(SetupForm::sectionHeader(tr("Group"), form));
-    auto* group = new QFormLayout;
-    m_groupName = new QLineEdit(form);
+    GroupedSection* group = form->addSection(tr("Group"));
+    m_groupName = new QLineEdit(group);
     m_groupName->setObjectName(QStringLiteral("groupName"));
-    group->addRow(tr("Name"), m_groupName);
-    column->addLayout(group);
+    group->form()->addRow(tr("Name"), m_groupName);
 
-    column->addSpacing(4);
-    column->addWidget(SetupForm::sectionHeader(tr("Money"), form));
-    auto* money = new QFormLayout;
-    m_currency = new QComboBox(form);
+    GroupedSection* money = form->addSection(tr("Money"));
+    m_currency = new QComboBox(money);
     m_currency->setObjectName(QStringLiteral("baseCurrency"));
-    money->addRow(tr("Base currency"), m_currency);
-    m_accountName = new QLineEdit(form);
+    money->form()->addRow(tr("Base currency"), m_currency);
+    m_accountName = new QLineEdit(money);
     m_accountName->setObjectName(QStringLiteral("accountName"));
     m_accountName->setPlaceholderText(tr("Cash, Card…"));
-    money->addRow(tr("First account"), m_accountName);
-    column->addLayout(money);
+    money->form()->addRow(tr("First account"), m_accountName);
 
-    column->addSpacing(4);
-    column->addWidget(SetupForm::sectionHeader(tr("Starter tags — untick any you don't want"), form));
-    auto* chips = new QWidget(form);
+    GroupedSection* starters = form->addSection(tr("Starter tags — untick any you don't want"));
+    auto* chips = new QWidget(starters);
     auto* flow = new FlowLayout(6, chips);
     for (const StarterTags::StarterTag& starter : StarterTags::all()) {
         auto* toggle = new StarterTagToggle(starter.name, starter.icon, chips);
@@ -66,15 +60,13 @@ FreshSetupPage::FreshSetupPage(SetupModel* model, QWidget* parent)
         flow->addWidget(toggle);
         m_toggles.append(toggle);
     }
-    column->addWidget(chips);
+    starters->rows()->addWidget(chips);
     m_custom = new CustomTagRow(
-        model, [this] { m_model->submitFreshCustomTag(); }, form);
-    column->addWidget(m_custom);
+        model, [this] { m_model->submitFreshCustomTag(); }, starters);
+    starters->rows()->addWidget(m_custom);
 
-    m_error = new InlineFailure(form);
+    m_error = form->addFailureSection();
     m_error->setObjectName(QStringLiteral("setupError"));
-    column->addSpacing(4);
-    column->addWidget(m_error);
     m_start = SetupForm::finishPage(this, layout, tr("Start Tracking"), QStringLiteral("startTracking"));
     m_start->setAutoDefault(true);
 

@@ -14,15 +14,11 @@
 namespace pennafor {
 
 InvitationsSection::InvitationsSection(SetupModel* model, QWidget* parent)
-    : QWidget(parent)
+    : GroupedSection(tr("You've been invited"), parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("invitationsSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(6);
-    column->addWidget(new TokenLabel(
-        tr("You've been invited"), Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), this));
+    QVBoxLayout* column = rows();
     m_rows = new QWidget(this);
     auto* rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);

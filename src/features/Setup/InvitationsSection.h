@@ -1,7 +1,8 @@
 #pragma once
 
+#include "design/GroupedSection.h"
+
 #include <QList>
-#include <QWidget>
 
 namespace pennafor {
 
@@ -10,7 +11,7 @@ class SetupModel;
 
 /// "You've been invited": one row per pending invitation with "Join", and the
 /// footnote. Hidden while the screen has no invitation.
-class InvitationsSection : public QWidget {
+class InvitationsSection : public GroupedSection {
     Q_OBJECT
 public:
     explicit InvitationsSection(SetupModel* model, QWidget* parent = nullptr);

@@ -3,6 +3,8 @@
 #include "core/session/Session.h"
 #include "design/BusyHolder.h"
 #include "design/FlowLayout.h"
+#include "design/GroupedForm.h"
+#include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/Symbols.h"
 #include "design/TagView.h"
@@ -21,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,41 +82,30 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     // While the completion or a join runs, the keyboard waits on the page.
     m_busy = new BusyHolder(this, tr("Saving…"));
     const SetupForm::Page layout = SetupForm::beginPage(this, model);
-    QWidget* form = layout.form;
-    QVBoxLayout* column = layout.column;
+    GroupedForm* form = layout.form;
     m_invitations = layout.invitations;
 
-    m_currencySection = new QWidget(form);
-    auto* currency = new QVBoxLayout(m_currencySection);
-    currency->setContentsMargins(0, 0, 0, 4);
-    currency->addWidget(SetupForm::sectionHeader(tr("Base currency"), m_currencySection));
-    auto* currencyForm = new QFormLayout;
-    m_currency = new QComboBox(m_currencySection);
+    GroupedSection* currency = form->addSection(tr("Base currency"));
+    m_currencySection = currency;
+    m_currency = new QComboBox(currency);
     m_currency->setObjectName(QStringLiteral("baseCurrency"));
-    currencyForm->addRow(tr("Everything converts into"), m_currency);
-    currency->addLayout(currencyForm);
-    column->addWidget(m_currencySection);
+    currency->form()->addRow(tr("Everything converts into"), m_currency);
 
-    m_tagsSection = new QWidget(form);
-    auto* tags = new QVBoxLayout(m_tagsSection);
-    tags->setContentsMargins(0, 0, 0, 0);
-    tags->setSpacing(6);
-    tags->addWidget(SetupForm::sectionHeader(tr("Your tags"), m_tagsSection));
-    m_chips = new QWidget(m_tagsSection);
+    GroupedSection* tags = form->addSection(tr("Your tags"));
+    m_tagsSection = tags;
+    m_chips = new QWidget(tags);
     m_flow = new FlowLayout(6, m_chips);
-    tags->addWidget(m_chips);
+    tags->rows()->addWidget(m_chips);
     m_noTags = new TokenLabel(tr("No tags yet — add a few below, or keep none and tag later."), Theme::tertiaryLabel(),
-        Typography::systemFont(11), m_tagsSection);
+        Typography::systemFont(11), tags);
     m_noTags->setWordWrap(true);
-    tags->addWidget(m_noTags);
+    tags->rows()->addWidget(m_noTags);
     m_custom = new CustomTagRow(
-        model, [this] { m_model->submitResumeCustomTag(); }, m_tagsSection);
-    tags->addWidget(m_custom);
-    column->addWidget(m_tagsSection);
+        model, [this] { m_model->submitResumeCustomTag(); }, tags);
+    tags->rows()->addWidget(m_custom);
 
-    m_error = new InlineFailure(form);
+    m_error = form->addFailureSection();
     m_error->setObjectName(QStringLiteral("setupError"));
-    column->addWidget(m_error);
     m_continue = SetupForm::finishPage(this, layout, tr("Continue"), QStringLiteral("continueSetup"));
 
     connect(m_currency, &QComboBox::activated, this,

@@ -1,36 +1,16 @@
 #include "features/Setup/SetupForm.h"
 
+#include "design/GroupedForm.h"
 #include "design/SeparatorLine.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "features/Setup/InvitationsSection.h"
 #include "features/Setup/SetupButton.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace pennafor::SetupForm {
-
-QLabel* sectionHeader(const QString& title, QWidget* parent)
-{
-    return new TokenLabel(title, Theme::secondaryLabel(), Typography::systemFont(12, QFont::DemiBold), parent);
-}
-
-QScrollArea* scroll(QWidget* content, QWidget* parent)
-{
-    auto* area = new QScrollArea(parent);
-    area->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    return area;
-}
 
 void fillCurrencies(QComboBox* picker, const QList<CurrencyDTO>& currencies, const QString& code)
 {
@@ -53,20 +33,15 @@ Page beginPage(QWidget* owner, SetupModel* model)
     p.page->setContentsMargins(0, 0, 0, 0);
     p.page->setSpacing(0);
 
-    p.form = new QWidget(owner);
-    p.column = new QVBoxLayout(p.form);
-    p.column->setContentsMargins(24, 12, 24, 12);
-    p.column->setSpacing(8);
-
+    p.form = new GroupedForm;
     p.invitations = new InvitationsSection(model, p.form);
-    p.column->addWidget(p.invitations);
+    p.form->add(p.invitations);
     return p;
 }
 
 SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName)
 {
-    page.column->addStretch();
-    page.page->addWidget(scroll(page.form, owner), 1);
+    page.page->addWidget(page.form->scrolling(owner), 1);
 
     page.page->addWidget(new SeparatorLine(Qt::Horizontal, owner));
     auto* bar = new QHBoxLayout;

@@ -6,12 +6,11 @@
 #include <QString>
 
 class QComboBox;
-class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 namespace pennafor {
+class GroupedForm;
 class InvitationsSection;
 class SetupButton;
 class SetupModel;
@@ -19,20 +18,15 @@ class SetupModel;
 
 namespace pennafor::SetupForm {
 
-/// A form section's header.
-QLabel* sectionHeader(const QString& title, QWidget* parent);
-/// A frameless vertical scroll area around `content`.
-QScrollArea* scroll(QWidget* content, QWidget* parent);
 /// Lists the currencies as "EUR — Euro" (data: the code) and selects `code`;
 /// no selection when no entry has it.
 void fillCurrencies(QComboBox* picker, const QList<CurrencyDTO>& currencies, const QString& code);
 
-/// A set-up page's start: the page's column, and the form's column with the
+/// A set-up page's start: the page's column, and its grouped form with the
 /// invitations section on top.
 struct Page {
     QVBoxLayout* page = nullptr;
-    QWidget* form = nullptr;
-    QVBoxLayout* column = nullptr;
+    GroupedForm* form = nullptr;
     InvitationsSection* invitations = nullptr;
 };
 Page beginPage(QWidget* owner, SetupModel* model);
