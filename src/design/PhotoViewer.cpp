@@ -129,7 +129,7 @@ PhotoViewer* PhotoViewer::showInWindow(QWidget* opener, QImage photo, const QStr
 {
     QWidget* host = opener->window();
     PhotoViewer* viewer = nullptr;
-    for (PhotoViewer* open : host->findChildren<PhotoViewer*>(Qt::FindDirectChildrenOnly)) {
+    for (PhotoViewer* open : host->findChildren<PhotoViewer*>()) {
         if (open->windowModality() == Qt::NonModal && open->isVisible())
             viewer = open;
     }
@@ -139,7 +139,8 @@ PhotoViewer* PhotoViewer::showInWindow(QWidget* opener, QImage photo, const QStr
         if (QWidget* focused = host->focusWidget(); focused && focused != host)
             FocusKeeper::handTo(focused);
     } else {
-        viewer = new PhotoViewer(std::move(photo), title, host);
+        // Gone with the view that opened it (a screen left at sign-out takes it along).
+        viewer = new PhotoViewer(std::move(photo), title, opener);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         // As large as the photo wants, up to most of the screen.
         viewer->layout()->activate();

@@ -23,8 +23,8 @@ public:
     PhotoViewer(QImage photo, const QString& title, QWidget* parent = nullptr);
 
     /// Shows `photo` in the viewer window of `opener`'s window, made on first
-    /// use and beside that window: another photo opened meanwhile takes the
-    /// place of the one shown, in the same window.
+    /// use beside that window and gone with `opener`: another photo opened
+    /// meanwhile takes the place of the one shown, in the same window.
     static PhotoViewer* showInWindow(QWidget* opener, QImage photo, const QString& title);
     /// Opens `photo` over the whole screen, modal to `opener`'s window, until closed.
     static PhotoViewer* openFullScreen(QWidget* opener, QImage photo, const QString& title);

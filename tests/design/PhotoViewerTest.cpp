@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using pennafor::test::waitUntil;
@@ -172,11 +174,13 @@ TEST(PhotoViewer, AnotherPhotoTakesThePlaceOfTheOneShown)
     ASSERT_TRUE(waitUntil([&] { return !open; }));
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == openers.second; }));
 
-    // Closed, the next photo opens a viewer anew.
+    // Closed, the next photo opens a viewer anew; it goes with the view that
+    // opened it, as a screen left at sign-out takes it along.
     openers.activate();
-    PhotoViewer* next = openers.open(openers.first, paper(300, 300), QStringLiteral("Photo"));
+    QPointer<PhotoViewer> next = openers.open(openers.first, paper(300, 300), QStringLiteral("Photo"));
     EXPECT_EQ(next->photo().size(), QSize(300, 300));
-    next->close();
+    delete std::exchange(openers.first, nullptr);
+    EXPECT_FALSE(next);
 }
 
 // Over the whole screen, modal to its window, as a receipt's photo opens.

@@ -743,7 +743,7 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
                 thumbs << thumb;
         return thumbs.size() == 2;
     }));
-    const auto viewers = [&] { return inspector.findChildren<PhotoViewer*>(Qt::FindDirectChildrenOnly); };
+    const auto viewers = [&] { return inspector.findChildren<PhotoViewer*>(); };
 
     QTest::mouseClick(thumbs[0], Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return viewers().size() == 1 && viewers().first()->isVisible(); }));
