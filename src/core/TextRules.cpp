@@ -13,18 +13,24 @@ bool isHorizontalSpace(char32_t codePoint)
     return codePoint == U'\t' || QChar::category(codePoint) == QChar::Separator_Space;
 }
 
+QStringView trimHorizontal(QStringView text)
+{
+    // Every space separator lies in the Basic Multilingual Plane, and half a
+    // surrogate pair is none, so the UTF-16 units can be tested one by one.
+    const auto blank = [](QChar c) { return isHorizontalSpace(c.unicode()); };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.sliced(first, last - first);
+}
+
 QString trimHorizontal(const QString& text)
 {
-    const auto codePoints = text.toUcs4();
-    qsizetype first = 0;
-    qsizetype last = codePoints.size();
-    while (first < last && isHorizontalSpace(codePoints[first]))
-        ++first;
-    while (last > first && isHorizontalSpace(codePoints[last - 1]))
-        --last;
-    if (first == 0 && last == codePoints.size())
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()) + first, last - first);
+    const QStringView trimmed = trimHorizontal(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 qsizetype characterCount(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace pennafor::TextRules {
 
@@ -9,7 +10,10 @@ namespace pennafor::TextRules {
 bool isHorizontalSpace(char32_t codePoint);
 
 /// `text` without horizontal white space at either end; line breaks stay.
+/// What the app means wherever a typed name, query or subject is trimmed of
+/// "spaces and tabs".
 QString trimHorizontal(const QString& text);
+QStringView trimHorizontal(QStringView text);
 
 /// The number of user-perceived characters (extended grapheme clusters).
 qsizetype characterCount(const QString& text);

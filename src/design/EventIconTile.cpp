@@ -1,5 +1,6 @@
 #include "design/EventIconTile.h"
 
+#include "design/HiddenFromAccessibility.h"
 #include "design/TagIconGlyphs.h"
 #include "design/Theme.h"
 
@@ -14,6 +15,7 @@ EventIconTile::EventIconTile(const QString& iconID, Size size, QWidget* parent)
     , m_iconID(iconID)
     , m_size(size)
 {
+    hideFromAccessibility(this); // the row's or card's texts say what it stands for
     setFixedSize(sizeHint());
 }
 

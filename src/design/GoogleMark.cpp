@@ -1,5 +1,6 @@
 #include "design/GoogleMark.h"
 
+#include "design/HiddenFromAccessibility.h"
 #include "design/SVGPath.h"
 #include "design/ThemeColor.h"
 
@@ -38,6 +39,7 @@ GoogleMark::GoogleMark(qreal size, QWidget* parent)
     : QWidget(parent)
     , m_size(size)
 {
+    hideFromAccessibility(this); // the button that holds it carries the text
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
 }

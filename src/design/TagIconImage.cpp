@@ -1,5 +1,7 @@
 #include "design/TagIconImage.h"
 
+#include "design/HiddenFromAccessibility.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -13,6 +15,8 @@ TagIconImage::TagIconImage(const QString& id, qreal size, TagIconGlyphs::Weight 
     , m_weight(weight)
     , m_color(paletteColor(QPalette::WindowText))
 {
+    // The tag's or event's name beside it says what it stands for.
+    hideFromAccessibility(this);
     setFixedSize(sizeHint());
 }
 

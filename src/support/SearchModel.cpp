@@ -1,5 +1,6 @@
 #include "support/SearchModel.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "support/SearchSource.h"
@@ -276,14 +277,7 @@ QList<EventDTO> SearchModel::rows(const QList<EventDTO>& page, const QList<Event
 
 QString SearchModel::trimmed(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return TextRules::trimHorizontal(text);
 }
 
 bool SearchModel::isSearchable(const QString& trimmedText)

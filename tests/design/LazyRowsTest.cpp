@@ -6,6 +6,7 @@
 #include "design/PassBudget.h"
 
 #include "support/AwaitTask.h"
+#include "support/BuiltNearView.h"
 
 #include <QApplication>
 #include <QDate>
@@ -103,6 +104,13 @@ struct LazyRowsFixture {
     }
     QScrollBar* bar() const { return scroll.verticalScrollBar(); }
     qsizetype built() const { return rows->builtRows().size(); }
+    /// Lets the layouts settle and waits for the rows near the view: how many
+    /// a pass builds is a matter of the machine's load, not of the list.
+    void settleBuilt()
+    {
+        settle();
+        EXPECT_TRUE(test::waitForRowsNearView(*rows, scroll));
+    }
     /// The list holds `count` counting rows, built as the view comes near them.
     void fill(qsizetype count)
     {
@@ -126,7 +134,7 @@ struct LazyRowsFixture {
     {
         while (bar()->value() < bar()->maximum() - 600) {
             bar()->setValue(bar()->value() + 300);
-            settle();
+            settleBuilt();
         }
     }
 };
@@ -149,7 +157,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
         { "rows built",
             [](LazyRowsFixture& f) {
                 f.fill(kLazyRowCount);
-                settle();
+                f.settleBuilt();
                 EXPECT_GT(f.built(), 5);
                 EXPECT_LT(f.built(), 60);
                 return int(2 * f.built());
@@ -158,7 +166,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
             [](LazyRowsFixture& f) {
                 const qsizetype before = f.built();
                 f.bar()->setValue(f.bar()->value() + 300);
-                settle();
+                f.settleBuilt();
                 EXPECT_GT(f.built(), before);
                 return int(2 * (f.built() - before));
             } },
@@ -172,7 +180,7 @@ TEST(LazyRows, AsksARowItsHeightOnlyWhenNewOrChanged)
             [](LazyRowsFixture& f) {
                 const qsizetype before = f.built();
                 f.bar()->setValue(f.bar()->value() + 300);
-                settle();
+                f.settleBuilt();
                 return int(2 * (f.built() - before));
             } },
         { "one row's layout request",
@@ -210,12 +218,12 @@ TEST(LazyRows, AScrollStepLooksAtTheNewRowsOnly)
 {
     LazyRowsFixture f;
     f.fill(kLazyRowCount);
-    settle();
+    f.settleBuilt();
     const auto step = [&f] {
         const qsizetype before = f.built();
         MeasuredRow::looked = 0;
         f.bar()->setValue(f.bar()->value() + 300);
-        settle();
+        f.settleBuilt();
         const qsizetype built = f.built() - before;
         EXPECT_GT(built, 0);
         return std::pair { MeasuredRow::looked, built };
@@ -240,7 +248,7 @@ TEST(LazyRows, KeepsTheHeightsOfEveryWidthOnePassAsksFor)
 {
     LazyRowsFixture f;
     f.fill(kLazyRowCount);
-    settle();
+    f.settleBuilt();
     f.scrollToNearTheEnd();
     const qsizetype built = f.built();
     ASSERT_GT(built, 1900);
@@ -336,6 +344,10 @@ struct OpenedGroupFixture {
             bar->setValue(bar->value() + 300);
             settle();
         }
+        // On a busy machine a pass builds fewer rows than the view passed: those are built now.
+        for (qsizetype i = 0; i < kRows; ++i)
+            rows->row(i);
+        settle();
     }
     QList<EventRowView*> built() const
     {

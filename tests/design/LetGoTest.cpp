@@ -270,7 +270,8 @@ TEST(LetGo, AListStartedAfreshLetsGoOfItsRowsTheSameWay)
     ASSERT_TRUE(
         waitUntil([&] { return std::none_of(old.begin(), old.end(), [](const auto& row) { return bool(row); }); }));
     settleTurns();
-    EXPECT_EQ(list.rows->builtRows().size(), 5);
+    // Built over as many passes as a busy machine's take.
+    EXPECT_TRUE(waitUntil([&] { return list.rows->builtRows().size() == 5; }));
     EXPECT_EQ(list.rows->findChildren<EventRowView*>().size(), 5);
     EXPECT_EQ(list.alive(), 5);
 }

@@ -7,6 +7,7 @@
 
 #include "core/events/CalendarStore.h"
 #include "core/models/reports/CurrencyTotalsReportDTO.h"
+#include "design/PhotoViewer.h"
 #include "design/ProminentButton.h"
 #include "design/SectionCard.h"
 #include "design/Theme.h"
@@ -263,15 +264,15 @@ const std::vector<SheetLooksCase>& sheetLooksCases()
                     [](ReceiptScanTermsSheet& s) { return sheetLooksOverButton(s, s.agreeButton()); },
                     [](ReceiptScanTermsSheet& s) { return std::vector<QWidget*> { s.agreeButton() }; });
             } },
-        { "receipt-photo-preview",
+        { "photo-viewer",
             [] {
                 QImage photo(60, 40, QImage::Format_RGB32);
                 photo.fill(Qt::gray);
-                auto* preview = new ReceiptPhotoPreview(photo, QStringLiteral("Receipt"));
+                auto* preview = new PhotoViewer(photo, QStringLiteral("Receipt"));
                 preview->resize(520, 360);
                 preview->show();
                 auto zoomIn
-                    = [preview] { return preview->findChild<QWidget*>(QStringLiteral("receipt-preview-zoom-in")); };
+                    = [preview] { return preview->findChild<QWidget*>(QStringLiteral("photo-viewer-zoom-in")); };
                 return SheetLooksScene { nullptr, std::unique_ptr<QWidget>(preview), preview,
                     [preview, zoomIn] {
                         return std::vector<SheetLooksProbe> { sheetLooksAboveRow(zoomIn(), preview) };

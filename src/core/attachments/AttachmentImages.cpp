@@ -141,7 +141,8 @@ QImage AttachmentImages::preview(const QString& path, const QSize& box)
     });
     if (image.isNull())
         return image;
-    const QSize fitted = image.size().scaled(box, Qt::KeepAspectRatio);
+    // Scaled down only: the viewer enlarges a small photo itself, as far as it is zoomed.
+    const QSize fitted = image.size().scaled(image.size().boundedTo(box), Qt::KeepAspectRatio);
     if (fitted != image.size())
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

@@ -78,9 +78,9 @@ public:
     /// Runs on any thread.
     static QImage thumbnail(const QByteArray& bytes, int side);
 
-    /// The photo in the file at `path` upright and scaled to fit `box`, for
-    /// the full-size preview (decoded no larger than that where the format
-    /// allows). Null when the file is no image or, as for thumbnails, states
+    /// The photo in the file at `path` upright and scaled down to fit `box`
+    /// (never up), for the photo viewer (decoded no larger than that where the
+    /// format allows). Null when the file is no image or, as for thumbnails, states
     /// more than `kMaxPhotoPixels` or is a JPEG of more than `kMaxJpegScans`
     /// scans. Runs on any thread.
     static QImage preview(const QString& path, const QSize& box);

@@ -1,5 +1,7 @@
 #include "core/charts/TopEventGroups.h"
 
+#include "core/TextRules.h"
+
 #include <QCollator>
 #include <QHashFunctions>
 #include <QSet>
@@ -38,18 +40,6 @@ inline bool sameText(QStringView a, QStringView b)
             return false;
     }
     return true;
-}
-
-QStringView trimBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
 }
 
 /// A quick hash of a short text: subjects and tag names are hashed once per
@@ -200,7 +190,7 @@ class SubjectKey {
 public:
     void set(QStringView subject)
     {
-        const QStringView trimmed = trimBlanks(subject);
+        const QStringView trimmed = TextRules::trimHorizontal(subject);
         m_chars.resize(trimmed.size());
         bool ascii = true;
         for (qsizetype c = 0; c < trimmed.size() && ascii; ++c) {

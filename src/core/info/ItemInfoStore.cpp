@@ -1,8 +1,9 @@
 #include "core/info/ItemInfoStore.h"
 
+#include "core/DetachedTask.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
-#include "core/DetachedTask.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,19 +20,6 @@ QList<EventDTO> reversed(QList<EventDTO> list)
 {
     std::reverse(list.begin(), list.end());
     return list;
-}
-
-/// Spaces and tabs only: a line break stays part of the query.
-QString trimmedQuery(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -325,7 +313,7 @@ void ItemInfoStore::cancelPending()
 void ItemInfoStore::scheduleSearch()
 {
     const quint64 generation = ++m_searchGeneration;
-    const QString q = trimmedQuery(m_query);
+    const QString q = TextRules::trimHorizontal(m_query);
     if (q.size() < 2) {
         if (m_parked) {
             retirePages();

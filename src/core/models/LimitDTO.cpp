@@ -1,23 +1,8 @@
 #include "core/models/LimitDTO.h"
 
+#include "core/TextRules.h"
+
 namespace pennafor {
-
-namespace {
-
-// Spaces and tabs only: a line break the user typed stays.
-QString trimSpacesAndTabs(const QString& text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
 
 LimitDTO LimitDTO::fromJson(const Json& json)
 {
@@ -57,7 +42,7 @@ Json SaveLimitRequest::toJson() const
     return FieldWriter()
         .always("id", id)
         .always("groupId", groupId)
-        .always("name", trimSpacesAndTabs(name))
+        .always("name", TextRules::trimHorizontal(name))
         .always("amountLimit", amountLimit)
         .always("triggerPercentage", triggerPercentage)
         .always("startDate", startDate)

@@ -1,5 +1,6 @@
 #include "design/charts/Sparkline.h"
 
+#include "design/HiddenFromAccessibility.h"
 #include "design/MonotoneTangents.h"
 #include "design/Theme.h"
 
@@ -40,6 +41,7 @@ Sparkline::Sparkline(QList<double> values, QWidget* parent)
     : QWidget(parent)
     , m_values(std::move(values))
 {
+    hideFromAccessibility(this); // the tile's texts carry its meaning
     setFixedSize(64, 18);
 }
 

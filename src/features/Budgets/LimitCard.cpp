@@ -126,9 +126,12 @@ void LimitBar::paintEvent(QPaintEvent*)
     const QRectF track(0, (height() - 6) / 2.0, w, 6);
     p.setBrush(Theme::subtleFill().resolve(this));
     p.drawRoundedRect(track, 3, 3);
-    if (m_fraction > 0) {
+    // The share's own width, however narrow: a sliver keeps round ends as far as its width allows.
+    const qreal filled = w * m_fraction;
+    if (filled > 0) {
+        const qreal radius = std::min(filled, track.height()) / 2;
         p.setBrush(m_fill.resolve(this));
-        p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(track.height(), w * m_fraction), 6), 3, 3);
+        p.drawRoundedRect(QRectF(track.left(), track.top(), filled, track.height()), radius, radius);
     }
     if (m_marker) {
         // Centred on the level, kept inside the bar at either end.

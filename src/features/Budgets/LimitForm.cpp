@@ -4,6 +4,7 @@
 #include "core/DecimalText.h"
 #include "core/Format.h"
 #include "core/IcuSupport.h"
+#include "core/TextRules.h"
 #include "features/Budgets/LimitRules.h"
 
 #include <QCoreApplication>
@@ -15,18 +16,6 @@
 namespace pennafor {
 
 namespace {
-
-QString trimmed(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString sortedJoined(const QSet<QString>& ids)
 {
@@ -60,7 +49,7 @@ std::optional<double> LimitForm::amount(const QLocale& locale) const
 bool LimitForm::canSave(const QLocale& locale) const
 {
     const std::optional<double> value = amount(locale);
-    return !trimmed(name).isEmpty() && value && *value > 0 && AmountExpression::withinBound(*value);
+    return !TextRules::trimHorizontal(name).isEmpty() && value && *value > 0 && AmountExpression::withinBound(*value);
 }
 
 QString LimitForm::fingerprint() const
@@ -99,7 +88,7 @@ SaveLimitRequest LimitForm::request(const QString& id, const QString& groupID, c
     SaveLimitRequest r;
     r.id = id;
     r.groupId = groupID;
-    r.name = trimmed(name);
+    r.name = TextRules::trimHorizontal(name);
     r.amountLimit = amount(locale).value_or(0);
     r.triggerPercentage = trigger;
     r.startDate = Format::wireDay().format(startDate);

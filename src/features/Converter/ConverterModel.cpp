@@ -1,6 +1,7 @@
 #include "features/Converter/ConverterModel.h"
 
 #include "core/FuzzySearch.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "support/Navigator.h"
@@ -187,8 +188,7 @@ QList<CurrencyRateDTO> ConverterModel::availableToAdd() const
         if (!shown.contains(entry.currencyCode))
             candidates.append(entry);
     }
-    static const QRegularExpression edges(QStringLiteral("^[^\\S\\n\\r]+|[^\\S\\n\\r]+$"));
-    if (QString(m_addQuery).remove(edges).isEmpty()) {
+    if (TextRules::trimHorizontal(m_addQuery).isEmpty()) {
         std::stable_sort(candidates.begin(), candidates.end(),
             [](const CurrencyRateDTO& a, const CurrencyRateDTO& b) { return a.currencyCode < b.currencyCode; });
         return candidates;

@@ -11,6 +11,7 @@
 #include "design/EventRowView.h"
 #include "design/FlowLayout.h"
 #include "design/PhotoPicker.h"
+#include "design/PhotoViewer.h"
 #include "design/Symbols.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
@@ -22,13 +23,11 @@
 #include "features/Events/InspectorParts.h"
 #include "support/Navigator.h"
 
-#include <QDialog>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -282,30 +281,24 @@ void SingleEventDetails::addImage(const QString& filePath)
 
 void SingleEventDetails::preview(const AttachmentDTO& attachment)
 {
+    // The photo asked for last is the one shown, whichever download ends last.
+    const int run = ++m_previewRun;
     QPointer<SingleEventDetails> self(this);
-    [](QPointer<SingleEventDetails> self, AttachmentDTO attachment) -> QCoro::Task<> {
+    [](QPointer<SingleEventDetails> self, AttachmentDTO attachment, int run) -> QCoro::Task<> {
         auto copying = AttachmentImages::shared().temporaryFile(attachment);
         const std::optional<QString> file = co_await copying;
-        if (!self || !file)
+        if (!self || !file || run != self->m_previewRun)
             co_return;
-        QSize room(900, 700);
-        if (const QScreen* screen = self->screen())
-            room = room.boundedTo(screen->availableSize() * 0.8);
-        // Another member's photo: decoded on a worker, at the size shown.
-        QFuture<QImage> decoding = QtConcurrent::run(&AttachmentImages::preview, *file, room);
+        // Another member's photo: decoded on a worker, as large as the viewer's
+        // Actual Size shows it (the app's own uploads are 2000 pixels at most).
+        constexpr int kLongestEdge = 4096;
+        QFuture<QImage> decoding
+            = QtConcurrent::run(&AttachmentImages::preview, *file, QSize(kLongestEdge, kLongestEdge));
         const QImage image = co_await decoding;
-        if (!self || image.isNull())
+        if (!self || image.isNull() || run != self->m_previewRun)
             co_return;
-        auto* dialog = new QDialog(self);
-        dialog->setObjectName(QStringLiteral("photoPreview"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowTitle(tr("Photo"));
-        auto* column = new QVBoxLayout(dialog);
-        auto* label = new QLabel(dialog);
-        label->setPixmap(QPixmap::fromImage(image));
-        column->addWidget(label);
-        dialog->show();
-    }(self, attachment);
+        PhotoViewer::showInWindow(self, image, tr("Photo"));
+    }(self, attachment, run);
 }
 
 void SingleEventDetails::dragEnterEvent(QDragEnterEvent* event)

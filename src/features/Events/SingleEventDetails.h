@@ -72,6 +72,7 @@ private:
     QLabel* m_uploadError = nullptr;
     QPushButton* m_edit = nullptr;
     EventOverviewPanel* m_overview = nullptr;
+    int m_previewRun = 0; ///< the photo preview asked for last
 };
 
 } // namespace pennafor

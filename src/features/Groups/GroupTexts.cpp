@@ -1,5 +1,6 @@
 #include "features/Groups/GroupTexts.h"
 
+#include "core/TextRules.h"
 #include "core/api/Config.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ QString roleConsequence(const QString& role)
 {
     if (role == QLatin1String("admin"))
         return groupsTr("As an Admin they get full control: managing members, changing roles, inviting and removing "
-                  "partners, and editing all data.");
+                        "partners, and editing all data.");
     if (role == QLatin1String("contributor"))
         return groupsTr("As a Contributor they add and edit events, and manage the tags and accounts they created.");
     return groupsTr("As an Observer they see everything but can change nothing.");
@@ -42,28 +43,23 @@ QString roleConsequence(const QString& role)
 
 QString inviteShareMessage(const QString& groupName, const QString& email)
 {
-    return groupsTr("Join me on Pennafor² — we're sharing the “%1” budget there. Sign up with %2 and my invitation will "
-              "be waiting for you.\nWeb: %3\niPhone: %4\nAndroid: %5")
+    return groupsTr(
+        "Join me on Pennafor² — we're sharing the “%1” budget there. Sign up with %2 and my invitation will "
+        "be waiting for you.\nWeb: %3\niPhone: %4\nAndroid: %5")
         .arg(groupName, email, Config::Web::site().toString(), Config::Web::iOS().toString(),
             Config::Web::android().toString());
 }
 
 bool emailValid(const QString& email)
 {
-    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]{2,}\\z"));
+    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]{2,}\\z"),
+        QRegularExpression::UseUnicodePropertiesOption); // every kind of white space, not only ASCII's
     return shape.match(email).hasMatch();
 }
 
 QString trimmed(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return TextRules::trimHorizontal(text);
 }
 
 } // namespace pennafor::GroupTexts

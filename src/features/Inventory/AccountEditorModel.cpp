@@ -1,5 +1,6 @@
 #include "features/Inventory/AccountEditorModel.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "features/Inventory/EditorSupport.h"
@@ -80,7 +81,7 @@ QString AccountEditorModel::currentState() const
 
 bool AccountEditorModel::canSave() const
 {
-    return !EditorSupport::trimBlanks(m_name).isEmpty() && m_currencyID && !isSaving();
+    return !TextRules::trimHorizontal(m_name).isEmpty() && m_currencyID && !isSaving();
 }
 
 bool AccountEditorModel::archiveLocked() const
@@ -109,7 +110,7 @@ SaveAccountRequest AccountEditorModel::request() const
     r.id = m_target.account ? m_target.account->id : m_newID;
     r.groupId = m_groupID.value_or(QString());
     r.currencyId = m_currencyID;
-    r.name = EditorSupport::trimBlanks(m_name);
+    r.name = TextRules::trimHorizontal(m_name);
     r.description = m_description;
     return r;
 }

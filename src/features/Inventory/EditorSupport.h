@@ -6,9 +6,6 @@
 
 namespace pennafor::EditorSupport {
 
-/// Spaces and tabs removed at both ends; line breaks stay.
-QString trimBlanks(const QString& text);
-
 /// A new record id: a UUID, hyphenated, lower case.
 QString newID();
 

@@ -1,5 +1,6 @@
 #include "features/Inventory/TagEditorModel.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 #include "features/Inventory/EditorSupport.h"
@@ -65,7 +66,7 @@ void TagEditorModel::setKind(TagKind kind)
 
 bool TagEditorModel::canSave() const
 {
-    return !EditorSupport::trimBlanks(m_state.name).isEmpty() && !isSaving();
+    return !TextRules::trimHorizontal(m_state.name).isEmpty() && !isSaving();
 }
 
 SaveTagRequest TagEditorModel::request() const
@@ -73,7 +74,7 @@ SaveTagRequest TagEditorModel::request() const
     SaveTagRequest r;
     r.id = m_target.tag ? m_target.tag->id : m_newID;
     r.groupId = m_groupID.value_or(QString());
-    r.name = EditorSupport::trimBlanks(m_state.name);
+    r.name = TextRules::trimHorizontal(m_state.name);
     r.icon = m_state.icon;
     r.isPriorityIcon = m_state.icon ? m_state.isPriorityIcon : false;
     r.kind = m_state.kind;

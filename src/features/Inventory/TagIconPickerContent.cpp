@@ -1,8 +1,8 @@
 #include "features/Inventory/TagIconPickerContent.h"
 
+#include "core/TextRules.h"
 #include "core/tagicons/TagIconLabels.h"
 #include "core/tagicons/TagIconSet.h"
-#include "features/Inventory/EditorSupport.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@ bool TagIconPickerContent::isSelected(const std::optional<QString>& id, const st
 TagIconPickerContent TagIconPickerContent::build(const QString& query, const std::optional<QString>& selected)
 {
     TagIconPickerContent content;
-    if (EditorSupport::trimBlanks(query).isEmpty()) {
+    if (TextRules::trimHorizontal(query).isEmpty()) {
         content.mode = Mode::Browse;
         content.sections.append({ {},
             { Row { std::nullopt, QCoreApplication::translate("TagIconPicker", "No icon"),

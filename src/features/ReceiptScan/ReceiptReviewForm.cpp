@@ -37,17 +37,6 @@ namespace pennafor {
 
 namespace {
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 /// User-perceived characters.
 int graphemes(const QString& text)
 {
@@ -463,7 +452,7 @@ QList<TagDTO> ReceiptReviewForm::tagItems() const
 
 std::optional<QString> ReceiptReviewForm::quickAddTag(const QString& name, TagKind kind, const QString& scope)
 {
-    const QString trimmed = trimBlanks(name);
+    const QString trimmed = TextRules::trimHorizontal(name);
     if (graphemes(trimmed) > kTagNameLimit) {
         m_tagErrors.insert(scope, tr("Tag name must not exceed 80 characters."));
         refresh();

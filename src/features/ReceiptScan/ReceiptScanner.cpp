@@ -1,6 +1,7 @@
 #include "features/ReceiptScan/ReceiptScanner.h"
 
 #include "design/AppearanceController.h"
+#include "design/HiddenFromAccessibility.h"
 #include "design/Theme.h"
 
 #include <QLinearGradient>
@@ -17,6 +18,8 @@ ReceiptScanner::ReceiptScanner(QImage image, QSize photoSize, QWidget* parent)
     , m_motion(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("receipt-scanner"));
+    // A picture of the work going on; the sending step's texts say what happens.
+    hideFromAccessibility(this);
     setFixedSize(sizeHint());
     m_motion->setStartValue(0.0);
     m_motion->setEndValue(1.0);

@@ -504,7 +504,8 @@ TEST(PhotoPreview, FitsItsBoxUprightAndHoldsTheBoundsOfThumbnails)
     const Case cases[] = {
         { "landscape", encoded(solid(2400, 1800, Qt::gray), "JPEG"), QSize(900, 675) },
         { "turned by its orientation", withOrientation6(encoded(upright, "JPEG")), QSize(350, 700) },
-        { "small, enlarged to fill it", encoded(solid(400, 300, Qt::gray), "PNG"), QSize(900, 675) },
+        { "small, at its own size", encoded(solid(400, 300, Qt::gray), "PNG"), QSize(400, 300) },
+        { "wider than the box, narrowed to it", encoded(solid(1000, 80, Qt::gray), "PNG"), QSize(900, 72) },
         { "too many pixels", jpegStating(7072, 7072), QSize() },
         { "no image", "not an image", QSize() },
     };

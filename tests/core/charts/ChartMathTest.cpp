@@ -264,7 +264,7 @@ TEST(TopEventGroups, MergesSubjectsAndOrdersBySize)
 {
     auto other = top("o", "Coffee", -999);
     other.isOther = true;
-    const QList<TopEventDTO> events { top("1", "Coffee", -3), top("2", " coffee\t", -4), top("3", "COFFEE", -5),
+    const QList<TopEventDTO> events { top("1", "Coffee", -3), top("2", "\u00A0coffee\t", -4), top("3", "COFFEE", -5),
         top("4", "   ", -1), top("5", "", -2), other, top("6", "Rent", 20) };
     const auto groups = allGroups(events, "EUR");
     ASSERT_EQ(groups.size(), 4);
@@ -313,7 +313,7 @@ TEST(TopEventGroups, KeysLowerEveryAlphabetAndGroupsKeepEveryTag)
 {
     // Beyond ASCII the full lowering applies: the Kelvin sign lowers to a plain "k".
     const auto groups = allGroups({ top("1", "ÉCLAIR", -1), top("2", "\u212Aiwi", -2), top("3", " éclair", -3),
-                                           top("4", "kiwi", -4), top("5", "Éclair ", -5) },
+                                      top("4", "kiwi", -4), top("5", "Éclair ", -5) },
         "EUR");
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].id, "éclair");
@@ -358,10 +358,12 @@ QList<TopEventGroup> groupOneByOne(const QList<TopEventDTO>& events, const QStri
         const auto& e = events[i];
         if (e.isOther)
             continue;
+        // Spaces (every space separator) and tabs at either end go.
+        const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
         QString key = e.subject;
-        while (!key.isEmpty() && (key.front() == ' ' || key.front() == '\t'))
+        while (!key.isEmpty() && blank(key.front()))
             key.remove(0, 1);
-        while (!key.isEmpty() && (key.back() == ' ' || key.back() == '\t'))
+        while (!key.isEmpty() && blank(key.back()))
             key.chop(1);
         key = key.toLower();
         const QString currency = e.currencyCode.isEmpty() ? base : e.currencyCode;
@@ -440,7 +442,7 @@ TEST(TopEventGroups, LongListsGroupAsOneEventAtATime)
     // partners that differ from the first event's only now and then.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QStringList subjects { "Coffee", " COFFEE", "coffee\t", "Éclair", "éclair ", "\u212Aiwi", "kiwi", "", "   ",
-        "Rent", "Taxi", "taxi", "Ünïcode Ünïcode Ünïcode", "Book shop", "BOOK SHOP " };
+        "Rent", "Taxi", "taxi\u3000", "Ünïcode Ünïcode Ünïcode", "Book shop", "\u00A0BOOK SHOP " };
     const QStringList sharedTags { "Zoo", "éclair", "eclair", "Dining", "dining" };
     QList<TopEventDTO> events;
     for (int i = 0; i < 700; ++i) {

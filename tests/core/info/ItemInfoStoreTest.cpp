@@ -302,7 +302,8 @@ TEST_F(ItemInfoStoreTest, ASearchWaitsParksTheListAndGivesItBack)
     const int run = store->listRun();
 
     // One letter, or blanks, send nothing.
-    for (const QString& q : { QStringLiteral("a"), QStringLiteral("   "), QStringLiteral(" a\t") }) {
+    for (const QString& q :
+        { QStringLiteral("a"), QStringLiteral("   "), QStringLiteral(" a\t"), QStringLiteral("\u00A0a\u3000") }) {
         store->setQuery(q);
         EXPECT_TRUE(delay.pending.empty()) << q.toStdString();
     }

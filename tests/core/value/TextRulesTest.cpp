@@ -72,4 +72,26 @@ TEST(TextRules, OnOneLineShowsEveryLineBreakAsASpace)
         EXPECT_EQ(TextRules::onOneLine(text), expected) << text.toStdString();
 }
 
+// Names, queries and subjects lose the space characters and tabs at their ends:
+// every space separator, the no-break one among them, and never a line break.
+TEST(TextRules, TrimHorizontalTakesEverySpaceSeparatorAndTheTabButNoLineBreak)
+{
+    const std::pair<QString, QString> cases[] = {
+        { QStringLiteral(" \tAnn\t "), QStringLiteral("Ann") },
+        { QStringLiteral("\u00A0Ann\u00A0"), QStringLiteral("Ann") },
+        { QStringLiteral("\u2003\u3000\u202F\u205F\u1680Ann B\u2009"), QStringLiteral("Ann B") },
+        { QStringLiteral("\u00A0\u2003\t "), QString() },
+        { QStringLiteral("\nAnn\n"), QStringLiteral("\nAnn\n") },
+        { QStringLiteral("\u2028Ann\u2029"), QStringLiteral("\u2028Ann\u2029") },
+        { QStringLiteral("\u0085Ann\r"), QStringLiteral("\u0085Ann\r") },
+        { QStringLiteral("\u200BAnn"), QStringLiteral("\u200BAnn") }, // a zero-width space is no separator
+        { QStringLiteral(" \U0001F600 "), QStringLiteral("\U0001F600") }, // a pair of surrogates stays whole
+        { QString(), QString() },
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(TextRules::trimHorizontal(text), expected) << text.toStdString();
+        EXPECT_EQ(TextRules::trimHorizontal(QStringView(text)), expected) << text.toStdString();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitRules.h"
+#include "support/PixelCounts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,16 +68,23 @@ TEST(LimitCard, ColourFollowsTheShareAndTheTriggerFlag)
         LimitRules::Tone tone;
         QString used;
         double fill;
+        int painted; ///< columns the fill covers in a bar 300 wide
     };
     const Case cases[] = {
-        { 150, false, LimitRules::Tone::Negative, "150% used", 1.0 },
-        { 60, false, LimitRules::Tone::Warning, "60% used", 0.6 },
-        { 59.9, false, LimitRules::Tone::Accent, "60% used", 0.599 },
-        { 30, true, LimitRules::Tone::Warning, "30% used", 0.3 },
-        { 0, false, LimitRules::Tone::Accent, "0% used", 0.0 },
-        { std::numeric_limits<double>::quiet_NaN(), false, LimitRules::Tone::Accent, "0% used", 0.0 },
-        { -20, false, LimitRules::Tone::Accent, "-20% used", 0.0 },
+        { 150, false, LimitRules::Tone::Negative, "150% used", 1.0, 300 },
+        { 60, false, LimitRules::Tone::Warning, "60% used", 0.6, 180 },
+        { 59.9, false, LimitRules::Tone::Accent, "60% used", 0.599, 180 },
+        { 30, true, LimitRules::Tone::Warning, "30% used", 0.3, 90 },
+        { 1, false, LimitRules::Tone::Accent, "1% used", 0.01, 3 }, // narrower than the bar is high
+        { 0, false, LimitRules::Tone::Accent, "0% used", 0.0, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), false, LimitRules::Tone::Accent, "0% used", 0.0, 0 },
+        { -20, false, LimitRules::Tone::Accent, "-20% used", 0.0, 0 },
     };
+    // The bar as it is empty, to tell the fill from the track.
+    LimitBar empty(0, Theme::accent(), std::nullopt);
+    empty.resize(300, 10);
+    const QImage track = empty.grab().toImage();
+    const int middle = track.height() / 2;
     for (const Case& c : cases) {
         const LimitDTO l = budget(c.percentage, c.triggered);
         EXPECT_EQ(LimitRules::progressTone(l), c.tone) << c.percentage;
@@ -84,6 +92,17 @@ TEST(LimitCard, ColourFollowsTheShareAndTheTriggerFlag)
         EXPECT_EQ(card.usedText(), c.used) << c.percentage;
         EXPECT_NEAR(card.bar()->fraction(), c.fill, 1e-9) << c.percentage;
         EXPECT_FALSE(card.usedText().contains(QLatin1String("nan"))) << c.percentage;
+
+        // Painted as wide as the share, to the pixel: a column counts when the fill covers most of it.
+        LimitBar bar(card.bar()->fraction(), Theme::accent(), std::nullopt);
+        bar.resize(300, 10);
+        const QImage shown = bar.grab().toImage();
+        const auto away
+            = [&](int x) { return test::colourDistance(shown.pixelColor(x, middle), track.pixelColor(x, middle)); };
+        int painted = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            painted += away(x) > away(0) / 2 && away(0) > 0 ? 1 : 0;
+        EXPECT_EQ(painted, c.painted) << c.percentage;
     }
 }
 

@@ -44,6 +44,7 @@ TEST(LimitForm, AmountReadingAndEnablingPerLocale)
     const Enabling enabling[] = {
         { "", "10", false },
         { "  \t ", "10", false },
+        { QStringLiteral("\u00A0\u2003"), "10", false }, // no-break and em spaces are blanks too
         { "Food", "", false },
         { "Food", "0", false },
         { "Food", "-4", false },
@@ -121,7 +122,7 @@ TEST(LimitForm, SummarySentences)
 TEST(LimitForm, RequestBodies)
 {
     LimitForm f;
-    f.name = "  Eating out\t";
+    f.name = QStringLiteral("  Eating out\t\u00A0");
     f.amountText = "12,5";
     f.trigger = 100;
     f.startDate = QDate(2026, 3, 5);

@@ -36,6 +36,7 @@
 #include "features/Charts/TagDrilldown.h"
 #include "features/Charts/TopEventsList.h"
 #include "support/AwaitTask.h"
+#include "support/BuiltNearView.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FakeFeedSession.h"
 #include "support/HostileText.h"
@@ -1125,6 +1126,8 @@ TEST_F(ChartsScreen, AnOpenGroupBuildsTheRowsNearTheViewAndKeepsThemThroughReloa
         return rows && rows->isVisible() && rows->builtRows().size() > 1;
     }));
     QApplication::processEvents();
+    // However many a busy machine's passes built, the rows near the view are built in the end.
+    ASSERT_TRUE(test::waitForRowsNearView(*rows, *view->scrollArea()));
     const QList<QWidget*> built = rows->builtRows();
     const int rowHeight = built.first()->height();
     const int band = view->scrollArea()->viewport()->height() + 2 * LazyViewport::kMargin;
@@ -1213,6 +1216,8 @@ TEST_F(ChartsScreen, AGroupSwitchLetsGoOfTheOpenGroupsRowsAtOnce)
         }));
     }
     QApplication::processEvents();
+    for (const int open : { 0, 2 })
+        ASSERT_TRUE(test::waitForRowsNearView(*events->itemRows(groups[open].subject), *view->scrollArea()));
     QList<QPointer<EventRowView>> built;
     int layouts = 0;
     for (EventRowView* row : events->findChildren<EventRowView*>()) {

@@ -437,6 +437,14 @@ TEST(InviteSheet, EmailShapes)
         { "ann@example.com\n", false },
         { "an@n@example.com", false },
         { "ann@examplecom", false },
+        // White space of every kind, not only ASCII's.
+        { QStringLiteral("ann\u00A0x@example.com"), false },
+        { QStringLiteral("ann@example.com\u00A0"), false },
+        { QStringLiteral("ann@exa\u2003mple.com"), false },
+        { QStringLiteral("ann@example.com\u2028"), false },
+        { QStringLiteral("ann@example.com\u0085"), false },
+        { QStringLiteral("ann@\u3000example.com"), false },
+        { QStringLiteral("anné@exämple.com"), true },
     };
     SignedInService service;
     InviteSheet sheet(*service.session, [] {});
@@ -563,7 +571,9 @@ TEST(GroupSheets, CreateReloadsActivatesAndRemembersTheNewGroupAndSendsOnce)
     sheet.nameField()->setText("   ");
     EXPECT_FALSE(sheet.createButton()->isEnabled());
     EXPECT_TRUE(sheet.hasChanges());
-    sheet.nameField()->setText("  Lake house\t");
+    sheet.nameField()->setText(QStringLiteral("\u00A0\u00A0\u2003")); // no-break and em spaces are blanks too
+    EXPECT_FALSE(sheet.createButton()->isEnabled());
+    sheet.nameField()->setText(QStringLiteral(" \u00A0Lake house\t\u3000"));
     sheet.createButton()->click();
     EXPECT_FALSE(sheet.createButton()->isEnabled()) << "disabled while the request runs";
     sheet.createButton()->click();
@@ -585,12 +595,14 @@ TEST(GroupSheets, RenameSendsTheTrimmedNameAndShowsFailures)
     EXPECT_EQ(sheet.nameField()->text(), "Home");
     EXPECT_FALSE(sheet.hasChanges());
     EXPECT_TRUE(sheet.renameButton()->isEnabled());
-    sheet.nameField()->setText(" Home sweet\t");
+    sheet.nameField()->setText(QStringLiteral("\u00A0"));
+    EXPECT_FALSE(sheet.renameButton()->isEnabled());
+    sheet.nameField()->setText(QStringLiteral(" Home sweet\t\u00A0"));
     EXPECT_TRUE(sheet.hasChanges());
     service.routes["PUT /groups/g1"] = json(400, R"({"error":"x","message":"Too long"})");
     sheet.renameButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return sheet.failure()->text() == "Too long"; }));
-    EXPECT_EQ(sheet.nameField()->text(), " Home sweet\t");
+    EXPECT_EQ(sheet.nameField()->text(), QStringLiteral(" Home sweet\t\u00A0"));
     service.routes["PUT /groups/g1"] = json(200, R"({"id":"g1","name":"Home sweet","createdOn":""})");
     const int reloads = service.count("GET /groups/my");
     const int renames = service.count("PUT /groups/g1");

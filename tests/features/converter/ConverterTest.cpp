@@ -346,8 +346,10 @@ TEST_F(ConverterTest, PickerOffersUnshownCodesAndAddingSavesOnce)
     };
     EXPECT_EQ(codes(), (QStringList { "AUD", "CHF", "JPY", "SEK", "USD", "XXX" }));
 
-    model()->setAddQuery(QStringLiteral(" \t"));
-    EXPECT_EQ(model()->availableToAdd().size(), 6);
+    for (const QString& blank : { QStringLiteral(" \t"), QStringLiteral("\u00A0"), QStringLiteral("\u2003\u3000") }) {
+        model()->setAddQuery(blank);
+        EXPECT_EQ(model()->availableToAdd().size(), 6) << blank.toStdString();
+    }
     model()->setAddQuery(QStringLiteral("yen"));
     ASSERT_EQ(model()->availableToAdd().size(), 1);
     EXPECT_EQ(model()->availableToAdd().first().currencyCode, "JPY");

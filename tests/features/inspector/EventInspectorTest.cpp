@@ -8,6 +8,7 @@
 #include "design/FigureFit.h"
 #include "design/FocusKeeper.h"
 #include "design/PhotoDisclaimer.h"
+#include "design/PhotoViewer.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -706,6 +707,67 @@ TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isSpinning());
+}
+
+// A thumbnail opens its photo in the viewer window, with zoom and a Close in
+// sight; another thumbnail shows its photo in that same window, and closing it
+// gives the keyboard back to the thumbnail that opened the photo last.
+TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
+{
+    InspectorEnv t;
+    AttachmentImages::shared().clear();
+    const QSize sizes[] = { QSize(640, 480), QSize(300, 500) };
+    EventDTO event = homeEvent("e1", "Bread", -3);
+    event.attachments = QList<AttachmentDTO> {};
+    for (int i = 0; i < 2; ++i) {
+        QImage photo(sizes[i], QImage::Format_RGB32);
+        photo.fill(i == 0 ? Qt::darkGreen : Qt::darkBlue);
+        CannedReply picture = json(200, encodedImage(photo));
+        picture.contentType = "image/png";
+        const QString id = QStringLiteral("p%1").arg(i + 1);
+        t.env.service.routes.insert(("GET /att/" + id).toUtf8(), picture);
+        event.attachments->append({ id, "/att/" + id });
+    }
+    t.load({ event });
+    t.select({ "e1" });
+    EventInspector& inspector = t.inspector();
+    inspector.show();
+    inspector.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &inspector; }));
+    // The thumbnails shown (rows let go of may not be deleted yet).
+    QList<QAbstractButton*> thumbs;
+    ASSERT_TRUE(test::waitUntil([&] {
+        thumbs.clear();
+        for (QAbstractButton* thumb : inspector.findChildren<QAbstractButton*>(QStringLiteral("attachmentThumb")))
+            if (thumb->isVisible())
+                thumbs << thumb;
+        return thumbs.size() == 2;
+    }));
+    const auto viewers = [&] { return inspector.findChildren<PhotoViewer*>(); };
+
+    QTest::mouseClick(thumbs[0], Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return viewers().size() == 1 && viewers().first()->isVisible(); }));
+    QPointer<PhotoViewer> viewer = viewers().first();
+    EXPECT_EQ(viewer->photo().size(), sizes[0]);
+    EXPECT_EQ(viewer->windowModality(), Qt::NonModal) << "a window beside the inspector";
+    EXPECT_FALSE(viewer->isFullScreen());
+    EXPECT_TRUE(viewer->closeButton()->isVisible());
+    viewer->actualSize();
+    EXPECT_EQ(viewer->zoom(), 1);
+
+    // The second thumbnail, clicked while the first photo shows: the same window shows it.
+    inspector.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &inspector; }));
+    QTest::mouseClick(thumbs[1], Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return viewer && viewer->photo().size() == sizes[1]; }));
+    EXPECT_EQ(viewers().size(), 1);
+    EXPECT_EQ(viewer->zoom(), 0) << "fitted again";
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == viewer; }));
+    EXPECT_EQ(QApplication::focusWidget(), viewer->photoArea());
+
+    QTest::keyClick(viewer->photoArea(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !viewer; }));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == thumbs[1]; }));
 }
 
 TEST(EventInspector, PhotosGoToTheirOwnEvent)

@@ -35,7 +35,7 @@ TEST_F(AccountSaveTest, CreateTrimsTheNameAndHandsTheClientIdToOnSaved)
         AccountEditorTarget::create(), session.get(), std::nullopt, [&](const QString& id) { saved << id; });
     int finished = 0;
     QObject::connect(&model, &AccountEditorModel::finished, [&] { ++finished; });
-    model.setName(QStringLiteral(" \tCash  "));
+    model.setName(QStringLiteral(" \tCash\u00A0 \u3000"));
     EXPECT_FALSE(model.canSave()); // no currency yet
     model.setCurrencyID(QStringLiteral("c2"));
     EXPECT_TRUE(model.canSave());
@@ -57,6 +57,8 @@ TEST_F(AccountSaveTest, BlankNameAndInitialCurrency)
     AccountEditorModel model(AccountEditorTarget::create(), session.get(), QStringLiteral("c1"), {});
     EXPECT_FALSE(model.hasChanges());
     model.setName(QStringLiteral("   "));
+    EXPECT_FALSE(model.canSave());
+    model.setName(QStringLiteral("\u00A0\u2003\t")); // no-break and em spaces are blanks too
     EXPECT_FALSE(model.canSave());
     model.setName(QStringLiteral("Wallet"));
     EXPECT_TRUE(model.canSave());

@@ -128,7 +128,7 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
     EXPECT_EQ(pane->photoButton(0)->toolTip(), "Opens the photo full screen to zoom in");
     pane->photoButton(1)->click();
     ASSERT_TRUE(pane->preview());
-    ReceiptPhotoPreview* preview = pane->preview();
+    PhotoViewer* preview = pane->preview();
     EXPECT_TRUE(preview->isFullScreen());
     // As large as the screen; where it stands is the window manager's to say.
     EXPECT_TRUE(test::waitUntil([&] { return preview->size() == preview->screen()->geometry().size(); }))
@@ -148,7 +148,7 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
     ASSERT_TRUE(pane->preview());
     EXPECT_NE(pane->preview(), preview);
     // So does its Close, in sight on the screen.
-    auto* close = pane->preview()->findChild<QPushButton*>(QStringLiteral("receipt-preview-close"));
+    auto* close = pane->preview()->findChild<QPushButton*>(QStringLiteral("photo-viewer-close"));
     ASSERT_TRUE(close);
     EXPECT_TRUE(close->isVisible());
     EXPECT_EQ(close->text(), "Close");
@@ -179,7 +179,7 @@ TEST(ReceiptPhotoPane, ThePreviewFillsTheScreenInLightAndDark)
     for (Appearance appearance : pennafor::testing::kLightAndDark) {
         const QString suffix = pennafor::testing::Screenshots::use(appearance);
         pane->photoButton(0)->click();
-        ReceiptPhotoPreview* preview = pane->preview();
+        PhotoViewer* preview = pane->preview();
         ASSERT_TRUE(preview);
         ASSERT_TRUE(test::waitUntil([&] { return preview->size() == preview->screen()->geometry().size(); }));
         pennafor::testing::Screenshots::settle();

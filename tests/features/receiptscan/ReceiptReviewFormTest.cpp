@@ -290,7 +290,9 @@ TEST(ReceiptReviewForm, QuickTagsOf80And81CharactersPerScope)
     EXPECT_FALSE(h.shown("receipt-edit-tag-error-1")); // only under its own field
     EXPECT_TRUE(h.draft.newTags.isEmpty());
 
-    const auto id = h.form->quickAddTag("  " + eighty + " ", TagKind::Shop, "e1");
+    // Counted once trimmed of every kind of space, as the draft trims the name it keeps.
+    const auto id
+        = h.form->quickAddTag(QStringLiteral("\u00A0 ") + eighty + QStringLiteral("\u3000"), TagKind::Shop, "e1");
     ASSERT_TRUE(id);
     EXPECT_EQ(h.draft.newTags.size(), 1);
     EXPECT_EQ(h.draft.newTags[0].name, eighty);

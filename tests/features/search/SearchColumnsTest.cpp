@@ -1,7 +1,9 @@
 #include "SearchFixture.h"
 
+#include "design/LazyRows.h"
 #include "design/LoadMoreFailed.h"
 #include "features/Search/SearchColumns.h"
+#include "support/BuiltNearView.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -215,6 +217,11 @@ TEST(SearchColumns, AThousandTagsBuildOnlyTheRowsNearTheViewAndReportTheWholeHei
     columns->setLists({}, tags, {});
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    QScrollArea* scroll = columns->scrollArea(Column::Tags);
+    const LazyRows* lazy = scroll->findChild<LazyRows*>();
+    ASSERT_TRUE(lazy);
+    // However many a busy machine's passes built, the rows near the view are built in the end.
+    ASSERT_TRUE(test::waitForRowsNearView(*lazy, *scroll));
     const qsizetype first = columns->builtRows(Column::Tags).size();
     // 300 in view and 240 beyond it, 23 a row.
     EXPECT_GE(first, 300 / 23);
@@ -222,16 +229,17 @@ TEST(SearchColumns, AThousandTagsBuildOnlyTheRowsNearTheViewAndReportTheWholeHei
     ASSERT_FALSE(f.reported.isEmpty());
     const int reported = f.reported.last();
     EXPECT_GE(reported, 1000 * 20 + 999 * 3) << "the whole column, not the rows built";
-    QScrollBar* bar = columns->scrollArea(Column::Tags)->verticalScrollBar();
-    EXPECT_EQ(bar->maximum(), reported - columns->scrollArea(Column::Tags)->viewport()->height());
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), reported - scroll->viewport()->height());
 
     // Scrolling builds the rows that come into view, not those skipped over.
     bar->setValue(bar->maximum() / 2);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitForRowsNearView(*lazy, *scroll));
     const QList<QWidget*> built = columns->builtRows(Column::Tags);
     EXPECT_GT(built.size(), first);
     EXPECT_LE(built.size(), first + (300 + 2 * 240) / 23 + 2) << "the rows skipped over stay unbuilt";
-    QWidget* viewport = columns->scrollArea(Column::Tags)->viewport();
+    QWidget* viewport = scroll->viewport();
     bool shown = false;
     for (QWidget* row : built)
         shown = shown || viewport->rect().contains(row->mapTo(viewport, row->rect().center()));
@@ -261,8 +269,12 @@ TEST(SearchColumns, TheNextPageIsAskedOnlyWhenTheListsLastEventComesIntoView)
     SearchColumns* columns = f.make(60, 20);
     f.type("ab");
     ASSERT_EQ(f.searches().size(), 1);
-    QScrollBar* bar = columns->scrollArea(Column::Events)->verticalScrollBar();
+    QScrollArea* scroll = columns->scrollArea(Column::Events);
+    QScrollBar* bar = scroll->verticalScrollBar();
     QCoreApplication::processEvents();
+    const LazyRows* lazy = scroll->findChild<LazyRows*>();
+    ASSERT_TRUE(lazy);
+    ASSERT_TRUE(test::waitForRowsNearView(*lazy, *scroll));
     const qsizetype built = columns->builtRows(Column::Events).size();
     EXPECT_LT(built, 30);
 

@@ -105,6 +105,9 @@ TEST(SearchModel, TrimsSpacesAndTabsAndCountsCharactersAsSeen)
         { " ab ", "ab" }, { "\tab\t", "ab" }, { "  ", "" }, { " a ", "" },
         { QString::fromUtf8("e\u0301"), "" }, // one character of two code points
         { QString::fromUtf8("e\u0301x"), QString::fromUtf8("e\u0301x") }, { "a\nb", "a\nb" }, // line breaks stay
+        // Every space separator is a space: the no-break, the em and the ideographic one.
+        { QStringLiteral("\u00A0ab\u2003"), "ab" }, { QStringLiteral("\u3000\u00A0"), "" },
+        { QStringLiteral("\u2028ab"), QStringLiteral("\u2028ab") }, // a line separator stays
     };
     for (const Case& c : cases) {
         Fixture f;
