@@ -910,6 +910,59 @@ TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
     }
 }
 
+TEST(AccessibilityWalk, AMoveToAnotherAccountFromTheRowsMenuAnnouncesTheRowOnceItsReloadIsIn)
+{
+    // The menu gives the table back the keyboard as it closes and its item
+    // sends the move, which reloads the feed: the row the keyboard is on is
+    // announced once, found anew by what it shows, when the reload is in.
+    FeatureEnv env;
+    walkAnswerEverything(env);
+    std::vector<std::shared_ptr<void>> keep;
+    HeardFocusEvents listening;
+    EventsView* events = eventsAfterAFirstPick(env, keep);
+    ASSERT_TRUE(events);
+    EventsTable* table = events->table();
+    // The events of 18 and 17 November selected, the keyboard on the second.
+    const auto before = events->store().tableRowIndex(QStringLiteral("e3"));
+    ASSERT_TRUE(before);
+    table->makeCurrent(*before);
+    events->setSelection({ QStringLiteral("e2"), QStringLiteral("e3") });
+    ASSERT_EQ(table->currentKey()->id, QStringLiteral("e3"));
+    // Meanwhile a new event above: the rows below it are numbered anew.
+    auto& routes = env.service.routes;
+    routes["POST /groups/g1/transactions/bulkActions"] = json(200, "");
+    routes["GET /groups/g1/transactions/count"] = json(200, "7");
+    QByteArray page = routes["GET /groups/g1/transactions/paged"].body;
+    page.replace("[{",
+        R"([{"id":"n1","userId":"u1","groupId":"g1","transactionAccountId":"a1","forDate":"2026-11-20",)"
+        R"("createdOn":"2026-11-20T18:00:00Z","subject":"Newer","amount":-2},{)");
+    routes["GET /groups/g1/transactions/paged"] = json(200, page);
+
+    QMenu* menu = events->contextMenu(events->selection());
+    QMenu* move = menu->findChild<QMenu*>(QStringLiteral("moveToAccount"));
+    ASSERT_TRUE(move && !move->actions().isEmpty());
+    ASSERT_TRUE(table->hasFocus());
+    HeardFocusEvents::clear();
+    // As the menu runs its item, in one turn: closed first, which gives the
+    // table the keyboard back, then the action.
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(table, &back);
+    move->actions().last()->trigger();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return events->store().tableRowIndex(QStringLiteral("n1")) && !events->store().isLoading()
+            && !table->awaitsCurrent();
+    }));
+    QApplication::processEvents();
+    delete menu;
+
+    const auto row = events->store().tableRowIndex(QStringLiteral("e3"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(table->currentIndex().row(), *row);
+    EXPECT_EQ(events->selection(), QSet<QString>({ QStringLiteral("e2"), QStringLiteral("e3") }));
+    EXPECT_EQ(HeardFocusEvents::rowsOf(table), QList<int> { *row });
+    EXPECT_EQ(QApplication::focusWidget(), table);
+}
+
 namespace {
 
 /// The element the bus tells a screen reader has the keyboard: the deepest

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
@@ -451,10 +453,23 @@ bool EventsTableAccessible::unselectRow(int row)
     return true;
 }
 
-void EventsTableAccessible::modelChange(QAccessibleTableModelChangeEvent*)
+void EventsTableAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
 {
-    // Their numbers may mean other cells now.
-    m_children.forgetFrom(0);
+    // A cell is known by its number, so a cell stays as long as its number
+    // means it: one a reader was just told of (the current row after a
+    // reload) is still there to read when it asks.
+    switch (event->modelChangeType()) {
+    case QAccessibleTableModelChangeEvent::DataChanged:
+        return; // the same cells, showing something new
+    case QAccessibleTableModelChangeEvent::RowsInserted:
+    case QAccessibleTableModelChangeEvent::RowsRemoved:
+        // The rows before the change keep their numbers; those from it on may mean others now.
+        m_children.forgetFrom(logicalIndex(std::max(event->firstRow(), 0), -1));
+        return;
+    default:
+        m_children.forgetFrom(0);
+        return;
+    }
 }
 
 } // namespace pennafor

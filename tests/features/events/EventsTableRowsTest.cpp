@@ -461,3 +461,47 @@ TEST(EventsTableRows, ADayHeadersTotalsFollowItsEvents)
         EXPECT_EQ(net(), Format::amount(c.net, QStringLiteral("EUR"))) << c.what;
     }
 }
+
+TEST(EventsTableRows, ACellAReaderWasToldOfStaysReadableWhileItsRowKeepsItsNumber)
+{
+    // The bridge hands each change of the rows to the table's interface; a
+    // reader told of a cell (the current row after a reload) asks for it a
+    // moment later, by then perhaps after another change.
+    EventsTestEnv t;
+    for (int i = 0; i < 12; ++i)
+        t.server.events.append(makeEvent(QStringLiteral("e%1").arg(i), QStringLiteral("2025-03-%1").arg(30 - i / 3),
+            QStringLiteral("1%1:00:00").arg(i % 3), -(1 + i)));
+    auto view = t.screen();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+    ASSERT_TRUE(table && table->tableInterface());
+    const int rows = view->model().rowCount();
+    ASSERT_GT(rows, 8);
+    struct Case {
+        const char* change;
+        QAccessibleTableModelChangeEvent::ModelChangeType type;
+        int first; ///< the first row changed
+        bool upperStays; ///< the cell of row 2
+        bool lowerStays; ///< the cell of row 7
+    };
+    const Case cases[] {
+        { "a row's figures change", QAccessibleTableModelChangeEvent::DataChanged, 2, true, true },
+        { "rows come in between", QAccessibleTableModelChangeEvent::RowsInserted, 5, true, false },
+        { "rows go from between", QAccessibleTableModelChangeEvent::RowsRemoved, 5, true, false },
+        { "rows come in above both", QAccessibleTableModelChangeEvent::RowsInserted, 0, false, false },
+        { "the rows are laid out anew", QAccessibleTableModelChangeEvent::ModelReset, 0, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QAccessible::Id upper = QAccessible::uniqueId(table->tableInterface()->cellAt(2, 0));
+        const QAccessible::Id lower = QAccessible::uniqueId(table->tableInterface()->cellAt(7, 0));
+        QAccessibleTableModelChangeEvent change(view->table(), c.type);
+        change.setFirstRow(c.first);
+        change.setLastRow(c.first);
+        table->tableInterface()->modelChange(&change);
+        EXPECT_EQ(QAccessible::accessibleInterface(upper) != nullptr, c.upperStays);
+        EXPECT_EQ(QAccessible::accessibleInterface(lower) != nullptr, c.lowerStays);
+        // What stays is the cell it was.
+        if (c.upperStays)
+            EXPECT_EQ(QAccessible::accessibleInterface(upper), table->tableInterface()->cellAt(2, 0));
+    }
+}
