@@ -10,6 +10,7 @@
 #include "core/realtime/SignalRSocket.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/Announcement.h"
 #include "design/BrandFonts.h"
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
     ImageDecodeLimit::install();
     // Before the first window: its labels read plain from the start.
     SpokenAccessibles::install();
+    // And readers are told only of what they can meet.
+    Announcement::install();
 
     // A second start (the browser handing over the sign-in callback) passes
     // its address to the running app and ends.

@@ -1,6 +1,7 @@
 #include "design/Announcement.h"
 
 #include <QAccessible>
+#include <QWidget>
 
 namespace pennafor::Announcement {
 
@@ -12,7 +13,50 @@ Listener& listener()
     return heardBy;
 }
 
+int& hushes()
+{
+    static int standing = 0;
+    return standing;
+}
+
+/// The handler that was in place when `install` ran, which passes events on.
+QAccessible::UpdateHandler& passedOn()
+{
+    static QAccessible::UpdateHandler next = nullptr;
+    return next;
+}
+
+void sift(QAccessibleEvent* event)
+{
+    if (!tells(event))
+        return;
+    if (QAccessible::UpdateHandler next = passedOn()) {
+        next(event);
+        return;
+    }
+    // Qt has moved a table's cells to their new rows before calling here;
+    // sent through again, they would be moved twice. Qt's Linux bridge tells
+    // nothing of such a change.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&sift);
+}
+
 } // namespace
+
+Hush::Hush()
+    : m_told(QAccessible::installUpdateHandler([](QAccessibleEvent*) {}))
+{
+    ++hushes();
+}
+
+Hush::~Hush()
+{
+    --hushes();
+    QAccessible::installUpdateHandler(m_told);
+}
 
 void setListener(Listener heardBy)
 {
@@ -21,16 +65,39 @@ void setListener(Listener heardBy)
 
 bool heard()
 {
+    if (hushes() > 0)
+        return false;
     // Qt passes accessibility events on only while a bridge is active.
     return QAccessible::isActive() || listener();
 }
 
 void announce(QAccessibleEvent* event)
 {
+    if (hushes() > 0)
+        return;
     if (const Listener& heardBy = listener())
         heardBy(event);
     else
         QAccessible::updateAccessibility(event);
+}
+
+void install()
+{
+    static const bool installed = [] {
+        passedOn() = QAccessible::installUpdateHandler(&sift);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+bool tells(const QAccessibleEvent* event)
+{
+    const QAccessible::Event type = event->type();
+    if (type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged)
+        return true;
+    // A widget's window system state is made when it first shows.
+    const auto* widget = qobject_cast<const QWidget*>(event->object());
+    return !widget || widget->testAttribute(Qt::WA_WState_Created);
 }
 
 } // namespace pennafor::Announcement

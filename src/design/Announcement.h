@@ -12,10 +12,38 @@ namespace pennafor::Announcement {
 using Listener = std::function<void(QAccessibleEvent*)>;
 void setListener(Listener listener);
 
-/// Whether an announcement would reach anyone: a bridge or a listener.
+/// Whether an announcement would reach anyone: a bridge or a listener, and no `Hush` stands.
 bool heard();
 
 /// Tells assistive technology of `event`, or the listener in its stead.
 void announce(QAccessibleEvent* event);
+
+/// While one lives, assistive technology is told nothing: neither Qt's own
+/// events (a control taking or losing the keyboard) nor the app's
+/// announcements. For a move of the keyboard no one is to hear: off a
+/// control on its way out, or where a window picks up once a sheet over it
+/// closes.
+class Hush {
+public:
+    Hush();
+    ~Hush();
+    Hush(const Hush&) = delete;
+    Hush& operator=(const Hush&) = delete;
+
+private:
+    void (*m_told)(QAccessibleEvent*);
+};
+
+/// From now on every accessibility event of the app passes here on its way to
+/// assistive technology, and what would tell a reader nothing is held back
+/// (`tells`). Call once the application object exists.
+void install();
+
+/// Whether `event` tells a reader anything. A new name or description of a
+/// widget that has never been on screen does not: a row built for a list yet
+/// to show, a page built behind another, a screen torn down before it showed.
+/// A reader reads what a widget says when it comes to it; told before, it
+/// would look for an object it has never met, often gone by then.
+bool tells(const QAccessibleEvent* event);
 
 } // namespace pennafor::Announcement

@@ -1,8 +1,8 @@
 #include "design/FocusKeeper.h"
 
+#include "design/Announcement.h"
 #include "design/ScreenOrder.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -222,9 +222,8 @@ QWidget* focusedControl(QWidget* window)
 /// keyboard next is announced as usual.
 void clearQuietly(QWidget* widget)
 {
-    const QAccessible::UpdateHandler told = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+    const Announcement::Hush hush;
     widget->clearFocus();
-    QAccessible::installUpdateHandler(told);
 }
 
 /// The control `content` takes the keyboard on once it shows (it may be a
@@ -278,9 +277,12 @@ private:
 void FocusKeeper::takeOff(QWidget* focused, QWidget* successor)
 {
     // Straight to the control that comes in its place (a new screen's first,
-    // not shown yet but about to be): one move, the one a reader hears.
+    // not shown yet but about to be): one move, the one a reader hears. A
+    // widget hidden itself (a stack's next page, holding the keyboard while
+    // it has no controls) takes it only once shown, and Qt would hand it on
+    // meanwhile: lifted quietly, it is entered once it shows.
     if (successor && successor != focused && !focused->isAncestorOf(successor)
-        && successor->window() == focused->window())
+        && successor->window() == focused->window() && !explicitlyHidden(successor))
         successor->setFocus(Qt::OtherFocusReason);
     else
         clearQuietly(focused);
@@ -431,8 +433,18 @@ void FocusKeeper::handTo(QWidget* target)
     if (!target)
         return;
     QWidget* window = target->window();
-    if (const auto comeback = comebacks().value(window).lock())
+    if (const auto comeback = comebacks().value(window).lock()) {
         *comeback = *note(window, target);
+        // The sheet gives it there when it closes; meanwhile the window only
+        // keeps the place it picks up from. Up to the moment the sheet takes
+        // the keyboard, on its way up, the window still has it: a move now
+        // would be heard before the sheet's own first control.
+        if (window->isActiveWindow()) {
+            const Announcement::Hush hush;
+            target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     target->setFocus(Qt::OtherFocusReason);
 }
 

@@ -73,9 +73,10 @@ public:
     static QWidget* comebackIn(QWidget* window);
 
     /// Gives the keyboard to `target`, something the user's action opened
-    /// (the row a search result leads to). While a sheet open over its
-    /// window has the keyboard, `target` is where it comes back to when the
-    /// sheet closes.
+    /// (the row a search result leads to). While a sheet is open over its
+    /// window, `target` is where it comes back to when the sheet closes, and
+    /// nothing is heard of it before then, also while the sheet is on its
+    /// way up, not yet given the keyboard.
     static void handTo(QWidget* target);
 
     /// From now on, notes the control a menu bar takes the keyboard from, so

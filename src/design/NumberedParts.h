@@ -39,6 +39,28 @@ public:
         return -1;
     }
 
+    /// Numbers the parts anew once what they stand for has moved (rows came
+    /// or went before them): `numberOf(part)` is a part's number now, or -1
+    /// once it stands for nothing. A reader holding on to one still finds it.
+    template <class NumberOf>
+    void renumber(NumberOf numberOf)
+    {
+        QHash<int, QAccessible::Id> kept;
+        QList<QAccessible::Id> gone;
+        for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
+            QAccessibleInterface* part = QAccessible::accessibleInterface(it.value());
+            const int number = part ? numberOf(part) : -1;
+            if (number >= 0 && !kept.contains(number))
+                kept.insert(number, it.value());
+            else
+                gone << it.value();
+        }
+        // Out of the list before they go: a part going may ask for its siblings.
+        m_ids = kept;
+        for (const QAccessible::Id id : std::as_const(gone))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
     /// Forgets the parts numbered `index` and on.
     void forgetFrom(int index)
     {

@@ -101,6 +101,9 @@ void AccountFooter::presentProfile()
 
 void AccountFooter::refresh()
 {
+    // A sign-out's passing states: the footer goes with the view once it ends.
+    if (m_env.session->isResetting())
+        return;
     const std::optional<UserDTO> user = m_env.session->user();
     const bool hasName = user && !user->name.isEmpty();
     m_primary->setText(!user ? QString() : hasName ? user->name : user->email);

@@ -2,7 +2,6 @@
 
 #include "core/api/APIClient.h"
 #include "design/FocusKeeper.h"
-#include "design/ScreenOrder.h"
 #include "design/SeparatorLine.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
@@ -86,6 +85,8 @@ QWidget* noGroupScreen(QWidget* parent)
 {
     auto* screen = new QWidget(parent);
     screen->setObjectName(QStringLiteral("noGroup"));
+    // Named, it holds a keyboard that was on the screen it replaces.
+    screen->setAccessibleName(QCoreApplication::translate("RootView", "No group"));
     auto* column = new QVBoxLayout(screen);
     column->addStretch();
     auto* icon = new SymbolView(QStringLiteral("person.2"), paletteColor(QPalette::WindowText), 40, screen);
@@ -100,17 +101,6 @@ QWidget* noGroupScreen(QWidget* parent)
     column->addWidget(description, 0, Qt::AlignHCenter);
     column->addStretch();
     return screen;
-}
-
-/// The first control of `screen` in the order it made them: where the stack
-/// puts a keyboard that was on the screen before.
-QWidget* firstControl(QWidget* screen)
-{
-    for (QWidget* w : screen->findChildren<QWidget*>()) {
-        if (ScreenOrder::isTabStop(w) && w->isVisibleTo(screen) && w->isEnabled())
-            return w;
-    }
-    return nullptr;
 }
 
 /// The insight page of a path entry, built from the id alone.
@@ -302,11 +292,20 @@ void RootView::rebuildScreen()
 {
     const AppSection section = m_env.navigator->section();
     const bool hasGroup = m_env.session->activeGroupID().has_value();
-    if (m_screen && m_screenSection == section && m_screenHasGroup == hasGroup)
+    // Without a group, every section shows the one screen that says so.
+    if (m_screen && m_screenHasGroup == hasGroup && (m_screenSection == section || !hasGroup)) {
+        m_screenSection = section;
         return;
+    }
+    // A sign-out empties the session field by field, and the view goes once
+    // it is done: the screens it would pass through never show.
+    if (m_screen && m_env.session->isResetting())
+        return;
+    // The keyboard on the screen that goes moves once, as the old one goes
+    // out of sight, straight to where the one that comes takes it: not on
+    // through the sidebar to the new one's first control.
+    FocusKeeper keepFocus(m_detail);
     QWidget* old = m_screen;
-    QWidget* focused = window()->focusWidget();
-    const bool focusOnOld = old && focused && old->isAncestorOf(focused);
     auto* kept = hasGroup ? m_keptScreens.value(section).data() : nullptr;
     if (kept) {
         kept->cameBack();
@@ -323,15 +322,10 @@ void RootView::rebuildScreen()
     m_screenHasGroup = hasGroup;
     m_detail->insertWidget(0, m_screen);
     if (!m_page) {
-        // The stack hands a keyboard on the old screen to the control the new
-        // one had it on last, or else to its first control in the order the
-        // screen made them. A kept screen has forgotten its last (see
-        // setAside); its first control goes next in the chain, where a
-        // screen built anew has it.
-        if (kept && focusOnOld) {
-            if (QWidget* first = firstControl(kept))
-                QWidget::setTabOrder(focused, first);
-        }
+        // On its first control: the toolbar's, which stands while the
+        // content below it loads and is laid out anew.
+        if (old)
+            keepFocus.enter(m_screen);
         m_detail->setCurrentWidget(m_screen);
     }
     if (old) {

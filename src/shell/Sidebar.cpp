@@ -177,6 +177,18 @@ void Sidebar::userPicked(QListWidgetItem* item)
     m_navigator->setInsightPath({});
 }
 
+void Sidebar::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (hasFocus()) {
+        QListWidget::currentChanged(current, previous);
+        return;
+    }
+    // The row of a section chosen elsewhere (a shortcut, a menu, a link)
+    // becomes current without the keyboard: Qt would announce it as focused
+    // wherever the keyboard is. Everything else the view does on a new row.
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+}
+
 void Sidebar::syncSelection()
 {
     m_syncing = true;

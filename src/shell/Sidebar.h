@@ -49,6 +49,9 @@ public:
     static constexpr int kSpotlightRole = Qt::UserRole + 3;
     static constexpr int kSpotlightLevelRole = Qt::UserRole + 4;
 
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     void addSectionRow(AppSection section, const QString& title, const QString& image);
     void addHeader(const QString& title);

@@ -884,22 +884,37 @@ TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)
     });
 }
 
+namespace {
+
+/// The main window on the Events section, its keyboard in the table after a
+/// first day picked there, every focus event heard.
+struct WalkedTable {
+    WalkedTable()
+    {
+        walkAnswerEverything(env);
+        events = eventsAfterAFirstPick(env, keep);
+    }
+    FeatureEnv env;
+    std::vector<std::shared_ptr<void>> keep;
+    HeardFocusEvents listening;
+    EventsView* events = nullptr;
+};
+
+} // namespace
+
 TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
 {
     // The table used to announce the row it had, then, once the answer came,
     // the one made current: now only the one the keyboard goes on from.
     for (const BackToTheTable& way : backToTheTable()) {
         SCOPED_TRACE(way.name);
-        FeatureEnv env;
-        walkAnswerEverything(env);
-        std::vector<std::shared_ptr<void>> keep;
-        HeardFocusEvents listening;
-        EventsView* events = eventsAfterAFirstPick(env, keep);
+        WalkedTable walked;
+        EventsView* events = walked.events;
         ASSERT_TRUE(events);
         EventsTable* table = events->table();
         const int before = table->currentIndex().row();
 
-        way.act(env, events, [] { HeardFocusEvents::clear(); });
+        way.act(walked.env, events, [] { HeardFocusEvents::clear(); });
         ASSERT_TRUE(test::waitUntil([&] { return pickSettled(events); }));
         // What the focus-in queued is told too.
         QApplication::processEvents();
@@ -908,6 +923,56 @@ TEST(AccessibilityWalk, ASheetOpenedFromTheTableClosesOnOneRowAnnounced)
         ASSERT_TRUE(row);
         EXPECT_EQ(HeardFocusEvents::rowsOf(table), QList<int> { *row });
     }
+}
+
+TEST(AccessibilityWalk, AMoveToAnotherAccountFromTheRowsMenuAnnouncesTheRowOnceItsReloadIsIn)
+{
+    // The menu gives the table back the keyboard as it closes and its item
+    // sends the move, which reloads the feed: the row the keyboard is on is
+    // announced once, found anew by what it shows, when the reload is in.
+    WalkedTable walked;
+    EventsView* events = walked.events;
+    ASSERT_TRUE(events);
+    EventsTable* table = events->table();
+    // The events of 18 and 17 November selected, the keyboard on the second.
+    const auto before = events->store().tableRowIndex(QStringLiteral("e3"));
+    ASSERT_TRUE(before);
+    table->makeCurrent(*before);
+    events->setSelection({ QStringLiteral("e2"), QStringLiteral("e3") });
+    ASSERT_EQ(table->currentKey()->id, QStringLiteral("e3"));
+    // Meanwhile a new event above: the rows below it are numbered anew.
+    auto& routes = walked.env.service.routes;
+    routes["POST /groups/g1/transactions/bulkActions"] = json(200, "");
+    routes["GET /groups/g1/transactions/count"] = json(200, "7");
+    QByteArray page = routes["GET /groups/g1/transactions/paged"].body;
+    page.replace("[{",
+        R"([{"id":"n1","userId":"u1","groupId":"g1","transactionAccountId":"a1","forDate":"2026-11-20",)"
+        R"("createdOn":"2026-11-20T18:00:00Z","subject":"Newer","amount":-2},{)");
+    routes["GET /groups/g1/transactions/paged"] = json(200, page);
+
+    QMenu* menu = events->contextMenu(events->selection());
+    QMenu* move = menu->findChild<QMenu*>(QStringLiteral("moveToAccount"));
+    ASSERT_TRUE(move && !move->actions().isEmpty());
+    ASSERT_TRUE(table->hasFocus());
+    HeardFocusEvents::clear();
+    // As the menu runs its item, in one turn: closed first, which gives the
+    // table the keyboard back, then the action.
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(table, &back);
+    move->actions().last()->trigger();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return events->store().tableRowIndex(QStringLiteral("n1")) && !events->store().isLoading()
+            && !table->awaitsCurrent();
+    }));
+    QApplication::processEvents();
+    delete menu;
+
+    const auto row = events->store().tableRowIndex(QStringLiteral("e3"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(table->currentIndex().row(), *row);
+    EXPECT_EQ(events->selection(), QSet<QString>({ QStringLiteral("e2"), QStringLiteral("e3") }));
+    EXPECT_EQ(HeardFocusEvents::rowsOf(table), QList<int> { *row });
+    EXPECT_EQ(QApplication::focusWidget(), table);
 }
 
 namespace {

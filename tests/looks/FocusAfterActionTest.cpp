@@ -623,6 +623,31 @@ NotificationsView* notificationsWithInvitations(FeatureEnv& env, ActionScene& sc
     return notificationsScreen(env, scene, 900);
 }
 
+/// The keyboard is on the screen `root` shows: where the screen takes it.
+QWidget* focusOnScreenOf(RootView* root)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* screen = root->detailScreen();
+    return focus && screen && screen->isVisible() && screen->isAncestorOf(focus) ? focus : nullptr;
+}
+
+/// The main window on `from`, the keyboard on the control `start` finds
+/// there; the section shortcut to `to` (what Ctrl+2 to Ctrl+7 run) moves the
+/// keyboard once, straight into the new screen, which `shows` tells is up.
+std::function<void(FeatureEnv&, ActionScene&)> sectionSwitched(
+    AppSection from, std::function<QWidget*(RootView*)> start, AppSection to, std::function<bool(RootView*)> shows)
+{
+    return [=](FeatureEnv& env, ActionScene& scene) {
+        env.service.routes["GET /groups/g1/limits"] = json(200, oneBudget());
+        RootView* root = mainWindowOn(env, scene, from);
+        scene.start = [root, start] { return start(root); };
+        scene.act = [&env, to](QWidget*) { env.navigator.setSection(to); };
+        scene.done = [root, shows] { return shows(root) && root->detailScreen()->isVisible(); };
+        scene.landsOnControl = [root] { return focusOnScreenOf(root); };
+        scene.mostFocusEvents = 1;
+    };
+}
+
 const std::vector<ActionCase>& actionCases()
 {
     static const std::vector<ActionCase> cases {
@@ -1320,6 +1345,29 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.landsOn = QStringLiteral("eventsTable");
             } },
+        { "Main window: Ctrl+3 from the events table",
+            sectionSwitched(
+                AppSection::Events,
+                [](RootView* root) -> QWidget* {
+                    auto* events = root->findChild<EventsView*>();
+                    return events && events->store().visibleCount() > 0 ? shown<EventsTable>(root, "eventsTable")
+                                                                        : nullptr;
+                },
+                AppSection::Charts, [](RootView* root) { return qobject_cast<ChartsView*>(root->detailScreen()); }) },
+        { "Main window: Ctrl+5 from a bar of the charts",
+            sectionSwitched(
+                AppSection::Charts,
+                [](RootView* root) { return chartsSettled(root) ? shown<HBarRow>(root, "category-t1") : nullptr; },
+                AppSection::Limits, [](RootView* root) { return qobject_cast<LimitsView*>(root->detailScreen()); }) },
+        { "Main window: Ctrl+7 from a budget card, to the notifications kept while away",
+            sectionSwitched(
+                AppSection::Limits, [](RootView* root) { return shown<QWidget>(root, "limit-A"); },
+                AppSection::Notifications,
+                [](RootView* root) { return qobject_cast<NotificationsView*>(root->detailScreen()); }) },
+        { "Main window: Ctrl+2 from the overview",
+            sectionSwitched(
+                AppSection::Overview, [](RootView* root) { return shown<QWidget>(root, "accountRow"); },
+                AppSection::Events, [](RootView* root) { return qobject_cast<EventsView*>(root->detailScreen()); }) },
     };
     return cases;
 }
@@ -1754,7 +1802,7 @@ QWidget* namedField(ReceiptReviewForm* form, const char* name)
 
 } // namespace
 
-TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhichSaysWhyAndScrollsNowhereElse)
+TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhichSaysWhyAndIsInSight)
 {
     const RefusedSave cases[] {
         { "the amount charged on a receipt in another currency",
@@ -1820,19 +1868,25 @@ TEST(FocusAfterAction, ARefusedReceiptSaveTakesTheKeyboardToTheFieldAtFaultWhich
         EXPECT_TRUE(accessible->state().focused);
 
         // The view shows what the save chose to show, and stays there: the
-        // event's section at the top, or the view as it was.
-        const auto shows = [&] {
-            if (!c.showsTheEvent)
-                return before;
-            const int top = form->eventSection(1)->mapTo(form->widget(), QPoint(0, 0)).y();
-            return std::clamp(top, bar->minimum(), bar->maximum());
+        // event's section at the top; for a field of the header, to which the
+        // save scrolls nothing, the view moved just enough to show the field.
+        const auto inView = [&] {
+            const QRect shown(field->mapTo(form->viewport(), QPoint(0, 0)), field->size());
+            return form->viewport()->rect().contains(shown);
         };
-        EXPECT_TRUE(test::waitUntil([&] {
-            return form->scrollMotion()->state() == QAbstractAnimation::Stopped && bar->value() == shows();
-        })) << "scrolled to "
-            << bar->value() << ", not " << shows();
+        const auto settled = [&] {
+            if (form->scrollMotion()->state() != QAbstractAnimation::Stopped)
+                return false;
+            if (!c.showsTheEvent)
+                return inView();
+            const int top = form->eventSection(1)->mapTo(form->widget(), QPoint(0, 0)).y();
+            return bar->value() == std::clamp(top, bar->minimum(), bar->maximum());
+        };
+        EXPECT_TRUE(test::waitUntil(settled)) << "scrolled to " << bar->value() << " from " << before;
+        const int shows = bar->value();
         QCoreApplication::processEvents();
-        EXPECT_EQ(bar->value(), shows());
+        EXPECT_EQ(bar->value(), shows);
+        EXPECT_TRUE(inView()) << "the field is out of sight";
         EXPECT_EQ(QApplication::focusWidget(), field);
         sheet->hide();
     }
@@ -1885,6 +1939,12 @@ TEST(FocusAfterAction, BackOnNotificationsTabIntoTheListMakesItsFirstRowCurrentA
             << heardOnTheBus().toStdString();
         // Still no row selected: the list selects none.
         EXPECT_FALSE(view->list()->selectionModel()->hasSelection());
+        if (!back) {
+            // The keyboard moves down the list and dismisses a notification, as a user does before leaving.
+            QTest::keyClick(view->list(), Qt::Key_Down);
+            QTest::keyClick(view->list(), Qt::Key_Delete);
+            ASSERT_TRUE(test::waitUntil([&] { return view->model()->rowCount() == 2; }));
+        }
         root->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -149,6 +149,54 @@ TEST(RootView, KeepsTheNotificationsScreenWhileOtherSectionsShow)
     EXPECT_EQ(QApplication::focusWidget(), searchFieldOf(notifications));
 }
 
+TEST(RootView, ASignOutsPassingStatesBuildNoScreenAndLeaveTheKeyboardAlone)
+{
+    // A sign-out empties the session field by field before the view goes:
+    // the user and the group gone, then the section reset. No screen is built
+    // for those states, nothing renamed and the keyboard not moved on. A group lost while
+    // signed in shows the screen that says so, which holds the keyboard.
+    for (const bool signingOut : { true, false }) {
+        SCOPED_TRACE(signingOut ? "signing out" : "the last group gone");
+        TestEnv t;
+        t.signIn(1);
+        RootView root(t.env());
+        root.resize(1120, 700);
+        t.navigator.setSection(AppSection::Charts);
+        root.show();
+        root.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &root; }));
+        QPointer<QWidget> charts = root.detailScreen();
+        QWidget* search = qobject_cast<SectionFrame*>(charts.data())->searchField();
+        search->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return search->hasFocus(); }));
+        QList<QWidget*> moves;
+        QObject context;
+        // Onto a control; a keyboard lifted quietly is no move a reader hears.
+        QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+            if (now)
+                moves << now;
+        });
+
+        t.session.resetting = signingOut;
+        if (signingOut)
+            t.session.setUser(std::nullopt);
+        t.session.setActiveGroupID(std::nullopt);
+        t.navigator.setSection(AppSection::Overview);
+        t.session.resetting = false;
+        QApplication::processEvents();
+        if (signingOut) {
+            EXPECT_EQ(root.detailScreen(), charts.data());
+            EXPECT_TRUE(moves.isEmpty());
+            // Nor is anything on screen renamed for them.
+            EXPECT_EQ(root.accountFooter()->primaryLine(), QStringLiteral("Ada Lovelace"));
+        } else {
+            ASSERT_TRUE(root.showsNoGroup());
+            EXPECT_EQ(moves, QList<QWidget*> { root.detailScreen() });
+            EXPECT_EQ(root.detailScreen()->accessibleName(), QStringLiteral("No group"));
+        }
+    }
+}
+
 TEST(RootView, UnreadBadgeAndFooterDot)
 {
     TestEnv t;

@@ -1,4 +1,5 @@
 #include "core/maps/MapTiles.h"
+#include "design/Announcement.h"
 #include "design/SpokenAccessibles.h"
 #include "support/RunAllTests.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     return pennafor::testing::runAllTests<QApplication>(argc, argv, [](const QString& settingsPath) {
         // Labels and message boxes read as the app's do.
         pennafor::SpokenAccessibles::install();
+        pennafor::Announcement::install();
         // No test asks the public tile server for anything: maps stay plain unless
         // a test serves tiles of its own.
         auto noTiles

@@ -6,6 +6,7 @@
 #include "features/Events/EventsTable.h"
 
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWindow>
 
@@ -66,6 +67,14 @@ public:
     { }
 
     bool isValid() const override { return view() && m_section < count(); }
+    /// Its number among the table's children while no row has moved: the
+    /// corner and the column titles keep theirs; the hidden row headers none.
+    int numberAfterRowsMoved() const
+    {
+        if (m_section < 0)
+            return 0;
+        return m_orientation == Qt::Horizontal ? m_section + 1 : -1;
+    }
     QAccessible::Role role() const override
     {
         if (m_section < 0)
@@ -117,10 +126,9 @@ private:
 /// or the account link, named by the account and described by its help text.
 class PaintedControl : public TablePart, public QAccessibleActionInterface {
 public:
-    PaintedControl(EventsTable* table, int row, int column, int index, QAccessible::Id cell)
+    PaintedControl(EventsTable* table, const QPersistentModelIndex& at, int index, QAccessible::Id cell)
         : TablePart(table)
-        , m_row(row)
-        , m_column(column)
+        , m_at(at)
         , m_index(index)
         , m_cell(cell)
     { }
@@ -174,14 +182,13 @@ private:
     }
     std::optional<EventRowPainter::Piece> piece() const
     {
-        if (!view() || m_row >= view()->model()->rowCount())
+        if (!view() || !m_at.isValid())
             return std::nullopt;
-        const auto controls = view()->controls(view()->model()->index(m_row, m_column));
+        const auto controls = view()->controls(m_at);
         return m_index < controls.size() ? std::optional(controls.at(m_index)) : std::nullopt;
     }
 
-    int m_row;
-    int m_column;
+    QPersistentModelIndex m_at; ///< its cell, wherever rows coming or going move it
     int m_index;
     QAccessible::Id m_cell;
 };
@@ -192,8 +199,7 @@ class CellPart : public TablePart, public QAccessibleTableCellInterface, public 
 public:
     CellPart(EventsTable* table, int row, int column)
         : TablePart(table)
-        , m_row(row)
-        , m_column(column)
+        , m_at(table->model()->index(row, column))
     { }
 
     bool isValid() const override { return index().isValid(); }
@@ -248,7 +254,7 @@ public:
             return nullptr;
         return m_controls.at(at, [this, at] {
             const QAccessible::Id self = QAccessible::uniqueId(const_cast<CellPart*>(this));
-            return new PaintedControl(view(), m_row, m_column, at, self);
+            return new PaintedControl(view(), m_at, at, self);
         });
     }
     int indexOfChild(const QAccessibleInterface* part) const override { return m_controls.indexOf(part, childCount()); }
@@ -262,16 +268,17 @@ public:
     }
 
     // QAccessibleTableCellInterface
-    int columnExtent() const override { return view() ? view()->columnSpan(m_row, m_column) : 1; }
-    int rowExtent() const override { return view() ? view()->rowSpan(m_row, m_column) : 1; }
+    int columnExtent() const override { return view() ? view()->columnSpan(rowIndex(), columnIndex()) : 1; }
+    int rowExtent() const override { return view() ? view()->rowSpan(rowIndex(), columnIndex()) : 1; }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
         EventsTableAccessible* owner = tableInterface();
-        return owner ? QList<QAccessibleInterface*> { owner->child(m_column + 1) } : QList<QAccessibleInterface*>();
+        return owner ? QList<QAccessibleInterface*> { owner->child(columnIndex() + 1) }
+                     : QList<QAccessibleInterface*>();
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return m_column; }
-    int rowIndex() const override { return m_row; }
+    int columnIndex() const override { return m_at.column(); }
+    int rowIndex() const override { return m_at.row(); }
     bool isSelected() const override { return state().selected; }
     QAccessibleInterface* table() const override { return tableInterface(); }
 
@@ -284,23 +291,19 @@ public:
         if (name != toggleAction() || !owner || !isValid())
             return;
         if (isSelected())
-            owner->unselectRow(m_row);
+            owner->unselectRow(rowIndex());
         else
-            owner->selectRow(m_row);
+            owner->selectRow(rowIndex());
     }
 
 private:
-    QModelIndex index() const
-    {
-        if (!view() || !view()->model())
-            return {};
-        return view()->model()->index(m_row, m_column);
-    }
+    QModelIndex index() const { return view() ? QModelIndex(m_at) : QModelIndex(); }
     /// A day header spans its row from the first column; the rest lie under it.
-    bool coveredBySpan() const { return m_column > 0 && view()->columnSpan(m_row, 0) > m_column; }
+    bool coveredBySpan() const { return columnIndex() > 0 && view()->columnSpan(rowIndex(), 0) > columnIndex(); }
 
-    int m_row;
-    int m_column;
+    /// The cell it reads, wherever rows coming or going before it move it;
+    /// invalid once its row has gone.
+    QPersistentModelIndex m_at;
     NumberedParts m_controls;
 };
 
@@ -451,10 +454,31 @@ bool EventsTableAccessible::unselectRow(int row)
     return true;
 }
 
-void EventsTableAccessible::modelChange(QAccessibleTableModelChangeEvent*)
+void EventsTableAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
 {
-    // Their numbers may mean other cells now.
-    m_children.forgetFrom(0);
+    // A cell a reader was told of (the current row after a reload, while an
+    // older page comes in above it) is still there to read when it asks:
+    // cells follow their rows as rows come or go, and only a gone row's go.
+    switch (event->modelChangeType()) {
+    case QAccessibleTableModelChangeEvent::DataChanged:
+        return; // the same cells, showing something new
+    case QAccessibleTableModelChangeEvent::RowsInserted:
+    case QAccessibleTableModelChangeEvent::RowsRemoved: {
+        m_children.renumber([this](QAccessibleInterface* part) {
+            if (QAccessibleTableCellInterface* cell = part->tableCellInterface()) {
+                const int row = cell->rowIndex();
+                return row >= 0 ? logicalIndex(row, cell->columnIndex()) : -1;
+            }
+            const auto* header = dynamic_cast<const HeaderPart*>(part);
+            return header ? header->numberAfterRowsMoved() : -1;
+        });
+        return;
+    }
+    default:
+        // Every row laid out anew: no cell stands for what it did.
+        m_children.forgetFrom(0);
+        return;
+    }
 }
 
 } // namespace pennafor

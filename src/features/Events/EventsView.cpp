@@ -873,13 +873,20 @@ void EventsView::presentMessage(QMessageBox* box)
 void EventsView::openEditor(const EventEditorTarget& target)
 {
     QPointer<EventsView> self(this);
-    auto onSave = [self](const EventDTO& saved) {
+    // An edited event is the row the user was on: on another day it stands
+    // far from where it was, and the view follows it. A new one joins the
+    // rows without moving the view from those being read.
+    const bool follow = target.kind == EventEditorTarget::Kind::Edit;
+    auto onSave = [self, follow](const EventDTO& saved) {
         if (!self)
             return;
         self->m_store->upsert(saved);
         self->setSelection({ saved.id });
-        if (const auto row = self->m_store->tableRowIndex(saved.id))
+        if (const auto row = self->m_store->tableRowIndex(saved.id)) {
             self->m_table->makeCurrent(*row);
+            if (follow)
+                self->m_table->scroller()->setRequest(TableScroller::Request::to(*row));
+        }
     };
     presentSheet(EventsSheets::installed().eventEditor(target, onSave, this), target.id());
 }
@@ -894,7 +901,7 @@ void EventsView::openTransferEditor(const TransferEditorTarget& target)
         // A saved transfer shows through a reload of the feed; the selection
         // stays as it is, and the keyboard goes on from the row it was on.
         if (const auto group = self ? self->activeGroupID() : std::nullopt)
-            self->anchorTable(reloadKeepingCurrent(*self->m_store, self->m_table, *group));
+            detach(self->anchorTable(reloadKeepingCurrent(*self->m_store, self->m_table, *group)));
     };
     presentSheet(EventsSheets::installed().transferEditor(target, counterpart, onSaved, this), target.id());
 }
@@ -918,7 +925,7 @@ void EventsView::openCalendar()
     QPointer<EventsView> self(this);
     auto onPick = [self](const QString& day) {
         if (self)
-            self->anchorTable(self->m_store->jump(day));
+            detach(self->anchorTable(self->m_store->jump(day)));
     };
     auto onToday = [self] {
         if (self)
@@ -951,25 +958,23 @@ void EventsView::apply(const ReceiptSaveOutcome& outcome)
     for (const auto& e : outcome.events)
         m_store->upsert(e);
     if (outcome.landing)
-        anchorTable(m_store->focus(outcome.landing->eventID, outcome.landing->date));
+        detach(anchorTable(m_store->focus(outcome.landing->eventID, outcome.landing->date)));
 }
 
 // ---------------------------------------------------------------- anchors
 
-void EventsView::anchorTable(QCoro::Task<> anchoring)
+QCoro::Task<> EventsView::anchorTable(QCoro::Task<> anchoring)
 {
     // The sheet that started it (the calendar, a receipt) is still open: where the keyboard comes back to.
     QWidget* keyboard = FocusKeeper::comebackIn(window());
     if (!keyboard)
         keyboard = window()->focusWidget();
-    if (keyboard != m_table) {
-        detach(std::move(anchoring));
-        return;
-    }
+    if (keyboard != m_table)
+        return anchoring;
     const quint64 wait = ++m_anchorWait;
     m_table->awaitCurrent();
     QPointer<EventsView> self(this);
-    std::move(anchoring).then([self, wait] {
+    return std::move(anchoring).then([self, wait] {
         // A later anchoring the table waits for settles it.
         if (self && self->m_anchorWait == wait)
             self->m_table->settleCurrent();
@@ -1229,11 +1234,20 @@ QCoro::Task<> EventsView::moveEvents(QStringList ids, QString accountID)
     const auto group = activeGroupID();
     if (!group)
         co_return;
+    // One anchoring from the request on: the table back from the menu
+    // announces its row once, when the reload is in, not also before.
+    co_await anchorTable(moveThenReload(std::move(ids), std::move(accountID), *group));
+}
+
+QCoro::Task<> EventsView::moveThenReload(QStringList ids, QString accountID, QString groupID)
+{
     QPointer<EventsStore> store(m_store.get());
-    if (!co_await storeReply(m_store->moveEvents(*group, ids, accountID), this, store))
+    if (!co_await storeReply(m_store->moveEvents(groupID, ids, accountID), this, store))
         co_return;
     announceOwnChange(DomainEventType::EventUpdated);
-    co_await store->load(*group);
+    // Loaded anew from the newest page; the keyboard stays on the row it was
+    // on, found by what it shows, and the selection as it was.
+    co_await reloadKeepingCurrent(*store, m_table, groupID);
 }
 
 void EventsView::confirmDelete()

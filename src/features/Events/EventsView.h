@@ -71,7 +71,8 @@ public:
     QMenu* contextMenu(const QSet<QString>& ids, QWidget* parent = nullptr);
     /// Sends the event back with its hidden flag flipped; updates its row in place.
     QCoro::Task<> toggleHidden(EventDTO event);
-    /// Moves the events to the account in one request, then reloads the feed.
+    /// Moves the events to the account in one request, then reloads the feed,
+    /// keeping the selection and the row the keyboard is on.
     QCoro::Task<> moveEvents(QStringList ids, QString accountID);
 
     /// Fetches the scanned batch and asks to confirm deleting its events; a
@@ -127,11 +128,13 @@ private:
     void updateEmptyState();
     void onFocusDate();
     void onFocusEvent();
-    /// Runs an anchoring of the store (a jump, a focus); while the keyboard
-    /// is in the table, or comes back to it when a sheet closes, the table
-    /// announces no row until the anchoring is over, and then the one it made
-    /// current.
-    void anchorTable(QCoro::Task<> anchoring);
+    /// Runs an anchoring of the store (a jump, a focus, a reload); while the
+    /// keyboard is in the table, or comes back to it when a sheet closes, the
+    /// table announces no row until the anchoring is over, and then the one it
+    /// made current. Ends with the anchoring; runs on unawaited.
+    QCoro::Task<> anchorTable(QCoro::Task<> anchoring);
+    /// The move request and the reload after it.
+    QCoro::Task<> moveThenReload(QStringList ids, QString accountID, QString groupID);
     void presentSheet(QDialog* sheet, const QString& id);
     void presentMessage(QMessageBox* box);
     void confirmBatchDeletion(const QString& scanID, qsizetype count);

@@ -5,6 +5,7 @@
 #include "features/Notifications/NotificationsModel.h"
 
 #include <QAccessible>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -116,6 +117,16 @@ void NotificationList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void NotificationList::focusInEvent(QFocusEvent* event)
+{
+    // The keyboard comes in on the first row when none is current, as on a
+    // first visit, also once a visit that moved it has left none current:
+    // the view itself makes a row current only the first time.
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason && model() && model()->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QListView::focusInEvent(event);
 }
 
 void NotificationList::resizeEvent(QResizeEvent* event)

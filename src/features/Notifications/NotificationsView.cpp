@@ -200,9 +200,8 @@ void NotificationsView::wentAway()
 
 void NotificationsView::cameBack()
 {
-    // As a new screen starts: at the top of the page, on no row. Cleared
-    // through the selection model: the view's own setter would keep Tab into
-    // the list from making its first row current, as it does on a first visit.
+    // As a new screen starts: at the top of the page, on no row. Tab into
+    // the list makes its first row current (NotificationList::focusInEvent).
     m_scroll->verticalScrollBar()->setValue(0);
     m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

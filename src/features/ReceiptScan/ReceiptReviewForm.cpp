@@ -33,6 +33,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
@@ -661,9 +663,36 @@ void ReceiptReviewForm::focusProblem(const std::optional<QString>& eventID)
     QWidget* field = faultyField(eventID);
     if (!field)
         return;
+    // A field of the header, to which the save scrolls nothing: the view
+    // moves as little as brings it into sight, before it takes the keyboard,
+    // so that it is in sight as a reader is told of it. An event's field
+    // shows with its section, which the save scrolls to the top.
+    if (!eventID)
+        bringIntoSight(field);
     // Given as the app gives it, not as Tab moves it, which would scroll the
-    // field into view: the view shows what the save chose to show.
+    // field into view once more.
     field->setFocus(Qt::OtherFocusReason);
+}
+
+void ReceiptReviewForm::bringIntoSight(QWidget* field)
+{
+    // Placed as the save's changes to the form (the problems it now shows) leave it.
+    if (QLayout* layout = m_page->layout())
+        layout->activate();
+    constexpr int margin = 12;
+    const int top = field->mapTo(m_page, QPoint(0, 0)).y() - margin;
+    const int bottom = top + field->height() + 2 * margin;
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    int target = bar->value();
+    if (top < target)
+        target = top;
+    else if (bottom > target + height)
+        target = std::min(top, bottom - height);
+    if (target == bar->value())
+        return;
+    m_scrollMotion->stop();
+    bar->setValue(target);
 }
 
 void ReceiptReviewForm::scrollToEvent(const QString& eventID)

@@ -72,8 +72,8 @@ public:
     /// currency, amount charged, in that order); null when none shows a problem.
     QWidget* faultyField(const std::optional<QString>& eventID) const;
     /// Gives the keyboard to the field at fault, which describes its problem.
-    /// The view stays where the save put it: on the event's section, or where
-    /// it was for a problem in the header.
+    /// The view stays where the save put it on the event's section; for a
+    /// problem in the header, it moves as little as shows the field.
     void focusProblem(const std::optional<QString>& eventID);
 
     // Values the rows are drawn from, as the form computes them now.
@@ -112,6 +112,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Scrolls at once, as little as shows `field` whole.
+    void bringIntoSight(QWidget* field);
     void buildHeader(QVBoxLayout* column);
     void syncHeader(const ReceiptDraft& d);
     void syncEvents(const ReceiptDraft& d);

@@ -243,7 +243,7 @@ void DataExportSheet::sync()
     m_reveal->setAccessibleName(m_reveal->toolTip());
     m_optionsFooter->setVisible(package);
 
-    m_failure->setVisible(model.error().has_value());
+    // Shown with its words: not a label on screen renamed as the keyboard moves on.
     m_failure->setText(model.error().value_or(QString()));
     const bool busy = model.isBusy();
     m_busy->setVisible(busy);

@@ -245,7 +245,7 @@ void ReportExportSheet::sync()
     }
     m_hidden->setVisible(model.showsHiddenToggle());
 
-    m_failure->setVisible(model.error().has_value());
+    // Shown with its words: not a label on screen renamed as the keyboard moves on.
     m_failure->setText(model.error().value_or(QString()));
     const bool busy = model.isBusy();
     m_busy->setVisible(busy);

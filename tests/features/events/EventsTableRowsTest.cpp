@@ -461,3 +461,96 @@ TEST(EventsTableRows, ADayHeadersTotalsFollowItsEvents)
         EXPECT_EQ(net(), Format::amount(c.net, QStringLiteral("EUR"))) << c.what;
     }
 }
+
+TEST(EventsTableRows, ACellAReaderWasToldOfStaysReadableWhileItsRowStands)
+{
+    // The bridge hands each change of the rows to the table's interface; a
+    // reader told of a cell (the current row after a reload) asks for it a
+    // moment later, by then perhaps after rows came or went above it.
+    struct Case {
+        const char* change;
+        std::function<void(EventsStore&)> make;
+        bool stays;
+    };
+    EventDTO dearer = makeEvent("e9", "2025-03-27", "10:00:00", -99);
+    const Case cases[] {
+        { "an event arrives above", [](EventsStore& s) { s.upsert(makeEvent("new", "2025-03-30", "19:00:00", -2)); },
+            true },
+        { "a day arrives above", [](EventsStore& s) { s.upsert(makeEvent("new", "2025-03-31", "09:00:00", -2)); },
+            true },
+        { "an event above leaves", [](EventsStore& s) { s.remove({ "e1" }); }, true },
+        { "its figures change", [dearer](EventsStore& s) { s.upsert(dearer); }, true },
+        { "it leaves", [](EventsStore& s) { s.remove({ "e9" }); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        EventsTestEnv t;
+        for (int i = 0; i < 12; ++i)
+            t.server.events.append(makeEvent(QStringLiteral("e%1").arg(i), QStringLiteral("2025-03-%1").arg(30 - i / 3),
+                QStringLiteral("1%1:00:00").arg(i % 3), -(1 + i)));
+        auto view = t.screen();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+        ASSERT_TRUE(table && table->tableInterface());
+        EventsStore& store = view->store();
+        const auto told = [&]() -> QAccessibleInterface* {
+            const auto row = store.tableRowIndex("e9");
+            return row ? table->tableInterface()->cellAt(*row, EventsFeedModel::Subject) : nullptr;
+        };
+        ASSERT_TRUE(told());
+        const QAccessible::Id id = QAccessible::uniqueId(told());
+        const QString read = told()->text(QAccessible::Name);
+
+        // The change, told to the interface as the view tells the bridge.
+        struct Change {
+            QAccessibleTableModelChangeEvent::ModelChangeType type;
+            int first;
+            int last;
+        };
+        QList<Change> changes;
+        const auto note = [&](QAccessibleTableModelChangeEvent::ModelChangeType type, int first, int last) {
+            changes.append({ type, first, last });
+        };
+        QObject context;
+        QObject::connect(
+            &view->model(), &QAbstractItemModel::rowsInserted, &context, [&](const QModelIndex&, int first, int last) {
+                note(QAccessibleTableModelChangeEvent::RowsInserted, first, last);
+            });
+        QObject::connect(
+            &view->model(), &QAbstractItemModel::rowsRemoved, &context, [&](const QModelIndex&, int first, int last) {
+                note(QAccessibleTableModelChangeEvent::RowsRemoved, first, last);
+            });
+        QObject::connect(&view->model(), &QAbstractItemModel::dataChanged, &context,
+            [&](const QModelIndex& from, const QModelIndex& to) {
+                note(QAccessibleTableModelChangeEvent::DataChanged, from.row(), to.row());
+            });
+        c.make(store);
+        t.settle();
+        ASSERT_FALSE(changes.isEmpty());
+        for (const Change& made : changes) {
+            QAccessibleTableModelChangeEvent change(view->table(), made.type);
+            change.setFirstRow(made.first);
+            change.setLastRow(made.last);
+            table->tableInterface()->modelChange(&change);
+        }
+
+        QAccessibleInterface* kept = QAccessible::accessibleInterface(id);
+        EXPECT_EQ(kept != nullptr, c.stays);
+        if (!c.stays || !kept)
+            continue;
+        // The same cell, where its row stands now, reading as it did (or its new figures).
+        EXPECT_EQ(kept, told());
+        EXPECT_EQ(kept->tableCellInterface()->rowIndex(), *store.tableRowIndex("e9"));
+        EXPECT_EQ(kept->text(QAccessible::Name), read);
+        EXPECT_EQ(table->child(table->indexOfChild(kept)), kept);
+    }
+
+    // Every row laid out anew: no cell stands for what it did.
+    EventsTestEnv t;
+    t.server.events.append(makeEvent("e0", "2025-03-30", "10:00:00", -1));
+    auto view = t.screen();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+    const QAccessible::Id id = QAccessible::uniqueId(table->tableInterface()->cellAt(1, 0));
+    QAccessibleTableModelChangeEvent reset(view->table(), QAccessibleTableModelChangeEvent::ModelReset);
+    table->tableInterface()->modelChange(&reset);
+    EXPECT_FALSE(QAccessible::accessibleInterface(id));
+}

@@ -566,6 +566,48 @@ TEST(EventsView, AnchorsSelectCentreAndHighlight)
     EXPECT_EQ(view->selection(), QSet<QString>({ "e0011" }));
 }
 
+TEST(EventsView, AnEditThatMovesTheEventToAnotherDayLeavesItCurrentAndInView)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(120);
+    auto view = t.screen({ 1000, 400 });
+    EventsTable* table = view->table();
+    table->scroller()->setAnimationDuration(std::chrono::milliseconds(0));
+    // The editor of the newest event, at the top, hands the screen its save.
+    auto onSave = std::make_shared<std::function<void(const EventDTO&)>>();
+    EventsSheets sheets = EventsSheets::installed();
+    const EventsSheets original = sheets;
+    sheets.eventEditor
+        = [onSave](const EventEditorTarget&, std::function<void(const EventDTO&)> saved, QWidget* parent) {
+              *onSave = std::move(saved);
+              return new QDialog(parent);
+          };
+    EventsSheets::install(sheets);
+    view->setSelection({ "e0119" });
+    view->actions().editSelected();
+    EventsSheets::install(original);
+    ASSERT_TRUE(*onSave);
+    ASSERT_EQ(table->verticalScrollBar()->value(), 0);
+
+    // Saved on the oldest loaded day, far below the rows in view.
+    const QString oldest = view->store().sections().back().day;
+    EventDTO moved = *view->store().event("e0119");
+    moved.forDate = oldest;
+    (*onSave)(moved);
+    view->sheet()->accept();
+    t.settle();
+
+    const auto row = view->store().tableRowIndex("e0119");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(table->currentIndex().row(), *row);
+    EXPECT_EQ(view->selection(), QSet<QString>({ "e0119" }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const int top = table->rowViewportPosition(*row);
+        return top >= 0 && top + table->rowHeight(*row) <= table->viewport()->height();
+    })) << "the row stands at "
+        << table->rowViewportPosition(*row) << " in " << table->viewport()->height();
+}
+
 TEST(EventsView, AnEventAtTheEndOfTheLoadedRowsIsCentredWhenOlderRowsArrive)
 {
     // A search suggestion for the newest page's oldest event: the page ends
@@ -744,7 +786,7 @@ TEST(EventsView, DoubleClickOpensTheEditorByRowKind)
     EXPECT_FALSE(view->sheet());
 }
 
-TEST(EventsView, ASavedTransferReloadsTheFeedLeavingTheSelectionAndTheCurrentRowAsTheyWere)
+TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurrentRowAsTheyWere)
 {
     // The row the keyboard is on stays current across the reload, found by
     // what it shows; when it has left the feed, the top row is current.
@@ -761,50 +803,72 @@ TEST(EventsView, ASavedTransferReloadsTheFeedLeavingTheSelectionAndTheCurrentRow
             [](EventsView& v) { return v.store().tableRowIndexOfDay("2025-03-30"); } },
         { "an event gone meanwhile", "e0003", false, true, [](EventsView&) { return std::optional<int>(0); } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EventsTestEnv t;
-        t.server.events = feedEvents(9);
-        auto view = t.screen();
-        view->setSelection({ "e0001" });
-        const auto before
-            = c.header ? view->store().tableRowIndexOfDay(c.current) : view->store().tableRowIndex(c.current);
-        ASSERT_TRUE(before);
-        view->table()->makeCurrent(*before);
+    // What reloads the feed: the transfer editor's save, or the selection
+    // moved to another account from the context menu.
+    struct Reload {
+        const char* name;
+        std::function<void(EventsView&)> run;
+    };
+    const Reload reloads[] {
+        { "a transfer saved",
+            [](EventsView& view) {
+                auto saved = std::make_shared<std::function<void()>>();
+                EventsSheets sheets = EventsSheets::installed();
+                const EventsSheets original = sheets;
+                sheets.transferEditor = [saved](const TransferEditorTarget&, std::optional<EventDTO>,
+                                            std::function<void()> onSaved, QWidget* parent) {
+                    *saved = std::move(onSaved);
+                    return new QDialog(parent);
+                };
+                EventsSheets::install(sheets);
+                view.actions().newTransfer();
+                EventsSheets::install(original);
+                ASSERT_TRUE(*saved);
+                (*saved)();
+                view.sheet()->accept();
+            } },
+        { "the selection moved to another account",
+            [](EventsView& view) {
+                QMenu* menu = view.contextMenu(view.selection());
+                QMenu* move = menu->findChild<QMenu*>("moveToAccount");
+                ASSERT_TRUE(move);
+                ASSERT_FALSE(move->actions().isEmpty());
+                move->actions().last()->trigger();
+                delete menu;
+            } },
+    };
+    for (const Reload& reload : reloads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reload.name) + ", " + c.name);
+            EventsTestEnv t;
+            t.server.events = feedEvents(9);
+            auto view = t.screen();
+            view->setSelection({ "e0001" });
+            const auto before
+                = c.header ? view->store().tableRowIndexOfDay(c.current) : view->store().tableRowIndex(c.current);
+            ASSERT_TRUE(before);
+            view->table()->makeCurrent(*before);
 
-        auto saved = std::make_shared<std::function<void()>>();
-        EventsSheets sheets = EventsSheets::installed();
-        const EventsSheets original = sheets;
-        sheets.transferEditor = [saved](const TransferEditorTarget&, std::optional<EventDTO>,
-                                    std::function<void()> onSaved, QWidget* parent) {
-            *saved = std::move(onSaved);
-            return new QDialog(parent);
-        };
-        EventsSheets::install(sheets);
-        view->actions().newTransfer();
-        EventsSheets::install(original);
-        ASSERT_TRUE(*saved);
+            // Meanwhile a transfer's two legs, the newest events: rows come above the current one.
+            EventDTO out = makeEvent("t-out", "2025-03-31", "23:00:00", -40);
+            out.transferToAccountId = "acc-2";
+            EventDTO in = makeEvent("t-in", "2025-03-31", "23:00:00", 40, "acc-2");
+            in.transferFromAccountId = "acc-1";
+            t.server.events << out << in;
+            if (c.deleted)
+                t.server.events.removeIf([](const EventDTO& e) { return e.id == "e0003"; });
+            const qsizetype requests = t.server.paths.size();
+            reload.run(*view);
+            ASSERT_TRUE(test::waitUntil([&] { return view->store().tableRowIndex("t-out").has_value(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return !view->store().isLoading(); }));
+            t.settle();
 
-        // The transfer's two legs, the newest events: rows come above the current one.
-        EventDTO out = makeEvent("t-out", "2025-03-31", "23:00:00", -40);
-        out.transferToAccountId = "acc-2";
-        EventDTO in = makeEvent("t-in", "2025-03-31", "23:00:00", 40, "acc-2");
-        in.transferFromAccountId = "acc-1";
-        t.server.events << out << in;
-        if (c.deleted)
-            t.server.events.removeIf([](const EventDTO& e) { return e.id == "e0003"; });
-        const qsizetype requests = t.server.paths.size();
-        (*saved)();
-        view->sheet()->accept();
-        ASSERT_TRUE(test::waitUntil([&] { return !view->store().isLoading(); }));
-        t.settle();
-
-        EXPECT_GT(t.server.paths.size(), requests); // loaded anew, not merged
-        EXPECT_TRUE(view->store().tableRowIndex("t-out"));
-        EXPECT_EQ(view->selection(), QSet<QString>({ "e0001" }));
-        const auto row = c.row(*view);
-        ASSERT_TRUE(row);
-        EXPECT_EQ(view->table()->currentIndex().row(), *row);
+            EXPECT_GT(t.server.paths.size(), requests); // loaded anew, not merged
+            EXPECT_EQ(view->selection(), QSet<QString>({ "e0001" }));
+            const auto row = c.row(*view);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(view->table()->currentIndex().row(), *row);
+        }
     }
 }
 

@@ -1,15 +1,24 @@
 #include "ReportsTestSupport.h"
 #include "core/Format.h"
+#include "design/BusyHolder.h"
+#include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
+#include "design/OpenAsSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/FocusOrder.h"
 #include "support/MemberTexts.h"
 #include "support/NamedRecords.h"
 #include "support/ProminentControl.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -348,6 +357,70 @@ TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)
     // The write is over: Export tries again.
     EXPECT_FALSE(sheet->model()->isSaving());
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
+}
+
+/// The save panel as the app opens it, a sheet over the export sheet, which
+/// the window system has yet to give the keyboard to; answers when it closes.
+class PanelSaveLocation : public SaveLocation {
+public:
+    void choose(QWidget* parent, ExportedFile::ContentType, const QString&, Answer answer) override
+    {
+        panel = new QDialog(parent);
+        panel->setWindowTitle(QStringLiteral("Save"));
+        auto* name = new QLineEdit(panel);
+        name->setAccessibleName(QStringLiteral("File name:"));
+        QObject::connect(panel, &QDialog::rejected, panel, [answer] { answer(std::nullopt); });
+        openAsSheet(panel);
+        parent->window()->activateWindow();
+    }
+    QPointer<QDialog> panel;
+};
+
+TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardOnTheSheetOnItsWay)
+{
+    // The rendering is over as the panel comes up: the keyboard the sheet's
+    // wait held comes back to the first control once the panel closes, and
+    // nothing of the sheet is announced while the panel is on its way up.
+    FocusOrder::install(); // as the app has it
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
+    PanelSaveLocation save;
+    SaveLocation::setShared(&save);
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    sheet->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
+    sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+    sheet->exportButton()->setFocus(Qt::TabFocusReason);
+    auto* wait = sheet->findChild<BusyHolder*>();
+    ASSERT_TRUE(wait);
+    QWidget* first = FocusKeeper::firstControl(wait->holder());
+    ASSERT_TRUE(first);
+    QList<QPointer<QWidget>> moves; // onto the sheet's controls
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+        if (now && now->window() == sheet.get())
+            moves << now;
+    });
+    QList<QAccessible::Event> announced;
+    FocusOrder::setAnnouncementListener([&announced](QAccessibleEvent* event) { announced << event->type(); });
+
+    QTest::keyClick(sheet->exportButton(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return save.panel && save.panel->isVisible() && !sheet->model()->isBusy(); }));
+    // What the end of the work queued has run.
+    for (int pass = 0; pass < 4; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(FocusKeeper::comebackIn(sheet.get()), first);
+    EXPECT_TRUE(announced.isEmpty());
+    for (const QPointer<QWidget>& w : moves)
+        EXPECT_TRUE(w == wait->holder() || w == first) << "the keyboard went to " << w->objectName().toStdString();
+
+    // Cancelled, the panel gives the keyboard back to the sheet's first control.
+    save.panel->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == save.panel.data(); }));
+    save.panel->reject();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == first; }));
+    EXPECT_TRUE(sheet->isVisible());
+    FocusOrder::setAnnouncementListener(nullptr);
+    SaveLocation::setShared(&location);
 }
 
 TEST_F(ReportSheetTest, AReplyAfterTheSheetClosedIsDropped)

@@ -1,0 +1,71 @@
+#include "design/Announcement.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace pennafor;
+
+namespace {
+
+bool tellsOf(QObject* object, QAccessible::Event type)
+{
+    QAccessibleEvent event(object, type);
+    return Announcement::tells(&event);
+}
+
+} // namespace
+
+TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* shown = new QLabel(QStringLiteral("Total"), &window);
+    column->addWidget(shown);
+    window.show();
+    QApplication::processEvents();
+
+    // Built while the window shows, not yet laid out and shown: a row on its way.
+    auto* coming = new QPushButton(QStringLiteral("Groceries"), &window);
+    // Built behind another page that never showed.
+    QWidget unseenPage;
+    auto* unseen = new QLabel(QStringLiteral("Rent"), &unseenPage);
+    // Shown once, then hidden: a reader may have met it, so it hears of it.
+    auto* hidden = new QLabel(QStringLiteral("Failed"), &window);
+    column->addWidget(hidden);
+    QApplication::processEvents();
+    hidden->hide();
+    QObject plain;
+
+    struct Case {
+        const char* what;
+        QObject* object;
+        QAccessible::Event type;
+        bool told;
+    };
+    const Case cases[] {
+        { "a shown label renamed", shown, QAccessible::NameChanged, true },
+        { "a shown label described anew", shown, QAccessible::DescriptionChanged, true },
+        { "a button not yet shown renamed", coming, QAccessible::NameChanged, false },
+        { "a button not yet shown described anew", coming, QAccessible::DescriptionChanged, false },
+        { "a label of a page never shown renamed", unseen, QAccessible::NameChanged, false },
+        { "a label shown once, hidden since, renamed", hidden, QAccessible::NameChanged, true },
+        { "an object that is no widget renamed", &plain, QAccessible::NameChanged, true },
+        // What moves the keyboard or changes a state is always told.
+        { "a button not yet shown focused", coming, QAccessible::Focus, true },
+        { "a label of a page never shown hidden", unseen, QAccessible::ObjectHide, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tellsOf(c.object, c.type), c.told);
+    }
+
+    // Once it shows, it is told of like any other.
+    coming->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tellsOf(coming, QAccessible::NameChanged));
+}
