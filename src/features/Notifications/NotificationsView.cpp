@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace pennafor {
 
@@ -175,6 +176,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
         connect(m_invitations, &InvitationsStore::pendingChanged, this, &NotificationsView::showInvitations);
     showInvitations();
     refresh();
+    settlePage();
 }
 
 NotificationsView::~NotificationsView() = default;
@@ -237,11 +239,24 @@ bool NotificationsView::eventFilter(QObject* watched, QEvent* event)
 void NotificationsView::refresh()
 {
     const bool empty = !m_store || m_store->notifications().isEmpty();
-    const bool loading = m_store && m_store->isLoading();
-    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : static_cast<QWidget*>(m_scroll));
     const qint64 unseen = m_store ? m_store->unseenCount() : 0;
     m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
     m_clearAll->setEnabled(!empty);
+    // The page and the progress row settle once the pass's writes are done:
+    // a reload empties the list and starts loading in one go, and the page
+    // would otherwise flip to the placeholder and back, laying out and
+    // painting everything it holds each time.
+    if (std::exchange(m_pageDue, true))
+        return;
+    QMetaObject::invokeMethod(this, &NotificationsView::settlePage, Qt::QueuedConnection);
+}
+
+void NotificationsView::settlePage()
+{
+    m_pageDue = false;
+    const bool empty = !m_store || m_store->notifications().isEmpty();
+    const bool loading = m_store && m_store->isLoading();
+    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : static_cast<QWidget*>(m_scroll));
     m_progressRow->setVisible(loading);
 }
 

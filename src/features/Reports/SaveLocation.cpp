@@ -1,6 +1,6 @@
 #include "features/Reports/SaveLocation.h"
 
-#include "design/OpenAsSheet.h"
+#include "design/KeptFileDialog.h"
 #include "features/Reports/ExportRendering.h"
 
 #include <QDir>
@@ -75,23 +75,19 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
 void FileDialogSaveLocation::choose(
     QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
 {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(ExportedFile::nameFilter(type));
-    dialog->setDefaultSuffix(ExportedFile::suffix(type));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog->selectFile(proposedName);
-    auto shared = std::make_shared<Answer>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& path) {
-        if (*shared)
-            std::exchange(*shared, nullptr)(path);
-    });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [shared] {
-        if (*shared)
-            std::exchange(*shared, nullptr)(std::nullopt);
-    });
-    openAsSheet(dialog);
+    KeptFileDialog::open(
+        parent,
+        [type, &proposedName](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setNameFilter(ExportedFile::nameFilter(type));
+            dialog.setDefaultSuffix(ExportedFile::suffix(type));
+            dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+            dialog.selectFile(proposedName);
+        },
+        [answer = std::move(answer)](const QStringList& files) {
+            answer(files.isEmpty() ? std::nullopt : std::optional<QString>(files.first()));
+        });
 }
 
 } // namespace pennafor
