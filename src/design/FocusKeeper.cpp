@@ -388,40 +388,36 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
     // An empty place gives nothing back, unless something is handed to meanwhile.
     auto place = focused && focused != host ? note(host, focused) : std::make_shared<Place>();
     comebacks().insert(host, place);
-    // Once: a kept sheet is opened again, with a comeback of its own.
-    QObject::connect(
-        sheet, &QDialog::finished, host,
-        [host, place] {
-            // Once the sheet has left the screen and what closing it set off has run.
-            QMetaObject::invokeMethod(
-                host,
-                [host, place] {
-                    if (comebacks().value(host).lock() == place)
-                        comebacks().remove(host);
-                    const QWidget* modal = QApplication::activeModalWidget();
-                    if (!host->isVisible() || (modal && modal != host))
-                        return; // another sheet has the keyboard now
-                    const QWidget* active = QApplication::activeWindow();
-                    if (!active || active == host || !active->isVisible()) {
-                        host->activateWindow();
-                        // The window manager may have handed the keyboard to the
-                        // host while the closing window still blocked it; Qt then
-                        // drops that activation, and no other comes since the
-                        // keyboard already is there: no control would take focus,
-                        // nor Tab move it. Take the host as active meanwhile; the
-                        // window system's next word sets it right if it differs.
-                        // The closed window may still count as focused till then,
-                        // or the host's own window already may, with no widget
-                        // window made active for it.
-                        const QWindow* focusWindow = QGuiApplication::focusWindow();
-                        if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
-                            QApplication::setActiveWindow(host);
-                    }
-                    giveFocus(*place);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::SingleShotConnection);
+    QObject::connect(sheet, &QDialog::finished, host, [host, place] {
+        // Once the sheet has left the screen and what closing it set off has run.
+        QMetaObject::invokeMethod(
+            host,
+            [host, place] {
+                if (comebacks().value(host).lock() == place)
+                    comebacks().remove(host);
+                const QWidget* modal = QApplication::activeModalWidget();
+                if (!host->isVisible() || (modal && modal != host))
+                    return; // another sheet has the keyboard now
+                const QWidget* active = QApplication::activeWindow();
+                if (!active || active == host || !active->isVisible()) {
+                    host->activateWindow();
+                    // The window manager may have handed the keyboard to the
+                    // host while the closing window still blocked it; Qt then
+                    // drops that activation, and no other comes since the
+                    // keyboard already is there: no control would take focus,
+                    // nor Tab move it. Take the host as active meanwhile; the
+                    // window system's next word sets it right if it differs.
+                    // The closed window may still count as focused till then,
+                    // or the host's own window already may, with no widget
+                    // window made active for it.
+                    const QWindow* focusWindow = QGuiApplication::focusWindow();
+                    if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
+                        QApplication::setActiveWindow(host);
+                }
+                giveFocus(*place);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QWidget* FocusKeeper::comebackIn(QWidget* window)

@@ -52,22 +52,27 @@ QFileDialog* KeptFileDialog::open(QWidget* parent, const SetUp& setUp, Answer an
     dialog->setNameFilter(QString());
     dialog->selectFile(QString());
     setUp(*dialog);
+    openKeptAsSheet(dialog);
 
-    // This open's answer, gone with it.
+    // This open's answer, gone with it; after the sheet's own handling of its close.
     auto* opening = new QObject(dialog);
     auto once = std::make_shared<Answer>(std::move(answer));
     QObject::connect(dialog, &QFileDialog::filesSelected, opening, [once](const QStringList& files) {
         if (*once)
             std::exchange(*once, nullptr)(files);
     });
-    QObject::connect(dialog, &QDialog::finished, opening, [dialog, opening, once] {
+    QObject::connect(dialog, &QDialog::finished, opening, [dialog, opening, once, host] {
+        QObject::disconnect(dialog, nullptr, opening, nullptr);
         opening->deleteLater();
+        // The keyboard's way back to `host` was for this open alone (it has
+        // set off by now); the next open makes its own.
+        if (host)
+            QObject::disconnect(dialog, &QDialog::finished, host, nullptr);
         // Out of the window it was lent to, which may go now.
         dialog->setParent(nullptr, dialog->windowFlags());
         if (*once)
             std::exchange(*once, nullptr)({});
     });
-    openKeptAsSheet(dialog);
     return dialog;
 }
 
