@@ -89,6 +89,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     // The rows' ground runs on to the bottom; the invitations keep the window's.
     listPage->setBackgroundRole(QPalette::Base);
     listPage->setAutoFillBackground(true);
+    // As the rows empty and fill again the page changes height: what stays in
+    // place (the invitations above them) is not painted again for it.
+    listPage->setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(listPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

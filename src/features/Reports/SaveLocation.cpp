@@ -3,12 +3,14 @@
 #include "design/KeptFileDialog.h"
 #include "features/Reports/ExportRendering.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace pennafor {
@@ -73,6 +75,19 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
 }
 
 void FileDialogSaveLocation::choose(
+    QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
+{
+    // On the loop's next turn: the file has just arrived (a large report is a
+    // pass's work of its own), and the panel, the first time, is another.
+    QPointer<QWidget> over(parent);
+    QTimer::singleShot(0, qApp, [over, type, proposedName, answer = std::move(answer)]() mutable {
+        if (!over)
+            return;
+        open(over, type, proposedName, std::move(answer));
+    });
+}
+
+void FileDialogSaveLocation::open(
     QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
 {
     KeptFileDialog::open(
