@@ -245,6 +245,9 @@ void NotificationsView::refresh()
     const qint64 unseen = m_store ? m_store->unseenCount() : 0;
     m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
     m_clearAll->setEnabled(!empty);
+    // A reload's rows come back where they were.
+    if (auto* list = qobject_cast<NotificationList*>(m_list))
+        list->holdHeight(m_store && m_store->isLoading());
     // The page and the progress row settle once the pass's writes are done:
     // a reload empties the list and starts loading in one go, and the page
     // would otherwise flip to the placeholder and back, laying out and
