@@ -72,6 +72,20 @@ QByteArray budgetsJson()
     return out + "]";
 }
 
+/// The service's answers: `routes`, 30 events for any search, no grouped report.
+auto answers(const bench::CannedService::Routes& routes)
+{
+    return [&routes](const testing::RecordedRequest& request) {
+        const QByteArray key = bench::CannedService::key(request);
+        if (key.contains("/transactions/search"))
+            return bench::CannedService::json(
+                key.contains("pageIndex=") ? "[]" : bench::CannedService::numberedEvents("Tag market", 30));
+        if (key.contains("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    };
+}
+
 enum class Screen { Budgets, Search };
 
 /// One screen in a fresh process; prints its figures as "name value" lines.
@@ -82,15 +96,7 @@ int show(Screen screen)
     auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Tag market", 50));
     routes["GET /groups/g1/tags"] = bench::CannedService::json('[' + bench::CannedService::tagItems(0, kTags) + ']');
     routes["GET /groups/g1/limits"] = bench::CannedService::json(budgetsJson());
-    bench::CannedService service([&routes](const testing::RecordedRequest& request) {
-        const QByteArray key = bench::CannedService::key(request);
-        if (key.contains("/transactions/search"))
-            return bench::CannedService::json(
-                key.contains("pageIndex=") ? "[]" : bench::CannedService::numberedEvents("Tag market", 30));
-        if (key.contains("/reporting/events/grouped"))
-            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
-        return bench::CannedService::route(routes, request);
-    });
+    bench::CannedService service(answers(routes));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
     MainWindow* window = &app.window();
     window->resize(1120, 700);
@@ -158,15 +164,7 @@ int budgetsAgain()
     bench::startChildAsTheApp();
     auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Tag market", 50));
     routes["GET /groups/g1/limits"] = bench::CannedService::json(budgetsJson());
-    bench::CannedService service([&routes](const testing::RecordedRequest& request) {
-        const QByteArray key = bench::CannedService::key(request);
-        if (key.contains("/transactions/search"))
-            return bench::CannedService::json(
-                key.contains("pageIndex=") ? "[]" : bench::CannedService::numberedEvents("Tag market", 30));
-        if (key.contains("/reporting/events/grouped"))
-            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
-        return bench::CannedService::route(routes, request);
-    });
+    bench::CannedService service(answers(routes));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
     MainWindow* window = &app.window();
     window->resize(1120, 700);
