@@ -349,8 +349,8 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
 
     // Cards built later between others take their place in the keyboard's order.
     bar->setValue(scroll->viewport()->height());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(built(view, QStringLiteral("10")));
+    // Those just beyond the view within the pass's time for rows, the rest a frame later.
+    ASSERT_TRUE(test::waitUntil([&] { return built(view, QStringLiteral("10")); }));
     view.activateWindow();
     view.card(QStringLiteral("9"))->limitButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(view.card(QStringLiteral("9"))->limitButton()->hasFocus());
