@@ -136,6 +136,11 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     progressRow->addWidget(m_progress);
     progressRow->addStretch();
     progressRow->setContentsMargins(0, 8, 0, 8);
+    // Its place is kept while it is hidden: a page loading and done does not
+    // change the page's height (and so its scroll bar) twice.
+    QSizePolicy keptPlace = m_progressRow->sizePolicy();
+    keptPlace.setRetainSizeWhenHidden(true);
+    m_progressRow->setSizePolicy(keptPlace);
     column->addWidget(m_progressRow);
     column->addStretch(1);
     m_scroll->setWidget(listPage);
