@@ -21,12 +21,22 @@
 // 300 ms): the longest stretch and the most CPU the GUI thread used in one, of
 // the first opening of Notifications, of the worst switch back to it, and of
 // the worst switch to the Overview.
+//
+// A third benchmark has invitations arrive while Notifications is open: the
+// window 1120×700 shows 40 pending invitations above 30 notifications, and
+// three members invite the user 30 times more, one every 60 ms; each
+// invitation's notice reaches the shared realtime dispatcher, and the
+// notifications load again. Timed from the first notice until the list shows
+// the newest 30 notifications and the GUI is idle (no request for 300 ms,
+// then no stretch over 20 ms for 300 ms): the longest stretch and the most CPU
+// the GUI thread used in one.
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
 #include "StretchMeter.h"
 #include "core/overview/DashboardStore.h"
+#include "core/realtime/RealtimeDispatcher.h"
 #include "features/Notifications/NotificationsModel.h"
 #include "features/Notifications/NotificationsStore.h"
 #include "features/Notifications/NotificationsView.h"
@@ -38,6 +48,7 @@
 
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -321,6 +332,115 @@ int switching()
     return 0;
 }
 const bool switchingChild = pennafor::bench::registerChild("invitations-switch", &switching);
+
+constexpr int kShownInvitations = 40;
+constexpr int kArriving = 30;
+constexpr int kArrivalMs = 60;
+
+/// Notification `n` of the user's: invitation `n - kNotifications` for those
+/// that arrive, an event's change before them; newest first, a page at a time.
+QByteArray invitedNotifications(int count, int pageIndex)
+{
+    const char* const inviters[] = { "Ben Kovac", "Clara Nowak", "Dora Lind" };
+    QByteArray out = "[";
+    const int first = count - 1 - pageIndex * int(NotificationsStore::pageSize);
+    for (int k = first; k >= 0 && k > first - NotificationsStore::pageSize; --k) {
+        const int invitation = k - kNotifications;
+        const QString payload = invitation < 0
+            ? QStringLiteral(R"({\"actorName\":\"Ben Kovac\",\"subject\":\"Market %1\",\"amount\":-3.5,)"
+                             R"(\"currency\":\"EUR\",\"forDate\":\"2026-03-10\"})")
+                  .arg(k)
+            : QStringLiteral(R"({\"actorName\":\"%1\",\"groupName\":\"Bulk %2\",\"role\":\"observer\"})")
+                  .arg(QString::fromLatin1(inviters[invitation % 3]))
+                  .arg(invitation);
+        out += (k != first ? "," : "")
+            + QStringLiteral(R"({"id":"n%1","userId":"u1","groupId":"%2","actorUserId":"u%3","action":%4,)"
+                             R"("subjectEntityId":"s%1","payload":"%5","isDismissed":false,"seen":false,)"
+                             R"("createdOn":"2026-03-10T12:00:00.000Z"})")
+                  .arg(k)
+                  .arg(invitation < 0 ? QStringLiteral("g1") : QStringLiteral("ag%1").arg(invitation))
+                  .arg(invitation < 0 ? 2 : 3 + invitation % 3)
+                  .arg(invitation < 0 ? 100 : 400)
+                  .arg(payload)
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+/// Invitations arriving on an open Notifications in a fresh process; prints its figures.
+int arriving()
+{
+    bench::startChildAsTheApp();
+    auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Market", 50));
+    routes["GET /users/u1/dashboard"] = bench::CannedService::json(testing::kHomeDashboard);
+    const QByteArray pending = bulkInvitations(kShownInvitations);
+    std::atomic<int> arrived { 0 };
+    bench::CannedService service([&](const testing::RecordedRequest& request) {
+        const QByteArray key = bench::CannedService::key(request);
+        if (key == "GET /invitations/pending")
+            return bench::CannedService::json(pending);
+        if (key == "GET /notifications/count")
+            return bench::CannedService::json(R"({"count":)" + QByteArray::number(int(arrived)) + "}");
+        if (key.startsWith("PATCH /notifications/") && key.endsWith("/markSeen"))
+            return bench::CannedService::json("", 204);
+        if (key == "GET /notifications/paged") {
+            const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+            return bench::CannedService::json(invitedNotifications(
+                kNotifications + arrived, query.queryItemValue(QStringLiteral("pageIndex")).toInt()));
+        }
+        if (key.contains("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    });
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Notifications, .scenes = true });
+    MainWindow* window = &app.window();
+    window->resize(1120, 700);
+    const auto quiet = [&] { return service.quietMs() > 300; };
+    const auto newestShown = [&](int newest) {
+        auto* view = window->findChild<NotificationsView*>();
+        if (!view || !view->isVisible() || view->model()->rowCount() != NotificationsStore::pageSize
+            || view->model()->notification(0).id != QStringLiteral("n%1").arg(newest) || app.notifications().isLoading()
+            || !quiet())
+            return false;
+        QWidget* row = view->invitationRowOf(QStringLiteral("bulk-%1").arg(kShownInvitations - 1));
+        return row && row->isVisible();
+    };
+    if (!bench::waitUntil([&] { return app.signedIn() && newestShown(kNotifications - 1); }, 30'000)) {
+        std::fprintf(stderr, "Notifications did not come up\n");
+        return 1;
+    }
+    RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    QTimer invites;
+    invites.setInterval(kArrivalMs);
+    QObject::connect(&invites, &QTimer::timeout, &invites, [&] {
+        const int n = arrived;
+        if (n >= kArriving) {
+            invites.stop();
+            return;
+        }
+        arrived = n + 1;
+        dispatcher.dispatch(QStringLiteral("notification"),
+            Json { { "action", 400 },
+                { "subjectEntityId", QStringLiteral("s%1").arg(kNotifications + n).toStdString() },
+                { "groupId", QStringLiteral("ag%1").arg(n).toStdString() }, { "actorUserId", "u3" } });
+    });
+    const bench::Stretch stretch = bench::stretchUntilIdle([&] { invites.start(); },
+        [&] { return arrived == kArriving && newestShown(kNotifications + kArriving - 1); }, kLimitMs);
+    if (!stretch.met()) {
+        std::fprintf(stderr, "the invitations' notifications did not show\n");
+        return 1;
+    }
+    std::printf("longest_ms %.3f\ncpu_ms %.3f\nunrested_ms %.3f\n", stretch.wallMs, stretch.cpuMs, stretch.unrestedMs);
+    std::fflush(stdout);
+    return 0;
+}
+const bool arrivingChild = pennafor::bench::registerChild("invitations-arriving", &arriving);
+
+void BM_InvitationsArriving(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "invitations-arriving", "cpu_ms");
+}
+BENCHMARK(BM_InvitationsArriving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_InvitationsSectionSwitch(benchmark::State& state)
 {

@@ -8,10 +8,21 @@
 // switch or the first key until the screen has settled: everything shown and
 // no request for 500 ms) and how many cards or tag rows were built by then.
 // The benchmark gives the median and the worst of nine runs.
+//
+// A third benchmark opens Budgets again and again, as a user going back and
+// forth between sections does: the section is built afresh on every visit
+// (from its first state, loading anew). With 100 budgets it opens Budgets,
+// then Events, then Budgets again, three times; each switch to Budgets is
+// timed until the GUI is idle (the budgets shown, no request for 300 ms, every
+// widget let go of deleted, then no stretch over 20 ms for 300 ms). It reports
+// the first opening's and the worst reopening's most CPU in one stretch and
+// their longest stretch, and the cards built on a visit.
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "StretchMeter.h"
+#include "design/LetGo.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Search/SearchColumns.h"
@@ -61,6 +72,20 @@ QByteArray budgetsJson()
     return out + "]";
 }
 
+/// The service's answers: `routes`, 30 events for any search, no grouped report.
+auto answers(const bench::CannedService::Routes& routes)
+{
+    return [&routes](const testing::RecordedRequest& request) {
+        const QByteArray key = bench::CannedService::key(request);
+        if (key.contains("/transactions/search"))
+            return bench::CannedService::json(
+                key.contains("pageIndex=") ? "[]" : bench::CannedService::numberedEvents("Tag market", 30));
+        if (key.contains("/reporting/events/grouped"))
+            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
+        return bench::CannedService::route(routes, request);
+    };
+}
+
 enum class Screen { Budgets, Search };
 
 /// One screen in a fresh process; prints its figures as "name value" lines.
@@ -71,15 +96,7 @@ int show(Screen screen)
     auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Tag market", 50));
     routes["GET /groups/g1/tags"] = bench::CannedService::json('[' + bench::CannedService::tagItems(0, kTags) + ']');
     routes["GET /groups/g1/limits"] = bench::CannedService::json(budgetsJson());
-    bench::CannedService service([&routes](const testing::RecordedRequest& request) {
-        const QByteArray key = bench::CannedService::key(request);
-        if (key.contains("/transactions/search"))
-            return bench::CannedService::json(
-                key.contains("pageIndex=") ? "[]" : bench::CannedService::numberedEvents("Tag market", 30));
-        if (key.contains("/reporting/events/grouped"))
-            return bench::CannedService::json(R"({"totalCount":0,"items":[]})");
-        return bench::CannedService::route(routes, request);
-    });
+    bench::CannedService service(answers(routes));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
     MainWindow* window = &app.window();
     window->resize(1120, 700);
@@ -138,6 +155,66 @@ int search()
 }
 const bool budgetsChild = pennafor::bench::registerChild("lazy-budgets", &budgets);
 const bool searchChild = pennafor::bench::registerChild("lazy-search", &search);
+
+constexpr int kVisitsAgain = 3;
+
+/// Budgets opened, left and opened again in a fresh process; prints its figures.
+int budgetsAgain()
+{
+    bench::startChildAsTheApp();
+    auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Tag market", 50));
+    routes["GET /groups/g1/limits"] = bench::CannedService::json(budgetsJson());
+    bench::CannedService service(answers(routes));
+    bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
+    MainWindow* window = &app.window();
+    window->resize(1120, 700);
+    const auto quiet = [&] { return service.quietMs() > 300; };
+    if (!bench::waitUntil([&] { return app.signedIn() && quiet(); }, 30'000)) {
+        std::fprintf(stderr, "the main window did not come up\n");
+        return 1;
+    }
+    const auto shown = [&] {
+        auto* view = window->findChild<LimitsView*>();
+        return view && view->isVisible() && view->limits().size() == kBudgets && quiet() && LetGo::waiting() == 0;
+    };
+    const auto left = [&] { return !window->findChild<LimitsView*>() && quiet() && LetGo::waiting() == 0; };
+    const auto visit = [&](AppSection section) {
+        return bench::stretchUntilIdle([section] { Navigator::shared().setSection(section); },
+            section == AppSection::Limits ? std::function<bool()>(shown) : std::function<bool()>(left), kLimitMs);
+    };
+    const bench::Stretch first = visit(AppSection::Limits);
+    bench::Stretch again { 0, 0 };
+    int built = 0;
+    for (int round = 0; first.met() && round < kVisitsAgain; ++round) {
+        if (!visit(AppSection::Events).met()) {
+            std::fprintf(stderr, "Events did not settle\n");
+            return 1;
+        }
+        const bench::Stretch one = visit(AppSection::Limits);
+        if (!one.met()) {
+            std::fprintf(stderr, "Budgets did not settle\n");
+            return 1;
+        }
+        again.wallMs = std::max(again.wallMs, one.wallMs);
+        again.cpuMs = std::max(again.cpuMs, one.cpuMs);
+        built = int(window->findChild<LimitsView*>()->builtCards().size());
+    }
+    if (!first.met()) {
+        std::fprintf(stderr, "Budgets did not show\n");
+        return 1;
+    }
+    std::printf("first_ms %.3f\nfirst_cpu_ms %.3f\nagain_ms %.3f\nagain_cpu_ms %.3f\nbuilt %d\n", first.wallMs,
+        first.cpuMs, again.wallMs, again.cpuMs, built);
+    std::fflush(stdout);
+    return 0;
+}
+const bool budgetsAgainChild = pennafor::bench::registerChild("budgets-again", &budgetsAgain);
+
+void BM_BudgetsOpenedAgain(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "budgets-again", "again_cpu_ms");
+}
+BENCHMARK(BM_BudgetsOpenedAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// range(0): the screen (0: 100 budgets, 1: suggestions matching 1,000 tags).
 void BM_LongListShown(benchmark::State& state)

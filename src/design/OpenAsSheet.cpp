@@ -9,6 +9,11 @@ namespace pennafor {
 void openAsSheet(QDialog* sheet)
 {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    openKeptAsSheet(sheet);
+}
+
+void openKeptAsSheet(QDialog* sheet)
+{
     sheet->setWindowModality(Qt::WindowModal);
     FocusKeeper::returnFocusAfter(sheet);
     sheet->open();

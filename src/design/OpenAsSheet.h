@@ -9,5 +9,7 @@ namespace pennafor {
 /// active again and the control that had the keyboard when it opened has it
 /// back (or the one standing in its place).
 void openAsSheet(QDialog* sheet);
+/// As openAsSheet, for a sheet kept to be opened again: it stays once it closes.
+void openKeptAsSheet(QDialog* sheet);
 
 } // namespace pennafor

@@ -1,13 +1,11 @@
 #include "design/PhotoPicker.h"
 
-#include "design/OpenAsSheet.h"
+#include "design/KeptFileDialog.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QStandardPaths>
-
-#include <memory>
 
 namespace pennafor {
 
@@ -48,22 +46,18 @@ void PhotoPicker::pick(QWidget* parent, Answer answer)
         scriptedPick()(parent, std::move(answer));
         return;
     }
-    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("photoPicker"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(nameFilter());
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    auto once = std::make_shared<Answer>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [once](const QString& path) {
-        if (*once)
-            std::exchange(*once, nullptr)(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-    });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [once] {
-        if (*once)
-            std::exchange(*once, nullptr)(std::nullopt);
-    });
-    openAsSheet(dialog);
+    KeptFileDialog::open(
+        parent,
+        [](QFileDialog& dialog) {
+            dialog.setObjectName(QStringLiteral("photoPicker"));
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilter(nameFilter());
+            dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        },
+        [answer = std::move(answer)](const QStringList& files) {
+            answer(files.isEmpty() || files.first().isEmpty() ? std::nullopt : std::optional<QString>(files.first()));
+        });
 }
 
 } // namespace pennafor

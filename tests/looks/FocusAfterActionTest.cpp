@@ -385,11 +385,31 @@ std::function<void(FeatureEnv&, ActionScene&)> notificationDismissed(int row, co
     };
 }
 
-QByteArray oneBudget()
+QByteArray oneBudget(int amountLimit = 100)
 {
-    return R"([{"id":"A","createdByUserId":"u1","name":"Food","amountLimit":100,"triggerPercentage":80,)"
-           R"("type":"monthly","scope":"group","periodStart":"2026-03-01","periodEnd":"2026-03-31",)"
-           R"("currentSpending":10,"currentPercentage":10,"isTriggered":false}])";
+    return R"([{"id":"A","createdByUserId":"u1","name":"Food","amountLimit":)" + QByteArray::number(amountLimit)
+        + R"(,"triggerPercentage":80,)"
+          R"("type":"monthly","scope":"group","periodStart":"2026-03-01","periodEnd":"2026-03-31",)"
+          R"("currentSpending":10,"currentPercentage":10,"isTriggered":false}])";
+}
+
+/// The Budgets screen with one budget, "Food" (card "limit-A"), which the
+/// keyboard starts on; a reload of the list brings it back with a limit of 150.
+LimitsView* budgetCardScene(FeatureEnv& env, ActionScene& scene)
+{
+    env.service.routes["GET /groups/g1/limits"] = json(200, oneBudget());
+    QWidget* window = mainWindowOn(env, scene, AppSection::Limits);
+    auto* budgets = window->findChild<LimitsView*>();
+    scene.start = [window]() -> QWidget* {
+        auto* budgets = window->findChild<LimitsView*>();
+        return budgets && budgets->limits().size() == 1 ? budgets->card(QStringLiteral("A")) : nullptr;
+    };
+    scene.done = [budgets] {
+        return !openWindow<LimitEditor>() && budgets->limits().size() == 1
+            && budgets->limits().first().amountLimit == 150;
+    };
+    scene.landsOn = QStringLiteral("limit-A");
+    return budgets;
 }
 
 /// Another member's change on the Overview: the dashboard comes back with new
@@ -936,6 +956,33 @@ const std::vector<ActionCase>& actionCases()
                 scene.act = [](QWidget* start) { openAndEscape(start, [] { return openWindow<LimitEditor>(); }); };
                 scene.done = [] { return !openWindow<LimitEditor>(); };
                 scene.landsOnControl = [window] { return window->findChild<LimitsView*>()->newBudgetButton(); };
+            } },
+        { "Budgets: a budget's edit saved from its card's menu",
+            [](FeatureEnv& env, ActionScene& scene) {
+                budgetCardScene(env, scene);
+                scene.act = [&env](QWidget* card) {
+                    QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier);
+                    QMenu* menu = nullptr;
+                    ASSERT_TRUE(test::waitUntil(
+                        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+                    QTest::keyClick(menu, Qt::Key_Return); // "Edit…", its first item
+                    LimitEditor* editor = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (editor = openWindow<LimitEditor>()) != nullptr; }));
+                    env.service.routes["PUT /groups/g1/limits"] = json(204, "");
+                    env.service.routes["GET /groups/g1/limits"] = json(200, oneBudget(150));
+                    editor->amountField()->setText(QStringLiteral("150"));
+                    QTest::keyClick(editor->primaryButton(), Qt::Key_Space);
+                };
+            } },
+        { "Budgets: the list reloaded with the keyboard on a changed budget's card",
+            [](FeatureEnv& env, ActionScene& scene) {
+                LimitsView* budgets = budgetCardScene(env, scene);
+                scene.act = [&env, budgets](QWidget*) {
+                    env.service.routes["GET /groups/g1/limits"] = json(200, oneBudget(150));
+                    budgets->load();
+                };
+                // Straight from the old card to its budget's new one.
+                scene.mostFocusEvents = 1;
             } },
         { "Accounts & Tags: the account editor closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {

@@ -353,6 +353,20 @@ QStringList LimitCard::infoLines(const QStringList& pieces, const QFont& font, i
 {
     if (pieces.isEmpty())
         return {};
+    // Shaping the text is the dear part, and a screen built anew asks for the
+    // same lines again: every budget's height at each column width.
+    static QHash<QString, QStringList> known;
+    const QString key
+        = font.key() + QChar(u'\x1e') + QString::number(width) + QChar(u'\x1e') + pieces.join(QChar(u'\x1f'));
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    if (known.size() >= 4096)
+        known.clear();
+    return *known.insert(key, layInfoLines(pieces, font, width));
+}
+
+QStringList LimitCard::layInfoLines(const QStringList& pieces, const QFont& font, int width)
+{
     const QFontMetrics metrics(font);
     // Pieces stand 6 apart: two spaces of this size come close enough in text.
     const QString gap = QStringLiteral("  ");

@@ -113,6 +113,8 @@ private:
     /// The info line's pieces: window, warning level, and the reset or end line when there is one.
     static QStringList infoPieces(const LimitDTO& limit, const QDate& today, DayLabels* labels = nullptr);
     static QFont infoFont();
+    /// infoLines() worked out afresh.
+    static QStringList layInfoLines(const QStringList& pieces, const QFont& font, int width);
     /// The accounts and tags counted, by the context's names.
     void fillScope();
 

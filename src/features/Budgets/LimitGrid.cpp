@@ -1,9 +1,14 @@
 #include "features/Budgets/LimitGrid.h"
 
+#include "design/FocusKeeper.h"
 #include "design/LazyViewport.h"
+#include "design/LetGo.h"
+#include "design/PassBudget.h"
 #include "features/Budgets/LimitCard.h"
 
+#include <QHash>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -13,8 +18,12 @@ LimitGrid::LimitGrid(Build build, Context context, QWidget* parent)
     : QWidget(parent)
     , m_build(std::move(build))
     , m_context(std::move(context))
+    , m_rest(new QTimer(this))
 {
     LazyListAccessible::install();
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(PassBudget::kRestDelayMs);
+    connect(m_rest, &QTimer::timeout, this, [this] { buildNearView(); });
 }
 
 void LimitGrid::watch(QScrollArea* scroll)
@@ -23,15 +32,54 @@ void LimitGrid::watch(QScrollArea* scroll)
         scroll, [this] { buildNearView(); }, this);
 }
 
-void LimitGrid::setLimits(QList<LimitDTO> limits)
+void LimitGrid::setLimits(QList<LimitDTO> limits, FocusKeeper* keepFocus)
 {
-    qDeleteAll(m_cards);
+    // A card whose budget reads the same stays, wherever the list now puts
+    // it; the others are let go of once the new cards stand.
+    QHash<QString, LimitCard*> built;
+    for (LimitCard* c : std::as_const(m_cards)) {
+        if (c)
+            built.insert(c->limit().id, c);
+    }
     m_limits = std::move(limits);
     m_cards = QList<LimitCard*>(m_limits.size(), nullptr);
+    for (qsizetype i = 0; i < m_limits.size(); ++i) {
+        const auto found = built.constFind(m_limits[i].id);
+        if (found != built.cend() && (*found)->limit() == m_limits[i]) {
+            m_cards[i] = *found;
+            built.erase(found);
+        }
+    }
     m_shapes = QList<std::optional<LimitCard::Shape>>(m_limits.size());
     m_estimatedWidth = -1;
     reflow();
+    // The cards kept may stand in another order now.
+    orderFocus(0);
     buildNearView();
+
+    QList<QWidget*> leaving;
+    leaving.reserve(built.size());
+    QWidget* focused = window()->focusWidget();
+    for (LimitCard* old : std::as_const(built)) {
+        if (keepFocus && focused && (old == focused || old->isAncestorOf(focused))) {
+            // Its budget's new card takes the keyboard straight from it.
+            const qsizetype at = indexOf(old->limit().id);
+            if (at >= 0)
+                card(at);
+            keepFocus->handOver(old);
+        }
+        leaving << old;
+    }
+    LetGo::widgets(leaving);
+}
+
+qsizetype LimitGrid::indexOf(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_limits.size(); ++i) {
+        if (m_limits[i].id == id)
+            return i;
+    }
+    return -1;
 }
 
 LimitCard* LimitGrid::card(qsizetype index)
@@ -41,7 +89,7 @@ LimitCard* LimitGrid::card(qsizetype index)
     if (!m_cards[index]) {
         build(index);
         reflow();
-        orderFocus();
+        orderFocus(index);
     }
     return m_cards[index];
 }
@@ -61,11 +109,8 @@ QList<LimitCard*> LimitGrid::builtCards() const
 
 LimitCard* LimitGrid::builtCard(const QString& id) const
 {
-    for (LimitCard* c : m_cards) {
-        if (c && c->limit().id == id)
-            return c;
-    }
-    return nullptr;
+    const qsizetype at = indexOf(id);
+    return at >= 0 ? m_cards[at] : nullptr;
 }
 
 QWidget* LimitGrid::item(qsizetype index)
@@ -142,17 +187,20 @@ int LimitGrid::layoutCards(int width, bool apply) const
         m_rowBottoms.clear();
     }
     int y = kPadding;
+    QList<int> heights(columns);
     for (qsizetype row = 0; row * columns < m_limits.size(); ++row) {
         // A row is as tall as its tallest card; each card keeps its own height
         // at the top of its cell.
+        const int inRow = int(std::min<qsizetype>(columns, m_limits.size() - row * columns));
         int rowHeight = 0;
-        for (int c = 0; c < columns && row * columns + c < m_limits.size(); ++c)
-            rowHeight = std::max(rowHeight, cellHeight(row * columns + c, cellWidth));
+        for (int c = 0; c < inRow; ++c) {
+            heights[c] = cellHeight(row * columns + c, cellWidth);
+            rowHeight = std::max(rowHeight, heights[c]);
+        }
         if (apply) {
-            for (int c = 0; c < columns && row * columns + c < m_limits.size(); ++c) {
-                const qsizetype index = row * columns + c;
-                if (LimitCard* built = m_cards[index])
-                    built->setGeometry(kPadding + c * (cellWidth + kGap), y, cellWidth, cellHeight(index, cellWidth));
+            for (int c = 0; c < inRow; ++c) {
+                if (LimitCard* built = m_cards[row * columns + c])
+                    built->setGeometry(kPadding + c * (cellWidth + kGap), y, cellWidth, heights[c]);
             }
             m_rowTops << y;
             m_rowBottoms << y + rowHeight;
@@ -173,32 +221,52 @@ void LimitGrid::buildNearView()
 {
     if (!m_viewport || m_limits.isEmpty())
         return;
-    const auto [top, bottom] = m_viewport->band(this);
-    const auto [first, end] = LazyViewport::span(
-        m_rowTops.size(),
-        [this](qsizetype row) {
-            return std::pair { m_rowTops[row], m_rowBottoms[row] };
-        },
-        top, bottom);
+    // The cards in view at once; those just beyond it within the pass's time
+    // for rows (which the cards in view count towards), and the rest a frame later.
+    PassBudget::spentMs();
     const int columns = columnsFor(width());
-    bool built = false;
-    for (qsizetype i = first * columns; i < std::min(end * columns, m_limits.size()); ++i) {
-        if (!m_cards[i]) {
+    qsizetype firstBuilt = m_cards.size();
+    bool waiting = false;
+    for (const int margin : { 0, LazyViewport::kMargin }) {
+        const auto [top, bottom] = m_viewport->band(this, margin);
+        const auto [first, end] = LazyViewport::span(
+            m_rowTops.size(),
+            [this](qsizetype row) {
+                return std::pair { m_rowTops[row], m_rowBottoms[row] };
+            },
+            top, bottom);
+        bool built = false;
+        for (qsizetype i = first * columns; i < std::min(end * columns, m_limits.size()); ++i) {
+            if (m_cards[i])
+                continue;
+            if (margin > 0 && PassBudget::spent()) {
+                waiting = true;
+                break;
+            }
             build(i);
             built = true;
+            firstBuilt = std::min(firstBuilt, i);
         }
+        // Built cards may turn out of another height than worked out.
+        if (built)
+            reflow();
     }
-    if (built) {
-        reflow();
-        orderFocus();
-    }
+    if (firstBuilt < m_cards.size())
+        orderFocus(firstBuilt);
+    if (waiting)
+        m_rest->start();
 }
 
-void LimitGrid::orderFocus()
+void LimitGrid::orderFocus(qsizetype from)
 {
-    // Tab walks the cards in the list's order, whichever order they were built in.
+    // Tab walks the cards in the list's order, whichever order they were
+    // built in: those from `from` on follow the last card built before it.
     QWidget* previous = nullptr;
-    for (LimitCard* c : std::as_const(m_cards)) {
+    for (qsizetype i = from - 1; i >= 0 && !previous; --i) {
+        if (LimitCard* c = m_cards[i])
+            previous = lastTabStop(c);
+    }
+    for (LimitCard* c : m_cards.mid(from)) {
         if (!c)
             continue;
         // The card first (its menu opens from the keyboard), then what it holds.
@@ -210,6 +278,16 @@ void LimitGrid::orderFocus()
             previous = stop;
         }
     }
+}
+
+QWidget* LimitGrid::lastTabStop(LimitCard* card)
+{
+    QWidget* last = card;
+    for (QWidget* stop : card->findChildren<QWidget*>()) {
+        if (stop->focusPolicy() & Qt::TabFocus)
+            last = stop;
+    }
+    return last;
 }
 
 } // namespace pennafor

@@ -10,9 +10,11 @@
 #include <optional>
 
 class QScrollArea;
+class QTimer;
 
 namespace pennafor {
 
+class FocusKeeper;
 class LazyViewport;
 
 /// The budgets in columns of at least 300 wide, 14 apart, reflowed on resize.
@@ -29,8 +31,12 @@ public:
 
     /// Builds as the view of `scroll`, which holds the grid, moves.
     void watch(QScrollArea* scroll);
-    /// Drops every card; those near the view are built again.
-    void setLimits(QList<LimitDTO> limits);
+    /// Keeps the cards of budgets that read the same and builds those near
+    /// the view; then lets the others go. A keyboard on a card let go of moves
+    /// through `keepFocus` straight to its budget's new card (built now
+    /// wherever it stands), or, when the budget left, to the control standing
+    /// nearest.
+    void setLimits(QList<LimitDTO> limits, FocusKeeper* keepFocus = nullptr);
     /// The card of the budget at `index`, built now if it was not.
     LimitCard* card(qsizetype index);
     /// The cards built so far, in the list's order.
@@ -56,6 +62,8 @@ private:
     static constexpr int kGap = 14;
     static constexpr int kMinColumn = 300;
 
+    /// The index of the budget of `id`; -1 when it is not listed.
+    qsizetype indexOf(const QString& id) const;
     int columnsFor(int width) const;
     int columnWidth(int width) const;
     int cellHeight(qsizetype index, int columnWidth) const;
@@ -64,11 +72,15 @@ private:
     void reflow();
     void build(qsizetype index);
     void buildNearView();
-    void orderFocus();
+    /// Puts the built cards from `from` on into the list's Tab order.
+    void orderFocus(qsizetype from);
+    /// The control of `card` Tab reaches last, as orderFocus left it.
+    static QWidget* lastTabStop(LimitCard* card);
 
     Build m_build;
     Context m_context;
     LazyViewport* m_viewport = nullptr;
+    QTimer* m_rest; ///< builds the cards near the view that a pass had no time for
     QList<LimitDTO> m_limits;
     QList<LimitCard*> m_cards; ///< one slot per budget; null until built
     mutable QList<int> m_rowTops; ///< each row's top and bottom at the last layout

@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
+#include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
@@ -207,9 +208,11 @@ QCoro::Task<> LimitsView::load()
 
 void LimitsView::setLimits(QList<LimitDTO> limits)
 {
+    // The keyboard on a card stays on its budget's card, built anew if it changed.
+    FocusKeeper keepFocus(m_grid);
     const bool wasEmpty = m_limits.isEmpty();
     m_limits = std::move(limits);
-    m_grid->setLimits(m_limits);
+    m_grid->setLimits(m_limits, &keepFocus);
     if (wasEmpty != m_limits.isEmpty())
         QMetaObject::invokeMethod(this, &LimitsView::consumeFocus, Qt::QueuedConnection);
 }

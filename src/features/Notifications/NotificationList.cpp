@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennafor {
@@ -36,7 +37,16 @@ int NotificationList::rowsHeight() const
         m_rowsHeight = height;
         m_measuredWidth = width;
     }
-    return *m_rowsHeight;
+    return m_heldHeight ? std::max(*m_rowsHeight, *m_heldHeight) : *m_rowsHeight;
+}
+
+void NotificationList::holdHeight(bool hold)
+{
+    if (hold == m_heldHeight.has_value())
+        return;
+    // The height it stands at now, before the layout has heard of any change of rows.
+    m_heldHeight = hold ? std::optional<int>(height()) : std::nullopt;
+    updateGeometry();
 }
 
 void NotificationList::rowsChanged()

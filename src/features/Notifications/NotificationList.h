@@ -25,6 +25,10 @@ public:
     int rowsHeight() const;
     /// Rows came, went or changed: the height is measured again.
     void rowsChanged();
+    /// While held, the list stays at least as tall as it stands now: a reload
+    /// empties it and fills it again a moment later, and the page around it
+    /// (its scroll bar, what stands above) need not change height twice.
+    void holdHeight(bool hold);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void setModel(QAbstractItemModel* model) override;
@@ -46,6 +50,7 @@ private:
 
     std::optional<int> m_currentAfterRemoval; ///< where the current row's successor stands once the rows have gone
     mutable std::optional<int> m_rowsHeight;
+    std::optional<int> m_heldHeight;
     mutable int m_measuredWidth = -1;
 };
 

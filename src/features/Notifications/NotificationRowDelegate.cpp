@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -90,6 +91,21 @@ const QStringList& NotificationRowDelegate::linesOf(const QString& sentence, int
     return *m_lines.insert(key, sentenceLines(sentence, width));
 }
 
+const QStaticText& NotificationRowDelegate::shaped(const QString& line, const QFont& font) const
+{
+    const std::pair key { line, font.key() };
+    auto found = m_shaped.constFind(key);
+    if (found != m_shaped.cend())
+        return *found;
+    if (m_shaped.size() >= kKeptLines)
+        m_shaped.clear();
+    QStaticText text(line);
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), font);
+    return *m_shaped.insert(key, text);
+}
+
 QRect NotificationRowDelegate::dismissRect(const QRect& rowRect)
 {
     return QRect(rowRect.right() - kPadX - kButton + 1, rowRect.center().y() - kButton / 2, kButton, kButton);
@@ -102,9 +118,15 @@ QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     const int width = view ? view->viewport()->width() : (option.rect.width() > 0 ? option.rect.width() : 480);
     const QRect text = textRect(QRect(0, 0, width, 100), true);
     const int lines = int(qMax<qsizetype>(1, linesOf(index.data().toString(), text.width()).size()));
-    const int height
-        = lines * QFontMetrics(sentenceFont()).lineSpacing() + 1 + QFontMetrics(timeFont()).lineSpacing() + 2 * kPadY;
-    return QSize(width, qMax(height, kIcon + 2 * kPadY));
+    // Asked of every row on every layout: the fonts' spacing is worked out once a row count.
+    const qsizetype slot = std::min<qsizetype>(lines, std::size(m_heights)) - 1;
+    std::optional<int>& height = m_heights[slot];
+    if (!height) {
+        height = std::max(
+            lines * QFontMetrics(sentenceFont()).lineSpacing() + 1 + QFontMetrics(timeFont()).lineSpacing() + 2 * kPadY,
+            kIcon + 2 * kPadY);
+    }
+    return QSize(width, *height);
 }
 
 void NotificationRowDelegate::paint(
@@ -127,21 +149,25 @@ void NotificationRowDelegate::paint(
 
     const QRect text = textRect(row, !dimmed);
     const QStringList& lines = linesOf(index.data().toString(), text.width());
-    const QFontMetrics sentence(sentenceFont());
-    const QFontMetrics time(timeFont());
+    const QFont sentenceFace = sentenceFont();
+    const QFont timeFace = timeFont();
+    const QFontMetrics sentence(sentenceFace);
+    const QFontMetrics time(timeFace);
     const int block = int(lines.size()) * sentence.lineSpacing() + 1 + time.lineSpacing();
     int y = row.top() + (row.height() - block) / 2;
-    painter->setFont(sentenceFont());
+    // Each line centred in its line's height, drawn from its shaping as kept:
+    // the rows are painted far more often than their texts change.
+    painter->setFont(sentenceFace);
     painter->setPen(Theme::label().resolve(palette));
     for (const QString& line : lines) {
-        painter->drawText(
-            QRect(text.left(), y, text.width(), sentence.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter->drawStaticText(
+            QPointF(text.left(), y + (sentence.lineSpacing() - sentence.height()) / 2), shaped(line, sentenceFace));
         y += sentence.lineSpacing();
     }
-    painter->setFont(timeFont());
+    painter->setFont(timeFace);
     painter->setPen(Theme::tertiaryLabel().resolve(palette));
-    painter->drawText(QRect(text.left(), y + 1, text.width(), time.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-        index.data(NotificationsModel::TimeRole).toString());
+    painter->drawStaticText(QPointF(text.left(), y + 1 + (time.lineSpacing() - time.height()) / 2),
+        shaped(index.data(NotificationsModel::TimeRole).toString(), timeFace));
 
     if (!dimmed) {
         const QRect button = dismissRect(row);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QStaticText>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <optional>
 #include <utility>
 
 namespace pennafor {
@@ -37,7 +39,12 @@ private:
     /// row's height on every layout and paints it as often.
     const QStringList& linesOf(const QString& sentence, int width) const;
 
+    /// `line` shaped in `font`, kept.
+    const QStaticText& shaped(const QString& line, const QFont& font) const;
+
     mutable QHash<std::pair<QString, int>, QStringList> m_lines;
+    mutable QHash<std::pair<QString, QString>, QStaticText> m_shaped;
+    mutable std::optional<int> m_heights[2]; ///< a row's height with one and with two lines
     mutable int m_broken = 0;
 };
 

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace pennafor {
 
@@ -88,6 +89,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     // The rows' ground runs on to the bottom; the invitations keep the window's.
     listPage->setBackgroundRole(QPalette::Base);
     listPage->setAutoFillBackground(true);
+    // As the rows empty and fill again the page changes height: what stays in
+    // place (the invitations above them) is not painted again for it.
+    listPage->setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(listPage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -132,6 +136,11 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     progressRow->addWidget(m_progress);
     progressRow->addStretch();
     progressRow->setContentsMargins(0, 8, 0, 8);
+    // Its place is kept while it is hidden: a page loading and done does not
+    // change the page's height (and so its scroll bar) twice.
+    QSizePolicy keptPlace = m_progressRow->sizePolicy();
+    keptPlace.setRetainSizeWhenHidden(true);
+    m_progressRow->setSizePolicy(keptPlace);
     column->addWidget(m_progressRow);
     column->addStretch(1);
     m_scroll->setWidget(listPage);
@@ -175,6 +184,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
         connect(m_invitations, &InvitationsStore::pendingChanged, this, &NotificationsView::showInvitations);
     showInvitations();
     refresh();
+    settlePage();
 }
 
 NotificationsView::~NotificationsView() = default;
@@ -236,11 +246,27 @@ bool NotificationsView::eventFilter(QObject* watched, QEvent* event)
 void NotificationsView::refresh()
 {
     const bool empty = !m_store || m_store->notifications().isEmpty();
-    const bool loading = m_store && m_store->isLoading();
-    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : static_cast<QWidget*>(m_scroll));
     const qint64 unseen = m_store ? m_store->unseenCount() : 0;
     m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
     m_clearAll->setEnabled(!empty);
+    // A reload's rows come back where they were.
+    if (auto* list = qobject_cast<NotificationList*>(m_list))
+        list->holdHeight(m_store && m_store->isLoading());
+    // The page and the progress row settle once the pass's writes are done:
+    // a reload empties the list and starts loading in one go, and the page
+    // would otherwise flip to the placeholder and back, laying out and
+    // painting everything it holds each time.
+    if (std::exchange(m_pageDue, true))
+        return;
+    QMetaObject::invokeMethod(this, &NotificationsView::settlePage, Qt::QueuedConnection);
+}
+
+void NotificationsView::settlePage()
+{
+    m_pageDue = false;
+    const bool empty = !m_store || m_store->notifications().isEmpty();
+    const bool loading = m_store && m_store->isLoading();
+    m_pages->setCurrentWidget(empty && !loading ? m_placeholder : static_cast<QWidget*>(m_scroll));
     m_progressRow->setVisible(loading);
 }
 

@@ -61,6 +61,8 @@ protected:
 private:
     QCoro::Task<> onShow();
     void refresh();
+    /// Shows the list's page or the placeholder, and the progress row, as the store stands.
+    void settlePage();
     void showInvitations();
     QWidget* invitationRow(const InvitationDTO& invitation);
     void showError();
@@ -84,6 +86,7 @@ private:
     QWidget* m_progressRow = nullptr;
     BusySpinner* m_progress = nullptr;
     QPointer<QMessageBox> m_alert;
+    bool m_pageDue = false; ///< settlePage() is queued
     /// Counts the showings: the task of one that is over stops at its next step.
     quint64 m_showing = 0;
 };

@@ -6,6 +6,7 @@
 #include "design/BusySpinner.h"
 #include "design/DiscardGuard.h"
 #include "design/FocusKeeper.h"
+#include "design/KeptFileDialog.h"
 #include "design/OpenAsSheet.h"
 #include "design/SeparatorLine.h"
 #include "design/StatusBadge.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -570,16 +572,24 @@ void ReceiptScanSheet::choosePhotos()
 {
     if (m_fileDialog)
         return;
-    auto* dialog = new QFileDialog(this, tr("Choose from photos"));
-    dialog->setObjectName(QStringLiteral("receipt-file-chooser"));
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setMimeTypeFilters({ QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-        QStringLiteral("image/heic"), QStringLiteral("image/webp"), QStringLiteral("image/tiff") });
-    dialog->setNameFilter(tr("Images (*.jpg *.jpeg *.png *.heic *.heif *.webp *.tif *.tiff *.bmp *.gif)"));
-    connect(dialog, &QFileDialog::filesSelected, this,
-        [this](const QStringList& files) { m_flow->addPhotos(urlsOf(files)); });
-    m_fileDialog = dialog;
-    openAsSheet(dialog);
+    QPointer<ReceiptScanSheet> self(this);
+    m_fileDialog = KeptFileDialog::open(
+        this,
+        [](QFileDialog& dialog) {
+            dialog.setWindowTitle(tr("Choose from photos"));
+            dialog.setObjectName(QStringLiteral("receipt-file-chooser"));
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+            dialog.setNameFilter(tr("Images (*.jpg *.jpeg *.png *.heic *.heif *.webp *.tif *.tiff *.bmp *.gif)"));
+            dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        },
+        [self](const QStringList& files) {
+            if (!self)
+                return;
+            self->m_fileDialog = nullptr;
+            if (!files.isEmpty())
+                self->m_flow->addPhotos(urlsOf(files));
+        });
 }
 
 void ReceiptScanSheet::reject()

@@ -1,14 +1,16 @@
 #include "features/Reports/SaveLocation.h"
 
-#include "design/OpenAsSheet.h"
+#include "design/KeptFileDialog.h"
 #include "features/Reports/ExportRendering.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace pennafor {
@@ -75,23 +77,32 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
 void FileDialogSaveLocation::choose(
     QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
 {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(ExportedFile::nameFilter(type));
-    dialog->setDefaultSuffix(ExportedFile::suffix(type));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog->selectFile(proposedName);
-    auto shared = std::make_shared<Answer>(std::move(answer));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& path) {
-        if (*shared)
-            std::exchange(*shared, nullptr)(path);
+    // On the loop's next turn: the file has just arrived (a large report is a
+    // pass's work of its own), and the panel, the first time, is another.
+    QPointer<QWidget> over(parent);
+    QTimer::singleShot(0, qApp, [over, type, proposedName, answer = std::move(answer)]() mutable {
+        if (!over)
+            return;
+        open(over, type, proposedName, std::move(answer));
     });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [shared] {
-        if (*shared)
-            std::exchange(*shared, nullptr)(std::nullopt);
-    });
-    openAsSheet(dialog);
+}
+
+void FileDialogSaveLocation::open(
+    QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
+{
+    KeptFileDialog::open(
+        parent,
+        [type, &proposedName](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setNameFilter(ExportedFile::nameFilter(type));
+            dialog.setDefaultSuffix(ExportedFile::suffix(type));
+            dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+            dialog.selectFile(proposedName);
+        },
+        [answer = std::move(answer)](const QStringList& files) {
+            answer(files.isEmpty() ? std::nullopt : std::optional<QString>(files.first()));
+        });
 }
 
 } // namespace pennafor

@@ -42,11 +42,15 @@ public:
     static void offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName);
 };
 
-/// The save dialog: window-modal, opened without a nested event loop, with the
-/// type's name filter and suffix and the proposed name.
+/// The save dialog (the app's kept file dialog): window-modal, opened without
+/// a nested event loop on the loop's next turn, with the type's name filter
+/// and suffix and the proposed name.
 class FileDialogSaveLocation : public SaveLocation {
 public:
     void choose(QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer) override;
+
+private:
+    static void open(QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer);
 };
 
 } // namespace pennafor

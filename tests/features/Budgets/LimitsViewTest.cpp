@@ -6,6 +6,7 @@
 #include "design/TagChips.h"
 #include "design/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
+#include "features/Budgets/LimitRules.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/MemberTexts.h"
@@ -18,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,6 +156,49 @@ TEST(LimitsView, ReloadsOnTheBroadcastsThatMoveFigures)
             EXPECT_EQ(f.service.count("GET /groups/g1/limits"), before);
         }
     }
+}
+
+TEST(LimitsView, AReloadKeepsTheCardsOfBudgetsThatReadTheSameAndLetsTheOthersGo)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    LimitsView view(f.env());
+    view.resize(700, 900);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    QHash<QString, QPointer<LimitCard>> before;
+    for (LimitCard* card : view.cards())
+        before.insert(card->limit().id, card);
+    ASSERT_EQ(before.size(), 4);
+
+    // B spent more, C was deleted, E is new.
+    f.service.routes["GET /groups/g1/limits"] = json(200,
+        "[" + limit("A", "u1", 10, false) + "," + limit("B", "u2", 60, false) + "," + limit("D", "u1", 120, true) + ","
+            + limit("E", "u1", 5, false) + "]");
+    AppNotices::instance().postDomain(DomainBroadcast { DomainEventType::LimitChanged, {}, {}, {}, {} });
+    ASSERT_TRUE(test::waitUntil([&] { return ids(view) == QStringList { "D", "B", "A", "E" }; }));
+    EXPECT_EQ(view.card(QStringLiteral("A")), before.value(QStringLiteral("A")));
+    EXPECT_EQ(view.card(QStringLiteral("D")), before.value(QStringLiteral("D")));
+    EXPECT_NE(view.card(QStringLiteral("B")), before.value(QStringLiteral("B")));
+    EXPECT_EQ(view.card(QStringLiteral("B"))->usedText(), LimitRules::usedText(view.limits().at(1)));
+    // What left is out of the screen at once, and deleted soon after.
+    for (const char* gone : { "B", "C" }) {
+        QPointer<LimitCard> old = before.value(QString::fromLatin1(gone));
+        EXPECT_TRUE(!old || !view.isAncestorOf(old)) << gone;
+        EXPECT_TRUE(test::waitUntil([&] { return !old; })) << gone;
+    }
+    EXPECT_EQ(view.findChildren<LimitCard*>().size(), 4);
+    // Tab walks the cards in the list's order, kept and new alike.
+    view.activateWindow();
+    view.card(QStringLiteral("D"))->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 40 && order.size() < 4; ++i) {
+        if (auto* card = qobject_cast<LimitCard*>(QApplication::focusWidget());
+            card && !order.contains(card->limit().id))
+            order << card->limit().id;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList { "D", "B", "A", "E" }));
 }
 
 TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
@@ -304,8 +349,8 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
 
     // Cards built later between others take their place in the keyboard's order.
     bar->setValue(scroll->viewport()->height());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(built(view, QStringLiteral("10")));
+    // Those just beyond the view within the pass's time for rows, the rest a frame later.
+    ASSERT_TRUE(test::waitUntil([&] { return built(view, QStringLiteral("10")); }));
     view.activateWindow();
     view.card(QStringLiteral("9"))->limitButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(view.card(QStringLiteral("9"))->limitButton()->hasFocus());

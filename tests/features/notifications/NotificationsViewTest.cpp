@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -181,6 +182,53 @@ TEST_F(NotificationsViewTest, PlaceholderWhenEmptyEvenWithInvitations)
     EXPECT_FALSE(view->clearAllButton()->isEnabled());
     EXPECT_EQ(view->subtitle()->text(), QString());
     EXPECT_EQ(service.calls.first(), QStringLiteral("page:0:30"));
+}
+
+TEST_F(NotificationsViewTest, ANoticesReloadEmptiesTheListAtOnceWithoutTheScreenFlippingAndEndsAsAFreshLoad)
+{
+    auto view = showView();
+    ASSERT_EQ(view->model()->rowCount(), 5);
+    ASSERT_FALSE(view->showsPlaceholder());
+    auto* pages = view->findChild<QStackedWidget*>();
+    ASSERT_TRUE(pages);
+    QSignalSpy flips(pages, &QStackedWidget::currentChanged);
+    int emptied = 0;
+    QObject::connect(&store, &ShellNotifications::notificationsChanged, view.get(),
+        [&] { emptied += store.notifications().isEmpty() ? 1 : 0; });
+
+    // A newer notification came: the first page loads again, held on the way.
+    QList<NotificationDTO> newer = sampleRows();
+    newer.prepend(notice(QStringLiteral("z"), 400, ago(0),
+        QStringLiteral(R"({"actorName":"Dora Lind","groupName":"Bulk 1","role":"observer"})")));
+    service.pageReply = [&](qint64 index) { return index == 0 ? newer : QList<NotificationDTO>(); };
+    // The count answers; the page waits.
+    service.countReply = [this] {
+        service.hold = true;
+        return qint64(1);
+    };
+    store.apply({ DomainEventType::Notification, {}, {}, {}, {} });
+    ASSERT_TRUE(waitUntil([&] { return store.isLoading(); }));
+    QApplication::processEvents();
+    // Emptied at once, told as it is, while the page stays up with its progress row.
+    EXPECT_EQ(emptied, 1);
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    EXPECT_FALSE(view->showsPlaceholder());
+    EXPECT_TRUE(view->progressRow()->isVisible());
+    service.release();
+    ASSERT_TRUE(waitUntil([&] { return !store.isLoading() && view->model()->rowCount() == 6; }));
+    QApplication::processEvents();
+    EXPECT_EQ(flips.count(), 0) << "the page never flipped to the placeholder and back";
+    EXPECT_FALSE(view->progressRow()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return laidOut(*view); }));
+
+    // As a fresh load of the same page shows it.
+    NotificationsModel fresh(&store);
+    ASSERT_EQ(fresh.rowCount(), view->model()->rowCount());
+    for (int row = 0; row < fresh.rowCount(); ++row) {
+        for (const int role :
+            { int(Qt::DisplayRole), int(NotificationsModel::IdRole), int(NotificationsModel::DimmedRole) })
+            EXPECT_EQ(view->model()->index(row).data(role), fresh.index(row).data(role)) << row << " " << role;
+    }
 }
 
 TEST_F(NotificationsViewTest, ProgressIndicatorsAreSmallSpinners)
