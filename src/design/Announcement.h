@@ -3,6 +3,7 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QObject;
 
 namespace pennafor::Announcement {
 
@@ -17,5 +18,11 @@ bool heard();
 
 /// Tells assistive technology of `event`, or the listener in its stead.
 void announce(QAccessibleEvent* event);
+
+/// Runs `work` once what is under way has run: after the events posted so
+/// far and those they post in turn (a view built again after a pick, the
+/// keyboard handed to the control standing in its place), unless `context`
+/// is gone by then. What is announced there is what stands at the end.
+void afterPendingWork(QObject* context, std::function<void()> work);
 
 } // namespace pennafor::Announcement
