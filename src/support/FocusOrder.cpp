@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -131,15 +133,23 @@ private:
     static inline bool s_told = false;
 };
 
+/// Whether Qt tells of `widget` taking the keyboard as it does of others: a
+/// pop-up gives the keyboard back with a focus-in alone, and menus tell of
+/// their items themselves.
+bool toldByQt(const QWidget* widget, Qt::FocusReason reason)
+{
+    return reason != Qt::PopupFocusReason && !qobject_cast<const QMenuBar*>(widget)
+        && !qobject_cast<const QMenu*>(widget);
+}
+
 /// A widget takes the keyboard: once, what Qt tells of it is told as one
-/// event through the gate; without a bridge to tell (or after a pop-up, which
-/// gives the keyboard back with a focus-in alone), the item it has focused is
-/// told once its focus-in has run.
+/// event through the gate; without a bridge to tell (or where Qt tells
+/// nothing of it), the item it has focused is told once its focus-in has run.
 void tellFocusIn(QWidget* widget, Qt::FocusReason reason)
 {
     if (!Announcement::heard())
         return;
-    if (reason != Qt::PopupFocusReason)
+    if (toldByQt(widget, reason))
         FocusInGate::open(widget);
     QMetaObject::invokeMethod(
         widget,
