@@ -1,7 +1,11 @@
 #include "design/Announcement.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
+
+#include <utility>
 
 namespace pennafor::Announcement {
 
@@ -34,15 +38,39 @@ void sift(QAccessibleEvent* event)
         next(event);
         return;
     }
-    // Qt has moved a table's cells to their new rows before calling here;
-    // sent through again, they would be moved twice. Qt's Linux bridge tells
-    // nothing of such a change.
-    if (event->type() == QAccessible::TableModelChanged)
-        return;
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&sift);
+    toBridge(event);
 }
+
+/// Carries work posted behind everything of normal priority; it goes with its context.
+class PendingWork : public QObject {
+public:
+    PendingWork(QObject* context, std::function<void()> work)
+        : QObject(context)
+        , m_work(std::move(work))
+    {
+        QCoreApplication::postEvent(this, new QEvent(eventType()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != eventType())
+            return QObject::event(event);
+        deleteLater();
+        if (m_work)
+            std::exchange(m_work, nullptr)();
+        return true;
+    }
+
+private:
+    static QEvent::Type eventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    std::function<void()> m_work;
+};
 
 } // namespace
 
@@ -56,6 +84,26 @@ Hush::~Hush()
 {
     --hushes();
     QAccessible::installUpdateHandler(m_told);
+}
+
+void afterPendingWork(QObject* context, std::function<void()> work)
+{
+    if (context)
+        new PendingWork(context, std::move(work));
+}
+
+void toBridge(QAccessibleEvent* event)
+{
+    // Qt has moved a table's cells to their new rows before any handler hears
+    // of it; sent through again, they would be moved twice. Qt's Linux bridge
+    // tells nothing of such a change.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    // Only the absence of a handler reaches the bridge; whichever handler
+    // stands (this one, or another held over it a moment) stands again after.
+    const QAccessible::UpdateHandler standing = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(standing);
 }
 
 void setListener(Listener heardBy)

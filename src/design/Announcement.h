@@ -3,6 +3,7 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QObject;
 
 namespace pennafor::Announcement {
 
@@ -34,6 +35,10 @@ private:
     void (*m_told)(QAccessibleEvent*);
 };
 
+/// Hands `event` to assistive technology past every update handler, the one
+/// standing included; for a handler passing on what it does not hold back.
+void toBridge(QAccessibleEvent* event);
+
 /// From now on every accessibility event of the app passes here on its way to
 /// assistive technology, and what would tell a reader nothing is held back
 /// (`tells`). Call once the application object exists.
@@ -45,5 +50,11 @@ void install();
 /// A reader reads what a widget says when it comes to it; told before, it
 /// would look for an object it has never met, often gone by then.
 bool tells(const QAccessibleEvent* event);
+
+/// Runs `work` once what is under way has run: after the events posted so
+/// far and those they post in turn (a view built again after a pick, the
+/// keyboard handed to the control standing in its place), unless `context`
+/// is gone by then. What is announced there is what stands at the end.
+void afterPendingWork(QObject* context, std::function<void()> work);
 
 } // namespace pennafor::Announcement

@@ -114,11 +114,13 @@ void DiscardGuardButton::showDialog()
         const bool discarding = box->clickedButton() == discard;
         if (m_prompt)
             m_prompt->setAsking(false);
-        // The sheet closes once the box has gone: closed inside the box's own
-        // finish, the window manager is left naming the closed sheet and no
-        // window has the keyboard.
+        // The sheet closes with the box, before the window manager hands the
+        // box's keyboard back to it: a sheet closed a pass later would take
+        // the keyboard first, and a screen reader would read a field of a
+        // sheet that is going. The sheet's own comeback gives the keyboard
+        // back in the window under it.
         if (discarding && m_dismiss)
-            QMetaObject::invokeMethod(this, m_dismiss, Qt::QueuedConnection);
+            m_dismiss();
     });
     openAsSheet(box);
 }

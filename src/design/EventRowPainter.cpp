@@ -6,6 +6,7 @@
 #include "design/AmountButton.h"
 #include "design/CellClip.h"
 #include "design/EventIconTile.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/TagChips.h"
 #include "design/TagView.h"
@@ -420,6 +421,16 @@ QStringList Cell::texts() const
             out.append(p.text);
     }
     return out;
+}
+
+QString Cell::spoken() const
+{
+    QStringList read;
+    for (const QString& text : texts()) {
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            read << text;
+    }
+    return spokenRow(read);
 }
 
 const Piece* Cell::find(Piece::Kind kind, const QString& text) const

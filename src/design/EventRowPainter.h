@@ -52,6 +52,10 @@ struct Cell {
     QList<Piece> pieces;
     /// The texts drawn, in order (what a reader of the cell sees).
     QStringList texts() const;
+    /// What a screen reader reads of the cell: the texts as it shows them,
+    /// in their order, without the separators and the dash of a missing
+    /// value, which are drawn, not read.
+    QString spoken() const;
     const Piece* find(Piece::Kind kind, const QString& text) const;
     /// The piece with an action under `point`, if any.
     const Piece* hit(const QPointF& point) const;

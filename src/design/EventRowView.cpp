@@ -4,7 +4,6 @@
 #include "core/events/FeedSession.h"
 #include "design/ConverterHandoff.h"
 #include "design/LetGo.h"
-#include "design/SpokenRow.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -83,16 +82,9 @@ QString EventRowView::spokenName() const
 {
     if (!accessibleName().isEmpty())
         return accessibleName();
-    if (!m_spokenName) {
-        // Read as it shows: subject, day, account, tags, amount… in their order;
-        // separators and the dash of a missing value are drawn, not read.
-        QStringList read;
-        for (const QString& text : layoutFor(10000).cell.texts()) {
-            if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
-                read << text;
-        }
-        m_spokenName = spokenRow(read);
-    }
+    // Read as it shows: subject, day, account, tags, amount… in their order.
+    if (!m_spokenName)
+        m_spokenName = layoutFor(10000).cell.spoken();
     return *m_spokenName;
 }
 

@@ -1,5 +1,6 @@
 #include "design/IconSegmentedPicker.h"
 
+#include "design/Announcement.h"
 #include "design/IconSegmentedPickerAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -262,23 +263,31 @@ void IconSegmentedPicker::select(int index)
     const int previous = m_selected;
     m_selected = index;
     update();
-    if (!QAccessible::isActive())
-        return;
-    // The segment left and the one picked change their checked state; with
-    // the keyboard on the picker, the picked one is also where focus reads.
-    QAccessible::State checked;
-    checked.checked = true;
-    for (const int changed : { previous, index }) {
-        if (changed < 0)
-            continue;
-        QAccessibleStateChangeEvent event(this, checked);
-        event.setChild(changed);
-        QAccessible::updateAccessibility(&event);
+    if (QAccessible::isActive()) {
+        // The segment left and the one picked change their checked state.
+        QAccessible::State checked;
+        checked.checked = true;
+        for (const int changed : { previous, index }) {
+            if (changed < 0)
+                continue;
+            QAccessibleStateChangeEvent event(this, checked);
+            event.setChild(changed);
+            QAccessible::updateAccessibility(&event);
+        }
     }
-    if (hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(index);
-        QAccessible::updateAccessibility(&focus);
+    // With the keyboard on the picker, the picked segment is where focus
+    // reads: told once the pick has had its effect, and only if the picker
+    // still has the keyboard then. A host that builds its view again hands
+    // the keyboard to the picker standing in this one's place, which is told
+    // as it takes it; this one, on its way out, is told of no more.
+    if (hasFocus() && Announcement::heard()) {
+        Announcement::afterPendingWork(this, [this, index] {
+            if (!hasFocus() || !isVisible() || m_selected != index)
+                return;
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(index);
+            Announcement::announce(&focus);
+        });
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include "core/attachments/AttachmentImages.h"
 #include "design/BusySpinner.h"
+#include "design/FocusRing.h"
+#include "design/PaintedPartsAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -49,6 +53,21 @@ protected:
     }
 };
 
+/// A photo reads as an image, named by its place among the form's photos
+/// (a photo alone until its host places it).
+class ThumbAccessible : public QAccessibleWidget {
+public:
+    explicit ThumbAccessible(StagedThumb* thumb)
+        : QAccessibleWidget(thumb, QAccessible::Graphic)
+    { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString text = QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name && text.isEmpty() ? StagedThumb::tr("Photo") : text;
+    }
+};
+
 } // namespace
 
 StagedThumb::StagedThumb(std::optional<QImage> image, std::optional<AttachmentDTO> attachment,
@@ -63,6 +82,8 @@ StagedThumb::StagedThumb(std::optional<QImage> image, std::optional<AttachmentDT
 {
     setObjectName(QStringLiteral("stagedThumb"));
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    installAccessibleFactory<StagedThumb, ThumbAccessible>();
     setFixedSize(side + kOverhang, side + kOverhang);
     m_removeButton->setGeometry(width() - kRemoveSide, 0, kRemoveSide, kRemoveSide);
     m_removeButton->hide();
@@ -92,13 +113,64 @@ QImage StagedThumb::shownImage() const
     return m_image ? *m_image : m_loaded;
 }
 
+void StagedThumb::setPlace(int position, int count)
+{
+    setAccessibleName(tr("Photo %1 of %2").arg(position).arg(count));
+}
+
 void StagedThumb::setHovering(bool hovering)
 {
     if (m_hovering == hovering)
         return;
     m_hovering = hovering;
-    m_removeButton->setVisible(hovering);
+    showRemoveButton();
+}
+
+void StagedThumb::showRemoveButton()
+{
+    m_removeButton->setVisible(m_hovering || hasFocus());
     update();
+}
+
+void StagedThumb::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    showRemoveButton();
+}
+
+void StagedThumb::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    showRemoveButton();
+}
+
+namespace {
+
+bool isDeleteKey(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier;
+}
+
+} // namespace
+
+bool StagedThumb::event(QEvent* event)
+{
+    // Delete is the photo's own while it has the keyboard, whatever a window's shortcuts say.
+    if (event->type() == QEvent::ShortcutOverride && isDeleteKey(event)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void StagedThumb::keyPressEvent(QKeyEvent* event)
+{
+    if (isDeleteKey(event)) {
+        m_removeButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void StagedThumb::enterEvent(QEnterEvent* event)
@@ -163,6 +235,8 @@ void StagedThumb::paintEvent(QPaintEvent*)
         painter.fillRect(frame, Theme::subtleFill().resolve(this));
     }
     painter.restore();
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, frame, kThumbCornerRadius, this);
 }
 
 } // namespace pennafor

@@ -19,7 +19,9 @@ class BusySpinner;
 /// (staged, not sent yet) or one stored on the service, loaded when first
 /// shown. While the pointer is over it, a remove button shows at its
 /// top-trailing corner. Until a stored photo arrives (and for good when it
-/// cannot be loaded) the square shows a small progress indicator.
+/// cannot be loaded) the square shows a small progress indicator. Tab reaches
+/// the photo too: while it has the keyboard its remove button shows, and
+/// Delete presses it.
 class StagedThumb : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     bool isHovering() const { return m_hovering; }
     void setHovering(bool hovering);
     QAbstractButton* removeButton() const;
+    /// Names the photo by its place among the form's photos (1-based).
+    void setPlace(int position, int count);
     /// The square the photo fills, in the widget (the remove button reaches past it).
     static QRect square();
 
@@ -45,13 +49,19 @@ Q_SIGNALS:
     void loadFinished();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void load();
+    /// The remove button shows while the pointer is over the photo or the keyboard is on it.
+    void showRemoveButton();
 
     std::optional<QImage> m_image;
     std::optional<AttachmentDTO> m_attachment;

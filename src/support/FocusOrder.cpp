@@ -8,15 +8,154 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
+#include <utility>
+
 namespace pennafor {
 
+namespace {
+
+/// The item `widget` has focused (a calendar day, a table's cell, a list's
+/// row, a picker's chosen segment), or null when it has none of its own.
+QAccessibleInterface* focusedItem(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* item = accessible ? accessible->focusChild() : nullptr;
+    return item && item != accessible && item->object() != widget ? item : nullptr;
+}
+
+void announceItemOf(QWidget* widget)
+{
+    if (QAccessibleInterface* item = focusedItem(widget)) {
+        QAccessibleEvent focused(item, QAccessible::Focus);
+        Announcement::announce(&focused);
+    }
+}
+
+/// What Qt tells assistive technology while a widget takes the keyboard: the
+/// item its focus-in made current (a table's first cell), then the bare
+/// widget, which a reader reads over the item. Held back from the focus-in on,
+/// they are told as one event when Qt tells of the widget: the item the
+/// widget has focused, or else the widget. Anything else told meanwhile (a
+/// scroll bar moved to show the widget) goes on as usual.
+class FocusInGate {
+public:
+    static void open(QWidget* widget)
+    {
+        close();
+        s_widget = widget;
+        s_told = false;
+        s_previous = QAccessible::installUpdateHandler(&hold);
+        s_open = true;
+    }
+
+    /// Closes the gate if it is still open for `widget`; whether the widget's
+    /// taking the keyboard was told through it.
+    static bool closeFor(const QWidget* widget)
+    {
+        if (s_widget != widget)
+            return false;
+        close();
+        s_widget = nullptr;
+        return std::exchange(s_told, false);
+    }
+
+private:
+    static void close()
+    {
+        if (!s_open)
+            return;
+        s_open = false;
+        // What was there before, unless something has replaced the gate meanwhile.
+        const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(s_previous);
+        if (top != &hold)
+            QAccessible::installUpdateHandler(top);
+    }
+
+    /// Whether `event` is about `widget` or one of its items.
+    static bool about(QAccessibleEvent* event, const QWidget* widget)
+    {
+        if (event->object())
+            return event->object() == widget;
+        for (QAccessibleInterface* i = event->accessibleInterface(); i; i = i->parent()) {
+            if (i->object())
+                return i->object() == widget;
+        }
+        return false;
+    }
+
+    static void hold(QAccessibleEvent* event)
+    {
+        QWidget* widget = s_widget;
+        if (widget && event->type() == QAccessible::Focus && about(event, widget)) {
+            if (event->child() >= 0 || event->object() != widget)
+                return; // an item told during the focus-in: told once, below
+            // Qt tells of the widget itself, the last word of its focus-in.
+            close();
+            s_told = true;
+            if (QAccessibleInterface* item = focusedItem(widget)) {
+                QAccessibleEvent focused(item, QAccessible::Focus);
+                Announcement::announce(&focused);
+            } else {
+                Announcement::announce(event);
+            }
+            return;
+        }
+        pass(event);
+    }
+
+    /// On as usual: to the handler before the gate, or to the bridge.
+    static void pass(QAccessibleEvent* event)
+    {
+        if (s_previous)
+            s_previous(event);
+        else
+            Announcement::toBridge(event);
+    }
+
+    static inline QPointer<QWidget> s_widget;
+    static inline QAccessible::UpdateHandler s_previous = nullptr;
+    static inline bool s_open = false;
+    static inline bool s_told = false;
+};
+
+/// Whether Qt tells of `widget` taking the keyboard as it does of others: a
+/// pop-up gives the keyboard back with a focus-in alone, and menus tell of
+/// their items themselves.
+bool toldByQt(const QWidget* widget, Qt::FocusReason reason)
+{
+    return reason != Qt::PopupFocusReason && !qobject_cast<const QMenuBar*>(widget)
+        && !qobject_cast<const QMenu*>(widget);
+}
+
+/// A widget takes the keyboard: once, what Qt tells of it is told as one
+/// event through the gate; without a bridge to tell (or where Qt tells
+/// nothing of it), the item it has focused is told once its focus-in has run.
+void tellFocusIn(QWidget* widget, Qt::FocusReason reason)
+{
+    if (!Announcement::heard())
+        return;
+    if (toldByQt(widget, reason))
+        FocusInGate::open(widget);
+    QMetaObject::invokeMethod(
+        widget,
+        [widget] {
+            if (!FocusInGate::closeFor(widget) && widget->hasFocus())
+                announceItemOf(widget);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 /// Qt announces a widget taking focus after its focus-in handlers have run, so
-/// a reader hears the item the widget has focused (a calendar day, a table's
-/// cell, a list's row, a picker's chosen segment) and then the bare widget.
-/// The item is announced again after that.
+/// a reader would hear the bare widget after the item it has focused. The
+/// item is announced after that.
 void FocusOrder::announceFocusedItem(QWidget* widget)
 {
     if (!Announcement::heard())
@@ -24,14 +163,8 @@ void FocusOrder::announceFocusedItem(QWidget* widget)
     QMetaObject::invokeMethod(
         widget,
         [widget] {
-            if (!widget->hasFocus())
-                return;
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-            QAccessibleInterface* item = accessible ? accessible->focusChild() : nullptr;
-            if (!item || item == accessible || item->object() == widget)
-                return;
-            QAccessibleEvent focused(item, QAccessible::Focus);
-            Announcement::announce(&focused);
+            if (widget->hasFocus())
+                announceItemOf(widget);
         },
         Qt::QueuedConnection);
 }
@@ -91,7 +224,7 @@ bool FocusOrder::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (widget)
-            announceFocusedItem(widget);
+            tellFocusIn(widget, reason);
         return false;
     }
     if (event->type() != QEvent::KeyPress)

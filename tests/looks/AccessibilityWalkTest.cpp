@@ -1177,9 +1177,12 @@ TEST(AccessibilityWalk, TheItemInformationListReadsEachDayHeaderAsAHeading)
         EXPECT_FALSE(item->state().selected) << row;
         read << (header ? QStringLiteral("# ") : QString()) + item->text(QAccessible::Name);
     }
+    // An event reads as its row shows it: subject, day, account, member, tags, amount.
     EXPECT_EQ(read.mid(0, 4),
         QStringList({ QStringLiteral("# ") + Format::dayLabel(QStringLiteral("2026-11-17")),
-            QStringLiteral("Bakery 11"), QStringLiteral("Bakery 10"), QStringLiteral("Bakery 9") }));
+            QStringLiteral("Bakery 11, Tue, Nov 17, 2026, Card, Ann, Food, −€14.50"),
+            QStringLiteral("Bakery 10, Tue, Nov 17, 2026, Cash, Ada, Food, −€13.50"),
+            QStringLiteral("Bakery 9, Tue, Nov 17, 2026, Card, Ann, Food, Travel, −€12.50") }));
     EXPECT_EQ(read.filter(QRegularExpression(QStringLiteral("^# "))).size(), 4);
     // Still nothing is selected, nor can be: a header is not selectable.
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::NoSelection);
@@ -1211,7 +1214,8 @@ TEST(AccessibilityWalk, TheItemInformationListReadsEachDayHeaderAsAHeading)
     QAccessibleInterface* focused = tree->focusChild();
     ASSERT_TRUE(focused);
     EXPECT_EQ(focused->role(), QAccessible::TreeItem);
-    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Bakery 11"));
+    EXPECT_EQ(
+        focused->text(QAccessible::Name), QStringLiteral("Bakery 11, Tue, Nov 17, 2026, Card, Ann, Food, −€14.50"));
     EXPECT_TRUE(focused->state().focused);
     // As the view numbers a row in its own focus events: after the hidden column header.
     for (int row : { 0, 1 }) {

@@ -24,12 +24,19 @@
 #include "features/Inventory/TagIconPickerContent.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
+#include "features/Notifications/NotificationsService.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/NotificationsView.h"
+#include "features/Overview/OverviewView.h"
+#include "features/ReceiptScan/ReceiptScanFlow.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SuggestionRowButton.h"
 #include "features/Settings/GeneralPane.h"
 #include "features/Setup/SetupView.h"
+#include "features/overview/OverviewFixture.h"
 #include "features/search/SearchFixture.h"
 #include "looks/CurrencyPopups.h"
 #include "shell/AccountFooter.h"
@@ -52,6 +59,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -308,6 +316,75 @@ QWidget* groupsWithAnUnregisteredInvitee(FeatureEnv& env, NamesScene&)
     return new GroupsView(env.env());
 }
 
+/// The shown button of `host` that shows `text`.
+std::function<QWidget*(QWidget*)> buttonShowing(const QString& text)
+{
+    return [text](QWidget* host) -> QWidget* {
+        for (auto* button : host->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text() == text)
+                return button;
+        }
+        return nullptr;
+    };
+}
+
+/// A screen `make` builds while an invitation to the group "Trip" waits for an answer.
+template <typename Make>
+std::function<QWidget*(FeatureEnv&, NamesScene&)> withAnInvitation(Make make, const QString& button)
+{
+    return in(
+        [make](FeatureEnv& env, NamesScene& scene) {
+            env.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
+            env.service.routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
+            test::awaitVoid(env.session().invitations().refresh());
+            return make(env, scene);
+        },
+        buttonShowing(button));
+}
+
+QWidget* groupsScreen(FeatureEnv& env, NamesScene&)
+{
+    return new GroupsView(env.env());
+}
+
+QWidget* notificationsScreen(FeatureEnv& env, NamesScene& scene)
+{
+    auto* service = namesKept(scene, new APINotificationsService(APIClient::shared()));
+    auto* store = namesKept(scene, new NotificationsStore(*service, nullptr));
+    env.service.routes["GET /notifications/count"] = json(200, R"({"count":0})");
+    env.service.routes["GET /notifications/paged"] = json(200, R"({"page":0,"size":50,"items":[]})");
+    ShellEnvironment shell = env.env();
+    shell.notifications = store;
+    return new NotificationsView(shell);
+}
+
+QWidget* overviewScreen(FeatureEnv& env, NamesScene&)
+{
+    return new OverviewView(env.env());
+}
+
+QWidget* setupScreen(FeatureEnv& env, NamesScene&)
+{
+    return new SetupView(env.session(), APIClient::shared());
+}
+
+/// The receipt sheet holding two photos.
+QWidget* receiptWithTwoPhotos(FeatureEnv& env, NamesScene& scene)
+{
+    auto* dir = namesKept(scene, new QTemporaryDir);
+    QList<QUrl> photos;
+    for (const char* name : { "a.jpg", "b.jpg" }) {
+        QImage photo(300, 500, QImage::Format_RGB32);
+        photo.fill(Qt::white);
+        photo.save(dir->filePath(QString::fromLatin1(name)), "JPEG");
+        photos << QUrl::fromLocalFile(dir->filePath(QString::fromLatin1(name)));
+    }
+    auto* sheet = new ReceiptScanSheet(
+        env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {});
+    sheet->flow()->addPhotos(photos);
+    return sheet;
+}
+
 } // namespace
 
 TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
@@ -358,7 +435,9 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
             QStringLiteral("Remove from group, Ann") },
         { "a pending invitation's copy",
             in(groupsWithAnUnregisteredInvitee,
-                [](QWidget* host) -> QWidget* { return static_cast<GroupsView*>(host)->copyButton(QStringLiteral("i1")); }),
+                [](QWidget* host) -> QWidget* {
+                    return static_cast<GroupsView*>(host)->copyButton(QStringLiteral("i1"));
+                }),
             QStringLiteral("Copy an invite message to send them, dora@example.com") },
         { "its Withdraw",
             in(groupsWithAnUnregisteredInvitee,
@@ -366,6 +445,18 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
                     return static_cast<GroupsView*>(host)->withdrawButton(QStringLiteral("i1"));
                 }),
             QStringLiteral("Withdraw, dora@example.com") },
+        // An invitation's answers say which invitation they answer, wherever it waits.
+        { "an incoming invitation's Accept", withAnInvitation(groupsScreen, QStringLiteral("Accept")),
+            QStringLiteral("Accept, Trip") },
+        { "its Decline", withAnInvitation(groupsScreen, QStringLiteral("Decline")), QStringLiteral("Decline, Trip") },
+        { "its Block", withAnInvitation(groupsScreen, QStringLiteral("Block")), QStringLiteral("Block, Trip") },
+        { "a notifications invitation's Accept", withAnInvitation(notificationsScreen, QStringLiteral("Accept")),
+            QStringLiteral("Accept, Trip") },
+        { "the Overview banner's Block", withAnInvitation(overviewScreen, QStringLiteral("Block")),
+            QStringLiteral("Block, Trip") },
+        { "the set-up's Join", withAnInvitation(setupScreen, QStringLiteral("Join")), QStringLiteral("Join, Trip") },
+        { "a photo picked for a receipt", in(receiptWithTwoPhotos, named("receipt-thumb-2")),
+            QStringLiteral("Photo 2 of 2") },
         { "the tray panel", in(trayPanel, [](QWidget* host) { return host; }), QStringLiteral("Pennafor² Panel") },
         { "the info sheet's Close",
             in(

@@ -14,6 +14,7 @@
 #include "design/CurrencyPickerButton.h"
 #include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/StagedThumb.h"
 #include "design/charts/HBarRow.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Budgets/LimitsView.h"
@@ -23,7 +24,9 @@
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Converter/ConverterView.h"
+#include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/EventPhotosRow.h"
 #include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"
@@ -69,6 +72,7 @@
 #include "shell/RootView.h"
 #include "shell/TermsView.h"
 #include "support/AwaitTask.h"
+#include "support/FakeEventsServer.h"
 #include "support/FeatureEnv.h"
 #include "support/ReplyGate.h"
 #include "support/ScrollMotion.h"
@@ -341,13 +345,89 @@ public:
 };
 
 /// A receipt photo in `dir`.
-QString receiptPhoto(const QTemporaryDir& dir)
+QString receiptPhoto(const QTemporaryDir& dir, const QString& name = QStringLiteral("receipt.jpg"))
 {
     QImage photo(300, 500, QImage::Format_RGB32);
     photo.fill(Qt::white);
-    const QString path = dir.filePath(QStringLiteral("receipt.jpg"));
+    const QString path = dir.filePath(name);
     photo.save(path, "JPEG");
     return path;
+}
+
+/// Shows `window` and waits until it is the active one.
+bool broughtUp(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    return test::waitUntil([window] { return QApplication::activeWindow() == window; });
+}
+
+/// A photo of a row of photos removed with Delete from the keyboard: the
+/// keyboard goes straight to the photo standing in its place, else to the
+/// add button, read once.
+void photoRemovedWithDelete(
+    ActionScene& scene, std::function<QWidget*()> photo, std::function<bool()> removed, const QString& landsOn)
+{
+    scene.start = std::move(photo);
+    scene.act = [](QWidget* thumb) { QTest::keyClick(thumb, Qt::Key_Delete); };
+    scene.done = std::move(removed);
+    scene.landsOn = landsOn;
+    scene.mostFocusEvents = 1;
+}
+
+/// A receipt sheet on its photos step with `count` photos; the keyboard on
+/// photo `removed` (1-based), which Delete removes.
+void receiptPhotoRemoved(FeatureEnv& env, ActionScene& scene, int count, int removed, const QString& landsOn)
+{
+    auto* dir = kept(scene, new QTemporaryDir);
+    auto* sheet = kept(scene,
+        new ReceiptScanSheet(
+            env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+    QList<QUrl> photos;
+    for (int i = 1; i <= count; ++i)
+        photos << QUrl::fromLocalFile(receiptPhoto(*dir, QStringLiteral("receipt-%1.jpg").arg(i)));
+    sheet->flow()->addPhotos(photos);
+    scene.window = sheet;
+    ReceiptPhotosStep* step = sheet->photosStep();
+    photoRemovedWithDelete(
+        scene,
+        [step, count, removed]() -> QWidget* {
+            return step->thumbCount() == count ? step->thumb(removed - 1) : nullptr;
+        },
+        [step, count] { return step->thumbCount() == count - 1; }, landsOn);
+}
+
+/// The event editor over an event with `stored` photos and `staged` photos
+/// picked since; the keyboard on photo `removed` (1-based), which Delete removes.
+void editorPhotoRemoved(
+    FeatureEnv& env, ActionScene& scene, int stored, int staged, int removed, const QString& landsOn)
+{
+    EventDTO event = makeEvent(QStringLiteral("e1"), QStringLiteral("2026-11-20"), QStringLiteral("09:00:00"), -3.5,
+        QStringLiteral("a1"), QStringLiteral("u1"));
+    event.groupId = QStringLiteral("g1");
+    event.tags = { QStringLiteral("t1") };
+    QList<AttachmentDTO> photos;
+    for (int i = 1; i <= stored; ++i)
+        photos.append({ QStringLiteral("p%1").arg(i), QStringLiteral("/att/p%1").arg(i) });
+    event.attachments = photos;
+    auto* editor = kept(scene,
+        new EventEditorView(env.session(),
+            stored ? EventEditorTarget::edit(event)
+                   : EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")),
+            {}));
+    auto* dir = kept(scene, new QTemporaryDir);
+    for (int i = 1; i <= staged; ++i)
+        editor->model().addPhotoFile(receiptPhoto(*dir, QStringLiteral("photo-%1.jpg").arg(i)));
+    scene.window = editor;
+    const int count = stored + staged;
+    EventPhotosRow* row = editor->photosRow();
+    photoRemovedWithDelete(
+        scene,
+        [row, count, removed]() -> QWidget* {
+            const QList<StagedThumb*> thumbs = row->thumbs();
+            return thumbs.size() == count && thumbs.at(removed - 1)->isVisible() ? thumbs.at(removed - 1) : nullptr;
+        },
+        [row, count] { return row->thumbs().size() == count - 1; }, landsOn);
 }
 
 /// The notifications screen with a store of its own, `width` wide, as the scene's window.
@@ -1054,7 +1134,8 @@ const std::vector<ActionCase>& actionCases()
                     pressInBox(QStringLiteral("Got it"));
                 };
                 scene.done = [sheet] { return !sheet->alertBox() && !sheet->flow()->alert(); };
-                scene.landsOn = QStringLiteral("receipt-add-photos");
+                // The step's first control: its photo.
+                scene.landsOn = QStringLiteral("receipt-thumb-1");
             } },
         { "Receipt scan: a photo picked in the file chooser",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1079,6 +1160,26 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.done = [sheet] { return !sheet->fileDialog() && sheet->photosStep()->thumbCount() == 1; };
                 scene.landsOn = QStringLiteral("receipt-add-photos");
+            } },
+        { "Receipt scan: the second of three photos removed with Delete",
+            [](FeatureEnv& env, ActionScene& scene) {
+                receiptPhotoRemoved(env, scene, 3, 2, QStringLiteral("receipt-thumb-2"));
+            } },
+        { "Receipt scan: the last of two photos removed with Delete",
+            [](FeatureEnv& env, ActionScene& scene) {
+                receiptPhotoRemoved(env, scene, 2, 2, QStringLiteral("receipt-add-photos"));
+            } },
+        { "Event editor: the second of three kept photos removed with Delete",
+            [](FeatureEnv& env, ActionScene& scene) {
+                editorPhotoRemoved(env, scene, 3, 0, 2, QStringLiteral("photo-p3"));
+            } },
+        { "Event editor: the last of three kept photos removed with Delete",
+            [](FeatureEnv& env, ActionScene& scene) {
+                editorPhotoRemoved(env, scene, 3, 0, 3, QStringLiteral("addPhoto"));
+            } },
+        { "Event editor: the first of two picked photos removed with Delete",
+            [](FeatureEnv& env, ActionScene& scene) {
+                editorPhotoRemoved(env, scene, 0, 2, 1, QStringLiteral("staged-photo-1"));
             } },
         { "Main window: Export Data from the menu bar closed with Escape",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1469,6 +1570,112 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
         scene.window->hide();
     }
+}
+
+TEST(FocusAfterAction, ASegmentPickedFromTheKeyboardIsHeardOnceOnThePickerThatHoldsIt)
+{
+    // Right on a segmented picker: the picked segment is heard once, as the
+    // picker holding the keyboard at the end has it, also where the pick
+    // builds the picker's section anew (the View picker's Bars to Donut):
+    // nothing is heard of the picker that goes.
+    struct Case {
+        const char* name;
+        const char* picker;
+        std::function<bool(QWidget* window)> done;
+    };
+    const Case cases[] = {
+        { "the View picker, its section built anew", "categoriesMode",
+            [](QWidget* window) { return shown<QWidget>(window, "categoriesDonut") != nullptr; } },
+        { "the period picker", "periodPicker",
+            [](QWidget* window) {
+                auto* picker = shown<IconSegmentedPicker>(window, "periodPicker");
+                return picker && picker->selectedIndex() == 1 && chartsSettled(window);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        answerTheScreens(env);
+        ActionScene scene;
+        QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+        ASSERT_TRUE(broughtUp(window));
+        IconSegmentedPicker* picker = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            picker = chartsSettled(window) ? shown<IconSegmentedPicker>(window, c.picker) : nullptr;
+            return picker && picker->selectedIndex() == 0;
+        }));
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        picker->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return picker->hasFocus(); }));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+
+        HeardFocusEvents heard;
+        const QString picked = picker->segments().at(1).title;
+        QTest::keyClick(picker, Qt::Key_Right);
+        ASSERT_TRUE(test::waitUntil([&] { return c.done(window); }));
+        auto* holder = qobject_cast<IconSegmentedPicker*>(QApplication::focusWidget());
+        ASSERT_TRUE(test::waitUntil([&] {
+            holder = qobject_cast<IconSegmentedPicker*>(QApplication::focusWidget());
+            return holder && holder->objectName() == QLatin1String(c.picker) && !HeardFocusEvents::heard().isEmpty();
+        }));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(holder->isVisible());
+        const QString once = described(holder) + QStringLiteral(" reading \"") + picked + u'"';
+        EXPECT_EQ(heardOnTheBus().toStdString(), once.toStdString());
+        scene.window->hide();
+    }
+}
+
+TEST(FocusAfterAction, DiscardingAnEditorsChangesGivesTheKeyboardBackOnceWithoutTouchingTheEditor)
+{
+    // The editor goes with its alert: no field of it takes the keyboard on
+    // the way, and the keyboard comes back once, to the control that opened it.
+    FeatureEnv env;
+    answerTheScreens(env);
+    ActionScene scene;
+    QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+    ASSERT_TRUE(broughtUp(window));
+    QWidget* opener = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (opener = shown<QToolButton>(window, "newEventMenu")) != nullptr; }));
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    QPointer<EventEditorView> editor;
+    ASSERT_TRUE(test::waitUntil([&] { return (editor = openWindow<EventEditorView>()) != nullptr; }));
+    editor->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == editor; }));
+    QTest::keyClicks(editor->subjectField(), QStringLiteral("Bakery"));
+    QTest::keyClick(editor->subjectField(), Qt::Key_Escape);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (box = openWindow<QMessageBox>()) != nullptr; }));
+    box->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == box; }));
+    QAbstractButton* discard = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        discard = button->text() == QLatin1String("Discard") ? button : discard;
+    ASSERT_TRUE(discard);
+    discard->setFocus(Qt::TabFocusReason);
+
+    QStringList moves;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+        if (now)
+            moves << described(now);
+    });
+    // As the box goes, the window manager hands the keyboard back to the
+    // window under it before anything queued meanwhile has run.
+    QObject::connect(box, &QDialog::finished, &context, [&] {
+        if (editor && editor->isVisible())
+            QApplication::setActiveWindow(editor);
+    });
+    QTest::keyClick(discard, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !editor && QApplication::focusWidget() == opener; }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(moves.join(QStringLiteral("; ")).toStdString(), described(opener).toStdString())
+        << "moves of the keyboard";
 }
 
 TEST(FocusAfterAction, ASheetOpenedFromTheTableGivesTheKeyboardBackOnceOnTheRowItsAnswerMadeCurrent)

@@ -68,6 +68,9 @@ private:
             if (QAccessibleInterface* table = cell->table())
                 heard.object = table->object();
         }
+        // An item with no object of its own (a segment, a day): the widget holding it.
+        for (QAccessibleInterface* holder = about->parent(); !heard.object && holder; holder = holder->parent())
+            heard.object = holder->object();
         s_heard.append(heard);
     }
 

@@ -38,8 +38,11 @@ void fill(Cell& cell, const Entries& e, const CalendarScale::ScalePalette& palet
     const auto found = e.byKey.constFind(cell.key);
     const CalendarCellDTO entry = found != e.byKey.constEnd() ? *found : CalendarCellDTO {};
     cell.shade = CalendarScale::shade(entry.balance, e.extremes, palette);
-    if (found != e.byKey.constEnd() && entry.count >= 1)
+    if (found != e.byKey.constEnd() && entry.count >= 1) {
         cell.amount = CalendarScale::fit(entry.balance, entry.converted, sizes, width, locale);
+        cell.balance = entry.balance;
+        cell.converted = entry.converted;
+    }
     cell.dots = CalendarScale::dots(entry.count, e.extremes);
 }
 

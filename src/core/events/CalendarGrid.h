@@ -15,6 +15,9 @@ struct Cell {
     QString key; ///< "yyyy-MM-dd" (month view) or "yyyy-MM" (year view)
     QString label;
     std::optional<CalendarScale::Fitted> amount;
+    /// The balance the amount shows (as a magnitude), and whether it was converted.
+    double balance = 0;
+    bool converted = false;
     /// None: the plain content background with the label colour as ink.
     std::optional<CalendarScale::Shade> shade;
     int dots = 0;

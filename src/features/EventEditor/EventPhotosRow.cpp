@@ -1,53 +1,20 @@
 #include "features/EventEditor/EventPhotosRow.h"
 
+#include "design/AddPhotoButton.h"
+#include "design/FocusKeeper.h"
 #include "design/StagedThumb.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
 #include "features/EventEditor/EventEditorModel.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
+
+#include <utility>
 
 namespace pennafor {
 
 namespace {
-
-// The "plus" on a rounded subtle square, the size of a thumbnail.
-class AddPhotoButton : public QPushButton {
-public:
-    explicit AddPhotoButton(QWidget* parent)
-        : QPushButton(parent)
-    {
-        setObjectName(QStringLiteral("addPhoto"));
-        setToolTip(EventPhotosRow::tr("Add a photo"));
-        setAccessibleName(EventPhotosRow::tr("Add a photo"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(StagedThumb::side, StagedThumb::side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
-        QColor fill = Theme::subtleFill().resolve(this);
-        if (isDown())
-            fill = fill.darker(115);
-        painter.fillPath(shape, fill);
-        const QRectF glyph(rect().center().x() - 7, rect().center().y() - 7, 14, 14);
-        Symbols::paint(painter, QStringLiteral("plus"), glyph, Theme::secondaryLabel().resolve(this));
-        if (hasFocus()) {
-            painter.setPen(QPen(Theme::accent().resolve(this), 2));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-        }
-    }
-};
 
 // A staged photo decoded small: the thumbnail never needs the full 2000 pixels.
 QImage thumbnailOf(const QByteArray& jpeg)
@@ -73,9 +40,12 @@ EventPhotosRow::EventPhotosRow(EventEditorModel& model, QWidget* parent, Attachm
     , m_add(new AddPhotoButton(this))
 {
     setObjectName(QStringLiteral("eventPhotos"));
+    m_add->setObjectName(QStringLiteral("addPhoto"));
+    m_add->setToolTip(tr("Add a photo"));
+    m_add->setAccessibleName(m_add->toolTip());
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
-    m_row->addWidget(m_add, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_add, 0, Qt::AlignBottom); // level with the photos' squares, under their buttons' overhang
     m_row->addStretch(1);
     connect(m_add, &QPushButton::clicked, this, &EventPhotosRow::addRequested);
     sync();
@@ -93,31 +63,47 @@ void EventPhotosRow::sync()
         }
     }
     const QList<QByteArray> pending = m_model.pendingImages();
+    // A photo removed from the keyboard hands it to the next photo, else to
+    // the add button: each photo is named after what it shows, so a removed
+    // one has no namesake and the control standing in its place takes over.
+    // The add button leaving at the third photo hands it to that photo.
+    FocusKeeper keepFocus(this);
     m_add->setVisible(m_model.canAddPhoto());
     if (ids == m_shownIDs && pending == m_shownPending)
         return;
     m_shownIDs = ids;
     m_shownPending = pending;
-    for (StagedThumb* thumb : std::as_const(m_thumbs)) {
+    const QList<StagedThumb*> old = std::exchange(m_thumbs, {});
+    for (StagedThumb* thumb : old)
         m_row->removeWidget(thumb);
-        thumb->hide();
-        thumb->deleteLater();
-    }
-    m_thumbs.clear();
     int at = 0;
     EventEditorModel* model = &m_model;
     for (const AttachmentDTO& a : kept) {
         const QString id = a.id;
         auto* thumb = new StagedThumb(
             std::nullopt, a, [model, id] { model->removeAttachment(id); }, this, m_images);
+        thumb->setObjectName(QStringLiteral("photo-") + id);
         m_row->insertWidget(at++, thumb, 0, Qt::AlignVCenter);
         m_thumbs << thumb;
     }
+    // A staged photo is known by its place among the staged ones.
     for (int i = 0; i < pending.size(); ++i) {
         auto* thumb = new StagedThumb(
             thumbnailOf(pending[i]), std::nullopt, [model, i] { model->removePendingImage(i); }, this, m_images);
+        thumb->setObjectName(QStringLiteral("staged-photo-%1").arg(i + 1));
         m_row->insertWidget(at++, thumb, 0, Qt::AlignVCenter);
         m_thumbs << thumb;
+    }
+    for (int i = 0; i < m_thumbs.size(); ++i) {
+        m_thumbs[i]->setPlace(i + 1, int(m_thumbs.size()));
+        m_thumbs[i]->show();
+    }
+    // The new photos placed, the one with the keyboard hands it straight on before it goes.
+    m_row->activate();
+    for (StagedThumb* thumb : old) {
+        keepFocus.handOver(thumb);
+        thumb->hide();
+        thumb->deleteLater();
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/attachments/AttachmentImages.h"
 #include "design/BusySpinner.h"
+#include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -16,12 +18,21 @@ namespace pennafor {
 
 namespace {
 
+constexpr qreal kAttachmentCornerRadius = 5;
+
+bool isRemoveKey(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier;
+}
+
 /// The 64 × 48 thumbnail: the photo filling a rounded frame, or a grey
 /// placeholder with a spinner in its centre while it loads, and for good when
-/// it cannot be loaded.
+/// it cannot be loaded. While it has the keyboard, Delete removes the photo.
 class Thumb : public QAbstractButton {
 public:
     const QImage* image = nullptr;
+    std::function<void()> onDelete;
     explicit Thumb(QWidget* parent)
         : QAbstractButton(parent)
         , m_spinner(new BusySpinner(BusySpinner::Size::Small, this))
@@ -40,13 +51,31 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // Delete is the photo's while it has the keyboard, not the events table's.
+        if (event->type() == QEvent::ShortcutOverride && isRemoveKey(event)) {
+            event->accept();
+            return true;
+        }
+        return QAbstractButton::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (isRemoveKey(event) && onDelete) {
+            onDelete();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 5, 5);
+        clip.addRoundedRect(QRectF(rect()), kAttachmentCornerRadius, kAttachmentCornerRadius);
+        p.save();
         p.setClipPath(clip);
         if (image && !image->isNull()) {
             const QSize scaled = image->size().scaled(size(), Qt::KeepAspectRatioByExpanding);
@@ -55,6 +84,9 @@ protected:
         } else {
             p.fillPath(clip, Theme::subtleFill().resolve(this));
         }
+        p.restore();
+        if (FocusRing::shows(this))
+            FocusRing::paint(p, QRectF(rect()), kAttachmentCornerRadius, this);
     }
 
 private:
@@ -73,9 +105,12 @@ AttachmentRow::AttachmentRow(
     row->setContentsMargins(0, 0, 0, 0);
     auto* thumb = new Thumb(this);
     thumb->image = &m_image;
-    thumb->setObjectName(QStringLiteral("attachmentThumb"));
+    // Known by the photo it shows: the keyboard stays on it while the list is
+    // drawn again, and goes to what stands in its place once it is removed.
+    thumb->setObjectName(QStringLiteral("attachment-") + attachment.id);
     thumb->setToolTip(tr("Quick Look"));
-    thumb->setAccessibleName(thumb->toolTip());
+    thumb->setAccessibleName(tr("Photo"));
+    thumb->installEventFilter(this);
     m_thumb = thumb;
     row->addWidget(thumb);
     row->addStretch(1);
@@ -84,8 +119,15 @@ AttachmentRow::AttachmentRow(
     m_remove->setAutoRaise(true);
     m_remove->setIcon(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()));
     m_remove->setToolTip(tr("Remove attachment"));
+    m_remove->setAccessibleName(m_remove->toolTip());
+    // Shown with the keyboard on the photo, where Delete presses it: no stop of its own.
+    m_remove->setFocusPolicy(Qt::NoFocus);
     m_remove->setVisible(false);
     row->addWidget(m_remove);
+    thumb->onDelete = [remove = QPointer<QToolButton>(m_remove)] {
+        if (remove)
+            remove->click();
+    };
     connect(thumb, &QAbstractButton::clicked, this, [onPreview] {
         if (onPreview)
             onPreview();
@@ -106,16 +148,40 @@ AttachmentRow::AttachmentRow(
     }(self, attachment);
 }
 
+void AttachmentRow::setPlace(int position, int count)
+{
+    m_thumb->setAccessibleName(tr("Photo %1 of %2").arg(position).arg(count));
+}
+
+QAbstractButton* AttachmentRow::thumb() const
+{
+    return static_cast<QAbstractButton*>(m_thumb);
+}
+
+void AttachmentRow::showRemoveButton()
+{
+    m_remove->setVisible(m_hovering || m_thumb->hasFocus());
+}
+
 void AttachmentRow::enterEvent(QEnterEvent* event)
 {
-    m_remove->setVisible(true);
+    m_hovering = true;
+    showRemoveButton();
     QWidget::enterEvent(event);
 }
 
 void AttachmentRow::leaveEvent(QEvent* event)
 {
-    m_remove->setVisible(false);
+    m_hovering = false;
+    showRemoveButton();
     QWidget::leaveEvent(event);
+}
+
+bool AttachmentRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_thumb && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showRemoveButton();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pennafor

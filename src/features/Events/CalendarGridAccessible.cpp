@@ -19,7 +19,7 @@ public:
         const auto shown = cell();
         if (!shown || kind != QAccessible::Name)
             return {};
-        return CalendarGridView::accessibleName(shown->second);
+        return grid()->accessibleName(shown->second);
     }
 
     QRect rect() const override

@@ -1,5 +1,7 @@
 #include "features/Events/CalendarGridView.h"
 
+#include "core/Format.h"
+#include "core/IcuSupport.h"
 #include "core/events/CalendarStore.h"
 #include "design/FocusRing.h"
 #include "design/Theme.h"
@@ -98,9 +100,29 @@ QList<std::pair<QRect, CalendarGrid::Cell>> CalendarGridView::shownCells() const
     return cells;
 }
 
-QString CalendarGridView::accessibleName(const CalendarGrid::Cell& cell)
+QString CalendarGridView::accessibleName(const CalendarGrid::Cell& cell) const
 {
-    return cell.amount ? cell.label + QStringLiteral(": ") + cell.amount->text : cell.label;
+    // The cell shows a day's number and the balance's magnitude in its shade's
+    // colour: heard, "1: 1,306.45" says neither which day nor which way the
+    // money went.
+    QString when;
+    if (monthView()) {
+        Format::Environment env;
+        env.now = QDateTime(m_today(), QTime(12, 0), env.zone);
+        when = Format::dayLabel(cell.key, env);
+    } else {
+        const QDate first = QDate::fromString(cell.key + QStringLiteral("-01"), Qt::ISODate);
+        when = first.isValid() ? IcuSupport::formatSkeleton(QDateTime(first, QTime(12, 0), QTimeZone::utc()),
+                   QStringLiteral("yMMMM"), QLocale(), QTimeZone::utc())
+                               : cell.label;
+    }
+    if (!cell.amount)
+        return when;
+    const auto answer = m_store.current();
+    const std::optional<QString> currency
+        = answer && !answer->baseCurrencyCode.isEmpty() ? std::optional(answer->baseCurrencyCode) : std::nullopt;
+    const QString approx = cell.converted ? QString(QChar(0x2248)) + QLatin1Char(' ') : QString();
+    return when + QStringLiteral(": ") + approx + Format::amount(cell.balance, currency);
 }
 
 void CalendarGridView::setSlide(qreal slide)

@@ -33,8 +33,10 @@ public:
     QRect cellRect(const QString& key) const;
     /// The present cells in reading order, each with its rectangle where it is drawn now.
     QList<std::pair<QRect, CalendarGrid::Cell>> shownCells() const;
-    /// What a cell reads as: its label, and ": " and its amount when it has one.
-    static QString accessibleName(const CalendarGrid::Cell& cell);
+    /// What a cell reads as, said as a listener takes it in: the whole day
+    /// (or month), and ": " and its balance, signed and in its currency, when
+    /// the cell shows one.
+    QString accessibleName(const CalendarGrid::Cell& cell) const;
 
     qreal slide() const { return m_slide; }
     void setSlide(qreal slide);

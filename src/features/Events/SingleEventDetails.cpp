@@ -10,6 +10,7 @@
 #include "design/BusyHolder.h"
 #include "design/EventRowView.h"
 #include "design/FlowLayout.h"
+#include "design/FocusKeeper.h"
 #include "design/PhotoPicker.h"
 #include "design/PhotoViewer.h"
 #include "design/Symbols.h"
@@ -83,7 +84,8 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
 
     // Attachments
     QVBoxLayout* rows = nullptr;
-    column->addWidget(InspectorParts::section(tr("Attachments"), &rows, this));
+    m_attachmentsSection = InspectorParts::section(tr("Attachments"), &rows, this);
+    column->addWidget(m_attachmentsSection);
     m_attachmentRows = new QVBoxLayout;
     m_attachmentRows->setSpacing(6);
     rows->addLayout(m_attachmentRows);
@@ -224,19 +226,45 @@ void SingleEventDetails::rebuild()
 
 void SingleEventDetails::refreshAttachments()
 {
-    InspectorParts::clear(m_attachmentRows);
-    for (const AttachmentDTO& a : m_event.attachments.value_or(QList<AttachmentDTO> {})) {
-        const EventDTO event = m_event;
-        auto* row = new AttachmentRow(
-            a, [this, a] { preview(a); }, [this, event, a] { m_attachments.remove(event, a); }, this);
-        m_attachmentRows->addWidget(row);
-    }
+    showAttachmentRows();
     const bool uploading = m_attachments.uploading(m_event.id);
     m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
     m_uploadHolder->enable(m_addImage, !uploading, uploading);
     const auto error = m_attachments.error(m_event.id);
     m_uploadError->setText(error.value_or(QString()));
     m_uploadError->setVisible(error.has_value());
+}
+
+void SingleEventDetails::showAttachmentRows()
+{
+    // The same photos keep their rows, and the keyboard on one of them.
+    const QList<AttachmentDTO> attachments = m_event.attachments.value_or(QList<AttachmentDTO> {});
+    if (attachments == m_shownAttachments)
+        return;
+    m_shownAttachments = attachments;
+    // The keyboard on a photo removed goes to the next one, else to "Add
+    // Image…": straight there, before the old rows go.
+    FocusKeeper keepFocus(m_attachmentsSection);
+    QList<QWidget*> old;
+    while (QLayoutItem* item = m_attachmentRows->takeAt(0)) {
+        if (QWidget* row = item->widget())
+            old << row;
+        delete item;
+    }
+    for (const AttachmentDTO& a : attachments) {
+        const EventDTO event = m_event;
+        auto* row = new AttachmentRow(
+            a, [this, a] { preview(a); }, [this, event, a] { m_attachments.remove(event, a); }, this);
+        row->setPlace(int(m_attachmentRows->count()) + 1, int(attachments.size()));
+        m_attachmentRows->addWidget(row);
+        row->show();
+    }
+    m_attachmentsSection->layout()->activate();
+    for (QWidget* row : std::as_const(old)) {
+        keepFocus.handOver(row);
+        row->hide();
+        row->deleteLater();
+    }
 }
 
 QStringList SingleEventDetails::rowTexts() const

@@ -54,6 +54,8 @@ protected:
 private:
     void rebuild();
     void refreshAttachments();
+    /// The photos' rows, built again for the event's attachments.
+    void showAttachmentRows();
     void chooseImage();
 
     Session& m_session;
@@ -66,7 +68,9 @@ private:
 
     QVBoxLayout* m_dynamic = nullptr;
     QWidget* m_eventSection = nullptr;
+    QWidget* m_attachmentsSection = nullptr;
     QVBoxLayout* m_attachmentRows = nullptr;
+    QList<AttachmentDTO> m_shownAttachments;
     QPushButton* m_addImage = nullptr;
     BusyHolder* m_uploadHolder = nullptr; ///< where the keyboard waits while a photo uploads
     QLabel* m_uploadError = nullptr;

@@ -492,9 +492,11 @@ QWidget* GroupsView::buildIncomingRow(const InvitationDTO& invitation)
     QPushButton* block = smallButton(tr("Block"), QStringLiteral("hand.raised"), row);
     block->setToolTip(tr("Decline and stop this person from inviting you again"));
     connect(block, &QPushButton::clicked, this, [answer] { answer(false, true); });
-    line->addWidget(acceptButton);
-    line->addWidget(decline);
-    line->addWidget(block);
+    for (QPushButton* button : { acceptButton, decline, block }) {
+        // Each answer says which invitation it answers, to one who hears it.
+        button->setAccessibleName(spokenRow({ button->text(), invitation.groupName }));
+        line->addWidget(button);
+    }
     return row;
 }
 

@@ -115,6 +115,34 @@ private:
     EventRowPainter::PhotoSource m_photos;
 };
 
+/// An event's row of the list, read by a screen reader as it shows (subject,
+/// day, account, member, amount…), worked out when a reader asks for it.
+class EventItem : public QStandardItem {
+public:
+    EventItem(const ItemInfoStore& store, FeedSession* session, qsizetype row)
+        : QStandardItem(store.events()[row].subject)
+        , m_store(store)
+        , m_session(session)
+        , m_row(row)
+    {
+        setData(int(InfoEventList::RowKind::Event), InfoEventList::KindRole);
+        setData(qlonglong(row), InfoEventList::RowRole);
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleTextRole && m_row < m_store.events().size())
+            return eventRow(m_store.events()[m_row], m_session, QRect(0, 0, 10000, 0)).cell.spoken();
+        return QStandardItem::data(role);
+    }
+
+private:
+    const ItemInfoStore& m_store;
+    QPointer<FeedSession> m_session;
+    qsizetype m_row;
+};
+
 /// A small spinner, centred.
 QWidget* spinner(QWidget* parent)
 {
@@ -250,13 +278,8 @@ void InfoEventList::rebuild()
         header->setFlags(Qt::ItemIsEnabled);
         header->setAccessibleText(Format::dayLabel(section.day));
         m_model->appendRow(header);
-        for (const qsizetype row : sections.rowsOf(section)) {
-            auto* item = new QStandardItem(m_store.events()[row].subject);
-            item->setData(int(RowKind::Event), KindRole);
-            item->setData(qlonglong(row), RowRole);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            m_model->appendRow(item);
-        }
+        for (const qsizetype row : sections.rowsOf(section))
+            m_model->appendRow(new EventItem(m_store, m_feedSession, row));
     }
     if (m_store.hasMore() || m_store.loadingMore() || m_store.moreFailed()) {
         auto* trailing = new QStandardItem;

@@ -8,6 +8,7 @@
 #include "design/KeyedRows.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
+#include "design/SpokenRow.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -319,6 +320,8 @@ QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)
     block->setToolTip(tr("Decline and stop this person from inviting you again"));
     for (QPushButton* button : { static_cast<QPushButton*>(accept), decline, block }) {
         setSmallControlSize(button);
+        // Each answer says which invitation it answers, to one who hears it.
+        button->setAccessibleName(spokenRow({ button->text(), invitation.groupName }));
         line->addWidget(button);
     }
     const auto respond = [this, invitation](bool acceptIt, bool blockIt) {

@@ -179,8 +179,11 @@ QWidget* InvitationsBanner::buildItem(const InvitationDTO& invitation)
     item.decline = bannerButton(QStringLiteral("decline"), overviewTr("Decline"), QStringLiteral("xmark"), widget);
     item.block = bannerButton(QStringLiteral("block"), overviewTr("Block"), QStringLiteral("hand.raised"), widget);
     item.block->setToolTip(overviewTr("Decline and stop this person from inviting you again"));
-    for (QPushButton* button : { item.accept, item.decline, item.block })
+    for (QPushButton* button : { item.accept, item.decline, item.block }) {
+        // Each answer says which invitation it answers, to one who hears it.
+        button->setAccessibleName(spokenRow({ button->text(), invitation.groupName }));
         group->addWidget(button);
+    }
     // Every click sends its own answer: the service refuses one that comes
     // after the invitation was settled, so the buttons stay enabled.
     const Respond respond = m_respond;

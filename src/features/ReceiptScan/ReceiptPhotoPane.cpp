@@ -93,7 +93,8 @@ void ReceiptPhotoPane::setPhotos(const QList<QImage>& photos)
         auto* button = new PhotoButton(photos[i], m_photos->parentWidget());
         button->setObjectName(QStringLiteral("receipt-photo-%1").arg(i + 1));
         button->setToolTip(tr("Opens the photo full screen to zoom in"));
-        button->setAccessibleName(tr("%1 of %2").arg(i + 1).arg(photos.size()));
+        // Its place among the photos, said as what it is: a bare "1 of 1" names nothing.
+        button->setAccessibleName(tr("Photo %1 of %2").arg(i + 1).arg(photos.size()));
         connect(button, &QAbstractButton::clicked, this, [this, i] { openPhoto(i); });
         m_photos->addWidget(button);
         m_buttons.append(button);

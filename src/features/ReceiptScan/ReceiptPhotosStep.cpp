@@ -1,12 +1,14 @@
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 
 #include "core/TextRules.h"
+#include "design/AddPhotoButton.h"
 #include "design/BusySpinner.h"
+#include "design/FocusKeeper.h"
 #include "design/GroupedSection.h"
 #include "design/PlainButton.h"
+#include "design/StagedThumb.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -19,101 +21,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pennafor {
-
-namespace {
-
-constexpr int kThumb = 44;
-
-/// A 44-point square of a chosen photo; its remove control shows while the
-/// pointer is over it.
-class PhotoThumb : public QWidget {
-public:
-    PhotoThumb(const QImage& image, QWidget* parent)
-        : QWidget(parent)
-        , m_image(image.isNull()
-                  ? QImage()
-                  : image.scaled(kThumb * 2, kThumb * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation))
-    {
-        setFixedSize(kThumb, kThumb);
-        setAttribute(Qt::WA_Hover);
-        m_remove = new QPushButton(this);
-        m_remove->setObjectName(QStringLiteral("remove"));
-        m_remove->setFlat(true);
-        m_remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Theme::secondaryLabel()));
-        m_remove->setIconSize(QSize(16, 16));
-        m_remove->setFixedSize(18, 18);
-        m_remove->setToolTip(ReceiptPhotosStep::tr("Remove"));
-        m_remove->setAccessibleName(ReceiptPhotosStep::tr("Remove"));
-        m_remove->setAutoDefault(false);
-        m_remove->move(kThumb - 19, 1);
-        m_remove->hide();
-    }
-
-    QPushButton* remove() const { return m_remove; }
-
-protected:
-    void enterEvent(QEnterEvent*) override { m_remove->show(); }
-    void leaveEvent(QEvent*) override { m_remove->hide(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.fillPath(clip, Theme::subtleFill().resolve(this));
-        if (!m_image.isNull()) {
-            p.setClipPath(clip);
-            const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(
-                QRectF(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled), m_image);
-            p.setClipping(false);
-        }
-        p.setPen(QPen(Theme::separator().resolve(this), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(clip);
-    }
-
-private:
-    QImage m_image;
-    QPushButton* m_remove;
-};
-
-/// The add control: a "plus" on a faint rounded square.
-class AddTile : public QPushButton {
-public:
-    explicit AddTile(QWidget* parent)
-        : QPushButton(parent)
-    {
-        setFixedSize(kThumb, kThumb);
-        setCursor(Qt::PointingHandCursor);
-        setAutoDefault(false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        QColor fill = Theme::subtleFill().resolve(this);
-        if (isDown())
-            fill = fill.darker(115);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-        Symbols::paint(p, QStringLiteral("plus"), QRectF(rect()).adjusted(14, 14, -14, -14),
-            Theme::secondaryLabel().resolve(this));
-    }
-};
-
-} // namespace
 
 ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     : QWidget(parent)
@@ -140,12 +54,13 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(8);
-    m_add = new AddTile(m_row);
+    m_add = new AddPhotoButton(m_row);
     m_add->setObjectName(QStringLiteral("receipt-add-photos"));
     m_add->setToolTip(tr("Choose from photos"));
     m_add->setAccessibleName(tr("Choose from photos"));
+    m_add->setAutoDefault(false);
     connect(m_add, &QPushButton::clicked, this, &ReceiptPhotosStep::addRequested);
-    m_rowLayout->addWidget(m_add);
+    m_rowLayout->addWidget(m_add, 0, Qt::AlignBottom); // level with the photos' squares, under their buttons' overhang
     m_rowLayout->addStretch(1);
     choose->rows()->addWidget(m_row);
     auto* hint = parts::text(
@@ -228,24 +143,49 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
 
 void ReceiptPhotosStep::setPhotos(const QList<QImage>& photos)
 {
-    for (QWidget* thumb : std::as_const(m_thumbs))
-        delete thumb;
-    m_thumbs.clear();
+    // The same photos keep their squares, and the keyboard on one of them.
+    QList<qint64> keys;
+    for (const QImage& photo : photos)
+        keys << photo.cacheKey();
+    if (keys == m_shownPhotos)
+        return;
+    m_shownPhotos = keys;
+    // The photos are named by their place: one removed from the keyboard hands
+    // it to the photo that comes next in its place, else (the last one) to the
+    // add control standing there; the add control leaving at the last photo
+    // allowed hands it to that photo.
+    FocusKeeper keepFocus(m_row);
+    const QList<StagedThumb*> old = std::exchange(m_thumbs, {});
+    for (StagedThumb* thumb : old)
+        m_rowLayout->removeWidget(thumb);
     for (int i = 0; i < photos.size(); ++i) {
-        auto* thumb = new PhotoThumb(photos[i], m_row);
+        // Drawn small: the square never needs the photo's full size.
+        const QImage shown = photos[i].isNull() ? QImage()
+                                                : photos[i].scaled(StagedThumb::side * 2, StagedThumb::side * 2,
+                                                    Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        auto* thumb = new StagedThumb(
+            shown, std::nullopt, [this, i] { Q_EMIT removeRequested(i); }, m_row);
         thumb->setObjectName(QStringLiteral("receipt-thumb-%1").arg(i + 1));
-        connect(thumb->remove(), &QPushButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
+        thumb->setPlace(i + 1, int(photos.size()));
         m_rowLayout->insertWidget(i, thumb);
+        thumb->show();
         m_thumbs.append(thumb);
     }
     m_add->setVisible(photos.size() < kMaxPhotos);
     m_count->setText(tr("%n photos", nullptr, int(photos.size())));
+    // The new photos placed, the one with the keyboard hands it straight on before it goes.
+    m_rowLayout->activate();
+    for (StagedThumb* thumb : old) {
+        keepFocus.handOver(thumb);
+        thumb->hide();
+        thumb->deleteLater();
+    }
 }
 
 QAbstractButton* ReceiptPhotosStep::removeButton(int index) const
 {
-    QWidget* thumb = m_thumbs.value(index);
-    return thumb ? static_cast<PhotoThumb*>(thumb)->remove() : nullptr;
+    StagedThumb* thumb = m_thumbs.value(index);
+    return thumb ? thumb->removeButton() : nullptr;
 }
 
 void ReceiptPhotosStep::setGroupName(const QString& name)

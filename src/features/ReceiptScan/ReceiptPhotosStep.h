@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QHBoxLayout;
 class QPushButton;
 
 namespace pennafor {
 
+class StagedThumb;
 class TokenLabel;
 
 /// The first step of a scan: the chosen photos with their remove controls and
@@ -34,6 +37,7 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* settingsLink() const { return m_settings; }
     QAbstractButton* removeButton(int index) const;
+    StagedThumb* thumb(int index) const { return m_thumbs.value(index); }
     int thumbCount() const { return int(m_thumbs.size()); }
 
     /// The local regular files among dropped addresses.
@@ -51,7 +55,8 @@ protected:
 private:
     QWidget* m_row;
     QHBoxLayout* m_rowLayout;
-    QList<QWidget*> m_thumbs;
+    QList<StagedThumb*> m_thumbs;
+    std::optional<QList<qint64>> m_shownPhotos; ///< the photos shown, by their images' keys
     QPushButton* m_add;
     TokenLabel* m_group;
     TokenLabel* m_count;

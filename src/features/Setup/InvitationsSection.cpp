@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "design/BusyHolder.h"
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -62,6 +63,8 @@ void InvitationsSection::rebuild()
         line->addStretch();
         auto* join = new SetupButton(tr("Join"), QStringLiteral("person.badge.plus"), SetupButton::Size::Small, row);
         join->setObjectName(QStringLiteral("join-") + invitation.id);
+        // Which invitation it answers, to one who hears it.
+        join->setAccessibleName(spokenRow({ join->text(), invitation.groupName }));
         connect(join, &QPushButton::clicked, this, [this, invitation] { m_model->join(invitation); });
         line->addWidget(join, 0, Qt::AlignVCenter);
         m_joins.append(join);

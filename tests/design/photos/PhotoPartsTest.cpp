@@ -7,8 +7,11 @@
 #include "support/WaitLimit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTest>
@@ -143,6 +146,51 @@ TEST(StagedThumb, AStagedImageShowsAtOnceAndTheRemoveButtonOnlyWhileHovering)
     EXPECT_EQ(removed, 1);
     thumb.setHovering(false);
     EXPECT_FALSE(thumb.removeButton()->isVisible());
+}
+
+TEST(StagedThumb, TheKeyboardReachesAPhotoByNameShowsItsRemoveButtonAndDeletePressesIt)
+{
+    Downloads d;
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QWidget window;
+    window.resize(200, 120);
+    auto* field = new QLineEdit(&window); // the window's first control, which takes the keyboard first
+    int removed = 0;
+    auto* thumb = new StagedThumb(
+        image, std::nullopt, [&] { ++removed; }, &window, &d.images);
+    thumb->move(100, 50);
+    thumb->setPlace(2, 3);
+    // A window shortcut on Delete (the events table's, elsewhere) leaves the photo's Delete alone.
+    int shortcut = 0;
+    auto* deleteEvents = new QAction(&window);
+    deleteEvents->setShortcut(QKeySequence(Qt::Key_Delete));
+    window.addAction(deleteEvents);
+    QObject::connect(deleteEvents, &QAction::triggered, [&] { ++shortcut; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
+    field->setFocus(Qt::OtherFocusReason);
+    thumb->setHovering(false); // wherever the pointer is
+
+    EXPECT_EQ(thumb->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(thumb->accessibleName(), QStringLiteral("Photo 2 of 3"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(thumb)->role(), QAccessible::Graphic);
+    EXPECT_FALSE(thumb->removeButton()->isVisible());
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(thumb->hasFocus());
+    EXPECT_TRUE(thumb->removeButton()->isVisible()) << "with the keyboard on the photo";
+    EXPECT_EQ(thumb->removeButton()->focusPolicy(), Qt::NoFocus) << "no stop of its own";
+    QTest::keyClick(thumb, Qt::Key_Backspace);
+    EXPECT_EQ(removed, 0);
+    QTest::keyClick(thumb, Qt::Key_Delete);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(shortcut, 0);
+    // The keyboard gone, the button goes, unless the pointer is over the photo.
+    field->setFocus(Qt::BacktabFocusReason);
+    EXPECT_FALSE(thumb->removeButton()->isVisible());
+    thumb->setHovering(true);
+    EXPECT_TRUE(thumb->removeButton()->isVisible());
 }
 
 TEST(StagedThumb, AStoredPhotoLoadsWhenShownAndAFailureKeepsThePlaceholder)

@@ -136,8 +136,10 @@ QStringList cellNames(CalendarGridView* grid)
     return names;
 }
 
-TEST(CalendarSheet, EachCellReadsItsLabelAndAmount)
+TEST(CalendarSheet, EachCellReadsItsDayAndItsSignedBalance)
 {
+    // Heard, a cell is its whole day (or month) and the balance it shades,
+    // with its sign and currency: a listener cannot see the shade.
     SheetEnv t;
     t.sheet->show();
     CalendarGridView* grid = t.sheet->grid();
@@ -153,12 +155,18 @@ TEST(CalendarSheet, EachCellReadsItsLabelAndAmount)
             EXPECT_EQ(names.value(row.index).toStdString(), row.name.toStdString()) << period << " #" << row.index;
     };
 
-    // Before the answer a day reads as its label alone.
-    expectNames("March, loading", 31, { { 0, "1" }, { 30, "31" } });
+    // Before the answer a day reads as its day alone.
+    expectNames("March, loading", 31, { { 0, "Fri, March 1, 2024" }, { 30, "Sun, March 31, 2024" } });
     t.replies.answer(0, march());
     expectNames("March", 31,
-        { { 0, "1: 42.50" }, { 2, "3" }, { 3, "4: 2,400.00" }, { 4, "5: 8.20" }, { 6, "7: " + approx + "15.00" },
-            { 30, "31" } });
+        { { 0, "Fri, March 1, 2024: −€42.50" }, { 2, "Sun, March 3, 2024" }, { 3, "Mon, March 4, 2024: €2,400.00" },
+            { 4, "Tue, March 5, 2024: −€8.20" }, { 6, "Thu, March 7, 2024: " + approx + "−€15.00" },
+            { 30, "Sun, March 31, 2024" } });
+    // Days near today read as a listener says them.
+    grid->setToday([] { return QDate(2024, 3, 2); });
+    expectNames("March, today the 2nd", 31,
+        { { 0, "Yesterday: −€42.50" }, { 1, "Today: −€120.00" }, { 2, "Sun, March 3, 2024" } });
+    grid->setToday([] { return QDate(2024, 3, 20); });
 
     // Each cell is a button where it is drawn, and pressing it picks its day.
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
@@ -174,12 +182,14 @@ TEST(CalendarSheet, EachCellReadsItsLabelAndAmount)
 
     // Another month: its own days, without figures until its answer.
     t.sheet->store().shift(1);
-    expectNames("April, loading", 30, { { 0, "1" }, { 29, "30" } });
+    expectNames("April, loading", 30, { { 0, "Mon, April 1, 2024" }, { 29, "Tue, April 30, 2024" } });
 
     // The year view: twelve months.
     t.sheet->store().setView("year");
     t.replies.answer(t.replies.count() - 1, year2024());
-    expectNames("2024", 12, { { 0, "Jan: 640.00" }, { 2, "Mar: 1,165.50" }, { 11, "Dec: 12,800.00" } });
+    expectNames("2024", 12,
+        { { 0, "January 2024: €640.00" }, { 1, "February 2024: −€310.50" }, { 2, "March 2024: €1,165.50" },
+            { 11, "December 2024: −€12,800.00" } });
 
     accessible->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     t.clock.advance(std::chrono::milliseconds(180));
@@ -207,17 +217,17 @@ TEST(CalendarSheet, TabWalksTheDaysSpacePicksOneAndTheArrowsStillTurnTheMonth)
     view->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(press(Qt::Key_Tab), grid);
     EXPECT_EQ(grid->focusedCell(), 0);
-    EXPECT_EQ(focusedName(), "1: 42.50");
+    EXPECT_EQ(focusedName(), "Fri, March 1, 2024: −€42.50");
     EXPECT_TRUE(cells->focusChild()->state().focused);
     EXPECT_EQ(press(Qt::Key_Tab), grid);
-    EXPECT_EQ(focusedName(), "2: 120.00");
+    EXPECT_EQ(focusedName(), "Sat, March 2, 2024: −€120.00");
     EXPECT_EQ(press(Qt::Key_Backtab), grid);
     EXPECT_EQ(grid->focusedCell(), 0);
     EXPECT_NE(press(Qt::Key_Backtab), grid) << "Shift+Tab from the 1st leaves the grid";
     EXPECT_EQ(press(Qt::Key_Tab), grid);
     for (int day = 2; day <= 31; ++day)
         ASSERT_EQ(press(Qt::Key_Tab), grid) << day;
-    EXPECT_EQ(focusedName(), "31");
+    EXPECT_EQ(focusedName(), "Sun, March 31, 2024");
     EXPECT_NE(press(Qt::Key_Tab), grid) << "Tab from the 31st leaves the grid";
     EXPECT_EQ(press(Qt::Key_Backtab), grid);
     EXPECT_EQ(grid->focusedCell(), 30) << "Shift+Tab comes back in at the last day";

@@ -29,6 +29,8 @@
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
@@ -738,8 +740,8 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
     QList<QAbstractButton*> thumbs;
     ASSERT_TRUE(test::waitUntil([&] {
         thumbs.clear();
-        for (QAbstractButton* thumb : inspector.findChildren<QAbstractButton*>(QStringLiteral("attachmentThumb")))
-            if (thumb->isVisible())
+        for (const char* id : { "p1", "p2" })
+            if (auto* thumb = inspector.findChild<QAbstractButton*>(QStringLiteral("attachment-") + id); thumb && thumb->isVisible())
                 thumbs << thumb;
         return thumbs.size() == 2;
     }));
@@ -867,6 +869,73 @@ TEST(EventInspector, KeyboardWaitsOnTheDetailsWhileAPhotoUploads)
         ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled() && QApplication::focusWidget() == button; }));
         EXPECT_EQ(button->text(), "Add Image…");
         EXPECT_NE(details->accessibleName(), "Uploading the photo…");
+    }
+}
+
+/// A photo takes the keyboard by its name and place; with the keyboard on it
+/// its remove button shows, and Delete removes it: its row goes, and the
+/// keyboard moves once, straight to the next photo, else to "Add Image…".
+TEST(EventInspector, DeleteOnAPhotoRemovesItAndTheKeyboardGoesToTheNextElseToAddImage)
+{
+    struct Case {
+        const char* name;
+        int photos;
+        int removed; ///< 1-based
+        QString landsOn;
+        QString read;
+    };
+    const Case cases[] = {
+        { "the first of two", 2, 1, QStringLiteral("attachment-p2"), QStringLiteral("Photo 1 of 1") },
+        { "the second of three", 3, 2, QStringLiteral("attachment-p3"), QStringLiteral("Photo 2 of 2") },
+        { "the last of two", 2, 2, QStringLiteral("addImage"), QStringLiteral("Add Image…") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InspectorEnv t;
+        AttachmentImages::shared().clear();
+        EventDTO event = homeEvent("e1", "Bread", -3);
+        QList<AttachmentDTO> photos;
+        for (int i = 1; i <= c.photos; ++i)
+            photos.append({ QStringLiteral("p%1").arg(i), QStringLiteral("/att/p%1").arg(i) });
+        event.attachments = photos;
+        const QByteArray removal
+            = QStringLiteral("DELETE /groups/g1/transactions/e1/attachments/p%1").arg(c.removed).toUtf8();
+        t.env.service.routes.insert(removal, json(200, "{}"));
+        t.load({ event });
+        t.select({ "e1" });
+        EventInspector& inspector = t.inspector();
+        inspector.show();
+        inspector.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector, test::kWaitLimitMs));
+        const auto shownRows = [&] {
+            QList<AttachmentRow*> rows;
+            for (AttachmentRow* row : inspector.findChildren<AttachmentRow*>())
+                if (row->isVisible())
+                    rows << row;
+            return rows;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return shownRows().size() == c.photos; }));
+        AttachmentRow* row = shownRows().at(c.removed - 1);
+        inspector.setAttribute(Qt::WA_KeyboardFocusChange);
+        row->thumb()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->thumb()->hasFocus());
+        EXPECT_EQ(row->thumb()->accessibleName(), QStringLiteral("Photo %1 of %2").arg(c.removed).arg(c.photos));
+        EXPECT_TRUE(row->removeButton()->isVisible()) << "the remove button, with the keyboard on its photo";
+
+        int moves = 0;
+        QObject context;
+        QObject::connect(qApp, &QApplication::focusChanged, &context, [&moves] { ++moves; });
+        QTest::keyClick(row->thumb(), Qt::Key_Delete);
+        EXPECT_TRUE(test::waitUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return shownRows().size() == c.photos - 1 && focus && focus->objectName() == c.landsOn;
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nowhere");
+        t.settle();
+        EXPECT_EQ(t.env.service.count(removal), 1);
+        EXPECT_EQ(moves, 1) << "moves of the keyboard";
+        QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->text(QAccessible::Name), c.read);
     }
 }
 

@@ -124,7 +124,7 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
     pane->setPhotos({ photo(), photo(80, 40), photo() });
     host.show();
     ASSERT_EQ(pane->photoCount(), 3);
-    EXPECT_EQ(pane->photoButton(1)->accessibleName(), "2 of 3");
+    EXPECT_EQ(pane->photoButton(1)->accessibleName(), "Photo 2 of 3");
     EXPECT_EQ(pane->photoButton(0)->toolTip(), "Opens the photo full screen to zoom in");
     pane->photoButton(1)->click();
     ASSERT_TRUE(pane->preview());

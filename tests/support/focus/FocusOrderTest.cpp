@@ -1,18 +1,28 @@
 // Tab follows what a window shows, whichever order its controls were made in,
-// and brings the control it lands on into view.
+// and brings the control it lands on into view; the control it lands on is
+// told once, as the item it has focused.
 
 #include "support/FocusOrder.h"
+#include "design/IconSegmentedPicker.h"
+#include "looks/HeardFocusEvents.h"
+#include "support/WaitLimit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pennafor;
 
@@ -103,3 +113,100 @@ TEST(FocusOrder, TheControlTabLandsOnScrollsIntoView)
 }
 
 } // namespace
+
+namespace {
+
+/// Notes the handler that stands when a widget's own focus-in handling starts:
+/// the one Qt's words about the widget taking the keyboard go through.
+class HandlerAtFocusIn : public QObject {
+public:
+    QAccessible::UpdateHandler handler = nullptr;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            handler = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::installUpdateHandler(handler);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(FocusOrder, TheKeyboardComingToAControlIsToldOnceAsTheItemItFocused)
+{
+    // Qt tells of a control taking the keyboard after its focus-in has run,
+    // a table after telling of the cell its focus-in made current: a reader
+    // would hear cell, table, and the cell again. Told through the handler
+    // that stands then (the offscreen platform has no bridge that would),
+    // the move is heard once, as the item the control has focused.
+    FocusOrder::install();
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget* parent)> make;
+        QString told;
+    };
+    const Case cases[] = {
+        { "a table, on its first cell",
+            [](QWidget* parent) -> QWidget* {
+                auto* table = new QTableView(parent);
+                auto* model = new QStandardItemModel(0, 1, table);
+                model->appendRow(new QStandardItem(QStringLiteral("Rent")));
+                model->appendRow(new QStandardItem(QStringLiteral("Food")));
+                table->setModel(model);
+                return table;
+            },
+            QStringLiteral("Rent") },
+        { "a segmented picker, on its chosen segment",
+            [](QWidget* parent) -> QWidget* {
+                auto* picker = new IconSegmentedPicker(
+                    { { QStringLiteral("Bars"), QString(), 0 }, { QStringLiteral("Donut"), QString(), 1 } }, parent);
+                picker->setValue(1);
+                return picker;
+            },
+            QStringLiteral("Donut") },
+        { "a button, as itself",
+            [](QWidget* parent) -> QWidget* { return new QPushButton(QStringLiteral("Save"), parent); },
+            QStringLiteral("Save") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        column->addWidget(before);
+        QWidget* control = c.make(&window);
+        column->addWidget(control);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
+        before->setFocus(Qt::OtherFocusReason);
+        HandlerAtFocusIn atFocusIn;
+        control->installEventFilter(&atFocusIn);
+        pennafor::testing::HeardFocusEvents heard;
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus());
+        ASSERT_NE(atFocusIn.handler, nullptr);
+        // Qt's words, in its order: the cell the table's focus-in made current, then the control.
+        if (auto* table = qobject_cast<QTableView*>(control)) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table);
+            QAccessibleEvent cell(table, QAccessible::Focus);
+            cell.setChild(accessible->indexOfChild(accessible->tableInterface()->cellAt(0, 0)));
+            atFocusIn.handler(&cell);
+        }
+        QAccessibleEvent bare(control, QAccessible::Focus);
+        atFocusIn.handler(&bare);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+
+        QStringList told;
+        for (const auto& h : pennafor::testing::HeardFocusEvents::heard()) {
+            EXPECT_EQ(h.object, control);
+            told << h.name;
+        }
+        EXPECT_EQ(told, QStringList { c.told });
+    }
+}
