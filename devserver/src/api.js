@@ -6,7 +6,7 @@ import {
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
-import { eachSoon } from './packing.js';
+import { eachSoon } from './slices.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
 import { changesInPlace } from './inPlace.js';

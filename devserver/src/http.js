@@ -1,5 +1,5 @@
 // Small HTTP helpers shared by the provider routes, the REST API and the hub.
-import { letOthersIn } from './packing.js';
+import { walkSoon } from './slices.js';
 
 export const MAX_JSON_BYTES = 1024 * 1024;
 export const MAX_UPLOAD_BYTES = 10 * 1024 * 1024;
@@ -345,13 +345,8 @@ export function parseMultipart(contentType, body) {
 }
 
 // The same, with other requests let in after each part: a body of many photos is long to split.
-export async function parseMultipartSoon(contentType, body) {
-  const walk = partsWalk(multipartBoundary(contentType), body);
-  for (;;) {
-    const step = walk.next();
-    if (step.done) return step.value;
-    await letOthersIn();
-  }
+export function parseMultipartSoon(contentType, body) {
+  return walkSoon(partsWalk(multipartBoundary(contentType), body), { ms: 0 });
 }
 
 // What has come of a multipart body up to its first file part: the text fields before it (the

@@ -8,10 +8,11 @@
 // The event list's order is by day, then by creation time, then by the order the events are
 // stored in (a later one last). Every event gets a number when it is indexed, rising in that
 // stored order, so that the stored order of any two is known without finding them in the list.
-// A request that goes over a list while it lets others in goes over a copy (packing.js eachSoon):
+// A request that goes over a list while it lets others in goes over a copy (slices.js eachSoon):
 // the lists here change in place.
 
 import { BudgetTotals } from './budgetTotals.js';
+import { PAUSE, walkSoon } from './slices.js';
 
 // Day, then creation time, as the event list sorts them (an event without either sorts first).
 const text = (x) => (typeof x === 'string' ? x : '');
@@ -359,16 +360,16 @@ export class Indexes {
   tidySoon() {
     if (this.tidying) return;
     this.tidying = true;
-    const step = () => {
-      const started = performance.now();
-      for (const e of this.leaving) {
-        this.unmap(e);
-        if (performance.now() - started >= TIDY_MS) break;
-      }
-      if (this.leaving.size) setImmediate(step);
-      else this.tidying = false;
-    };
-    setImmediate(step);
+    walkSoon(this.tidySteps(), { ms: TIDY_MS }).then(() => { this.tidying = false; });
+  }
+
+  // tidySoon's walk: from the next turn of the loop on, the events one by one.
+  * tidySteps() {
+    yield PAUSE;
+    for (const e of this.leaving) {
+      this.unmap(e);
+      if (this.leaving.size) yield;
+    }
   }
 
   // The same at once (before the maps are gone through whole, or compared).

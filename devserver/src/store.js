@@ -50,7 +50,7 @@ import {
   StoredState, differenceOf, isEmpty, nothingMarked, textsOf, textsOfParts,
 } from './storedState.js';
 import { ALL, KEYED_MAPS, LONG_LISTS } from './inPlace.js';
-import { letOthersIn } from './packing.js';
+import { walkSoon } from './slices.js';
 
 // How long finding what a write holds goes on before it lets other requests in.
 const SLICE_MS = 10;
@@ -277,18 +277,9 @@ export class Store {
   // compare). Meanwhile no change request goes on (`quiet()`): the write holds nothing of a change
   // made after it began. `expected`: what memory holds as it is found, for the tests' check.
   async findChanges(marked) {
-    const steps = this.stored.changesSoon(this.state, marked);
-    let started = performance.now();
     try {
-      for (;;) {
-        const step = steps.next();
-        if (step.done) return { found: step.value, expected: this.checkWrites ? textsOf(this.state) : undefined };
-        if (performance.now() - started >= SLICE_MS) {
-          this.holdChanges();
-          await letOthersIn();
-          started = performance.now();
-        }
-      }
+      const found = await walkSoon(this.stored.changesSoon(this.state, marked), { ms: SLICE_MS, urgent: true, pausing: () => this.holdChanges() });
+      return { found, expected: this.checkWrites ? textsOf(this.state) : undefined };
     } finally {
       this.letChangesGo();
     }
@@ -363,19 +354,10 @@ export class Store {
   async takeBack() {
     const touched = this.stored.rollback();
     const steps = this.stored.restoreSoon(this.state, this.marked, touched, (name, record, fresh) => this.indexes.sitsAlike(name, record, fresh));
-    let started = performance.now();
-    let step = steps.next();
-    while (!step.done) {
-      if (performance.now() - started >= SLICE_MS) {
-        await letOthersIn();
-        started = performance.now();
-      }
-      step = steps.next();
-    }
-    this.marked = nothingMarked();
     const {
       left, back, standIns, reordered, refilled,
-    } = step.value;
+    } = await walkSoon(steps, { ms: SLICE_MS, urgent: true });
+    this.marked = nothingMarked();
     this.letGoOfPhotos(left.get('attachments'));
     // The indexes follow what left and came back, unless an indexed list's order changed.
     const indexed = ['events', 'attachments', 'notifications'];

@@ -6,7 +6,7 @@ import {
 import { Check, isDay, isMoney } from '../check.js';
 import { jpegLayoutSoon, MAX_SCANS } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
-import { chooseSoon } from '../packing.js';
+import { chooseSoon } from '../slices.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
   MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
