@@ -156,7 +156,7 @@ function takeFrom(map, key, record) {
 
 // For each indexed list: whether two of its records sit alike in the indexes (the fields they go
 // by), and the lists of the indexes `ix` that hold a record.
-const KINDS = {
+const INDEXED_LISTS = {
   events: {
     alike: (a, b) => a.id === b.id && a.groupId === b.groupId && a.forDate === b.forDate && a.createdOn === b.createdOn
       && a.isHidden === b.isHidden && a.userId === b.userId && a.transferId === b.transferId && a.receiptScanId === b.receiptScanId,
@@ -556,7 +556,7 @@ export class Indexes {
   // Whether records `a` and `b` of the list `name` sit alike in the indexes: the same fields the
   // indexes go by (any two records of a list not indexed).
   sitsAlike(name, a, b) {
-    return KINDS[name]?.alike(a, b) ?? true;
+    return INDEXED_LISTS[name]?.alike(a, b) ?? true;
   }
 
   // The records put back in the place of ones that left with the same fields the indexes go by
@@ -565,7 +565,7 @@ export class Indexes {
   // sides swapped (a set).
   swapped(left, back, standIns) {
     const out = new Set();
-    for (const [name, { alike, holding }] of Object.entries(KINDS)) {
+    for (const [name, { alike, holding }] of Object.entries(INDEXED_LISTS)) {
       const leaving = new Set(left.get(name) ?? []);
       const swaps = new Map(); // the record that left -> the one in its place
       for (const record of back.get(name) ?? []) {

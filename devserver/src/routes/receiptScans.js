@@ -13,7 +13,7 @@ import { photoType } from '../photoTypes.js';
 import { cents, sumOf } from '../reporting.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
-  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now, visibleTo,
+  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TAG_KINDS, TOO_MANY_TAGS, now, visibleTo,
 } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -33,7 +33,6 @@ const TOLERANCE = 2.5;
 const DEMO_TIME_LIMIT_MS = 60_000;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const ID = /^[0-9A-Za-z-]{1,64}$/;
-const KINDS = ['category', 'shop', 'place'];
 // A receipt's new tags are its shop, its place and the categories of its lines, each once: a few.
 // Each one made is told to every member's app.
 export const MAX_NEW_TAGS_PER_SAVE = 100;
@@ -274,7 +273,7 @@ export default function register(route, h) {
     return list.map((t, i) => {
       const ok = t && typeof t === 'object' && typeof t.id === 'string' && ID.test(t.id) && typeof t.name === 'string'
         && t.name.trim() && t.name.length <= 100 && (t.iconId == null || Number.isSafeInteger(t.iconId))
-        && (t.kind === undefined || KINDS.includes(t.kind));
+        && (t.kind === undefined || TAG_KINDS.includes(t.kind));
       if (!ok) return c.fail('newTags', `"newTags" entry ${i + 1} needs an id, a name and, if any, a known kind.`);
       if (names.has(t.name.trim().toLowerCase())) return c.fail('newTags', `A tag named "${t.name.trim()}" already exists.`);
       names.add(t.name.trim().toLowerCase());
