@@ -110,7 +110,7 @@ export class BudgetTotals {
     const tally = budgetTally(this.state, entries.map((x) => x.limit), on);
     const sumsOf = new Map(tally.budgets.map((b, i) => [b, entries[i].sums]));
     const numberOf = new Map(tally.budgets.map((b, i) => [b, i]));
-    const targets = new Map(); // kind -> the totals its events add to
+    const targets = new WeakMap(); // kind -> the totals its events add to (a kind let go goes)
     // Kinds whose events add to the same totals share one list of them, so that a change of many
     // events adds to each total once (adjust): under budgets as long as the history, the kinds of
     // one member, account and tags on thousands of days fall in the same ones.
@@ -178,8 +178,11 @@ export class BudgetTotals {
   // Events just stored.
   added(events) { this.adjust(this.partsOf(events), 1); }
 
-  // Stored events just taken out.
-  removed(events) { this.adjust(this.partsOf(events), -1); }
+  // Stored events just taken out (or copies of what events were): their kinds are let go.
+  removed(events) {
+    this.adjust(this.partsOf(events), -1);
+    for (const e of events) this.kinds.forget(e);
+  }
 
   // Before stored events' fields change in place: what they spend is taken out of the totals at
   // once, and what they spend once changed is added by the function returned, to be called right
