@@ -124,6 +124,8 @@ export function createApi({
     return store.membership(groupId, userId)?.role;
   }
 
+  // Whether the caller is a member of this group (and it exists).
+  const isMember = (ctx, groupId) => ROLES.includes(role(groupId, ctx.me.id)) && Boolean(store.group(groupId));
   // Membership of the group named in the path; a stranger gets 403 whether or not it exists.
   function member(ctx, groupId) {
     const r = role(groupId, ctx.me.id);
@@ -305,7 +307,7 @@ export function createApi({
   const h = {
     s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
     editor, editEvents, eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
-    fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
+    fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, isMember, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
   const areas = [

@@ -106,6 +106,11 @@ export function readStored(dataFile) {
   }
 }
 
+const freshUserState = () => ({
+  acceptedPrivacyPolicy: false, acceptedTermsOfUse: false, currencyCompleted: false, tagsCompleted: false, hintActions: {},
+  receiptScanTermsAccepted: false,
+});
+
 export class Store {
   constructor(state, dataFile, { photoBytesCap = DEFAULT_PHOTO_BYTES_CAP, checkWrites = false } = {}) {
     this.state = state;
@@ -276,10 +281,22 @@ export class Store {
   // slice at a time with other requests let in between (thousands of events changed take long to
   // compare). Meanwhile no change request goes on (`quiet()`): the write holds nothing of a change
   // made after it began. `expected`: what memory holds as it is found, for the tests' check.
+  // With `checkWrites`, memory as it was when the find first let others in is compared with memory
+  // once it is done: a change made meanwhile (a route that changed memory after a wait of its own
+  // that did not wait for the find, say) is a fault, found here rather than as a change its write
+  // holds only in part.
   async findChanges(marked) {
+    let before;
+    const pausing = () => {
+      this.holdChanges();
+      if (this.checkWrites) before ??= textsOf(this.state);
+    };
     try {
-      const found = await walkSoon(this.stored.changesSoon(this.state, marked), { ms: SLICE_MS, urgent: true, pausing: () => this.holdChanges() });
-      return { found, expected: this.checkWrites ? textsOf(this.state) : undefined };
+      const found = await walkSoon(this.stored.changesSoon(this.state, marked), { ms: SLICE_MS, urgent: true, pausing });
+      const expected = this.checkWrites ? textsOf(this.state) : undefined;
+      const difference = before && differenceOf(before, expected);
+      if (difference) this.reportDifference(new Error(`memory changed while a write was being found: ${difference}`));
+      return { found, expected };
     } finally {
       this.letChangesGo();
     }
@@ -528,13 +545,15 @@ export class Store {
     return this.state.memberships.filter((m) => m.groupId === groupId).map((m) => m.userId);
   }
 
+  // The user's terms, set-up and hints as stored, or those of a user who has done nothing yet: a
+  // state to read, which a read never stores.
   userState(userId) {
-    if (!this.state.userState[userId]) {
-      this.state.userState[userId] = {
-        acceptedPrivacyPolicy: false, acceptedTermsOfUse: false, currencyCompleted: false, tagsCompleted: false, hintActions: {},
-        receiptScanTermsAccepted: false,
-      };
-    }
+    return this.state.userState[userId] ?? freshUserState();
+  }
+
+  // The same to be changed: stored, made first when there is none.
+  ownUserState(userId) {
+    this.state.userState[userId] ??= freshUserState();
     return this.state.userState[userId];
   }
 }

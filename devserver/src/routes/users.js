@@ -62,7 +62,7 @@ export default function register(route, h) {
   route('POST', '/users/me/hints/:key/:action', (ctx, p) => {
     if (!HINT_ACTIONS.includes(p.action)) throw badRequest('invalid_action', 'The hint action must be "seen", "expanded" or "dismiss".');
     if (!s.hints.some((h) => h.id === p.key)) throw notFound('No such hint.');
-    const actions = store.userState(ctx.me.id).hintActions;
+    const actions = store.ownUserState(ctx.me.id).hintActions;
     actions[p.key] = { ...actions[p.key], [p.action]: now() };
     return undefined;
   });
@@ -74,7 +74,7 @@ export default function register(route, h) {
     };
   });
   route('POST', '/users/me/accept-terms', (ctx) => {
-    Object.assign(store.userState(ctx.me.id), { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true });
+    Object.assign(store.ownUserState(ctx.me.id), { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true });
     return undefined;
   });
   route('GET', '/users/me/initial-setup', (ctx) => {
@@ -87,11 +87,11 @@ export default function register(route, h) {
     c.done();
     if (!s.currencies.some((x) => x.code === code)) throw badRequest('invalid_currencyCode', 'Unknown currency code.');
     s.preferences[ctx.me.id] = { ...preferencesDTO(s.preferences[ctx.me.id]), ...s.preferences[ctx.me.id], baseCurrency: code };
-    store.userState(ctx.me.id).currencyCompleted = true;
+    store.ownUserState(ctx.me.id).currencyCompleted = true;
     return undefined;
   });
   route('POST', '/users/me/initial-setup/tags-complete', (ctx) => {
-    store.userState(ctx.me.id).tagsCompleted = true;
+    store.ownUserState(ctx.me.id).tagsCompleted = true;
     return undefined;
   });
 }
