@@ -138,6 +138,11 @@ export class Store {
     if (typeof state.demoPassword !== 'string' || !state.demoPassword) {
       throw new Error('the data has no demoPassword for the demo users');
     }
+    // Budgets no one can see or delete any more (kept by versions from before they went with
+    // their group, or with the member whose individual budgets they are) go.
+    const members = new Set(state.memberships.map((m) => `${m.groupId}/${m.userId}`));
+    const groups = new Set(state.groups.map((g) => g.id));
+    state.limits = state.limits.filter((l) => groups.has(l.groupId) && (l.scope !== 'individual' || members.has(`${l.groupId}/${l.createdByUserId}`)));
     // Photos of the seed (and of data files from before photos were files) move out of the state.
     state.attachments = state.attachments.filter((a) => PHOTO_ID.test(String(a.id)));
     // Photos from before their uploader was recorded count for their event's owner.

@@ -8,8 +8,8 @@ export default function register(route, h) {
   const { hub, s, store, tell } = h;
 
   route('GET', '/users/me', (ctx) => userDTO(ctx.me));
-  // The account goes with its events; a group it leaves empty goes too, and a group it
-  // was the only admin of passes to its longest-standing member.
+  // The account goes with its events and its individual budgets; a group it leaves empty goes
+  // too, and a group it was the only admin of passes to its longest-standing member.
   route('DELETE', '/users/me', (ctx) => {
     const id = ctx.me.id;
     const left = s.memberships.filter((m) => m.userId === id);
@@ -26,7 +26,8 @@ export default function register(route, h) {
     }
     // The user's events and the emptied groups' events go in one pass.
     h.removeEvents(s.events.filter((e) => e.userId === id || emptied.has(e.groupId)));
-    for (const key of ['accounts', 'tags', 'invitations']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
+    for (const key of ['accounts', 'tags', 'invitations', 'limits']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
+    h.dropIndividualLimits(id);
     s.groups = s.groups.filter((g) => !emptied.has(g.id));
     h.removeNotifications(s.notifications.filter((n) => emptied.has(n.groupId) || n.userId === id));
     s.users = s.users.filter((u) => u.id !== id);
