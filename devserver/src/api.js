@@ -6,6 +6,7 @@ import {
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
+import { stderrLog } from './log.js';
 import { eachSoon } from './slices.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
@@ -335,7 +336,7 @@ export function createApi({
     if (!differences.length) return;
     const message = `the indexes differ from fresh ones after ${req.method} ${req.url}:\n  ${differences.slice(0, 20).join('\n  ')}`;
     log(message);
-    process.stderr.write(`${message}\n`);
+    stderrLog.line(message);
     setImmediate(() => { throw new Error(message); });
   }
 
