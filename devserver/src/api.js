@@ -31,6 +31,7 @@ import dashboardRoutes from './routes/dashboard.js';
 import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 import { Turns } from './turns.js';
+import { Intake } from './intake.js';
 
 // How long a pass over a group's events goes on before it lets other requests in.
 const SLICE_MS = 10;
@@ -43,6 +44,7 @@ export function createApi({
 }) {
   const s = store.state;
   const turns = new Turns();
+  const bodies = new Intake({ bytesCap: options.bodyBytesCap });
   // Memory's look-ups, as the store has them now (rebuilt whenever the lists are put back).
   const ix = () => store.indexes;
   const routes = [];
@@ -343,6 +345,7 @@ export function createApi({
   const answered = Symbol('answered');
   async function handle(req, res) {
     let turn;
+    let intake;
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
       let path = url.pathname;
@@ -363,10 +366,20 @@ export function createApi({
       // The member's place in line is counted from here; a JSON body is read before the place is
       // taken, so that a body that comes slowly holds none of the member's turns (turns.js).
       const arrival = turns.arrive(userId);
-      const bodyOptions = { pauseMs: options.bodyPauseMs };
-      const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
+      // A body is one of the member's few open at once (intake.js), refused before it is read when
+      // their share is open: a JSON body while it is read, a raw one until it is answered.
+      const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method);
       const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
-      const body = takesBody && hasBody ? await readJSON(req, bodyOptions) : undefined;
+      intake = takesBody && hasBody ? bodies.body(userId) : undefined;
+      const bodyOptions = { pauseMs: options.bodyPauseMs, room: intake };
+      let body;
+      if (intake && !hit.r.rawBody) {
+        try {
+          body = await readJSON(req, bodyOptions);
+        } finally {
+          intake.close();
+        }
+      }
       // The member's turn: their requests beyond a few at work wait here.
       turn = await arrival.take();
       // A change waits while a write is being found, and so after every wait below (store.js).
@@ -411,12 +424,14 @@ export function createApi({
       else res.destroy();
     } finally {
       turn?.leave();
+      intake?.close();
       if (checkIndexes) compareIndexes(req);
     }
   }
   // Every route as "METHOD /path/:param", for the tests that go through all of them.
   handle.routes = routes.map((r) => `${r.method} ${r.pattern}`);
-  // The members' turns, for the tests that watch them.
+  // The members' turns, and what their bodies hold, for the tests that watch them.
   handle.turns = turns;
+  handle.bodies = bodies;
   return handle;
 }
