@@ -31,7 +31,8 @@
 //
 // With `checkWrites` (the tests only), each write is followed by a check that the database, read
 // back, holds what memory held when the write began, and each failed write by a check that it
-// holds what memory holds once taken back; a difference throws where nothing catches it.
+// holds what memory holds once taken back; a change to memory made while a write is being found
+// a slice at a time is a fault too (findChanges). A difference throws where nothing catches it.
 import {
   readFileSync, existsSync, mkdirSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
