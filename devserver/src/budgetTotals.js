@@ -178,11 +178,13 @@ export class BudgetTotals {
   // Events just stored.
   added(events) { this.adjust(this.partsOf(events), 1); }
 
-  // Stored events just taken out (or copies of what events were): their kinds are let go.
-  removed(events) {
-    this.adjust(this.partsOf(events), -1);
-    for (const e of events) this.kinds.forget(e);
-  }
+  // Stored events just taken out (or copies of what events were). Their kinds are let go apart
+  // (forget), by whoever lets go of the events (indexes.js unmap): after a large removal, a slice
+  // at a time.
+  removed(events) { this.adjust(this.partsOf(events), -1); }
+
+  // Lets go of the kind of an event no longer stored (or of a copy of one).
+  forget(e) { this.kinds.forget(e); }
 
   // Before stored events' fields change in place: what they spend is taken out of the totals at
   // once, and what they spend once changed is added by the function returned, to be called right

@@ -187,7 +187,7 @@ export class Indexes {
     this.byScan = new Map(); // receipt scan id -> its events, in stored order
     this.photos = new Map(); // group id/event id -> its photos, in stored order
     this.notes = new Map(); // member id -> their notifications, in stored order
-    this.leaving = new Set(); // events removed whose entries the maps by id, transfer and scan still hold (tidy)
+    this.leaving = new Set(); // events removed whose entries the maps by id, transfer and scan (and kinds) still hold (tidy)
     this.tidying = false;
     for (const e of s.events) this.enter(e);
     for (const group of this.groups.values()) group.sort();
@@ -294,10 +294,11 @@ export class Indexes {
 
   // Takes `events` (the records themselves) out of the stored list `list` (in place) and out of
   // the indexes, and their photos (those of their ids in their groups): the lists of events and
-  // of photos afterwards. Many events leave the maps by id, transfer and scan afterwards, a slice
-  // at a time (tidy), every look-up passing over them meanwhile: taking tens of thousands out of
-  // those maps at once would hold every other request. Events given in stored order (as a filter
-  // of a stored list gives them) are found in one walk of each list, without looking any up.
+  // of photos afterwards. Many events leave the maps by id, transfer and scan (and let go of their
+  // kinds) afterwards, a slice at a time (tidy), every look-up passing over them meanwhile: taking
+  // tens of thousands out of those maps at once would hold every other request. Events given in
+  // stored order (as a filter of a stored list gives them) are found in one walk of each list,
+  // without looking any up.
   eventsRemoved(events, list, attachments) {
     const gone = new Set();
     for (const [groupId, given] of groupedBy(events, (e) => e.groupId)) {
@@ -348,11 +349,13 @@ export class Indexes {
     return keys;
   }
 
-  // Takes the removed event `e` (the key of its id: `key`) out of the maps by id, transfer and scan.
+  // Takes the removed event `e` (the key of its id: `key`) out of the maps by id, transfer and scan,
+  // and lets go of its kind (budgetTotals.js).
   unmap(e, key = idKey(e.id)) {
     takeFrom(this.byId, key, e);
     if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
     if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
+    this.budgets.forget(e);
     this.leaving.delete(e);
   }
 
@@ -488,10 +491,13 @@ export class Indexes {
     this.tidy();
     const changedInPlace = refilled.get('events') ?? [];
     this.budgets.removed([...(left.get('events') ?? []).filter((e) => this.holds(e)), ...changedInPlace.map((x) => x.before)]);
+    for (const { before } of changedInPlace) this.budgets.forget(before);
     for (const [record, was] of standIns) {
       if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
     }
     const swapped = this.swapped(left, back, standIns);
+    // Those that left for one in their place are in none of the maps any more.
+    for (const e of left.get('events') ?? []) if (swapped.has(e)) this.budgets.forget(e);
     const events = (back.get('events') ?? []).filter((e) => !swapped.has(e));
     const notifications = (back.get('notifications') ?? []).filter((n) => !swapped.has(n));
     if (![...events, ...notifications].every((r) => this.numbers.has(r))) return false;
