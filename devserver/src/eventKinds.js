@@ -72,6 +72,9 @@ export class EventKinds {
   // The kind `e` was last told to be of (told now when it never was).
   kindOf(e) { return this.ofEvent.get(e) ?? this.tell(e); }
 
+  // The kind `e` was last told to be of, if any (none is told now).
+  toldOf(e) { return this.ofEvent.get(e); }
+
   // Lets go of the kind `e` was told to be of: it changed unseen, or it is stored no more.
   forget(e) {
     const was = this.ofEvent.get(e);

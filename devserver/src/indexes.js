@@ -490,8 +490,8 @@ export class Indexes {
   putBack(left, back, standIns, refilled = new Map()) {
     this.tidy();
     const changedInPlace = refilled.get('events') ?? [];
-    this.budgets.removed([...(left.get('events') ?? []).filter((e) => this.holds(e)), ...changedInPlace.map((x) => x.before)]);
-    for (const { before } of changedInPlace) this.budgets.forget(before);
+    this.budgets.removed((left.get('events') ?? []).filter((e) => this.holds(e)));
+    this.budgets.refilled(changedInPlace);
     for (const [record, was] of standIns) {
       if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
     }
