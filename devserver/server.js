@@ -5,16 +5,19 @@
 // --seed-ends-yesterday moves the demo data (when the service starts from it rather than from a
 // saved state) so that its last event falls on yesterday.
 import path from 'node:path';
+import { stderrLog } from './src/log.js';
 
-// Start-up goes to stderr a line per step, each with the time since the process began, so that
-// a slow start (a busy machine, a slow disk) shows which step took the time.
-const log = (line) => process.stderr.write(`${new Date().toISOString()} ${line}\n`);
+// The log goes to stderr, a line at a time, each with its time; a line that cannot be written is
+// left out (src/log.js): the service goes on. Start-up goes there a line per step, each with the
+// time since the process began, so that a slow start (a busy machine, a slow disk) shows which
+// step took the time.
+const log = (line) => stderrLog.line(line);
 const step = (what) => log(`start-up: ${what} (${Math.round(performance.now())} ms)`);
 step('node running');
 
 function usage(message) {
-  if (message) process.stderr.write(`${message}\n`);
-  process.stderr.write('usage: node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS] [--seed-ends-yesterday]\n');
+  if (message) stderrLog.say(message);
+  stderrLog.say('usage: node server.js [--port N] [--data FILE] [--seed FILE] [--token-ttl SECONDS] [--seed-ends-yesterday]');
   process.exit(2);
 }
 

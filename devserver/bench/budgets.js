@@ -27,7 +27,9 @@ import { option } from './args.js';
 import {
   burst, client, median, ms, prober, timed,
 } from './alongside.js';
-import { home, homeDays, seedWith } from './seeds.js';
+import {
+  home, homeDays, hundredBudgets, seedWith,
+} from './seeds.js';
 
 const size = Number(option('size', '100000'));
 const count = Number(option('count', '30'));
@@ -37,36 +39,14 @@ const rows = option('rows', 'reads,burst,large').split(',');
 const g = `/groups/${home.id}`;
 const annaId = demoUser(ANNA).id;
 const benId = demoUser(BEN).id;
-const accounts = seed.accounts.filter((a) => a.groupId === home.id && !a.archived);
 const accountNamed = (name) => seed.accounts.find((a) => a.groupId === home.id && a.name === name);
 const tagNamed = (name) => seed.tags.find((t) => t.groupId === home.id && t.name === name);
-const homeTags = seed.tags.filter((t) => t.groupId === home.id);
 const last = homeDays[homeDays.length - 1];
 const [year, month] = last.split('-').map(Number);
 const dashboard = `/users/${annaId}/dashboard?groupId=${home.id}&year=${year}&month=${month}&tzOffsetMinutes=0`;
 const today = new Date().toISOString().slice(0, 10);
 
 const load = () => loadavg().map((x) => x.toFixed(2)).join(' ');
-
-// Household's budgets topped up to 100: two in three over the whole history, the rest monthly;
-// some individual (Anna's or Ben's), some narrowed to an account or to one or two tags. None
-// near its warning level, so that no save notifies.
-function budgets() {
-  const own = seed.limits.filter((l) => l.groupId === home.id);
-  const more = Array.from({ length: 100 - own.length }, (_, i) => {
-    const kind = i % 6;
-    const monthly = kind === 3 || kind === 5;
-    return {
-      id: randomUUID(), groupId: home.id, createdByUserId: i % 2 ? benId : annaId, createdOn: '2016-01-01T00:00:00Z', name: `Budget ${i + 1}`,
-      amountLimit: 1e12, triggerPercentage: 80, startDate: monthly ? `2016-01-${String(1 + (i % 28)).padStart(2, '0')}` : '2016-01-01',
-      endDate: monthly ? `2016-01-${String(1 + (i % 28)).padStart(2, '0')}` : '2030-12-31', scope: kind >= 4 ? 'individual' : 'group',
-      type: monthly ? 'monthly' : 'fixed',
-      transactionAccountIds: kind === 1 ? [accounts[i % accounts.length].id] : [],
-      tagIds: kind === 2 || kind === 5 ? homeTags.slice(i % homeTags.length, (i % homeTags.length) + 1 + (i % 2)).map((t) => t.id) : [],
-    };
-  });
-  return [...seed.limits, ...more];
-}
 
 const event = () => ({
   id: randomUUID(), groupId: home.id, transactionAccountId: accountNamed('Joint checking').id, forDate: today, subject: 'Bench', amount: -1,
@@ -223,7 +203,7 @@ const dir = mkdtempSync(path.join(tmpdir(), 'pennafor-budget-seeds-'));
 try {
   const data = seedWith({ events: size });
   const seedFile = path.join(dir, 'seed.json');
-  writeFileSync(seedFile, JSON.stringify({ ...data, limits: budgets() }));
+  writeFileSync(seedFile, JSON.stringify({ ...data, limits: hundredBudgets() }));
   const bare = path.join(dir, 'bare.json');
   writeFileSync(bare, JSON.stringify({ ...data, limits: seed.limits.filter((l) => l.groupId !== home.id) }));
   console.log(`load ${load()}`);

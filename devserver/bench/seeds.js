@@ -1,7 +1,7 @@
 // The benchmarks' data: the demo seed with Household's events repeated up to a count (fresh ids,
 // the same days) and, when asked, more accounts in Household and subjects and notes of their own.
 import { randomUUID } from 'node:crypto';
-import { seed } from '../test/helpers.js';
+import { seed, demoUser, ANNA, BEN } from '../test/helpers.js';
 
 export const home = seed.groups.find((g) => g.name === 'Household');
 export const homeEvents = seed.events.filter((e) => e.groupId === home.id);
@@ -53,4 +53,28 @@ function longNotes(i, length) {
   let text = `Note ${i}: `;
   while (text.length < length) text += DIARY.slice((i * 7) % 97);
   return text.slice(0, length);
+}
+
+// Household's budgets topped up to 100: two in three over the whole history, the rest monthly;
+// some individual (Anna's or Ben's), some narrowed to an account or to one or two tags. None
+// near its warning level, so that no save notifies.
+export function hundredBudgets() {
+  const annaId = demoUser(ANNA).id;
+  const benId = demoUser(BEN).id;
+  const accounts = seed.accounts.filter((a) => a.groupId === home.id && !a.archived);
+  const homeTags = seed.tags.filter((t) => t.groupId === home.id);
+  const own = seed.limits.filter((l) => l.groupId === home.id);
+  const more = Array.from({ length: 100 - own.length }, (_, i) => {
+    const variant = i % 6;
+    const monthly = variant === 3 || variant === 5;
+    return {
+      id: randomUUID(), groupId: home.id, createdByUserId: i % 2 ? benId : annaId, createdOn: '2016-01-01T00:00:00Z', name: `Budget ${i + 1}`,
+      amountLimit: 1e12, triggerPercentage: 80, startDate: monthly ? `2016-01-${String(1 + (i % 28)).padStart(2, '0')}` : '2016-01-01',
+      endDate: monthly ? `2016-01-${String(1 + (i % 28)).padStart(2, '0')}` : '2030-12-31', scope: variant >= 4 ? 'individual' : 'group',
+      type: monthly ? 'monthly' : 'fixed',
+      transactionAccountIds: variant === 1 ? [accounts[i % accounts.length].id] : [],
+      tagIds: variant === 2 || variant === 5 ? homeTags.slice(i % homeTags.length, (i % homeTags.length) + 1 + (i % 2)).map((t) => t.id) : [],
+    };
+  });
+  return [...seed.limits, ...more];
 }

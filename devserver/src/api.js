@@ -6,7 +6,8 @@ import {
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
-import { eachSoon } from './packing.js';
+import { stderrLog } from './log.js';
+import { eachSoon } from './slices.js';
 import { eventDTO } from './records.js';
 import { round, sumAt } from './reporting.js';
 import { changesInPlace } from './inPlace.js';
@@ -30,6 +31,7 @@ import dashboardRoutes from './routes/dashboard.js';
 import calendarRoutes from './routes/calendar.js';
 import infoRoutes from './routes/info.js';
 import { Turns } from './turns.js';
+import { Intake } from './intake.js';
 
 // How long a pass over a group's events goes on before it lets other requests in.
 const SLICE_MS = 10;
@@ -42,6 +44,7 @@ export function createApi({
 }) {
   const s = store.state;
   const turns = new Turns();
+  const bodies = new Intake({ bytesCap: options.bodyBytesCap });
   // Memory's look-ups, as the store has them now (rebuilt whenever the lists are put back).
   const ix = () => store.indexes;
   const routes = [];
@@ -124,6 +127,8 @@ export function createApi({
     return store.membership(groupId, userId)?.role;
   }
 
+  // Whether the caller is a member of this group (and it exists).
+  const isMember = (ctx, groupId) => ROLES.includes(role(groupId, ctx.me.id)) && Boolean(store.group(groupId));
   // Membership of the group named in the path; a stranger gets 403 whether or not it exists.
   function member(ctx, groupId) {
     const r = role(groupId, ctx.me.id);
@@ -305,7 +310,7 @@ export function createApi({
   const h = {
     s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
     editor, editEvents, eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
-    fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
+    fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, isMember, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
   const areas = [
@@ -333,13 +338,14 @@ export function createApi({
     if (!differences.length) return;
     const message = `the indexes differ from fresh ones after ${req.method} ${req.url}:\n  ${differences.slice(0, 20).join('\n  ')}`;
     log(message);
-    process.stderr.write(`${message}\n`);
+    stderrLog.line(message);
     setImmediate(() => { throw new Error(message); });
   }
 
   const answered = Symbol('answered');
   async function handle(req, res) {
     let turn;
+    let intake;
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
       let path = url.pathname;
@@ -360,10 +366,20 @@ export function createApi({
       // The member's place in line is counted from here; a JSON body is read before the place is
       // taken, so that a body that comes slowly holds none of the member's turns (turns.js).
       const arrival = turns.arrive(userId);
-      const bodyOptions = { pauseMs: options.bodyPauseMs };
-      const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method) && !hit.r.rawBody;
+      // A body is one of the member's few open at once (intake.js), refused before it is read when
+      // their share is open: a JSON body while it is read, a raw one until it is answered.
+      const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method);
       const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
-      const body = takesBody && hasBody ? await readJSON(req, bodyOptions) : undefined;
+      intake = takesBody && hasBody ? bodies.body(userId) : undefined;
+      const bodyOptions = { pauseMs: options.bodyPauseMs, room: intake };
+      let body;
+      if (intake && !hit.r.rawBody) {
+        try {
+          body = await readJSON(req, bodyOptions);
+        } finally {
+          intake.close();
+        }
+      }
       // The member's turn: their requests beyond a few at work wait here.
       turn = await arrival.take();
       // A change waits while a write is being found, and so after every wait below (store.js).
@@ -408,12 +424,14 @@ export function createApi({
       else res.destroy();
     } finally {
       turn?.leave();
+      intake?.close();
       if (checkIndexes) compareIndexes(req);
     }
   }
   // Every route as "METHOD /path/:param", for the tests that go through all of them.
   handle.routes = routes.map((r) => `${r.method} ${r.pattern}`);
-  // The members' turns, for the tests that watch them.
+  // The members' turns, and what their bodies hold, for the tests that watch them.
   handle.turns = turns;
+  handle.bodies = bodies;
   return handle;
 }

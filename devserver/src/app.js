@@ -60,7 +60,7 @@ const CHECK_INDEXES = process.env.PENNAFOR_CHECK_INDEXES === '1';
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false, bodyPauseMs,
+  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false, bodyPauseMs, bodyBytesCap,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({
@@ -109,7 +109,7 @@ export async function startServer({
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
   const fileMaker = new FileMaker();
   const api = createApi({
-    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs }, checkIndexes,
+    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs, bodyBytesCap }, checkIndexes,
   });
 
   server.on('request', async (req, res) => {
@@ -153,6 +153,7 @@ export async function startServer({
     fileMaker,
     routes: api.routes,
     turns: api.turns,
+    bodies: api.bodies,
     identity,
     async close() {
       identity.close();

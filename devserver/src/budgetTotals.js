@@ -110,7 +110,7 @@ export class BudgetTotals {
     const tally = budgetTally(this.state, entries.map((x) => x.limit), on);
     const sumsOf = new Map(tally.budgets.map((b, i) => [b, entries[i].sums]));
     const numberOf = new Map(tally.budgets.map((b, i) => [b, i]));
-    const targets = new Map(); // kind -> the totals its events add to
+    const targets = new WeakMap(); // kind -> the totals its events add to (a kind let go goes)
     // Kinds whose events add to the same totals share one list of them, so that a change of many
     // events adds to each total once (adjust): under budgets as long as the history, the kinds of
     // one member, account and tags on thousands of days fall in the same ones.
@@ -140,8 +140,7 @@ export class BudgetTotals {
   // changed in place since). The budgets are those of the moment `parts` (partsOf) were made.
   // Events of days outside every window are passed over (most of a large change, where the
   // budgets are monthly): their kinds are not needed, and one kept from before a change is let go.
-  adjust({ parts }, sign) {
-    const kindOf = sign > 0 ? (e) => this.kinds.tell(e) : (e) => this.kinds.kindOf(e);
+  adjust({ parts }, sign, kindOf = sign > 0 ? (e) => this.kinds.tell(e) : (e) => this.kinds.kindOf(e)) {
     for (const { groupId, kept, events } of parts) {
       this.toldGroups.add(groupId);
       const { within } = kept.tally;
@@ -178,8 +177,27 @@ export class BudgetTotals {
   // Events just stored.
   added(events) { this.adjust(this.partsOf(events), 1); }
 
-  // Stored events just taken out.
+  // Stored events just taken out. Their kinds are let go apart (forget), by whoever lets go of the
+  // events (indexes.js unmap): after a large removal, a slice at a time.
   removed(events) { this.adjust(this.partsOf(events), -1); }
+
+  // Lets go of the kind of an event no longer stored.
+  forget(e) { this.kinds.forget(e); }
+
+  // Stored events given back their stored fields in place (a failed write taken back), each with
+  // a copy of it as it was (`before`): what the copies spent is taken away. A copy is of the kind
+  // its event was last told to be of, when their fields agree: no kind is kept for a copy (else
+  // one is found for it and let go at once).
+  refilled(pairs) {
+    const eventOf = new Map(pairs.map(({ record, before }) => [before, record]));
+    const kindOf = (copy) => {
+      const k = this.kinds.toldOf(eventOf.get(copy));
+      return k && EventKinds.isOf(copy, k) ? k : this.kinds.kindOf(copy);
+    };
+    const copies = pairs.map((x) => x.before);
+    this.adjust(this.partsOf(copies), -1, kindOf);
+    for (const copy of copies) this.kinds.forget(copy);
+  }
 
   // Before stored events' fields change in place: what they spend is taken out of the totals at
   // once, and what they spend once changed is added by the function returned, to be called right

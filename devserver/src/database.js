@@ -2,7 +2,8 @@
 // the state is a part: a list (its records), a map (its entries, by key) or a single value. Each
 // record, entry or value is a row holding its JSON text, with a row id and a position of its own
 // that keep the part's order (never a key made from the record's `id`: ids may repeat, and some
-// records have none). The file and the `-wal` and `-shm` beside it are for the owner alone.
+// records have none). A part's shape (list, map or value) is the column `kind` of its row in
+// `parts`. The file and the `-wal` and `-shm` beside it are for the owner alone.
 import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
 import {
@@ -97,7 +98,7 @@ export function writerOf(db) {
   };
   return db.transaction((changes) => {
     for (const name of changes.droppedParts) { st.dropRows.run(name); st.dropPart.run(name); }
-    for (const [name, kind, pos] of changes.parts) st.putPart.run(name, kind, pos);
+    for (const [name, shape, pos] of changes.parts) st.putPart.run(name, shape, pos);
     for (const row of changes.removed) st.remove.run(row);
     for (const [row, part, pos, name, body] of changes.inserted) st.insert.run(row, part, pos, name, body);
     for (const [row, body] of changes.updated) st.update.run(body, row);
@@ -106,10 +107,10 @@ export function writerOf(db) {
 }
 
 // Every part and row of the database, parts in order and each part's rows in order:
-// [{ name, kind, rows: [[row, pos, name, body], ...] }].
+// [{ name, shape, rows: [[row, pos, name, body], ...] }].
 export function readParts(db, file) {
   checkFormat(db, file);
-  const parts = db.prepare('SELECT name, kind FROM parts ORDER BY pos').all().map((p) => ({ ...p, rows: [] }));
+  const parts = db.prepare('SELECT name, kind AS shape FROM parts ORDER BY pos').all().map((p) => ({ ...p, rows: [] }));
   const byName = new Map(parts.map((p) => [p.name, p]));
   for (const [row, part, pos, name, body] of db.prepare('SELECT row, part, pos, name, body FROM records ORDER BY part, pos').raw().iterate()) {
     byName.get(part)?.rows.push([row, pos, name, body]);

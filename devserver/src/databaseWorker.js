@@ -6,7 +6,7 @@ import { openDatabase, writerOf } from './database.js';
 const db = openDatabase(workerData.file);
 const apply = writerOf(db);
 const rowOf = db.prepare('SELECT pos, body FROM records WHERE row = ?');
-const partOf = db.prepare('SELECT kind, pos FROM parts WHERE name = ?');
+const partOf = db.prepare('SELECT kind AS shape, pos FROM parts WHERE name = ?');
 
 // Whether a batch whose transaction failed is in the database after all (a commit can fail after
 // its pages reached the disk): true or false, or undefined when the database cannot tell. A
@@ -24,9 +24,9 @@ function landed(changes) {
     if (moved.length) return rowOf.get(moved[0][0])?.pos === moved[0][1];
     if (droppedParts.length) return partOf.get(droppedParts[0]) === undefined;
     if (parts.length) {
-      const [name, kind, pos] = parts[0];
+      const [name, shape, pos] = parts[0];
       const part = partOf.get(name);
-      return part?.kind === kind && part.pos === pos;
+      return part?.shape === shape && part.pos === pos;
     }
     return false;
   } catch {

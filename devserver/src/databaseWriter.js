@@ -3,7 +3,7 @@
 // wait for the disk. Writes are answered in the order they were sent. A worker that fails is
 // replaced by a fresh one for the next write.
 import { Worker } from 'node:worker_threads';
-import { letOthersIn } from './packing.js';
+import { letOthersIn } from './slices.js';
 
 // Rows handed to the worker in one message at most: a batch of tens of thousands (a tag deleted
 // with its events) goes in pieces with other requests let in between, and is written as one.
@@ -56,7 +56,7 @@ export class DatabaseWriter {
       if (this.closed) break;
       if (!this.worker) this.start();
       this.worker.postMessage({ op: 'piece', batch, changes: piece });
-      await letOthersIn();
+      await letOthersIn({ urgent: true }); // the store's own write: its changes' answers wait for it
     }
     return this.send({
       op: 'write', batch, pieces: pieces.length - 1, changes: pieces[pieces.length - 1],

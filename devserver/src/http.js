@@ -1,5 +1,5 @@
 // Small HTTP helpers shared by the provider routes, the REST API and the hub.
-import { letOthersIn } from './packing.js';
+import { walkSoon } from './slices.js';
 
 export const MAX_JSON_BYTES = 1024 * 1024;
 export const MAX_UPLOAD_BYTES = 10 * 1024 * 1024;
@@ -59,29 +59,60 @@ export function sendError(res, err) {
   }
 }
 
-// The bytes of a body as they come: copied a piece at a time into one buffer of the size the
-// request declares (a body of megabytes copied whole at its end holds up every other request
-// while it is copied), or kept as pieces and joined at the end when it declares none.
+// The bytes of a body as they come: copied a piece at a time into one buffer that grows (twice as
+// large each time) up to the size the request declares, or kept as pieces and joined at the end
+// when it declares none. A body of megabytes copied whole at its end would hold up every other
+// request while it is copied; one declared large and sent slowly (or never) holds no more than
+// has come. `room` (intake.js) is told of every byte kept before it is kept.
+const FIRST_BYTES = 64 * 1024;
+
 class Bytes {
-  constructor(req, limit) {
+  constructor(req, limit, room) {
     const declared = Number(req.headers['content-length']);
-    this.whole = Number.isSafeInteger(declared) && declared > 0 && declared <= limit ? Buffer.allocUnsafeSlow(declared) : undefined;
+    this.declared = Number.isSafeInteger(declared) && declared > 0 && declared <= limit ? declared : undefined;
+    this.whole = undefined; // the buffer filled so far, of a declared body
     this.chunks = [];
     this.size = 0;
+    this.room = room;
+    this.held = 0;
   }
 
   add(chunk) {
-    if (this.whole && this.size + chunk.length <= this.whole.length) {
+    if (this.declared !== undefined && this.size + chunk.length <= this.declared) {
+      if (this.size + chunk.length > (this.whole?.length ?? 0)) this.grow(this.size + chunk.length);
       chunk.copy(this.whole, this.size);
     } else {
+      this.hold(chunk.length);
       if (this.whole) this.chunks = [this.whole.subarray(0, this.size)];
       this.whole = undefined;
+      this.declared = undefined;
       this.chunks.push(chunk);
     }
     this.size += chunk.length;
   }
 
-  // What has come (a buffer of its own when it was declared: see ownBuffer).
+  // The buffer made large enough for `needed` bytes.
+  grow(needed) {
+    const was = this.whole?.length ?? 0;
+    const size = Math.min(this.declared, Math.max(needed, 2 * was, FIRST_BYTES));
+    this.hold(size);
+    const next = Buffer.allocUnsafeSlow(size);
+    this.whole?.copy(next, 0, 0, this.size);
+    this.whole = next;
+    this.free(was);
+  }
+
+  hold(n) {
+    this.room?.hold(n);
+    this.held += n;
+  }
+
+  free(n) {
+    this.room?.free(n);
+    this.held -= n;
+  }
+
+  // What has come (a buffer of its own when all it declared came: see ownBuffer).
   get value() {
     if (this.whole) return this.whole.subarray(0, this.size);
     if (this.chunks.length > 1) this.chunks = [Buffer.concat(this.chunks)];
@@ -91,6 +122,7 @@ class Bytes {
   drop() {
     this.whole = undefined;
     this.chunks = [];
+    this.free(this.held);
   }
 }
 
@@ -114,10 +146,10 @@ function pauseWatch(ms, stop) {
 }
 
 // The whole body, up to `limit` bytes (413 beyond); a pause of more than `pauseMs` between its
-// pieces is a 408.
-export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS } = {}) {
+// pieces is a 408. `room`: the share of the body's bytes (intake.js), whose refusal ends it.
+export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS, room } = {}) {
   return new Promise((resolve, reject) => {
-    const bytes = new Bytes(req, limit);
+    const bytes = new Bytes(req, limit, room);
     let failed = false;
     const fail = (err) => {
       if (failed) return;
@@ -136,7 +168,12 @@ export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS 
         req.resume();
         return;
       }
-      bytes.add(chunk);
+      try {
+        bytes.add(chunk);
+      } catch (err) {
+        fail(err);
+        req.resume();
+      }
     });
     req.on('end', () => {
       if (failed) return;
@@ -200,12 +237,12 @@ function wellFormed(value) {
 // Reads a request body as it comes: `until(test)` stops once what came so far passes `test` (or
 // the body ended), `rest()` reads on to the end, `discard()` lets whatever is left go by unkept.
 // More than `limit` bytes in all is a 413; a pause of more than `pauseMs` while the body is read
-// is a 408.
+// is a 408; `room` as for readBody.
 export class BodyReader {
-  constructor(req, limit, { pauseMs = BODY_PAUSE_MS } = {}) {
+  constructor(req, limit, { pauseMs = BODY_PAUSE_MS, room } = {}) {
     this.req = req;
     this.limit = limit;
-    this.received = new Bytes(req, limit);
+    this.received = new Bytes(req, limit, room);
     this.size = 0;
     this.ended = false;
     this.failure = undefined;
@@ -223,7 +260,12 @@ export class BodyReader {
         this.failure ??= new HttpError(413, 'too_large', 'The request body is too large.');
         this.discard();
       } else {
-        this.received.add(chunk);
+        try {
+          this.received.add(chunk);
+        } catch (err) {
+          this.failure ??= err;
+          this.discard();
+        }
       }
       this.notify();
     };
@@ -345,13 +387,8 @@ export function parseMultipart(contentType, body) {
 }
 
 // The same, with other requests let in after each part: a body of many photos is long to split.
-export async function parseMultipartSoon(contentType, body) {
-  const walk = partsWalk(multipartBoundary(contentType), body);
-  for (;;) {
-    const step = walk.next();
-    if (step.done) return step.value;
-    await letOthersIn();
-  }
+export function parseMultipartSoon(contentType, body) {
+  return walkSoon(partsWalk(multipartBoundary(contentType), body), { ms: 0 });
 }
 
 // What has come of a multipart body up to its first file part: the text fields before it (the

@@ -8,10 +8,11 @@
 // The event list's order is by day, then by creation time, then by the order the events are
 // stored in (a later one last). Every event gets a number when it is indexed, rising in that
 // stored order, so that the stored order of any two is known without finding them in the list.
-// A request that goes over a list while it lets others in goes over a copy (packing.js eachSoon):
+// A request that goes over a list while it lets others in goes over a copy (slices.js eachSoon):
 // the lists here change in place.
 
 import { BudgetTotals } from './budgetTotals.js';
+import { PAUSE, walkSoon } from './slices.js';
 
 // Day, then creation time, as the event list sorts them (an event without either sorts first).
 const text = (x) => (typeof x === 'string' ? x : '');
@@ -155,7 +156,7 @@ function takeFrom(map, key, record) {
 
 // For each indexed list: whether two of its records sit alike in the indexes (the fields they go
 // by), and the lists of the indexes `ix` that hold a record.
-const KINDS = {
+const INDEXED_LISTS = {
   events: {
     alike: (a, b) => a.id === b.id && a.groupId === b.groupId && a.forDate === b.forDate && a.createdOn === b.createdOn
       && a.isHidden === b.isHidden && a.userId === b.userId && a.transferId === b.transferId && a.receiptScanId === b.receiptScanId,
@@ -186,7 +187,7 @@ export class Indexes {
     this.byScan = new Map(); // receipt scan id -> its events, in stored order
     this.photos = new Map(); // group id/event id -> its photos, in stored order
     this.notes = new Map(); // member id -> their notifications, in stored order
-    this.leaving = new Set(); // events removed whose entries the maps by id, transfer and scan still hold (tidy)
+    this.leaving = new Set(); // events removed whose entries the maps by id, transfer and scan (and kinds) still hold (tidy)
     this.tidying = false;
     for (const e of s.events) this.enter(e);
     for (const group of this.groups.values()) group.sort();
@@ -293,10 +294,11 @@ export class Indexes {
 
   // Takes `events` (the records themselves) out of the stored list `list` (in place) and out of
   // the indexes, and their photos (those of their ids in their groups): the lists of events and
-  // of photos afterwards. Many events leave the maps by id, transfer and scan afterwards, a slice
-  // at a time (tidy), every look-up passing over them meanwhile: taking tens of thousands out of
-  // those maps at once would hold every other request. Events given in stored order (as a filter
-  // of a stored list gives them) are found in one walk of each list, without looking any up.
+  // of photos afterwards. Many events leave the maps by id, transfer and scan (and let go of their
+  // kinds) afterwards, a slice at a time (tidy), every look-up passing over them meanwhile: taking
+  // tens of thousands out of those maps at once would hold every other request. Events given in
+  // stored order (as a filter of a stored list gives them) are found in one walk of each list,
+  // without looking any up.
   eventsRemoved(events, list, attachments) {
     const gone = new Set();
     for (const [groupId, given] of groupedBy(events, (e) => e.groupId)) {
@@ -347,11 +349,13 @@ export class Indexes {
     return keys;
   }
 
-  // Takes the removed event `e` (the key of its id: `key`) out of the maps by id, transfer and scan.
+  // Takes the removed event `e` (the key of its id: `key`) out of the maps by id, transfer and scan,
+  // and lets go of its kind (budgetTotals.js).
   unmap(e, key = idKey(e.id)) {
     takeFrom(this.byId, key, e);
     if (e.transferId) takeFrom(this.byTransfer, e.transferId, e);
     if (e.receiptScanId) takeFrom(this.byScan, e.receiptScanId, e);
+    this.budgets.forget(e);
     this.leaving.delete(e);
   }
 
@@ -359,16 +363,16 @@ export class Indexes {
   tidySoon() {
     if (this.tidying) return;
     this.tidying = true;
-    const step = () => {
-      const started = performance.now();
-      for (const e of this.leaving) {
-        this.unmap(e);
-        if (performance.now() - started >= TIDY_MS) break;
-      }
-      if (this.leaving.size) setImmediate(step);
-      else this.tidying = false;
-    };
-    setImmediate(step);
+    walkSoon(this.tidySteps(), { ms: TIDY_MS }).then(() => { this.tidying = false; });
+  }
+
+  // tidySoon's walk: from the next turn of the loop on, the events one by one.
+  * tidySteps() {
+    yield PAUSE;
+    for (const e of this.leaving) {
+      this.unmap(e);
+      if (this.leaving.size) yield;
+    }
   }
 
   // The same at once (before the maps are gone through whole, or compared).
@@ -486,11 +490,14 @@ export class Indexes {
   putBack(left, back, standIns, refilled = new Map()) {
     this.tidy();
     const changedInPlace = refilled.get('events') ?? [];
-    this.budgets.removed([...(left.get('events') ?? []).filter((e) => this.holds(e)), ...changedInPlace.map((x) => x.before)]);
+    this.budgets.removed((left.get('events') ?? []).filter((e) => this.holds(e)));
+    this.budgets.refilled(changedInPlace);
     for (const [record, was] of standIns) {
       if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
     }
     const swapped = this.swapped(left, back, standIns);
+    // Those that left for one in their place are in none of the maps any more.
+    for (const e of left.get('events') ?? []) if (swapped.has(e)) this.budgets.forget(e);
     const events = (back.get('events') ?? []).filter((e) => !swapped.has(e));
     const notifications = (back.get('notifications') ?? []).filter((n) => !swapped.has(n));
     if (![...events, ...notifications].every((r) => this.numbers.has(r))) return false;
@@ -555,7 +562,7 @@ export class Indexes {
   // Whether records `a` and `b` of the list `name` sit alike in the indexes: the same fields the
   // indexes go by (any two records of a list not indexed).
   sitsAlike(name, a, b) {
-    return KINDS[name]?.alike(a, b) ?? true;
+    return INDEXED_LISTS[name]?.alike(a, b) ?? true;
   }
 
   // The records put back in the place of ones that left with the same fields the indexes go by
@@ -564,7 +571,7 @@ export class Indexes {
   // sides swapped (a set).
   swapped(left, back, standIns) {
     const out = new Set();
-    for (const [name, { alike, holding }] of Object.entries(KINDS)) {
+    for (const [name, { alike, holding }] of Object.entries(INDEXED_LISTS)) {
       const leaving = new Set(left.get(name) ?? []);
       const swaps = new Map(); // the record that left -> the one in its place
       for (const record of back.get(name) ?? []) {

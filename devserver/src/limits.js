@@ -42,8 +42,13 @@ export const limitSeenBy = (userId) => (limit) => limit.scope !== 'individual' |
 // Who may hear of a budget: its creator for an individual one, else everyone (undefined).
 export const limitAudience = (limit) => (limit.scope === 'individual' ? [limit.createdByUserId] : undefined);
 
-// A group's budgets are capped: a dashboard and the budget list compute all of them.
+// A group's budgets are bounded: a dashboard and the budget list compute all of them, and every
+// save of an event looks at them. Inside that bound the individual budgets, which only their
+// creator sees (or can delete), have a room of their own, and each member a smaller one in it, so
+// that no member's individual budgets can take the room of the budgets the group shares.
 export const MAX_LIMITS_PER_GROUP = 100;
+export const MAX_INDIVIDUAL_LIMITS_PER_GROUP = 50;
+export const MAX_INDIVIDUAL_LIMITS_PER_MEMBER = 20;
 
 // The budgets `limits` (all of one group) in the state `s`, made ready to count events. What an
 // event spends is kept per account as it is stored, unconverted, so that a change of currency or

@@ -9,6 +9,7 @@
 // that kind there has none after unpacking, unless `rest` is asked for: then every field not in
 // `fields`, and every value not of its field's kind, travels as JSON beside the columns, and
 // unpacking gives back each record as JSON would (its named fields first).
+import { PAUSE, walkSoon } from './slices.js';
 
 const ABSENT = -1;
 const NO_FLAG = 2;
@@ -105,49 +106,18 @@ export function packRecords(records, fields, { rest = false } = {}) {
   return packer.done();
 }
 
-// Lets the event loop go once: the requests and answers that came meanwhile are taken first.
-export const letOthersIn = () => new Promise((resolve) => { setImmediate(resolve); });
-
-// How many records are looked at between two readings of the clock.
-const CLOCK_EVERY = 64;
-
-// The records that pass `keep`, in their order, looked at a slice at a time with the event loop
-// let go between slices: choosing among a hundred thousand events holds up no other request
-// for long. A slice is `slice` records at most and, with `ms`, ends once that long has passed
-// (read every few records): for a `keep` whose cost varies from record to record and from
-// call to call.
-export async function chooseSoon(records, keep, options) {
-  const chosen = [];
-  await eachSoon(records, (record) => { if (keep(record)) chosen.push(record); }, options);
-  return chosen;
-}
-
-// Calls `visit` with each record in order, a slice at a time as chooseSoon looks at them; the
-// records as they are when it begins (a list changed meanwhile is gone over as it was).
-export async function eachSoon(list, visit, { slice = 20_000, ms = Infinity } = {}) {
-  const records = list.slice();
-  let i = 0;
-  while (i < records.length) {
-    if (i) await letOthersIn();
-    const started = performance.now();
-    const to = Math.min(records.length, i + slice);
-    while (i < to) {
-      const stop = Math.min(to, i + CLOCK_EVERY);
-      for (; i < stop; i += 1) visit(records[i]);
-      if (performance.now() - started >= ms) break;
-    }
-  }
-}
-
 // What packRecords gives, packed a slice of records at a time with the event loop let go between
 // slices, so that packing a hundred thousand records holds up no other request for long. A
 // record changed meanwhile is packed as it is when its slice comes.
 export async function packRecordsSoon(records, fields, { rest = false, slice = 5000 } = {}) {
   const packer = new Packer(records.length, fields, rest);
-  for (let from = 0; from < records.length; from += slice) {
-    if (from) await letOthersIn();
-    packer.add(records, from, Math.min(records.length, from + slice));
+  function* steps() {
+    for (let from = 0; from < records.length; from += slice) {
+      if (from) yield PAUSE;
+      packer.add(records, from, Math.min(records.length, from + slice));
+    }
   }
+  await walkSoon(steps());
   return packer.done();
 }
 

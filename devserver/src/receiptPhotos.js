@@ -1,7 +1,7 @@
 // Receipt photos for the stand-in reading service: decoding under limits, a grey-level
 // fingerprint that survives scaling and re-encoding, and drawing the demo receipts.
 import jpeg from 'jpeg-js';
-import { letOthersIn } from './packing.js';
+import { walkSoon } from './slices.js';
 
 // The app scales every receipt photo to at most this many pixels on the longer edge and sends
 // it as an ordinary colour JPEG (three components; four at most in a JPEG the app could read).
@@ -71,16 +71,8 @@ export function jpegLayout(data) {
 
 // The same, a piece at a time with other requests let in between: a photo of megabytes of
 // stuffed bytes takes a long walk.
-export async function jpegLayoutSoon(data) {
-  const walk = layoutWalk(data);
-  for (let started = performance.now(); ;) {
-    const step = walk.next();
-    if (step.done) return step.value;
-    if (performance.now() - started >= WALK_SLICE_MS) {
-      await letOthersIn();
-      started = performance.now();
-    }
-  }
+export function jpegLayoutSoon(data) {
+  return walkSoon(layoutWalk(data), { ms: WALK_SLICE_MS });
 }
 
 // How long a walk of a photo's headers goes on before it lets other requests in, and how many of

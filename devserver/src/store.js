@@ -31,7 +31,8 @@
 //
 // With `checkWrites` (the tests only), each write is followed by a check that the database, read
 // back, holds what memory held when the write began, and each failed write by a check that it
-// holds what memory holds once taken back; a difference throws where nothing catches it.
+// holds what memory holds once taken back; a change to memory made while a write is being found
+// a slice at a time is a fault too (findChanges). A difference throws where nothing catches it.
 import {
   readFileSync, existsSync, mkdirSync, readdirSync, unlinkSync, writeFileSync, renameSync,
 } from 'node:fs';
@@ -50,7 +51,7 @@ import {
   StoredState, differenceOf, isEmpty, nothingMarked, textsOf, textsOfParts,
 } from './storedState.js';
 import { ALL, KEYED_MAPS, LONG_LISTS } from './inPlace.js';
-import { letOthersIn } from './packing.js';
+import { walkSoon } from './slices.js';
 
 // How long finding what a write holds goes on before it lets other requests in.
 const SLICE_MS = 10;
@@ -106,6 +107,11 @@ export function readStored(dataFile) {
   }
 }
 
+const freshUserState = () => ({
+  acceptedPrivacyPolicy: false, acceptedTermsOfUse: false, currencyCompleted: false, tagsCompleted: false, hintActions: {},
+  receiptScanTermsAccepted: false,
+});
+
 export class Store {
   constructor(state, dataFile, { photoBytesCap = DEFAULT_PHOTO_BYTES_CAP, checkWrites = false } = {}) {
     this.state = state;
@@ -133,6 +139,11 @@ export class Store {
     if (typeof state.demoPassword !== 'string' || !state.demoPassword) {
       throw new Error('the data has no demoPassword for the demo users');
     }
+    // Budgets no one can see or delete any more (kept by versions from before they went with
+    // their group, or with the member whose individual budgets they are) go.
+    const members = new Set(state.memberships.map((m) => `${m.groupId}/${m.userId}`));
+    const groups = new Set(state.groups.map((g) => g.id));
+    state.limits = state.limits.filter((l) => groups.has(l.groupId) && (l.scope !== 'individual' || members.has(`${l.groupId}/${l.createdByUserId}`)));
     // Photos of the seed (and of data files from before photos were files) move out of the state.
     state.attachments = state.attachments.filter((a) => PHOTO_ID.test(String(a.id)));
     // Photos from before their uploader was recorded count for their event's owner.
@@ -276,19 +287,22 @@ export class Store {
   // slice at a time with other requests let in between (thousands of events changed take long to
   // compare). Meanwhile no change request goes on (`quiet()`): the write holds nothing of a change
   // made after it began. `expected`: what memory holds as it is found, for the tests' check.
+  // With `checkWrites`, memory as it was when the find first let others in is compared with memory
+  // once it is done: a change made meanwhile (a route that changed memory after a wait of its own
+  // that did not wait for the find, say) is a fault, found here rather than as a change its write
+  // holds only in part.
   async findChanges(marked) {
-    const steps = this.stored.changesSoon(this.state, marked);
-    let started = performance.now();
+    let before;
+    const pausing = () => {
+      this.holdChanges();
+      if (this.checkWrites) before ??= textsOf(this.state);
+    };
     try {
-      for (;;) {
-        const step = steps.next();
-        if (step.done) return { found: step.value, expected: this.checkWrites ? textsOf(this.state) : undefined };
-        if (performance.now() - started >= SLICE_MS) {
-          this.holdChanges();
-          await letOthersIn();
-          started = performance.now();
-        }
-      }
+      const found = await walkSoon(this.stored.changesSoon(this.state, marked), { ms: SLICE_MS, urgent: true, pausing });
+      const expected = this.checkWrites ? textsOf(this.state) : undefined;
+      const difference = before && differenceOf(before, expected);
+      if (difference) this.reportDifference(new Error(`memory changed while a write was being found: ${difference}`));
+      return { found, expected };
     } finally {
       this.letChangesGo();
     }
@@ -363,19 +377,10 @@ export class Store {
   async takeBack() {
     const touched = this.stored.rollback();
     const steps = this.stored.restoreSoon(this.state, this.marked, touched, (name, record, fresh) => this.indexes.sitsAlike(name, record, fresh));
-    let started = performance.now();
-    let step = steps.next();
-    while (!step.done) {
-      if (performance.now() - started >= SLICE_MS) {
-        await letOthersIn();
-        started = performance.now();
-      }
-      step = steps.next();
-    }
-    this.marked = nothingMarked();
     const {
       left, back, standIns, reordered, refilled,
-    } = step.value;
+    } = await walkSoon(steps, { ms: SLICE_MS, urgent: true });
+    this.marked = nothingMarked();
     this.letGoOfPhotos(left.get('attachments'));
     // The indexes follow what left and came back, unless an indexed list's order changed.
     const indexed = ['events', 'attachments', 'notifications'];
@@ -546,13 +551,15 @@ export class Store {
     return this.state.memberships.filter((m) => m.groupId === groupId).map((m) => m.userId);
   }
 
+  // The user's terms, set-up and hints as stored, or those of a user who has done nothing yet: a
+  // state to read, which a read never stores.
   userState(userId) {
-    if (!this.state.userState[userId]) {
-      this.state.userState[userId] = {
-        acceptedPrivacyPolicy: false, acceptedTermsOfUse: false, currencyCompleted: false, tagsCompleted: false, hintActions: {},
-        receiptScanTermsAccepted: false,
-      };
-    }
+    return this.state.userState[userId] ?? freshUserState();
+  }
+
+  // The same to be changed: stored, made first when there is none.
+  ownUserState(userId) {
+    this.state.userState[userId] ??= freshUserState();
     return this.state.userState[userId];
   }
 }

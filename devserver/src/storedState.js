@@ -14,7 +14,8 @@
 import { isDeepStrictEqual } from 'node:util';
 
 const visible = (v) => v !== undefined && typeof v !== 'function' && typeof v !== 'symbol';
-const kindOf = (v) => {
+// A part's shape: a list, a map (its entries by key) or a single value.
+const shapeOf = (v) => {
   if (Array.isArray(v)) return 'list';
   return v !== null && typeof v === 'object' && typeof v.toJSON !== 'function' ? 'map' : 'value';
 };
@@ -41,7 +42,7 @@ class Removed extends Map {
   }
 }
 
-// The JSON texts of a state, part by part, as the database keeps them: part name -> { kind,
+// The JSON texts of a state, part by part, as the database keeps them: part name -> { shape,
 // entries: [[key or null, text], ...] }. From memory (`state`) or from the rows of a database
 // (`parts`, database.js readParts).
 export function textsOf(state) {
@@ -49,26 +50,26 @@ export function textsOf(state) {
   for (const name of Object.keys(state)) {
     const v = state[name];
     if (!visible(v)) continue;
-    const kind = kindOf(v);
+    const shape = shapeOf(v);
     let entries;
-    if (kind === 'list') entries = v.map((r) => [null, textOf(r)]);
-    else if (kind === 'map') entries = Object.keys(v).filter((k) => visible(v[k])).map((k) => [k, textOf(v[k])]);
+    if (shape === 'list') entries = v.map((r) => [null, textOf(r)]);
+    else if (shape === 'map') entries = Object.keys(v).filter((k) => visible(v[k])).map((k) => [k, textOf(v[k])]);
     else entries = [[null, textOf(v)]];
-    out.set(name, { kind, entries });
+    out.set(name, { shape, entries });
   }
   return out;
 }
-export const textsOfParts = (parts) => new Map(parts.map((p) => [p.name, { kind: p.kind, entries: p.rows.map(([, , key, text]) => [key, text]) }]));
+export const textsOfParts = (parts) => new Map(parts.map((p) => [p.name, { shape: p.shape, entries: p.rows.map(([, , key, text]) => [key, text]) }]));
 
 // Where two states' texts (textsOf) differ, in words, or undefined when they hold the same (a
 // text that differs only in the order of its keys holds the same, and so does a map whose entries
 // come in another order: a map's order means nothing).
 export function differenceOf(expected, stored) {
-  const inOrder = (part) => (part.kind === 'map' ? [...part.entries].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)) : part.entries);
+  const inOrder = (part) => (part.shape === 'map' ? [...part.entries].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)) : part.entries);
   for (const name of new Set([...expected.keys(), ...stored.keys()])) {
     const a = expected.get(name);
     const b = stored.get(name);
-    if (!a || !b || a.kind !== b.kind) return `"${name}" is ${a ? `a ${a.kind}` : 'missing'} in memory, ${b ? `a ${b.kind}` : 'missing'} in the database`;
+    if (!a || !b || a.shape !== b.shape) return `"${name}" is ${a ? `a ${a.shape}` : 'missing'} in memory, ${b ? `a ${b.shape}` : 'missing'} in the database`;
     if (a.entries.length !== b.entries.length) return `"${name}" holds ${a.entries.length} in memory, ${b.entries.length} in the database`;
     const entriesA = inOrder(a);
     const entriesB = inOrder(b);
@@ -162,7 +163,7 @@ export class StoredState {
   constructor(longLists = [], keyedMaps = []) {
     this.longLists = new Set(longLists);
     this.keyedMaps = new Set(keyedMaps);
-    this.parts = new Map(); // name -> { name, kind, pos, ids, rows, rowOf, duplicates, end }
+    this.parts = new Map(); // name -> { name, shape, pos, ids, rows, rowOf, duplicates, end }
     this.nextRow = 1;
     this.round = 0;
     this.undo = new Undo(); // of the last changesFrom, until it is settled or taken back
@@ -173,7 +174,7 @@ export class StoredState {
     const stored = new StoredState(longLists, keyedMaps);
     const state = {};
     parts.forEach((p, pos) => {
-      const part = stored.newPart(p.name, p.kind, pos);
+      const part = stored.newPart(p.name, p.shape, pos);
       const rows = [];
       const values = [];
       for (const [row, at, name, text] of p.rows) {
@@ -187,28 +188,28 @@ export class StoredState {
         if (row >= stored.nextRow) stored.nextRow = row + 1;
         if (at > part.end) part.end = at;
       }
-      const ids = rows.map((r, i) => (p.kind === 'map' ? r.name : p.kind === 'value' ? THE_VALUE : values[i]));
+      const ids = rows.map((r, i) => (p.shape === 'map' ? r.name : p.shape === 'value' ? THE_VALUE : values[i]));
       ids.forEach((id, i) => part.rowOf.set(id, rows[i]));
-      if (!stored.keyedMaps.has(p.name) || p.kind !== 'map') {
+      if (!stored.keyedMaps.has(p.name) || p.shape !== 'map') {
         part.ids = ids;
         part.rows = rows;
       }
-      if (p.kind === 'list') state[p.name] = values;
-      else if (p.kind === 'map') state[p.name] = Object.fromEntries(rows.map((r, i) => [r.name, values[i]]));
+      if (p.shape === 'list') state[p.name] = values;
+      else if (p.shape === 'map') state[p.name] = Object.fromEntries(rows.map((r, i) => [r.name, values[i]]));
       else state[p.name] = values.length ? values[0] : null;
     });
     return { stored, state };
   }
 
-  newPart(name, kind, pos) {
+  newPart(name, shape, pos) {
     const part = {
-      name, kind, pos, ids: [], rows: [], rowOf: new Map(), duplicates: false, end: 0,
+      name, shape, pos, ids: [], rows: [], rowOf: new Map(), duplicates: false, end: 0,
     };
     this.parts.set(name, part);
     return part;
   }
 
-  isKeyed(part) { return part.kind === 'map' && this.keyedMaps.has(part.name); }
+  isKeyed(part) { return part.shape === 'map' && this.keyedMaps.has(part.name); }
 
   // The rows of a part, in stored order but for a keyed map's.
   rowsOf(part) { return this.isKeyed(part) ? [...part.rowOf.values()] : part.rows; }
@@ -235,7 +236,7 @@ export class StoredState {
     const names = Object.keys(state).filter((k) => visible(state[k]));
     const present = new Set(names);
     for (const [name, part] of this.parts) {
-      if (present.has(name) && part.kind === kindOf(state[name])) continue;
+      if (present.has(name) && part.shape === shapeOf(state[name])) continue;
       changes.droppedParts.push(name);
       for (const row of this.rowsOf(part)) removed.add(name, row.text);
       this.parts.delete(name);
@@ -246,9 +247,9 @@ export class StoredState {
       const value = state[name];
       let part = this.parts.get(name);
       if (!part) {
-        part = this.newPart(name, kindOf(value), pos);
+        part = this.newPart(name, shapeOf(value), pos);
         undo.step(() => this.parts.delete(name));
-        changes.parts.push([name, part.kind, pos]);
+        changes.parts.push([name, part.shape, pos]);
         if (this.isKeyed(part)) {
           this.diffKeyed(part, value, Object.keys(value), changes, removed);
           return;
@@ -257,10 +258,10 @@ export class StoredState {
         const was = part.pos;
         part.pos = pos;
         undo.step(() => { part.pos = was; });
-        changes.parts.push([name, part.kind, pos]);
+        changes.parts.push([name, part.shape, pos]);
       }
       if (this.isKeyed(part)) this.diffKeyed(part, value, marked.keys?.get(name) ?? [], changes, removed);
-      else if (this.longLists.has(name) && part.kind === 'list') long.push([part, value]);
+      else if (this.longLists.has(name) && part.shape === 'list') long.push([part, value]);
       else atOnce(this.diffPart(part, value, marked, changes, removed));
     });
     for (const [part, value] of long) {
@@ -288,10 +289,10 @@ export class StoredState {
   * diffPart(part, value, marked, changes, removed) {
     let ids;
     let valueAt;
-    if (part.kind === 'list') {
+    if (part.shape === 'list') {
       ids = value;
       valueAt = (i) => value[i];
-    } else if (part.kind === 'map') {
+    } else if (part.shape === 'map') {
       ids = Object.keys(value).filter((k) => visible(value[k]));
       valueAt = (i) => value[ids[i]];
     } else {
@@ -359,7 +360,7 @@ export class StoredState {
   // of `ids`), pausing (yielding) every COMPARES_A_STEP rows removed. Returns false, having changed
   // nothing, when the change is another.
   * removedOnly(part, ids, p, oldEnd, newEnd, changes, removed) {
-    if (part.kind !== 'list' || newEnd - p >= oldEnd - p) return false;
+    if (part.shape !== 'list' || newEnd - p >= oldEnd - p) return false;
     const old = part.ids;
     const { rows, rowOf } = part;
     const gone = [];
@@ -464,7 +465,7 @@ export class StoredState {
         }
       } else {
         row = {
-          row: this.nextRow, pos: NaN, name: part.kind === 'map' ? id : null, text: textOf(valueAt(i)), fresh: true, madeIn: this.round,
+          row: this.nextRow, pos: NaN, name: part.shape === 'map' ? id : null, text: textOf(valueAt(i)), fresh: true, madeIn: this.round,
         };
         this.nextRow += 1;
         run.push(row);
@@ -496,8 +497,8 @@ export class StoredState {
       for (const [id, row] of rowsGone) part.rowOf.set(id, row);
     });
 
-    if (part.kind !== 'list' || middle.length + (oldEnd - p) > SPLICE_LIMIT) {
-      part.ids = part.kind === 'list' ? ids.slice() : ids;
+    if (part.shape !== 'list' || middle.length + (oldEnd - p) > SPLICE_LIMIT) {
+      part.ids = part.shape === 'list' ? ids.slice() : ids;
       part.rows = rows.slice(0, p).concat(middle, rows.slice(oldEnd));
       undo.step(() => { part.ids = old; part.rows = rows; });
     } else {
@@ -552,15 +553,15 @@ export class StoredState {
     };
     for (const name of Object.keys(state)) {
       const part = this.parts.get(name);
-      if (part && part.kind === kindOf(state[name]) && visible(state[name])) continue;
+      if (part && part.shape === shapeOf(state[name]) && visible(state[name])) continue;
       if (Array.isArray(state[name])) out.left.set(name, [...state[name]]);
-      if (!part || !(part.kind === 'map' && kindOf(state[name]) === 'map')) delete state[name];
+      if (!part || !(part.shape === 'map' && shapeOf(state[name]) === 'map')) delete state[name];
     }
     for (const [name, part] of this.parts) {
-      if (part.kind === 'value') {
+      if (part.shape === 'value') {
         const row = part.rows[0];
         if (!(name in state) || !writtenAs(state[name], row.text)) state[name] = JSON.parse(row.text);
-      } else if (part.kind === 'map') {
+      } else if (part.shape === 'map') {
         if (!(name in state)) state[name] = {};
         const keys = this.isKeyed(part) ? new Set([...(touched.get(name) ?? []), ...(marked.keys?.get(name) ?? [])]) : undefined;
         restoreMap(state[name], part, keys);
@@ -591,7 +592,7 @@ export class StoredState {
     for (const name of this.longLists) {
       const part = this.parts.get(name);
       const list = state[name];
-      if (!part || part.kind !== 'list' || !Array.isArray(list) || marked.all || part.duplicates) continue;
+      if (!part || part.shape !== 'list' || !Array.isArray(list) || marked.all || part.duplicates) continue;
       const { cameBack } = yield* middlesSoon(list, part.ids, middles);
       let i = 0;
       for (const record of new Set([...(touched.get(name) ?? []), ...marked.records, ...cameBack])) {

@@ -264,10 +264,11 @@ test('the kept budget figures equal a fresh pass after every change that moves m
   assert.ok(warned >= 3, `${warned} warnings told over the table`);
 });
 
-// The same through the indexes' own hooks, at random: events added, removed and changed in place
-// (one field or several, one event or many alike), budgets made, edited and deleted, in a group
-// with budgets and one without, where events change while no budget counts them.
-test('kept totals stay those of a fresh count through random changes, budgets coming and going', () => {
+// A small ledger changed at random through the indexes' own hooks: events added, removed and
+// changed in place (one field or several, one event or many alike), budgets made, edited and
+// deleted, in a group with budgets and one without, where events change while no budget counts
+// them. `changes`: the changes to draw from; `pick(n)`: the next draw below n.
+function randomLedger() {
   let x = 7;
   // A small generator of its own, so that a failure can be replayed (its high bits: the low ones
   // of this one repeat after a few draws).
@@ -307,7 +308,7 @@ test('kept totals stay those of a fresh count through random changes, budgets co
   const ix = new (server.store.indexes.constructor)(s);
   const some = (count) => Array.from({ length: count }, () => s.events[pick(s.events.length)]).filter((e, i, all) => all.indexOf(e) === i);
   const edit = (events, change) => { const done = ix.eventsChanging(events); for (const e of events) change(e); done(); ix.eventsEdited(events); };
-  const CHANGES = [
+  const changes = [
     () => { const added = Array.from({ length: 1 + pick(20) }, eventOf); s.events.push(...added); ix.eventsAdded(added); },
     () => { const left = ix.eventsRemoved(some(1 + pick(15)), s.events, s.attachments); s.events = left.events; },
     () => { const to = ACCOUNTS[pick(3)]; edit(some(30), (e) => { e.transactionAccountId = to; }); },
@@ -320,15 +321,65 @@ test('kept totals stay those of a fresh count through random changes, budgets co
     () => { const l = budgetOf(pick(2) ? 'g1' : 'g2'); s.limits.push(l); ix.budgets.figures(l.groupId, [l]); },
     () => { if (s.limits.length) Object.assign(s.limits[pick(s.limits.length)], { tagIds: [TAGS[pick(3)]] }); },
   ];
+  return {
+    s, ix, pick, some, edit, changes, ACCOUNTS, TAGS,
+  };
+}
+
+// The same through the indexes' own hooks, at random.
+test('kept totals stay those of a fresh count through random changes, budgets coming and going', () => {
+  const {
+    s, ix, pick, changes,
+  } = randomLedger();
   for (let step = 0; step < 300; step += 1) {
-    const which = pick(CHANGES.length);
-    CHANGES[which]();
+    const which = pick(changes.length);
+    changes[which]();
     for (const groupId of ['g1', 'g2']) {
       const limits = s.limits.filter((l) => l.groupId === groupId);
       if (pick(3) === 0) assert.deepEqual(ix.budgets.figures(groupId, limits), limitFiguresOfGroup(s, limits, today()), `step ${step} (${which}): ${groupId}`);
     }
     assert.deepEqual(ix.differences(), [], `step ${step} (change ${which})`);
   }
+});
+
+// The kinds of events (eventKinds.js) in the table are those of the stored events, each counting
+// exactly the events kept as of it: a kind that no event has any more (deleted, edited, a copy of
+// an event taken back after a failed write) leaves the table.
+test('the table of event kinds holds only the kinds of stored events, through random changes and failed writes taken back', () => {
+  const {
+    s, ix, pick, some, edit, changes, ACCOUNTS, TAGS,
+  } = randomLedger();
+  // An edit whose write failed, taken back as the store does: each event given its fields as
+  // stored again, in place (those the indexes do not go by), the totals moved from a copy of it
+  // as it was to it as it is.
+  const takenBack = () => {
+    const events = some(1 + pick(4));
+    const stored = events.map((e) => ({ ...e, tags: [...e.tags] }));
+    edit(events, (e) => { Object.assign(e, { transactionAccountId: ACCOUNTS[pick(3)], tags: [TAGS[pick(3)]] }); });
+    const refilled = events.map((e, i) => { const before = { ...e }; Object.assign(e, stored[i]); return { record: e, before }; });
+    assert.ok(ix.putBack(new Map(), new Map(), new Map(), new Map([['events', refilled]])));
+  };
+  const all = [...changes, takenBack, takenBack];
+  const { kinds } = ix.budgets;
+  let most = 0;
+  for (let step = 0; step < 400; step += 1) {
+    const which = pick(all.length);
+    all[which]();
+    const counted = new Map(); // kind -> the stored events kept as of it
+    for (const e of s.events) {
+      const k = kinds.ofEvent.get(e);
+      if (k) counted.set(k, (counted.get(k) ?? 0) + 1);
+    }
+    const inTable = [];
+    const pending = [kinds.root];
+    while (pending.length) for (const v of pending.pop().values()) (v instanceof Map ? pending : inTable).push(v);
+    assert.equal(inTable.length, kinds.size, `step ${step} (${which}): the table's count`);
+    assert.deepEqual(new Set(inTable), new Set(counted.keys()), `step ${step} (${which}): the kinds in the table are those of stored events`);
+    for (const k of inTable) assert.equal(k.events, counted.get(k), `step ${step} (${which}): the events of a kind`);
+    most = Math.max(most, inTable.length);
+    assert.deepEqual(ix.differences(), [], `step ${step} (change ${which})`);
+  }
+  assert.ok(most > 20, `${most} kinds at most`);
 });
 
 test('an event changed while its group has no budget counts as it is once a budget comes', () => {

@@ -8,8 +8,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { HubConnectionBuilder, HttpTransportType, LogLevel } from '@microsoft/signalr';
 import {
-  start, spawnServer, stopChild, signIn, api, until, multipart, ANNA, BEN, seed, newId,
+  start, spawnServer, stopChild, signIn, api, until, multipart, ANNA, BEN, CLARA, seed, newId,
 } from './helpers.js';
+import { PAUSE } from '../src/slices.js';
 import { photoOfSize } from './jpegs.js';
 import Database from 'better-sqlite3';
 import { readStored } from '../src/store.js';
@@ -258,6 +259,48 @@ test('a large change is found a slice at a time: others\' reads are answered mea
     assert.ok(!holds(writes[0], bens.id), 'the change made meanwhile is not in the large write');
     assert.ok(writes.some((w) => holds(w, bens.id)), 'but in one after it');
     assert.equal(service.store.readBack().events.filter((e) => e.tags.includes(other.id) && e.subject === own.subject).length >= 30_000, true);
+  });
+});
+
+// A route changes memory only after its last wait: a change made while a write is being found
+// (a route that changed memory after a wait of its own that did not wait for the find) would be
+// partly in that write. The tests' store reports one; reads change nothing, also for a member
+// with no state stored yet.
+test('a change to memory while a write is being found is reported by the tests\' store; reads meanwhile change nothing', async () => {
+  await withService(async ({ service, anna }) => {
+    const { store } = service;
+    const reported = [];
+    store.reportDifference = (err) => reported.push(err.message);
+    const claraId = seed.users.find((u) => u.email === CLARA).id;
+    delete store.state.userState[claraId]; // nothing set up yet
+    await store.commit();
+    const clara = api(service.origin, (await signIn(service.origin, CLARA)).body.access_token);
+    // Every write's find lets others in until the test lets it go on.
+    let held = true;
+    const changesSoon = store.stored.changesSoon.bind(store.stored);
+    store.stored.changesSoon = function* heldThenFound(...args) {
+      while (held) yield PAUSE;
+      return yield* changesSoon(...args);
+    };
+    const tag = (name) => ({ id: newId(), groupId: home.id, name, kind: 'category' });
+
+    const first = anna('POST', `/groups/${home.id}/tags`, tag('Found while read'));
+    await until(() => store.finding, 'the write to be found');
+    for (const path of ['/users/me/terms-accepted', '/users/me/hints', '/users/me/initial-setup', '/receipt-scans/availability', `/groups/${home.id}/limits`]) {
+      assert.equal((await clara('GET', path)).status, 200, path);
+    }
+    held = false;
+    assert.equal((await first).status, 200);
+    assert.deepEqual(reported, [], 'the reads changed nothing');
+    assert.equal(store.state.userState[claraId], undefined, 'no state was stored for Clara by reading it');
+
+    held = true;
+    const second = anna('POST', `/groups/${home.id}/tags`, tag('Found while changed'));
+    await until(() => store.finding, 'the next write to be found');
+    store.group(home.id).name = 'Renamed while a write was found';
+    held = false;
+    assert.equal((await second).status, 200);
+    assert.ok(reported.some((m) => m.startsWith('memory changed while a write was being found')), reported.join('\n'));
   });
 });
 

@@ -50,17 +50,18 @@ export async function start(options = {}) {
 // Runs server.js as its own process and resolves once it prints its address. Starting takes
 // longer than other waits: node reads some 660 module files, each a wait for a core on a
 // busy machine (server.js logs each step of its start-up with its time to stderr). Its writes
-// are checked against memory unless `checkWrites` is false (the benchmarks).
+// are checked against memory unless `checkWrites` is false (the benchmarks). Its stderr is read
+// here unless `stderr` gives it a file descriptor of its own.
 const START_LIMIT_MS = 3 * WAIT_LIMIT_MS;
-export function spawnServer(args, { checkWrites = true } = {}) {
+export function spawnServer(args, { checkWrites = true, stderr = 'pipe' } = {}) {
   return new Promise((resolve, reject) => {
     const env = { ...process.env, PENNAFOR_CHECK_WRITES: checkWrites ? '1' : '' };
     const child = spawn(process.execPath, ['server.js', ...args], {
-      cwd: ROOT, env, stdio: ['ignore', 'pipe', 'pipe'],
+      cwd: ROOT, env, stdio: ['ignore', 'pipe', stderr],
     });
     let out = '';
     let log = '';
-    child.stderr.on('data', (d) => { log += d; });
+    child.stderr?.on('data', (d) => { log += d; });
     const timer = setTimeout(() => { child.kill(); reject(new Error(`server did not start: ${out}\n${log}`)); }, START_LIMIT_MS);
     child.stdout.on('data', (d) => {
       out += d;

@@ -79,14 +79,14 @@ test('a batch in two currencies has no receipt currency and no total', async () 
   assert.deepEqual(r.body.receiptAmounts, {});
 });
 
-test('unknown scans are 404, strangers 403, no token 401, a badly encoded id 400', async () => {
+test('unknown scans are 404, and so are the scans of a group the caller is not in, alike; no token 401, a badly encoded id 400', async () => {
   const unknown = await anna('GET', `/receipt-scans/${newId()}/events`);
   assert.equal(unknown.status, 404);
   assertObjectError(unknown.body);
   for (const method of ['GET', 'DELETE']) {
     const r = await stranger(method, `/receipt-scans/${seededScan}/events`);
-    assert.equal(r.status, 403, method);
-    assertObjectError(r.body);
+    assert.equal(r.status, 404, method);
+    assert.deepEqual(r.body, (await stranger(method, `/receipt-scans/${newId()}/events`)).body, `${method}: as an unknown scan`);
     assert.equal((await api(server.origin, undefined)(method, `/receipt-scans/${seededScan}/events`)).status, 401, method);
   }
   assert.equal((await anna('DELETE', `/receipt-scans/${newId()}/events`)).status, 404);

@@ -75,8 +75,8 @@ test("a case variant of another group's id is refused, and that group's records 
         ['GET', `${attachmentPath}/${photo.id}`, 404],
         ['POST', attachmentPath, 404, multipart, upload],
         ['DELETE', `${attachmentPath}/${photo.id}`, 404],
-        ['GET', `/transactions/${annaEvent.id}`, 403],
-        ['DELETE', `/transactions/${annaEvent.id}`, 403],
+        ['GET', `/transactions/${annaEvent.id}`, 404],
+        ['DELETE', `/transactions/${annaEvent.id}`, 404],
       ],
     },
     {

@@ -11,6 +11,9 @@ import {
   start, signIn, api, multipart, until, ANNA, BEN, ROOT, seed, demoUser, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { REQUESTS_AT_ONCE, Turns } from '../src/turns.js';
+import { BODIES_AT_ONCE } from '../src/intake.js';
+import { MAX_UPLOAD_BYTES } from '../src/http.js';
+import { photoOfSize } from './jpegs.js';
 import { MAX_READINGS_PER_MEMBER } from '../src/photoReader.js';
 
 const nextTurn = () => new Promise((resolve) => { setImmediate(resolve); });
@@ -191,21 +194,22 @@ describe('bodies that come slowly', () => {
 
   test("bodies that stop coming hold none of their member's turns: her next requests are answered meanwhile", async () => {
     await withService(LONG_PAUSE_MS, async (server, token) => {
-      const stalled = [];
-      for (const [, count, make] of REQUESTS) {
+      // Of each kind, as many as may wait at once (a member's bodies open at once are few too).
+      for (const [what, count, make] of REQUESTS) {
+        const stalled = [];
         for (let i = 0; i < count; i += 1) {
           const request = make();
           const r = sending(server, token, request);
           r.send(request[3].subarray(0, request[3].length >> 1));
           stalled.push({ r, body: request[3] });
         }
+        const quick = await Promise.all(Array.from({ length: REQUESTS_AT_ONCE + 1 }, () => api(server.origin, token)('GET', '/users/me')));
+        assert.deepEqual(quick.map((x) => x.status), quick.map(() => 200), what);
+        assert.ok(stalled.every(({ r }) => !r.settled), `${what}: answered while every stalled body still waits to come`);
+        for (const { r, body } of stalled) r.end(body.subarray(body.length >> 1));
+        const statuses = await Promise.all(stalled.map(({ r }) => r.answer));
+        assert.ok(statuses.every((x) => typeof x === 'number' && x !== 408), `${what}: ${statuses.join(', ')}`);
       }
-      const quick = await Promise.all(Array.from({ length: REQUESTS_AT_ONCE + 1 }, () => api(server.origin, token)('GET', '/users/me')));
-      assert.deepEqual(quick.map((x) => x.status), quick.map(() => 200));
-      assert.ok(stalled.every(({ r }) => !r.settled), 'answered while every stalled body still waits to come');
-      for (const { r, body } of stalled) r.end(body.subarray(body.length >> 1));
-      const statuses = await Promise.all(stalled.map(({ r }) => r.answer));
-      assert.ok(statuses.every((x) => typeof x === 'number' && x !== 408), statuses.join(', '));
     });
   });
 
@@ -231,5 +235,92 @@ describe('bodies that come slowly', () => {
         assert.ok(typeof status === 'number' && status !== 408, `${what}: a slow body is read (${status})`);
       }
     });
+  });
+});
+
+describe('bodies one member may have open, and what all bodies hold', () => {
+  const home = seed.groups.find((g) => g.name === 'Household');
+  const annasEvent = seed.events.find((e) => e.groupId === home.id && e.userId === demoUser(ANNA).id);
+  const bensEvent = seed.events.find((e) => e.groupId === home.id && e.userId === demoUser(BEN).id);
+  const upload = (eventId, bytes) => {
+    const m = multipart({}, [['file', bytes]]);
+    return { path: `/groups/${home.id}/transactions/${eventId}/attachments`, type: m.headers['content-type'], body: Buffer.from(m.body) };
+  };
+  // A request of `token` whose body is declared whole but sent only up to `sent` bytes (the rest
+  // when `finish()` is called); `answer` resolves with its status and its body's text.
+  function partly(server, token, { method = 'POST', path: where, type, body }, sent) {
+    const req = http.request(`${server.origin}${where}`, {
+      method, headers: { authorization: `Bearer ${token}`, 'content-type': type, 'content-length': body.length },
+    });
+    const r = {};
+    r.answer = new Promise((resolve, reject) => {
+      req.on('response', (res) => {
+        let text = '';
+        res.on('data', (d) => { text += d; });
+        res.on('end', () => resolve({ status: res.statusCode, text }));
+      });
+      req.on('error', reject);
+    });
+    req.flushHeaders();
+    if (sent) req.write(body.subarray(0, sent));
+    r.finish = () => req.end(body.subarray(sent));
+    return r;
+  }
+  const refusedAs = (answer, status, code) => {
+    assert.equal(answer.status, status, answer.text);
+    assert.equal(JSON.parse(answer.text)[0].errorCode, code);
+  };
+
+  test("past her few open bodies, a member's next request with a body is answered 429 before any of it is read; another member's upload goes through", async () => {
+    const server = await start();
+    try {
+      const annaId = demoUser(ANNA).id;
+      const [anna, ben] = await Promise.all([ANNA, BEN].map(async (email) => (await signIn(server.origin, email)).body.access_token));
+      // Photos declared as 10 MB each, of which 100 kB come, then nothing.
+      const big = upload(annasEvent.id, photoOfSize(MAX_UPLOAD_BYTES - 1000, 1));
+      const stalled = Array.from({ length: BODIES_AT_ONCE }, () => partly(server, anna, big, 100_000));
+      await until(() => server.bodies.of(annaId) === BODIES_AT_ONCE, 'her bodies to be open');
+      await until(() => server.bodies.held >= BODIES_AT_ONCE * 100_000, 'what came of them to be held');
+      assert.ok(server.bodies.held < BODIES_AT_ONCE * 256 * 1024, `${server.bodies.held} bytes held: what came, not what was declared`);
+      // Her next ones are refused, with nothing of their bodies sent.
+      const create = {
+        path: '/transactions',
+        type: 'application/json',
+        body: Buffer.from(JSON.stringify({
+          id: randomUUID(), groupId: home.id, transactionAccountId: seed.accounts.find((a) => a.groupId === home.id).id, forDate: '2026-12-11',
+          subject: 'One too many', amount: -1, notes: '', isHidden: false, tags: [],
+        })),
+      };
+      for (const request of [create, big]) refusedAs(await partly(server, anna, request, 0).answer, 429, 'too_many_bodies');
+      assert.equal((await api(server.origin, anna)('GET', '/users/me')).status, 200, 'a request without a body is answered');
+      // Ben's upload goes through meanwhile.
+      const bens = upload(bensEvent.id, photoOfSize(200_000, 2));
+      assert.equal((await api(server.origin, ben)('POST', bens.path, bens.body, { 'content-type': bens.type })).status, 200);
+      // Once her bodies have come, all they held is let go.
+      for (const r of stalled) r.finish();
+      for (const { status } of await Promise.all(stalled.map((r) => r.answer))) assert.ok(status === 200 || status === 413, `a stalled body read to its end: ${status}`);
+      await until(() => server.bodies.of(annaId) === 0 && server.bodies.held === 0, 'every body let go');
+    } finally {
+      await server.close();
+    }
+  });
+
+  test('all bodies together hold at most their bound: a body that would pass it is refused with a try-again, and goes through once there is room', async () => {
+    const server = await start({ bodyBytesCap: 6 * 1024 * 1024 });
+    try {
+      const [anna, ben] = await Promise.all([ANNA, BEN].map(async (email) => (await signIn(server.origin, email)).body.access_token));
+      const annas = upload(annasEvent.id, photoOfSize(3_500_000, 3));
+      const coming = partly(server, anna, annas, 3_000_000);
+      await until(() => server.bodies.held >= 3_000_000, 'her body to be held');
+      const bens = upload(bensEvent.id, photoOfSize(3_000_000, 4));
+      const refused = await partly(server, ben, bens, bens.body.length).answer;
+      refusedAs(refused, 503, 'receiving_too_much');
+      coming.finish();
+      assert.equal((await coming.answer).status, 200);
+      await until(() => server.bodies.held === 0, 'her body let go');
+      assert.equal((await partly(server, ben, bens, bens.body.length).answer).status, 200, 'once there is room');
+    } finally {
+      await server.close();
+    }
   });
 });

@@ -2,7 +2,7 @@
 // currencies, one tag, and the events grouped by subject with each group's events.
 import { badRequest, notFound } from '../http.js';
 import { intParam, MAX_PAGE_SIZE } from '../rules.js';
-import { letOthersIn } from '../packing.js';
+import { letOthersIn } from '../slices.js';
 import {
   readPeriod, baseOf, eachEventIn, eventsIn, Totals, measured, counts, totals, percent, round, dayNumber, dayText, MONTHS, tagShare, Sum, sumOf, sumAt,
 } from '../reporting.js';

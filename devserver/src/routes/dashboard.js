@@ -5,7 +5,7 @@ import { ValidationError, forbidden } from '../http.js';
 import { limitSeenBy } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
 import { isTransferLeg } from '../rules.js';
-import { letOthersIn } from '../packing.js';
+import { letOthersIn } from '../slices.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;

@@ -6,10 +6,10 @@ import {
 import { Check, isDay, isMoney } from '../check.js';
 import { jpegLayoutSoon, MAX_SCANS } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
-import { chooseSoon } from '../packing.js';
+import { chooseSoon } from '../slices.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
-  MAX_PAGE_SIZE, PHOTO_TYPES, ROLES, A, now, byDate, intParam, isTransferLeg, visibleTo,
+  MAX_PAGE_SIZE, PHOTO_TYPES, A, now, byDate, intParam, isTransferLeg, visibleTo,
 } from '../rules.js';
 
 const UNREADABLE_JPEG = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
@@ -94,7 +94,7 @@ function newestOf(events, count) {
 export default function register(route, h) {
   const {
     attachmentsOf, changed, checkTags, editor, eventChanged, eventsOut, eventsOf, eventsWithId, freshId, groupAccount, inGroup, mayModify, member,
-    removeEvents, role, s, seenList,
+    removeEvents, s, seenList,
   } = h;
   // One event of the group that the caller may see (of two with one id, the one stored first).
   const seenEvent = (ctx, groupId, id) => eventsWithId(id, groupId).find(visibleTo(ctx.me.id));
@@ -259,13 +259,14 @@ export default function register(route, h) {
       .map(({ tagIds, usageCount, lastUsedOn }) => ({ tagIds, usageCount, lastUsedOn }));
   });
 
-  // The paths without a group name the event by id alone: the caller's own groups come first.
-  // Another member's hidden event is not there for the caller.
+  // The paths without a group name the event by id alone, and find it only in the caller's own
+  // groups: an event of another group is answered as one that does not exist, so that nobody
+  // outside a group (a member who left it, say) can tell which of its events exist. Another
+  // member's hidden event is not there for the caller either.
   function eventOr404(ctx, id) {
-    const all = eventsWithId(id).filter(visibleTo(ctx.me.id));
-    const e = all.find((x) => ROLES.includes(role(x.groupId, ctx.me.id))) ?? all[0];
+    const seen = visibleTo(ctx.me.id);
+    const e = eventsWithId(id).find((x) => seen(x) && h.isMember(ctx, x.groupId));
     if (!e) throw notFound('No such event.');
-    member(ctx, e.groupId);
     return e;
   }
   route('GET', '/transactions/:id', (ctx, p) => {

@@ -6,7 +6,7 @@
 import { badRequest, forbidden } from '../http.js';
 import { Check } from '../check.js';
 import { packExportEvents } from '../exportArchive.js';
-import { chooseSoon } from '../packing.js';
+import { chooseSoon } from '../slices.js';
 import { visibleTo } from '../rules.js';
 
 const FORMATS = ['xlsx', 'csv', 'kvpk'];

@@ -48,6 +48,7 @@ export default function register(route, h) {
       throw badRequest('last_admin', 'Make another member an admin before you leave the group.');
     }
     s.memberships = s.memberships.filter((m) => !(m.groupId === p.groupId && m.userId === ctx.me.id));
+    h.dropIndividualLimits(ctx.me.id, p.groupId);
     changed(ctx, p.groupId, A.memberLeft, ctx.me.id, { groupName: store.group(p.groupId).name });
     return undefined;
   });
@@ -61,6 +62,7 @@ export default function register(route, h) {
     const m = store.membership(p.groupId, p.userId);
     if (!m) throw notFound('No such member.');
     s.memberships = s.memberships.filter((x) => x !== m);
+    h.dropIndividualLimits(p.userId, p.groupId);
     changed(ctx, p.groupId, A.memberRemoved, p.userId, {}, { notify: false });
     notifyUser(ctx, p.userId, p.groupId, A.memberRemoved, p.userId, { groupName: store.group(p.groupId).name });
     return undefined;

@@ -5,7 +5,7 @@ import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
 import { A, now } from '../rules.js';
 import {
-  budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_LIMITS_PER_GROUP, today,
+  budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_INDIVIDUAL_LIMITS_PER_GROUP, MAX_INDIVIDUAL_LIMITS_PER_MEMBER, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
 import { EventKinds } from '../eventKinds.js';
 
@@ -23,6 +23,22 @@ export default function register(route, h) {
     return limit;
   }
   const notice = (limit) => ({ limitName: limit.name });
+  // Checked before a budget of `scope` by `creatorId` is made, or before `budget` becomes one of
+  // that scope: the room it goes into is not full (limits.js), else a 400 naming that room.
+  function roomFor(ctx, groupId, scope, creatorId, budget) {
+    const full = (message) => badRequest('too_many_limits', message);
+    const others = limitsOf(groupId).filter((l) => l !== budget);
+    if (others.length >= MAX_LIMITS_PER_GROUP) throw full(`A group can have at most ${MAX_LIMITS_PER_GROUP} budgets.`);
+    if (scope !== 'individual') return;
+    const individual = others.filter((l) => l.scope === 'individual');
+    if (individual.filter((l) => l.createdByUserId === creatorId).length >= MAX_INDIVIDUAL_LIMITS_PER_MEMBER) {
+      const whose = creatorId === ctx.me.id ? 'You have' : 'Its creator has';
+      throw full(`${whose} ${MAX_INDIVIDUAL_LIMITS_PER_MEMBER} individual budgets in this group, as many as one member can have.`);
+    }
+    if (individual.length >= MAX_INDIVIDUAL_LIMITS_PER_GROUP) {
+      throw full(`A group can have at most ${MAX_INDIVIDUAL_LIMITS_PER_GROUP} individual budgets; the rest of its ${MAX_LIMITS_PER_GROUP} are kept for shared budgets.`);
+    }
+  }
   // A budget made or edited is counted at once, in the request that changed it.
   const counted = (limit) => store.indexes.budgets.current(limit.groupId, [limit]);
 
@@ -78,9 +94,7 @@ export default function register(route, h) {
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
     editor(ctx, p.groupId);
     const r = limitRequest(ctx, p.groupId);
-    if (limitsOf(p.groupId).length >= MAX_LIMITS_PER_GROUP) {
-      throw badRequest('too_many_limits', `A group can have at most ${MAX_LIMITS_PER_GROUP} budgets.`);
-    }
+    roomFor(ctx, p.groupId, r.scope, ctx.me.id);
     const id = freshId(r.id);
     if (s.limits.some((l) => String(l.id).toLowerCase() === id)) throw new HttpError(409, 'conflict', 'A record with this id already exists.');
     const limit = { id, groupId: p.groupId, createdByUserId: ctx.me.id, createdOn: now(), ...fields(r) };
@@ -95,7 +109,9 @@ export default function register(route, h) {
     const limit = seenLimit(ctx, p.groupId, id);
     mayModify(ctx, p.groupId, limit.createdByUserId);
     const wasShared = !limitAudience(limit);
-    Object.assign(limit, fields(limitRequest(ctx, p.groupId)));
+    const r = limitRequest(ctx, p.groupId);
+    if (r.scope !== limit.scope) roomFor(ctx, p.groupId, r.scope, limit.createdByUserId, limit);
+    Object.assign(limit, fields(r));
     counted(limit);
     const audience = limitAudience(limit);
     changed(ctx, p.groupId, A.limitUpdated, limit.id, notice(limit), { audience });
@@ -115,6 +131,13 @@ export default function register(route, h) {
     changed(ctx, p.groupId, A.limitDeleted, limit.id, notice(limit), { audience: limitAudience(limit) });
     return undefined;
   });
+
+  // A member's individual budgets in the group (in every group, without `groupId`) go when the
+  // member leaves it: nobody else could see, change or delete them, and they would keep room of
+  // the group's.
+  h.dropIndividualLimits = (userId, groupId) => {
+    s.limits = s.limits.filter((l) => l.scope !== 'individual' || l.createdByUserId !== userId || (groupId !== undefined && l.groupId !== groupId));
+  };
 
   // The figures of the budgets `limits` (all of the group), by budget id, from their kept totals.
   h.limitFigures = (groupId, limits) => store.indexes.budgets.figures(groupId, limits);

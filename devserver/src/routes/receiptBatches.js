@@ -1,24 +1,23 @@
 // The events saved from one scanned receipt, read back and deleted together. A batch is
 // the set of events carrying the scan's id; it lives in one group.
-import { forbidden, notFound } from '../http.js';
+import { notFound } from '../http.js';
 import { A, visibleTo } from '../rules.js';
 import { cents, sumOf } from '../reporting.js';
 
 export default function register(route, h) {
   const {
-    s, currencyOf, eventsOfScan, eventsOut, eventsChanged, inGroup, mayModify, member, removeEvents,
+    s, currencyOf, eventsOfScan, eventsOut, eventsChanged, inGroup, isMember, mayModify, removeEvents,
   } = h;
 
   // The batch's events that the caller may see, in the service's order, its group, and whether
-  // they are all of the batch (another member's hidden events are not). An unknown scan is 404;
-  // a caller outside the batch's group gets 403.
+  // they are all of the batch (another member's hidden events are not). An unknown scan is 404,
+  // and so is one of a group the caller is not in: nobody outside a group can tell which of its
+  // receipts exist.
   function batch(ctx, scanId) {
     const all = eventsOfScan(scanId);
-    if (!all.length) throw notFound('No such receipt scan.');
-    const { groupId } = all[0];
+    const groupId = all[0]?.groupId;
     // Every event of one scan was saved into one group; anything else is not shown.
-    if (all.some((e) => e.groupId !== groupId)) throw forbidden('You are not a member of this group.');
-    member(ctx, groupId);
+    if (!all.length || all.some((e) => e.groupId !== groupId) || !isMember(ctx, groupId)) throw notFound('No such receipt scan.');
     const events = all.filter(visibleTo(ctx.me.id));
     if (!events.length) throw notFound('No such receipt scan.');
     return { groupId, events, whole: events.length === all.length };

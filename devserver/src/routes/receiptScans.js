@@ -13,7 +13,7 @@ import { photoType } from '../photoTypes.js';
 import { cents, sumOf } from '../reporting.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
-  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS, now, visibleTo,
+  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TAG_KINDS, TOO_MANY_TAGS, now, visibleTo,
 } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -33,7 +33,6 @@ const TOLERANCE = 2.5;
 const DEMO_TIME_LIMIT_MS = 60_000;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const ID = /^[0-9A-Za-z-]{1,64}$/;
-const KINDS = ['category', 'shop', 'place'];
 // A receipt's new tags are its shop, its place and the categories of its lines, each once: a few.
 // Each one made is told to every member's app.
 export const MAX_NEW_TAGS_PER_SAVE = 100;
@@ -58,7 +57,7 @@ function demoReceipts(reader) {
 
 export default function register(route, h) {
   const {
-    s, store, editor, changed, eventChanged, eventsSeenBy, inGroup, mayModify, member, tagsOf, accountsOf, currencyOf, photoReader,
+    s, store, editor, changed, eventChanged, eventsSeenBy, inGroup, mayModify, tagsOf, accountsOf, currencyOf, photoReader,
   } = h;
 
   // One of the member's few readings at once, taken before the photos are read; a further scan
@@ -93,14 +92,17 @@ export default function register(route, h) {
   }
 
   // Scans read and not yet saved live an hour; committed ones keep what the batch needs.
-  const scans = () => {
-    s.receiptScans ??= [];
-    const cutoff = Date.now() - SCAN_LIFETIME_MS;
-    s.receiptScans = s.receiptScans.filter((x) => x.committed || Date.parse(x.readOn) >= cutoff);
+  const live = (x) => x.committed || Date.parse(x.readOn) >= Date.now() - SCAN_LIFETIME_MS;
+  // The live scan of this id, if any (a look that changes nothing).
+  const scanOf = (scanId) => (s.receiptScans ?? []).find((x) => x.id === scanId && live(x));
+  // The list of scans with the expired ones let go, to be changed: by a route after its last wait,
+  // as every change of memory is.
+  const liveScans = () => {
+    s.receiptScans = (s.receiptScans ?? []).filter(live);
     return s.receiptScans;
   };
   const ownOpenScan = (ctx, scanId) => {
-    const scan = scans().find((x) => x.id === scanId);
+    const scan = scanOf(scanId);
     if (!scan || scan.userId !== ctx.me.id || scan.committed) {
       throw new HttpError(409, 'scan_not_open', 'This scan is not an unsaved scan of yours.');
     }
@@ -123,7 +125,7 @@ export default function register(route, h) {
     const version = c.integer('version');
     c.done();
     if (version !== TERMS_VERSION) throw badRequest('invalid_version', `"version" must be the current terms version, ${TERMS_VERSION}.`);
-    store.userState(ctx.me.id).receiptScanTermsAccepted = true;
+    store.ownUserState(ctx.me.id).receiptScanTermsAccepted = true;
     return undefined;
   });
 
@@ -174,7 +176,7 @@ export default function register(route, h) {
     const mayRead = () => {
       mayScan(ctx);
       editor(ctx, groupId);
-      const existing = scans().find((x) => x.id === scanId);
+      const existing = scanOf(scanId);
       if (existing && (existing.userId !== ctx.me.id || existing.committed)) {
         throw new HttpError(409, 'scan_exists', 'This scan id is already used.');
       }
@@ -199,12 +201,13 @@ export default function register(route, h) {
     }
     const reading = readingOf(ctx, demo.script, scanId, groupId);
     const scan = existing ?? { id: scanId, userId: ctx.me.id, groupId };
+    const all = liveScans();
     Object.assign(scan, {
       groupId, readOn: now(), outcome: reading.outcome, currencyCode: demo.script.currency ?? null,
       receiptTotal: demo.script.total ?? null, discountPercent: demo.script.discount?.percent ?? null,
       location: demo.script.location ? { latitude: demo.script.location.latitude, longitude: demo.script.location.longitude } : null,
     });
-    if (!existing) scans().push(scan);
+    if (!existing) all.push(scan);
     return reading;
   }
 
@@ -274,7 +277,7 @@ export default function register(route, h) {
     return list.map((t, i) => {
       const ok = t && typeof t === 'object' && typeof t.id === 'string' && ID.test(t.id) && typeof t.name === 'string'
         && t.name.trim() && t.name.length <= 100 && (t.iconId == null || Number.isSafeInteger(t.iconId))
-        && (t.kind === undefined || KINDS.includes(t.kind));
+        && (t.kind === undefined || TAG_KINDS.includes(t.kind));
       if (!ok) return c.fail('newTags', `"newTags" entry ${i + 1} needs an id, a name and, if any, a known kind.`);
       if (names.has(t.name.trim().toLowerCase())) return c.fail('newTags', `A tag named "${t.name.trim()}" already exists.`);
       names.add(t.name.trim().toLowerCase());
@@ -376,14 +379,15 @@ export default function register(route, h) {
     Object.assign(scan, {
       committed: true, committedOn: created, currencyCode: currencyCode ?? scan.currencyCode ?? null, chargedAmount: charged ?? null,
     });
+    liveScans();
     return { scanId: scan.id, eventIds: ids, tagIds: newTags.map((t) => t.id), accountIds: [] };
   });
 
   // The saved events of a scan in a group the caller belongs to, those the caller may see.
   function batchEvents(ctx, scanId) {
     const events = h.eventsOfScan(scanId);
-    if (!events.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
-    member(ctx, events[0].groupId);
+    // A scan of a group the caller is not in is as unknown as one never saved.
+    if (!events.length || !h.isMember(ctx, events[0].groupId)) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
     const seen = events.filter((e) => e.groupId === events[0].groupId && visibleTo(ctx.me.id)(e));
     if (!seen.length) throw new HttpError(404, 'not_found', 'No saved scan with this id.');
     return seen;
@@ -432,18 +436,19 @@ export default function register(route, h) {
     h.removeEvents(gone);
     for (const e of gone) eventChanged(ctx, e, A.eventDeleted);
     alerts(edited);
-    const scan = scans().find((x) => x.id === p.scanId);
+    const scan = scanOf(p.scanId);
     if (scan) {
       if (currencyCode) scan.currencyCode = currencyCode;
       if (charged !== undefined) scan.chargedAmount = charged;
     }
+    liveScans();
     return { scanId: p.scanId, updatedEventIds: events.map((r) => r.id), deletedEventIds: [...new Set(deleted)], tagIds: newTags.map((t) => t.id) };
   });
 
   // Throws away a read scan that was not saved; a saved one stays.
   route('DELETE', '/receipt-scans/:scanId', (ctx, p) => {
     ownOpenScan(ctx, p.scanId);
-    s.receiptScans = scans().filter((x) => x.id !== p.scanId);
+    s.receiptScans = liveScans().filter((x) => x.id !== p.scanId);
     return undefined;
   });
 }

@@ -4,7 +4,7 @@
 import { ValidationError, notFound } from '../http.js';
 import { isDay } from '../check.js';
 import { isolated, reportLocale } from '../reportFormats.js';
-import { chooseSoon } from '../packing.js';
+import { chooseSoon } from '../slices.js';
 import { packEvents } from '../pdfReports.js';
 import { dayNumber } from '../reporting.js';
 import { visibleTo } from '../rules.js';

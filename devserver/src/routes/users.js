@@ -8,8 +8,8 @@ export default function register(route, h) {
   const { hub, s, store, tell } = h;
 
   route('GET', '/users/me', (ctx) => userDTO(ctx.me));
-  // The account goes with its events; a group it leaves empty goes too, and a group it
-  // was the only admin of passes to its longest-standing member.
+  // The account goes with its events and its individual budgets; a group it leaves empty goes
+  // too, and a group it was the only admin of passes to its longest-standing member.
   route('DELETE', '/users/me', (ctx) => {
     const id = ctx.me.id;
     const left = s.memberships.filter((m) => m.userId === id);
@@ -26,7 +26,8 @@ export default function register(route, h) {
     }
     // The user's events and the emptied groups' events go in one pass.
     h.removeEvents(s.events.filter((e) => e.userId === id || emptied.has(e.groupId)));
-    for (const key of ['accounts', 'tags', 'invitations']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
+    for (const key of ['accounts', 'tags', 'invitations', 'limits']) s[key] = s[key].filter((x) => !emptied.has(x.groupId));
+    h.dropIndividualLimits(id);
     s.groups = s.groups.filter((g) => !emptied.has(g.id));
     h.removeNotifications(s.notifications.filter((n) => emptied.has(n.groupId) || n.userId === id));
     s.users = s.users.filter((u) => u.id !== id);
@@ -62,7 +63,7 @@ export default function register(route, h) {
   route('POST', '/users/me/hints/:key/:action', (ctx, p) => {
     if (!HINT_ACTIONS.includes(p.action)) throw badRequest('invalid_action', 'The hint action must be "seen", "expanded" or "dismiss".');
     if (!s.hints.some((h) => h.id === p.key)) throw notFound('No such hint.');
-    const actions = store.userState(ctx.me.id).hintActions;
+    const actions = store.ownUserState(ctx.me.id).hintActions;
     actions[p.key] = { ...actions[p.key], [p.action]: now() };
     return undefined;
   });
@@ -74,7 +75,7 @@ export default function register(route, h) {
     };
   });
   route('POST', '/users/me/accept-terms', (ctx) => {
-    Object.assign(store.userState(ctx.me.id), { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true });
+    Object.assign(store.ownUserState(ctx.me.id), { acceptedPrivacyPolicy: true, acceptedTermsOfUse: true });
     return undefined;
   });
   route('GET', '/users/me/initial-setup', (ctx) => {
@@ -87,11 +88,11 @@ export default function register(route, h) {
     c.done();
     if (!s.currencies.some((x) => x.code === code)) throw badRequest('invalid_currencyCode', 'Unknown currency code.');
     s.preferences[ctx.me.id] = { ...preferencesDTO(s.preferences[ctx.me.id]), ...s.preferences[ctx.me.id], baseCurrency: code };
-    store.userState(ctx.me.id).currencyCompleted = true;
+    store.ownUserState(ctx.me.id).currencyCompleted = true;
     return undefined;
   });
   route('POST', '/users/me/initial-setup/tags-complete', (ctx) => {
-    store.userState(ctx.me.id).tagsCompleted = true;
+    store.ownUserState(ctx.me.id).tagsCompleted = true;
     return undefined;
   });
 }

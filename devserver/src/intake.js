@@ -1,0 +1,69 @@
+// What request bodies may hold. A member has at most a few bodies open at once: a JSON body while
+// it is read, a raw one (a photo, a receipt scan) until its request is answered, since its bytes
+// are what the request works on. A further request with a body is refused before any of it is
+// read, so that one member's slow or stalled uploads hold only a few bodies' memory. And all
+// bodies together hold at most a bound of bytes, counted as they come (a body's memory grows with
+// what has come, not with what it says it will send): a body that would pass it is refused, with
+// a try-again message, while the bodies already coming go on. What comes of a refused body is
+// let go by unkept.
+import { listError } from './http.js';
+
+// How many bodies one member may have open at once: as many as an app sends at once (an HTTP
+// client keeps six connections to one service).
+export const BODIES_AT_ONCE = 6;
+// What all bodies together may hold: far more than one member's few bodies can.
+export const BODY_BYTES_CAP = 512 * 1024 * 1024;
+
+export const TOO_MANY_BODIES = `You are sending ${BODIES_AT_ONCE} requests with data already. Try again when one of them is done.`;
+export const RECEIVING_TOO_MUCH = 'The service is receiving too much at once. Try again in a moment.';
+
+export class Intake {
+  constructor({ atOnce = BODIES_AT_ONCE, bytesCap = BODY_BYTES_CAP } = {}) {
+    this.atOnce = atOnce;
+    this.bytesCap = bytesCap;
+    this.open = new Map(); // member -> their bodies open
+    this.held = 0; // bytes held by all bodies
+  }
+
+  // A body of `member` about to be read, refused (429) when the member has their share open.
+  body(member) {
+    const open = this.open.get(member) ?? 0;
+    if (open >= this.atOnce) throw listError(429, 'too_many_bodies', TOO_MANY_BODIES);
+    this.open.set(member, open + 1);
+    return new Body(this, member);
+  }
+
+  // How many bodies the member has open (for the tests).
+  of(member) { return this.open.get(member) ?? 0; }
+}
+
+// One body's share: `hold(n)` before it keeps n bytes more (throws 503 past the bound), `free(n)`
+// when it lets them go, `close()` when it is done (all it held let go, its place given back).
+class Body {
+  constructor(intake, member) {
+    this.intake = intake;
+    this.member = member;
+    this.held = 0;
+    this.closed = false;
+  }
+
+  hold(n) {
+    if (this.intake.held + n > this.intake.bytesCap) throw listError(503, 'receiving_too_much', RECEIVING_TOO_MUCH);
+    this.intake.held += n;
+    this.held += n;
+  }
+
+  free(n) {
+    const freed = Math.min(n, this.held);
+    this.held -= freed;
+    this.intake.held -= freed;
+  }
+
+  close() {
+    if (this.closed) return;
+    this.closed = true;
+    this.free(this.held);
+    const open = this.intake.open.get(this.member) - 1;
+    if (open > 0) this.intake.open.set(this.member, open); else this.intake.open.delete(this.member);
+  }
+}
