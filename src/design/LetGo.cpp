@@ -1,9 +1,11 @@
 #include "design/LetGo.h"
 
+#include "design/Announcement.h"
 #include "design/PassBudget.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -38,21 +40,46 @@ public:
         connect(&m_frame, &QTimer::timeout, this, &LetGoQueue::frameEnded);
     }
 
-    /// Out of the tree it was in, for good.
+    /// Out of the layout it was in and out of sight; out of its window when
+    /// the pass ends.
     void takeIn(QWidget* widget)
     {
-        if (!m_holder) {
-            m_holder = new QWidget;
-            m_holder->setObjectName(QStringLiteral("letGo"));
-        }
+        QWidget* window = widget->window();
         widget->hide();
-        widget->setParent(m_holder);
+        if (window == widget) {
+            widget->setParent(holder());
+            return;
+        }
+        // Moving within a window costs no walk of its focus chain.
+        QPointer<QWidget>& bundle = m_bundles[window];
+        if (!bundle) {
+            bundle = new QWidget(window);
+            bundle->setObjectName(QStringLiteral("letGoBundle"));
+            bundle->hide();
+        }
+        widget->setParent(bundle);
+    }
+    void beginPass() { ++m_passes; }
+    void endPass()
+    {
+        if (--m_passes > 0)
+            return;
+        // One walk of each window's focus chain, however many widgets left it.
+        const auto bundles = std::exchange(m_bundles, {});
+        for (const QPointer<QWidget>& bundle : bundles) {
+            if (!bundle)
+                continue;
+            bundle->setParent(holder());
+            // Behind its members; by then nothing is left in it.
+            add(bundle, false, true);
+        }
     }
     /// Deletes `widget` in a slice to come; its child widgets one by one
     /// before it when `inParts`.
-    void add(QWidget* widget, bool inParts)
+    void add(QWidget* widget, bool inParts, bool bundle = false)
     {
-        m_waiting.push_back({ widget, inParts });
+        m_waiting.push_back({ widget, inParts, bundle });
+        m_bundlesWaiting += bundle ? 1 : 0;
         // The pass that lets go has its own work, and what it set off (a
         // screen built anew, its first paint) comes over the next frames:
         // deleting waits until they have passed.
@@ -62,7 +89,7 @@ public:
             nextFrame();
         }
     }
-    qsizetype size() const { return qsizetype(m_waiting.size()); }
+    qsizetype size() const { return qsizetype(m_waiting.size()) - m_bundlesWaiting; }
     void deleteAll()
     {
         m_frame.stop();
@@ -75,7 +102,17 @@ private:
     struct Waiting {
         QPointer<QWidget> widget;
         bool inParts = false;
+        bool bundle = false;
     };
+
+    QWidget* holder()
+    {
+        if (!m_holder) {
+            m_holder = new QWidget;
+            m_holder->setObjectName(QStringLiteral("letGo"));
+        }
+        return m_holder;
+    }
 
     void nextFrame()
     {
@@ -117,6 +154,7 @@ private:
             }
         }
         QWidget* widget = first.widget.data();
+        m_bundlesWaiting -= first.bundle ? 1 : 0;
         m_waiting.pop_front();
         delete widget;
     }
@@ -128,6 +166,10 @@ private:
     int m_calmFrames = 0;
     QElapsedTimer m_waitingSince;
     std::deque<Waiting> m_waiting;
+    qsizetype m_bundlesWaiting = 0;
+    int m_passes = 0;
+    /// This pass's holder in each window it lets go from.
+    QHash<QWidget*, QPointer<QWidget>> m_bundles;
 };
 
 LetGoQueue& letGoQueue()
@@ -152,7 +194,34 @@ void tell(QWidget* widget)
     }
 }
 
+/// Takes the keyboard off a control inside `widgets` without a word to
+/// assistive technology: hidden, the control would hand it to the next in its
+/// window, row after row to the end of the list and on to the sidebar, each a
+/// move a reader hears.
+void liftKeyboard(const QList<QWidget*>& widgets)
+{
+    for (QWidget* widget : widgets) {
+        if (!widget)
+            continue;
+        QWidget* focused = widget->window()->focusWidget();
+        if (focused && (focused == widget || widget->isAncestorOf(focused))) {
+            const Announcement::Hush hush;
+            focused->clearFocus();
+        }
+    }
+}
+
 } // namespace
+
+LetGo::Pass::Pass()
+{
+    letGoQueue().beginPass();
+}
+
+LetGo::Pass::~Pass()
+{
+    letGoQueue().endPass();
+}
 
 QEvent::Type LetGo::eventType()
 {
@@ -168,6 +237,8 @@ void LetGo::widget(QWidget* widget)
 void LetGo::widgets(const QList<QWidget*>& widgets)
 {
     LetGoQueue& waiting = letGoQueue();
+    const Pass pass;
+    liftKeyboard(widgets);
     for (QWidget* widget : widgets) {
         if (widget)
             waiting.takeIn(widget);

@@ -16,8 +16,28 @@ namespace pennafor {
 /// (PassBudget), which building rows draws on too. Slices wait for a few
 /// frames in which the thread mostly rested, so that they lengthen no other
 /// work (a screen built anew, its first paint); not for long.
+///
+/// A widget leaving its window makes Qt walk that window's whole focus chain,
+/// thousands of widgets on a long screen: the widgets of one call leave
+/// together, once, and so do those of every call made while a `Pass` stands.
+/// A keyboard inside what is let go of is lifted quietly first, rather than
+/// handed down the window one hidden widget at a time; the list's owner (a
+/// `FocusKeeper`) places it once.
 class LetGo {
 public:
+    /// While one stands (a pass rebuilding several parts of a screen), the
+    /// widgets let go of leave their windows together when the outermost
+    /// ends. Until then they wait hidden, out of every layout, in a holder of
+    /// their own inside their window. Made after a `FocusKeeper` of the same
+    /// pass, so that the keeper meets none of them.
+    class Pass {
+    public:
+        Pass();
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    };
+
     /// The event every widget let go of receives, once, before any is deleted.
     static QEvent::Type eventType();
 

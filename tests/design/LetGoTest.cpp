@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace pennafor;
@@ -274,4 +276,110 @@ TEST(LetGo, AListStartedAfreshLetsGoOfItsRowsTheSameWay)
     EXPECT_TRUE(waitUntil([&] { return list.rows->builtRows().size() == 5; }));
     EXPECT_EQ(list.rows->findChildren<EventRowView*>().size(), 5);
     EXPECT_EQ(list.alive(), 5);
+}
+
+namespace {
+
+/// A window of a sidebar and a list of focusable rows, shown and active.
+struct RowsWindow {
+    static constexpr int kRows = 6;
+    QWidget window;
+    QPushButton* sidebar = new QPushButton(QStringLiteral("Sidebar"), &window);
+    QWidget* list = new QWidget(&window);
+    QList<QPointer<QPushButton>> rows;
+
+    RowsWindow()
+    {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(sidebar);
+        column->addWidget(list);
+        auto* listColumn = new QVBoxLayout(list);
+        for (int i = 0; i < kRows; ++i) {
+            auto* row = new QPushButton(QStringLiteral("Row %1").arg(i), list);
+            row->setFocusPolicy(Qt::StrongFocus);
+            listColumn->addWidget(row);
+            rows << row;
+        }
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        settleTurns();
+    }
+    QList<QWidget*> rowsFrom(int first) const
+    {
+        QList<QWidget*> out;
+        for (int i = first; i < kRows; ++i)
+            out << rows[i].data();
+        return out;
+    }
+};
+
+} // namespace
+
+// Rows let go of with the keyboard on one of them: the keyboard is lifted,
+// rather than handed down the list one hidden row at a time and on to the
+// sidebar; the list's owner places it once.
+TEST(LetGo, TheKeyboardOnARowLetGoOfIsLiftedQuietly)
+{
+    struct Case {
+        const char* name;
+        int focused; ///< the row with the keyboard
+        bool oneCall; ///< the rows in one call, else one call each inside a pass
+    };
+    for (const Case& c : { Case { "first of those let go, in one call", 2, true },
+             Case { "last of those let go, in one call", 5, true }, Case { "one call each in a pass", 3, false } }) {
+        SCOPED_TRACE(c.name);
+        RowsWindow w;
+        w.rows[c.focused]->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(w.window.focusWidget(), w.rows[c.focused].data());
+
+        if (c.oneCall) {
+            LetGo::widgets(w.rowsFrom(2));
+        } else {
+            const LetGo::Pass pass;
+            for (QWidget* row : w.rowsFrom(2))
+                LetGo::widget(row);
+        }
+
+        EXPECT_EQ(w.window.focusWidget(), nullptr);
+        EXPECT_FALSE(w.sidebar->hasFocus());
+        ASSERT_TRUE(waitUntil([] { return LetGo::waiting() == 0; }));
+    }
+}
+
+// Widgets let go of in separate calls of one pass wait hidden, out of their
+// layout, and leave their window together when the pass ends; the holder
+// they waited in goes after them, and nothing is left of it anywhere.
+TEST(LetGo, AWholePassLeavesItsWindowTogether)
+{
+    RowsWindow w;
+    const QList<QWidget*> leaving = w.rowsFrom(1);
+    auto* layout = w.list->layout();
+    {
+        const LetGo::Pass pass;
+        for (QWidget* row : leaving) {
+            LetGo::widget(row);
+            EXPECT_FALSE(row->isVisible());
+            EXPECT_EQ(layout->indexOf(row), -1);
+        }
+        // Still in the window, apart from the list and everything else in it.
+        for (QWidget* row : leaving) {
+            EXPECT_EQ(row->window(), &w.window);
+            EXPECT_FALSE(w.list->isAncestorOf(row));
+        }
+    }
+    for (const auto& row : w.rows.mid(1)) {
+        ASSERT_TRUE(row) << "deleted in the pass that let go";
+        EXPECT_NE(row->window(), &w.window);
+    }
+    EXPECT_TRUE(w.window.findChildren<QWidget*>(QStringLiteral("letGoBundle")).isEmpty());
+    EXPECT_EQ(LetGo::waiting(), RowsWindow::kRows - 1);
+
+    ASSERT_TRUE(waitUntil([&] {
+        return LetGo::waiting() == 0 && std::none_of(w.rows.begin() + 1, w.rows.end(), [](const auto& r) { return r; });
+    }));
+    // The holder of the pass went after them.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_TRUE(top->findChildren<QWidget*>(QStringLiteral("letGoBundle")).isEmpty())
+            << top->objectName().toStdString();
 }

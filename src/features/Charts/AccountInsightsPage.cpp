@@ -6,6 +6,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/FocusKeeper.h"
+#include "design/LetGo.h"
 #include "design/PaintHold.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
@@ -181,6 +182,7 @@ void AccountInsightsPage::refresh()
     }
 
     const FocusKeeper keepFocus(m_stack->parentWidget());
+    const LetGo::Pass letGo;
     // Painted once, settled; held at the scroll area's viewport, which the
     // column's new height marks for painting too.
     PaintHold::untilSettled(content->parentWidget());

@@ -8,6 +8,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/FocusKeeper.h"
+#include "design/LetGo.h"
 #include "design/PaintHold.h"
 #include "design/PassBudget.h"
 #include "design/Placard.h"
@@ -432,6 +433,8 @@ void ChartsView::updateSections()
 
     // A bar pressed or the View picker moved rebuilds the section that holds it.
     const FocusKeeper keepFocus(m_sections);
+    // What the sections let go of leaves the window once, together.
+    const LetGo::Pass letGo;
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // Shown, laid out and its cumulative balance's chart view settled over the
     // next events, the canvas paints once, after them. The viewport is held,

@@ -11,6 +11,7 @@
 #include "design/ControlSize.h"
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
+#include "design/FocusKeeper.h"
 #include "design/LazyRows.h"
 #include "design/LetGo.h"
 #include "design/Placard.h"
@@ -259,6 +260,10 @@ void EventsSection::itemsArrived(const QString& subject, const QList<TagTransact
 
 void EventsSection::refresh()
 {
+    // A notice in place of the groups, or an opened group's rows answered
+    // again: the keyboard stays on what stands in place of its row.
+    const FocusKeeper keepFocus(this);
+    const LetGo::Pass letGo;
     settle();
     m_card->setBusy(m_store.refreshing());
     const auto& page = m_store.eventGroups();
@@ -326,9 +331,17 @@ void EventsSection::showGroups(const EventGroupsPageDTO& page)
             m_session ? m_session->eventIcon(g.tagIds) : std::nullopt };
         const bool expanded = isExpanded(g.subject);
         if (!shown.line || !(shown.line->look() == look)) {
+            // Made where the rows stand, so that arranging them moves nothing.
+            auto* line = new GroupLine(std::move(look), expanded, m_rows->parentWidget());
+            line->onClick = [this, g] { toggle(g); };
+            // The keyboard on the group's old line moves straight to its new
+            // one, wherever the group now stands.
+            if (shown.line && window()->focusWidget() == shown.line) {
+                line->show();
+                line->setFocus(Qt::OtherFocusReason);
+            }
             discard(shown.line);
-            shown.line = new GroupLine(std::move(look), expanded, this);
-            shown.line->onClick = [this, g] { toggle(g); };
+            shown.line = line;
         }
         shown.line->setExpanded(expanded);
         order << shown.line;

@@ -6,6 +6,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/FocusKeeper.h"
+#include "design/LetGo.h"
 #include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -174,6 +175,7 @@ void TagInsightsPage::refresh()
     }
 
     const FocusKeeper keepFocus(m_stack->parentWidget());
+    const LetGo::Pass letGo;
     const int top = m_blocks->indexOf(m_bar) + 1;
     if (body != m_body || !m_bodyBuilt) {
         // Another body: what the last one showed goes.

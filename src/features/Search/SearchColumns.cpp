@@ -2,6 +2,7 @@
 
 #include "design/BusySpinner.h"
 #include "design/LazyRows.h"
+#include "design/LetGo.h"
 #include "design/LoadMoreFailed.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -193,6 +194,7 @@ void SearchColumns::searchChanged()
     }
     const QList<EventDTO> before = std::exchange(m_shownEvents, results.events);
     ColumnParts& events = m_columns[index(Column::Events)];
+    const LetGo::Pass letGo;
     for (qsizetype i = 0; i < held; ++i) {
         if (results.events[i] != before[i])
             events.rows->rebuild(i);

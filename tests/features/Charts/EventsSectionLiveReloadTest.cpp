@@ -109,3 +109,52 @@ TEST_F(ChartsGroupsReload, GroupsBeyondTheFirstPageStayReachableAfterALiveChange
     EXPECT_EQ(view->store().eventGroups()->items.last().subject, "Group 57");
     EXPECT_TRUE(events->loadMoreText().isEmpty()); // nothing left to ask for
 }
+
+// Another member's change moves a group up the list and changes its total:
+// the keyboard on its line goes with it to its new line, straight there.
+TEST_F(ChartsGroupsReload, TheKeyboardStaysWithItsGroupAsTheListReorders)
+{
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    view->show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    QApplication::processEvents();
+    const auto lineOf = [&](const QString& subject) -> QWidget* {
+        for (QWidget* line : events->findChildren<QWidget*>(QStringLiteral("eventGroup"))) {
+            if (line->isVisibleTo(events) && line->accessibleName().startsWith(subject + QLatin1Char(',')))
+                return line;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return lineOf("Group 3") != nullptr; }));
+    const QPointer<QWidget> before = lineOf("Group 3");
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(view->focusWidget(), before.data());
+
+    // "Group 3" now leads, with a larger total.
+    server.setHandler([](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = report == "events/grouped"
+            ? QByteArray(R"({"totalCount":3,"baseCurrencyCode":"EUR","measure":"outgo","items":[)"
+                         R"({"subject":"Group 3","eventCount":3,"totalAmountBase":-2000,"percentage":50},)"
+                         R"({"subject":"Group 1","eventCount":2,"totalAmountBase":-1000,"percentage":25},)"
+                         R"({"subject":"Group 2","eventCount":2,"totalAmountBase":-999,"percentage":25}]})")
+            : chartsFixture(report);
+        return out;
+    });
+    view->apply(DomainBroadcast { DomainEventType::EventCreated, QString("g1"), {}, {}, {} });
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !view->store().refreshing() && view->store().eventGroups()
+            && view->store().eventGroups()->items.first().subject == "Group 3";
+    }));
+    QApplication::processEvents();
+
+    QWidget* focused = view->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused, before.data());
+    EXPECT_EQ(focused, lineOf("Group 3"));
+    EXPECT_TRUE(focused->accessibleName().contains(QStringLiteral("×3")));
+}
