@@ -1,5 +1,6 @@
 #include "design/LazyRows.h"
 
+#include "design/FocusKeeper.h"
 #include "design/LazyViewport.h"
 #include "design/LetGo.h"
 #include "design/PassBudget.h"
@@ -40,6 +41,8 @@ LazyRows::~LazyRows() = default;
 
 void LazyRows::reset(qsizetype count, Build build)
 {
+    // The keyboard on a row let go of goes to the row standing in its place.
+    const FocusKeeper keepFocus(this);
     const QList<QWidget*> built = builtRows();
     m_build = std::move(build);
     m_rows = QList<QWidget*>(count, nullptr);
@@ -70,6 +73,7 @@ void LazyRows::rebuild(qsizetype index)
 {
     if (!m_rows.value(index))
         return;
+    const FocusKeeper keepFocus(this);
     drop(index);
     build(index);
     place();
