@@ -352,7 +352,10 @@ QWidget* notificationsScreen(FeatureEnv& env, NamesScene& scene)
     auto* service = namesKept(scene, new APINotificationsService(APIClient::shared()));
     auto* store = namesKept(scene, new NotificationsStore(*service, nullptr));
     env.service.routes["GET /notifications/count"] = json(200, R"({"count":0})");
-    env.service.routes["GET /notifications/paged"] = json(200, R"({"page":0,"size":50,"items":[]})");
+    // One notice: without any the screen shows only its placeholder, invitations or not.
+    env.service.routes["GET /notifications/paged"] = json(200,
+        R"([{"id":"n1","groupId":"g1","actorUserId":"u2","action":200,"isDismissed":false,)"
+        R"("createdOn":"2026-11-19T08:30:00Z","payload":"{\"actorName\":\"Ann\",\"tagName\":\"Food\"}"}])");
     ShellEnvironment shell = env.env();
     shell.notifications = store;
     return new NotificationsView(shell);
