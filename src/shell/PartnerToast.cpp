@@ -145,8 +145,8 @@ QString PartnerToast::text() const
 
 void PartnerToast::paintEvent(QPaintEvent*)
 {
-    // The fade repaints the toast on each of its frames: its surface is kept
-    // per size and colours.
+    // Every sentence repaints the toast, and every entry and exit takes a
+    // picture of it: its surface is kept per size and colours.
     const QColor fill = palette().color(QPalette::Window);
     const QColor line = Theme::separator().resolve(this);
     const SurfaceKey key { size(), devicePixelRatioF(), fill.rgba(), line.rgba() };

@@ -23,6 +23,7 @@
 #include "features/Overview/OverviewView.h"
 #include "features/Search/GlobalSearchView.h"
 #include "shell/AccountFooter.h"
+#include "shell/FadingPicture.h"
 #include "shell/Sidebar.h"
 #include "support/SearchModel.h"
 #include "support/SectionFrame.h"
@@ -32,7 +33,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -208,19 +208,16 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
 
     m_toast = new PartnerToast(this);
     m_toast->hide();
-    m_toastFade = new QGraphicsOpacityEffect(m_toast);
-    m_toast->setGraphicsEffect(m_toastFade);
+    m_toastPicture = new FadingPicture(m_toast, this);
+    m_toastPicture->hide();
     m_toastMotion = new QVariantAnimation(this);
     m_toastMotion->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_toastMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_toastProgress = value.toReal();
         placeToast();
     });
-    connect(m_toastMotion, &QVariantAnimation::finished, this, [this] {
-        // Gone once it has sunk out of sight.
-        if (m_toastProgress <= 0)
-            m_toast->hide();
-    });
+    // In place it stands as the toast itself; gone once it has sunk out of sight.
+    connect(m_toastMotion, &QVariantAnimation::finished, this, &RootView::placeToast);
     connect(m_toast, &PartnerToast::openRequested, this, [this] {
         std::optional<PartnerToast::Payload> payload = m_payload;
         if (payload && payload->destination)
@@ -485,16 +482,17 @@ void RootView::surfaceToast(const DomainBroadcast& broadcast)
     if (!payload)
         return;
     const bool replacing = m_payload.has_value();
+    if (!replacing && m_toastMotion->state() != QAbstractAnimation::Running)
+        m_toastProgress = 0;
     m_payload = payload;
     m_toast->setPayload(*payload);
-    if (!m_toast->isVisible())
-        m_toastProgress = 0;
-    placeToast();
-    m_toast->show();
-    m_toast->raise();
+    m_toastPicture->retake();
     // A toast on screen changes in place; a new one (or one on its way out) rises.
     if (!replacing)
         moveToast(1, kToastEntry);
+    placeToast();
+    m_toastPicture->raise();
+    m_toast->raise();
     // A replaced toast keeps its full lifetime: the older dismissal no longer counts.
     const quint64 generation = ++m_toastGeneration;
     m_env.delay(kToastLifetime, this, [this, generation] {
@@ -508,7 +506,7 @@ void RootView::hideToast()
     m_payload.reset();
     m_toastMotion->stop();
     m_toastProgress = 0;
-    m_toast->hide();
+    placeToast();
 }
 
 void RootView::expireToast()
@@ -528,6 +526,7 @@ void RootView::moveToast(qreal to, std::chrono::milliseconds duration)
     m_toastMotion->setStartValue(from);
     m_toastMotion->setEndValue(to);
     m_toastMotion->start();
+    placeToast();
 }
 
 void RootView::placeToast()
@@ -538,10 +537,16 @@ void RootView::placeToast()
     const int restY = height() - size.height() - 14 + shadow.bottom();
     // Below the bottom edge at 0, in its corner at 1.
     const int y = restY + qRound((1 - m_toastProgress) * (size.height() + 14));
-    m_toast->setGeometry(width() - size.width() - 14 + shadow.right(), y, size.width(), size.height());
-    m_toastFade->setOpacity(std::clamp(m_toastProgress, 0.0, 1.0));
-    // Fully in place it draws directly, crisp and without an offscreen pass.
-    m_toastFade->setEnabled(m_toastProgress < 1);
+    const QRect place(width() - size.width() - 14 + shadow.right(), y, size.width(), size.height());
+    m_toast->setGeometry(place);
+    m_toastPicture->setGeometry(place);
+    m_toastPicture->setOpacity(m_toastProgress);
+    // On its way in or out a picture of it shows, faded; in place the toast
+    // itself, crisp, the one the keyboard and a screen reader meet.
+    const bool out = m_payload || m_toastMotion->state() == QAbstractAnimation::Running;
+    const bool inPlace = m_payload && m_toastProgress >= 1;
+    m_toastPicture->setVisible(out && !inPlace);
+    m_toast->setVisible(inPlace);
 }
 
 } // namespace pennafor

@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QSplitter;
 class QStackedWidget;
 class QVariantAnimation;
@@ -23,6 +22,7 @@ class QVariantAnimation;
 namespace pennafor {
 
 class AccountFooter;
+class FadingPicture;
 class HintCardView;
 class SectionFrame;
 class Sidebar;
@@ -66,6 +66,8 @@ public:
     /// The toast's entry and exit: its value runs from 0 (below the bottom
     /// edge, transparent) to 1 (in place, opaque).
     QVariantAnimation* toastMotion() const { return m_toastMotion; }
+    /// What shows of the toast while it moves: a picture of it, faded.
+    FadingPicture* toastPicture() const { return m_toastPicture; }
 
     void setSidebarVisible(bool visible);
     bool isSidebarVisible() const;
@@ -112,7 +114,7 @@ private:
     QPointer<QDialog> m_sheet;
     std::optional<SheetRequest::Kind> m_sheetKind;
     PartnerToast* m_toast = nullptr;
-    QGraphicsOpacityEffect* m_toastFade = nullptr;
+    FadingPicture* m_toastPicture = nullptr;
     QVariantAnimation* m_toastMotion = nullptr;
     qreal m_toastProgress = 0;
     std::optional<PartnerToast::Payload> m_payload;

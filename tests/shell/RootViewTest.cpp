@@ -5,6 +5,7 @@
 #include "features/Hints/HintCardView.h"
 #include "features/Settings/SupportSheet.h"
 #include "shell/AccountFooter.h"
+#include "shell/FadingPicture.h"
 #include "shell/ProfilePopover.h"
 #include "shell/Sidebar.h"
 #include "support/AwaitTask.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -524,14 +524,17 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     root.resize(1000, 640);
     root.show();
     PartnerToast* toast = root.toast();
+    FadingPicture* picture = root.toastPicture();
     QVariantAnimation* motion = root.toastMotion();
+    // On its way its picture shows, faded, where the toast is; in place the toast itself.
     const auto opacity = [&] {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect());
-        return fade && fade->isEnabled() ? fade->opacity() : 1.0;
+        EXPECT_EQ(picture->geometry(), toast->geometry());
+        return picture->isVisible() ? picture->opacity() : toast->isVisible() ? 1.0 : 0.0;
     };
 
     root.surfaceToast(broadcast(DomainEventType::TagChanged, QStringLiteral("u2")));
-    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(toast->isVisible());
     EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
     EXPECT_EQ(motion->duration(), 500);
     EXPECT_EQ(motion->easingCurve().type(), QEasingCurve::OutCubic);
@@ -547,6 +550,8 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     const auto capsule = [toast] { return toast->geometry().marginsRemoved(PartnerToast::shadowMargins()); };
     EXPECT_EQ(capsule().bottomRight(), QPoint(root.width() - 15, root.height() - 15));
     EXPECT_EQ(opacity(), 1.0);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_FALSE(picture->isVisible());
 
     // Replaced while on screen: it changes in place.
     t.clock.advance(3000ms);
@@ -558,12 +563,16 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     // Its 4.5 s up, it leaves over 0.4 s, still drawn until it is out of sight.
     t.clock.advance(4500ms);
     EXPECT_FALSE(root.isToastShown());
-    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
     EXPECT_EQ(motion->duration(), 400);
     EXPECT_EQ(motion->easingCurve().type(), QEasingCurve::OutCubic);
+    motion->setCurrentTime(200);
+    EXPECT_GT(opacity(), 0.0);
+    EXPECT_LT(opacity(), 0.5);
     runToEnd(motion);
     EXPECT_FALSE(toast->isVisible());
+    EXPECT_FALSE(picture->isVisible());
     EXPECT_GE(toast->y(), root.height());
 
     // Closing it hides it at once, mid-entry or not.
@@ -571,6 +580,7 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     motion->setCurrentTime(100);
     toast->closeButton()->click();
     EXPECT_FALSE(toast->isVisible());
+    EXPECT_FALSE(picture->isVisible());
     EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
     // A toast after it rises again from the edge.
     root.surfaceToast(broadcast(DomainEventType::TagChanged, QStringLiteral("u2")));

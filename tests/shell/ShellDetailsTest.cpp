@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -40,6 +41,7 @@ TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
     event.forDate = QStringLiteral("2026-12-01");
     event.subject = QStringLiteral("Groceries for the week and more ").repeated(7).left(200);
     root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+    root.toastMotion()->setCurrentTime(root.toastMotion()->duration()); // in place
     QApplication::processEvents();
     PartnerToast* toast = root.toast();
     ASSERT_TRUE(toast->isVisible());
