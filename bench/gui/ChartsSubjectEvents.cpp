@@ -20,7 +20,9 @@
 //   event is dated today, outside the period shown, so every report stays as
 //   it was; or on the period's first day, so every report counts it as the
 //   stand-in does ("Coffee" one event more, the totals, that day's square,
-//   its week, the running balance and every share moved);
+//   its week, the running balance and every share moved), and then, just
+//   before the grouped report is answered, the member changes a budget, whose
+//   partner toast rises while the group lines are rebuilt;
 // - opens "Groceries" (PENNAFOR_BENCH_GROUP_EVENTS, 2,000 in the benchmark)
 //   and scrolls through it to its end, 300 px at a time.
 // With the reports as large as the stand-in's (every section of the canvas
@@ -126,6 +128,9 @@ struct ServiceState {
     std::atomic<bool> secondGroup { false };
     /// Reads of the second group's tags and members.
     std::atomic<int> secondContextReads { 0 };
+    /// Another member changes a budget just before the grouped report is
+    /// answered, so that the partner toast rises while the groups are rebuilt.
+    std::atomic<bool> toastDuringRebuild { false };
 
     /// The day of the event another member adds.
     QString addedDay() const
@@ -236,8 +241,22 @@ bench::CannedService::Answer answers(ServiceState& state)
     };
     return [routes, groceries, overview, items, added, &state](const testing::RecordedRequest& request) {
         QByteArray key = bench::CannedService::key(request);
-        if (state.slowReports && key.contains("/reporting/"))
+        if (state.slowReports && state.toastDuringRebuild && key.endsWith("/reporting/events/grouped")) {
+            // Its toast half-way up (of 500 ms) as the answer arrives.
+            constexpr unsigned long kToastAheadMs = 250;
+            QThread::msleep(kStandInReportMs - kToastAheadMs);
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    RealtimeDispatcher::shared().dispatch(QStringLiteral("change"),
+                        Json { { "action", 500 }, { "subjectEntityId", "l1" }, { "groupId", "g1" },
+                            { "actorUserId", "u2" } });
+                },
+                Qt::QueuedConnection);
+            QThread::msleep(kToastAheadMs);
+        } else if (state.slowReports && key.contains("/reporting/")) {
             QThread::msleep(kStandInReportMs);
+        }
         const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
         if (state.secondGroup && key == "GET /groups/my")
             return bench::CannedService::json(R"([{"id":"g1","name":"Household","createdOn":"2026-01-05T10:00:00Z"},)"
@@ -644,6 +663,7 @@ int run(Action action)
             state.setAddedDay(action == Action::TwoGroupsLiveChangeInPeriod
                     ? charts->store().params()->from
                     : QDate::currentDate().toString(Qt::ISODate));
+            state.toastDuringRebuild = action == Action::TwoGroupsLiveChangeInPeriod;
             bench::resetPeakMemory();
             const qint64 layouts = rowLayouts();
             const SectionBuilds builds;
