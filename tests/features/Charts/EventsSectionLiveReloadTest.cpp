@@ -9,6 +9,8 @@
 #include "support/AwaitTask.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -157,4 +159,61 @@ TEST_F(ChartsGroupsReload, TheKeyboardStaysWithItsGroupAsTheListReorders)
     EXPECT_NE(focused, before.data());
     EXPECT_EQ(focused, lineOf("Group 3"));
     EXPECT_TRUE(focused->accessibleName().contains(QStringLiteral("×3")));
+}
+
+// Scrolled down the groups, the keyboard on one of their lines:
+// another member's change moves every group's share, so every line is built
+// again; the canvas stays where the user has it and the keyboard on its group.
+TEST_F(ChartsGroupsReload, EveryLineBuiltAgainLeavesTheCanvasWhereItWas)
+{
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    for (int i = 0; i < 5; ++i)
+        events->loadMore();
+    ASSERT_TRUE(test::waitUntil([&] { return groupsLoaded() == 57; }));
+    view->show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return groupRowsShown(*events) == 57 && bar->maximum() > 0;
+    }));
+    QWidget* last = nullptr;
+    for (QWidget* line : events->findChildren<QWidget*>(QStringLiteral("eventGroup"))) {
+        if (line->isVisibleTo(events) && line->accessibleName().startsWith(QStringLiteral("Group 45,")))
+            last = line;
+    }
+    ASSERT_TRUE(last);
+    // Scrolled so that its line stands in the middle of the view.
+    bar->setValue(last->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y() - view->scrollArea()->viewport()->height() / 2);
+    QApplication::processEvents();
+    ASSERT_GT(bar->value(), 0);
+    last->setFocus(Qt::MouseFocusReason);
+    const int scrolled = bar->value();
+
+    // The same groups, each a little more: every share and amount moved.
+    server.setHandler([](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        const QUrlQuery query(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+        CannedReply out;
+        out.status = 200;
+        out.body = report == "events/grouped"
+            ? subjectGroupsPage(query.queryItemValue("pageIndex").toInt(), query.queryItemValue("pageSize").toInt(), 57)
+                  .replace("\"totalAmountBase\":-", "\"totalAmountBase\":-1")
+            : chartsFixture(report);
+        return out;
+    });
+    view->apply(DomainBroadcast { DomainEventType::EventCreated, QString("g1"), {}, {}, {} });
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !view->store().refreshing() && groupsLoaded() == 57
+            && view->store().eventGroups()->items.first().totalAmountBase < -1000;
+    }));
+    for (int round = 0; round < 5; ++round)
+        QApplication::processEvents();
+
+    EXPECT_EQ(bar->value(), scrolled);
+    QWidget* focused = view->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->accessibleName().startsWith(QStringLiteral("Group 45,"))) << focused->accessibleName().toStdString();
 }
