@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "design/PlainButton.h"
+#include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -121,6 +122,7 @@ PartnerToast::PartnerToast(QWidget* parent)
     m_close->setAutoRaise(true);
     m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()));
     m_close->setIconSize(QSize(8, 8));
+    m_close->setAccessibleName(tr("Close"));
     row->addWidget(m_icon);
     row->addWidget(m_sentence);
     row->addWidget(m_close);
@@ -135,6 +137,8 @@ void PartnerToast::setPayload(const Payload& payload)
     // The sentence's row sizes by its label; the toast is sized at once, not on the next layout pass.
     m_sentence->updateGeometry();
     m_sentence->setToolTip(payload.destination ? tr("Show me") : QString());
+    // The button shows its sentence through a label inside it: a reader is given the words.
+    m_sentence->setAccessibleName(spokenText(payload.text));
     adjustSize();
 }
 

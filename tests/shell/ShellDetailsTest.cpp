@@ -11,6 +11,8 @@
 #include "support/MemberTexts.h"
 #include "support/Screenshots.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
@@ -273,3 +275,30 @@ TEST(LoginView, AppleButtonIsProminentWithADrawnMarkAndALightDivider)
 }
 
 } // namespace
+
+// The toast's two buttons read as what they do: the sentence's words without
+// the isolates that keep a member's text in place on screen, and "Close".
+TEST(PartnerToast, ItsButtonsAreNamedForAReader)
+{
+    TestEnv t;
+    t.signIn();
+    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
+        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
+    RootView root(t.env());
+    root.resize(1000, 700);
+    root.show();
+    EventDTO event;
+    event.id = QStringLiteral("e1");
+    event.forDate = QStringLiteral("2026-12-01");
+    event.subject = QStringLiteral("Bakery");
+    root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+    QApplication::processEvents();
+
+    const auto name = [&](const char* objectName) {
+        auto* button = root.toast()->findChild<QAbstractButton*>(QString::fromLatin1(objectName));
+        return button ? QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name)
+                      : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(name("toastSentence"), QStringLiteral("Bob added “Bakery”"));
+    EXPECT_EQ(name("toastClose"), QStringLiteral("Close"));
+}
