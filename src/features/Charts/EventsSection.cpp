@@ -262,7 +262,7 @@ void EventsSection::refresh()
 {
     // A notice in place of the groups, or an opened group's rows answered
     // again: the keyboard stays on what stands in place of its row.
-    const FocusKeeper keepFocus(this);
+    FocusKeeper keepFocus(this);
     const LetGo::Pass letGo;
     settle();
     m_card->setBusy(m_store.refreshing());
@@ -271,8 +271,8 @@ void EventsSection::refresh()
         showNotice(Notice::Failed);
     else if (page->items.isEmpty())
         showNotice(Notice::Empty);
-    else
-        showGroups(*page);
+    else if (QWidget* line = showGroups(*page))
+        keepFocus.enter(line); // once it stands where the group now is
 }
 
 void EventsSection::showNotice(Notice notice)
@@ -308,8 +308,9 @@ void EventsSection::showNotice(Notice notice)
     arrange({ m_notice });
 }
 
-void EventsSection::showGroups(const EventGroupsPageDTO& page)
+QWidget* EventsSection::showGroups(const EventGroupsPageDTO& page)
 {
+    QWidget* keyboardLine = nullptr;
     discard(m_notice);
     m_noticeShown = Notice::None;
     double maxAmount = 0;
@@ -334,12 +335,10 @@ void EventsSection::showGroups(const EventGroupsPageDTO& page)
             // Made where the rows stand, so that arranging them moves nothing.
             auto* line = new GroupLine(std::move(look), expanded, m_rows->parentWidget());
             line->onClick = [this, g] { toggle(g); };
-            // The keyboard on the group's old line moves straight to its new
-            // one, wherever the group now stands.
-            if (shown.line && window()->focusWidget() == shown.line) {
-                line->show();
-                line->setFocus(Qt::OtherFocusReason);
-            }
+            // The keyboard on the group's old line goes to its new one,
+            // wherever the group now stands.
+            if (shown.line && window()->focusWidget() == shown.line)
+                keyboardLine = line;
             discard(shown.line);
             shown.line = line;
         }
@@ -386,6 +385,7 @@ void EventsSection::showGroups(const EventGroupsPageDTO& page)
         m_more->setText(more);
     }
     arrange(order);
+    return keyboardLine;
 }
 
 void EventsSection::buildEvents(Shown& shown, const QList<TagTransactionItem>& items)

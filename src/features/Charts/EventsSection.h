@@ -59,7 +59,8 @@ private:
     void itemsArrived(const QString& subject, const QList<TagTransactionItem>& rows);
     void startOver();
     void showNotice(Notice notice);
-    void showGroups(const EventGroupsPageDTO& page);
+    /// The groups' lines; returns the new line of a group whose old line had the keyboard.
+    QWidget* showGroups(const EventGroupsPageDTO& page);
     /// The events of a subject under its group row, a row each.
     void buildEvents(Shown& shown, const QList<TagTransactionItem>& items);
     /// Puts `order` into the stack, then the load-more button when there is one.

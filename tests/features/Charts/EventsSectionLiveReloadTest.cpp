@@ -147,12 +147,18 @@ TEST_F(ChartsGroupsReload, TheKeyboardStaysWithItsGroupAsTheListReorders)
             : chartsFixture(report);
         return out;
     });
+    int moves = 0;
+    QObject context;
+    QObject::connect(
+        qApp, &QApplication::focusChanged, &context, [&moves](QWidget*, QWidget* now) { moves += now ? 1 : 0; });
     view->apply(DomainBroadcast { DomainEventType::EventCreated, QString("g1"), {}, {}, {} });
     ASSERT_TRUE(test::waitUntil([&] {
         return !view->store().refreshing() && view->store().eventGroups()
             && view->store().eventGroups()->items.first().subject == "Group 3";
     }));
-    QApplication::processEvents();
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(moves, 1);
 
     QWidget* focused = view->focusWidget();
     ASSERT_NE(focused, nullptr);
@@ -186,7 +192,8 @@ TEST_F(ChartsGroupsReload, EveryLineBuiltAgainLeavesTheCanvasWhereItWas)
     }
     ASSERT_TRUE(last);
     // Scrolled so that its line stands in the middle of the view.
-    bar->setValue(last->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y() - view->scrollArea()->viewport()->height() / 2);
+    bar->setValue(
+        last->mapTo(view->scrollArea()->widget(), QPoint(0, 0)).y() - view->scrollArea()->viewport()->height() / 2);
     QApplication::processEvents();
     ASSERT_GT(bar->value(), 0);
     last->setFocus(Qt::MouseFocusReason);
@@ -215,5 +222,6 @@ TEST_F(ChartsGroupsReload, EveryLineBuiltAgainLeavesTheCanvasWhereItWas)
     EXPECT_EQ(bar->value(), scrolled);
     QWidget* focused = view->focusWidget();
     ASSERT_TRUE(focused);
-    EXPECT_TRUE(focused->accessibleName().startsWith(QStringLiteral("Group 45,"))) << focused->accessibleName().toStdString();
+    EXPECT_TRUE(focused->accessibleName().startsWith(QStringLiteral("Group 45,")))
+        << focused->accessibleName().toStdString();
 }
