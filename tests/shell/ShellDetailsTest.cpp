@@ -24,31 +24,51 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 
 namespace {
 
+/// A root view signed in to a group of two, Ada (the user) and Bob, whose
+/// changes raise the partner toast.
+struct ToastScene {
+    TestEnv t;
+    std::unique_ptr<RootView> root;
+
+    ToastScene()
+    {
+        t.signIn();
+        t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
+            makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
+        root = std::make_unique<RootView>(t.env());
+        root->resize(1000, 700);
+        root->show();
+    }
+    /// Bob adds an event of `subject`.
+    void bobAdds(const QString& subject)
+    {
+        EventDTO event;
+        event.id = QStringLiteral("e1");
+        event.forDate = QStringLiteral("2026-12-01");
+        event.subject = subject;
+        root->surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+    }
+};
+
 TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
 {
-    TestEnv t;
-    t.signIn();
-    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
-        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
-    RootView root(t.env());
-    root.resize(1000, 700);
-    root.show();
-    EventDTO event;
-    event.id = QStringLiteral("e1");
-    event.forDate = QStringLiteral("2026-12-01");
-    event.subject = QStringLiteral("Groceries for the week and more ").repeated(7).left(200);
-    root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+    ToastScene scene;
+    RootView& root = *scene.root;
+    const QString subject = QStringLiteral("Groceries for the week and more ").repeated(7).left(200);
+    scene.bobAdds(subject);
     root.toastMotion()->setCurrentTime(root.toastMotion()->duration()); // in place
     QApplication::processEvents();
     PartnerToast* toast = root.toast();
     ASSERT_TRUE(toast->isVisible());
     // The whole sentence is kept; two lines of it are shown, the second ending in "…".
-    EXPECT_TRUE(toast->text().endsWith(TextRules::isolated(event.subject) + QStringLiteral("”")));
+    EXPECT_TRUE(toast->text().endsWith(TextRules::isolated(subject) + QStringLiteral("”")));
     const QStringList lines = toast->sentenceLabel()->text().split(u'\n');
     ASSERT_EQ(lines.size(), 2);
     // The subject's isolate closes after the ellipsis.
@@ -81,21 +101,11 @@ TEST(PartnerToast, LongSentenceTakesAtMostTwoLinesAndTheIconIsAccent)
 
 TEST(PartnerToast, ALineBreakInASubjectShowsAsASpaceOnOneLine)
 {
-    TestEnv t;
-    t.signIn();
-    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
-        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
-    RootView root(t.env());
-    root.resize(1000, 700);
-    root.show();
+    ToastScene scene;
     const auto surface = [&](const QString& subject) {
-        EventDTO event;
-        event.id = QStringLiteral("e1");
-        event.forDate = QStringLiteral("2026-12-01");
-        event.subject = subject;
-        root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+        scene.bobAdds(subject);
         QApplication::processEvents();
-        return root.toast()->sentenceLabel();
+        return scene.root->toast()->sentenceLabel();
     };
     const QSize oneLine = surface(QStringLiteral("line one line two"))->sizeHint();
     for (const NamedText& lineBreak : kLineBreaks) {
@@ -280,22 +290,12 @@ TEST(LoginView, AppleButtonIsProminentWithADrawnMarkAndALightDivider)
 // the isolates that keep a member's text in place on screen, and "Close".
 TEST(PartnerToast, ItsButtonsAreNamedForAReader)
 {
-    TestEnv t;
-    t.signIn();
-    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada")),
-        makeMember(QStringLiteral("u2"), QStringLiteral("Bob")) });
-    RootView root(t.env());
-    root.resize(1000, 700);
-    root.show();
-    EventDTO event;
-    event.id = QStringLiteral("e1");
-    event.forDate = QStringLiteral("2026-12-01");
-    event.subject = QStringLiteral("Bakery");
-    root.surfaceToast(DomainBroadcast { DomainEventType::EventCreated, {}, {}, QStringLiteral("u2"), event });
+    ToastScene scene;
+    scene.bobAdds(QStringLiteral("Bakery"));
     QApplication::processEvents();
 
     const auto name = [&](const char* objectName) {
-        auto* button = root.toast()->findChild<QAbstractButton*>(QString::fromLatin1(objectName));
+        auto* button = scene.root->toast()->findChild<QAbstractButton*>(QString::fromLatin1(objectName));
         return button ? QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name)
                       : QStringLiteral("(none)");
     };
