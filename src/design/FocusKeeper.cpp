@@ -216,16 +216,6 @@ QWidget* focusedControl(QWidget* window)
     return focused;
 }
 
-/// Takes the keyboard off `widget` without a word to assistive technology:
-/// Qt tells a control it clears as focused once more, and a control on its
-/// way out is no place to send a screen reader. The control that takes the
-/// keyboard next is announced as usual.
-void clearQuietly(QWidget* widget)
-{
-    const Announcement::Hush hush;
-    widget->clearFocus();
-}
-
 /// The control `content` takes the keyboard on once it shows (it may be a
 /// stack's page not shown yet): its first enabled control Tab reaches, or,
 /// without one, the content itself when it can hold the keyboard, named.
@@ -356,6 +346,13 @@ void FocusKeeper::handOver(QWidget* leaving)
     m_place->leaving = nullptr;
     if (target)
         target->setFocus(Qt::OtherFocusReason);
+}
+
+void FocusKeeper::clearQuietly(QWidget* widget)
+{
+    // Qt tells a control it clears as focused once more.
+    const Announcement::Hush hush;
+    widget->clearFocus();
 }
 
 void FocusKeeper::lift()

@@ -59,6 +59,11 @@ public:
     /// keyboard next is.
     void lift();
 
+    /// Takes the keyboard off `widget` without a word to assistive technology:
+    /// a control on its way out is no place to send a screen reader. The
+    /// control that takes the keyboard next is announced as usual.
+    static void clearQuietly(QWidget* widget);
+
     /// The first enabled control Tab reaches inside `content`, in the order
     /// the content shows, in sight or waiting for its layout to show it;
     /// `content` itself when it takes focus.

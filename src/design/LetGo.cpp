@@ -1,6 +1,6 @@
 #include "design/LetGo.h"
 
-#include "design/Announcement.h"
+#include "design/FocusKeeper.h"
 #include "design/PassBudget.h"
 
 #include <QCoreApplication>
@@ -194,9 +194,8 @@ void tell(QWidget* widget)
     }
 }
 
-/// Takes the keyboard off a control inside `widgets` without a word to
-/// assistive technology: hidden, the control would hand it to the next in its
-/// window, row after row to the end of the list and on to the sidebar, each a
+/// Takes the keyboard quietly off a control inside `widgets`: hidden, the
+/// control would hand it to the next in its window, row after row to the end of the list and on to the sidebar, each a
 /// move a reader hears.
 void liftKeyboard(const QList<QWidget*>& widgets)
 {
@@ -204,10 +203,8 @@ void liftKeyboard(const QList<QWidget*>& widgets)
         if (!widget)
             continue;
         QWidget* focused = widget->window()->focusWidget();
-        if (focused && (focused == widget || widget->isAncestorOf(focused))) {
-            const Announcement::Hush hush;
-            focused->clearFocus();
-        }
+        if (focused && (focused == widget || widget->isAncestorOf(focused)))
+            FocusKeeper::clearQuietly(focused);
     }
 }
 
