@@ -254,6 +254,48 @@ TEST_F(OverviewViewTest, TopEventsPerModeWithAFreshListPerKey)
     EXPECT_FALSE(view->topEventsCard()->list()->isExpanded(id));
 }
 
+TEST_F(OverviewViewTest, TopEventsKeepWhatWasLoadedThroughReloadsOfTheSameMonthAndMode)
+{
+    // The month's spending as `count` events of their own subjects.
+    const auto dashboardWith = [](int count) {
+        auto dashboard = nlohmann::json::parse(kHomeDashboard.toStdString());
+        auto out = nlohmann::json::array();
+        for (int i = 1; i <= count; ++i) {
+            out.push_back({ { "id", "e" + std::to_string(i) }, { "subject", "Event " + std::to_string(i) },
+                { "accountName", "Card" }, { "currencyCode", "EUR" }, { "amount", -100 - i },
+                { "baseAmount", -100 - i }, { "forDate", "2026-11-20" }, { "tagNames", nlohmann::json::array() } });
+        }
+        dashboard["topEvents"]["out"] = out;
+        return QByteArray::fromStdString(dashboard.dump());
+    };
+    const auto shownRows = [&](const std::unique_ptr<OverviewView>& view) {
+        const TopEventsList* list = view->topEventsCard()->list();
+        const auto rows = list->findChildren<EventRowView*>();
+        return std::count_if(rows.begin(), rows.end(), [&](const EventRowView* row) { return row->isVisibleTo(list); });
+    };
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, dashboardWith(25));
+    auto view = open();
+    ASSERT_TRUE(view->topEventsCard());
+    view->topEventsCard()->list()->loadMore();
+    view->topEventsCard()->list()->loadMore();
+    QCoreApplication::processEvents(); // rows added to a shown list show a moment later
+    EXPECT_EQ(shownRows(view), 25);
+
+    // Fewer groups for a while, then as many as before: the count loaded never shrinks.
+    for (const int count : { 15, 25 }) {
+        SCOPED_TRACE(count);
+        fixture.service.routes["GET /users/u1/dashboard"] = json(200, dashboardWith(count));
+        const int before = dashboardRequests();
+        AppNotices::instance().postDomain(DomainBroadcast::resync());
+        ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->topEventsCard());
+        EXPECT_EQ(view->topEventsCard()->list()->visibleCount(), 30);
+        EXPECT_EQ(shownRows(view), count);
+        EXPECT_TRUE(view->topEventsCard()->list()->loadMoreText().isEmpty());
+    }
+}
+
 TEST_F(OverviewViewTest, RecentRowsOpenTheirOwnDayInTheFeed)
 {
     auto view = open();
