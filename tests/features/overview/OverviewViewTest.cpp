@@ -5,6 +5,7 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/CutText.h"
 #include "design/EventRowView.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
@@ -293,6 +294,48 @@ TEST_F(OverviewViewTest, TopEventsKeepWhatWasLoadedThroughReloadsOfTheSameMonthA
         EXPECT_EQ(view->topEventsCard()->list()->visibleCount(), 30);
         EXPECT_EQ(shownRows(view), count);
         EXPECT_TRUE(view->topEventsCard()->list()->loadMoreText().isEmpty());
+    }
+}
+
+TEST_F(OverviewViewTest, CutSubjectsAndTagNamesKeepTheirFirstCharactersAtEveryWidth)
+{
+    // Whole, or its first characters and "…".
+    const auto keepsItsStart = [](const QString& shown, const QString& text) {
+        return shown == text
+            || (shown.endsWith(QChar(0x2026)) && shown.startsWith(text.left(CutText::kKeptCharacters)));
+    };
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, longWordsDashboard());
+    for (const int width : { kSmallestWindowWidth, 700, 800, 900, 1180 }) {
+        SCOPED_TRACE(width);
+        auto view = std::make_unique<OverviewView>(fixture.env());
+        view->resize(width, kSmallestWindowHeight);
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return view->store().dashboard().has_value() && !view->store().isLoading(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->topEventsCard() && view->tagsCard());
+        for (QWidget* card : { static_cast<QWidget*>(view->topEventsCard()), static_cast<QWidget*>(view->tagsCard()) })
+            EXPECT_LE(card->mapTo(view.get(), QPoint(card->width(), 0)).x(), width) << card->objectName().toStdString();
+
+        const auto rows = view->topEventsCard()->list()->findChildren<EventRowView*>();
+        ASSERT_EQ(rows.size(), 2);
+        for (const EventRowView* row : rows) {
+            const QString subject = row->model().subject;
+            EXPECT_GE(row->width(), row->minimumSizeHint().width()) << subject.toStdString();
+            for (const EventRowPainter::Piece& piece : row->layoutRow().cell.pieces) {
+                if (piece.kind != EventRowPainter::Piece::Kind::Text || piece.text != subject)
+                    continue;
+                const qreal room = piece.rect.width() + 1;
+                // As the painter draws it.
+                const QString shown = std::ceil(QFontMetricsF(piece.font).horizontalAdvance(subject)) + 1 <= room
+                    ? subject
+                    : QFontMetricsF(piece.font).elidedText(subject, Qt::ElideRight, room);
+                EXPECT_TRUE(keepsItsStart(shown, subject)) << shown.toStdString();
+            }
+        }
+        for (const HBarRow* bar : view->tagsCard()->bars()) {
+            EXPECT_GE(bar->width(), bar->minimumSizeHint().width()) << bar->data().label.toStdString();
+            EXPECT_TRUE(keepsItsStart(bar->shownLabel(), bar->data().label)) << bar->shownLabel().toStdString();
+        }
     }
 }
 
