@@ -42,6 +42,27 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
+QString firstCharacter(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? text.left(end) : QString();
+}
+
+int compareCodePoints(const QString& left, const QString& right)
+{
+    // UTF-16 order differs from code-point order above the surrogates, so
+    // compare whole code points.
+    const QList<uint> l = left.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> r = right.normalized(QString::NormalizationForm_C).toUcs4();
+    const auto [li, ri] = std::mismatch(l.begin(), l.end(), r.begin(), r.end());
+    if (li == l.end())
+        return ri == r.end() ? 0 : -1;
+    if (ri == r.end())
+        return 1;
+    return *li < *ri ? -1 : 1;
+}
+
 namespace {
 
 constexpr char16_t kFirstStrongIsolate = u'\u2068';

@@ -18,6 +18,14 @@ QStringView trimHorizontal(QStringView text);
 /// The number of user-perceived characters (extended grapheme clusters).
 qsizetype characterCount(const QString& text);
 
+/// The first user-perceived character of `text`, whole: a letter with its
+/// marks, a flag, an emoji with its skin tone. Empty for empty text.
+QString firstCharacter(const QString& text);
+
+/// Plain text order: the code points of the canonically composed texts, case
+/// by case, with no locale rules. Less than, equal to or greater than zero.
+int compareCodePoints(const QString& left, const QString& right);
+
 /// A member's text as the app inserts it into a sentence of its own: wrapped
 /// in first-strong isolates (U+2068 … U+2069), so that its own letters and
 /// direction marks, closed or not, cannot reorder the app's words around it.

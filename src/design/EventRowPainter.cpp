@@ -5,6 +5,7 @@
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
 #include "design/CellClip.h"
+#include "design/CutText.h"
 #include "design/EventIconTile.h"
 #include "design/SpokenRow.h"
 #include "design/Symbols.h"
@@ -649,8 +650,9 @@ QList<Piece> chipRow(const QStringList& names, qreal x, qreal right, qreal middl
     return line.place(x, right, middle);
 }
 
-/// The subject line's pieces, shared by the list rows and the title.
-void subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, bool transferArrow)
+/// The subject line's pieces, shared by the list rows and the title. Gives
+/// how much narrower the line may get with its subject cut to its first characters.
+qreal subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, bool transferArrow)
 {
     if (m.iconID)
         addIconTile(line, *m.iconID);
@@ -659,12 +661,14 @@ void subjectLine(Line& line, const EventRowModel& m, const QFont& subjectFont, b
     if (!m.pieces.isEmpty())
         addPiecesPill(line, m.pieces);
     const QString subject = m.subject.isEmpty() ? eventRowTr("Untitled") : m.subject;
-    line.add(text(subject, subjectFont, Theme::label()), textSize(subject, subjectFont));
+    const QSizeF subjectSize = textSize(subject, subjectFont);
+    line.add(text(subject, subjectFont, Theme::label()), subjectSize);
     if (m.isHidden) {
         Piece eye = symbol(QStringLiteral("eye.slash"), Theme::tertiaryLabel());
         eye.help = eventRowTr("Hidden from shared totals");
         line.add(eye, QSizeF(kHiddenMarkSide, kHiddenMarkSide));
     }
+    return std::max(0.0, subjectSize.width() - (CutText::leastWidth(subject, subjectFont) + 1));
 }
 
 /// Places a line from `left`, keeping a trailing hidden mark in view by
@@ -745,7 +749,8 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
 
     // Left column, top to bottom.
     Line subject(5);
-    subjectLine(subject, m, Typography::systemFont(12, medium ? QFont::Medium : QFont::Normal), true);
+    const qreal subjectGives
+        = subjectLine(subject, m, Typography::systemFont(12, medium ? QFont::Medium : QFont::Normal), true);
 
     const QFont factsFont = Typography::systemFont(10.5);
     Line dayAccount(kFactsSpacing);
@@ -841,6 +846,7 @@ ListRow listRow(const EventRowModel& m, const ListFlavor& flavor, const QPointF&
     row.height = contentHeight + 2 * padY;
     const qreal leftIdeal = std::max({ subject.width(), oneLineWidth, qreal(photoCount > 0 ? kPhotoSide : 0) });
     row.idealWidth = 2 * padX + leftIdeal + kListSpacing + amountsWidth;
+    row.leastWidth = 2 * padX + subject.width() - subjectGives + kListSpacing + amountsWidth;
     if (top) {
         Piece bar;
         bar.kind = Piece::Kind::Bar;

@@ -106,6 +106,9 @@ struct ListRow {
     qreal height = 0;
     /// The width the row takes without wrapping or eliding anything.
     qreal idealWidth = 0;
+    /// The least width at which the subject still keeps its first characters
+    /// (CutText) beside the amounts.
+    qreal leastWidth = 0;
 };
 
 /// An event as a list row with its top-left corner at `origin`, `width` wide.

@@ -146,7 +146,10 @@ QSize EventRowView::sizeHint() const
 QSize EventRowView::minimumSizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return QSize(80, int(std::ceil(layoutFor(80).height))).grownBy(margins);
+    // A top event's subject keeps its first characters: its column gives way
+    // before the subject is cut any further.
+    const int least = m_flavor.kind == Flavor::Kind::Top ? int(std::ceil(layoutFor(10000).leastWidth)) : 80;
+    return QSize(least, int(std::ceil(layoutFor(least).height))).grownBy(margins);
 }
 
 int EventRowView::heightForWidth(int width) const

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/SettingsStore.h"
+#include "core/TextRules.h"
 #include "design/ControlLabel.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
@@ -235,12 +236,8 @@ QString ProfilePopover::avatarInitial(const std::optional<UserDTO>& user)
 {
     if (!user)
         return QStringLiteral("?");
-    const QString& source = user->name.isEmpty() ? user->email : user->name;
-    if (source.isEmpty())
-        return {};
-    // The first user-perceived character, upper-cased as it comes.
-    const int length = source.at(0).isHighSurrogate() && source.size() > 1 ? 2 : 1;
-    return source.left(length).toUpper();
+    // Upper-cased as it comes: some letters give two.
+    return TextRules::firstCharacter(user->name.isEmpty() ? user->email : user->name).toUpper();
 }
 
 QString ProfilePopover::badgeText(qint64 unseen)

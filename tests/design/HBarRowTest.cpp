@@ -64,3 +64,16 @@ TEST(HBarRow, TheChosenBarOfAPickingListReadsAsSelected)
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(chosen.get())->text(QAccessible::Name), QStringLiteral("Rent · €5.00"));
 }
+
+TEST(HBarRow, AtItsLeastWidthTheLabelKeepsItsFirstCharacters)
+{
+    for (const std::optional<QString>& icon : { std::optional<QString>(), std::optional<QString>("cart") }) {
+        for (const QString& label : { QStringLiteral("Rent"), QStringLiteral("Restaurants and cafes") }) {
+            HBarRow row({ label, 5, 10, QStringLiteral("−€1,210,000.00"), Theme::accent(), true, icon });
+            row.resize(row.minimumSizeHint().width(), row.sizeHint().height());
+            const QString shown = row.shownLabel();
+            EXPECT_TRUE(shown == label || (shown.startsWith(label.left(8)) && shown.endsWith(QChar(0x2026))))
+                << shown.toStdString();
+        }
+    }
+}

@@ -595,6 +595,15 @@ TEST(ProfilePopover, AvatarBadgeAndLines)
     EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "ada", "x@y")), QStringLiteral("A"));
     EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "", "zed@y")), QStringLiteral("Z"));
     EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", "", "")), QString());
+    // One user-perceived character, whole.
+    const std::pair<QString, QString> initials[] = {
+        { QStringLiteral("किरण"), QStringLiteral("कि") },
+        { QStringLiteral("e\u0301mile"), QStringLiteral("E\u0301") },
+        { QStringLiteral("🇩🇪 Berlin"), QStringLiteral("🇩🇪") },
+        { QStringLiteral("👍🏽 ok"), QStringLiteral("👍🏽") },
+    };
+    for (const auto& [name, initial] : initials)
+        EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", name, "x@y")), initial) << name.toStdString();
     const std::pair<qint64, const char*> badges[]
         = { { 0, "" }, { 7, "7" }, { 99, "99" }, { 100, "99+" }, { 1234, "99+" } };
     for (const auto& [count, text] : badges)

@@ -1,6 +1,7 @@
 #include "core/overview/DashboardFigures.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/overview/OverviewText.h"
 
 #include <QCoreApplication>
@@ -241,12 +242,7 @@ QString memberDisplayName(const GroupUserDTO& member)
 
 QString memberInitial(const GroupUserDTO& member)
 {
-    const QString name = memberDisplayName(member);
-    if (name.isEmpty())
-        return {};
-    // One user-perceived character: a surrogate pair stays whole.
-    const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(length).toUpper();
+    return TextRules::firstCharacter(memberDisplayName(member)).toUpper();
 }
 
 } // namespace pennafor::DashboardFigures

@@ -45,7 +45,9 @@ void InvitationsStore::removeInvitation(const QString& id)
 QCoro::Task<> InvitationsStore::refresh()
 {
     QPointer<InvitationsStore> self(this);
-    const quint64 generation = ++m_refreshGeneration;
+    // Refreshes that overlap each write their own answer, the last to finish
+    // winning; one asked for before a sign-out never fills the next user's list.
+    const quint64 signedInAs = m_resets;
     // The error belongs to the answers; a refresh neither sets nor clears it.
     QList<InvitationDTO> pending;
     try {
@@ -57,8 +59,8 @@ QCoro::Task<> InvitationsStore::refresh()
     } catch (const std::exception&) {
         // A failed load shows no invitations.
     }
-    if (!self || generation != m_refreshGeneration)
-        co_return; // a newer refresh or a reset replaced this one
+    if (!self || signedInAs != m_resets)
+        co_return;
     setPending(pending);
 }
 
@@ -107,7 +109,7 @@ void InvitationsStore::apply(const DomainBroadcast& broadcast)
 
 void InvitationsStore::reset()
 {
-    ++m_refreshGeneration;
+    ++m_resets;
     setPending({});
     setError(std::nullopt);
 }

@@ -26,7 +26,9 @@ public:
     void clearError() { setError(std::nullopt); }
 
     /// Reloads the pending invitations. A failure of any kind empties the list
-    /// and reports nothing: the error stays as it was.
+    /// and reports nothing: the error stays as it was. Overlapping refreshes
+    /// each replace the list when they finish; one that a reset overtook
+    /// changes nothing.
     QCoro::Task<> refresh();
     /// Accept, decline (both false) or block an invitation. After an accepted
     /// one the groups are reloaded and its group becomes the active one. A
@@ -51,7 +53,8 @@ private:
     APIClient& m_api;
     QList<InvitationDTO> m_pending;
     std::optional<QString> m_error;
-    quint64 m_refreshGeneration = 0;
+    /// Counts the resets, so that an answer asked for before one is dropped.
+    quint64 m_resets = 0;
 };
 
 } // namespace pennafor

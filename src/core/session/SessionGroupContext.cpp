@@ -2,6 +2,7 @@
 #include "core/session/Session.h"
 
 #include "core/SettingsStore.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/api/PathEncoding.h"
 #include "core/models/AccountTagRequests.h"
@@ -188,8 +189,8 @@ QStringList Session::tagNames(const QStringList& ids) const
             names.append(t->name);
     }
     // Plain code-point order, not the locale's.
-    std::sort(names.begin(), names.end(),
-        [](const QString& l, const QString& r) { return QString::compare(l, r, Qt::CaseSensitive) < 0; });
+    std::stable_sort(names.begin(), names.end(),
+        [](const QString& l, const QString& r) { return TextRules::compareCodePoints(l, r) < 0; });
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
+#include "design/CutText.h"
 #include "design/EventIconTile.h"
 #include "design/FigureFit.h"
 #include "design/Theme.h"
@@ -19,6 +20,18 @@ namespace {
 constexpr qreal kPad = 4;
 constexpr qreal kTextHeight = 16;
 constexpr qreal kBar = 5;
+/// Between the label and the figure.
+constexpr qreal kLabelGap = 12;
+
+QFont rowLabelFont()
+{
+    return Typography::systemFont(11.5, QFont::Medium);
+}
+
+QFont rowValueFont()
+{
+    return Typography::systemFont(11);
+}
 } // namespace
 
 HBarRow::HBarRow(Data data, QWidget* parent)
@@ -40,9 +53,38 @@ double HBarRow::fillWidth(double trackWidth) const
     return ChartMath::barWidth(trackWidth, m_data.value, m_data.maxValue);
 }
 
+qreal HBarRow::tileRoom() const
+{
+    return m_data.iconID && !m_data.iconID->isEmpty() ? EventIconTile::tileSide(EventIconTile::Size::Row) + 6 : 0;
+}
+
 QSize HBarRow::sizeHint() const
 {
     return { 240, int(std::ceil(kPad * 2 + textRowHeight() + 3 + kBar)) };
+}
+
+QSize HBarRow::minimumSizeHint() const
+{
+    const qreal least = kPad * 2 + tileRoom() + CutText::leastWidth(m_data.label, rowLabelFont()) + kLabelGap
+        + FigureFit::width(m_data.formatted, rowValueFont());
+    return { int(std::ceil(least)), sizeHint().height() };
+}
+
+HBarRow::TextLine HBarRow::textLine() const
+{
+    const QRectF inner = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
+    const qreal x = inner.left() + tileRoom();
+    // The figure goes first and the label takes what is left; a figure longer
+    // than the whole row is cut rather than drawn past its start.
+    TextLine line;
+    line.value = FigureFit().shown(m_data.formatted, rowValueFont(), int(inner.right() - x)).text;
+    const qreal valueWidth = QFontMetricsF(rowValueFont()).horizontalAdvance(line.value);
+    line.valueRect = QRectF(inner.right() - valueWidth, inner.top(), valueWidth, textRowHeight());
+    line.labelRect
+        = QRectF(x, inner.top(), std::max<qreal>(0, inner.right() - x - valueWidth - kLabelGap), textRowHeight());
+    line.label = QFontMetricsF(rowLabelFont())
+                     .elidedText(TextRules::onOneLine(m_data.label), Qt::ElideRight, line.labelRect.width());
+    return line;
 }
 
 void HBarRow::paintRow(QPainter& p)
@@ -56,28 +98,18 @@ void HBarRow::paintRow(QPainter& p)
         p.fillPath(bg, wash);
     }
     const QRectF inner = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
-    qreal x = inner.left();
-    const QFont labelFont = Typography::systemFont(11.5, QFont::Medium);
-    const QFont valueFont = Typography::systemFont(11);
     if (m_data.iconID && !m_data.iconID->isEmpty()) {
         const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
-        EventIconTile::paint(
-            p, *m_data.iconID, EventIconTile::Size::Row, QPointF(x, inner.top() + (textRowHeight() - side) / 2), this);
-        x += side + 6;
+        EventIconTile::paint(p, *m_data.iconID, EventIconTile::Size::Row,
+            QPointF(inner.left(), inner.top() + (textRowHeight() - side) / 2), this);
     }
-    // The figure goes first and the label takes what is left; a figure longer
-    // than the whole row is cut rather than drawn past its start.
-    const QString value = FigureFit().shown(m_data.formatted, valueFont, int(inner.right() - x)).text;
-    const qreal valueWidth = QFontMetricsF(valueFont).horizontalAdvance(value);
-    p.setFont(labelFont);
+    const TextLine line = textLine();
+    p.setFont(rowLabelFont());
     p.setPen((m_data.emphasized ? Theme::label() : Theme::secondaryLabel()).resolve(this));
-    const QRectF labelRect(x, inner.top(), std::max<qreal>(0, inner.right() - x - valueWidth - 12), textRowHeight());
-    p.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(labelFont).elidedText(TextRules::onOneLine(m_data.label), Qt::ElideRight, labelRect.width()));
-    p.setFont(valueFont);
+    p.drawText(line.labelRect, Qt::AlignVCenter | Qt::AlignLeft, line.label);
+    p.setFont(rowValueFont());
     p.setPen(Theme::secondaryLabel().resolve(this));
-    p.drawText(QRectF(inner.right() - valueWidth, inner.top(), valueWidth, textRowHeight()),
-        Qt::AlignVCenter | Qt::AlignRight, value);
+    p.drawText(line.valueRect, Qt::AlignVCenter | Qt::AlignRight, line.value);
 
     const QRectF track(inner.left(), inner.top() + textRowHeight() + 3, inner.width(), kBar);
     p.setPen(Qt::NoPen);

@@ -26,13 +26,26 @@ public:
     /// The fill's width on a track of `trackWidth`.
     double fillWidth(double trackWidth) const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return { 80, sizeHint().height() }; }
+    /// Room for the figure whole and the label's first characters (CutText).
+    QSize minimumSizeHint() const override;
+    /// The label as drawn at the row's width: whole, or cut with "…".
+    QString shownLabel() const { return textLine().label; }
 
 protected:
     void paintRow(QPainter& p) override;
 
 private:
+    /// The label and the figure as drawn at the row's width.
+    struct TextLine {
+        QString label;
+        QRectF labelRect;
+        QString value;
+        QRectF valueRect;
+    };
+    TextLine textLine() const;
     qreal textRowHeight() const;
+    /// The icon tile's room before the label, none without an icon.
+    qreal tileRoom() const;
 
     Data m_data;
 };

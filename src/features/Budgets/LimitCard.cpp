@@ -94,6 +94,7 @@ public:
         return { width, heightForWidth(width) };
     }
     QSize minimumSizeHint() const override { return { 40, fontMetrics().lineSpacing() }; }
+    const QStringList& pieces() const { return m_pieces; }
 
 protected:
     QStringList layLines(int width) const override { return LimitCard::infoLines(m_pieces, font(), width); }
@@ -315,28 +316,19 @@ LimitCard::Shape LimitCard::shapeOf(const LimitDTO& limit, const Context& contex
     return { infoPieces(limit, context.today, &labels), context.tagNames && !context.tagNames(limit.tagIds).isEmpty() };
 }
 
-int LimitCard::heightFor(const Shape& shape, int width)
+LimitCard::Measures LimitCard::measures(int width) const
 {
-    // The rest of a card is the same for every budget: measured once on a card
-    // with a one-line info row, with and without tag chips.
-    static std::optional<int> rest[2];
-    std::optional<int>& known = rest[shape.chips ? 1 : 0];
-    const int lineSpacing = QFontMetrics(infoFont()).lineSpacing();
-    if (!known) {
-        LimitDTO sample;
-        sample.name = QStringLiteral("Budget");
-        sample.periodStart = QStringLiteral("2026-03-01");
-        sample.periodEnd = QStringLiteral("2026-03-31");
-        Context plain;
-        if (shape.chips) {
-            sample.tagIds = { QStringLiteral("t") };
-            plain.tagNames = [](const QStringList&) { return QStringList { QStringLiteral("Tag") }; };
-        }
-        const LimitCard card(sample, plain);
-        known = card.heightForWidth(4000) - lineSpacing;
-    }
-    const qsizetype lines = std::max<qsizetype>(1, infoLines(shape.info, infoFont(), width - 2 * kCardPadding).size());
-    return *known + int(lines) * lineSpacing;
+    const QFont font = m_info->font();
+    const int lineSpacing = m_info->fontMetrics().lineSpacing();
+    const qsizetype lines = std::max<qsizetype>(1, infoLines(m_info->pieces(), font, width - 2 * kCardPadding).size());
+    return { heightForWidth(width) - int(lines - 1) * lineSpacing, font, lineSpacing };
+}
+
+int LimitCard::heightFor(const Shape& shape, int width, const Measures& measured)
+{
+    const qsizetype lines
+        = std::max<qsizetype>(1, infoLines(shape.info, measured.infoFont, width - 2 * kCardPadding).size());
+    return measured.oneLineHeight + int(lines - 1) * measured.lineSpacing;
 }
 
 std::optional<QString> LimitCard::resetText() const

@@ -65,8 +65,19 @@ public:
     /// Window days already written out, by wire day: budgets of one month share them.
     using DayLabels = QHash<QString, QString>;
     static Shape shapeOf(const LimitDTO& limit, const Context& context, DayLabels& labels);
-    /// The height a card of `shape` takes at `width`, worked out without building it.
-    static int heightFor(const Shape& shape, int width);
+    /// What a card measures where it stands (the fonts and style it takes from
+    /// there) at a width: its height with an info line of one line, and its
+    /// info line's font and line spacing. The same for every card of one
+    /// shape's `chips`.
+    struct Measures {
+        int oneLineHeight = 0;
+        QFont infoFont;
+        int lineSpacing = 0;
+    };
+    Measures measures(int width) const;
+    /// The height a card of `shape` takes at `width`, worked out without
+    /// building it from what a card standing in the same place measured.
+    static int heightFor(const Shape& shape, int width, const Measures& measured);
 
     const LimitDTO& limit() const { return m_limit; }
     /// Shows the amounts in the context's currency and the accounts and tags

@@ -51,7 +51,7 @@ void LimitGrid::setLimits(QList<LimitDTO> limits, FocusKeeper* keepFocus)
         }
     }
     m_shapes = QList<std::optional<LimitCard::Shape>>(m_limits.size());
-    m_estimatedWidth = -1;
+    forgetEstimates();
     reflow();
     // The cards kept may stand in another order now.
     orderFocus(0);
@@ -130,7 +130,39 @@ qsizetype LimitGrid::indexOfItem(const QWidget* item) const
 void LimitGrid::relayout()
 {
     m_shapes = QList<std::optional<LimitCard::Shape>>(m_limits.size());
+    forgetEstimates();
+    reflow();
+}
+
+void LimitGrid::forgetEstimates()
+{
     m_estimatedWidth = -1;
+    m_measures.clear();
+}
+
+bool LimitGrid::event(QEvent* event)
+{
+    // Posted when a built card asks for another size (its fonts or contents
+    // changed): the grid has no layout of its own to follow it.
+    if (event->type() == QEvent::LayoutRequest)
+        reflow();
+    return QWidget::event(event);
+}
+
+void LimitGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetEstimates();
+        reflow();
+    }
+}
+
+void LimitGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Cards built while the grid was hidden may have grown since they were placed.
+    forgetEstimates();
     reflow();
 }
 
@@ -158,6 +190,16 @@ int LimitGrid::cellHeight(qsizetype index, int columnWidth) const
         const int height = built->heightForWidth(columnWidth);
         return height > 0 ? height : built->sizeHint().height();
     }
+    return estimate(index, columnWidth);
+}
+
+int LimitGrid::estimatedHeight(qsizetype index) const
+{
+    return index >= 0 && index < m_limits.size() ? estimate(index, columnWidth(width())) : -1;
+}
+
+int LimitGrid::estimate(qsizetype index, int columnWidth) const
+{
     if (m_estimatedWidth != columnWidth) {
         m_estimates = QList<int>(m_limits.size(), -1);
         m_estimatedWidth = columnWidth;
@@ -173,9 +215,34 @@ int LimitGrid::cellHeight(qsizetype index, int columnWidth) const
                     m_shapes[i] = LimitCard::shapeOf(m_limits[i], context, labels);
             }
         }
-        height = LimitCard::heightFor(*m_shapes[index], columnWidth);
+        const LimitCard::Shape& shape = *m_shapes[index];
+        height = LimitCard::heightFor(shape, columnWidth, measures(shape.chips, columnWidth));
     }
     return height;
+}
+
+const LimitCard::Measures& LimitGrid::measures(bool chips, int columnWidth) const
+{
+    if (m_measures.size() > 8)
+        m_measures.clear();
+    std::optional<LimitCard::Measures>& known = m_measures[columnWidth][chips ? 1 : 0];
+    if (!known) {
+        // A sample card among the real ones, so that it takes their fonts and
+        // style; gone again before anything is drawn.
+        LimitDTO sample;
+        sample.name = QStringLiteral("Budget");
+        sample.periodStart = QStringLiteral("2026-03-01");
+        sample.periodEnd = QStringLiteral("2026-03-31");
+        LimitCard::Context context = m_context();
+        if (chips) {
+            sample.tagIds = { QStringLiteral("t") };
+            context.tagNames = [](const QStringList&) { return QStringList { QStringLiteral("Tag") }; };
+        }
+        LimitCard card(sample, context, const_cast<LimitGrid*>(this));
+        card.ensurePolished();
+        known = card.measures(columnWidth);
+    }
+    return *known;
 }
 
 int LimitGrid::layoutCards(int width, bool apply) const

@@ -4,8 +4,10 @@
 #include "design/LazyListAccessible.h"
 #include "features/Budgets/LimitCard.h"
 
+#include <QHash>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -45,6 +47,9 @@ public:
     LimitCard* builtCard(const QString& id) const;
     /// Lays the cards out again after their heights may have changed (the context did).
     void relayout();
+    /// The height worked out for the budget at `index` at the grid's column
+    /// width without building its card (for tests: a built card takes it).
+    int estimatedHeight(qsizetype index) const;
 
     qsizetype itemCount() const override { return m_limits.size(); }
     QWidget* item(qsizetype index) override;
@@ -56,6 +61,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    /// A built card whose height changed after it was placed is placed again.
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static constexpr int kPadding = 16;
@@ -67,6 +76,11 @@ private:
     int columnsFor(int width) const;
     int columnWidth(int width) const;
     int cellHeight(qsizetype index, int columnWidth) const;
+    int estimate(qsizetype index, int columnWidth) const;
+    /// What a card with or without tag chips measures here at `columnWidth`.
+    const LimitCard::Measures& measures(bool chips, int columnWidth) const;
+    /// Heights worked out before no longer hold: fonts, style or context changed.
+    void forgetEstimates();
     /// Places the built cards when `apply`; gives the whole grid's height.
     int layoutCards(int width, bool apply) const;
     void reflow();
@@ -88,6 +102,8 @@ private:
     mutable QList<std::optional<LimitCard::Shape>> m_shapes; ///< worked out once per list and context
     mutable QList<int> m_estimates; ///< unbuilt cards' heights at m_estimatedWidth
     mutable int m_estimatedWidth = -1;
+    /// What a sample card measured, by column width, without and with tag chips.
+    mutable QHash<int, std::array<std::optional<LimitCard::Measures>, 2>> m_measures;
 };
 
 } // namespace pennafor

@@ -4,6 +4,7 @@
 #include "core/events/FeedSession.h"
 #include "design/AmountButton.h"
 #include "design/ColorDot.h"
+#include "design/CutText.h"
 #include "design/EventIconTile.h"
 #include "design/SpokenRow.h"
 #include "design/SymbolView.h"
@@ -53,6 +54,8 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     const QString subjectText = group.subject.trimmed().isEmpty() ? chartsTr("Untitled") : group.subject;
     auto* subject = new TokenLabel(subjectText, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
     subject->setElided(true);
+    // Cut, it keeps its first characters: the list's column gives way first.
+    subject->setMinimumWidth(CutText::leastWidth(subjectText, subject->font()) + 1);
     title->addWidget(subject);
     const QString count = QStringLiteral("×%1").arg(group.eventIndexes.size());
     title->addWidget(new CountPill(count, CountPill::Tone::Muted, this));

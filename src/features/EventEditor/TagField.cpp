@@ -107,7 +107,7 @@ void takeNoFocus(QWidget* root)
 bool byName(const TagDTO& a, const TagDTO& b)
 {
     // Plain code-point order of the composed names: "Apple" before "apple".
-    return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+    return TextRules::compareCodePoints(a.name, b.name) < 0;
 }
 
 // Tab and the Unicode space separators; line breaks stay.

@@ -664,10 +664,8 @@ void EventsView::updateToolbar()
             m_tagOptionsFrom = current;
             QList<TagDTO> sorted = current;
             // Plain text order: capitals first, no locale.
-            std::stable_sort(sorted.begin(), sorted.end(), [](const TagDTO& a, const TagDTO& b) {
-                return a.name.normalized(QString::NormalizationForm_C)
-                    < b.name.normalized(QString::NormalizationForm_C);
-            });
+            std::stable_sort(sorted.begin(), sorted.end(),
+                [](const TagDTO& a, const TagDTO& b) { return TextRules::compareCodePoints(a.name, b.name) < 0; });
             m_tagOptions.clear();
             for (const auto& t : sorted)
                 m_tagOptions.append({ t.id, t.name });

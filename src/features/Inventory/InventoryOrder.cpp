@@ -1,5 +1,7 @@
 #include "features/Inventory/InventoryOrder.h"
 
+#include "core/TextRules.h"
+
 #include <algorithm>
 
 namespace pennafor::InventoryOrder {
@@ -12,25 +14,11 @@ QList<TransactionAccountDTO> accounts(const QList<TransactionAccountDTO>& accoun
     return ordered;
 }
 
-int compareNames(const QString& left, const QString& right)
-{
-    // UTF-16 order differs from code-point order above the surrogates, so
-    // compare whole code points of the canonically composed names.
-    const QList<uint> l = left.normalized(QString::NormalizationForm_C).toUcs4();
-    const QList<uint> r = right.normalized(QString::NormalizationForm_C).toUcs4();
-    const auto [li, ri] = std::mismatch(l.begin(), l.end(), r.begin(), r.end());
-    if (li == l.end())
-        return ri == r.end() ? 0 : -1;
-    if (ri == r.end())
-        return 1;
-    return *li < *ri ? -1 : 1;
-}
-
 QList<TagDTO> tags(const QList<TagDTO>& tags)
 {
     QList<TagDTO> ordered = tags;
     std::stable_sort(ordered.begin(), ordered.end(),
-        [](const TagDTO& l, const TagDTO& r) { return compareNames(l.name, r.name) < 0; });
+        [](const TagDTO& l, const TagDTO& r) { return TextRules::compareCodePoints(l.name, r.name) < 0; });
     return ordered;
 }
 

@@ -15,9 +15,6 @@ QList<TransactionAccountDTO> accounts(const QList<TransactionAccountDTO>& accoun
 /// list's order.
 QList<TagDTO> tags(const QList<TagDTO>& tags);
 
-/// Negative, zero or positive as `left` sorts before, with or after `right`.
-int compareNames(const QString& left, const QString& right);
-
 /// The row of `id` in `ordered`, or -1.
 template <class Record>
 int rowOf(const QList<Record>& ordered, const QString& id)

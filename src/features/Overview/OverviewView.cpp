@@ -365,13 +365,11 @@ void OverviewView::rebuildBoard()
 
     // Keep what the top-events list had open while its key stays.
     const QString topKey = topEventsKey();
-    if (m_top && m_topKey == topKey) {
-        m_topVisible = m_top->list()->visibleCount();
-        m_topExpanded = m_top->list()->expandedGroups();
-    } else {
-        m_topVisible = 0;
-        m_topExpanded.clear();
-    }
+    if (topKey != m_topKey)
+        m_topState = {};
+    else if (m_top)
+        m_topState = m_top->list()->state();
+    m_topKey = topKey;
 
     QWidget* old = m_content;
     m_content = new QWidget(m_board);
@@ -459,14 +457,8 @@ void OverviewView::rebuildBoard()
     const auto top = DashboardFigures::topList(dashboard, m_mode);
     const auto open = [this](const QString& id, const QString& day) { openEvent(id, day); };
     if (top && !top->isEmpty()) {
-        m_top = new TopEventsCard(*top, dashboard.baseCurrency, members, m_env.feedSession, open, m_content);
-        m_topKey = topKey;
-        while (m_top->list()->visibleCount() < m_topVisible && !m_top->list()->loadMoreText().isEmpty())
-            m_top->list()->loadMore();
-        for (const QString& id : std::as_const(m_topExpanded)) {
-            if (!m_top->list()->isExpanded(id))
-                m_top->list()->toggle(id);
-        }
+        m_top
+            = new TopEventsCard(*top, dashboard.baseCurrency, members, m_env.feedSession, open, m_topState, m_content);
         third->addWidget(fillingHeight(m_top));
     }
     m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_content);

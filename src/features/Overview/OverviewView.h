@@ -3,6 +3,7 @@
 #include "core/models/GroupDTO.h"
 #include "core/models/reports/DashboardDTO.h"
 #include "core/overview/DashboardFigures.h"
+#include "features/Charts/TopEventsList.h"
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
@@ -148,8 +149,7 @@ private:
     int m_gap = 0;
     // What the top-events list had open, kept across reloads of one key.
     QString m_topKey;
-    int m_topVisible = 0;
-    QSet<QString> m_topExpanded;
+    TopEventsList::State m_topState;
 };
 
 } // namespace pennafor

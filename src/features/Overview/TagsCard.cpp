@@ -45,7 +45,8 @@ TagsCard::TagsCard(
 }
 
 TopEventsCard::TopEventsCard(const QList<TopEventDTO>& events, const QString& currency,
-    const QList<GroupUserDTO>& members, FeedSession* session, OpenEvent open, QWidget* parent)
+    const QList<GroupUserDTO>& members, FeedSession* session, OpenEvent open, const TopEventsList::State& state,
+    QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("overviewTopEvents"));
@@ -53,7 +54,7 @@ TopEventsCard::TopEventsCard(const QList<TopEventDTO>& events, const QString& cu
     layout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* rows = nullptr;
     layout->addWidget(OverviewParts::scrollingCard(overviewTr("Top events"), 0, 2, rows, this));
-    m_list = new TopEventsList(events, currency, std::nullopt, members, session, std::move(open), this);
+    m_list = new TopEventsList(events, currency, std::nullopt, members, session, std::move(open), state, this);
     rows->addWidget(m_list);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/overview/DashboardFigures.h"
+#include "features/Charts/TopEventsList.h"
 
 #include <QWidget>
 
@@ -11,7 +12,6 @@ namespace pennafor {
 class FeedSession;
 
 class HBarRow;
-class TopEventsList;
 
 /// The month's spending per tag as bars; a bar opens the tag's insights.
 class TagsCard : public QWidget {
@@ -33,8 +33,9 @@ class TopEventsCard : public QWidget {
     Q_OBJECT
 public:
     using OpenEvent = std::function<void(const QString& id, const QString& day)>;
+    /// The list goes on from `state`, as the one it takes the place of left it.
     TopEventsCard(const QList<TopEventDTO>& events, const QString& currency, const QList<GroupUserDTO>& members,
-        FeedSession* session, OpenEvent open, QWidget* parent = nullptr);
+        FeedSession* session, OpenEvent open, const TopEventsList::State& state = {}, QWidget* parent = nullptr);
     TopEventsList* list() const { return m_list; }
 
 private:

@@ -288,6 +288,18 @@ TEST(DashboardFigures, InviterAndMemberNames)
     EXPECT_EQ(F::memberInitial(member), "Z");
     member.user.name = QStringLiteral("ßabine");
     EXPECT_EQ(F::memberInitial(member), "SS");
+    // One user-perceived character, whole.
+    const std::pair<QString, QString> initials[] = {
+        { QStringLiteral("ada"), QStringLiteral("A") },
+        { QStringLiteral("किरण"), QStringLiteral("कि") },
+        { QStringLiteral("e\u0301mile"), QStringLiteral("E\u0301") },
+        { QStringLiteral("🇩🇪 Berlin"), QStringLiteral("🇩🇪") },
+        { QStringLiteral("👍🏽 ok"), QStringLiteral("👍🏽") },
+    };
+    for (const auto& [name, initial] : initials) {
+        member.user.name = name;
+        EXPECT_EQ(F::memberInitial(member), initial) << name.toStdString();
+    }
     member.user.name = QString();
     member.user.email = QString();
     EXPECT_EQ(F::memberInitial(member), "");

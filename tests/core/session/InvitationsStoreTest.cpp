@@ -19,6 +19,7 @@ using pennafor::testing::LoopbackServer;
 using pennafor::testing::NoBrowser;
 using pennafor::testing::RecordedRequest;
 using pennafor::testing::reply;
+using pennafor::testing::ReplyHold;
 using pennafor::testing::waitUntil;
 
 namespace {
@@ -164,4 +165,67 @@ TEST_F(InvitationsStoreTest, BroadcastsRetractOrRefresh)
     store->apply(DomainBroadcast::resync());
     store->apply({ DomainEventType::GroupChanged, std::nullopt, std::nullopt, std::nullopt, std::nullopt });
     ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == before + 1; }));
+}
+
+TEST_F(InvitationsStoreTest, OverlappingRefreshesEachWriteTheirAnswerTheLastToFinishWinning)
+{
+    for (const bool earlierFinishesFirst : { true, false }) {
+        SCOPED_TRACE(earlierFinishesFirst ? "earlier first" : "later first");
+        const auto earlierHold = std::make_shared<ReplyHold>();
+        const auto laterHold = std::make_shared<ReplyHold>();
+        const auto asked = server.to("/invitations/pending").size();
+        CannedReply earlierAnswer = reply(200, "[" + invitation("i1", "pending") + "]");
+        earlierAnswer.hold = earlierHold;
+        routes["GET /invitations/pending"] = earlierAnswer;
+        bool earlierDone = false;
+        auto earlier = store->refresh();
+        earlier.then([&] { earlierDone = true; });
+        ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == asked + 1; }));
+        CannedReply laterAnswer = reply(200, "[" + invitation("i4", "pending") + "]");
+        laterAnswer.hold = laterHold;
+        routes["GET /invitations/pending"] = laterAnswer;
+        bool laterDone = false;
+        auto later = store->refresh();
+        later.then([&] { laterDone = true; });
+        ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == asked + 2; }));
+
+        if (earlierFinishesFirst) {
+            earlierHold->release();
+            ASSERT_TRUE(waitUntil([&] { return earlierDone; }));
+            EXPECT_EQ(ids(), (QStringList { "i1" }));
+            laterHold->release();
+            ASSERT_TRUE(waitUntil([&] { return laterDone; }));
+            EXPECT_EQ(ids(), (QStringList { "i4" }));
+        } else {
+            laterHold->release();
+            ASSERT_TRUE(waitUntil([&] { return laterDone; }));
+            EXPECT_EQ(ids(), (QStringList { "i4" }));
+            earlierHold->release();
+            ASSERT_TRUE(waitUntil([&] { return earlierDone; }));
+            EXPECT_EQ(ids(), (QStringList { "i1" }));
+        }
+    }
+}
+
+TEST_F(InvitationsStoreTest, AnAnswerAskedForBeforeASignOutNeverFillsTheNextUsersList)
+{
+    const auto hold = std::make_shared<ReplyHold>();
+    CannedReply held = reply(200, "[" + invitation("i1", "pending") + "]");
+    held.hold = hold;
+    routes["GET /invitations/pending"] = held;
+    const auto asked = server.to("/invitations/pending").size();
+    bool done = false;
+    auto beforeSignOut = store->refresh();
+    beforeSignOut.then([&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return server.to("/invitations/pending").size() == asked + 1; }));
+    store->reset();
+    EXPECT_TRUE(ids().isEmpty());
+    hold->release();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(ids().isEmpty());
+
+    // The next user's own refresh fills it.
+    routes["GET /invitations/pending"] = reply(200, "[" + invitation("i4", "pending") + "]");
+    refresh();
+    EXPECT_EQ(ids(), (QStringList { "i4" }));
 }

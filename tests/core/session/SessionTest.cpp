@@ -566,3 +566,17 @@ TEST_F(SessionTest, ContextAndPreferenceFailuresShowAndLogNoBodyText)
     ASSERT_TRUE(session->authError());
     EXPECT_FALSE(session->authError()->contains("SECRET"));
 }
+
+TEST_F(SessionTest, TagNamesSortByTheCodePointsOfTheComposedNames)
+{
+    // A fullwidth letter comes before an emoji by code point, after it by
+    // UTF-16 unit; a decomposed "É" sorts as the composed one.
+    routes["GET /groups/g1/tags"] = reply(200,
+        R"([{"id":"t1","name":"😀 Fun"},{"id":"t2","name":"Ａ Wide"},{"id":"t3","name":"apple"},)"
+        R"({"id":"t4","name":"Zoo"},{"id":"t5","name":"E\u0301clair"}])");
+    run(session->restore());
+    ASSERT_TRUE(waitUntil([&] { return session->tags().size() == 5; }));
+    EXPECT_EQ(session->tagNames({ "t1", "t2", "t3", "t4", "t5", "unknown" }),
+        (QStringList {
+            "Zoo", "apple", QStringLiteral("E\u0301clair"), QStringLiteral("Ａ Wide"), QStringLiteral("😀 Fun") }));
+}

@@ -94,4 +94,36 @@ TEST(TextRules, TrimHorizontalTakesEverySpaceSeparatorAndTheTabButNoLineBreak)
     }
 }
 
+TEST(TextRules, FirstCharacterIsOneUserPerceivedCharacterWhole)
+{
+    const struct {
+        const char* what;
+        QString text;
+        QString expected;
+    } cases[] = {
+        { "latin", QStringLiteral("ada"), QStringLiteral("a") },
+        { "a consonant with its vowel sign", QStringLiteral("किरण"), QStringLiteral("कि") },
+        { "a letter with a combining accent", QStringLiteral("E\u0301va"), QStringLiteral("E\u0301") },
+        { "a flag", QStringLiteral("🇩🇪 Berlin"), QStringLiteral("🇩🇪") },
+        { "an emoji with a skin tone", QStringLiteral("👍🏽 ok"), QStringLiteral("👍🏽") },
+        { "empty", QString(), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::firstCharacter(c.text), c.expected) << c.what;
+}
+
+TEST(TextRules, CompareCodePointsOrdersWholeCodePointsOfTheComposedTexts)
+{
+    const QString wide = QStringLiteral("Ａ"); // U+FF21, one UTF-16 unit
+    const QString emoji = QStringLiteral("😀"); // U+1F600, a surrogate pair starting at U+D83D
+    ASSERT_GT(QString::compare(wide, emoji), 0); // UTF-16 order puts the emoji first
+    EXPECT_LT(TextRules::compareCodePoints(wide, emoji), 0);
+    EXPECT_GT(TextRules::compareCodePoints(emoji, wide), 0);
+    EXPECT_EQ(TextRules::compareCodePoints(QStringLiteral("E\u0301"), QStringLiteral("\u00C9")), 0);
+    EXPECT_LT(TextRules::compareCodePoints(QStringLiteral("Zoo"), QStringLiteral("E\u0301clair")), 0);
+    EXPECT_LT(TextRules::compareCodePoints(QStringLiteral("Apple"), QStringLiteral("apple")), 0);
+    EXPECT_LT(TextRules::compareCodePoints(QStringLiteral("app"), QStringLiteral("apple")), 0);
+    EXPECT_EQ(TextRules::compareCodePoints(QString(), QString()), 0);
+}
+
 } // namespace

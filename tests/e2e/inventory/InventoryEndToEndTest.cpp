@@ -5,6 +5,7 @@
 #include "support/AwaitTask.h"
 #include "support/e2e/SignedIn.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/api/Config.h"
 #include "core/auth/AuthService.h"
@@ -120,7 +121,7 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     const QStringList tagNames = column(view.tagsModel());
     EXPECT_EQ(tagNames.size(), session.tags().size());
     for (qsizetype i = 1; i < tagNames.size(); ++i)
-        EXPECT_LE(InventoryOrder::compareNames(tagNames[i - 1], tagNames[i]), 0) << tagNames[i].toStdString();
+        EXPECT_LE(TextRules::compareCodePoints(tagNames[i - 1], tagNames[i]), 0) << tagNames[i].toStdString();
 
     // A tag made through the editor appears after the reload.
     QPointer<TagEditor> editor = new TagEditor(TagEditorTarget::create(), &session, &view);

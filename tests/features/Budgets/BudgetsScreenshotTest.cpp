@@ -50,6 +50,10 @@ TEST(Screenshots, BudgetsGridAndEditorInLightAndDark)
         f.navigator.openBudget(QStringLiteral("b3"));
         test::waitUntil([] { return false; }, 500);
         EXPECT_TRUE(view.grab().toImage().save(dir.filePath(QStringLiteral("budgets-") + suffix + ".png")));
+        // The screen in the smallest window: one column.
+        view.resize(646, 520);
+        test::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(view.grab().toImage().save(dir.filePath(QStringLiteral("budgets-smallest-") + suffix + ".png")));
 
         LimitDTO limit = view.limits()[1];
         limit.startDate = QStringLiteral("2026-12-01");

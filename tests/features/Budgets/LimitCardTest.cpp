@@ -301,7 +301,12 @@ TEST(LimitCard, HeightWorkedOutWithoutBuildingIsTheBuiltCardsHeight)
         l.periodEnd = c.periodEnd;
         LimitCard card(l, context());
         LimitCard::DayLabels labels;
-        EXPECT_EQ(LimitCard::heightFor(LimitCard::shapeOf(l, context(), labels), c.width), card.heightForWidth(c.width))
+        const LimitCard::Shape shape = LimitCard::shapeOf(l, context(), labels);
+        // Measured on a plain card of the same kind: with or without chips.
+        LimitDTO plain = budget(10);
+        plain.tagIds = shape.chips ? QStringList { QStringLiteral("t1") } : QStringList();
+        const LimitCard sample(plain, context());
+        EXPECT_EQ(LimitCard::heightFor(shape, c.width, sample.measures(c.width)), card.heightForWidth(c.width))
             << c.what;
     }
 }

@@ -6,6 +6,7 @@
 #include "design/TagChips.h"
 #include "design/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
+#include "features/Budgets/LimitGrid.h"
 #include "features/Budgets/LimitRules.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
@@ -532,6 +533,131 @@ TEST(LimitsView, FailureViewEmptyViewAndAReplyFromBeforeAGroupSwitchDropped)
     EXPECT_EQ(view.page(), LimitsView::Page::Empty);
     EXPECT_FALSE(view.emptyNewBudgetButton()->isHidden());
     EXPECT_TRUE(pennafor::testing::isProminent(view.emptyNewBudgetButton())) << "New Budget";
+}
+
+} // namespace
+
+namespace {
+
+/// A budget of every shape a card takes: with and without tag chips, a long
+/// name, accounts counted, one person's, one-off with its end line.
+QByteArray budgetsOfEveryShape()
+{
+    struct Shape {
+        const char* name;
+        const char* scope;
+        const char* type;
+        const char* periodEnd;
+        const char* accounts;
+        const char* tags;
+    };
+    const Shape shapes[] = {
+        { "Plain", "group", "monthly", "2026-03-31", "[]", "[]" },
+        { "Tagged", "group", "monthly", "2026-03-31", "[]", R"(["t1","t2"])" },
+        { "Groceries, household goods and everything else for the kitchen and the garden", "individual", "monthly",
+            "2026-03-31", "[]", "[]" },
+        { "Counted accounts", "group", "monthly", "2026-03-31", R"(["a1","a2","a3","x"])", R"(["t1"])" },
+        { "Once", "group", "fixed", "2099-06-30", "[]", "[]" },
+        { "Once with tags", "individual", "fixed", "2099-06-30", R"(["a1"])", R"(["t2"])" },
+    };
+    QByteArray list = "[";
+    int id = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (const Shape& s : shapes) {
+            list += QStringLiteral(R"(%1{"id":"%2","createdByUserId":"u1","name":"%3","amountLimit":100,)"
+                                   R"("triggerPercentage":80,"type":"%4","scope":"%5","periodStart":"2026-03-01",)"
+                                   R"("periodEnd":"%6","transactionAccountIds":%7,"tagIds":%8,)"
+                                   R"("currentSpending":%9,"currentPercentage":%9,"isTriggered":false})")
+                        .arg(id ? "," : "", QString::number(id), s.name, s.type, s.scope, s.periodEnd, s.accounts,
+                            s.tags)
+                        .arg(90 - id)
+                        .toUtf8();
+            ++id;
+        }
+    }
+    return list + "]";
+}
+
+TEST(LimitsView, EveryCardTakesTheHeightWorkedOutForItAndShowsItsDateLineWhole)
+{
+    const struct {
+        QSize size;
+        bool otherFont; ///< the system's font changed since the screen was last open
+    } cases[] = {
+        { { 646, 520 }, false }, // the screen in the smallest window: one column
+        { { 900, 650 }, false }, // two columns
+        { { 1180, 760 }, false }, // three
+        { { 646, 520 }, true },
+        { { 1180, 760 }, true },
+    };
+    const QFont systemFont = QApplication::font();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width()) + (c.otherFont ? " in another font" : ""));
+        QFont font = systemFont;
+        if (c.otherFont)
+            font.setFamily(QStringLiteral("Droid Sans Fallback"));
+        QApplication::setFont(font);
+        FeatureEnv f;
+        f.service.routes["GET /groups/g1/limits"] = json(200, budgetsOfEveryShape());
+        auto view = std::make_unique<LimitsView>(f.env());
+        view->resize(c.size);
+        view->show();
+        ASSERT_TRUE(test::waitUntil([&] { return view->limits().size() == 24; }));
+        QCoreApplication::processEvents();
+        auto* grid = qobject_cast<LimitGrid*>(view->scrollArea()->widget());
+        ASSERT_NE(grid, nullptr);
+        // Worked out before the cards further down are built.
+        QList<int> estimates;
+        for (qsizetype i = 0; i < view->limits().size(); ++i)
+            estimates << grid->estimatedHeight(i);
+        const QList<LimitCard*> cards = view->cards();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(cards.size(), estimates.size());
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const LimitCard* card = cards[i];
+            SCOPED_TRACE(card->limit().name.toStdString());
+            EXPECT_EQ(card->height(), estimates[i]);
+            EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+            const auto* line = card->findChild<TokenLabel*>(QStringLiteral("limitInfoLine"));
+            ASSERT_NE(line, nullptr);
+            EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "the date line is cut";
+            // The accounts and tags below it keep clear of it, inside the card.
+            for (const QWidget* below : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (below->isHidden() || below->y() <= line->y())
+                    continue;
+                EXPECT_GT(below->y(), line->geometry().bottom()) << below->metaObject()->className();
+                EXPECT_LE(below->geometry().bottom(), card->height() - 1) << below->metaObject()->className();
+            }
+        }
+    }
+    QApplication::setFont(systemFont);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LimitsView, ACardThatGrowsAfterItWasPlacedIsPlacedAgain)
+{
+    FeatureEnv f;
+    f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+    LimitsView view(f.env());
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+    QCoreApplication::processEvents();
+    LimitCard* card = view.card(QStringLiteral("A"));
+    ASSERT_NE(card, nullptr);
+    const int before = card->height();
+    // Its date line's font grows, as when the system's fonts change under a built card.
+    auto* line = card->findChild<TokenLabel*>(QStringLiteral("limitInfoLine"));
+    ASSERT_NE(line, nullptr);
+    QFont larger = line->font();
+    larger.setPixelSize(larger.pixelSize() * 2);
+    line->setFont(larger);
+    ASSERT_TRUE(test::waitUntil([&] { return card->height() > before; }));
+    EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
 }
 
 } // namespace

@@ -54,6 +54,11 @@ TEST(TagField, MatchesAreTheBestFiveByNameAndCodePointOrder)
     EXPECT_EQ(names(field.matches("appl")), (QStringList { "Apple", "apple" }));
     EXPECT_TRUE(field.matches("   ").isEmpty());
     EXPECT_EQ(names(field.unselected()).first(), "Apple");
+
+    // Whole code points: a fullwidth letter before an emoji, though its UTF-16 unit is the greater.
+    const TagField wide(tagList({ QStringLiteral("😀 Fun"), QStringLiteral("Ａ Wide"), QStringLiteral("Zoo") }), {});
+    EXPECT_EQ(names(wide.unselected()),
+        (QStringList { QStringLiteral("Zoo"), QStringLiteral("Ａ Wide"), QStringLiteral("😀 Fun") }));
 }
 
 TEST(TagField, CreationIsOfferedOnlyForANewNameAndRunsOnce)

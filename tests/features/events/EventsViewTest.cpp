@@ -937,6 +937,25 @@ TEST(EventsView, ReceiptOutcomesTermsAndAvailability)
     EventsSheets::install(original);
 }
 
+TEST(EventsView, TagFilterOptionsFollowWholeCodePoints)
+{
+    // A fullwidth letter comes before an emoji by code point, after it by UTF-16 unit.
+    EventsTestEnv t;
+    for (const auto& [id, name] :
+        { std::pair { "tag-e", QStringLiteral("😀 Fun") }, std::pair { "tag-w", QStringLiteral("Ａ Wide") } }) {
+        TagDTO tag;
+        tag.id = QString::fromLatin1(id);
+        tag.name = name;
+        t.feed.tagList.append(tag);
+    }
+    t.server.events = feedEvents(3);
+    auto view = t.screen();
+    QStringList tagNames;
+    for (const auto& o : view->tagsMenu()->options())
+        tagNames << o.name;
+    EXPECT_EQ(tagNames, QStringList({ "Banana", "apple", QStringLiteral("Ａ Wide"), QStringLiteral("😀 Fun") }));
+}
+
 TEST(EventsView, FilterOptionsAndPills)
 {
     EventsTestEnv t;

@@ -59,6 +59,20 @@ inline const QByteArray kHomeDashboard = R"({
   }
 })";
 
+/// The Overview's size in the smallest main window, beside the sidebar.
+constexpr int kSmallestWindowWidth = 646;
+constexpr int kSmallestWindowHeight = 520;
+
+/// "Home" with a long subject, a long tag name and a large figure.
+inline QByteArray longWordsDashboard()
+{
+    QByteArray body = kHomeDashboard;
+    body.replace("Train to Basel", "Monthly rent for the flat");
+    body.replace(R"("amount": -42.8,)", R"("amount": -1284280.8,)");
+    body.replace(R"("tagName": "Travel", "amount": -100)", R"("tagName": "Restaurants and cafes", "amount": -1210000)");
+    return body;
+}
+
 inline const QByteArray kFreshDashboard
     = R"({"period": "December 2026", "groupName": "Home", "baseCurrency": "EUR", "totalEventCount": 0})";
 

@@ -5,6 +5,7 @@
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/CutText.h"
 #include "design/EventRowView.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
@@ -252,6 +253,90 @@ TEST_F(OverviewViewTest, TopEventsPerModeWithAFreshListPerKey)
     view->setMode(DashboardMode::Out);
     view->setMode(DashboardMode::Balance);
     EXPECT_FALSE(view->topEventsCard()->list()->isExpanded(id));
+}
+
+TEST_F(OverviewViewTest, TopEventsKeepWhatWasLoadedThroughReloadsOfTheSameMonthAndMode)
+{
+    // The month's spending as `count` events of their own subjects.
+    const auto dashboardWith = [](int count) {
+        auto dashboard = nlohmann::json::parse(kHomeDashboard.toStdString());
+        auto out = nlohmann::json::array();
+        for (int i = 1; i <= count; ++i) {
+            out.push_back({ { "id", "e" + std::to_string(i) }, { "subject", "Event " + std::to_string(i) },
+                { "accountName", "Card" }, { "currencyCode", "EUR" }, { "amount", -100 - i },
+                { "baseAmount", -100 - i }, { "forDate", "2026-11-20" }, { "tagNames", nlohmann::json::array() } });
+        }
+        dashboard["topEvents"]["out"] = out;
+        return QByteArray::fromStdString(dashboard.dump());
+    };
+    const auto shownRows = [&](const std::unique_ptr<OverviewView>& view) {
+        const TopEventsList* list = view->topEventsCard()->list();
+        const auto rows = list->findChildren<EventRowView*>();
+        return std::count_if(rows.begin(), rows.end(), [&](const EventRowView* row) { return row->isVisibleTo(list); });
+    };
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, dashboardWith(25));
+    auto view = open();
+    ASSERT_TRUE(view->topEventsCard());
+    view->topEventsCard()->list()->loadMore();
+    view->topEventsCard()->list()->loadMore();
+    QCoreApplication::processEvents(); // rows added to a shown list show a moment later
+    EXPECT_EQ(shownRows(view), 25);
+
+    // Fewer groups for a while, then as many as before: the count loaded never shrinks.
+    for (const int count : { 15, 25 }) {
+        SCOPED_TRACE(count);
+        fixture.service.routes["GET /users/u1/dashboard"] = json(200, dashboardWith(count));
+        const int before = dashboardRequests();
+        AppNotices::instance().postDomain(DomainBroadcast::resync());
+        ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1 && !view->store().isLoading(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->topEventsCard());
+        EXPECT_EQ(view->topEventsCard()->list()->visibleCount(), 30);
+        EXPECT_EQ(shownRows(view), count);
+        EXPECT_TRUE(view->topEventsCard()->list()->loadMoreText().isEmpty());
+    }
+}
+
+TEST_F(OverviewViewTest, CutSubjectsAndTagNamesKeepTheirFirstCharactersAtEveryWidth)
+{
+    // Whole, or its first characters and "…".
+    const auto keepsItsStart = [](const QString& shown, const QString& text) {
+        return shown == text
+            || (shown.endsWith(QChar(0x2026)) && shown.startsWith(text.left(CutText::kKeptCharacters)));
+    };
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, longWordsDashboard());
+    for (const int width : { kSmallestWindowWidth, 700, 800, 900, 1180 }) {
+        SCOPED_TRACE(width);
+        auto view = std::make_unique<OverviewView>(fixture.env());
+        view->resize(width, kSmallestWindowHeight);
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return view->store().dashboard().has_value() && !view->store().isLoading(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->topEventsCard() && view->tagsCard());
+        for (QWidget* card : { static_cast<QWidget*>(view->topEventsCard()), static_cast<QWidget*>(view->tagsCard()) })
+            EXPECT_LE(card->mapTo(view.get(), QPoint(card->width(), 0)).x(), width) << card->objectName().toStdString();
+
+        const auto rows = view->topEventsCard()->list()->findChildren<EventRowView*>();
+        ASSERT_EQ(rows.size(), 2);
+        for (const EventRowView* row : rows) {
+            const QString subject = row->model().subject;
+            EXPECT_GE(row->width(), row->minimumSizeHint().width()) << subject.toStdString();
+            for (const EventRowPainter::Piece& piece : row->layoutRow().cell.pieces) {
+                if (piece.kind != EventRowPainter::Piece::Kind::Text || piece.text != subject)
+                    continue;
+                const qreal room = piece.rect.width() + 1;
+                // As the painter draws it.
+                const QString shown = std::ceil(QFontMetricsF(piece.font).horizontalAdvance(subject)) + 1 <= room
+                    ? subject
+                    : QFontMetricsF(piece.font).elidedText(subject, Qt::ElideRight, room);
+                EXPECT_TRUE(keepsItsStart(shown, subject)) << shown.toStdString();
+            }
+        }
+        for (const HBarRow* bar : view->tagsCard()->bars()) {
+            EXPECT_GE(bar->width(), bar->minimumSizeHint().width()) << bar->data().label.toStdString();
+            EXPECT_TRUE(keepsItsStart(bar->shownLabel(), bar->data().label)) << bar->shownLabel().toStdString();
+        }
+    }
 }
 
 TEST_F(OverviewViewTest, RecentRowsOpenTheirOwnDayInTheFeed)

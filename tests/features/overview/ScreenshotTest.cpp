@@ -67,3 +67,26 @@ TEST(OverviewScreenshots, InvitationsWrapWithinTheWindow)
         }
     }
 }
+
+/// The dashboard with long subjects, tag names and figures at the width of the
+/// smallest window and a little wider, in light and dark.
+TEST(OverviewScreenshots, NarrowWindows)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    FeatureEnv fixture;
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, longWordsDashboard());
+    for (int width : { kSmallestWindowWidth, 800 }) {
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            OverviewView view(fixture.env());
+            view.resize(width, 900);
+            view.show();
+            ASSERT_TRUE(
+                waitUntil([&] { return view.state() == OverviewView::State::Populated && !view.store().isLoading(); }));
+            waitUntil([] { return false; }, 50);
+            EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath(
+                QStringLiteral("overview-narrow-%1-").arg(width) + suffix + QStringLiteral(".png"))));
+        }
+    }
+}

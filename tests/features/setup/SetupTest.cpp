@@ -895,6 +895,76 @@ TEST_F(SetupTest, JoiningRespondsThenFinishesTheSetUpSteps)
     EXPECT_EQ(saved["showHints"], false);
 }
 
+TEST_F(SetupTest, AnInvitationShowsOnBothPagesWhileAnotherRefreshOverlapsTheScreens)
+{
+    // The launch gate refreshes the invitations at sign-in too: whichever of
+    // the two answers comes first, the screen lists what its own asked for.
+    using P = SetupModel::Phase;
+    struct Case {
+        const char* name;
+        bool hasGroup;
+        bool screensAnswerFirst;
+        P phase;
+    };
+    const QList<Case> cases {
+        { "first run, the screen's answer first", false, true, P::fresh() },
+        { "first run, the other answer first", false, false, P::fresh() },
+        { "resume, the screen's answer first", true, true, P::resume(true, true) },
+        { "resume, the other answer first", true, false, P::resume(true, true) },
+    };
+    std::shared_ptr<pennafor::testing::ReplyHold> screens;
+    std::shared_ptr<pennafor::testing::ReplyHold> other;
+    int asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        groups = c.hasGroup ? QByteArray("[" + kGroup + "]") : QByteArray("[]");
+        screens = std::make_shared<pennafor::testing::ReplyHold>();
+        other = std::make_shared<pennafor::testing::ReplyHold>();
+        asked = 0;
+        routes["GET /invitations/pending"] = [&](const RecordedRequest&) {
+            CannedReply r = reply(200, kInvitation);
+            r.hold = asked++ == 0 ? screens : other;
+            return r;
+        };
+        bool restored = false;
+        auto restoring = session->restore();
+        restoring.then([&] { restored = true; });
+        ASSERT_TRUE(waitUntil([&] { return restored; }));
+        view = std::make_unique<SetupView>(*session, *api);
+        bool started = false;
+        const QMetaObject::Connection startWatch
+            = QObject::connect(model(), &SetupModel::changed, view.get(), [&started] { started = true; });
+        view->resize(480, 660);
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+        invitations->refresh();
+        ASSERT_TRUE(waitUntil([&] { return asked == 2; }));
+        if (c.screensAnswerFirst) {
+            screens->release();
+            ASSERT_TRUE(waitUntil([&] { return started; }));
+            other->release();
+        } else {
+            other->release();
+            ASSERT_TRUE(waitUntil([&] { return invitations->pending().size() == 1; }));
+            screens->release();
+            ASSERT_TRUE(waitUntil([&] { return started; }));
+        }
+        QObject::disconnect(startWatch);
+        ASSERT_TRUE(waitUntil([&] { return session->groups().isEmpty() || !session->members().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model()->phase(), c.phase);
+        InvitationsSection* section = c.hasGroup ? view->resumePage()->invitations() : view->freshPage()->invitations();
+        EXPECT_TRUE(section->isVisibleTo(view.get()));
+        ASSERT_EQ(section->joinButtons().size(), 1);
+        QPushButton* join = section->joinButtons().first();
+        EXPECT_EQ(join->text(), "Join");
+        EXPECT_TRUE(join->isVisibleTo(view.get()));
+        EXPECT_TRUE(join->isEnabled());
+    }
+}
+
 TEST_F(SetupTest, AJoinRefusedOrHalfDoneIsShown)
 {
     routes["GET /invitations/pending"] = canned(200, kInvitation);
