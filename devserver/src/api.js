@@ -9,7 +9,6 @@ import { idKey } from './indexes.js';
 import { stderrLog } from './log.js';
 import { eachSoon } from './slices.js';
 import { eventDTO } from './records.js';
-import { round, sumAt } from './reporting.js';
 import { changesInPlace } from './inPlace.js';
 import {
   A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
@@ -153,28 +152,12 @@ export function createApi({
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
   // The balances of a group's accounts as this member sees them (other members' hidden events
-  // are not in them), from one pass over the group's events looked at a slice at a time with
-  // other requests let in between: a function of an account.
-  async function balancesSoon(groupId, userId) {
-    const tally = balanceTally();
-    await eachSeenSoon(userId, groupId, tally.add);
-    return tally.of;
-  }
-  // Accounts' balances added up an event at a time: `of` is a function of an account.
-  function balanceTally() {
-    const sums = new Map();
-    return {
-      add: (e) => sumAt(sums, e.transactionAccountId).add(e.amount),
-      of: (account) => round(sums.get(account.id)?.value ?? 0),
-    };
-  }
+  // are not in them), from the kept totals (seenTotals.js): a function of an account.
+  const balancesOf = (groupId, userId) => ix().seen.balances(groupId, userId);
   // One account's balance as this member sees it.
-  function balance(account, userId) {
-    const tally = balanceTally();
-    const seen = visibleTo(userId);
-    for (const e of eventsOnAccount(account)) if (seen(e)) tally.add(e);
-    return tally.of(account);
-  }
+  const balance = (account, userId) => balancesOf(account.groupId, userId)(account);
+  // How many of the group's events this member sees, transfer legs left out.
+  const eventCountOf = (groupId, userId) => ix().seen.count(groupId, userId);
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
@@ -308,8 +291,8 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
-    editor, editEvents, eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesOf, changed, eachSeenSoon, checkTags, currencyOf,
+    editor, editEvents, eventChanged, eventCountOf, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, isMember, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
