@@ -54,13 +54,13 @@ export function pdfTitle(bytes) {
   return line === undefined ? undefined : line.replace(/^Title:\s*/u, '');
 }
 
-// The first page drawn in grey at `dpi`: { width, height, dark(x, y) } in pixels, dark(x, y) when
-// the pixel is nearer black than white (pdftoppm, of poppler-utils).
+// The first page drawn in grey at `dpi`: { width, height, inked(x, y) } in pixels, inked(x, y)
+// when the pixel is not white (pdftoppm, of poppler-utils).
 export function pdfFirstPageGray(bytes, dpi = 36) {
   const pgm = execFileSync('pdftoppm', ['-gray', '-r', String(dpi), '-f', '1', '-l', '1', '-'], { input: bytes });
   // A binary PGM: "P5", width, height, the largest value, one white space, then a byte a pixel.
   const header = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/u.exec(pgm.subarray(0, 64).toString('latin1'));
   const [width, height, max] = header.slice(1).map(Number);
   const pixels = pgm.subarray(header[0].length);
-  return { width, height, dark: (x, y) => pixels[y * width + x] < max / 2 };
+  return { width, height, inked: (x, y) => pixels[y * width + x] < max * 0.95 };
 }

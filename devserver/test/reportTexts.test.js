@@ -86,7 +86,7 @@ test('a stack of marks draws nothing in the page\'s top margin', async () => {
   const page = pdfFirstPageGray(bytes, 36);
   const margin = Math.floor((40 / 72) * 36); // the rows above 40 points
   for (let y = 0; y < margin; y += 1) {
-    for (let x = 0; x < page.width; x += 1) assert.ok(!page.dark(x, y), `ink at (${x}, ${y})`);
+    for (let x = 0; x < page.width; x += 1) assert.ok(!page.inked(x, y), `ink at (${x}, ${y})`);
   }
 });
 
