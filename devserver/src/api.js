@@ -2,7 +2,8 @@
 // and the member's role (admin, contributor, observer) on every call.
 import { randomUUID } from 'node:crypto';
 import {
-  BodyReader, HttpError, ValidationError, badRequest, forbidden, listError, notFound, sendJSON, sendEmpty, sendError, readBody, readJSON, bearerToken,
+  BodyReader, HttpError, ValidationError, badRequest, forbidden, hasBody, listError, notFound, sendJSON, sendEmpty, sendError, readBody, readJSON,
+  bearerToken,
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
@@ -38,12 +39,14 @@ const SLICE_MS = 10;
 // The refusal of a report or an export beyond a member's share.
 export const TOO_MANY_FILES = `You have ${MAX_FILES_PER_MEMBER} reports or exports being made already. Try again when one is done.`;
 
+// `bodies`: what every request body holds (intake.js), those of the identity provider's requests
+// with the API's.
 export function createApi({
   store, hub, photoReader, fileMaker, authenticate, log = () => {}, options = {}, checkIndexes = false,
+  bodies = new Intake({ bytesCap: options.bodyBytesCap }),
 }) {
   const s = store.state;
   const turns = new Turns();
-  const bodies = new Intake({ bytesCap: options.bodyBytesCap });
   // Memory's look-ups, as the store has them now (rebuilt whenever the lists are put back).
   const ix = () => store.indexes;
   const routes = [];
@@ -352,8 +355,7 @@ export function createApi({
       // A body is one of the member's few open at once (intake.js), refused before it is read when
       // their share is open: a JSON body while it is read, a raw one until it is answered.
       const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method);
-      const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
-      intake = takesBody && hasBody ? bodies.body(userId) : undefined;
+      intake = takesBody && hasBody(req) ? bodies.body(userId) : undefined;
       const bodyOptions = { pauseMs: options.bodyPauseMs, room: intake };
       let body;
       if (intake && !hit.r.rawBody) {
