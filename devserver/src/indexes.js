@@ -707,7 +707,8 @@ export class SeenList {
       firstNotBefore(list.length, (i) => list[i].forDate < from),
       firstNotBefore(list.length, (i) => list[i].forDate <= to),
     );
-    return [...within(this.shown), ...within(this.own)].sort((a, b) => this.number(a) - this.number(b));
+    const numbered = [...within(this.shown), ...within(this.own)].map((e) => ({ e, n: this.number(e) }));
+    return numbered.sort((a, b) => a.n - b.n).map((x) => x.e);
   }
 
   // The `count` newest of the events `keep` keeps, newest first (by day, then creation time),

@@ -61,9 +61,10 @@ export default function register(route, h) {
       quantity: e.measures?.quantity ?? null,
     };
   }
-  // The ten largest of a measure and, when more remain, one entry standing for the rest.
-  function topOf(groupId, list, keep, base, tagName) {
-    const ranked = list.filter((x) => keep(x.base)).sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
+  // The ten largest of a measure and, when more remain, one entry standing for the rest, from
+  // `bySize`: the month's events, largest first (equal ones in stored order).
+  function topOf(groupId, bySize, keep, base, tagName) {
+    const ranked = bySize.filter((x) => keep(x.base));
     const top = ranked.slice(0, TOP_COUNT).map((x) => topEvent(groupId, x, base, tagName));
     const rest = ranked.slice(TOP_COUNT);
     if (rest.length) {
@@ -147,6 +148,7 @@ export default function register(route, h) {
       return summary;
     });
 
+    const bySize = [...inMonth].sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
     const recentEvents = recent.map((e) => ({
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
@@ -169,9 +171,9 @@ export default function register(route, h) {
       accounts,
       recentEvents,
       topEvents: {
-        out: topOf(groupId, inMonth, (b) => b < 0, base, tagName),
-        in: topOf(groupId, inMonth, (b) => b > 0, base, tagName),
-        balance: topOf(groupId, inMonth, () => true, base, tagName),
+        out: topOf(groupId, bySize, (b) => b < 0, base, tagName),
+        in: topOf(groupId, bySize, (b) => b > 0, base, tagName),
+        balance: topOf(groupId, bySize, () => true, base, tagName),
       },
     };
     const income = earned(inMonth);
