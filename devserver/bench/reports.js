@@ -5,8 +5,9 @@
 //   node bench/reports.js --beside [--sizes 100000] [--rounds 3]
 // Each size starts the service as its own process with a seed whose Household events are the
 // demo ones repeated (fresh ids, the same days) up to that many. --beside: Anna's three events
-// reports over all the events sent at once, and Ben's one-day report sent right after them: how
-// long his takes, beside how long it takes alone. Run it by hand; it is not part of `npm test`.
+// reports over all the events sent at once, and Ben's one-day report sent once hers are being
+// drawn (half the time one of hers takes alone after them): how long his takes, beside how long
+// it takes alone. Run it by hand; it is not part of `npm test`.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -45,16 +46,18 @@ try {
         const ben = client(origin, (await signIn(origin, BEN)).body.access_token);
         const oneDay = paths.events.replace(range, `from=${homeDays[0]}&to=${homeDays[0]}`);
         await timed(ben, 'GET', oneDay); // warm-up
+        const hersAlone = (await timed(call, 'GET', paths.events)).took;
         const alone = [];
         const withHers = [];
         for (let r = 0; r < rounds; r += 1) {
           alone.push((await timed(ben, 'GET', oneDay)).took);
           const hers = Array.from({ length: 3 }, () => timed(call, 'GET', paths.events));
-          await new Promise((resolve) => { setTimeout(resolve, 200); });
+          await new Promise((resolve) => { setTimeout(resolve, hersAlone / 2); });
           withHers.push((await timed(ben, 'GET', oneDay)).took);
           await Promise.all(hers);
         }
-        console.log(`${String(count).padStart(6)} events  Ben's one-day report alone ${ms(median(alone))}, beside Anna's three ${ms(median(withHers))} `
+        console.log(`${String(count).padStart(6)} events  Anna's report alone ${ms(hersAlone)}; Ben's one-day report alone ${ms(median(alone))}, `
+          + `beside Anna's three ${ms(median(withHers))} `
           + `(rounds: ${withHers.map((x) => x.toFixed(0)).join(', ')} ms)`);
         continue;
       }
