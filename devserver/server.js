@@ -57,7 +57,14 @@ if (opts.port === undefined) opts.port = Number(new URL(readDeployment().apiBase
 // The tests have every write checked against memory (store.js); nothing else sets this.
 const checkWrites = process.env.PENNAFOR_CHECK_WRITES === '1';
 const service = await startServer({ ...opts, log, step, checkWrites });
-process.stdout.write(`listening on ${service.origin} (issuer ${service.issuer})\n`);
+// The address goes to stdout, where whoever started the service reads it. A stdout that cannot be
+// written (its reader gone, a full disk) does not end the service: the error is noted in the log.
+process.stdout.on('error', (err) => log(`stdout could not be written: ${err?.code ?? err}`));
+try {
+  process.stdout.write(`listening on ${service.origin} (issuer ${service.issuer})\n`);
+} catch (err) {
+  log(`stdout could not be written: ${err?.code ?? err}`);
+}
 step('address printed');
 
 let stopping = false;

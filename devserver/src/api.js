@@ -2,14 +2,14 @@
 // and the member's role (admin, contributor, observer) on every call.
 import { randomUUID } from 'node:crypto';
 import {
-  BodyReader, HttpError, ValidationError, badRequest, forbidden, listError, notFound, sendJSON, sendEmpty, sendError, readBody, readJSON, bearerToken,
+  BodyReader, HttpError, ValidationError, badRequest, forbidden, hasBody, listError, notFound, sendJSON, sendEmpty, sendError, readBody, readJSON,
+  bearerToken,
 } from './http.js';
 import { MAX_FILES_PER_MEMBER, TooManyFiles } from './fileMaker.js';
 import { idKey } from './indexes.js';
 import { stderrLog } from './log.js';
 import { eachSoon } from './slices.js';
 import { eventDTO } from './records.js';
-import { round, sumAt } from './reporting.js';
 import { changesInPlace } from './inPlace.js';
 import {
   A, MAX_NOTIFICATIONS_PER_MEMBER, ROLES, newestFirst, now, visibleTo,
@@ -39,12 +39,14 @@ const SLICE_MS = 10;
 // The refusal of a report or an export beyond a member's share.
 export const TOO_MANY_FILES = `You have ${MAX_FILES_PER_MEMBER} reports or exports being made already. Try again when one is done.`;
 
+// `bodies`: what every request body holds (intake.js), those of the identity provider's requests
+// with the API's.
 export function createApi({
   store, hub, photoReader, fileMaker, authenticate, log = () => {}, options = {}, checkIndexes = false,
+  bodies = new Intake({ bytesCap: options.bodyBytesCap }),
 }) {
   const s = store.state;
   const turns = new Turns();
-  const bodies = new Intake({ bytesCap: options.bodyBytesCap });
   // Memory's look-ups, as the store has them now (rebuilt whenever the lists are put back).
   const ix = () => store.indexes;
   const routes = [];
@@ -153,28 +155,12 @@ export function createApi({
   }
   const isLastActiveAccount = (a) => !a.archived && !accountsOf(a.groupId).some((o) => o.id !== a.id && !o.archived);
   // The balances of a group's accounts as this member sees them (other members' hidden events
-  // are not in them), from one pass over the group's events looked at a slice at a time with
-  // other requests let in between: a function of an account.
-  async function balancesSoon(groupId, userId) {
-    const tally = balanceTally();
-    await eachSeenSoon(userId, groupId, tally.add);
-    return tally.of;
-  }
-  // Accounts' balances added up an event at a time: `of` is a function of an account.
-  function balanceTally() {
-    const sums = new Map();
-    return {
-      add: (e) => sumAt(sums, e.transactionAccountId).add(e.amount),
-      of: (account) => round(sums.get(account.id)?.value ?? 0),
-    };
-  }
+  // are not in them), from the kept totals (seenTotals.js): a function of an account.
+  const balancesOf = (groupId, userId) => ix().seen.balances(groupId, userId);
   // One account's balance as this member sees it.
-  function balance(account, userId) {
-    const tally = balanceTally();
-    const seen = visibleTo(userId);
-    for (const e of eventsOnAccount(account)) if (seen(e)) tally.add(e);
-    return tally.of(account);
-  }
+  const balance = (account, userId) => balancesOf(account.groupId, userId)(account);
+  // How many of the group's events this member sees, transfer legs left out.
+  const eventCountOf = (groupId, userId) => ix().seen.count(groupId, userId);
 
   function groupAccount(groupId, id, key) {
     const a = inGroup(s.accounts, groupId, id);
@@ -308,8 +294,8 @@ export function createApi({
   }
 
   const h = {
-    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesSoon, balanceTally, changed, eachSeenSoon, checkTags, currencyOf,
-    editor, editEvents, eventChanged, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
+    s, store, hub, accountCodes, accountsOf, addEvents, admin, attachmentsOf, balance, balancesOf, changed, eachSeenSoon, checkTags, currencyOf,
+    editor, editEvents, eventChanged, eventCountOf, eventsChanged, eventsOut, eventPayload, eventsOf, eventsOfDays, eventsOfScan, eventsOnAccount, eventsSeenBy, eventsWithId, fileFor,
     fileMaker, freshId, freshIds, groupAccount, inGroup, isLastActiveAccount, isMember, legsOf, mayModify, member, notificationsOf, notifyUser, notSaved,
     photoAdded, photoReader, photoRemoved, photosOf, removeEvents, removeNotifications, role, seenList, tagsOf, tell, user, options,
   };
@@ -369,8 +355,7 @@ export function createApi({
       // A body is one of the member's few open at once (intake.js), refused before it is read when
       // their share is open: a JSON body while it is read, a raw one until it is answered.
       const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method);
-      const hasBody = Number(req.headers['content-length'] || 0) > 0 || req.headers['transfer-encoding'];
-      intake = takesBody && hasBody ? bodies.body(userId) : undefined;
+      intake = takesBody && hasBody(req) ? bodies.body(userId) : undefined;
       const bodyOptions = { pauseMs: options.bodyPauseMs, room: intake };
       let body;
       if (intake && !hit.r.rawBody) {

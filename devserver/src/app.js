@@ -11,7 +11,10 @@ import { PhotoReader } from './photoReader.js';
 import { FileMaker } from './fileMaker.js';
 import { createIdentityProvider, createRealmRoutes } from './oidc.js';
 import { IdentityRecords } from './adapter.js';
-import { sendJSON } from './http.js';
+import {
+  HttpError, ValidationError, closeWhenLeftoverStalls, hasBody, readBody, replayed, sendError, sendJSON,
+} from './http.js';
+import { Intake } from './intake.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(here, '..');
@@ -52,6 +55,9 @@ function listen(server, port) {
   });
 }
 
+// What the identity provider reads of a body of its own routes at most (its own bound).
+const PROVIDER_BODY_BYTES = 56 * 1024;
+
 // The test start-up switch: with it, every index of memory's lists is compared with one built
 // afresh after each request (`npm test` sets it; the app's runs never do).
 const CHECK_INDEXES = process.env.PENNAFOR_CHECK_INDEXES === '1';
@@ -71,6 +77,9 @@ export async function startServer({
 
   const server = http.createServer();
   if (keepAliveTimeoutMs !== undefined) server.keepAliveTimeout = keepAliveTimeoutMs;
+  // A slow body that keeps coming is read to its end, however long it takes in all; one that
+  // stops coming is cut by its pause (http.js BODY_PAUSE_MS), and slow headers by Node's own bound.
+  server.requestTimeout = 0;
   closeIdleOnlyWhenIdle(server);
   await listen(server, port);
   const actualPort = server.address().port;
@@ -85,7 +94,22 @@ export async function startServer({
   step('identity provider made');
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
-  const realm = createRealmRoutes({ provider, realmPath, deployment, store, log });
+  // Every request body is counted against one bound, signed in or not (intake.js).
+  const bodies = new Intake({ bytesCap: bodyBytesCap });
+  const realm = createRealmRoutes({
+    provider, realmPath, deployment, store, log, bodies, bodyPauseMs,
+  });
+  // The provider reads the bodies of its own routes itself: each is read here first, counted, and
+  // handed on from memory.
+  async function toProvider(req) {
+    if (!hasBody(req)) return req;
+    const room = bodies.unsigned();
+    try {
+      return replayed(req, await readBody(req, PROVIDER_BODY_BYTES, { pauseMs: bodyPauseMs, room }));
+    } finally {
+      room.close();
+    }
+  }
 
   // The user, grant and token id behind a valid access token of the app's client that
   // carries the API scope.
@@ -109,19 +133,21 @@ export async function startServer({
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
   const fileMaker = new FileMaker();
   const api = createApi({
-    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs, bodyBytesCap }, checkIndexes,
+    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs }, checkIndexes, bodies,
   });
 
   server.on('request', async (req, res) => {
+    closeWhenLeftoverStalls(req, res, bodyPauseMs);
     const pathname = req.url.split('?')[0];
     try {
       if (pathname === realmPath || pathname.startsWith(`${realmPath}/`)) {
         const rest = pathname.slice(realmPath.length) || '/';
         if (await realm(req, res, rest)) return;
+        const handed = await toProvider(req);
         // The provider routes relative to its mount point; it finds that from originalUrl.
-        req.originalUrl = req.url;
-        req.url = req.url.slice(realmPath.length) || '/';
-        oidc(req, res);
+        handed.originalUrl = req.url;
+        handed.url = req.url.slice(realmPath.length) || '/';
+        oidc(handed, res);
         return;
       }
       if (pathname === `${HUB_PATH}/negotiate`) {
@@ -135,8 +161,12 @@ export async function startServer({
       }
       await api(req, res);
     } catch (err) {
-      log(`request failed: ${err?.stack || err}`);
-      if (!res.headersSent) sendJSON(res, 500, { error: 'internal', message: 'The server failed to answer the request.' });
+      // A body refused (too large, stalled, past the bound) is answered as such.
+      const refused = err instanceof HttpError || err instanceof ValidationError;
+      if (!refused) log(`request failed: ${err?.stack || err}`);
+      if (res.headersSent) res.destroy();
+      else if (refused) sendError(res, err);
+      else sendJSON(res, 500, { error: 'internal', message: 'The server failed to answer the request.' });
     }
   });
   server.on('upgrade', (req, socket, head) => { hub.upgrade(req, socket, head); });

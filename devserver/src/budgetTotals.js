@@ -73,12 +73,13 @@ export class BudgetTotals {
     return new Map(limits.map((l) => [l, this.kept.get(l).sums]));
   }
 
-  // The figures of the budgets `limits` (all of the group): a map from budget id to figures.
-  figures(groupId, limits) {
+  // The figures of the budgets `limits` (all of the group), their amounts in the currency `code`
+  // (each budget's own when left out): a map from budget id to figures.
+  figures(groupId, limits, code = undefined) {
     const on = today();
     const sums = this.current(groupId, limits, on);
     const tally = budgetTally(this.state, limits, on);
-    return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b.limit))]));
+    return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b.limit), code)]));
   }
 
   // A copy of the totals of each of the group's budgets as of `on`, as they are now: a map from

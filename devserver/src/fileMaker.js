@@ -2,7 +2,9 @@
 // events takes seconds to lay out and an export with its photos seconds to zip, and the main
 // thread must go on answering every other request (and keep its idle connections) meanwhile.
 // They wait in line for one of a few workers. A member has at most a few waiting or being made
-// at once, so that one member's files never hold up everyone else's for long.
+// at once, and is made no more than all workers but one at a time, so that one member's files
+// never hold up everyone else's for long: another member's file finds a worker free, or one
+// about to be.
 import { packedBuffers } from './packing.js';
 import { WorkerPool } from './workerPool.js';
 
@@ -17,7 +19,9 @@ export class TooManyFiles extends Error {}
 
 export class FileMaker {
   constructor({ workers = FILE_WORKERS, script = SCRIPT } = {}) {
-    this.pool = new WorkerPool(script, { workers, closedText: 'the file maker is closed', stoppedText: 'the file worker stopped' });
+    this.pool = new WorkerPool(script, {
+      workers, perOwner: Math.max(1, workers - 1), closedText: 'the file maker is closed', stoppedText: 'the file worker stopped',
+    });
     this.owners = new Map(); // member -> files waiting or being made
   }
 

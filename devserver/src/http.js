@@ -1,4 +1,5 @@
 // Small HTTP helpers shared by the provider routes, the REST API and the hub.
+import { Readable } from 'node:stream';
 import { walkSoon } from './slices.js';
 
 export const MAX_JSON_BYTES = 1024 * 1024;
@@ -145,6 +146,24 @@ function pauseWatch(ms, stop) {
   return moved;
 }
 
+// What comes of a body after its request is answered (a body never read, or refused part way) is
+// let go by as it comes; once nothing has come on its connection for `pauseMs`, the connection is
+// closed, so that a sender that stalls holds none for good. Node lets such bytes go without
+// telling of them: the connection's count of bytes read is looked at every `pauseMs`.
+export function closeWhenLeftoverStalls(req, res, pauseMs = BODY_PAUSE_MS) {
+  res.once('finish', () => {
+    const { socket } = req;
+    if (req.complete || !socket || socket.destroyed) return;
+    let read = socket.bytesRead;
+    const timer = setInterval(() => {
+      if (req.complete || socket.destroyed) clearInterval(timer);
+      else if (socket.bytesRead === read) { clearInterval(timer); socket.destroy(); } else read = socket.bytesRead;
+    }, pauseMs);
+    timer.unref();
+    socket.once('close', () => clearInterval(timer));
+  });
+}
+
 // The whole body, up to `limit` bytes (413 beyond); a pause of more than `pauseMs` between its
 // pieces is a 408. `room`: the share of the body's bytes (intake.js), whose refusal ends it.
 export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS, room } = {}) {
@@ -184,9 +203,26 @@ export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS,
   });
 }
 
-export async function readForm(req) {
-  const body = await readBody(req, 64 * 1024);
+// Whether a request comes with a body.
+export const hasBody = (req) => Number(req.headers['content-length'] || 0) > 0 || Boolean(req.headers['transfer-encoding']);
+
+// A form body (up to 64 kB); `options` as for readBody.
+export async function readForm(req, options = {}) {
+  const body = await readBody(req, 64 * 1024, options);
   return new URLSearchParams(body.toString('utf8'));
+}
+
+// A request whose body has been read already, as a request of its own for code that reads the
+// body itself: the same head, the body given again from memory.
+export function replayed(req, body) {
+  const copy = new Readable({ read() {} });
+  copy.push(body);
+  copy.push(null);
+  for (const key of ['headers', 'rawHeaders', 'method', 'url', 'httpVersion', 'httpVersionMajor', 'httpVersionMinor', 'socket', 'complete']) {
+    copy[key] = req[key];
+  }
+  copy.connection = req.socket;
+  return copy;
 }
 
 // Reads a JSON body; a missing or unreadable body is a 400 with the list error form.

@@ -1,7 +1,8 @@
 // What memory's lists are looked up by, kept beside them so that a request does only the work it
 // touches: each group's events in the order they are stored and in the order the event list
 // shows them, events by id, by transfer and by receipt scan, the photos of each event, each
-// member's notifications and each budget's spending (budgetTotals.js). Built from the lists in
+// member's notifications, each budget's spending (budgetTotals.js) and each group's balances and
+// count of events as each member sees them (seenTotals.js). Built from the lists in
 // one go (at start and whenever the lists are put back), then kept in step by every add, edit and
 // removal of an event, photo or notification.
 //
@@ -12,6 +13,7 @@
 // the lists here change in place.
 
 import { BudgetTotals } from './budgetTotals.js';
+import { SeenTotals } from './seenTotals.js';
 import { PAUSE, walkSoon } from './slices.js';
 
 // Day, then creation time, as the event list sorts them (an event without either sorts first).
@@ -194,6 +196,7 @@ export class Indexes {
     for (const a of s.attachments) addTo(this.photos, photoKey(a.groupId, a.eventId), a);
     for (const n of s.notifications) this.enterNotification(n);
     this.budgets = new BudgetTotals(s, (groupId, from, to) => this.eventsOfDays(groupId, from, to));
+    this.seen = new SeenTotals(s.events);
   }
 
   // The list's order of two events of one group (ties of day and time go by stored order).
@@ -229,6 +232,7 @@ export class Indexes {
     }
     for (const [sorted, added] of targets) this.insert(sorted, added);
     this.budgets.added(events);
+    this.seen.added(events);
   }
 
   // Puts `added` into `sorted` (in place), each where the list's order has it.
@@ -264,7 +268,9 @@ export class Indexes {
 
   // Called before stored events' fields change in place; the function returned, right after.
   eventsChanging(events) {
-    return this.budgets.changing(events);
+    const budgets = this.budgets.changing(events);
+    const seen = this.seen.changing(events);
+    return () => { budgets(); seen(); };
   }
 
   // The events whose day, creation time or hidden flag was just changed: put in their new place.
@@ -314,6 +320,7 @@ export class Indexes {
       if (!group.stored.length) this.groups.delete(groupId);
     }
     this.budgets.removed([...gone]);
+    this.seen.removed(gone);
     const photosGone = new Set();
     for (const key of this.photoKeysOf(gone)) {
       for (const a of this.photos.get(key) ?? []) photosGone.add(a);
@@ -490,8 +497,11 @@ export class Indexes {
   putBack(left, back, standIns, refilled = new Map()) {
     this.tidy();
     const changedInPlace = refilled.get('events') ?? [];
-    this.budgets.removed((left.get('events') ?? []).filter((e) => this.holds(e)));
+    const leftStored = (left.get('events') ?? []).filter((e) => this.holds(e));
+    this.budgets.removed(leftStored);
+    this.seen.removed(leftStored);
     this.budgets.refilled(changedInPlace);
+    this.seen.removed(changedInPlace.map((x) => x.before));
     for (const [record, was] of standIns) {
       if (this.numbers.has(was)) this.numbers.set(record, this.numbers.get(was));
     }
@@ -555,7 +565,9 @@ export class Indexes {
     for (const [userId, theirs] of groupedBy(notifications, (n) => n.userId)) {
       this.notes.set(userId, mergeSorted(this.notificationsOf(userId), theirs.sort(byNumber), byNumber));
     }
-    this.budgets.added([...(back.get('events') ?? []), ...changedInPlace.map((x) => x.record)]);
+    const backNow = [...(back.get('events') ?? []), ...changedInPlace.map((x) => x.record)];
+    this.budgets.added(backNow);
+    this.seen.added(backNow);
     return true;
   }
 
@@ -621,6 +633,7 @@ export class Indexes {
     sameMap('photos of', this.photos, fresh.photos, sameList);
     sameMap('notifications of', this.notes, fresh.notes, sameList);
     out.push(...this.budgets.differences(fresh.budgets));
+    out.push(...this.seen.differences(fresh.seen));
     // Stored order: each list's numbers rise.
     for (const [what, list] of [['events', this.state.events], ['notifications', this.state.notifications]]) {
       for (let i = 0; i < list.length; i += 1) {
@@ -642,6 +655,7 @@ export class Indexes {
 export class SeenList {
   constructor(indexes, shown, own) {
     this.order = indexes.listOrder;
+    this.number = (e) => indexes.number(e);
     this.shown = shown;
     this.own = own;
   }
@@ -685,6 +699,30 @@ export class SeenList {
   firstOnOrAfter(day) {
     const first = (list) => firstNotBefore(list.length, (i) => list[i].forDate < day);
     return first(this.shown) + first(this.own);
+  }
+
+  // The events of the days from `from` to `to`, in stored order.
+  ofDays(from, to) {
+    const within = (list) => list.slice(
+      firstNotBefore(list.length, (i) => list[i].forDate < from),
+      firstNotBefore(list.length, (i) => list[i].forDate <= to),
+    );
+    const numbered = [...within(this.shown), ...within(this.own)].map((e) => ({ e, n: this.number(e) }));
+    return numbered.sort((a, b) => a.n - b.n).map((x) => x.e);
+  }
+
+  // The `count` newest of the events `keep` keeps, newest first (by day, then creation time),
+  // equal ones in stored order: found from the end of the list, going over those, the others of
+  // the last day and time among them, and those not kept on the way.
+  newest(count, keep) {
+    const found = [];
+    this.walk((e) => {
+      if (!keep(e)) return false;
+      if (found.length >= count && byDate(e, found[count - 1]) < 0) return true;
+      found.push(e);
+      return false;
+    }, { backwards: true });
+    return found.sort((a, b) => byDate(b, a) || this.number(a) - this.number(b)).slice(0, count);
   }
 
   // Calls `visit` with each event in the list's order (newest first when `backwards`) until it

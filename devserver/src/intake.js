@@ -2,10 +2,11 @@
 // it is read, a raw one (a photo, a receipt scan) until its request is answered, since its bytes
 // are what the request works on. A further request with a body is refused before any of it is
 // read, so that one member's slow or stalled uploads hold only a few bodies' memory. And all
-// bodies together hold at most a bound of bytes, counted as they come (a body's memory grows with
-// what has come, not with what it says it will send): a body that would pass it is refused, with
-// a try-again message, while the bodies already coming go on. What comes of a refused body is
-// let go by unkept.
+// bodies together, those of requests nobody signed (the identity provider's forms and routes)
+// with the members', hold at most a bound of bytes, counted as they come (a body's memory grows
+// with what has come, not with what it says it will send): a body that would pass it is refused,
+// with a try-again message, while the bodies already coming go on. What comes of a refused body
+// is let go by unkept.
 import { listError } from './http.js';
 
 // How many bodies one member may have open at once: as many as an app sends at once (an HTTP
@@ -31,6 +32,11 @@ export class Intake {
     if (open >= this.atOnce) throw listError(429, 'too_many_bodies', TOO_MANY_BODIES);
     this.open.set(member, open + 1);
     return new Body(this, member);
+  }
+
+  // A body of a request nobody signed, about to be read: its bytes count with every other body's.
+  unsigned() {
+    return new Body(this, undefined);
   }
 
   // How many bodies the member has open (for the tests).
@@ -63,6 +69,7 @@ class Body {
     if (this.closed) return;
     this.closed = true;
     this.free(this.held);
+    if (this.member === undefined) return;
     const open = this.intake.open.get(this.member) - 1;
     if (open > 0) this.intake.open.set(this.member, open); else this.intake.open.delete(this.member);
   }

@@ -2,7 +2,9 @@
 // spend (the spending, its share of the limit and whether the warning level is reached). The
 // service keeps each budget's totals (budgetTotals.js); a fresh count is the same rules over
 // the events.
-import { cents, Sum, sumAt } from './reporting.js';
+import {
+  baseCurrencyOf, cents, Sum, sumAt,
+} from './reporting.js';
 import { EventKinds } from './eventKinds.js';
 
 const pad = (n) => String(n).padStart(2, '0');
@@ -21,6 +23,10 @@ function occurrence(y, m, dom) {
 }
 
 export const today = () => new Date().toISOString().slice(0, 10);
+
+// The currency a budget's amount was typed in: its saver's base currency, kept with the budget
+// (`currency`, never sent). A budget kept without it is in its creator's base currency.
+export const limitCurrency = (s, limit) => limit.currency || baseCurrencyOf(s, limit.createdByUserId);
 
 // First and last day of the budget's current window. A monthly window starts at the latest
 // occurrence of the start day's day of month (on or before `on`) and ends the day before the next.
@@ -55,9 +61,11 @@ export const MAX_INDIVIDUAL_LIMITS_PER_MEMBER = 20;
 // rate needs no recount: `addAll(events, kindOf, visit)` calls `visit(b, accountId, spent)` for
 // every budget b that some of `events` fall in, with what those of that account spend in it (a
 // Sum of their amounts as positive figures), where `kindOf(e)` is the event's kind (EventKinds);
-// `falling(k)` is the budgets events of kind k spend in; `figures(b, sums)` is b's figures from
-// its totals per account (a map from account id to Sum), each converted into the budget's
-// creator's base currency at the rates of the moment.
+// `falling(k)` is the budgets events of kind k spend in; `figures(b, sums, code)` is b's figures
+// from its totals per account (a map from account id to Sum) at the rates of the moment: its
+// share spent and whether it is triggered in the budget's own currency (limitCurrency), the same
+// for everyone, and its spending and limit in the currency `code` (a viewer's base currency; the
+// budget's own when left out).
 export function budgetTally(s, limits, on = today()) {
   const groupId = limits[0]?.groupId;
   const budgets = limits.map((limit) => {
@@ -100,23 +108,22 @@ export function budgetTally(s, limits, on = today()) {
     for (const r of s.rates?.rates ?? []) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
     const codes = new Map(s.accounts.filter((a) => a.groupId === groupId)
       .map((a) => [a.id, s.currencies.find((c) => c.id === a.currencyId)?.code]));
-    money = { rate: (code) => rates.get(code), codes };
+    // An amount in `from` in the currency `to` (as it is where either has no rate).
+    const convert = (amount, from, to) => {
+      const a = rates.get(from);
+      const b = rates.get(to);
+      return a && b && from !== to ? (amount / a) * b : amount;
+    };
+    money = { convert, codes };
     return money;
   };
-  const baseOf = (b) => s.preferences?.[b.limit.createdByUserId]?.baseCurrency;
-  // What b's totals per account come to in its creator's base currency, unrounded.
-  const spentOf = (b, sums) => {
-    const { rate, codes } = moneyOf();
-    const base = baseOf(b);
-    const to = rate(base);
+  const ownCode = (b) => limitCurrency(s, b.limit);
+  // What b's totals per account come to in the currency `code` (its own unless told), unrounded.
+  const spentOf = (b, sums, code = ownCode(b)) => {
+    const { convert, codes } = moneyOf();
     // Accounts in one order whatever order their totals were made in.
     const spent = new Sum();
-    for (const account of [...sums.keys()].sort()) {
-      const code = codes.get(account);
-      const from = rate(code);
-      const raw = sums.get(account).value;
-      spent.add(from && to && code !== base ? (raw / from) * to : raw);
-    }
+    for (const account of [...sums.keys()].sort()) spent.add(convert(sums.get(account).value, codes.get(account), code));
     return spent.value;
   };
   return {
@@ -144,13 +151,20 @@ export function budgetTally(s, limits, on = today()) {
       for (const [k, spent] of this.spentByKind(events, kindOf)) for (const b of falling(k)) visit(b, k.account, spent);
     },
     spentOf,
-    figures(b, sums) {
-      const base = baseOf(b);
-      const currentSpending = cents(spentOf(b, sums));
-      const currentPercentage = b.limit.amountLimit > 0 ? Math.round((currentSpending / b.limit.amountLimit) * 100 * 100) / 100 : 0;
+    figures(b, sums, code) {
+      const own = ownCode(b);
+      const spent = cents(spentOf(b, sums, own));
+      const { amountLimit } = b.limit;
+      const currentPercentage = amountLimit > 0 ? Math.round((spent / amountLimit) * 100 * 100) / 100 : 0;
+      const shown = code ?? own;
       return {
-        periodStart: b.start, periodEnd: b.end, currentSpending, currentPercentage,
-        isTriggered: currentPercentage >= b.limit.triggerPercentage, currency: base ?? '',
+        periodStart: b.start,
+        periodEnd: b.end,
+        currentSpending: shown === own ? spent : cents(spentOf(b, sums, shown)),
+        amountLimit: shown === own ? amountLimit : cents(moneyOf().convert(amountLimit, own, shown)),
+        currentPercentage,
+        isTriggered: currentPercentage >= b.limit.triggerPercentage,
+        currency: shown,
       };
     },
   };
@@ -169,22 +183,22 @@ export function countBudgets(s, limits, on = today(), events = s.events, kinds =
   return { tally, sums };
 }
 
-// The figures of the budgets `limits` (all of one group) in the state `s`, each in its
-// creator's base currency, from one pass over `events` (as countBudgets takes them): a map from
-// budget id to figures.
-export function limitFiguresOfGroup(s, limits, on = today(), events = s.events) {
+// The figures of the budgets `limits` (all of one group) in the state `s`, from one pass over
+// `events` (as countBudgets takes them), the amounts in the currency `code` (each budget's own
+// when left out): a map from budget id to figures.
+export function limitFiguresOfGroup(s, limits, on = today(), events = s.events, code = undefined) {
   const { tally, sums } = countBudgets(s, limits, on, events);
-  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b))]));
+  return new Map(tally.budgets.map((b) => [b.limit.id, tally.figures(b, sums.get(b), code)]));
 }
 
 // The figures of one budget.
-export function limitFigures(s, limit, on = today()) {
-  return limitFiguresOfGroup(s, [limit], on).get(limit.id);
+export function limitFigures(s, limit, on = today(), code = undefined) {
+  return limitFiguresOfGroup(s, [limit], on, s.events, code).get(limit.id);
 }
 
 export function limitDTO(limit, figures) {
   return {
-    id: limit.id, groupId: limit.groupId, createdByUserId: limit.createdByUserId, name: limit.name, amountLimit: limit.amountLimit,
+    id: limit.id, groupId: limit.groupId, createdByUserId: limit.createdByUserId, name: limit.name, amountLimit: figures.amountLimit,
     triggerPercentage: limit.triggerPercentage, startDate: limit.startDate, endDate: limit.endDate, scope: limit.scope, type: limit.type,
     periodStart: figures.periodStart, periodEnd: figures.periodEnd, transactionAccountIds: [...limit.transactionAccountIds],
     tagIds: [...limit.tagIds], currentSpending: figures.currentSpending, currentPercentage: figures.currentPercentage,

@@ -19,9 +19,10 @@ export class Log {
     this.write = write;
     this.waiting = []; // lines not yet written, oldest first (the first maybe in part): Buffers
     this.waitingBytes = 0;
-    this.dropped = 0; // lines dropped since the log was last written
+    this.dropped = 0; // lines dropped and not yet told of
     this.why = undefined; // the error that dropped the last of them
-    this.notice = undefined; // the line saying so, while it waits
+    this.notice = undefined; // the line telling of them, while it waits
+    this.told = 0; // how many lines that notice tells of
     this.timer = undefined;
   }
 
@@ -49,6 +50,7 @@ export class Log {
       if (this.dropped && !this.notice) {
         const count = this.dropped === 1 ? '1 line' : `${this.dropped} lines`;
         this.notice = Buffer.from(`${stamped(`${count} of this log could not be written (${this.why}) and were left out`)}\n`);
+        this.told = this.dropped;
         this.waiting.unshift(this.notice);
         this.waitingBytes += this.notice.length;
       }
@@ -73,8 +75,9 @@ export class Log {
       }
       this.waiting.shift();
       if (first === this.notice) {
+        // Lines dropped while it waited are told of by the next notice.
         this.notice = undefined;
-        this.dropped = 0;
+        this.dropped -= this.told;
       }
     }
   }

@@ -160,8 +160,20 @@ ${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
 }
 
 // Handles the realm's own routes (sign-in page, logout form); returns false for
-// everything the provider itself answers.
-export function createRealmRoutes({ provider, realmPath, deployment, store, log = () => {} }) {
+// everything the provider itself answers. `bodies`: what every request body holds (intake.js),
+// whose bound a form's bytes count against; `bodyPauseMs` as for readBody.
+export function createRealmRoutes({
+  provider, realmPath, deployment, store, log = () => {}, bodies, bodyPauseMs,
+}) {
+  async function formOf(req) {
+    const room = bodies?.unsigned();
+    try {
+      return await readForm(req, { pauseMs: bodyPauseMs, room });
+    } finally {
+      room?.close();
+    }
+  }
+
   async function finishLogin(req, res, user) {
     await provider.interactionFinished(req, res, { login: { accountId: user.id } }, { mergeWithLastSubmission: false });
   }
@@ -202,7 +214,7 @@ export function createRealmRoutes({ provider, realmPath, deployment, store, log 
       return;
     }
     if (req.method === 'POST' && sub === 'login') {
-      const form = await readForm(req);
+      const form = await formOf(req);
       const email = String(form.get('email') ?? '').trim();
       const password = String(form.get('password') ?? '');
       const user = store.userByEmail(email);
@@ -221,7 +233,7 @@ export function createRealmRoutes({ provider, realmPath, deployment, store, log 
   // The app's sign-out posts client_id and refresh_token; the grant behind that
   // refresh token is revoked with every token issued from it.
   async function logout(req, res) {
-    const form = await readForm(req);
+    const form = await formOf(req);
     const clientId = form.get('client_id');
     const value = form.get('refresh_token');
     if (clientId !== deployment.clientID || !value) {

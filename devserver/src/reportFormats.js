@@ -10,10 +10,46 @@ export function reportLocale(text) {
   }
 }
 
+// The marks of direction that open an embedding or override (closed by U+202C) and those that
+// open an isolate (closed by U+2069, which also closes the embeddings opened inside it).
+const OPENS_EMBEDDING = /[\u202A\u202B\u202D\u202E]/u;
+const OPENS_ISOLATE = /[\u2066\u2067\u2068]/u;
+const CLOSES_EMBEDDING = '\u202C';
+const CLOSES_ISOLATE = '\u2069';
+// Where a paragraph ends: every embedding and isolate ends there too.
+const PARAGRAPH_END = /[\n\r\u001C-\u001E\u0085\u2029]/u;
+
 // A member's text (a subject, a name) as a report writes it among its own words: isolated, so
-// that it reads in its own direction and moves nothing around it, whatever marks it holds.
-export const isolated = (text) => `\u2068${text}\u2069`;
+// that it reads in its own direction and moves nothing around it, whatever marks it holds. The
+// text's own marks of direction stay inside: a closer that closes nothing the text opened is
+// dropped (it would close the isolation), and what the text leaves open is closed before the
+// isolation ends. Each paragraph of a text of several is isolated on its own.
+export function isolated(text) {
+  let out = '\u2068';
+  const open = []; // what the text opened and has not closed, innermost last: true for an isolate
+  const closeAll = () => { while (open.length) out += open.pop() ? CLOSES_ISOLATE : CLOSES_EMBEDDING; };
+  for (const c of String(text)) {
+    if (OPENS_ISOLATE.test(c) || OPENS_EMBEDDING.test(c)) {
+      open.push(OPENS_ISOLATE.test(c));
+      out += c;
+    } else if (c === CLOSES_EMBEDDING) {
+      if (open.length && !open[open.length - 1]) { open.pop(); out += c; }
+    } else if (c === CLOSES_ISOLATE) {
+      const at = open.lastIndexOf(true);
+      if (at >= 0) { open.length = at; out += c; }
+    } else if (PARAGRAPH_END.test(c)) {
+      closeAll();
+      out += `\u2069${c}\u2068`;
+    } else {
+      out += c;
+    }
+  }
+  closeAll();
+  return `${out}\u2069`;
+}
 export const ISOLATES = /[\u2068\u2069]/gu;
+// Every mark of direction: a document's metadata, which no reader lays out as a line, holds none.
+export const DIRECTION_MARKS = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/gu;
 
 // What a report writes when the font cannot draw the locale's own writing: English, as its
 // headings are, with Gregorian days and Latin digits whatever the asked locale's tag says.

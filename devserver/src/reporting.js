@@ -63,10 +63,13 @@ export function readPeriod(h, groupId, query, viewerId, { unbounded = false } = 
   };
 }
 
+// A member's base currency: EUR for one who has not chosen any.
+export const baseCurrencyOf = (s, userId) => s.preferences?.[userId]?.baseCurrency || 'EUR';
+
 // The caller's base currency and a converter of one event's amount into it. The rates and each
 // group's account currencies are looked up once, not once per event.
 export function baseOf(h, userId) {
-  const code = h.s.preferences?.[userId]?.baseCurrency || 'EUR';
+  const code = baseCurrencyOf(h.s, userId);
   const rates = new Map();
   for (const r of h.s.rates.rates) if (!rates.has(r.currencyCode)) rates.set(r.currencyCode, r.rateToUsd);
   const baseRate = rates.get(code) ?? 1;

@@ -8,6 +8,15 @@ import { ISOLATES } from './reportFormats.js';
 // Each character's answer to whether it is written left to right (or has no direction).
 const leftToRight = new Map();
 
+// How many combining marks one character carries at most; more are left out. A mark is drawn
+// over (or under) the one before it, so a long run of them rises as a column over the lines
+// above, up and off the page; as many as this stay within their line. Real writing stacks a few
+// (a Thai vowel, tone mark and cancel mark, a Tibetan stack, Hebrew points and accents), and
+// keeps them all.
+export const MARKS_PER_CHARACTER = 5;
+const TOO_MANY_MARKS = new RegExp(`(\\p{M}{${MARKS_PER_CHARACTER}})\\p{M}+`, 'gu');
+export const withFewMarks = (text) => text.replace(TOO_MANY_MARKS, '$1');
+
 export class TextWriter {
   constructor(doc, typefaces) {
     this.doc = doc;
@@ -24,8 +33,9 @@ export class TextWriter {
 
   // Writes `text` in a style at a place (the document's own by default), wrapped to a width,
   // and leaves the document's place below it; a line that does not fit starts the next page.
-  write(text, { weight, size }, { x = this.doc.x, y = this.doc.y, width = this.doc.page.width - x - this.doc.page.margins.right } = {}) {
+  write(given, { weight, size }, { x = this.doc.x, y = this.doc.y, width = this.doc.page.width - x - this.doc.page.margins.right } = {}) {
     const { doc } = this;
+    const text = withFewMarks(given);
     const plex = this.typefaces.plex[weight];
     this.#use(plex, size);
     const plain = text.replace(ISOLATES, '');

@@ -5,15 +5,21 @@
 // Each job has an owner (a member; jobs of no one are one owner too), and each owner a line of
 // its own: a free worker takes the first job of the owner with the fewest jobs running, among
 // equals the one served longest ago. One member's burst therefore keeps another member's job
-// waiting for at most one running job, not for the whole burst.
+// waiting for at most one running job, not for the whole burst. An owner may also be held to a
+// share of the workers (`perOwner`), so that another owner's job always finds one free or about
+// to be: an owner's jobs past the share wait, even while workers are free.
 import { Worker } from 'node:worker_threads';
 
 export class WorkerPool {
   // `closedText` is the message of the error for jobs refused or dropped because the pool is
-  // closed, `stoppedText` that for a job whose worker exited.
-  constructor(script, { workers, closedText, stoppedText }) {
+  // closed, `stoppedText` that for a job whose worker exited; `perOwner`: how many jobs of one
+  // owner may run at once (every worker's when left out).
+  constructor(script, {
+    workers, closedText, stoppedText, perOwner = workers,
+  }) {
     this.script = script;
     this.workers = workers;
+    this.perOwner = perOwner;
     this.closedText = closedText;
     this.stoppedText = stoppedText;
     this.idle = [];
@@ -48,11 +54,15 @@ export class WorkerPool {
     return true;
   }
 
-  // The next job to run (see the top); its owner goes to the back of the turn.
+  // The next job to run (see the top), undefined when every owner waiting runs their share
+  // already; its owner goes to the back of the turn.
   take() {
     const running = (owner) => this.running.get(owner) ?? 0;
     let chosen;
-    for (const [owner, line] of this.lines) if (!chosen || running(owner) < running(chosen[0])) chosen = [owner, line];
+    for (const [owner, line] of this.lines) {
+      if (running(owner) < this.perOwner && (!chosen || running(owner) < running(chosen[0]))) chosen = [owner, line];
+    }
+    if (!chosen) return undefined;
     const [owner, line] = chosen;
     this.lines.delete(owner);
     const job = line.shift();
@@ -62,8 +72,9 @@ export class WorkerPool {
 
   next() {
     while (this.lines.size && (this.idle.length || this.busy.size < this.workers)) {
-      const worker = this.idle.pop() ?? this.spawn();
-      this.run(worker, this.take());
+      const job = this.take();
+      if (!job) return;
+      this.run(this.idle.pop() ?? this.spawn(), job);
     }
   }
 

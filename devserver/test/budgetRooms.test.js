@@ -115,7 +115,8 @@ test("the group's rooms: a member's individual budgets, all members' individual 
     // Every shared budget still has its room, up to the group's bound.
     const shared = await fill(clara, 'group');
     assert.equal(shared.made, MAX_LIMITS_PER_GROUP - MAX_INDIVIDUAL_LIMITS_PER_GROUP - (seeded.length - individual(seeded)));
-    assert.equal(shared.message, `A group can have at most ${MAX_LIMITS_PER_GROUP} budgets.`);
+    // Clara sees only the shared budgets and her own: the message says the others' count too.
+    assert.equal(shared.message, `A group can have at most ${MAX_LIMITS_PER_GROUP} budgets, counting the individual budgets that members keep for themselves.`);
     assert.equal(service.store.state.limits.filter((l) => l.groupId === home.id).length, MAX_LIMITS_PER_GROUP);
 
     // A PUT that makes a shared budget individual goes into the creator's room and the group's.

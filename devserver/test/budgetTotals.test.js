@@ -83,8 +83,9 @@ after(async () => {
 });
 
 const limitsOf = () => server.store.state.limits.filter((l) => l.groupId === home.id);
-// A fresh pass over every event: the figures of each of the group's budgets, by id.
-const fresh = () => limitFiguresOfGroup(server.store.state, limitsOf(), today());
+// A fresh pass over every event: the figures of each of the group's budgets, by id, their
+// amounts in the currency `code` (each budget's own when left out).
+const fresh = (code) => limitFiguresOfGroup(server.store.state, limitsOf(), today(), server.store.state.events, code);
 
 function assertKeptIsFresh(what) {
   assert.deepEqual(server.store.indexes.differences(), [], `${what}: the kept totals are those of a fresh count`);
@@ -245,20 +246,23 @@ test('the kept budget figures equal a fresh pass after every change that moves m
       }));
     assert.deepEqual(byKey(told), byKey(watched ? noticesDue(was, is, actor) : []), `${what}: the warnings told`);
     warned += told.length;
-    // The budget list and the dashboard show the same figures.
+    // The budget list and the dashboard show the same figures, the amounts in Anna's base
+    // currency, the share spent in the budget's own.
+    const seenByAnna = fresh(server.store.state.preferences[annaId].baseCurrency);
     const listed = (await anna('GET', `${g}/limits`)).body;
     for (const l of listed) {
-      const f = is.get(l.id);
-      assert.deepEqual([l.periodStart, l.periodEnd, l.currentSpending, l.currentPercentage, l.isTriggered],
-        [f.periodStart, f.periodEnd, f.currentSpending, f.currentPercentage, f.isTriggered], `${what}: ${l.name} as listed`);
+      const f = seenByAnna.get(l.id);
+      assert.deepEqual([l.periodStart, l.periodEnd, l.currentSpending, l.amountLimit, l.currentPercentage, l.isTriggered],
+        [f.periodStart, f.periodEnd, f.currentSpending, f.amountLimit, is.get(l.id).currentPercentage, is.get(l.id).isTriggered],
+        `${what}: ${l.name} as listed`);
     }
     const [year, month] = today().split('-').map(Number);
     const board = (await anna('GET', `/users/${annaId}/dashboard?groupId=${home.id}&year=${year}&month=${month}&tzOffsetMinutes=0`)).body;
     assert.deepEqual(board.budgets.map((l) => l.id), listed.map((l) => l.id), `${what}: the dashboard's budgets`);
     for (const l of board.budgets) {
-      const f = is.get(l.id);
-      assert.deepEqual([l.periodEnd, l.currentSpending, l.currentPercentage, l.isTriggered],
-        [f.periodEnd, f.currentSpending, f.currentPercentage, f.isTriggered], `${what}: ${l.name} on the dashboard`);
+      const f = seenByAnna.get(l.id);
+      assert.deepEqual([l.periodEnd, l.currentSpending, l.amountLimit, l.currentPercentage, l.isTriggered],
+        [f.periodEnd, f.currentSpending, f.amountLimit, f.currentPercentage, f.isTriggered], `${what}: ${l.name} on the dashboard`);
     }
   }
   assert.ok(warned >= 3, `${warned} warnings told over the table`);

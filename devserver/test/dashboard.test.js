@@ -1,7 +1,10 @@
 // The month dashboard's spending figures.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, signIn, api, seed, demoUser, ANNA, CLARA } from './helpers.js';
+import {
+  start, signIn, api, seed, demoUser, newId, ANNA, BEN, CLARA,
+} from './helpers.js';
+import { dashboardByAPass } from './dashboardPass.js';
 
 let server;
 before(async () => { server = await start(); });
@@ -208,4 +211,66 @@ test("the dashboard's month totals are the reports' to the last decimal: each ta
   assert.equal(may.spendingByTags.find((t) => t.tagId === fun.id).amount, -5.005);
   assert.equal(may.incomeThisMonth, 2000.005);
   assert.equal(may.accounts.find((a) => a.id === account.id).income, 2000.005, 'an account sums its own amounts as stored');
+});
+
+// The dashboard reads kept balances and counts and only the events of its month, the month
+// before and the week: after every change of a table of them, for a member with hidden events of
+// her own and one without, its answer is that of a pass over every stored event.
+test('the dashboard is a pass over every event after each change, for each member', async () => {
+  const own = await start();
+  try {
+    const [anna, ben] = await Promise.all([ANNA, BEN].map(async (email) => api(own.origin, (await signIn(own.origin, email)).body.access_token)));
+    const g = `/groups/${home.id}`;
+    const accounts = own.store.state.accounts.filter((a) => a.groupId === home.id && !a.archived);
+    const tags = own.store.state.tags.filter((t) => t.groupId === home.id);
+    const today = dayIn(0);
+    const [year, month] = today.split('-').map(Number);
+    const lastMonth = month === 1 ? `${year - 1}-12-15` : `${year}-${String(month - 1).padStart(2, '0')}-15`;
+    const made = {};
+    const eventBody = (name, fields = {}) => ({
+      id: made[name] ?? (made[name] = newId()), groupId: home.id, transactionAccountId: accounts[0].id, forDate: today, subject: `Pass ${name}`,
+      amount: -10, notes: '', isHidden: false, tags: [], ...fields,
+    });
+    const ok = (r) => assert.ok(r.status === 200 || r.status === 204, `${r.status} ${r.text.slice(0, 300)}`);
+    const transfer = (fields = {}) => ({
+      id: made.transfer ?? (made.transfer = newId()), groupId: home.id, sourceAccountId: accounts[0].id, destinationAccountId: accounts[1].id,
+      amount: 25, forDate: today, notes: '', isHidden: false, tags: [], ...fields,
+    });
+    // [what, the change]
+    const changes = [
+      ['as seeded', async () => {}],
+      ['an event saved today', () => anna('POST', '/transactions', eventBody('coffee', { amount: -3.2, tags: [tags[0].id, tags[1].id] }))],
+      ["Ben's hidden event, in another account", () => ben('POST', '/transactions', eventBody('secret', { amount: -7.77, isHidden: true, transactionAccountId: accounts[1].id }))],
+      ['income last month', () => anna('POST', '/transactions', eventBody('pay', { amount: 1500.5, forDate: lastMonth }))],
+      ['an event made dearer and moved to another account', () => anna('PUT', '/transactions', eventBody('coffee', { amount: -30.45, transactionAccountId: accounts[1].id }))],
+      ["Ben's event shown", () => ben('PUT', '/transactions', eventBody('secret', { amount: -7.77, transactionAccountId: accounts[1].id }))],
+      ['an event hidden', () => anna('PUT', '/transactions', eventBody('coffee', { amount: -30.45, transactionAccountId: accounts[1].id, isHidden: true }))],
+      ['a transfer made', () => anna('POST', '/transactions/transfer', transfer())],
+      ['a transfer edited', () => anna('PUT', '/transactions/transfer', { ...transfer({ amount: 60 }), debitId: made.transfer })],
+      ['events moved to another account at once', () => anna('POST', `${g}/transactions/bulkActions`, {
+        action: 2, transactionIds: [made.pay, made.secret], targetAccountId: accounts[2].id,
+      })],
+      ['an event in the future, the newest', () => anna('POST', '/transactions', eventBody('later', { forDate: '2099-01-01', amount: -1 }))],
+      ['an event deleted, and a transfer', async () => {
+        ok(await anna('DELETE', `/transactions/${made.coffee}`));
+        return anna('DELETE', `/transactions/${made.transfer}`);
+      }],
+      ['a tag deleted with its only-tag events', () => anna('DELETE', `${g}/tags/${tags[2].id}`, { id: tags[2].id, groupId: home.id, orphanStrategy: 'delete' })],
+    ];
+    const months = [{ year, month }, { year: 2026, month: 11 }];
+    for (const [what, change] of changes) {
+      ok((await change()) ?? { status: 204, text: '' });
+      for (const [call, email] of [[anna, ANNA], [ben, BEN]]) {
+        const me = demoUser(email);
+        for (const m of months) {
+          const r = await call('GET', `/users/${me.id}/dashboard?groupId=${home.id}&year=${m.year}&month=${m.month}&tzOffsetMinutes=60`);
+          assert.equal(r.status, 200);
+          const { budgets, ...answered } = r.body;
+          assert.deepEqual(answered, dashboardByAPass(own.store.state, me.id, home.id, { ...m, offset: 60 }), `${what}: ${email}, ${m.year}-${m.month}`);
+        }
+      }
+    }
+  } finally {
+    await own.close();
+  }
 });

@@ -1,5 +1,6 @@
-// The file workers take the members in turn: one member's burst of reports and exports keeps
-// another member's file waiting for at most one running job.
+// The file workers take the members in turn, and one member runs on all of them but one at most:
+// one member's burst of reports and exports keeps another member's file waiting for at most one
+// running job, and never for a job of that member's.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FileMaker } from '../src/fileMaker.js';
@@ -32,22 +33,28 @@ function maker() {
   return { files, file, open, madeUpTo };
 }
 
-test('files queued by one member and then another are made in turn, not as they came', async () => {
-  // [what, files held running on both workers, then queued, the one let go, the order made]
+test('files queued by several members are made in turn, not as they came, one member never on both workers', async () => {
+  // [what, files queued in order (member, name, whether held until let go), the files made while
+  // the held ones wait, then each held one let go in turn: the files made by then]
   const cases = [
-    ['a third member holds both workers', [['carl', 'c1'], ['carl', 'c2']], [['anna', 'a1'], ['anna', 'a2'], ['anna', 'a3'], ['ben', 'b1']], 'c1',
-      ['c1', 'a1', 'b1', 'a2', 'a3']],
-    ['the member herself holds both workers', [['anna', 'a1'], ['anna', 'a2']], [['anna', 'a3'], ['ben', 'b1']], 'a1',
-      ['a1', 'b1', 'a3']],
+    ["one member's three files beside another's one", [['anna', 'a1', true], ['anna', 'a2', true], ['anna', 'a3', true], ['ben', 'b1', false]],
+      ['b1'], [['a1', ['b1', 'a1']], ['a2', ['b1', 'a1', 'a2']], ['a3', ['b1', 'a1', 'a2', 'a3']]]],
+    ['a member alone, one file at a time', [['anna', 'a1', true], ['anna', 'a2', false]],
+      [], [['a1', ['a1', 'a2']]]],
+    ["a member's second file waits while the other worker makes another's and then stands free", [['carl', 'c1', true], ['carl', 'c2', false], ['anna', 'a1', false]],
+      ['a1'], [['c1', ['a1', 'c1', 'c2']]]],
   ];
-  for (const [what, running, queued, first, order] of cases) {
+  for (const [what, queued, meanwhile, letGo] of cases) {
     const m = maker();
     try {
-      const all = running.map(([member, name]) => m.file(member, name, { held: true }));
-      all.push(...queued.map(([member, name]) => m.file(member, name)));
-      m.open(first);
-      assert.deepEqual(await m.madeUpTo(order.length), order, what);
-      for (const [, name] of running) if (name !== first) m.open(name);
+      const all = queued.map(([member, name, held]) => m.file(member, name, { held }));
+      assert.deepEqual(await m.madeUpTo(meanwhile.length), meanwhile, `${what}: made while the held ones wait`);
+      // Every member with a file waiting runs one at most.
+      for (const [owner, line] of m.files.pool.lines) assert.ok(line.length && m.files.pool.running.get(owner) === 1, `${what}: ${owner} waits`);
+      for (const [name, made] of letGo) {
+        m.open(name);
+        assert.deepEqual(await m.madeUpTo(made.length), made, `${what}: ${name} let go`);
+      }
       await Promise.all(all);
     } finally {
       await m.files.close();

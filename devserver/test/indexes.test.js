@@ -1,12 +1,12 @@
 // The indexes of memory's lists answer exactly what a pass over the lists answers: the event
 // list's order (by day, then creation time, then stored order, a member seeing their own hidden
 // events and no one else's), its pages, positions and walks, events by id, transfer and scan, and
-// each member's notifications; kept in step through adds, edits and removals, and equal to a
-// fresh build after each.
+// each member's notifications, and each group's balances and count of events as a member sees
+// them; kept in step through adds, edits and removals, and equal to a fresh build after each.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Indexes } from '../src/indexes.js';
-import { byDate, visibleTo } from '../src/rules.js';
+import { byDate, isTransferLeg, visibleTo } from '../src/rules.js';
 
 const GROUPS = ['g1', 'g2'];
 const USERS = ['ann', 'bob', 'cy'];
@@ -26,7 +26,7 @@ function random(seed) {
 function eventOf(pick, i) {
   const e = {
     id: `e${i}`, groupId: GROUPS[pick(2)], userId: USERS[pick(3)], forDate: DAYS[pick(4)], createdOn: TIMES[pick(2)],
-    isHidden: pick(4) === 0, amount: -1, tags: [],
+    isHidden: pick(4) === 0, amount: -1 - pick(3), tags: [], transactionAccountId: `a${pick(2)}`,
   };
   if (pick(6) === 0) e.transferId = `t${pick(5)}`;
   if (pick(6) === 0) e.receiptScanId = `s${pick(3)}`;
@@ -59,6 +59,21 @@ function assertAnswersAsAPass(ix, s, what) {
       const back = [];
       seen.walk((e) => { back.push(e); return back.length === 5; }, { backwards: true });
       assert.deepEqual(back, [...list].reverse().slice(0, 5), `${at}: walk back, stopped`);
+      // In stored order, of some days; the newest of those that are not transfer legs, equal
+      // ones in stored order.
+      const stored = s.events.filter((e) => list.includes(e));
+      for (const [from, to] of [[DAYS[0], DAYS[1]], [DAYS[2], DAYS[2]], ['2026-01-02', '2026-12-31'], ['2027-01-01', '2027-12-31']]) {
+        assert.deepEqual(seen.ofDays(from, to), stored.filter((e) => e.forDate >= from && e.forDate <= to), `${at}: days ${from} to ${to}`);
+      }
+      const notLeg = (e) => !isTransferLeg(e);
+      const newest = stored.filter(notLeg).sort((a, b) => byDate(b, a));
+      for (const count of [1, 3, 8, 500]) assert.deepEqual(seen.newest(count, notLeg), newest.slice(0, count), `${at}: newest ${count}`);
+      // What the member sees of each account, and how many events.
+      const balanceOf = ix.seen.balances(groupId, viewer);
+      for (const account of ['a0', 'a1', 'a2']) {
+        assert.equal(balanceOf({ id: account }), list.filter((e) => e.transactionAccountId === account).reduce((n, e) => n + e.amount, 0), `${at}: ${account}`);
+      }
+      assert.equal(ix.seen.count(groupId, viewer), list.filter(notLeg).length, `${at}: count`);
     }
   }
   for (const e of s.events) {
@@ -70,6 +85,14 @@ function assertAnswersAsAPass(ix, s, what) {
   for (const userId of USERS) assert.deepEqual(ix.notificationsOf(userId), s.notifications.filter((n) => n.userId === userId), `${what}: notes`);
 }
 
+// Events changed in place as the routes change them: the indexes told before and after.
+function edit(ix, events, change) {
+  const done = ix.eventsChanging(events);
+  change();
+  done();
+  ix.eventsEdited(events);
+}
+
 // Each change made the way the routes make it (the list changed, then the indexes told).
 const CHANGES = [
   ['one event added', (ix, s, pick, next) => { const e = eventOf(pick, next()); s.events.push(e); ix.eventsAdded([e]); }],
@@ -78,15 +101,18 @@ const CHANGES = [
     s.events.push(...events);
     ix.eventsAdded(events);
   }],
-  ['an event moved to another day', (ix, s, pick) => { const e = s.events[pick(s.events.length)]; e.forDate = DAYS[pick(4)]; ix.eventsEdited([e]); }],
-  ['an event hidden or shown', (ix, s, pick) => { const e = s.events[pick(s.events.length)]; e.isHidden = !e.isHidden; ix.eventsEdited([e]); }],
-  ['several events moved to other days and hidden or shown at once', (ix, s, pick) => {
+  ['an event moved to another day', (ix, s, pick) => { const e = s.events[pick(s.events.length)]; edit(ix, [e], () => { e.forDate = DAYS[pick(4)]; }); }],
+  ['an event hidden or shown', (ix, s, pick) => { const e = s.events[pick(s.events.length)]; edit(ix, [e], () => { e.isHidden = !e.isHidden; }); }],
+  ['several events moved to other days, accounts and amounts, and hidden or shown at once', (ix, s, pick) => {
     const events = Array.from({ length: 6 }, () => s.events[pick(s.events.length)]);
-    for (const e of events) {
-      e.forDate = DAYS[pick(4)];
-      if (pick(2)) e.isHidden = !e.isHidden;
-    }
-    ix.eventsEdited(events);
+    edit(ix, events, () => {
+      for (const e of events) {
+        e.forDate = DAYS[pick(4)];
+        e.transactionAccountId = `a${pick(3)}`;
+        e.amount = -pick(9);
+        if (pick(2)) e.isHidden = !e.isHidden;
+      }
+    });
   }],
   ['one event removed', (ix, s, pick) => {
     const left = ix.eventsRemoved([s.events[pick(s.events.length)]], s.events, s.attachments);

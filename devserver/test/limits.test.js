@@ -196,6 +196,21 @@ describe('budget figures', () => {
     assert.equal(dollars.currentSpending, 4);
     assert.equal(dollars.isTriggered, false);
   });
+
+  test("a budget's currency: the one it was saved in, else its creator's base currency, else euros; read in any", () => {
+    // [what, the budget, the currency read in, its spending and limit read so, its share]
+    const cases = [
+      ["its creator's base currency", {}, undefined, [64, 100], 64],
+      ['saved in dollars', { currency: 'USD' }, undefined, [128, 100], 128],
+      ['saved in dollars, read in euros', { currency: 'USD' }, 'EUR', [64, 50], 128],
+      ['saved in euros, read in dollars', { currency: 'EUR' }, 'USD', [128, 200], 64],
+      ['a creator without a base currency: euros, every account converted', { createdByUserId: 'bob' }, undefined, [64, 100], 64],
+    ];
+    for (const [what, fields, code, [spending, amountLimit], share] of cases) {
+      const f = limitFigures(state, limit(fields), '2026-02-15', code);
+      assert.deepEqual([f.currentSpending, f.amountLimit, f.currentPercentage], [spending, amountLimit, share], what);
+    }
+  });
 });
 
 describe('budgets per group', () => {

@@ -5,10 +5,11 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, multipart, until, ANNA, BEN, ROOT, seed, demoUser, WAIT_LIMIT_MS,
+  start, signIn, api, multipart, until, ANNA, BEN, ROOT, REALM_PATH, seed, demoUser, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { REQUESTS_AT_ONCE, Turns } from '../src/turns.js';
 import { BODIES_AT_ONCE } from '../src/intake.js';
@@ -236,6 +237,38 @@ describe('bodies that come slowly', () => {
       }
     });
   });
+
+  test('a body left unread once its request is answered goes by as it comes, and its connection closes once it stops', async () => {
+    const pauseMs = 400;
+    const server = await start({ bodyPauseMs: pauseMs });
+    try {
+      // [what, the request's head (its body declared far longer than what comes), its answer]
+      const cases = [
+        ['an API request nobody signed', `POST /groups/${home.id}/tags HTTP/1.1`, '401'],
+        ["the identity provider's sign-out, its form stalled", `POST ${REALM_PATH}/protocol/openid-connect/logout HTTP/1.1`, '408'],
+        ["the provider's token route, its form stalled", `POST ${REALM_PATH}/protocol/openid-connect/token HTTP/1.1`, '408'],
+      ];
+      for (const [what, head, status] of cases) {
+        const socket = net.connect(server.port, '127.0.0.1');
+        let got = '';
+        socket.on('data', (d) => { got += d; });
+        const closed = new Promise((resolve) => { socket.on('close', resolve); });
+        socket.write(`${head}\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\na=b`);
+        await until(() => got.startsWith(`HTTP/1.1 ${status}`), `${what}: answered ${status}`);
+        if (status === '401') {
+          // Bytes that keep coming keep it open, for longer in all than a pause.
+          for (let i = 0; i < 6; i += 1) {
+            socket.write('c'.repeat(100));
+            await new Promise((resolve) => { setTimeout(resolve, pauseMs / 4); });
+          }
+          assert.ok(!socket.destroyed && socket.readyState === 'open', `${what}: open while its body comes`);
+        }
+        await closed;
+      }
+    } finally {
+      await server.close();
+    }
+  });
 });
 
 describe('bodies one member may have open, and what all bodies hold', () => {
@@ -246,11 +279,12 @@ describe('bodies one member may have open, and what all bodies hold', () => {
     const m = multipart({}, [['file', bytes]]);
     return { path: `/groups/${home.id}/transactions/${eventId}/attachments`, type: m.headers['content-type'], body: Buffer.from(m.body) };
   };
-  // A request of `token` whose body is declared whole but sent only up to `sent` bytes (the rest
-  // when `finish()` is called); `answer` resolves with its status and its body's text.
+  // A request of `token` (of nobody without one) whose body is declared whole but sent only up to
+  // `sent` bytes (the rest when `finish()` is called); `answer` resolves with its status and its
+  // body's text.
   function partly(server, token, { method = 'POST', path: where, type, body }, sent) {
     const req = http.request(`${server.origin}${where}`, {
-      method, headers: { authorization: `Bearer ${token}`, 'content-type': type, 'content-length': body.length },
+      method, headers: { ...(token ? { authorization: `Bearer ${token}` } : {}), 'content-type': type, 'content-length': body.length },
     });
     const r = {};
     r.answer = new Promise((resolve, reject) => {
@@ -319,6 +353,35 @@ describe('bodies one member may have open, and what all bodies hold', () => {
       assert.equal((await coming.answer).status, 200);
       await until(() => server.bodies.held === 0, 'her body let go');
       assert.equal((await partly(server, ben, bens, bens.body.length).answer).status, 200, 'once there is room');
+    } finally {
+      await server.close();
+    }
+  });
+
+  test("bodies nobody signed count against the same bound: the identity provider's forms and its own routes", async () => {
+    const form = (where, size) => ({
+      path: `${REALM_PATH}/protocol/openid-connect/${where}`, type: 'application/x-www-form-urlencoded', body: Buffer.from(`a=${'x'.repeat(size - 2)}`),
+    });
+    // [what, the request, bytes sent of it]
+    const bodies = [
+      ['a sign-out form just under its bound', form('logout', 64 * 1024 - 1), 60_000],
+      ["a token request just under the provider's bound", form('token', 56 * 1024 - 1), 50_000],
+    ];
+    const server = await start({ bodyBytesCap: 150 * 1024 });
+    try {
+      const coming = bodies.map(([, request, sent]) => partly(server, undefined, request, sent));
+      await until(() => server.bodies.held >= 60_000 + 50_000, 'both bodies held');
+      // One more sign-out form passes the bound.
+      const refused = await partly(server, undefined, form('logout', 64 * 1024 - 1), 1000).answer;
+      refusedAs(refused, 503, 'receiving_too_much');
+      // A member's body meets the same bound.
+      const anna = (await signIn(server.origin, ANNA)).body.access_token;
+      refusedAs(await partly(server, anna, upload(annasEvent.id, photoOfSize(60_000, 5)), 60_000).answer, 503, 'receiving_too_much');
+      for (const r of coming) r.finish();
+      const answers = await Promise.all(coming.map((r) => r.answer));
+      for (const [i, { status }] of answers.entries()) assert.equal(status, 400, `${bodies[i][0]}: read to its end and answered`);
+      await until(() => server.bodies.held === 0, 'every body let go');
+      assert.equal((await partly(server, undefined, form('logout', 64 * 1024 - 1), 64 * 1024 - 1).answer).status, 400, 'once there is room');
     } finally {
       await server.close();
     }

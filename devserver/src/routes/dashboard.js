@@ -1,11 +1,14 @@
 // The month dashboard of one group as the Overview and the tray panel read it.
 // Figures come from the events the caller may see (their own and
 // every event not hidden), without transfer legs, in the caller's base currency.
+// A request goes over the events of the two months and the week only: the balances and the count
+// of all events are kept totals (seenTotals.js), the newest events the end of the event list's
+// order (indexes.js).
 import { ValidationError, forbidden } from '../http.js';
 import { limitSeenBy } from '../limits.js';
 import { baseOf, round, sumAt, sumOf, tagShare } from '../reporting.js';
 import { isTransferLeg } from '../rules.js';
-import { letOthersIn } from '../slices.js';
+import { eachSoon } from '../slices.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 const dayText = (d) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
@@ -13,6 +16,8 @@ const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'Ju
   'November', 'December'];
 const TOP_COUNT = 10;
 const RECENT_COUNT = 8;
+// How long going over a month's events goes on before it lets other requests in.
+const SLICE_MS = 10;
 
 export default function register(route, h) {
   const { s, currencyOf, inGroup, member, store, tagsOf } = h;
@@ -44,24 +49,7 @@ export default function register(route, h) {
     for (const t of tagsOf(groupId)) if (!names.has(t.id)) names.set(t.id, t.name);
     return (id) => names.get(id) ?? '';
   }
-  // Wire days and times compare as plain text.
-  const order = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-  const newestFirst = (a, b) => order(b.e.forDate, a.e.forDate) || order(b.e.createdOn ?? '', a.e.createdOn ?? '');
-  // The `count` newest of the items offered, newest first (equal ones in the order offered), kept
-  // as they come rather than sorted at the end.
-  function newest(count) {
-    const kept = [];
-    return {
-      kept,
-      offer(x) {
-        if (kept.length === count && newestFirst(x, kept[count - 1]) >= 0) return;
-        let at = kept.length;
-        while (at > 0 && newestFirst(x, kept[at - 1]) < 0) at -= 1;
-        kept.splice(at, 0, x);
-        if (kept.length > count) kept.pop();
-      },
-    };
-  }
+  const notTransferLeg = (e) => !isTransferLeg(e);
 
   function topEvent(groupId, x, base, tagName) {
     const { e } = x;
@@ -73,9 +61,10 @@ export default function register(route, h) {
       quantity: e.measures?.quantity ?? null,
     };
   }
-  // The ten largest of a measure and, when more remain, one entry standing for the rest.
-  function topOf(groupId, list, keep, base, tagName) {
-    const ranked = list.filter((x) => keep(x.base)).sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
+  // The ten largest of a measure and, when more remain, one entry standing for the rest, from
+  // `bySize`: the month's events, largest first (equal ones in stored order).
+  function topOf(groupId, bySize, keep, base, tagName) {
+    const ranked = bySize.filter((x) => keep(x.base));
     const top = ranked.slice(0, TOP_COUNT).map((x) => topEvent(groupId, x, base, tagName));
     const rest = ranked.slice(TOP_COUNT);
     if (rest.length) {
@@ -105,30 +94,29 @@ export default function register(route, h) {
     const weekStart = dayText(new Date(local.getTime() - ((local.getUTCDay() + 6) % 7) * 86_400_000));
     const isCurrent = today.startsWith(thisPrefix);
 
-    // The events the reader sees, in one pass a slice at a time with other requests let in
-    // between: the accounts' balances, and of those that are not transfer legs the count, the
-    // newest, and those of the two months and of this week with their amounts in the base currency.
-    const balance = h.balanceTally();
+    // The events the reader sees of the two months and of this week that are not transfer legs,
+    // in stored order, with their amounts in the base currency: gone over a slice at a time with
+    // other requests let in between (a month may hold many).
+    const seen = h.seenList(ctx.me.id, groupId);
+    const ofDays = (from, to) => seen.ofDays(from, to).filter(notTransferLeg);
+    const balanceOf = h.balancesOf(groupId, ctx.me.id);
+    const totalEventCount = h.eventCountOf(groupId, ctx.me.id);
+    const recent = seen.newest(RECENT_COUNT, notTransferLeg);
     const inMonth = [];
     const inLastMonth = [];
     const thisWeek = [];
-    const recent = newest(RECENT_COUNT);
-    let totalEventCount = 0;
-    await h.eachSeenSoon(ctx.me.id, groupId, (e) => {
-      balance.add(e);
-      if (isTransferLeg(e)) return;
-      totalEventCount += 1;
-      recent.offer({ e });
-      const month = e.forDate.startsWith(thisPrefix) ? inMonth : e.forDate.startsWith(lastPrefix) ? inLastMonth : undefined;
-      const week = isCurrent && e.forDate >= weekStart && e.forDate <= today;
-      if (!month && !week) return;
-      const x = { e, base: base.convert(e) };
-      month?.push(x);
-      if (week) thisWeek.push(x);
-    });
+    const converted = new Map();
+    const withBase = (e) => {
+      let x = converted.get(e);
+      if (!x) converted.set(e, x = { e, base: base.convert(e) });
+      return x;
+    };
+    const gather = (events, into) => eachSoon(events, (e) => into.push(withBase(e)), { ms: SLICE_MS });
+    await gather(ofDays(`${thisPrefix}01`, `${thisPrefix}31`), inMonth);
+    await gather(ofDays(`${lastPrefix}01`, `${lastPrefix}31`), inLastMonth);
+    if (isCurrent) await gather(ofDays(weekStart, today), thisWeek);
     // The reader may have left the group meanwhile.
     member(ctx, groupId);
-    await letOthersIn();
     const spentToday = isCurrent ? spent(thisWeek.filter((x) => x.e.forDate === today)) : 0;
     const spentThisWeek = isCurrent ? spent(thisWeek) : 0;
 
@@ -150,7 +138,6 @@ export default function register(route, h) {
       if (own) own.push(x);
       else ofAccount.set(x.e.transactionAccountId, [x]);
     }
-    const balanceOf = balance.of;
     const accounts = s.accounts.filter((a) => a.groupId === groupId).map((a) => {
       const own = ofAccount.get(a.id) ?? [];
       const out = own.filter((x) => x.e.amount < 0);
@@ -161,7 +148,8 @@ export default function register(route, h) {
       return summary;
     });
 
-    const recentEvents = recent.kept.map(({ e }) => ({
+    const bySize = [...inMonth].sort((a, b) => Math.abs(b.base) - Math.abs(a.base));
+    const recentEvents = recent.map((e) => ({
       id: e.id, subject: e.subject, accountName: inGroup(s.accounts, groupId, e.transactionAccountId)?.name ?? '',
       currencyCode: base.currencyOf(e), amount: e.amount, isHidden: !!e.isHidden, isTransfer: false, forDate: e.forDate,
       tagNames: (e.tags ?? []).map(tagName).filter(Boolean), quantity: e.measures?.quantity ?? null,
@@ -183,23 +171,22 @@ export default function register(route, h) {
       accounts,
       recentEvents,
       topEvents: {
-        out: topOf(groupId, inMonth, (b) => b < 0, base, tagName),
-        in: topOf(groupId, inMonth, (b) => b > 0, base, tagName),
-        balance: topOf(groupId, inMonth, () => true, base, tagName),
+        out: topOf(groupId, bySize, (b) => b < 0, base, tagName),
+        in: topOf(groupId, bySize, (b) => b > 0, base, tagName),
+        balance: topOf(groupId, bySize, () => true, base, tagName),
       },
     };
     const income = earned(inMonth);
     if (income !== undefined) { dashboard.totalIncome = income; dashboard.incomeThisMonth = income; }
     const lastIncome = earned(inLastMonth);
     if (lastIncome !== undefined) dashboard.incomeLastMonth = lastIncome;
-    await letOthersIn();
-    member(ctx, groupId);
+    // Each budget's amounts in the reader's base currency.
     const limits = (s.limits ?? []).filter((l) => l.groupId === groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = h.limitFigures(groupId, limits);
+    const figures = h.limitFigures(groupId, limits, base.code);
     dashboard.budgets = limits.map((l) => {
       const f = figures.get(l.id);
       return {
-        id: l.id, name: l.name, amountLimit: l.amountLimit, currentSpending: f.currentSpending,
+        id: l.id, name: l.name, amountLimit: f.amountLimit, currentSpending: f.currentSpending,
         currentPercentage: f.currentPercentage, isTriggered: f.isTriggered, type: l.type, periodEnd: f.periodEnd,
       };
     });

@@ -99,10 +99,9 @@ export default function register(route, h) {
   });
 
 
-  route('GET', '/groups/:groupId/transactionAccounts', async (ctx, p) => {
+  route('GET', '/groups/:groupId/transactionAccounts', (ctx, p) => {
     member(ctx, p.groupId);
-    const balanceOf = await h.balancesSoon(p.groupId, ctx.me.id);
-    member(ctx, p.groupId); // the caller may have left the group meanwhile
+    const balanceOf = h.balancesOf(p.groupId, ctx.me.id);
     return accountsOf(p.groupId).map((a) => accountDTO(a, balanceOf(a)));
   });
   function accountRequest(ctx, groupId) {

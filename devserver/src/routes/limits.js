@@ -8,6 +8,7 @@ import {
   budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_INDIVIDUAL_LIMITS_PER_GROUP, MAX_INDIVIDUAL_LIMITS_PER_MEMBER, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
 import { EventKinds } from '../eventKinds.js';
+import { baseCurrencyOf } from '../reporting.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
 
@@ -28,7 +29,10 @@ export default function register(route, h) {
   function roomFor(ctx, groupId, scope, creatorId, budget) {
     const full = (message) => badRequest('too_many_limits', message);
     const others = limitsOf(groupId).filter((l) => l !== budget);
-    if (others.length >= MAX_LIMITS_PER_GROUP) throw full(`A group can have at most ${MAX_LIMITS_PER_GROUP} budgets.`);
+    if (others.length >= MAX_LIMITS_PER_GROUP) {
+      // Members' individual budgets take room too, though no one else sees them.
+      throw full(`A group can have at most ${MAX_LIMITS_PER_GROUP} budgets, counting the individual budgets that members keep for themselves.`);
+    }
     if (scope !== 'individual') return;
     const individual = others.filter((l) => l.scope === 'individual');
     if (individual.filter((l) => l.createdByUserId === creatorId).length >= MAX_INDIVIDUAL_LIMITS_PER_MEMBER) {
@@ -80,15 +84,16 @@ export default function register(route, h) {
     r.tagIds = [...new Set(r.tagIds)];
     return r;
   }
-  const fields = (r) => ({
-    name: r.name, amountLimit: r.amountLimit, triggerPercentage: r.triggerPercentage, startDate: r.startDate, endDate: r.endDate,
+  // What a budget is made of; its amount is in the saver's base currency.
+  const fields = (ctx, r) => ({
+    currency: baseCurrencyOf(s, ctx.me.id), name: r.name, amountLimit: r.amountLimit, triggerPercentage: r.triggerPercentage, startDate: r.startDate, endDate: r.endDate,
     scope: r.scope, type: r.type, transactionAccountIds: r.transactionAccountIds, tagIds: r.tagIds,
   });
 
   route('GET', '/groups/:groupId/limits', (ctx, p) => {
     member(ctx, p.groupId);
     const limits = limitsOf(p.groupId).filter(limitSeenBy(ctx.me.id));
-    const figures = h.limitFigures(p.groupId, limits);
+    const figures = h.limitFigures(p.groupId, limits, baseCurrencyOf(s, ctx.me.id));
     return limits.map((l) => limitDTO(l, figures.get(l.id)));
   });
   route('POST', '/groups/:groupId/limits', (ctx, p) => {
@@ -97,7 +102,7 @@ export default function register(route, h) {
     roomFor(ctx, p.groupId, r.scope, ctx.me.id);
     const id = freshId(r.id);
     if (s.limits.some((l) => String(l.id).toLowerCase() === id)) throw new HttpError(409, 'conflict', 'A record with this id already exists.');
-    const limit = { id, groupId: p.groupId, createdByUserId: ctx.me.id, createdOn: now(), ...fields(r) };
+    const limit = { id, groupId: p.groupId, createdByUserId: ctx.me.id, createdOn: now(), ...fields(ctx, r) };
     s.limits.push(limit);
     counted(limit);
     changed(ctx, p.groupId, A.limitCreated, limit.id, notice(limit), { audience: limitAudience(limit) });
@@ -111,7 +116,7 @@ export default function register(route, h) {
     const wasShared = !limitAudience(limit);
     const r = limitRequest(ctx, p.groupId);
     if (r.scope !== limit.scope) roomFor(ctx, p.groupId, r.scope, limit.createdByUserId, limit);
-    Object.assign(limit, fields(r));
+    Object.assign(limit, fields(ctx, r));
     counted(limit);
     const audience = limitAudience(limit);
     changed(ctx, p.groupId, A.limitUpdated, limit.id, notice(limit), { audience });
@@ -139,8 +144,9 @@ export default function register(route, h) {
     s.limits = s.limits.filter((l) => l.scope !== 'individual' || l.createdByUserId !== userId || (groupId !== undefined && l.groupId !== groupId));
   };
 
-  // The figures of the budgets `limits` (all of the group), by budget id, from their kept totals.
-  h.limitFigures = (groupId, limits) => store.indexes.budgets.figures(groupId, limits);
+  // The figures of the budgets `limits` (all of the group), by budget id, from their kept totals,
+  // their amounts in the viewer's base currency `code`.
+  h.limitFigures = (groupId, limits, code) => store.indexes.budgets.figures(groupId, limits, code);
 
   // Called before an event change with the stored events it will edit or remove; what it gives
   // is called after the change with the events made or edited. A budget that crosses its warning
