@@ -249,6 +249,8 @@ void CalendarSheet::rebuildTotals()
         value->setObjectName(
             (current ? QStringLiteral("calendarTotal%1") : QStringLiteral("calendarTotalAwaited%1")).arg(i));
         pair->addWidget(value, 0, Qt::AlignHCenter);
+        // Shown now, not on the layout's next pass, so the keyboard goes straight to it.
+        value->show();
         m_totalValues.append(value);
     }
     // Made after the grid, they are still reached before it, as they stand above it.
