@@ -8,6 +8,21 @@ namespace pennafor {
 namespace {
 
 constexpr char kDiscloses[] = "pennaforDiscloses";
+constexpr char kExpanded[] = "pennaforExpanded";
+
+bool isExpanded(const QAbstractButton* button)
+{
+    return button->isCheckable() ? button->isChecked() : button->property(kExpanded).toBool();
+}
+
+void tellExpansion(QAbstractButton* button)
+{
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 class DisclosureAccessible : public QAccessibleWidget {
 public:
@@ -26,8 +41,8 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.expandable = true;
-        state.expanded = button()->isChecked();
-        state.collapsed = !button()->isChecked();
+        state.expanded = isExpanded(button());
+        state.collapsed = !state.expanded;
         state.pressed = button()->isDown();
         return state;
     }
@@ -75,13 +90,16 @@ void readAsDisclosure(QAbstractButton* button)
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button);
     if (made && !dynamic_cast<DisclosureAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    QObject::connect(button, &QAbstractButton::toggled, button, [button] {
-        QAccessible::State changed;
-        changed.expanded = true;
-        changed.collapsed = true;
-        QAccessibleStateChangeEvent event(button, changed);
-        QAccessible::updateAccessibility(&event);
-    });
+    QObject::connect(button, &QAbstractButton::toggled, button, [button] { tellExpansion(button); });
+}
+
+void setDisclosed(QAbstractButton* button, bool expanded)
+{
+    const QVariant was = button->property(kExpanded);
+    if (was.isValid() && was.toBool() == expanded)
+        return;
+    button->setProperty(kExpanded, expanded);
+    tellExpansion(button);
 }
 
 } // namespace pennafor

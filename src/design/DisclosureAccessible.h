@@ -9,4 +9,9 @@ namespace pennafor {
 /// change, rather than as a check box.
 void readAsDisclosure(QAbstractButton* button);
 
+/// For a disclosure button that is not checkable (its look stays that of a
+/// plain button whether open or not): whether its section shows now, told to
+/// assistive technology when it changes.
+void setDisclosed(QAbstractButton* button, bool expanded);
+
 } // namespace pennafor

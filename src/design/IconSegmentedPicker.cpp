@@ -177,6 +177,16 @@ QSize IconSegmentedPicker::sizeFor(int pad) const
 
 bool IconSegmentedPicker::event(QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Left and Right move between the segments, also in a window whose
+        // shortcuts take those keys elsewhere (a calendar's period).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip && m_iconsOnly) {
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
         for (int i = 0; i < m_segments.size(); ++i) {

@@ -10,7 +10,9 @@ namespace pennafor {
 
 /// A segmented switch whose segments show a symbol and a title, the selected one
 /// filled with the accent colour. The value is the host's: it reads `value()`,
-/// sets it with `setValue()`, and hears picks through `valueChanged`.
+/// sets it with `setValue()`, and hears picks through `valueChanged`. With the
+/// keyboard on it, Left and Right pick the segment beside the selected one,
+/// before any window shortcut on those keys.
 class IconSegmentedPicker : public QWidget {
     Q_OBJECT
 public:

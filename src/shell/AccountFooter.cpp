@@ -48,14 +48,17 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     auto* mark = new BrandMark(18, std::nullopt, this);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    m_primary = new QLabel(this);
-    m_primary->setTextFormat(Qt::PlainText);
+    // One line each, cut with "…": a long name or address never widens the sidebar.
+    m_primary = new TokenLabel(QString(), Theme::label(), Typography::systemFont(11, QFont::Medium), this);
     m_primary->setObjectName(QStringLiteral("footerPrimary"));
-    m_primary->setFont(Typography::systemFont(11, QFont::Medium));
     m_secondary = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10), this);
     m_secondary->setObjectName(QStringLiteral("footerSecondary"));
-    lines->addWidget(m_primary);
-    lines->addWidget(m_secondary);
+    for (TokenLabel* line : { m_primary, m_secondary }) {
+        line->setElided(true);
+        // They take the room the row leaves them, not the room their text asks for.
+        line->setSizePolicy(QSizePolicy::Ignored, line->sizePolicy().verticalPolicy());
+        lines->addWidget(line);
+    }
     m_dot = new UnreadDot(this);
     m_dot->setFixedSize(7, 7);
     m_dot->setToolTip(tr("Unread notifications"));
@@ -64,8 +67,7 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*> { mark, m_primary, m_secondary, chevron })
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(mark);
-    row->addLayout(lines);
-    row->addStretch();
+    row->addLayout(lines, 1);
     row->addWidget(m_dot);
     row->addWidget(chevron);
     setMinimumHeight(44);

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-class QLabel;
-
 namespace pennafor {
+
+class TokenLabel;
 
 /// The account button under the sidebar: brand mark, the user's name and
 /// e-mail, a red dot for unread notifications; opens the profile popover.
@@ -33,8 +33,8 @@ private:
     void refresh();
 
     ShellEnvironment m_env;
-    QLabel* m_primary = nullptr;
-    QLabel* m_secondary = nullptr;
+    TokenLabel* m_primary = nullptr;
+    TokenLabel* m_secondary = nullptr;
     QWidget* m_dot = nullptr;
     QPointer<ProfilePopover> m_popover;
 };

@@ -98,10 +98,15 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
     m_avatar->setFont(Typography::systemFont(15, QFont::DemiBold));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_name = new QLabel(identity);
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(Typography::systemFont(13, QFont::DemiBold));
-    m_email = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(11), identity);
+    // One line each, cut with "…": a long name or address keeps the popover's width.
+    auto* name = new TokenLabel(QString(), Theme::label(), Typography::systemFont(13, QFont::DemiBold), identity);
+    name->setObjectName(QStringLiteral("profileName"));
+    name->setElided(true);
+    auto* email = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(11), identity);
+    email->setObjectName(QStringLiteral("profileEmail"));
+    email->setElided(true);
+    m_name = name;
+    m_email = email;
     lines->addWidget(m_name);
     lines->addWidget(m_email);
     identityRow->addWidget(m_avatar);

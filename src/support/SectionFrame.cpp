@@ -5,6 +5,7 @@
 #include "design/SeparatorLine.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "support/FocusOrder.h"
@@ -41,11 +42,9 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
-    m_subtitle = new QLabel(m_toolbar);
-    m_subtitle->setTextFormat(Qt::PlainText);
+    // The desktop's subtitle under a window title: small, in the secondary label colour.
+    m_subtitle = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), m_toolbar);
     m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
-    m_subtitle->setFont(Typography::systemFont(11));
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_subtitle->hide();
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);

@@ -100,12 +100,13 @@ WindowSearchField::WindowSearchField(SearchModel* search, Navigator* navigator, 
             edited(text);
     });
     connect(search, &SearchModel::textChanged, this, &WindowSearchField::modelTextChanged);
-    takeSearchCommand();
+    // "Search" goes to a field once it shows (showEvent): a field made for a
+    // screen never shown must not take it from the one on screen.
 }
 
 void WindowSearchField::takeSearchCommand()
 {
-    // The newest field, or the one shown last, is the one "Search" focuses;
+    // The field shown last is the one "Search" focuses;
     // the hook does nothing once it is gone.
     if (!m_navigator)
         return;

@@ -29,8 +29,8 @@ private:
 };
 
 /// The search field of the section toolbars. It writes the shared search text,
-/// opens the suggestions panel under itself for non-blank text, and registers
-/// itself as the target of the "Search" command.
+/// opens the suggestions panel under itself for non-blank text, and, whenever
+/// it is shown, registers itself as the target of the "Search" command.
 class WindowSearchField : public QLineEdit {
     Q_OBJECT
 public:

@@ -391,6 +391,27 @@ const RowCase kRows[] = {
             };
             return b;
         } },
+    { "Tag field: a tag under Browse all tags",
+        [] {
+            TagDTO food;
+            food.id = "t1";
+            food.name = "Food";
+            TagDTO fuel;
+            fuel.id = "t2";
+            fuel.name = "Fuel";
+            TagDTO rent;
+            rent.id = "t3";
+            rent.name = "Rent";
+            auto* field = new TagField({ food, fuel, rent }, { "t3" });
+            Built b { windowOf(field), {}, [field] { return field->browseChips().value(0); } };
+            b.shows = { "Food" };
+            // Added, and the keyboard moves on to the chip that took its place.
+            b.pressed = [field] {
+                return field->selected() == QSet<QString> { "t1", "t3" } && field->browseChips().size() == 1
+                    && field->browseChips().first()->hasFocus();
+            };
+            return b;
+        } },
 };
 
 /// "Overview: a top tag" -> "overview-a-top-tag".

@@ -1,7 +1,13 @@
 #include "TestEnv.h"
 #include "shell/RootView.h"
+#include "support/AppSection.h"
+#include "support/AwaitTask.h"
+#include "support/SectionFrame.h"
+#include "support/WaitLimit.h"
+#include "support/WindowSearchField.h"
 
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,42 @@ TEST(InsightStack, GoingBackShowsThePageBelowAsItWasLeft)
     EXPECT_NE(root.insightPage(), tag);
     t.navigator.setInsightPath({});
     EXPECT_EQ(root.insightPage(), nullptr);
+    RootView::setPageFactory({});
+}
+
+TEST(InsightStack, SearchGoesToThePagesFieldWhileAnotherSectionIsPickedUnderIt)
+{
+    // Picking a section (Ctrl+digit) keeps the page on top: the section's screen,
+    // built under it and never shown, leaves "Search" to the field on screen.
+    const auto frame = [](const QString& title, const ShellEnvironment& env, QWidget* parent) {
+        return new SectionFrame(title, env, parent);
+    };
+    RootView::setScreenFactory([frame](AppSection section, const ShellEnvironment& env, QWidget* parent) {
+        return frame(AppSections::title(section), env, parent);
+    });
+    RootView::setPageFactory([frame](const Navigator::InsightPage& page, const ShellEnvironment& env, QWidget* parent) {
+        return frame(page.id, env, parent);
+    });
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    root.resize(1000, 700);
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root, test::kWaitLimitMs));
+    t.navigator.openTagInsights(QStringLiteral("t1"));
+    auto* page = qobject_cast<SectionFrame*>(root.insightPage());
+    ASSERT_NE(page, nullptr);
+    const AppSection other
+        = t.navigator.section() == AppSection::Notifications ? AppSection::Limits : AppSection::Notifications;
+    t.navigator.setSection(other);
+    ASSERT_EQ(root.insightPage(), page);
+
+    ASSERT_TRUE(t.navigator.focusWindowSearch());
+    t.navigator.focusWindowSearch()();
+    EXPECT_TRUE(test::waitUntil([page] { return page->searchField()->hasFocus(); }));
+    EXPECT_TRUE(page->searchField()->isVisible());
+    RootView::setScreenFactory({});
     RootView::setPageFactory({});
 }
 

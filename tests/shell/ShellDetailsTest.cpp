@@ -1,15 +1,19 @@
 #include "TestEnv.h"
+#include "core/ColorContrast.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "shell/AccountFooter.h"
 #include "shell/LoginView.h"
 #include "shell/PartnerToast.h"
 #include "shell/ProfilePopover.h"
 #include "shell/RootView.h"
 #include "support/MemberTexts.h"
+#include "support/PixelCounts.h"
 #include "support/Screenshots.h"
+#include "support/SectionFrame.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -246,6 +250,98 @@ TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
         EXPECT_EQ(popover->height(), popover->sizeHint().height());
         EXPECT_EQ(popover->geometry().bottom(), bottom);
         popover->close();
+    }
+    Screenshots::use(Appearance::Light);
+}
+
+TEST(AccountFooter, ALongNameAndAddressKeepOneLineEachInTheFooterAndThePopover)
+{
+    // 200 characters each: cut with "…", the sidebar and the popover keep their widths.
+    const QString name = QStringLiteral("Augusta Ada King, Countess of Lovelace ").repeated(6).left(200);
+    const QString email = QString(188, QLatin1Char('a')) + QStringLiteral("@example.com");
+    ASSERT_EQ(name.size(), 200);
+    ASSERT_EQ(email.size(), 200);
+    const auto expectOneCutLine = [](const TokenLabel* label, const QWidget* within, const QString& whole) {
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), whole);
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->contentsRect().width());
+        EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+        const QRect placed(label->mapTo(within, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(within->rect().contains(placed));
+    };
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        TestEnv t;
+        t.signIn();
+        RootView root(t.env());
+        root.resize(1000, 700);
+        root.show();
+        AccountFooter* footer = root.accountFooter();
+        QApplication::processEvents();
+        const int footerWidth = footer->width();
+        t.session.setUser(makeUser(QStringLiteral("u1"), name, email));
+        QApplication::processEvents();
+        EXPECT_EQ(footer->width(), footerWidth);
+        expectOneCutLine(footer->findChild<TokenLabel*>(QStringLiteral("footerPrimary")), footer, name);
+        expectOneCutLine(footer->findChild<TokenLabel*>(QStringLiteral("footerSecondary")), footer, email);
+        EXPECT_TRUE(
+            footer->grab().save(shots.dir().filePath(QStringLiteral("account-footer-long-name-%1.png").arg(suffix))));
+
+        footer->click();
+        ProfilePopover* popover = footer->popover();
+        ASSERT_NE(popover, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(popover->width(), 344);
+        expectOneCutLine(popover->findChild<TokenLabel*>(QStringLiteral("profileName")), popover, name);
+        expectOneCutLine(popover->findChild<TokenLabel*>(QStringLiteral("profileEmail")), popover, email);
+        EXPECT_TRUE(
+            popover->grab().save(shots.dir().filePath(QStringLiteral("profile-popover-long-name-%1.png").arg(suffix))));
+        popover->close();
+    }
+    Screenshots::use(Appearance::Light);
+}
+
+TEST(SectionFrame, TheSubtitleIsSmallInTheSecondaryLabelColourAndReadsInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        TestEnv t;
+        t.signIn();
+        SectionFrame frame(QStringLiteral("Events"), t.env());
+        frame.setSubtitle(QStringLiteral("1,856 events"));
+        frame.contentLayout()->addWidget(new QWidget(&frame), 1);
+        frame.resize(900, 200);
+        frame.show();
+        QApplication::processEvents();
+        auto* subtitle = frame.findChild<QLabel*>(QStringLiteral("sectionSubtitle"));
+        ASSERT_TRUE(subtitle && subtitle->isVisible());
+        EXPECT_EQ(Typography::pixelSize(subtitle->font()), 11);
+        // Its ink as drawn on the toolbar: the pixel furthest from the ground.
+        const QImage drawn = frame.grab(QRect(subtitle->mapTo(&frame, QPoint(0, 0)), subtitle->size())).toImage();
+        const QColor ground = QColor::fromRgb(test::mostCommon(test::pixelCounts(drawn, drawn.rect())));
+        QColor ink = ground;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (test::colourDistance(drawn.pixelColor(x, y), ground) > test::colourDistance(ink, ground))
+                    ink = drawn.pixelColor(x, y);
+            }
+        }
+        const QColor token = Theme::secondaryLabel().resolve(subtitle);
+        const double alpha = token.alphaF();
+        const QColor expected = QColor::fromRgbF(float(token.redF() * alpha + ground.redF() * (1 - alpha)),
+            float(token.greenF() * alpha + ground.greenF() * (1 - alpha)),
+            float(token.blueF() * alpha + ground.blueF() * (1 - alpha)));
+        EXPECT_LE(test::colourDistance(ink, expected), 30)
+            << suffix.toStdString() << ": drawn " << ink.name().toStdString() << ", the secondary label "
+            << expected.name().toStdString();
+        EXPECT_GE(ColorContrast::ratio(expected, ground), 4.5) << suffix.toStdString();
+        EXPECT_TRUE(
+            frame.toolbar()->grab().save(shots.dir().filePath(QStringLiteral("section-subtitle-%1.png").arg(suffix))));
     }
     Screenshots::use(Appearance::Light);
 }

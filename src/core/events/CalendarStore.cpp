@@ -36,7 +36,8 @@ void CalendarStore::setView(const QString& view)
     if (view == m_view)
         return;
     m_view = view;
-    Q_EMIT changed();
+    // The load tells of the change at once, held or asked for: once, so the
+    // screen builds the new period once.
     load(false);
 }
 
@@ -119,8 +120,7 @@ void CalendarStore::shift(int step)
     ++m_shiftToken;
     m_lastShift = m_clock();
     Q_EMIT shifted();
-    Q_EMIT changed();
-    load(false);
+    load(false); // tells of the change, as in setView
 }
 
 bool CalendarStore::handleScroll(double dx, double dy)

@@ -3,6 +3,7 @@
 #include "core/FuzzySearch.h"
 #include "core/TextRules.h"
 #include "design/ControlSize.h"
+#include "design/DisclosureAccessible.h"
 #include "design/FlowLayout.h"
 #include "design/FocusKeeper.h"
 #include "design/FocusRing.h"
@@ -35,8 +36,8 @@ namespace pennafor {
 namespace {
 
 // A tag chip: a TagView on a rounded fill, the whole chip one button. The
-// fill resolves when painted. A chip with the remove mark is reached with Tab;
-// a click leaves the focus where it was.
+// fill resolves when painted. Every chip is reached with Tab, reads its tag
+// and is pressed with Space; a click leaves the focus where it was.
 class ChipButton : public QPushButton {
 public:
     ChipButton(const TagDTO& tag, ThemeColor fill, std::optional<ThemeColor> mark, QWidget* parent)
@@ -45,7 +46,7 @@ public:
         , m_mark(std::move(mark))
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(m_mark ? Qt::TabFocus : Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(tag.name);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 3, m_mark ? 6 + 4 + 7 : 6, 3);
@@ -97,6 +98,16 @@ protected:
     }
 };
 
+/// A chip of a tag not chosen: its tag in the secondary label colour of `host`'s appearance.
+void quieten(QWidget* chip, const QWidget* host)
+{
+    const QColor secondary = Theme::secondaryLabel().resolve(host);
+    QPalette quiet = chip->palette();
+    quiet.setColor(QPalette::WindowText, secondary);
+    quiet.setColor(QPalette::Text, secondary);
+    chip->setPalette(quiet);
+}
+
 void takeNoFocus(QWidget* root)
 {
     root->setFocusPolicy(Qt::NoFocus);
@@ -146,6 +157,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_browse->setText(tr("Browse all tags"));
     m_browse->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_browse->setAutoRaise(true);
+    readAsDisclosure(m_browse);
     m_browse->setFont(Typography::systemFont(11));
     column->addWidget(m_browse, 0, Qt::AlignLeft);
     m_browseHost = new QWidget(this);
@@ -229,13 +241,16 @@ void TagField::changeEvent(QEvent* event)
         QPalette browse = m_browse->palette();
         browse.setColor(QPalette::ButtonText, Theme::secondaryLabel().resolve(this));
         m_browse->setPalette(browse);
-        rebuildBrowse();
+        // The same chips in the new colours: a rebuild would take the keyboard off the one it is on.
+        for (QPushButton* chip : std::as_const(m_browseChips))
+            quieten(chip, this);
     }
 }
 
 void TagField::setBrowseExpanded(bool expanded)
 {
     m_browseAll = expanded;
+    setDisclosed(m_browse, expanded);
     m_browse->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_browseHost->setVisible(expanded);
     updateGeometry();
@@ -509,16 +524,16 @@ void TagField::rebuildChips()
 
 void TagField::rebuildBrowse()
 {
+    // As with the chosen chips: the keyboard stays in the chips, on the one
+    // that takes an added one's place, so several tags go in a row.
+    const FocusKeeper keepFocus(m_browseHost);
     m_browseFlow->clear();
     m_browseChips.clear();
     const QList<TagDTO> rest = unselected();
     for (const TagDTO& t : rest) {
         auto* chip = new ChipButton(t, Theme::subtleFill(), std::nullopt, m_browseFlow->parentWidget());
         chip->setObjectName(QStringLiteral("add-") + t.id);
-        QPalette quiet = chip->palette();
-        quiet.setColor(QPalette::WindowText, Theme::secondaryLabel().resolve(this));
-        quiet.setColor(QPalette::Text, Theme::secondaryLabel().resolve(this));
-        chip->setPalette(quiet);
+        quieten(chip, this);
         const QString id = t.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { choose(id); });
         m_browseFlow->addWidget(chip);

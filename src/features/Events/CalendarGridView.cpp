@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/IcuSupport.h"
 #include "core/events/CalendarStore.h"
+#include "design/Announcement.h"
 #include "design/FocusRing.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -34,13 +35,41 @@ CalendarGridView::CalendarGridView(const CalendarStore& store, QWidget* parent)
     setMouseTracking(false);
     setFocusPolicy(Qt::TabFocus);
     CalendarGridAccessible::install();
+    if (Announcement::heard())
+        m_toldNames = cellNames();
     // Another period, view or answer gives the cells other names.
-    connect(&m_store, &CalendarStore::changed, this, [this] {
-        if (!QAccessible::isActive())
-            return;
-        QAccessibleEvent event(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&event);
-    });
+    connect(&m_store, &CalendarStore::changed, this, &CalendarGridView::tellRenamedCells);
+}
+
+QStringList CalendarGridView::cellNames() const
+{
+    QStringList names;
+    for (const auto& [rect, cell] : layout(grid()))
+        names << accessibleName(cell);
+    return names;
+}
+
+void CalendarGridView::tellRenamedCells()
+{
+    if (!Announcement::heard()) {
+        m_toldNames.clear();
+        return;
+    }
+    // A reader keeps what it was told of each cell: the cells at the same
+    // places are renamed one by one, and cells that came or went reorder the grid.
+    const QStringList names = cellNames();
+    if (names.size() != m_toldNames.size()) {
+        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+        Announcement::announce(&reorder);
+    }
+    for (qsizetype i = 0; i < std::min(names.size(), m_toldNames.size()); ++i) {
+        if (names.at(i) == m_toldNames.at(i))
+            continue;
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        renamed.setChild(int(i));
+        Announcement::announce(&renamed);
+    }
+    m_toldNames = names;
 }
 
 bool CalendarGridView::monthView() const
@@ -109,7 +138,13 @@ QString CalendarGridView::accessibleName(const CalendarGrid::Cell& cell) const
     if (monthView()) {
         Format::Environment env;
         env.now = QDateTime(m_today(), QTime(12, 0), env.zone);
-        when = Format::dayLabel(cell.key, env);
+        const QString near = Format::dayLabel(cell.key, env);
+        // "Today" and "Yesterday" say their date too: the cell stands among dates.
+        const auto day = Format::wireDay().day(cell.key);
+        const QString date = day
+            ? IcuSupport::formatSkeleton(day->startOfDay(env.zone), QStringLiteral("EEEdMMMMy"), env.locale, env.zone)
+            : cell.key;
+        when = near == date ? date : tr("%1, %2", "a near day's name, then its date").arg(near, date);
     } else {
         const QDate first = QDate::fromString(cell.key + QStringLiteral("-01"), Qt::ISODate);
         when = first.isValid() ? IcuSupport::formatSkeleton(QDateTime(first, QTime(12, 0), QTimeZone::utc()),

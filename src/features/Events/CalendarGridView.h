@@ -34,8 +34,8 @@ public:
     /// The present cells in reading order, each with its rectangle where it is drawn now.
     QList<std::pair<QRect, CalendarGrid::Cell>> shownCells() const;
     /// What a cell reads as, said as a listener takes it in: the whole day
-    /// (or month), and ": " and its balance, signed and in its currency, when
-    /// the cell shows one.
+    /// (or month), after "Today" or "Yesterday" for those, and ": " and its
+    /// balance, signed and in its currency, when the cell shows one.
     QString accessibleName(const CalendarGrid::Cell& cell) const;
 
     qreal slide() const { return m_slide; }
@@ -68,6 +68,10 @@ private:
     int headerHeight() const;
     QList<std::pair<QRect, CalendarGrid::Cell>> layout(const QList<CalendarGrid::Row>& grid) const;
     void focusCell(int index);
+    /// What each present cell reads as now, in reading order.
+    QStringList cellNames() const;
+    /// Tells assistive technology of the cells whose names changed since it was last told.
+    void tellRenamedCells();
     /// Where a cell's drawing lands in the widget, its outline included.
     QRect paintedArea(const QRect& cell) const;
     /// Draws the cells that reach into `dirty` (in the cells' own place, before the slide).
@@ -82,6 +86,7 @@ private:
     std::optional<QString> m_pressedKey;
     int m_focusedCell = 0; ///< kept while the grid is left, for a new period too
     std::function<QDate()> m_today;
+    QStringList m_toldNames; ///< the cells' names as assistive technology last heard them
     /// What the sliding picture was drawn from: a frame of the same slide reuses it.
     struct Picture {
         QList<CalendarGrid::Row> grid;

@@ -7,6 +7,7 @@
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/SeparatorLine.h"
 #include "design/Symbols.h"
@@ -113,12 +114,16 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
 
     // Totals
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
-    m_totals = new QHBoxLayout;
+    m_totalsRow = new QWidget(this);
+    m_totalsRow->setObjectName(QStringLiteral("calendarTotals"));
+    // Named, the row holds the keyboard of a total while the next period's answer is awaited.
+    m_totalsRow->setAccessibleName(tr("Totals"));
+    m_totals = new QHBoxLayout(m_totalsRow);
     m_totals->setSpacing(0);
     m_totals->setContentsMargins(0, 8, 0, 8);
     const QStringList labels { tr("Income"), tr("Spending"), tr("Balance") };
     for (const QString& text : labels) {
-        auto* cell = new QWidget(this);
+        auto* cell = new QWidget(m_totalsRow);
         auto* pair = new QVBoxLayout(cell);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(2);
@@ -129,7 +134,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
         pair->addWidget(label, 0, Qt::AlignHCenter);
         m_totals->addWidget(cell, 1);
     }
-    column->addLayout(m_totals);
+    column->addWidget(m_totalsRow);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     // Failure row
@@ -203,7 +208,12 @@ void CalendarSheet::refresh()
 
 void CalendarSheet::rebuildTotals()
 {
-    qDeleteAll(m_totalValues);
+    // Each refresh builds the totals anew: the keyboard on one stays on the one in its place.
+    const FocusKeeper keepFocus(m_totalsRow);
+    for (QWidget* old : std::as_const(m_totalValues)) {
+        old->hide();
+        delete old;
+    }
     m_totalValues.clear();
     const auto current = m_store->current();
     for (int i = 0; i < 3; ++i) {
@@ -235,9 +245,21 @@ void CalendarSheet::rebuildTotals()
             }
             value = new AmountButton(amount, options, cell);
         }
-        value->setObjectName(QStringLiteral("calendarTotal%1").arg(i));
+        // A total's stand-in is the total of the same name; an awaited one is no control.
+        value->setObjectName(
+            (current ? QStringLiteral("calendarTotal%1") : QStringLiteral("calendarTotalAwaited%1")).arg(i));
         pair->addWidget(value, 0, Qt::AlignHCenter);
+        // Shown now, not on the layout's next pass, so the keyboard goes straight to it.
+        value->show();
         m_totalValues.append(value);
+    }
+    // Made after the grid, they are still reached before it, as they stand above it.
+    QWidget* before = m_viewPicker;
+    for (QWidget* value : std::as_const(m_totalValues)) {
+        if (value->focusPolicy() & Qt::TabFocus) {
+            setTabOrder(before, value);
+            before = value;
+        }
     }
 }
 

@@ -65,6 +65,7 @@ private:
     QLabel* m_title = nullptr;
     BusySpinner* m_spinner = nullptr;
     IconSegmentedPicker* m_viewPicker = nullptr;
+    QWidget* m_totalsRow = nullptr;
     QHBoxLayout* m_totals = nullptr;
     QList<QWidget*> m_totalValues;
     QWidget* m_failure = nullptr;

@@ -190,9 +190,8 @@ void HintCardView::rebuild()
     header->setSpacing(6);
     header->addWidget(new SymbolView(card->glyph, accent, 10, m_card));
     QFont caps = Typography::systemFont(9, QFont::DemiBold);
-    caps.setCapitalization(QFont::AllUppercase);
     caps.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    header->addWidget(new TokenLabel(hintsTr("Did you know?"), Theme::tertiaryLabel(), caps, m_card));
+    header->addWidget(new TokenLabel(hintsTr("Did you know?").toUpper(), Theme::tertiaryLabel(), caps, m_card));
     header->addStretch(1);
     m_dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()), QString(), m_card);
     m_dismiss->setObjectName(QStringLiteral("hintDismiss"));

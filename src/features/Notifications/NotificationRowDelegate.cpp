@@ -1,10 +1,10 @@
 #include "features/Notifications/NotificationRowDelegate.h"
 
-#include "core/TextRules.h"
 #include "design/CellClip.h"
 #include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Notifications/NotificationText.h"
 #include "features/Notifications/NotificationsModel.h"
@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
-#include <QTextLayout>
 #include <QToolTip>
 
 namespace pennafor {
@@ -50,30 +49,11 @@ QRect textRect(const QRect& row, bool withButton)
     return QRect(left, row.top() + kPadY, qMax(0, right - left), row.height() - 2 * kPadY);
 }
 
-/// The sentence broken into at most two lines; the second ends in "…" when cut.
-/// Line breaks in it show as spaces: they would draw over the row's next line.
+/// The sentence broken into at most two lines by the rule every notification
+/// sentence follows (the profile popover's too); the second ends in "…" when cut.
 QStringList sentenceLines(const QString& sentence, int width)
 {
-    const QString text = TextRules::onOneLine(sentence);
-    const QFontMetrics metrics(sentenceFont());
-    QTextLayout layout(text, sentenceFont());
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        // Each line is drawn on its own: a name the break cuts stays isolated on both.
-        if (lines.size() == 1 && line.textStart() + line.textLength() < text.size()) {
-            lines << TextRules::lineOf(
-                text, line.textStart(), metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines << TextRules::lineOf(text, line.textStart(), text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return TokenLabel::wrapLines(sentence, sentenceFont(), width, 2);
 }
 
 } // namespace

@@ -30,15 +30,16 @@ public:
     /// How many sentences were broken into lines: each sentence once per width.
     int sentencesBroken() const { return m_broken; }
 
+    /// `sentence` broken into the lines a row draws at text width `width`:
+    /// at most two, by the rule of every notification sentence. Kept: the
+    /// list asks each row's height on every layout and paints it as often.
+    const QStringList& linesOf(const QString& sentence, int width) const;
+
 Q_SIGNALS:
     void openRequested(const QModelIndex& index);
     void dismissRequested(const QModelIndex& index);
 
 private:
-    /// `sentence` broken into its lines at `width`, kept: the list asks each
-    /// row's height on every layout and paints it as often.
-    const QStringList& linesOf(const QString& sentence, int width) const;
-
     /// `line` shaped in `font`, kept.
     const QStaticText& shaped(const QString& line, const QFont& font) const;
 

@@ -47,11 +47,6 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     if (env.appSession)
         m_invitations = &env.appSession->invitations();
 
-    // The unread count sits beside the title.
-    m_subtitle = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12), toolbar());
-    m_subtitle->setObjectName(QStringLiteral("notificationsSubtitle"));
-    if (auto* bar = qobject_cast<QHBoxLayout*>(toolbar()->layout()))
-        bar->insertWidget(2, m_subtitle);
     m_clearAll = new QPushButton(Symbols::icon(QStringLiteral("xmark.circle")), tr("Clear All"), toolbar());
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     toolbarItems()->addWidget(m_clearAll);
@@ -248,7 +243,7 @@ void NotificationsView::refresh()
 {
     const bool empty = !m_store || m_store->notifications().isEmpty();
     const qint64 unseen = m_store ? m_store->unseenCount() : 0;
-    m_subtitle->setText(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
+    setSubtitle(unseen > 0 ? tr("%n unread", nullptr, int(qMin<qint64>(unseen, INT_MAX))) : QString());
     m_clearAll->setEnabled(!empty);
     // A reload's rows come back where they were.
     if (auto* list = qobject_cast<NotificationList*>(m_list))

@@ -40,7 +40,6 @@ public:
     /// The page that scrolls the invitations and the rows together.
     QScrollArea* scrollArea() const { return m_scroll; }
     NotificationsModel* model() const { return m_model; }
-    QLabel* subtitle() const { return m_subtitle; }
     QPushButton* clearAllButton() const { return m_clearAll; }
     /// The placeholder while there is nothing to list.
     bool showsPlaceholder() const;
@@ -74,7 +73,6 @@ private:
     QPointer<NotificationsStore> m_store;
     QPointer<InvitationsStore> m_invitations;
     NotificationsModel* m_model = nullptr;
-    QLabel* m_subtitle = nullptr;
     QPushButton* m_clearAll = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_placeholder = nullptr;

@@ -43,6 +43,8 @@ QWidget* groupRow(QAbstractButton* button, const ExportableGroupDTO& group, bool
         layout->addStretch();
     auto* count = new TokenLabel(DataExportSheet::tr("%n events", nullptr, int(group.events)), Theme::tertiaryLabel(),
         Typography::systemFont(11), row);
+    // The count tells of the group its check box picks: a reader hears it with it.
+    button->setAccessibleDescription(count->text());
     layout->addWidget(count);
     if (!spread)
         layout->addStretch();

@@ -90,9 +90,8 @@ GettingStartedPage::GettingStartedPage(SetupModel* model, QWidget* parent)
     rows->setContentsMargins(12, 12, 12, 12);
     rows->setSpacing(4);
     QFont heading = Typography::systemFont(9.5, QFont::DemiBold);
-    heading.setCapitalization(QFont::AllUppercase);
     heading.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    rows->addWidget(new TokenLabel(tr("For example"), Theme::tertiaryLabel(), heading, box));
+    rows->addWidget(new TokenLabel(tr("For example").toUpper(), Theme::tertiaryLabel(), heading, box));
     for (const Example& example : examples()) {
         auto* row = new QHBoxLayout;
         auto* label = new TokenLabel(tr(example.label), Theme::label(), Typography::systemFont(11.5), box);

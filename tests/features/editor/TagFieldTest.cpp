@@ -3,10 +3,14 @@
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Inventory/TagKindPicker.h"
+#include "support/AwaitTask.h"
+#include "support/FocusOrder.h"
 #include "support/MemberTexts.h"
 #include "support/SignedInService.h"
 #include "support/WaitLimit.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -221,6 +225,59 @@ TEST(TagField, SelectingTheLastTagLeavesAllTagsSelected)
     EXPECT_EQ(f.field.selected(), (QSet<QString> { "id-Food", "id-Travel" }));
     EXPECT_TRUE(f.field.browseChips().isEmpty());
     EXPECT_TRUE(f.field.allSelectedLabel()->isVisible());
+}
+
+TEST(TagField, EveryBrowsedChipTakesTabReadsItsTagAndSpaceAddsSeveralInARow)
+{
+    FocusOrder::install(); // as the app has it
+    Focused f({ "Travel", "Rent", "Fuel", "Food" }, { "id-Travel" });
+    QToolButton* browse = f.field.browseButton();
+    ASSERT_TRUE(f.field.isBrowseExpanded());
+    QAccessibleInterface* disclosure = QAccessible::queryAccessibleInterface(browse);
+    ASSERT_TRUE(disclosure);
+    EXPECT_TRUE(disclosure->state().expandable);
+    EXPECT_TRUE(disclosure->state().expanded);
+    browse->click();
+    EXPECT_FALSE(f.field.isBrowseExpanded());
+    EXPECT_TRUE(disclosure->state().collapsed);
+    EXPECT_FALSE(disclosure->state().expanded);
+    browse->click();
+    ASSERT_TRUE(f.field.isBrowseExpanded());
+
+    // From "Browse all tags", Tab goes through every chip in the order shown, each read as its tag.
+    browse->setFocus(Qt::TabFocusReason);
+    const QStringList browsed { "Food", "Fuel", "Rent" };
+    for (const QString& tag : browsed) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && f.field.browseChips().contains(focused)) << tag.toStdString();
+        QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(focused);
+        EXPECT_EQ(chip->text(QAccessible::Name), tag);
+        EXPECT_EQ(chip->role(), QAccessible::Button);
+    }
+
+    // Space adds the chip's tag, and the keyboard goes on to the chip in its place, so the
+    // next Space adds the next one; after the last the keyboard stays in the field.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), "Food");
+    const QStringList takesItsPlace { "Fuel", "Rent" };
+    for (const QString& next : takesItsPlace) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(test::waitUntil([&] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && f.field.browseChips().contains(focused) && focused->isVisible()
+                && focused->accessibleName() == next;
+        })) << next.toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(f.field.selected(), (QSet<QString> { "id-Travel", "id-Food", "id-Fuel", "id-Rent" }));
+    EXPECT_TRUE(f.field.allSelectedLabel()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && f.field.isAncestorOf(focused) && focused->isVisible()
+            && !QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name).isEmpty();
+    }));
 }
 
 TEST(TagField, AFailedCreateKeepsTheTextAndTheKind)

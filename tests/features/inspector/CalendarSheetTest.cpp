@@ -2,7 +2,9 @@
 #include "core/AppNotices.h"
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/Announcement.h"
 #include "features/Events/CalendarGridView.h"
+#include "support/AwaitTask.h"
 #include "support/FakeClock.h"
 #include "support/PendingReplies.h"
 #include "support/PixelCounts.h"
@@ -11,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -165,7 +168,8 @@ TEST(CalendarSheet, EachCellReadsItsDayAndItsSignedBalance)
     // Days near today read as a listener says them.
     grid->setToday([] { return QDate(2024, 3, 2); });
     expectNames("March, today the 2nd", 31,
-        { { 0, "Yesterday: −€42.50" }, { 1, "Today: −€120.00" }, { 2, "Sun, March 3, 2024" } });
+        { { 0, "Yesterday, Fri, March 1, 2024: −€42.50" }, { 1, "Today, Sat, March 2, 2024: −€120.00" },
+            { 2, "Sun, March 3, 2024" } });
     grid->setToday([] { return QDate(2024, 3, 20); });
 
     // Each cell is a button where it is drawn, and pressing it picks its day.
@@ -212,9 +216,10 @@ TEST(CalendarSheet, TabWalksTheDaysSpacePicksOneAndTheArrowsStillTurnTheMonth)
     auto focusedName = [&] { return cells->focusChild() ? cells->focusChild()->text(QAccessible::Name) : QString(); };
 
     // Tab comes into the grid at the 1st, goes day by day, and leaves after the 31st.
-    auto* view = t.sheet->findChild<QWidget*>(QStringLiteral("calendarView"));
-    ASSERT_TRUE(view);
-    view->setFocus(Qt::TabFocusReason);
+    auto* balance = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal2"));
+    ASSERT_TRUE(balance);
+    ASSERT_TRUE(test::waitUntil([balance] { return balance->isVisible(); }));
+    balance->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(press(Qt::Key_Tab), grid);
     EXPECT_EQ(grid->focusedCell(), 0);
     EXPECT_EQ(focusedName(), "Fri, March 1, 2024: −€42.50");
@@ -245,6 +250,184 @@ TEST(CalendarSheet, TabWalksTheDaysSpacePicksOneAndTheArrowsStillTurnTheMonth)
     QTest::keyClick(grid, Qt::Key_Space);
     t.clock.advance(std::chrono::milliseconds(180));
     EXPECT_EQ(t.picked, QStringList { "2024-03-15" });
+}
+
+namespace {
+
+/// March's answer moved to another month of 2024.
+CalendarDTO answerFor(int month)
+{
+    CalendarDTO d = march();
+    d.month = month;
+    for (CalendarCellDTO& c : d.cells)
+        c.key = QStringLiteral("2024-%1-%2").arg(month, 2, 10, QLatin1Char('0')).arg(c.key.right(2));
+    return d;
+}
+
+/// The cells' names assistive technology is told of while a test listens,
+/// each read when it is told.
+class HeardRenames {
+public:
+    HeardRenames()
+    {
+        s_heard.clear();
+        Announcement::setListener(&record);
+    }
+    ~HeardRenames() { Announcement::setListener(nullptr); }
+    HeardRenames(const HeardRenames&) = delete;
+    HeardRenames& operator=(const HeardRenames&) = delete;
+
+    static void clear() { s_heard.clear(); }
+    /// The last name told of each cell, by its place.
+    static const QMap<int, QString>& heard() { return s_heard; }
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (event->type() != QAccessible::NameChanged || !qobject_cast<CalendarGridView*>(event->object()))
+            return;
+        if (QAccessibleInterface* cell = event->accessibleInterface(); cell && event->child() >= 0)
+            s_heard.insert(event->child(), cell->text(QAccessible::Name));
+    }
+
+    static inline QMap<int, QString> s_heard;
+};
+
+/// The sheet on March, with the months either side fetched before, so that a
+/// step shows its answer at once; the keyboard in the sheet.
+void openOnMarchBesideFetchedMonths(SheetEnv& t)
+{
+    t.sheet->show();
+    t.sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.sheet));
+    t.replies.answer(0, march());
+    CalendarStore& store = t.sheet->store();
+    store.shift(-1);
+    t.replies.answer(1, answerFor(2));
+    store.shift(2);
+    t.replies.answer(2, answerFor(4));
+    store.shift(-1);
+    ASSERT_EQ(store.month(), 3);
+    ASSERT_TRUE(store.current().has_value());
+    // The totals a layout has yet to show.
+    ASSERT_TRUE(test::waitUntil([&t] {
+        auto* balance = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal2"));
+        return balance && balance->isVisible();
+    }));
+}
+
+} // namespace
+
+TEST(CalendarSheet, AStepFromAnywhereKeepsTheKeyboardInPlaceAndEachCellNamedForItsDay)
+{
+    // The arrows step the period from every control but the view picker,
+    // where they move between Month and Year.
+    struct Step {
+        const char* what;
+        const char* from; ///< the control with the keyboard, by object name
+        Qt::Key key;
+        int month;
+        const char* view;
+        const char* focusedDay = nullptr; ///< what the 15th cell reads after a step on it
+    };
+    const Step steps[] = {
+        { "Next, pressed", "calendarNext", Qt::Key_Space, 4, "month" },
+        { "Previous, pressed", "calendarPrevious", Qt::Key_Space, 2, "month" },
+        { "Right on a day", "calendarGrid", Qt::Key_Right, 4, "month", "Mon, April 15, 2024: −€12.00" },
+        { "Left on a day", "calendarGrid", Qt::Key_Left, 2, "month", "Thu, February 15, 2024: −€12.00" },
+        { "Right on Today", "calendarToday", Qt::Key_Right, 4, "month" },
+        { "Left on Close", "calendarClose", Qt::Key_Left, 2, "month" },
+        { "Right on a total", "calendarTotal1", Qt::Key_Right, 4, "month" },
+        { "Left on a total", "calendarTotal0", Qt::Key_Left, 2, "month" },
+        { "Right on the view picker", "calendarView", Qt::Key_Right, 3, "year" },
+        { "Left on the view picker's first segment", "calendarView", Qt::Key_Left, 3, "month" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const HeardRenames renames;
+        SheetEnv t;
+        openOnMarchBesideFetchedMonths(t);
+        CalendarGridView* grid = t.sheet->grid();
+        auto* from = t.sheet->findChild<QWidget*>(QString::fromLatin1(step.from));
+        ASSERT_TRUE(from);
+        from->setFocus(Qt::TabFocusReason);
+        if (from == grid) {
+            for (int day = 2; day <= 15; ++day)
+                QTest::keyClick(grid, Qt::Key_Tab);
+            ASSERT_EQ(grid->focusedCell(), 14);
+        }
+        const QStringList before = cellNames(grid);
+        HeardRenames::clear();
+
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(t.sheet->store().month(), step.month);
+        EXPECT_EQ(t.sheet->store().view(), QLatin1String(step.view));
+        // The keyboard stays on the control, or on the one built in its place.
+        EXPECT_TRUE(test::waitUntil([&] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && focused->objectName() == QLatin1String(step.from) && focused->isVisible();
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+        // Every cell whose name changed is told its new one.
+        const QStringList after = cellNames(grid);
+        for (int i = 0; i < std::min(before.size(), after.size()); ++i) {
+            if (before.at(i) != after.at(i))
+                EXPECT_EQ(HeardRenames::heard().value(i).toStdString(), after.at(i).toStdString()) << "cell " << i;
+            else
+                EXPECT_FALSE(HeardRenames::heard().contains(i)) << "cell " << i << " kept its name";
+        }
+        if (step.focusedDay) {
+            QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid);
+            ASSERT_EQ(grid->focusedCell(), 14);
+            ASSERT_TRUE(cells->focusChild());
+            EXPECT_EQ(cells->focusChild()->text(QAccessible::Name).toStdString(), step.focusedDay);
+        }
+    }
+}
+
+TEST(CalendarSheet, TabReachesTheTotalsBetweenTheViewPickerAndTheGridAlsoAfterAStep)
+{
+    SheetEnv t;
+    openOnMarchBesideFetchedMonths(t);
+    const auto tabsFromThePicker = [&] {
+        QStringList reached;
+        t.sheet->findChild<QWidget*>(QStringLiteral("calendarView"))->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        return reached;
+    };
+    const QStringList order { "calendarTotal0", "calendarTotal1", "calendarTotal2", "calendarGrid" };
+    EXPECT_EQ(tabsFromThePicker(), order);
+    t.sheet->store().shift(1);
+    ASSERT_TRUE(test::waitUntil([&t] {
+        auto* balance = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal2"));
+        return balance && balance->isVisible();
+    }));
+    EXPECT_EQ(tabsFromThePicker(), order);
+}
+
+TEST(CalendarSheet, ATotalAwaitingItsAnswerKeepsTheKeyboardInItsRow)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.sheet));
+    t.replies.answer(0, march());
+    auto* spending = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal1"));
+    ASSERT_TRUE(test::waitUntil([spending] { return spending->isVisible(); }));
+    spending->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(spending, Qt::Key_Right);
+    ASSERT_EQ(t.sheet->totalsTexts(), (QStringList { "—", "—", "—" }));
+    auto* totals = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotals"));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == totals; }));
+    EXPECT_EQ(totals->accessibleName(), "Totals");
+    t.replies.answer(1, answerFor(4));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QLatin1String("calendarTotal0") && focused->isVisible();
+    }));
 }
 
 TEST(CalendarSheet, TodayFailureAndLiveChanges)

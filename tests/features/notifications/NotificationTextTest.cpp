@@ -1,11 +1,14 @@
 #include "features/Notifications/NotificationText.h"
 #include "NotificationFakes.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
+#include "design/Typography.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "support/DrawnOrder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -270,6 +273,51 @@ TEST(NotificationText, ALineBreakInAMembersTextShowsAsASpaceAndTheRowKeepsItsHei
         EXPECT_EQ(sentence, isolating(QStringLiteral("{{Ann}} added event “{{line one line two}}” 3 EUR")));
         EXPECT_EQ(rowHeight(sentence), oneLine);
     }
+}
+
+TEST(NotificationText, TheListBreaksASentenceAsTheProfilePopoverDoesIntoAtMostTwoLines)
+{
+    // The popover shows a sentence in a label of at most two lines; a row of
+    // the list draws it in the lines its delegate gives, by the same rule.
+    NotificationRowDelegate delegate;
+    const QFont font = Typography::systemFont(12);
+    const int width = 240;
+    struct Sentence {
+        const char* what;
+        QString text;
+        int lines;
+    };
+    const Sentence sentences[] = {
+        { "short",
+            sentenceOf(
+                100, { { "actorName", "Ann" }, { "subject", "Bread" }, { "amount", -3 }, { "currency", "EUR" } }),
+            1 },
+        { "a name without a break, longer than a line",
+            sentenceOf(100,
+                { { "actorName", QString(60, QLatin1Char('W')) }, { "subject", "Bread" }, { "amount", -3 },
+                    { "currency", "EUR" } }),
+            2 },
+        { "three lines' worth",
+            sentenceOf(100,
+                { { "actorName", "Ann" },
+                    { "subject", "the weekly shop for the whole household with everything the kids asked for" },
+                    { "amount", -3 }, { "currency", "EUR" } }),
+            2 },
+    };
+    for (const Sentence& sentence : sentences) {
+        SCOPED_TRACE(sentence.what);
+        TokenLabel popover(sentence.text, Theme::label(), font);
+        popover.setMaximumLines(2);
+        const QStringList lines = delegate.linesOf(sentence.text, width);
+        EXPECT_EQ(lines, popover.shownLines(width));
+        EXPECT_EQ(lines.size(), sentence.lines) << lines.join(u'|').toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(line), width) << line.toStdString();
+    }
+    // Cut with "…", before the marks that close what a member typed.
+    QString last = delegate.linesOf(sentences[2].text, width).last();
+    last.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+    EXPECT_TRUE(last.endsWith(QChar(0x2026))) << last.toStdString();
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(NotificationsViewTest, PlaceholderWhenEmptyEvenWithInvitations)
     auto view = showView();
     EXPECT_TRUE(view->showsPlaceholder());
     EXPECT_FALSE(view->clearAllButton()->isEnabled());
-    EXPECT_EQ(view->subtitle()->text(), QString());
+    EXPECT_EQ(view->subtitle(), QString());
     EXPECT_EQ(service.calls.first(), QStringLiteral("page:0:30"));
 }
 
@@ -283,10 +283,10 @@ TEST_F(NotificationsViewTest, RowsSubtitleMarkSeenAndDimming)
     EXPECT_TRUE(view->clearAllButton()->isEnabled());
 
     store.apply({ DomainEventType::NotificationSeen, {}, {}, {}, {} });
-    EXPECT_EQ(view->subtitle()->text(), QString());
+    EXPECT_EQ(view->subtitle(), QString());
     service.countReply = [] { return qint64(1); };
     awaitVoid(store.refreshCount());
-    EXPECT_EQ(view->subtitle()->text(), QStringLiteral("1 unread"));
+    EXPECT_EQ(view->subtitle(), QStringLiteral("1 unread"));
 
     EXPECT_TRUE(view->model()->index(3).data(NotificationsModel::DimmedRole).toBool());
     EXPECT_FALSE(view->model()->index(1).data(NotificationsModel::DimmedRole).toBool());

@@ -6,6 +6,7 @@
 #include "support/HostileText.h"
 #include "support/ProminentControl.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -90,6 +91,22 @@ TEST_F(DataExportTest, ExportableGroupsStartChosenAndPackagesKeepTheFirst)
         EXPECT_TRUE(shownTexts().contains(footer)) << footer.toStdString();
     chooseFormat(*sheet, "csv");
     EXPECT_EQ(model.selected(), (QSet<QString> { "A" }));
+}
+
+TEST_F(DataExportTest, EachGroupsEventCountDescribesItsCheckBoxOrRadioButton)
+{
+    auto sheet = open();
+    const std::pair<const char*, const char*> counts[] = { { "group-A", "12 events" }, { "group-B", "3 events" },
+        { "group-O", "9 events" }, { "group-C", "0 events" } };
+    for (const auto& [group, count] : counts) {
+        auto* box = sheet->findChild<QCheckBox*>(group);
+        ASSERT_TRUE(box) << group;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description), count) << group;
+    }
+    chooseFormat(*sheet, "kvpk");
+    auto* package = sheet->findChild<QRadioButton*>("group-B");
+    ASSERT_TRUE(package);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(package)->text(QAccessible::Description), "3 events");
 }
 
 TEST_F(DataExportTest, HostileGroupNamesShowAsTypedOnTheCheckBoxesAndRadioButtons)
