@@ -12,6 +12,7 @@ class QLabel;
 class QListView;
 class QScrollArea;
 class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -41,7 +42,7 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     NotificationsModel* model() const { return m_model; }
     QLabel* subtitle() const { return m_subtitle; }
-    QPushButton* clearAllButton() const { return m_clearAll; }
+    QToolButton* clearAllButton() const { return m_clearAll; }
     /// The placeholder while there is nothing to list.
     bool showsPlaceholder() const;
     QWidget* invitationsBlock() const { return m_invitationsBlock; }
@@ -75,7 +76,7 @@ private:
     QPointer<InvitationsStore> m_invitations;
     NotificationsModel* m_model = nullptr;
     QLabel* m_subtitle = nullptr;
-    QPushButton* m_clearAll = nullptr;
+    QToolButton* m_clearAll = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_placeholder = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -10,6 +10,7 @@
 #include "core/session/Session.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/KitStyle.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "features/Notifications/NotificationRowDelegate.h"
@@ -39,8 +40,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QStyleFactory>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -740,7 +741,7 @@ TEST_F(NotificationsViewTest, ScreenshotsInLightAndDark)
     const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(dir.path()));
     const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    KitStyle::install();
     pendingInvitations
         = R"([{"id":"i1","groupId":"g","groupName":"Summer trip","invitedByUser":{"id":"u3","name":"Clara Ruiz","email":"c@x"},"inviteeEmail":"a@b","role":"contributor","status":"pending","createdOn":"x"}])";
     service.countReply = [] { return qint64(2); };
