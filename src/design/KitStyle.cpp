@@ -74,30 +74,24 @@ void KitStyle::drawMark(
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(face.outline, 1));
         painter->drawRoundedRect(box, radius, radius);
-    }
-
-    if (on) {
+    } else if (radio) {
+        const qreal dot = box.width() * 0.4;
+        painter->setBrush(face.mark);
+        painter->drawEllipse(QRectF(box.center().x() - dot / 2, box.center().y() - dot / 2, dot, dot));
+    } else {
         const qreal s = box.width();
-        if (radio) {
-            const qreal dot = s * 0.4;
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(face.mark);
-            painter->drawEllipse(QRectF(box.center().x() - dot / 2, box.center().y() - dot / 2, dot, dot));
+        painter->setPen(QPen(face.mark, std::max<qreal>(1.5, s * 0.13), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        QPainterPath path;
+        if (partial) {
+            path.moveTo(box.left() + s * 0.27, box.center().y());
+            path.lineTo(box.right() - s * 0.27, box.center().y());
         } else {
-            QPen pen(face.mark, std::max<qreal>(1.5, s * 0.13), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            painter->setPen(pen);
-            painter->setBrush(Qt::NoBrush);
-            QPainterPath path;
-            if (partial) {
-                path.moveTo(box.left() + s * 0.27, box.center().y());
-                path.lineTo(box.right() - s * 0.27, box.center().y());
-            } else {
-                path.moveTo(box.left() + s * 0.25, box.top() + s * 0.52);
-                path.lineTo(box.left() + s * 0.43, box.top() + s * 0.70);
-                path.lineTo(box.left() + s * 0.76, box.top() + s * 0.32);
-            }
-            painter->drawPath(path);
+            path.moveTo(box.left() + s * 0.25, box.top() + s * 0.52);
+            path.lineTo(box.left() + s * 0.43, box.top() + s * 0.70);
+            path.lineTo(box.left() + s * 0.76, box.top() + s * 0.32);
         }
+        painter->drawPath(path);
     }
     // Keyboard focus only: the ring in the accent, or on the accent in the mark's ink.
     if (FocusRing::shows(*option)) {

@@ -22,7 +22,7 @@ LinkButton::LinkButton(const QString& text, QWidget* parent)
 {
     setTint(linkColour());
     // Room for the focus ring around the text.
-    setPadding(QMargins(2, 1, 2, 1));
+    setPadding(QMargins(4, 1, 4, 1));
     setIconSpacing(4);
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -32,6 +32,12 @@ LinkButton::LinkButton(const QString& text, qreal pixelSize, QWidget* parent)
     : LinkButton(text, parent)
 {
     setFont(Typography::systemFont(pixelSize));
+}
+
+void LinkButton::setInSentence()
+{
+    setPadding(QMargins(0, 1, 0, 1));
+    setFocusLook(FocusLook::Tint);
 }
 
 void LinkButton::setSymbol(const QString& name)

@@ -54,6 +54,12 @@ void PlainButton::setIconSpacing(int spacing)
     update();
 }
 
+void PlainButton::setFocusLook(FocusLook look)
+{
+    m_focusLook = look;
+    update();
+}
+
 void PlainButton::setContentAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
@@ -118,8 +124,12 @@ QSize PlainButton::minimumSizeHint() const
 void PlainButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (FocusRing::shows(this))
-        FocusRing::paint(painter, rect(), 5, this);
+    if (FocusRing::shows(this)) {
+        if (m_focusLook == FocusLook::Tint)
+            FocusRing::paintTint(painter, rect(), 3, this);
+        else
+            FocusRing::paint(painter, rect(), 5, this);
+    }
     if (text().isEmpty() && icon().isNull())
         return;
     QColor color = m_tint.resolve(this);

@@ -31,6 +31,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    /// How keyboard focus shows: a ring inside the button's edges, or the focus
+    /// tint under its text where the text runs to its edges.
+    enum class FocusLook { Ring, Tint };
+    void setFocusLook(FocusLook look);
+
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -43,6 +48,7 @@ private:
     QMargins m_padding;
     int m_iconSpacing = 8;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    FocusLook m_focusLook = FocusLook::Ring;
 };
 
 } // namespace pennafor

@@ -29,11 +29,12 @@ QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url,
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2); // with the link's own 2 around its text, 4 to it
+    layout->setSpacing(4);
     box->setText(QCoreApplication::translate("TermsView", "I accept the"));
     // Read whole, with the link it accepts, rather than the bare "I accept the".
     box->setAccessibleName(box->text() + u' ' + linkText);
     auto* link = new WebLink(linkText, url, row);
+    link->setInSentence();
     layout->addWidget(box);
     layout->addWidget(link);
     layout->addStretch();

@@ -254,6 +254,12 @@ TEST_F(ControlStates, EveryControlRingsForKeyboardFocusAndNotForAClick)
     const std::vector<Case> cases {
         { "prominent", [](QWidget* p) { return new ProminentButton(QStringLiteral("Save"), Theme::accent(), p); } },
         { "link", [](QWidget* p) { return new LinkButton(QStringLiteral("Show all"), p); } },
+        { "link in a sentence",
+            [](QWidget* p) {
+                auto* link = new LinkButton(QStringLiteral("edit the whole batch"), p);
+                link->setInSentence();
+                return link;
+            } },
         { "borderless",
             [](QWidget* p) {
                 auto* b = new BorderlessButton(QStringLiteral("xmark"), p);
@@ -317,6 +323,8 @@ TEST_F(ControlStates, EveryControlRingsForKeyboardFocusAndNotForAClick)
         ASSERT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
         const QImage ringed = control->grab().toImage();
         EXPECT_NE(ringed, resting) << "focus from the keyboard";
+        EXPECT_TRUE(ringed.save(m_shots.dir().filePath(
+            QStringLiteral("kit-focus-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-')))));
     }
 }
 

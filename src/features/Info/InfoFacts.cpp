@@ -203,6 +203,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
             row->setSpacing(0);
             row->addWidget(secondary(before));
             auto* link = new LinkButton(infoTr("edit the whole batch"), 11, block);
+            link->setInSentence();
             link->setObjectName(QStringLiteral("info-edit-batch"));
             connect(link, &QAbstractButton::clicked, this, [this] {
                 const InfoTarget& t = m_store.target();

@@ -99,11 +99,13 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     languageLine->addWidget(m_language, 1);
     language->rows()->addWidget(languageRow);
     auto* change = new QHBoxLayout;
-    change->setSpacing(2); // with the link's own 2 around its text
+    change->setSpacing(4);
     m_before = parts::text(QString(), Theme::secondaryLabel(), 12, QFont::Normal, false, language->card());
     m_before->setObjectName(QStringLiteral("receipt-language-before"));
     change->addWidget(m_before);
-    m_settings = new LinkButton(tr("Settings"), 12, language->card());
+    auto* settings = new LinkButton(tr("Settings"), 12, language->card());
+    settings->setInSentence();
+    m_settings = settings;
     m_settings->setObjectName(QStringLiteral("receipt-language-settings"));
     connect(m_settings, &QPushButton::clicked, this, &ReceiptPhotosStep::settingsRequested);
     change->addWidget(m_settings);
