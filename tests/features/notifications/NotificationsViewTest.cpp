@@ -1,6 +1,7 @@
 #include "features/Notifications/NotificationsView.h"
 #include "NotificationFakes.h"
 #include "SignedInSession.h"
+#include "core/ColorContrast.h"
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
 #include "core/auth/AuthService.h"
@@ -319,6 +320,29 @@ TEST_F(NotificationsViewTest, ClickingOpensAndDismissDismisses)
     ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
     EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
     EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
+}
+
+TEST_F(NotificationsViewTest, ARowsDismissButtonTakesTheBorderlessWashUnderThePointerAndWhilePressed)
+{
+    auto view = showView();
+    QWidget* viewport = view->list()->viewport();
+    const QRect row = view->list()->visualRect(view->model()->index(1, 0));
+    const QRect button = NotificationRowDelegate::dismissRect(row);
+    // A corner of the button, clear of its symbol.
+    const QPoint corner = button.topLeft() + QPoint(2, button.height() / 2);
+    const auto at = [&] { return viewport->grab().toImage().pixelColor(corner); };
+    QTest::mouseMove(viewport, row.center());
+    const QColor resting = at();
+
+    QTest::mouseMove(viewport, button.center());
+    ASSERT_TRUE(waitUntil([&] { return at() != resting; })) << "the pointer's wash";
+    const QColor hovered = at();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(waitUntil([&] { return at() != hovered; })) << "the press's stronger wash";
+    EXPECT_GT(ColorContrast::ratio(at(), resting), ColorContrast::ratio(hovered, resting));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
 }
 
 TEST_F(NotificationsViewTest, TheKeyboardOpensARowWithReturnAndReadersFindItsDismissButton)
