@@ -1,6 +1,5 @@
 #include "core/maps/MapTiles.h"
 #include "design/Announcement.h"
-#include "design/KitStyle.h"
 #include "design/SpokenAccessibles.h"
 #include "support/RunAllTests.h"
 
@@ -16,8 +15,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
         qputenv("FONTCONFIG_FILE", PENNAFOR_TEST_FONTS_CONF);
     return pennafor::testing::runAllTests<QApplication>(argc, argv, [](const QString& settingsPath) {
-        // Drawn in the app's style, as the app draws.
-        pennafor::KitStyle::install();
         // Labels and message boxes read as the app's do.
         pennafor::SpokenAccessibles::install();
         pennafor::Announcement::install();
