@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "design/ConverterHandoff.h"
+#include "design/FocusRing.h"
 #include "design/StaticTextAccessible.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -89,10 +90,9 @@ void AmountButton::paintEvent(QPaintEvent*)
     const FigureFit::Shown& label = shown();
     painter.setFont(label.font);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
-    if (hasFocus()) {
-        painter.setPen(QPen(Theme::accent().resolve(this), 1, Qt::DotLine));
-        painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-    }
+    // The label runs to the button's edges, where a ring would cross it.
+    if (FocusRing::shows(this))
+        FocusRing::paintTint(painter, QRectF(rect()), 3, this);
 }
 
 void AmountButton::handOver()

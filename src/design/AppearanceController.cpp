@@ -1,11 +1,10 @@
 #include "design/AppearanceController.h"
 
 #include "core/SettingsStore.h"
+#include "design/KitStyle.h"
 #include "design/Theme.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace pennafor {
 
@@ -31,8 +30,7 @@ AppearanceController::AppearanceController(AppearancePortal* portal, QObject* pa
     , m_portal(portal)
     , m_desktopPalette(QApplication::palette())
 {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    KitStyle::install();
     if (m_portal) {
         connect(m_portal, &AppearancePortal::schemeChanged, this, &AppearanceController::refresh);
         connect(m_portal, &AppearancePortal::reduceMotionChanged, this, &AppearanceController::reduceMotionChanged);

@@ -11,13 +11,13 @@ namespace pennafor {
 
 namespace {
 
-constexpr char kSmallControlSize[] = "pennaforSmallControlSize";
+constexpr char kControlSize[] = "pennaforControlSize";
 
 } // namespace
 
 void setSmallControlSize(QAbstractButton* button)
 {
-    button->setProperty(kSmallControlSize, true);
+    button->setProperty(kControlSize, int(ControlSize::Small));
     button->setFont(Typography::systemFont(11));
     button->setIconSize(QSize(11, 11));
     // A push button is as tall as a small button with a title even when it shows
@@ -33,15 +33,28 @@ void setSmallControlSize(QAbstractButton* button)
     button->updateGeometry();
 }
 
+void setLargeControlSize(QAbstractButton* button)
+{
+    button->setProperty(kControlSize, int(ControlSize::Large));
+    button->setIconSize(QSize(13, 13));
+    button->updateGeometry();
+}
+
 void setSmallControlSize(QLineEdit* field)
 {
-    field->setProperty(kSmallControlSize, true);
+    field->setProperty(kControlSize, int(ControlSize::Small));
     field->setFont(Typography::systemFont(11));
+}
+
+ControlSize controlSize(const QWidget* control)
+{
+    const QVariant size = control->property(kControlSize);
+    return size.isValid() ? ControlSize(size.toInt()) : ControlSize::Regular;
 }
 
 bool hasSmallControlSize(const QWidget* control)
 {
-    return control->property(kSmallControlSize).toBool();
+    return controlSize(control) == ControlSize::Small;
 }
 
 } // namespace pennafor

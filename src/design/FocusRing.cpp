@@ -3,6 +3,7 @@
 #include "design/Theme.h"
 
 #include <QPainter>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace pennafor {
@@ -10,6 +11,11 @@ namespace pennafor {
 bool FocusRing::shows(const QWidget* widget)
 {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+bool FocusRing::shows(const QStyleOption& option)
+{
+    return option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
 void FocusRing::paint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget,

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPainter;
+class QStyleOption;
 class QWidget;
 
 namespace pennafor {
@@ -18,6 +19,8 @@ namespace FocusRing {
 
 /// Whether `widget` shows its ring now.
 bool shows(const QWidget* widget);
+/// Whether the item or control a style option describes shows its ring now.
+bool shows(const QStyleOption& option);
 /// Strokes the ring inside `shape` with corners of `radius`, in the accent
 /// colour unless a control that already outlines in the accent asks for another.
 void paint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget,

@@ -1,5 +1,6 @@
 #include "design/GoogleMark.h"
 
+#include "design/DisabledLook.h"
 #include "design/HiddenFromAccessibility.h"
 #include "design/SVGPath.h"
 #include "design/ThemeColor.h"
@@ -71,7 +72,7 @@ void GoogleMark::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // Faded with the title beside it while its button cannot be used.
     if (!isEnabled())
-        painter.setOpacity(0.45);
+        painter.setOpacity(DisabledLook::kOpacity);
     paint(painter, QRectF(0, 0, m_size, m_size));
 }
 

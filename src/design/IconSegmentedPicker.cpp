@@ -1,6 +1,7 @@
 #include "design/IconSegmentedPicker.h"
 
 #include "design/Announcement.h"
+#include "design/FocusRing.h"
 #include "design/IconSegmentedPickerAccessible.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -258,12 +259,8 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
         painter.drawText(
             QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, m_segments[i].title);
     }
-    // The focus ring only for keyboard focus, as the desktop's own controls do.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(Theme::accent().resolve(this), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, track, 6, this);
 }
 
 void IconSegmentedPicker::select(int index)

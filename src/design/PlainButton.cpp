@@ -1,9 +1,8 @@
 #include "design/PlainButton.h"
 
+#include "design/DisabledLook.h"
 #include "design/FocusRing.h"
-#include "design/Symbols.h"
 #include "design/TypedText.h"
-#include "design/Typography.h"
 
 #include <QFontMetricsF>
 #include <QLayout>
@@ -17,6 +16,8 @@ namespace pennafor {
 namespace {
 /// As on any push button, "&&" shows one ampersand and a lone "&" marks a mnemonic.
 constexpr int kTextFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
+/// What the text keeps of its colour while pressed, as the desktop's plain buttons fade theirs.
+constexpr float kPressedInk = 0.6f;
 } // namespace
 
 PlainButton::PlainButton(QWidget* parent)
@@ -31,19 +32,6 @@ PlainButton::PlainButton(const QIcon& icon, const QString& text, QWidget* parent
 {
     setIcon(icon);
     setText(text);
-}
-
-PlainButton* PlainButton::link(const QString& text, const QString& symbol, qreal pointSize, QWidget* parent)
-{
-    const ThemeColor tint = paletteColor(QPalette::Link);
-    auto* button = new PlainButton(Symbols::icon(symbol, tint), text, parent);
-    button->setTint(tint);
-    button->setFont(Typography::systemFont(pointSize));
-    const int side = QFontMetrics(button->font()).height() - 2;
-    button->setIconSize(QSize(side, side));
-    button->setIconSpacing(4);
-    button->setPadding(QMargins(2, 2, 2, 2));
-    return button;
 }
 
 void PlainButton::setTint(ThemeColor tint)
@@ -66,6 +54,12 @@ void PlainButton::setIconSpacing(int spacing)
     update();
 }
 
+void PlainButton::setFocusLook(FocusLook look)
+{
+    m_focusLook = look;
+    update();
+}
+
 void PlainButton::setContentAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
@@ -78,7 +72,8 @@ QSize PlainButton::sizeHint() const
     if (layout())
         return layout()->totalSizeHint();
     int width = textWidth();
-    int height = QFontMetrics(font()).height();
+    // A symbol alone is as tall as the symbol, not as a line of text.
+    int height = text().isEmpty() && !icon().isNull() ? 0 : QFontMetrics(font()).height();
     if (!icon().isNull()) {
         width += iconSize().width() + (text().isEmpty() ? 0 : m_iconSpacing);
         height = std::max(height, iconSize().height());
@@ -129,21 +124,29 @@ QSize PlainButton::minimumSizeHint() const
 void PlainButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (FocusRing::shows(this))
-        FocusRing::paint(painter, rect(), 5, this);
+    if (FocusRing::shows(this)) {
+        if (m_focusLook == FocusLook::Tint)
+            FocusRing::paintTint(painter, rect(), 3, this);
+        else
+            FocusRing::paint(painter, rect(), 5, this);
+    }
     if (text().isEmpty() && icon().isNull())
         return;
     QColor color = m_tint.resolve(this);
     if (!color.isValid())
         color = palette().color(QPalette::ButtonText);
     if (!isEnabled())
-        color.setAlphaF(color.alphaF() * 0.45f);
+        color = DisabledLook::ink(color);
+    else if (isDown())
+        color.setAlphaF(color.alphaF() * kPressedInk);
     const QRect area = textArea();
     if (!icon().isNull()) {
         const QSize side = iconSize();
         const QRect iconRect(area.left() - m_iconSpacing - side.width(),
             area.top() + (area.height() - side.height()) / 2, side.width(), side.height());
+        painter.setOpacity(isEnabled() && isDown() ? kPressedInk : 1.0);
         icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        painter.setOpacity(1.0);
     }
     painter.setPen(color);
     // Elided from the same measure the size was asked for with.

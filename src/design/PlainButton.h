@@ -9,17 +9,14 @@ namespace pennafor {
 
 /// A button without chrome: its whole rectangle is clickable and it draws only
 /// its icon and text, leading-aligned inside `padding`, in a colour token that
-/// resolves when painted (the palette's button text when none is given). Rows
-/// that lay out their own children leave the text empty.
+/// resolves when painted (the palette's button text when none is given). Its
+/// text fades while pressed and dims while it cannot be used; keyboard focus
+/// rings it. Rows that lay out their own children leave the text empty.
 class PlainButton : public QPushButton {
     Q_OBJECT
 public:
     explicit PlainButton(QWidget* parent = nullptr);
     PlainButton(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
-    /// A link-style button: `symbol` and `text` in the palette's link colour
-    /// at `pointSize`.
-    static PlainButton* link(const QString& text, const QString& symbol, qreal pointSize, QWidget* parent);
-
     void setTint(ThemeColor tint);
     void setPadding(const QMargins& padding);
     /// Space between the icon and the text.
@@ -34,6 +31,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    /// How keyboard focus shows: a ring inside the button's edges, or the focus
+    /// tint under its text where the text runs to its edges.
+    enum class FocusLook { Ring, Tint };
+    void setFocusLook(FocusLook look);
+
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -46,6 +48,7 @@ private:
     QMargins m_padding;
     int m_iconSpacing = 8;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    FocusLook m_focusLook = FocusLook::Ring;
 };
 
 } // namespace pennafor

@@ -2,11 +2,15 @@
 
 #include "core/ColorContrast.h"
 #include "design/ControlSize.h"
+#include "design/DisabledLook.h"
+#include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TypedText.h"
 
+#include <QLayout>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -29,12 +33,18 @@ struct Spacing {
     qreal radius;
 };
 
-/// The regular size, or the small control size's tighter fill around its smaller
-/// title and symbol.
+/// Each control size's fill around its title and symbol: tighter when small,
+/// roomier and taller when large.
 Spacing spacingOf(const QPushButton* button)
 {
-    if (hasSmallControlSize(button))
+    switch (controlSize(button)) {
+    case ControlSize::Small:
         return { button->iconSize().height(), 3, 8, 4, 18, 5 };
+    case ControlSize::Large:
+        return { button->iconSize().height(), 6, 16, 7, 32, 8 };
+    case ControlSize::Regular:
+        break;
+    }
     return { 12, 4, 12, 5, 24, 6 };
 }
 
@@ -44,26 +54,23 @@ QColor titleOn(const QColor& fill, const QPalette& palette)
     return ColorContrast::inkOn(fill, Qt::white, Theme::deepInk().resolve(palette));
 }
 
-/// A button that cannot be used loses its tint, as the system's prominent buttons
-/// do: a faint neutral fill under a dimmed title, in either appearance.
-const ThemeColor& disabledFill()
-{
-    static const ThemeColor fill([](Appearance appearance, const QPalette& palette) {
-        QColor color = palette.color(QPalette::Active, QPalette::WindowText);
-        color.setAlphaF(appearance == Appearance::Dark ? 0.14f : 0.10f);
-        return color;
-    });
-    return fill;
-}
-
 } // namespace
 
 ProminentButton::Face ProminentButton::face(const ThemeColor& tint, const QPalette& palette, bool enabled)
 {
     if (!enabled)
-        return { disabledFill().resolve(palette), Theme::tertiaryLabel().resolve(palette) };
+        return { DisabledLook::fill(palette), DisabledLook::title(palette) };
     const QColor fill = tint.resolve(palette);
     return { fill, titleOn(fill, palette) };
+}
+
+ThemeColor ProminentButton::ink() const
+{
+    return ThemeColor([button = QPointer<const ProminentButton>(this)](Appearance, const QPalette& palette) {
+        if (!button)
+            return QColor();
+        return face(button->m_tint, palette, button->isEnabled()).title;
+    });
 }
 
 void ProminentButton::setSymbol(const QString& name)
@@ -82,10 +89,20 @@ int ProminentButton::titleWidth() const
 QSize ProminentButton::sizeHint() const
 {
     const Spacing spacing = spacingOf(this);
+    // A label laid out inside sizes the button by its layout.
+    if (layout()) {
+        const QSize content = layout()->totalSizeHint();
+        return QSize(content.width(), std::max(spacing.minimumHeight, content.height()));
+    }
     const QFontMetrics metrics(font());
     const int iconWidth = icon().isNull() ? 0 : spacing.iconSide + spacing.iconGap;
     return QSize(titleWidth() + iconWidth + 2 * spacing.sidePadding,
         std::max(spacing.minimumHeight, metrics.height() + 2 * spacing.verticalPadding));
+}
+
+QSize ProminentButton::minimumSizeHint() const
+{
+    return layout() ? QSize(layout()->totalMinimumSize().width(), sizeHint().height()) : sizeHint();
 }
 
 void ProminentButton::paintEvent(QPaintEvent*)
@@ -102,12 +119,13 @@ void ProminentButton::paintEvent(QPaintEvent*)
         fill = fill.darker(120);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), spacing.radius, spacing.radius);
-    if (hasFocus()) {
-        painter.setPen(QPen(fill.lighter(140), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), spacing.radius - 1, spacing.radius - 1);
-    }
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(shape, spacing.radius, spacing.radius);
+    // On the fill the accent would not show: the ring takes the title's ink, just inside the edge.
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, shape.adjusted(2, 2, -2, -2), spacing.radius - 2, this, ink());
+    if (layout() && text().isEmpty())
+        return;
     painter.setPen(title);
     // As on any push button: "&&" shows one ampersand, a lone "&" marks a shortcut and is not drawn.
     const QString shown = shownButtonText(text());

@@ -6,9 +6,14 @@
 
 namespace pennafor {
 
-/// A push button filled with a tint token: the prominent action of a card. Its title
-/// is white, or a deep ink on a tint too bright for white to read; disabled, it shows
-/// a faint neutral fill and a dimmed title instead of the tint.
+/// The bordered prominent button: filled with a tint token, the action a card or
+/// a screen leads to. Its title is white, or a deep ink on a tint too bright for
+/// white to read; disabled, it shows a faint neutral fill and a dimmed title
+/// instead of the tint. It comes in the small, regular and large control sizes
+/// (`ControlSize`), its symbol before its title in each; keyboard focus rings it.
+///
+/// A button that lays out its own label (a mark beside a title) leaves its text
+/// empty and colours that label with `ink()`.
 class ProminentButton : public QPushButton {
     Q_OBJECT
 public:
@@ -19,7 +24,12 @@ public:
     void setSymbol(const QString& name);
     QString symbol() const { return m_symbol; }
 
+    /// The colour the title takes now, resolved when painted: for a label the
+    /// button lays out itself.
+    ThemeColor ink() const;
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     /// The colours of a prominent button in `tint` under `palette`.
     struct Face {

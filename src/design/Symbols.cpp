@@ -1,5 +1,6 @@
 #include "design/Symbols.h"
 
+#include "design/DisabledLook.h"
 #include "design/SVGPath.h"
 #include "design/SymbolDrawings.h"
 #include "design/Theme.h"
@@ -128,7 +129,7 @@ private:
         if (mode == QIcon::Selected)
             color = palette.color(QPalette::HighlightedText);
         else if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.4f);
+            color = DisabledLook::ink(color);
         return color;
     }
 

@@ -1,5 +1,7 @@
 #include "design/ToggleSwitch.h"
 
+#include "design/DisabledLook.h"
+#include "design/FocusRing.h"
 #include "design/Theme.h"
 
 #include <QPainter>
@@ -101,7 +103,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(0.45);
+        painter.setOpacity(DisabledLook::kOpacity);
 
     const QRectF track = QRectF(trackRect());
     const qreal radius = track.height() / 2;
@@ -125,11 +127,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(Qt::white));
     painter.drawEllipse(knobRect);
 
-    // The focus ring only for keyboard focus, as the desktop's own controls do.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(Theme::accent().resolve(this), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
+    // Around the track, in the room kept for it.
+    if (FocusRing::shows(this)) {
+        painter.setOpacity(1);
+        FocusRing::paint(
+            painter, track.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom), radius + kRingRoom, this);
     }
 
     if (text().isEmpty())

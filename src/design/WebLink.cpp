@@ -4,7 +4,6 @@
 
 #include <QAccessibleWidget>
 #include <QDesktopServices>
-#include <QKeyEvent>
 
 namespace pennafor {
 
@@ -39,44 +38,11 @@ private:
 } // namespace
 
 WebLink::WebLink(const QString& text, const QUrl& address, QWidget* parent)
-    : PlainButton(QIcon(), text, parent)
+    : LinkButton(text, parent)
     , m_address(address)
 {
     installAccessibleFactory<WebLink, WebLinkAccessible>();
-    setTint(paletteColor(QPalette::Link));
-    underline();
-    // Room for the focus ring around the text.
-    setPadding(QMargins(4, 2, 4, 2));
-    setAutoDefault(false);
-    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_address); });
-}
-
-void WebLink::changeEvent(QEvent* event)
-{
-    PlainButton::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        underline();
-}
-
-void WebLink::underline()
-{
-    // Whatever font it is given, as a link in a page is drawn.
-    if (font().underline())
-        return;
-    QFont underlined = font();
-    underlined.setUnderline(true);
-    setFont(underlined);
-}
-
-void WebLink::keyPressEvent(QKeyEvent* event)
-{
-    // Links open with Return as well as Space, as in a browser.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    PlainButton::keyPressEvent(event);
 }
 
 } // namespace pennafor

@@ -36,12 +36,10 @@ protected:
 } // namespace
 
 AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
-    : QPushButton(parent)
+    : PlainButton(parent)
     , m_env(env)
 {
     setObjectName(QStringLiteral("accountFooter"));
-    setFlat(true);
-    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "design/PlainButton.h"
 #include "shell/ProfilePopover.h"
 #include "support/ShellEnvironment.h"
 
 #include <QPointer>
-#include <QPushButton>
 
 namespace pennafor {
 
@@ -12,7 +12,7 @@ class TokenLabel;
 
 /// The account button under the sidebar: brand mark, the user's name and
 /// e-mail, a red dot for unread notifications; opens the profile popover.
-class AccountFooter : public QPushButton {
+class AccountFooter : public PlainButton {
     Q_OBJECT
 public:
     explicit AccountFooter(const ShellEnvironment& env, QWidget* parent = nullptr);

@@ -2,12 +2,14 @@
 
 #include "design/BrandLockup.h"
 #include "design/BusySpinner.h"
+#include "design/ControlSize.h"
+#include "design/FocusRing.h"
 #include "design/GoogleMark.h"
+#include "design/LinkButton.h"
 #include "design/PlainButton.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,19 +29,15 @@
 namespace pennafor {
 
 namespace {
-/// The bordered prominent style, corners of 8, in the colours of every prominent
-/// button: the accent under a title that reads on it, or while the button cannot
-/// be used a faint neutral fill under a dimmed title. The mark and the title laid
-/// inside take `contentColor()`.
-class ProminentProviderButton : public QPushButton {
+/// The Apple button: the bordered prominent button at the large control size,
+/// whose mark and title inside take the prominent title's colour. The title
+/// label takes its colour when set: whether the button can be used changes it.
+class ProminentProviderButton : public ProminentButton {
 public:
-    using QPushButton::QPushButton;
-
-    ThemeColor contentColor() const
+    explicit ProminentProviderButton(QWidget* parent)
+        : ProminentButton(QString(), Theme::accent(), parent)
     {
-        return ThemeColor([button = QPointer<const QPushButton>(this)](Appearance, const QPalette& palette) {
-            return ProminentButton::face(Theme::accent(), palette, !button || button->isEnabled()).title;
-        });
+        setLargeControlSize(this);
     }
 
     void setTitle(TokenLabel* title) { m_title = title; }
@@ -48,27 +45,9 @@ public:
 protected:
     void changeEvent(QEvent* event) override
     {
-        QPushButton::changeEvent(event);
-        // The title label takes its colour when set; whether the button can be used changes it.
+        ProminentButton::changeEvent(event);
         if (event->type() == QEvent::EnabledChange && m_title)
-            m_title->setColor(contentColor());
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = ProminentButton::face(Theme::accent(), palette(), isEnabled()).fill;
-        if (isEnabled() && isDown())
-            fill = fill.darker(115);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        if (hasFocus()) {
-            painter.setPen(QPen(fill.lighter(140), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
-        }
+            m_title->setColor(ink());
     }
 
 private:
@@ -76,9 +55,8 @@ private:
 };
 
 /// The bordered style, corners of 8 like the prominent button beside it: the
-/// platform button's face and outline, darker while pressed, the outline in
-/// the accent while it has the keyboard focus. Disabled, the title inside
-/// dims as every label does.
+/// platform button's face and outline, darker while pressed, ringed while it
+/// has the keyboard focus. Disabled, the title inside dims as every label does.
 class BorderedProviderButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -99,14 +77,10 @@ protected:
             fall.setColorAt(1, face);
             painter.setBrush(fall);
         }
-        const QColor outline = hasFocus() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
-        painter.setPen(QPen(outline, 1));
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
         painter.drawRoundedRect(box, 8, 8);
-        if (hasFocus()) {
-            painter.setPen(QPen(outline, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
-        }
+        if (FocusRing::shows(this))
+            FocusRing::paint(painter, QRectF(rect()), 8, this);
     }
 };
 
@@ -158,9 +132,9 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     buttons->setSpacing(10);
     // No maker's logo is drawn here: a neutral account symbol stands for it.
     auto* apple = new ProminentProviderButton(m_buttons);
-    auto* appleMark = new SymbolView(QStringLiteral("person.crop.circle"), apple->contentColor(), 17, m_buttons);
+    auto* appleMark = new SymbolView(QStringLiteral("person.crop.circle"), apple->ink(), 17, m_buttons);
     appleMark->setObjectName(QStringLiteral("appleMark"));
-    auto* appleTitle = new TokenLabel(tr("Continue with Apple"), apple->contentColor(), apple->font(), apple);
+    auto* appleTitle = new TokenLabel(tr("Continue with Apple"), apple->ink(), apple->font(), apple);
     apple->setTitle(appleTitle);
     m_apple = providerButton(apple, appleMark, appleTitle);
     m_apple->setObjectName(QStringLiteral("appleButton"));
@@ -171,13 +145,9 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     auto* divider = new SeparatorLine(Qt::Horizontal, m_buttons);
     divider->setObjectName(QStringLiteral("loginDivider"));
     divider->setFixedSize(220, 1);
-    const ThemeColor link = paletteColor(QPalette::Link);
-    auto* email = new PlainButton(Symbols::icon(QStringLiteral("envelope"), link), tr("Sign in with email"), m_buttons);
+    auto* email = new LinkButton(tr("Sign in with email"), m_buttons);
+    email->setSymbol(QStringLiteral("envelope"));
     email->setObjectName(QStringLiteral("emailButton"));
-    email->setTint(link);
-    email->setIconSize(QSize(14, 14));
-    email->setIconSpacing(6);
-    email->setPadding(QMargins(4, 4, 4, 4));
     m_email = email;
     buttons->addWidget(m_apple, 0, Qt::AlignHCenter);
     buttons->addWidget(m_google, 0, Qt::AlignHCenter);
@@ -193,9 +163,8 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     status->setContentsMargins(0, 18, 0, 0);
     status->setSpacing(6);
     m_progress = new BusySpinner(BusySpinner::Size::Small, m_status);
-    m_cancel = new QPushButton(tr("Cancel"), m_status);
+    m_cancel = new PlainButton(QIcon(), tr("Cancel"), m_status);
     m_cancel->setObjectName(QStringLiteral("cancelSignInButton"));
-    m_cancel->setFlat(true);
     // The error: the warning symbol beside the text, together at most 300 wide.
     m_errorRow = new QWidget(m_status);
     m_errorRow->setObjectName(QStringLiteral("authErrorRow"));

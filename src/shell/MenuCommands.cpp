@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "core/api/Config.h"
+#include "design/DestructiveButton.h"
 #include "design/ShownTextMenu.h"
 #include "design/SpokenRow.h"
 #include "design/Symbols.h"
@@ -126,6 +127,7 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
             if (auto a = events(); a && a->deleteSelected)
                 a->deleteSelected();
         });
+    markDestructive(action(QStringLiteral("deleteEvents")));
     // Return and Delete act on the events table only, never on a text field.
     for (const char* name : { "editEvent", "deleteEvents" })
         action(QString::fromLatin1(name))->setShortcutContext(Qt::WidgetWithChildrenShortcut);

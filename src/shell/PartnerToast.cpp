@@ -18,7 +18,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -117,17 +116,17 @@ PartnerToast::PartnerToast(QWidget* parent)
     m_sentenceLabel->setTextFormat(Qt::PlainText);
     m_sentenceLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     sentenceRow->addWidget(m_sentenceLabel);
-    m_close = new QToolButton(this);
+    auto* close = new PlainButton(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()), QString(), this);
+    close->setIconSize(QSize(8, 8));
+    close->setPadding(QMargins(3, 3, 3, 3));
+    m_close = close;
     m_close->setObjectName(QStringLiteral("toastClose"));
-    m_close->setAutoRaise(true);
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()));
-    m_close->setIconSize(QSize(8, 8));
     m_close->setAccessibleName(tr("Close"));
     row->addWidget(m_icon);
     row->addWidget(m_sentence);
     row->addWidget(m_close);
     connect(m_sentence, &QPushButton::clicked, this, &PartnerToast::openRequested);
-    connect(m_close, &QToolButton::clicked, this, &PartnerToast::dismissRequested);
+    connect(m_close, &QPushButton::clicked, this, &PartnerToast::dismissRequested);
 }
 
 void PartnerToast::setPayload(const Payload& payload)

@@ -12,7 +12,6 @@
 class QLabel;
 class QPainter;
 class QPushButton;
-class QToolButton;
 
 namespace pennafor {
 
@@ -51,7 +50,7 @@ public:
     static constexpr int kSentenceWidth = 320;
     QLabel* sentenceLabel() const { return m_sentenceLabel; }
     QPushButton* sentenceButton() const { return m_sentence; }
-    QToolButton* closeButton() const { return m_close; }
+    QPushButton* closeButton() const { return m_close; }
 
     /// Draws the capsule and its shadow within `bounds`.
     static void paintSurface(QPainter& painter, const QRectF& bounds, const QColor& fill, const QColor& line);
@@ -88,7 +87,7 @@ private:
     QPushButton* m_sentence = nullptr;
     QLabel* m_sentenceLabel = nullptr;
     QString m_text;
-    QToolButton* m_close = nullptr;
+    QPushButton* m_close = nullptr;
 };
 
 } // namespace pennafor

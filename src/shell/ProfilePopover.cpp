@@ -3,7 +3,9 @@
 #include "core/Format.h"
 #include "core/SettingsStore.h"
 #include "core/TextRules.h"
+#include "design/BorderlessButton.h"
 #include "design/ControlLabel.h"
+#include "design/DisabledLook.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
@@ -352,10 +354,8 @@ void ProfilePopover::refreshRows()
         texts->addWidget(age);
         for (QWidget* w : std::initializer_list<QWidget*> { icon, sentence, age })
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* dismiss = new QToolButton(row);
+        auto* dismiss = new BorderlessButton(QStringLiteral("xmark"), Theme::secondaryLabel(), row);
         dismiss->setObjectName(QStringLiteral("dismissNotification"));
-        dismiss->setAutoRaise(true);
-        dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
         dismiss->setIconSize(QSize(8, 8));
         dismiss->setToolTip(tr("Dismiss"));
         dismiss->setAccessibleName(dismiss->toolTip());
@@ -366,7 +366,7 @@ void ProfilePopover::refreshRows()
         row->setMinimumHeight(40);
         if (notification.isDismissed || remote.contains(notification.id)) {
             auto* effect = new QGraphicsOpacityEffect(row);
-            effect->setOpacity(0.45);
+            effect->setOpacity(DisabledLook::kOpacity);
             row->setGraphicsEffect(effect);
         }
         row->setAccessibleName(

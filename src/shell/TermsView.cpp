@@ -3,9 +3,10 @@
 #include "core/api/Config.h"
 #include "design/BrandLockup.h"
 #include "design/BusyHolder.h"
+#include "design/ControlSize.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
-#include "design/PlainButton.h"
+#include "design/LinkButton.h"
 #include "design/ProminentButton.h"
 #include "design/Theme.h"
 #include "design/ToggleSwitch.h"
@@ -28,11 +29,12 @@ QWidget* acceptanceRow(QCheckBox* box, const QString& linkText, const QUrl& url,
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0); // the link's text stands 4 inside its focus ring
+    layout->setSpacing(4);
     box->setText(QCoreApplication::translate("TermsView", "I accept the"));
     // Read whole, with the link it accepts, rather than the bare "I accept the".
     box->setAccessibleName(box->text() + u' ' + linkText);
     auto* link = new WebLink(linkText, url, row);
+    link->setInSentence();
     layout->addWidget(box);
     layout->addWidget(link);
     layout->addStretch();
@@ -78,14 +80,10 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     m_accept = new ProminentButton(QString(), Theme::accent(), frame);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
     m_accept->setDefault(true);
-    m_accept->setMinimumHeight(32);
+    setLargeControlSize(m_accept);
     column->addWidget(m_accept, 0, Qt::AlignHCenter);
-    auto* decline = new PlainButton(frame);
-    decline->setText(tr("Decline & sign out").replace(u'&', QStringLiteral("&&")));
-    decline->setObjectName(QStringLiteral("declineButton"));
-    decline->setTint(paletteColor(QPalette::Link));
-    decline->setPadding(QMargins(4, 4, 4, 4));
-    m_decline = decline;
+    m_decline = new LinkButton(tr("Decline & sign out").replace(u'&', QStringLiteral("&&")), frame);
+    m_decline->setObjectName(QStringLiteral("declineButton"));
     column->addWidget(m_decline, 0, Qt::AlignHCenter);
     column->addStretch();
 

@@ -1,4 +1,5 @@
 #include "design/AppearanceController.h"
+#include "design/KitStyle.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -53,7 +54,10 @@ TEST_F(AppearanceTest, ExplicitChoiceWinsOverTheDesktop)
     EXPECT_EQ(portal.starts, 1);
     EXPECT_EQ(controller.appearance(), Appearance::Dark);
     EXPECT_EQ(appearanceOf(QApplication::palette()), Appearance::Dark);
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    // The kit's style over Fusion.
+    const auto* style = qobject_cast<KitStyle*>(QApplication::style());
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
 
     EXPECT_EQ(AppearanceController::current(), &controller);
     controller.setPreference(QStringLiteral("light"));

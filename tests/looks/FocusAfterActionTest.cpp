@@ -14,6 +14,7 @@
 #include "design/CurrencyPickerButton.h"
 #include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/ProminentButton.h"
 #include "design/StagedThumb.h"
 #include "design/charts/HBarRow.h"
 #include "features/Budgets/LimitEditor.h"
@@ -58,7 +59,6 @@
 #include "features/Settings/AccountPane.h"
 #include "features/Setup/FreshSetupPage.h"
 #include "features/Setup/GettingStartedPage.h"
-#include "features/Setup/SetupButton.h"
 #include "features/Setup/SetupModel.h"
 #include "features/Setup/SetupView.h"
 #include "features/overview/OverviewFixture.h"
@@ -1868,7 +1868,7 @@ std::function<void(FeatureEnv&, HeldScene&)> setupHeld(bool created)
             [&env, started] { *started = *started || env.service.count("GET /invitations/pending") > 0; });
         scene.button = [view, started]() -> QPushButton* {
             // The page stays the first-run form.
-            SetupButton* start = view->freshPage()->startButton();
+            ProminentButton* start = view->freshPage()->startButton();
             return *started && view->currentPage() == view->freshPage() && start->isEnabled() ? start : nullptr;
         };
         scene.holder = [view]() -> QWidget* { return view->freshPage(); };

@@ -255,9 +255,12 @@ ShellLooksShot shellLooksLoginGoogle(ShellLooksButtonState state)
 }
 
 /// Where a tool button draws its icon: centred inside its frame.
-QRect shellLooksIconArea(const QToolButton* button, QWidget& host)
+QRect shellLooksIconArea(const QAbstractButton* button, QWidget& host)
 {
-    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    // A tool button draws inside its frame; a plain button has none.
+    const int frame = qobject_cast<const QToolButton*>(button)
+        ? button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)
+        : 0;
     const QRect inside = button->rect().adjusted(frame, frame, -frame, -frame);
     const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, button->iconSize(), inside);
     return icon.translated(button->mapTo(&host, QPoint(0, 0)));
@@ -273,7 +276,7 @@ ShellLooksShot shellLooksInfoClose()
     target.title = QStringLiteral("Cash");
     ItemInfoSheet sheet(target, env.env());
     const QImage image = shellLooksGrab(sheet);
-    auto* close = sheet.findChild<QToolButton*>(QStringLiteral("info-close"));
+    auto* close = sheet.findChild<QAbstractButton*>(QStringLiteral("info-close"));
     return { image, close && close->iconSize() == QSize(16, 16) ? shellLooksIconArea(close, sheet) : QRect() };
 }
 

@@ -5,6 +5,7 @@
 
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/KitStyle.h"
 #include "design/PaintHold.h"
 #include "design/Theme.h"
 #include "support/AwaitTask.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QToolButton>
 
 #include <algorithm>
@@ -56,12 +56,12 @@ public:
     Screenshots(const Screenshots&) = delete;
     Screenshots& operator=(const Screenshots&) = delete;
 
-    /// The app's look: design resources, brand fonts and the Fusion style.
+    /// The app's look: design resources, brand fonts and the app's style.
     static void useAppLook()
     {
         initDesignResources();
         BrandFonts::registerFonts();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        KitStyle::install();
     }
 
     /// The app's look and the folder made; false when the folder cannot be.

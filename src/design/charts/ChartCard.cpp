@@ -1,5 +1,6 @@
 #include "design/charts/ChartCard.h"
 
+#include "design/DisabledLook.h"
 #include "design/FadeVeil.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -86,7 +87,7 @@ void ChartCard::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
-    m_veil->fadeTo(busy ? 0.45 : 1.0, 180);
+    m_veil->fadeTo(busy ? DisabledLook::kOpacity : 1.0, 180);
 }
 
 void ChartCard::paintEvent(QPaintEvent* event)

@@ -1,27 +1,10 @@
 #include "features/Budgets/AccountsPicker.h"
 
 #include "design/FlowLayout.h"
+#include "design/ToggleChip.h"
 #include "design/Typography.h"
 
-#include <QPushButton>
-
 namespace pennafor {
-
-namespace {
-
-/// A toggle as small as its text, not the style's minimum push-button width.
-class Chip : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return { fm.horizontalAdvance(text()) + 18, fm.height() + 10 };
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-} // namespace
 
 AccountsPicker::AccountsPicker(QList<TransactionAccountDTO> accounts, QSet<QString> selected, QWidget* parent)
     : QWidget(parent)
@@ -41,17 +24,17 @@ void AccountsPicker::setAccounts(QList<TransactionAccountDTO> accounts)
 void AccountsPicker::setSelected(const QSet<QString>& ids)
 {
     m_selected = ids;
-    for (QPushButton* chip : chips()) {
+    for (ToggleChip* chip : chips()) {
         const QSignalBlocker quiet(chip);
         chip->setChecked(m_selected.contains(chip->property("accountID").toString()));
     }
 }
 
-QList<QPushButton*> AccountsPicker::chips() const
+QList<ToggleChip*> AccountsPicker::chips() const
 {
-    QList<QPushButton*> list;
+    QList<ToggleChip*> list;
     for (int i = 0; i < m_flow->count(); ++i) {
-        if (auto* b = qobject_cast<QPushButton*>(m_flow->itemAt(i)->widget()))
+        if (auto* b = qobject_cast<ToggleChip*>(m_flow->itemAt(i)->widget()))
             list << b;
     }
     return list;
@@ -70,13 +53,12 @@ void AccountsPicker::rebuild()
     }
     for (const TransactionAccountDTO& account : m_accounts) {
         // "&" would otherwise mark a shortcut and vanish from the name.
-        auto* chip = new Chip(QString(account.name).replace(QLatin1Char('&'), QLatin1String("&&")), this);
-        chip->setCheckable(true);
+        auto* chip = new ToggleChip(QString(account.name).replace(QLatin1Char('&'), QLatin1String("&&")), this);
         chip->setChecked(m_selected.contains(account.id));
         chip->setFont(Typography::chip());
         chip->setProperty("accountID", account.id);
         const QString id = account.id;
-        connect(chip, &QPushButton::toggled, this, [this, id](bool on) { toggle(id, on); });
+        connect(chip, &QAbstractButton::toggled, this, [this, id](bool on) { toggle(id, on); });
         m_flow->addWidget(chip);
     }
     updateGeometry();

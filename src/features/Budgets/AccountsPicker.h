@@ -5,11 +5,10 @@
 #include <QSet>
 #include <QWidget>
 
-class QPushButton;
-
 namespace pennafor {
 
 class FlowLayout;
+class ToggleChip;
 
 /// Any number of accounts out of a given list: one toggle chip per account,
 /// in the list's order, wrapping into rows. The chosen ids belong to the
@@ -25,7 +24,7 @@ public:
     void setAccounts(QList<TransactionAccountDTO> accounts);
     void setSelected(const QSet<QString>& ids);
     /// The chips in drawing order.
-    QList<QPushButton*> chips() const;
+    QList<ToggleChip*> chips() const;
 
 Q_SIGNALS:
     /// Every click writes the whole set back.

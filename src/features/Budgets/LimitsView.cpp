@@ -7,6 +7,7 @@
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
+#include "design/DestructiveButton.h"
 #include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
@@ -16,6 +17,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/ToolbarButton.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitCard.h"
@@ -64,8 +66,8 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     , m_env(env)
     , m_session(env.appSession)
 {
-    m_newBudget = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("New Budget"), toolbar());
-    connect(m_newBudget, &QPushButton::clicked, this, [this] { openEditor(LimitEditor::Target::create()); });
+    m_newBudget = new ToolbarButton(tr("New Budget"), QStringLiteral("plus"), toolbar());
+    connect(m_newBudget, &QToolButton::clicked, this, [this] { openEditor(LimitEditor::Target::create()); });
     toolbarItems()->addWidget(m_newBudget);
 
     m_pages = new QStackedWidget(this);
@@ -296,9 +298,10 @@ QMenu* LimitsView::contextMenu(const LimitDTO& limit, QWidget* parent)
     edit->setToolTip(allowed || !m_session ? QString() : typedText(m_session->roleExplanation(limit.createdByUserId)));
     menu->setToolTipsVisible(true);
     menu->addSeparator();
-    QAction* remove = menu->addAction(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete…"),
-        this, [this, limit] { confirmDelete(limit); });
+    QAction* remove = menu->addAction(
+        Symbols::icon(QStringLiteral("trash")), tr("Delete…"), this, [this, limit] { confirmDelete(limit); });
     remove->setEnabled(allowed);
+    markDestructive(remove);
     return menu;
 }
 

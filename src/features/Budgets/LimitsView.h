@@ -14,6 +14,7 @@
 class QMenu;
 #include <QMessageBox>
 class QPushButton;
+class QToolButton;
 class QScrollArea;
 class QStackedWidget;
 
@@ -54,7 +55,7 @@ public:
     QMenu* contextMenu(const LimitDTO& limit, QWidget* parent);
 
     // For tests and screenshots.
-    QPushButton* newBudgetButton() const { return m_newBudget; }
+    QToolButton* newBudgetButton() const { return m_newBudget; }
     QPushButton* emptyNewBudgetButton() const { return m_emptyNewBudget; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
     TokenLabel* failureDescription() const { return m_failureText; }
@@ -91,7 +92,7 @@ private:
     std::optional<QString> m_error;
     quint64 m_generation = 0;
 
-    QPushButton* m_newBudget = nullptr;
+    QToolButton* m_newBudget = nullptr;
     QStackedWidget* m_pages = nullptr;
     QPushButton* m_tryAgain = nullptr;
     TokenLabel* m_failureText = nullptr;

@@ -3,6 +3,7 @@
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlLabel.h"
 #include "design/FlowLayout.h"
@@ -96,9 +97,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     auto* steps = new QHBoxLayout;
     steps->setSpacing(2);
     for (int n : { -1, 1 }) {
-        auto* step = new QToolButton(this);
-        step->setAutoRaise(true);
-        step->setIcon(Symbols::icon(n < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right")));
+        auto* step
+            = new BorderlessButton(n < 0 ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"), this);
         step->setToolTip(n < 0 ? chartsTr("Earlier") : chartsTr("Later"));
         step->setAccessibleName(step->toolTip());
         connect(step, &QToolButton::clicked, this, [this, n] {

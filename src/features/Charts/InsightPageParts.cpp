@@ -2,6 +2,7 @@
 
 #include "design/BusySpinner.h"
 #include "design/FocusKeeper.h"
+#include "design/PlainButton.h"
 #include "design/Theme.h"
 #include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
@@ -56,11 +57,11 @@ Frame frame(SectionFrame& page)
 void addBackButton(SectionFrame& page, Navigator* navigator)
 {
     const QString title = QCoreApplication::translate("Charts", "Back");
-    auto* back = new QPushButton(QStringLiteral("‹ ") + title, &page);
+    auto* back = new PlainButton(QIcon(), QStringLiteral("‹ ") + title, &page);
     back->setObjectName(QStringLiteral("insightBack"));
+    back->setPadding(QMargins(6, 4, 6, 4));
     // Read without the drawn chevron.
     back->setAccessibleName(title);
-    back->setFlat(true);
     QPointer<Navigator> nav(navigator);
     QObject::connect(back, &QPushButton::clicked, &page, [nav] {
         if (nav && !nav->insightPath().isEmpty())

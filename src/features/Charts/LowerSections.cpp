@@ -8,6 +8,7 @@
 #include "core/session/Session.h"
 #include "design/AdaptiveBoxLayout.h"
 #include "design/AmountButton.h"
+#include "design/DisabledLook.h"
 #include "design/FadeVeil.h"
 #include "design/Placard.h"
 #include "design/SeparatorLine.h"
@@ -292,7 +293,7 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     tiles->addWidget(new StatTile(average, figures));
     // The tiles stand on the window's backdrop: busy, the row fades into it.
     auto* veil = new FadeVeil(figures, Theme::windowBackground());
-    veil->setOpacity(busy ? 0.45 : 1);
+    veil->setOpacity(busy ? DisabledLook::kOpacity : 1);
     outer->addWidget(figures);
 }
 
@@ -357,7 +358,7 @@ void LowerSections::setBusy(QWidget* root, bool busy, bool tagLoading)
     }
     for (auto* figures : root->findChildren<QWidget*>(QStringLiteral("patternsFigures"))) {
         if (auto* veil = figures->findChild<FadeVeil*>(QString(), Qt::FindDirectChildrenOnly))
-            veil->setOpacity(busy ? 0.45 : 1);
+            veil->setOpacity(busy ? DisabledLook::kOpacity : 1);
     }
     for (auto* pulse : root->findChildren<PulseSection*>())
         pulse->setBusy(busy);

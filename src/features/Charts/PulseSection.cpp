@@ -3,6 +3,7 @@
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
 #include "design/AdaptiveBoxLayout.h"
+#include "design/DisabledLook.h"
 #include "design/FadeVeil.h"
 #include "design/Theme.h"
 #include "design/charts/ChartTone.h"
@@ -78,7 +79,7 @@ PulseSection::PulseSection(const std::optional<OverviewReportDTO>& overview,
 
 void PulseSection::setBusy(bool busy)
 {
-    m_veil->setOpacity(busy ? 0.45 : 1.0);
+    m_veil->setOpacity(busy ? DisabledLook::kOpacity : 1.0);
 }
 
 } // namespace pennafor

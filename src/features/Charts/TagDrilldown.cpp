@@ -8,6 +8,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/ColorDot.h"
 #include "design/ControlSize.h"
@@ -210,10 +211,8 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         });
         header->addWidget(pdf);
     }
-    auto* close = new QToolButton(this);
+    auto* close = new BorderlessButton(QStringLiteral("xmark.circle.fill"), this);
     close->setObjectName(QStringLiteral("closeDrilldown"));
-    close->setAutoRaise(true);
-    close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill")));
     close->setToolTip(chartsTr("Close drill-down"));
     close->setAccessibleName(close->toolTip());
     connect(close, &QToolButton::clicked, this, [actions] {

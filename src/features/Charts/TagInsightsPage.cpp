@@ -8,8 +8,8 @@
 #include "design/FocusKeeper.h"
 #include "design/LetGo.h"
 #include "design/Placard.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
+#include "design/ToolbarButton.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
 #include "features/Charts/ChartsChoices.h"
@@ -21,7 +21,6 @@
 #include "support/ShellSession.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -43,10 +42,9 @@ TagInsightsPage::TagInsightsPage(QString tagID, const ShellEnvironment& env, QWi
     m_store = new ChartsStore(api ? *api : APIClient::shared(), this);
     m_choices = new ChartsChoices(this);
     InsightPageParts::addBackButton(*this, env.navigator);
-    auto* exporting
-        = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), chartsTr("Export PDF"), this);
+    auto* exporting = new ToolbarButton(chartsTr("Export PDF"), QStringLiteral("square.and.arrow.up"), this);
     exporting->setObjectName(QStringLiteral("insightExport"));
-    connect(exporting, &QPushButton::clicked, this, [this] {
+    connect(exporting, &QToolButton::clicked, this, [this] {
         const auto tag = m_env.appSession ? m_env.appSession->tag(m_tagID) : std::nullopt;
         if (m_env.navigator && tag)
             m_env.navigator->setExportSheet(Navigator::ExportSheet::tag(tag->id, tag->name));

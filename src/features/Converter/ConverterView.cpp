@@ -2,11 +2,13 @@
 
 #include "core/Format.h"
 #include "core/api/APIClient.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
+#include "design/PlainButton.h"
 #include "design/SpokenRow.h"
 #include "design/StaticTextAccessible.h"
 #include "design/Symbols.h"
@@ -165,9 +167,10 @@ ConverterView::ConverterView(Session* session, Navigator* navigator, APIClient& 
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
     currencies->rows()->addWidget(m_rowsHost);
-    m_addButton
-        = new QPushButton(Symbols::icon(QStringLiteral("plus"), Theme::accent()), tr("Add currency"), currencies);
-    m_addButton->setFlat(true);
+    auto* add = new PlainButton(Symbols::icon(QStringLiteral("plus"), Theme::accent()), tr("Add currency"), currencies);
+    add->setPadding(QMargins(4, 4, 4, 4));
+    add->setIconSpacing(6);
+    m_addButton = add;
     m_addButton->setObjectName(QStringLiteral("addCurrency"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { m_model->setAddPickerShown(true); });
     currencies->rows()->addWidget(m_addButton, 0, Qt::AlignLeft);
@@ -297,10 +300,8 @@ QWidget* ConverterView::makeRow(const QString& code)
     layout->addWidget(edit);
 
     if (!isSource) {
-        auto* remove = new QToolButton(row);
+        auto* remove = new BorderlessButton(QStringLiteral("xmark.circle.fill"), Theme::quaternaryLabel(), row);
         remove->setObjectName(QStringLiteral("remove-") + code);
-        remove->setAutoRaise(true);
-        remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Theme::quaternaryLabel()));
         remove->setToolTip(tr("Remove from your currencies"));
         remove->setAccessibleName(spokenRow({ remove->toolTip(), code }));
         connect(remove, &QToolButton::clicked, this, [this, code] { m_model->remove(code); });

@@ -2,6 +2,7 @@
 
 #include "design/ControlLabel.h"
 #include "design/Described.h"
+#include "design/DisabledLook.h"
 #include "design/InlineFailure.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -74,7 +75,7 @@ void dim(QWidget* row, bool dimmed)
         effect = new QGraphicsOpacityEffect(row);
         row->setGraphicsEffect(effect);
     }
-    effect->setOpacity(dimmed ? 0.45 : 1.0);
+    effect->setOpacity(dimmed ? DisabledLook::kOpacity : 1.0);
     row->setEnabled(!dimmed);
 }
 

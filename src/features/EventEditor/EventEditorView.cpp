@@ -4,6 +4,7 @@
 #include "core/Measures.h"
 #include "core/SettingsStore.h"
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
@@ -118,8 +119,9 @@ void EventEditorView::build()
     hintText->setWordWrap(true);
     hint->addWidget(hintText, 1);
     auto* move = new QPushButton(Symbols::icon(QStringLiteral("text.alignleft")), tr("Move to Notes"), m_hintRow);
-    auto* dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark")), tr("Dismiss"), m_hintRow);
-    dismiss->setFlat(true);
+    auto* dismiss = new BorderlessButton(QStringLiteral("xmark"), m_hintRow);
+    dismiss->setText(tr("Dismiss"));
+    dismiss->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     move->setObjectName(QStringLiteral("moveSubjectToNotes"));
     dismiss->setObjectName(QStringLiteral("dismissSubjectHint"));
     setSmallControlSize(move);
@@ -145,7 +147,6 @@ void EventEditorView::build()
     amountRow->addWidget(m_currency);
     m_result = new QPushButton(host);
     m_result->setObjectName(QStringLiteral("expressionResult"));
-    m_result->setFlat(true);
     setSmallControlSize(m_result);
     amountRow->addWidget(m_result);
     amountRow->addStretch(1);
@@ -181,11 +182,10 @@ void EventEditorView::build()
 
     GroupedSection* details = sections->addSection();
     auto* detailsRow = new QHBoxLayout;
-    m_detailsToggle = new QToolButton(details);
+    m_detailsToggle = new BorderlessButton(details);
     m_detailsToggle->setObjectName(QStringLiteral("event-details-section"));
     m_detailsToggle->setText(tr("More details"));
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_detailsToggle->setAutoRaise(true);
     m_detailsToggle->setCheckable(true);
     readAsDisclosure(m_detailsToggle);
     detailsRow->addWidget(m_detailsToggle);

@@ -1,6 +1,6 @@
 #include "features/EventEditor/HiddenToggle.h"
 
-#include "design/Symbols.h"
+#include "design/BorderlessButton.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -25,10 +25,8 @@ HiddenToggle::HiddenToggle(QString info, std::optional<QString> help, QWidget* p
     if (help)
         m_toggle->setToolTip(*help);
     row->addWidget(m_toggle);
-    m_infoButton = new QToolButton(this);
+    m_infoButton = new BorderlessButton(QStringLiteral("info.circle"), Theme::secondaryLabel(), this);
     m_infoButton->setObjectName(QStringLiteral("hiddenInfo"));
-    m_infoButton->setAutoRaise(true);
-    m_infoButton->setIcon(Symbols::icon(QStringLiteral("info.circle"), Theme::secondaryLabel()));
     m_infoButton->setIconSize(QSize(14, 14));
     m_infoButton->setToolTip(tr("What does hidden mean?"));
     m_infoButton->setAccessibleName(tr("What does hidden mean?"));

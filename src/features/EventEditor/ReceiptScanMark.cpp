@@ -1,6 +1,6 @@
 #include "features/EventEditor/ReceiptScanMark.h"
 
-#include "design/Symbols.h"
+#include "design/BorderlessButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -19,12 +19,11 @@ QString ReceiptScanMark::sentence()
 
 ReceiptScanMark::ReceiptScanMark(QWidget* parent)
     : QWidget(parent)
-    , m_button(new QToolButton(this))
+    , m_button(new BorderlessButton(QStringLiteral("doc.text.viewfinder"), this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_button->setObjectName(QStringLiteral("receipt-scan-mark"));
-    m_button->setAutoRaise(true);
     m_button->setIconSize(QSize(16, 16));
     m_button->setToolTip(sentence());
     m_button->setAccessibleName(sentence());
@@ -37,8 +36,7 @@ ReceiptScanMark::ReceiptScanMark(QWidget* parent)
 void ReceiptScanMark::tint(bool accented)
 {
     m_accented = accented;
-    m_button->setIcon(
-        Symbols::icon(QStringLiteral("doc.text.viewfinder"), m_accented ? Theme::accent() : Theme::secondaryLabel()));
+    m_button->setTint(m_accented ? Theme::accent() : Theme::secondaryLabel());
 }
 
 void ReceiptScanMark::flip()

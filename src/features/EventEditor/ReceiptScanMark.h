@@ -1,9 +1,9 @@
 #pragma once
 
+#include "design/BorderlessButton.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class QToolButton;
 
 namespace pennafor {
 
@@ -26,7 +26,7 @@ private:
     void flip();
     void tint(bool accented);
 
-    QToolButton* m_button;
+    BorderlessButton* m_button;
     QPointer<QWidget> m_popup;
     bool m_accented = false;
 };

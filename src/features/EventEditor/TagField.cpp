@@ -2,6 +2,7 @@
 
 #include "core/FuzzySearch.h"
 #include "core/TextRules.h"
+#include "design/BorderlessButton.h"
 #include "design/ControlSize.h"
 #include "design/DisclosureAccessible.h"
 #include "design/FlowLayout.h"
@@ -152,11 +153,12 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_search->installEventFilter(this);
     column->addWidget(m_search);
 
-    m_browse = new QToolButton(this);
+    auto* browse = new BorderlessButton(this);
+    browse->setTint(Theme::secondaryLabel());
+    m_browse = browse;
     m_browse->setObjectName(QStringLiteral("browseAllTags"));
     m_browse->setText(tr("Browse all tags"));
     m_browse->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_browse->setAutoRaise(true);
     readAsDisclosure(m_browse);
     m_browse->setFont(Typography::systemFont(11));
     column->addWidget(m_browse, 0, Qt::AlignLeft);
@@ -238,9 +240,6 @@ void TagField::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
-        QPalette browse = m_browse->palette();
-        browse.setColor(QPalette::ButtonText, Theme::secondaryLabel().resolve(this));
-        m_browse->setPalette(browse);
         // The same chips in the new colours: a rebuild would take the keyboard off the one it is on.
         for (QPushButton* chip : std::as_const(m_browseChips))
             quieten(chip, this);

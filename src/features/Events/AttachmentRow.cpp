@@ -1,9 +1,10 @@
 #include "features/Events/AttachmentRow.h"
 
 #include "core/attachments/AttachmentImages.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
+#include "design/DestructiveButton.h"
 #include "design/FocusRing.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 
 #include <QAbstractButton>
@@ -114,10 +115,9 @@ AttachmentRow::AttachmentRow(
     m_thumb = thumb;
     row->addWidget(thumb);
     row->addStretch(1);
-    m_remove = new QToolButton(this);
+    m_remove = new BorderlessButton(QStringLiteral("trash"), this);
     m_remove->setObjectName(QStringLiteral("removeAttachment"));
-    m_remove->setAutoRaise(true);
-    m_remove->setIcon(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()));
+    applyDestructiveLook(m_remove);
     m_remove->setToolTip(tr("Remove attachment"));
     m_remove->setAccessibleName(m_remove->toolTip());
     // Shown with the keyboard on the photo, where Delete presses it: no stop of its own.

@@ -5,12 +5,12 @@
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/AmountButton.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/SeparatorLine.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -34,11 +34,9 @@ namespace {
 
 QToolButton* chevron(const QString& symbol, const QString& help, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setIcon(Symbols::icon(symbol, Theme::secondaryLabel()));
+    auto* button = new BorderlessButton(symbol, Theme::secondaryLabel(), parent);
     button->setToolTip(help);
     button->setAccessibleName(help);
-    button->setAutoRaise(true);
     return button;
 }
 

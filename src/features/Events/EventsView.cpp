@@ -12,6 +12,7 @@
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ControlSize.h"
+#include "design/DestructiveButton.h"
 #include "design/FocusKeeper.h"
 #include "design/OpenAsSheet.h"
 #include "design/PaintPacer.h"
@@ -21,6 +22,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/ToolbarButton.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
 #include "features/Events/EventInspector.h"
@@ -92,13 +94,9 @@ QCoro::Task<StoreReply<T>> storeReply(QCoro::Task<T> call, QPointer<QObject> vie
 QToolButton* toolButton(
     const QString& name, const QString& title, const QString& symbol, const QString& help, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new ToolbarButton(title, symbol, parent);
     button->setObjectName(name);
-    button->setText(title);
-    button->setIcon(Symbols::icon(symbol));
     button->setToolTip(help);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
 }
 
@@ -1130,6 +1128,7 @@ QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
     menu->addSeparator();
     const QString deleteText = events.size() == 1 ? tr("Delete…") : tr("Delete %1 Events…").arg(events.size());
     QAction* remove = add(deleteText, QStringLiteral("trash"), allMayChange);
+    markDestructive(remove);
     if (!allMayChange && session)
         remove->setToolTip(session->roleExplanation(std::nullopt));
     const QSet<QString> idSet(ids.begin(), ids.end());
@@ -1140,6 +1139,7 @@ QMenu* EventsView::contextMenu(const QSet<QString>& rowIDs, QWidget* parent)
     if (events.size() == 1 && events.first().receiptScanId) {
         const QString scanID = *events.first().receiptScanId;
         QAction* batch = add(tr("Delete Scanned Batch…"), QStringLiteral("doc.text.viewfinder"), mayChange);
+        markDestructive(batch);
         batch->setObjectName(QStringLiteral("deleteScannedBatch"));
         connect(batch, &QAction::triggered, this, [self, scanID] {
             if (self)

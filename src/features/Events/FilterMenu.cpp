@@ -1,8 +1,7 @@
 #include "features/Events/FilterMenu.h"
 
-#include "design/PlainButton.h"
+#include "design/LinkButton.h"
 #include "design/SeparatorLine.h"
-#include "design/Symbols.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -22,15 +21,13 @@ namespace pennafor {
 
 FilterMenu::FilterMenu(
     const QString& title, const QString& systemImage, Read read, Write write, Kind kind, QWidget* parent)
-    : QToolButton(parent)
+    : ToolbarButton(parent)
     , m_title(title)
     , m_symbol(systemImage)
     , m_read(std::move(read))
     , m_write(std::move(write))
     , m_kind(kind)
 {
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setAutoRaise(true);
     setToolTip(tr("Filter by %1").arg(title.toLower()));
     connect(this, &QToolButton::clicked, this, &FilterMenu::openPopup);
     refresh();
@@ -51,7 +48,7 @@ void FilterMenu::refresh()
     const QString symbol = n == 0 ? m_symbol : m_symbol + QStringLiteral(".fill");
     if (symbol != m_shownSymbol) {
         m_shownSymbol = symbol;
-        setIcon(Symbols::icon(symbol));
+        setSymbol(symbol);
     }
 }
 
@@ -73,7 +70,8 @@ void FilterMenu::openPopup()
     title->setObjectName(QStringLiteral("filterTitle"));
     header->addWidget(title);
     header->addStretch();
-    auto* clear = PlainButton::link(tr("Clear"), QStringLiteral("xmark.circle"), 11, popup);
+    auto* clear = new LinkButton(tr("Clear"), 11, popup);
+    clear->setSymbol(QStringLiteral("xmark.circle"));
     clear->setObjectName(QStringLiteral("filterClear"));
     // Its room is kept while it is hidden, so the list below never moves under
     // the pointer when the first check brings it.

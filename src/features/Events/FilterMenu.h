@@ -1,9 +1,10 @@
 #pragma once
 
+#include "design/ToolbarButton.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSet>
-#include <QToolButton>
 
 #include <functional>
 
@@ -13,7 +14,7 @@ namespace pennafor {
 
 /// A toolbar button opening a popup of checkboxes under it; every check or
 /// uncheck writes the whole new set at once. Tag options show as tag chips.
-class FilterMenu : public QToolButton {
+class FilterMenu : public ToolbarButton {
     Q_OBJECT
 public:
     struct Option {

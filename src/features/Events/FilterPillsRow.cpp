@@ -4,7 +4,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "design/FocusKeeper.h"
-#include "design/PlainButton.h"
+#include "design/LinkButton.h"
 #include "design/Symbols.h"
 #include "design/TagIconGlyphs.h"
 #include "design/Theme.h"
@@ -171,7 +171,8 @@ void FilterPillsRow::rebuild()
             m_store.setUserFilter(ids);
         });
     }
-    auto* clear = PlainButton::link(tr("Clear filters"), QStringLiteral("xmark.circle"), 10.5, m_row->parentWidget());
+    auto* clear = new LinkButton(tr("Clear filters"), 10.5, m_row->parentWidget());
+    clear->setSymbol(QStringLiteral("xmark.circle"));
     clear->setObjectName(QStringLiteral("clearFiltersLink"));
     connect(clear, &QPushButton::clicked, this, [this] { m_store.clearFilters(); });
     m_row->addWidget(clear);

@@ -1,6 +1,7 @@
 #include "features/Events/PredictionsPanel.h"
 
 #include "design/AmountButton.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
@@ -210,10 +211,8 @@ void PredictionsPanel::rebuild()
             subject->setElided(true);
             top->addWidget(subject, 1);
             top->addSpacing(4);
-            auto* dismiss = new QToolButton(card);
+            auto* dismiss = new BorderlessButton(QStringLiteral("xmark"), card);
             dismiss->setObjectName(QStringLiteral("dismissPrediction"));
-            dismiss->setAutoRaise(true);
-            dismiss->setIcon(Symbols::icon(QStringLiteral("xmark")));
             dismiss->setIconSize(QSize(8, 8));
             dismiss->setToolTip(tr("Dismiss for now"));
             dismiss->setAccessibleName(dismiss->toolTip());

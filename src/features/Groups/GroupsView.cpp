@@ -8,6 +8,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
 #include "design/DestructiveButton.h"
@@ -609,10 +610,9 @@ void GroupsView::renderNow()
                     [this, picker, member](int index) { pickRole(member, picker->itemData(index).toString()); });
                 row->addWidget(picker);
                 m_pickers.insert(member.id, picker);
-                auto* removeButton = new QToolButton(section);
+                auto* removeButton = new BorderlessButton(QStringLiteral("person.badge.minus"), section);
                 removeButton->setObjectName(QStringLiteral("removeMember"));
-                removeButton->setIcon(Symbols::icon(QStringLiteral("person.badge.minus"), Theme::amountNegative()));
-                removeButton->setAutoRaise(true);
+                applyDestructiveLook(removeButton);
                 removeButton->setToolTip(tr("Remove from group"));
                 removeButton->setAccessibleName(spokenRow({ removeButton->toolTip(), name }));
                 connect(removeButton, &QToolButton::clicked, this, [this, member] { confirmRemove(member); });
@@ -642,10 +642,9 @@ void GroupsView::renderNow()
             row->addWidget(twoLines(invitation.inviteeEmail, Typography::systemFont(12), second, section));
             row->addStretch(1);
             if (unregistered) {
-                auto* copy = new QToolButton(section);
-                copy->setAutoRaise(true);
-                copy->setIcon(Symbols::icon(
-                    m_inviteCopied == invitation.id ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc")));
+                auto* copy = new BorderlessButton(
+                    m_inviteCopied == invitation.id ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                    section);
                 copy->setProperty("symbol", m_inviteCopied == invitation.id ? "checkmark" : "doc.on.doc");
                 copy->setToolTip(tr("Copy an invite message to send them"));
                 // It shows only a symbol: a reader hears its tip, and for whom.

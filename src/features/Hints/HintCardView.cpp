@@ -4,13 +4,13 @@
 #include "core/api/APIClient.h"
 #include "core/hints/HintsText.h"
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
 #include "design/FocusRing.h"
 #include "design/PaintedPartsAccessible.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -193,15 +193,13 @@ void HintCardView::rebuild()
     caps.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     header->addWidget(new TokenLabel(hintsTr("Did you know?").toUpper(), Theme::tertiaryLabel(), caps, m_card));
     header->addStretch(1);
-    m_dismiss = new QPushButton(Symbols::icon(QStringLiteral("xmark"), Theme::tertiaryLabel()), QString(), m_card);
+    m_dismiss = new BorderlessButton(QStringLiteral("xmark"), Theme::tertiaryLabel(), m_card);
     m_dismiss->setObjectName(QStringLiteral("hintDismiss"));
-    m_dismiss->setFlat(true);
     m_dismiss->setIconSize(QSize(8, 8));
     m_dismiss->setFixedSize(16, 16);
-    m_dismiss->setCursor(Qt::PointingHandCursor);
     m_dismiss->setToolTip(hintsTr("Dismiss — this card won't return"));
     m_dismiss->setAccessibleName(hintsTr("Dismiss — this card won't return"));
-    connect(m_dismiss, &QPushButton::clicked, this, [this] { m_store->dismiss(); });
+    connect(m_dismiss, &QToolButton::clicked, this, [this] { m_store->dismiss(); });
     header->addWidget(m_dismiss);
     m_column->addLayout(header);
 

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -31,7 +32,7 @@ public:
     /// The load task's key: the showHints preference, absent before preferences load.
     std::optional<bool> preferenceKey() const;
 
-    QPushButton* dismissButton() const { return m_dismiss; }
+    QToolButton* dismissButton() const { return m_dismiss; }
     QPushButton* ctaButton() const { return m_cta; }
     bool chevronVisible() const;
     QString headlineText() const;
@@ -65,7 +66,7 @@ private:
     TokenLabel* m_headline = nullptr;
     QWidget* m_chevron = nullptr;
     QWidget* m_details = nullptr;
-    QPushButton* m_dismiss = nullptr;
+    QToolButton* m_dismiss = nullptr;
     QPushButton* m_cta = nullptr;
     QVariantAnimation* m_expanding = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;

@@ -28,28 +28,4 @@ void InfoCard::paintEvent(QPaintEvent*)
     }
 }
 
-InfoLink::InfoLink(const QString& text, const QFont& font, QWidget* parent)
-    : QAbstractButton(parent)
-{
-    setText(text);
-    QFont underlined = font;
-    underlined.setUnderline(true);
-    setFont(underlined);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize InfoLink::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return { metrics.horizontalAdvance(text()) + 1, metrics.height() };
-}
-
-void InfoLink::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(Theme::accent().resolve(this));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
 } // namespace pennafor

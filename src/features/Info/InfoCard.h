@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QFrame>
 
 namespace pennafor {
@@ -18,17 +17,6 @@ protected:
 
 private:
     Style m_style;
-};
-
-/// Text that reads as a link: accent-coloured, underlined, the pointing hand.
-class InfoLink : public QAbstractButton {
-    Q_OBJECT
-public:
-    InfoLink(const QString& text, const QFont& font, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace pennafor

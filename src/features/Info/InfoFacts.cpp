@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/LinkButton.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -201,9 +202,10 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
             auto* row = new QHBoxLayout;
             row->setSpacing(0);
             row->addWidget(secondary(before));
-            auto* link = new InfoLink(infoTr("edit the whole batch"), Typography::systemFont(11), block);
+            auto* link = new LinkButton(infoTr("edit the whole batch"), 11, block);
+            link->setInSentence();
             link->setObjectName(QStringLiteral("info-edit-batch"));
-            connect(link, &InfoLink::clicked, this, [this] {
+            connect(link, &QAbstractButton::clicked, this, [this] {
                 const InfoTarget& t = m_store.target();
                 if (m_navigator)
                     m_navigator->openReceiptBatch(*t.receiptScanId, *t.groupID);

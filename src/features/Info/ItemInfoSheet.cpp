@@ -10,6 +10,7 @@
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
 #include "design/EventIconTile.h"
+#include "design/PlainButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -95,13 +95,14 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
     m_progress = new BusySpinner(BusySpinner::Size::Small, this);
     m_progress->setObjectName(QStringLiteral("info-progress"));
     header->addWidget(m_progress);
-    auto* close = new QToolButton(this);
+    auto* close = new PlainButton(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()), QString(), this);
     close->setObjectName(QStringLiteral("info-close"));
-    close->setAutoRaise(true);
-    close->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
+    close->setPadding(QMargins(4, 4, 4, 4));
+    close->setFixedSize(close->sizeHint());
+    close->setAutoDefault(false);
     close->setToolTip(infoTr("Close"));
     close->setAccessibleName(close->toolTip());
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     column->addLayout(header);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));

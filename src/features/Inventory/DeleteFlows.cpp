@@ -3,13 +3,12 @@
 #include "core/TextRules.h"
 #include "core/session/Session.h"
 #include "design/BusySpinner.h"
+#include "design/DestructiveButton.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
-#include "design/Symbols.h"
 #include "design/TagView.h"
-#include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "features/Inventory/SheetParts.h"
@@ -97,8 +96,7 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     QHBoxLayout* buttons = sheetButtonRow();
     buttons->addStretch();
     m_cancelButton = SheetParts::button(tr("Cancel"), QStringLiteral("xmark"), this);
-    m_deleteButton
-        = new QPushButton(Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete"), this);
+    m_deleteButton = new DestructiveButton(QStringLiteral("trash"), tr("Delete"), this);
     m_deleteButton->setAutoDefault(false);
     m_deleteButton->setEnabled(false);
     buttons->addWidget(m_cancelButton);

@@ -2,8 +2,8 @@
 
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
+#include "design/DestructiveButton.h"
 #include "design/Symbols.h"
-#include "design/Theme.h"
 #include "support/Navigator.h"
 
 #include <QPointer>
@@ -66,9 +66,10 @@ void fill(QMenu& menu, const QList<InventoryMenuItem>& items, const std::functio
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(
-            Symbols::icon(item.symbol, item.destructive ? Theme::amountNegative() : Theme::label()), item.title);
+        QAction* action = menu.addAction(Symbols::icon(item.symbol), item.title);
         action->setEnabled(item.enabled);
+        if (item.destructive)
+            markDestructive(action);
         action->setToolTip(item.help.isEmpty() ? QString() : item.help);
         action->setData(int(item.action));
         if (item.enabled && item.action != Action::None) {

@@ -3,6 +3,7 @@
 #include "core/AppNotices.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/BorderlessButton.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ConverterHandoff.h"
 #include "design/OpenAsSheet.h"
@@ -190,9 +191,7 @@ QWidget* InventoryView::makeHeader(const QString& title, CountPill*& count, QToo
     auto* label = new QLabel(title, header);
     label->setFont(Typography::systemFont(13, QFont::DemiBold));
     count = new CountPill(QStringLiteral("—"), CountPill::Tone::Subtle, header);
-    add = new QToolButton(header);
-    add->setAutoRaise(true);
-    add->setIcon(Symbols::icon(QStringLiteral("plus")));
+    add = new BorderlessButton(QStringLiteral("plus"), header);
     add->setAccessibleName(addHelp);
     add->setProperty("addHelp", addHelp);
     row->addWidget(label);

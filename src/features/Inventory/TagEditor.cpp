@@ -1,10 +1,10 @@
 #include "features/Inventory/TagEditor.h"
 
 #include "core/tagicons/TagIconLabels.h"
+#include "design/BorderlessButton.h"
 #include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
 #include "design/EventIconTile.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/ToggleSwitch.h"
 #include "design/TokenLabel.h"
@@ -93,10 +93,8 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     auto* priorityRow = new QHBoxLayout;
     priorityRow->setSpacing(4);
     m_priorityLabel = new TokenLabel(tr("Icon priority"), Theme::label(), Typography::systemFont(13), priorityBox);
-    auto* info = new QToolButton(priorityBox);
+    auto* info = new BorderlessButton(QStringLiteral("info.circle"), Theme::secondaryLabel(), priorityBox);
     m_priorityInfo = info;
-    info->setIcon(Symbols::icon(QStringLiteral("info.circle"), Theme::secondaryLabel()));
-    info->setAutoRaise(true);
     info->setToolTip(tr("About icon priority"));
     info->setAccessibleName(tr("About icon priority"));
     m_priority = new ToggleSwitch(priorityBox);

@@ -13,6 +13,7 @@
 #include "design/DiscardGuard.h"
 #include "design/FocusKeeper.h"
 #include "design/MenuBarHosted.h"
+#include "design/PlainButton.h"
 #include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SpokenRow.h"
@@ -410,11 +411,9 @@ void MenuBarPanel::renderPresets()
         return;
 
     for (const SubjectSuggestionDTO& suggestion : rows) {
-        auto* row = new QPushButton(m_presetBox);
+        auto* row = new PlainButton(m_presetBox);
         row->setObjectName(QStringLiteral("preset"));
         row->setProperty("subject", suggestion.subject);
-        row->setFlat(true);
-        row->setCursor(Qt::PointingHandCursor);
         row->setToolTip(tr("Prefill a new event"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 4, 6, 4);

@@ -23,6 +23,8 @@ NotificationList::NotificationList(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The rows' Dismiss buttons follow the pointer.
+    setMouseTracking(true);
 }
 
 int NotificationList::rowsHeight() const

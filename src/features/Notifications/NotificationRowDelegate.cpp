@@ -1,6 +1,8 @@
 #include "features/Notifications/NotificationRowDelegate.h"
 
+#include "design/BorderlessButton.h"
 #include "design/CellClip.h"
+#include "design/DisabledLook.h"
 #include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -116,7 +118,7 @@ void NotificationRowDelegate::paint(
     const CellClip clip(*painter, option.rect);
     const bool dimmed = index.data(NotificationsModel::DimmedRole).toBool();
     if (dimmed)
-        painter->setOpacity(0.45);
+        painter->setOpacity(DisabledLook::kOpacity);
     const QPalette& palette = option.palette;
     const QRect row = option.rect;
     if (option.state & QStyle::State_MouseOver)
@@ -151,6 +153,10 @@ void NotificationRowDelegate::paint(
 
     if (!dimmed) {
         const QRect button = dismissRect(row);
+        BorderlessButton::State state;
+        state.hovered = (option.state & QStyle::State_MouseOver) && m_pointerOnDismiss == index;
+        state.pressed = m_pressedDismiss == index;
+        BorderlessButton::paintFace(*painter, QRectF(button), state, palette);
         Symbols::paint(*painter, QStringLiteral("xmark"), QRectF(button).adjusted(5, 5, -5, -5),
             Theme::secondaryLabel().resolve(palette));
     }
@@ -158,23 +164,49 @@ void NotificationRowDelegate::paint(
     painter->setPen(Theme::separator().resolve(palette));
     painter->drawLine(text.left(), row.bottom(), row.right() - kPadX, row.bottom());
     // The row the keyboard is on, once the keyboard moved there.
-    if (option.widget && option.state.testFlag(QStyle::State_HasFocus)
-        && option.state.testFlag(QStyle::State_KeyboardFocusChange))
+    if (option.widget && FocusRing::shows(option))
         FocusRing::paint(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6, option.widget);
+}
+
+void NotificationRowDelegate::repaint(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        view->viewport()->update(option.rect);
 }
 
 bool NotificationRowDelegate::editorEvent(
     QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        return true;
-    if (event->type() != QEvent::MouseButtonRelease)
+    const auto type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+        && type != QEvent::MouseButtonRelease)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool live = !index.data(NotificationsModel::DimmedRole).toBool();
+    const bool onDismiss = live && dismissRect(option.rect).contains(mouse->position().toPoint());
+    // The button's wash follows the pointer and the press.
+    if (onDismiss != (m_pointerOnDismiss == index)) {
+        m_pointerOnDismiss = onDismiss ? QPersistentModelIndex(index) : QPersistentModelIndex();
+        repaint(option);
+    }
+    if (type == QEvent::MouseMove)
+        return false;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (onDismiss && mouse->button() == Qt::LeftButton) {
+            m_pressedDismiss = index;
+            repaint(option);
+        }
+        return true;
+    }
+    if (m_pressedDismiss.isValid()) {
+        // The press may have begun on another row.
+        m_pressedDismiss = QPersistentModelIndex();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+            view->viewport()->update();
+    }
     if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
         return true;
-    const bool live = !index.data(NotificationsModel::DimmedRole).toBool();
-    if (live && dismissRect(option.rect).contains(mouse->position().toPoint()))
+    if (onDismiss)
         Q_EMIT dismissRequested(index);
     else
         Q_EMIT openRequested(index);

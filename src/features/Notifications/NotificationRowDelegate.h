@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QStaticText>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -11,7 +12,8 @@
 namespace pennafor {
 
 /// One notification row: the tinted symbol, the sentence (two lines at most)
-/// over its age, and the Dismiss button while the notification is live;
+/// over its age, and the Dismiss button while the notification is live, drawn
+/// as a borderless button (its wash under the pointer and while pressed);
 /// dismissed rows are faded. Colours resolve at paint time.
 class NotificationRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -42,11 +44,15 @@ Q_SIGNALS:
 private:
     /// `line` shaped in `font`, kept.
     const QStaticText& shaped(const QString& line, const QFont& font) const;
+    /// Repaints the row drawn in `option`: its Dismiss button changed state.
+    static void repaint(const QStyleOptionViewItem& option);
 
     mutable QHash<std::pair<QString, int>, QStringList> m_lines;
     mutable QHash<std::pair<QString, QString>, QStaticText> m_shaped;
     mutable std::optional<int> m_heights[2]; ///< a row's height with one and with two lines
     mutable int m_broken = 0;
+    QPersistentModelIndex m_pointerOnDismiss; ///< the row whose Dismiss the pointer is over
+    QPersistentModelIndex m_pressedDismiss; ///< the row whose Dismiss is held down
 };
 
 } // namespace pennafor

@@ -12,6 +12,7 @@
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
+#include "design/ToolbarButton.h"
 #include "design/Typography.h"
 #include "features/Notifications/NotificationList.h"
 #include "features/Notifications/NotificationRowDelegate.h"
@@ -47,7 +48,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     if (env.appSession)
         m_invitations = &env.appSession->invitations();
 
-    m_clearAll = new QPushButton(Symbols::icon(QStringLiteral("xmark.circle")), tr("Clear All"), toolbar());
+    m_clearAll = new ToolbarButton(tr("Clear All"), QStringLiteral("xmark.circle"), toolbar());
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     toolbarItems()->addWidget(m_clearAll);
 
@@ -148,7 +149,7 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     connect(m_list, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     connect(delegate, &NotificationRowDelegate::dismissRequested, this,
         [this](const QModelIndex& index) { dismissRow(index.row()); });
-    connect(m_clearAll, &QPushButton::clicked, this, [this] {
+    connect(m_clearAll, &QAbstractButton::clicked, this, [this] {
         if (m_store)
             m_store->dismissAll();
     });

@@ -12,6 +12,7 @@ class QLabel;
 class QListView;
 class QScrollArea;
 class QPushButton;
+class QToolButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -40,7 +41,7 @@ public:
     /// The page that scrolls the invitations and the rows together.
     QScrollArea* scrollArea() const { return m_scroll; }
     NotificationsModel* model() const { return m_model; }
-    QPushButton* clearAllButton() const { return m_clearAll; }
+    QToolButton* clearAllButton() const { return m_clearAll; }
     /// The placeholder while there is nothing to list.
     bool showsPlaceholder() const;
     QWidget* invitationsBlock() const { return m_invitationsBlock; }
@@ -73,7 +74,7 @@ private:
     QPointer<NotificationsStore> m_store;
     QPointer<InvitationsStore> m_invitations;
     NotificationsModel* m_model = nullptr;
-    QPushButton* m_clearAll = nullptr;
+    QToolButton* m_clearAll = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_placeholder = nullptr;
     QScrollArea* m_scroll = nullptr;

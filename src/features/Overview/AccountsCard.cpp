@@ -1,7 +1,7 @@
 #include "features/Overview/AccountsCard.h"
 
 #include "design/AmountButton.h"
-#include "design/PlainButton.h"
+#include "design/LinkButton.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -68,13 +68,8 @@ AccountsCard::AccountsCard(
         rows->addWidget(empty, 0, Qt::AlignHCenter);
     }
     if (shown.size() < visible.size() || showInactive) {
-        auto* toggle
-            = new PlainButton(QIcon(), showInactive ? overviewTr("Hide inactive") : overviewTr("Show all"), this);
+        auto* toggle = new LinkButton(showInactive ? overviewTr("Hide inactive") : overviewTr("Show all"), 10.5, this);
         toggle->setObjectName(QStringLiteral("accountsToggle"));
-        toggle->setCursor(Qt::PointingHandCursor);
-        toggle->setFont(Typography::systemFont(10.5));
-        toggle->setTint(Theme::accent());
-        toggle->setPadding(QMargins(0, 0, 0, 0));
         m_toggle = toggle;
         connect(m_toggle, &QPushButton::clicked, this, &AccountsCard::toggleRequested);
         rows->addWidget(m_toggle, 0, Qt::AlignHCenter);

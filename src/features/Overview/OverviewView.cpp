@@ -6,6 +6,7 @@
 #include "core/overview/DashboardStore.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/FocusKeeper.h"
 #include "design/Placard.h"
@@ -77,12 +78,9 @@ public:
 
 QToolButton* stepButton(const QString& symbol, const QString& help, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setIcon(Symbols::icon(symbol));
+    auto* button = new BorderlessButton(symbol, parent);
     button->setToolTip(help);
     button->setAccessibleName(help);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 

@@ -5,13 +5,13 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/ControlLabel.h"
 #include "design/Described.h"
+#include "design/DestructiveButton.h"
 #include "design/DisclosureAccessible.h"
 #include "design/GroupedSection.h"
 #include "design/NotesEdit.h"
-#include "design/PlainButton.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,11 +212,10 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     });
 
     auto* detailsRow = new QHBoxLayout;
-    m_detailsToggle = new QToolButton(card);
+    m_detailsToggle = new BorderlessButton(card);
     m_detailsToggle->setObjectName(QStringLiteral("receipt-edit-details-") + n);
     m_detailsToggle->setText(tr("More details"));
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_detailsToggle->setAutoRaise(true);
     m_detailsToggle->setCheckable(true);
     readAsDisclosure(m_detailsToggle);
     detailsRow->addWidget(m_detailsToggle);
@@ -266,14 +264,14 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     m_printed->setObjectName(QStringLiteral("receipt-edit-printed-") + n);
     rows->addWidget(m_printed);
 
-    auto* remove = new PlainButton(
-        Symbols::icon(QStringLiteral("trash"), Theme::amountNegative()), tr("Delete this entry"), card);
-    remove->setTint(Theme::amountNegative());
-    remove->setAutoDefault(false);
+    auto* remove = new BorderlessButton(QStringLiteral("trash"), card);
+    remove->setText(tr("Delete this entry"));
+    remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    applyDestructiveLook(remove);
     remove->setObjectName(QStringLiteral("receipt-edit-delete-") + n);
     m_delete = remove;
     rows->addWidget(remove, 0, Qt::AlignLeft);
-    connect(remove, &QPushButton::clicked, this, [this] {
+    connect(remove, &QToolButton::clicked, this, [this] {
         ReceiptDraft d = m_form.draft();
         d.removeEvent(m_id);
         m_form.writeDraft(d);

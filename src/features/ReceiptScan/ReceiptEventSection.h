@@ -41,7 +41,7 @@ public:
     QLineEdit* subjectField() const { return m_subject; }
     QLineEdit* amountField() const { return m_amount; }
     TagField* tagField() const { return m_tags; }
-    QPushButton* deleteButton() const { return m_delete; }
+    QToolButton* deleteButton() const { return m_delete; }
     QToolButton* detailsToggle() const { return m_detailsToggle; }
     /// The first field whose problem the section shows, in the order shown
     /// (subject, amount, tags, measures); null when it shows none.
@@ -87,7 +87,7 @@ private:
     QPlainTextEdit* m_notes;
     SymbolLabel* m_check;
     TokenLabel* m_printed;
-    QPushButton* m_delete;
+    QToolButton* m_delete;
 };
 
 } // namespace pennafor

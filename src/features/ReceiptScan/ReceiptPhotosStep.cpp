@@ -5,13 +5,12 @@
 #include "design/BusySpinner.h"
 #include "design/FocusKeeper.h"
 #include "design/GroupedSection.h"
-#include "design/PlainButton.h"
+#include "design/LinkButton.h"
 #include "design/StagedThumb.h"
 #include "design/StatusBadge.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "features/ReceiptScan/ReceiptScanner.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
@@ -104,15 +103,10 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     m_before = parts::text(QString(), Theme::secondaryLabel(), 12, QFont::Normal, false, language->card());
     m_before->setObjectName(QStringLiteral("receipt-language-before"));
     change->addWidget(m_before);
-    auto* link = new PlainButton(QIcon(), tr("Settings"), language->card());
-    link->setTint(Theme::accent());
-    link->setPadding(QMargins());
-    m_settings = link;
+    auto* settings = new LinkButton(tr("Settings"), 12, language->card());
+    settings->setInSentence();
+    m_settings = settings;
     m_settings->setObjectName(QStringLiteral("receipt-language-settings"));
-    m_settings->setCursor(Qt::PointingHandCursor);
-    m_settings->setFont(Typography::systemFont(12));
-    m_settings->setMinimumWidth(m_settings->sizeHint().width() + 2);
-    m_settings->setAutoDefault(false);
     connect(m_settings, &QPushButton::clicked, this, &ReceiptPhotosStep::settingsRequested);
     change->addWidget(m_settings);
     m_after = parts::text(QString(), Theme::secondaryLabel(), 12, QFont::Normal, false, language->card());

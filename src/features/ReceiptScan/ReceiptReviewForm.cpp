@@ -8,11 +8,10 @@
 #include "design/CurrencyPickerButton.h"
 #include "design/Described.h"
 #include "design/GroupedSection.h"
-#include "design/PlainButton.h"
+#include "design/LinkButton.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/ShownTextComboBox.h"
 #include "design/SpokenRow.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -162,11 +161,9 @@ void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
         = parts::text(tr("Pick the account these events go to."), Theme::warning(), 11, QFont::Normal, true, card);
     m_accountMissing->setObjectName(QStringLiteral("receipt-edit-account-missing"));
     rows->addWidget(m_accountMissing);
-    auto* newAccount = new PlainButton(Symbols::icon(QStringLiteral("plus"), Theme::accent()), tr("New account"), card);
-    newAccount->setTint(Theme::accent());
+    auto* newAccount = new LinkButton(tr("New account"), card);
+    newAccount->setSymbol(QStringLiteral("plus"));
     newAccount->setObjectName(QStringLiteral("receipt-edit-new-account"));
-    newAccount->setCursor(Qt::PointingHandCursor);
-    newAccount->setAutoDefault(false);
     connect(newAccount, &QPushButton::clicked, this, &ReceiptReviewForm::newAccountRequested);
     rows->addWidget(newAccount, 0, Qt::AlignLeft);
 

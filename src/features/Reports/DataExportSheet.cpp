@@ -1,5 +1,6 @@
 #include "features/Reports/DataExportSheet.h"
 
+#include "design/BorderlessButton.h"
 #include "design/BusyHolder.h"
 #include "design/BusySpinner.h"
 #include "design/ControlLabel.h"
@@ -8,7 +9,6 @@
 #include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
-#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
@@ -125,9 +125,8 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_password->setEchoMode(QLineEdit::Password);
     ControlLabel::attach(m_passwordLabel, m_password);
     passwordRow->addWidget(m_password, 1);
-    m_reveal = new QToolButton(form);
+    m_reveal = new BorderlessButton(form);
     m_reveal->setObjectName(QStringLiteral("reveal"));
-    m_reveal->setAutoRaise(true);
     passwordRow->addWidget(m_reveal);
     fields->addRow(m_passwordLabel, passwordRow);
     m_failure = sections->addFailureSection();
@@ -240,7 +239,7 @@ void DataExportSheet::sync()
     if (m_password->text() != model.password())
         m_password->setText(model.password());
     m_password->setEchoMode(model.passwordRevealed() ? QLineEdit::Normal : QLineEdit::Password);
-    m_reveal->setIcon(Symbols::icon(model.passwordRevealed() ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
+    m_reveal->setSymbol(model.passwordRevealed() ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
     m_reveal->setToolTip(model.passwordRevealed() ? tr("Hide password") : tr("Show password"));
     m_reveal->setAccessibleName(m_reveal->toolTip());
     m_optionsFooter->setVisible(package);

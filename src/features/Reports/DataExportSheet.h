@@ -9,12 +9,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace pennafor {
 
 class APIClient;
+class BorderlessButton;
 class BusyHolder;
 class InlineFailure;
 
@@ -49,7 +49,7 @@ private:
     QComboBox* m_format;
     QLabel* m_passwordLabel;
     QLineEdit* m_password;
-    QToolButton* m_reveal;
+    BorderlessButton* m_reveal;
     QLabel* m_optionsFooter;
     InlineFailure* m_failure;
     QWidget* m_busy;

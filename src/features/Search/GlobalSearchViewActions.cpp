@@ -7,6 +7,7 @@
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
+#include "design/DestructiveButton.h"
 #include "design/OpenAsSheet.h"
 #include "design/QuestionBox.h"
 #include "design/Symbols.h"
@@ -78,7 +79,7 @@ QMenu* GlobalSearchView::eventMenu(const EventDTO& event, QWidget* parent)
         menu->addSeparator();
         QAction* remove = menu->addAction(
             Symbols::icon(QStringLiteral("trash")), tr("Delete…"), this, [this, event] { confirmDelete(event); });
-        remove->setProperty("destructive", true);
+        markDestructive(remove);
     }
     return menu;
 }

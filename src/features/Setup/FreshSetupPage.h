@@ -12,7 +12,7 @@ class BusyHolder;
 class CustomTagRow;
 class InlineFailure;
 class InvitationsSection;
-class SetupButton;
+class ProminentButton;
 class SetupModel;
 class StarterTagToggle;
 
@@ -30,7 +30,7 @@ public:
     CustomTagRow* customTagRow() const { return m_custom; }
     InvitationsSection* invitations() const { return m_invitations; }
     InlineFailure* errorLabel() const { return m_error; }
-    SetupButton* startButton() const { return m_start; }
+    ProminentButton* startButton() const { return m_start; }
 
 private:
     void refresh();
@@ -43,7 +43,7 @@ private:
     QList<StarterTagToggle*> m_toggles;
     CustomTagRow* m_custom;
     InlineFailure* m_error;
-    SetupButton* m_start;
+    ProminentButton* m_start;
     BusyHolder* m_busy = nullptr;
 };
 

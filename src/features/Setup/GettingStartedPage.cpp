@@ -1,11 +1,12 @@
 #include "features/Setup/GettingStartedPage.h"
 
+#include "design/ControlSize.h"
+#include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Setup/SetupButton.h"
 #include "features/Setup/SetupForm.h"
 #include "features/Setup/SetupModel.h"
 
@@ -117,8 +118,9 @@ GettingStartedPage::GettingStartedPage(SetupModel* model, QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(14, 14, 14, 14);
     bar->addStretch();
-    m_start
-        = new SetupButton(tr("Start Using Pennafor²"), QStringLiteral("arrow.right"), SetupButton::Size::Large, this);
+    m_start = new ProminentButton(tr("Start Using Pennafor²"), Theme::accent(), this);
+    setLargeControlSize(m_start);
+    m_start->setSymbol(QStringLiteral("arrow.right"));
     m_start->setObjectName(QStringLiteral("startUsing"));
     m_start->setDefault(true);
     bar->addWidget(m_start);

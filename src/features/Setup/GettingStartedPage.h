@@ -4,7 +4,7 @@
 
 namespace pennafor {
 
-class SetupButton;
+class ProminentButton;
 class SetupModel;
 
 /// The last page: how events are logged, four examples, and the button that
@@ -14,7 +14,7 @@ class GettingStartedPage : public QWidget {
 public:
     explicit GettingStartedPage(SetupModel* model, QWidget* parent = nullptr);
 
-    SetupButton* startButton() const { return m_start; }
+    ProminentButton* startButton() const { return m_start; }
 
     /// The example rows: label, amount as shown, and whether it is money received.
     struct Example {
@@ -25,7 +25,7 @@ public:
     static QList<Example> examples();
 
 private:
-    SetupButton* m_start;
+    ProminentButton* m_start;
 };
 
 } // namespace pennafor

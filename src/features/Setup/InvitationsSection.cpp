@@ -2,11 +2,12 @@
 
 #include "core/TextRules.h"
 #include "design/BusyHolder.h"
+#include "design/ControlSize.h"
+#include "design/ProminentButton.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
-#include "features/Setup/SetupButton.h"
 #include "features/Setup/SetupModel.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,9 @@ void InvitationsSection::rebuild()
         texts->addWidget(by);
         line->addLayout(texts);
         line->addStretch();
-        auto* join = new SetupButton(tr("Join"), QStringLiteral("person.badge.plus"), SetupButton::Size::Small, row);
+        auto* join = new ProminentButton(tr("Join"), Theme::accent(), row);
+        setSmallControlSize(join);
+        join->setSymbol(QStringLiteral("person.badge.plus"));
         join->setObjectName(QStringLiteral("join-") + invitation.id);
         // Which invitation it answers, to one who hears it.
         join->setAccessibleName(spokenRow({ join->text(), invitation.groupName }));
@@ -82,7 +85,7 @@ void InvitationsSection::refresh()
     setVisible(!m_model->invitations().isEmpty());
     // A pressed Join waits with the page's main button, on the page's holder.
     BusyHolder* busy = m_model->isWorking() ? BusyHolder::around(this) : nullptr;
-    for (SetupButton* join : std::as_const(m_joins)) {
+    for (ProminentButton* join : std::as_const(m_joins)) {
         if (busy)
             busy->hold(join);
         join->setEnabled(!m_model->isWorking());

@@ -6,7 +6,7 @@
 
 namespace pennafor {
 
-class SetupButton;
+class ProminentButton;
 class SetupModel;
 
 /// "You've been invited": one row per pending invitation with "Join", and the
@@ -16,7 +16,7 @@ class InvitationsSection : public GroupedSection {
 public:
     explicit InvitationsSection(SetupModel* model, QWidget* parent = nullptr);
 
-    const QList<SetupButton*>& joinButtons() const { return m_joins; }
+    const QList<ProminentButton*>& joinButtons() const { return m_joins; }
 
 private:
     void rebuild();
@@ -24,7 +24,7 @@ private:
 
     SetupModel* m_model;
     QWidget* m_rows;
-    QList<SetupButton*> m_joins;
+    QList<ProminentButton*> m_joins;
     int m_shownCount = -1;
 };
 

@@ -1,12 +1,13 @@
 #include "features/Setup/ResumeSetupPage.h"
 
 #include "core/session/Session.h"
+#include "design/BorderlessButton.h"
 #include "design/BusyHolder.h"
 #include "design/FlowLayout.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
-#include "design/Symbols.h"
+#include "design/ProminentButton.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -14,7 +15,6 @@
 #include "features/Inventory/InventoryOrder.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/InvitationsSection.h"
-#include "features/Setup/SetupButton.h"
 #include "features/Setup/SetupForm.h"
 #include "features/Setup/SetupModel.h"
 
@@ -46,10 +46,8 @@ public:
         options.size = 10;
         row->addWidget(new TagView(tag.name, options, this));
         if (removable) {
-            remove = new QToolButton(this);
+            remove = new BorderlessButton(QStringLiteral("xmark"), Theme::secondaryLabel(), this);
             remove->setObjectName(QStringLiteral("remove-") + tag.id);
-            remove->setAutoRaise(true);
-            remove->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::secondaryLabel()));
             remove->setIconSize(QSize(8, 8));
             remove->setFixedSize(14, 14);
             remove->setToolTip(ResumeSetupPage::tr("Remove"));

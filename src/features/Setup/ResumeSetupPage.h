@@ -13,7 +13,7 @@ class FlowLayout;
 class CustomTagRow;
 class InlineFailure;
 class InvitationsSection;
-class SetupButton;
+class ProminentButton;
 class SetupModel;
 class TokenLabel;
 
@@ -33,7 +33,7 @@ public:
     CustomTagRow* customTagRow() const { return m_custom; }
     InvitationsSection* invitations() const { return m_invitations; }
     InlineFailure* errorLabel() const { return m_error; }
-    SetupButton* continueButton() const { return m_continue; }
+    ProminentButton* continueButton() const { return m_continue; }
 
 private:
     void refresh();
@@ -49,7 +49,7 @@ private:
     TokenLabel* m_noTags;
     CustomTagRow* m_custom;
     InlineFailure* m_error;
-    SetupButton* m_continue;
+    ProminentButton* m_continue;
     BusyHolder* m_busy = nullptr;
 };
 

@@ -1,9 +1,11 @@
 #include "features/Setup/SetupForm.h"
 
+#include "design/ControlSize.h"
 #include "design/GroupedForm.h"
+#include "design/ProminentButton.h"
 #include "design/SeparatorLine.h"
+#include "design/Theme.h"
 #include "features/Setup/InvitationsSection.h"
-#include "features/Setup/SetupButton.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,7 +41,7 @@ Page beginPage(QWidget* owner, SetupModel* model)
     return p;
 }
 
-SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName)
+ProminentButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName)
 {
     page.page->addWidget(page.form->scrolling(owner), 1);
 
@@ -47,7 +49,9 @@ SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(14, 14, 14, 14);
     bar->addStretch();
-    auto* button = new SetupButton(title, QStringLiteral("arrow.right"), SetupButton::Size::Large, owner);
+    auto* button = new ProminentButton(title, Theme::accent(), owner);
+    setLargeControlSize(button);
+    button->setSymbol(QStringLiteral("arrow.right"));
     button->setObjectName(objectName);
     button->setDefault(true);
     bar->addWidget(button);

@@ -12,7 +12,7 @@ class QWidget;
 namespace pennafor {
 class GroupedForm;
 class InvitationsSection;
-class SetupButton;
+class ProminentButton;
 class SetupModel;
 } // namespace pennafor
 
@@ -32,6 +32,6 @@ struct Page {
 Page beginPage(QWidget* owner, SetupModel* model);
 /// Ends a set-up page: the form scrolls above a hairline, and the large
 /// default button (`title`, named `objectName`) sits at the trailing end below.
-SetupButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName);
+ProminentButton* finishPage(QWidget* owner, const Page& page, const QString& title, const QString& objectName);
 
 } // namespace pennafor::SetupForm

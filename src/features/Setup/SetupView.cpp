@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "design/BrandLockup.h"
 #include "design/OpenAsSheet.h"
+#include "design/ProminentButton.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -12,7 +13,6 @@
 #include "features/Setup/FreshSetupPage.h"
 #include "features/Setup/GettingStartedPage.h"
 #include "features/Setup/ResumeSetupPage.h"
-#include "features/Setup/SetupButton.h"
 #include "features/Setup/SetupModel.h"
 
 #include <QMessageBox>

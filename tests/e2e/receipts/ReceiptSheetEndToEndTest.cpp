@@ -39,9 +39,9 @@ QString seededScan(const QString& household)
     return {};
 }
 
-QPushButton* button(const ReceiptScanSheet& sheet, const char* name)
+QAbstractButton* button(const ReceiptScanSheet& sheet, const char* name)
 {
-    return sheet.findChild<QPushButton*>(QString::fromLatin1(name));
+    return sheet.findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
 TEST_F(ReceiptSheetEndToEnd, AnnaScansTheGroceryReceiptReviewsAndSavesIt)

@@ -1,7 +1,6 @@
 #include "features/Budgets/AccountsPicker.h"
+#include "design/ToggleChip.h"
 #include "support/NamedRecords.h"
-
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@ TEST(AccountsPicker, TogglingWritesTheWholeSetAndLeavesUnshownIdsAlone)
     AccountsPicker picker({ account("b", "Same"), account("a", "Same") }, { "hidden" });
     QList<QSet<QString>> written;
     QObject::connect(&picker, &AccountsPicker::selectedChanged, [&](const QSet<QString>& s) { written << s; });
-    const QList<QPushButton*> chips = picker.chips();
+    const QList<ToggleChip*> chips = picker.chips();
     ASSERT_EQ(chips.size(), 2);
     // The caller's order, not sorted; two equal names, two chips.
     EXPECT_EQ(chips[0]->text(), "Same");

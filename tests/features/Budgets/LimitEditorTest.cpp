@@ -1,6 +1,7 @@
 #include "features/Budgets/LimitEditor.h"
 #include "design/DiscardGuard.h"
 #include "design/InlineFailure.h"
+#include "design/ToggleChip.h"
 #include "features/Budgets/AccountsPicker.h"
 #include "features/EventEditor/TagField.h"
 #include "support/FeatureEnv.h"
@@ -160,7 +161,7 @@ TEST(LimitEditor, EditingSeedsPutsWithoutIdInThePathAndKeepsUnknownAccounts)
     EXPECT_EQ(editor.tagField()->selected(), QSet<QString> { "t1" });
 
     // The archived account is offered while chosen; once dropped it is gone.
-    QList<QPushButton*> chips = editor.accountsPicker()->chips();
+    QList<ToggleChip*> chips = editor.accountsPicker()->chips();
     ASSERT_EQ(chips.size(), 3);
     EXPECT_EQ(chips[2]->text(), "Old");
     chips[2]->click();

@@ -7,6 +7,7 @@
 #include "core/session/SessionTestSupport.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/KitStyle.h"
 #include "design/Theme.h"
 #include "features/Converter/ConverterModel.h"
 #include "features/Converter/ConverterView.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStyleFactory>
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -403,7 +403,7 @@ TEST_F(ConverterTest, ScreenshotsInLightAndDark)
 {
     initDesignResources();
     BrandFonts::registerFonts();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    KitStyle::install();
     const QPalette original = QApplication::palette();
     const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(dir.path()));

@@ -169,8 +169,8 @@ TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowWithTheirText)
         symbols << symbol->name();
     EXPECT_TRUE(symbols.contains("lightbulb"));
     for (const char* title : { "Move to Notes", "Dismiss" }) {
-        QPushButton* button = nullptr;
-        for (QPushButton* b : view.findChildren<QPushButton*>()) {
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : view.findChildren<QAbstractButton*>()) {
             if (b->text() == title)
                 button = b;
         }
@@ -218,7 +218,7 @@ TEST(EventEditorView, ControlsTakeTheirSizeAndStyle)
     SignedInService s;
     EventEditorView view(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
     view.show();
-    const auto button = [&](const char* name) { return view.findChild<QPushButton*>(QString::fromLatin1(name)); };
+    const auto button = [&](const char* name) { return view.findChild<QAbstractButton*>(QString::fromLatin1(name)); };
     // Small controls: the subject hint's actions, the expression's result, the
     // tags banner's actions, the tag search and the new tag's kind.
     for (const char* name :

@@ -1,5 +1,6 @@
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/KitStyle.h"
 #include "design/Theme.h"
 #include "features/MenuBar/MenuBarPanel.h"
 #include "features/MenuBar/MenuBarStore.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(MenuBarScreenshots, PanelAndGateInLightAndDark)
 {
     initDesignResources();
     BrandFonts::registerFonts();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    KitStyle::install();
     const QPalette original = QApplication::palette();
     const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(dir.path()));

@@ -1,6 +1,7 @@
 #include "features/Notifications/NotificationsView.h"
 #include "NotificationFakes.h"
 #include "SignedInSession.h"
+#include "core/ColorContrast.h"
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
 #include "core/auth/AuthService.h"
@@ -10,6 +11,7 @@
 #include "core/session/Session.h"
 #include "design/BrandFonts.h"
 #include "design/DesignResources.h"
+#include "design/KitStyle.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "features/Notifications/NotificationRowDelegate.h"
@@ -39,8 +41,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QStyleFactory>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +320,29 @@ TEST_F(NotificationsViewTest, ClickingOpensAndDismissDismisses)
     ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
     EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
     EXPECT_EQ(navigator.section(), AppSection::Notifications) << "dismissing does not open";
+}
+
+TEST_F(NotificationsViewTest, ARowsDismissButtonTakesTheBorderlessWashUnderThePointerAndWhilePressed)
+{
+    auto view = showView();
+    QWidget* viewport = view->list()->viewport();
+    const QRect row = view->list()->visualRect(view->model()->index(1, 0));
+    const QRect button = NotificationRowDelegate::dismissRect(row);
+    // A corner of the button, clear of its symbol.
+    const QPoint corner = button.topLeft() + QPoint(2, button.height() / 2);
+    const auto at = [&] { return viewport->grab().toImage().pixelColor(corner); };
+    QTest::mouseMove(viewport, row.center());
+    const QColor resting = at();
+
+    QTest::mouseMove(viewport, button.center());
+    ASSERT_TRUE(waitUntil([&] { return at() != resting; })) << "the pointer's wash";
+    const QColor hovered = at();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(waitUntil([&] { return at() != hovered; })) << "the press's stronger wash";
+    EXPECT_GT(ColorContrast::ratio(at(), resting), ColorContrast::ratio(hovered, resting));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("dismiss:b")));
 }
 
 TEST_F(NotificationsViewTest, TheKeyboardOpensARowWithReturnAndReadersFindItsDismissButton)
@@ -740,7 +765,7 @@ TEST_F(NotificationsViewTest, ScreenshotsInLightAndDark)
     const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
     ASSERT_TRUE(QDir().mkpath(dir.path()));
     const QPalette original = QApplication::palette();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    KitStyle::install();
     pendingInvitations
         = R"([{"id":"i1","groupId":"g","groupName":"Summer trip","invitedByUser":{"id":"u3","name":"Clara Ruiz","email":"c@x"},"inviteeEmail":"a@b","role":"contributor","status":"pending","createdOn":"x"}])";
     service.countReply = [] { return qint64(2); };

@@ -319,10 +319,10 @@ TEST(ReceiptReviewForm, TagsForAllAndDeletingEvents)
     all->choose("t2");
     EXPECT_EQ(h.draft.events[0].tagIds, QStringList({ "t1", "t2" }));
     EXPECT_EQ(h.draft.events[1].tagIds, QStringList({ "t1", "t2" }));
-    h.find<QPushButton>("receipt-edit-delete-2")->click();
+    h.find<QAbstractButton>("receipt-edit-delete-2")->click();
     ASSERT_TRUE(test::waitUntil([&] { return h.form->eventSectionCount() == 1; }));
     EXPECT_EQ(h.draft.deletedEventIds, QStringList({ "e2" }));
-    h.find<QPushButton>("receipt-edit-delete-1")->click();
+    h.find<QAbstractButton>("receipt-edit-delete-1")->click();
     EXPECT_EQ(h.text("receipt-edit-empty"), "Saving will delete every event of this receipt.");
 }
 

@@ -66,9 +66,9 @@ QString photoFile(const QTemporaryDir& dir, const QString& name = QStringLiteral
     return path;
 }
 
-QPushButton* button(const QWidget& host, const char* name)
+QAbstractButton* button(const QWidget& host, const char* name)
 {
-    return host.findChild<QPushButton*>(QString::fromLatin1(name));
+    return host.findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
 /// Shows the sheet and sends one photo of `dir` for processing.

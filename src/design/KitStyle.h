@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace pennafor {
+
+/// The application's style: Fusion, with what the kit draws its own way.
+/// Check boxes and radio buttons get outlines and marks that read on every
+/// card and backdrop in both appearances (Fusion derives its outline from the
+/// window colour, nearly invisible on a dark card); buttons and menu items
+/// given the destructive role draw their titles and symbols in its colour.
+class KitStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    KitStyle();
+
+    /// Makes a new kit style the application's style.
+    static void install();
+
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+
+    /// The colours of a check box or radio button mark under `palette`.
+    struct MarkFace {
+        QColor outline; ///< around the box while it is off
+        QColor fill; ///< inside the box: the content colour off, the accent on
+        QColor mark; ///< the check, dash or dot on the accent
+    };
+    static MarkFace markFace(const QPalette& palette, bool on);
+
+private:
+    void drawMark(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+};
+
+} // namespace pennafor
