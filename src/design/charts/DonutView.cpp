@@ -1,6 +1,5 @@
 #include "design/charts/DonutView.h"
 
-#include "core/charts/ChartDerivations.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
@@ -34,10 +33,9 @@ QString DonutView::reading(int index) const
 {
     if (index < 0 || index >= m_slices.size())
         return {};
+    // Its label and value; the share is the legend's to tell, in the report's own figures.
     const Slice& slice = m_slices[index];
-    const auto angles = sweeps();
-    const double share = index < angles.size() ? angles[index] / 360 * 100 : 0;
-    return titled({ { slice.label, number(slice.value) }, { QString(), ChartMath::percentText(share) } });
+    return titled({ { slice.label, number(slice.value) } });
 }
 
 QRect DonutView::readingRect(int index) const

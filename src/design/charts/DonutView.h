@@ -11,8 +11,7 @@ namespace pennafor {
 
 /// A ring chart (68 % hole, 1.2-pt gaps, sectors with 3-pt rounded corners)
 /// with a figure in its centre. A reader hears it named by its card's title,
-/// described by its centre, and one reading per slice: its label, value and
-/// share.
+/// described by its centre, and one reading per slice: its label and value.
 class DonutView : public QWidget, public ChartReadings {
     Q_OBJECT
 public:

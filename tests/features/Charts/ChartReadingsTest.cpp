@@ -119,20 +119,20 @@ TEST_F(ChartsScreen, EveryChartIsNamedByItsTitleAndReadsItsValuesAfterTheirAxes)
             EXPECT_EQ(heard.readings.last(), c.last);
     }
 
-    // The donut reads each slice by its subject, with its value and share,
-    // and its centre beside its name.
+    // The donut reads each slice by its subject, with its value, and its
+    // centre beside its name.
     const Heard byEvent = hear(chartInCard<DonutView>(view.get(), "By event"));
     const auto* donut = static_cast<DonutView*>(chartInCard<DonutView>(view.get(), "By event"));
     ASSERT_EQ(byEvent.readings.size(), donut->slices().size());
     for (qsizetype i = 0; i < donut->slices().size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(byEvent.readings[i].startsWith(donut->slices()[i].label + QStringLiteral(": ")));
-        EXPECT_TRUE(byEvent.readings[i].endsWith(u'%'));
+        EXPECT_TRUE(byEvent.readings[i].startsWith(donut->slices()[i].label + QStringLiteral(": ")))
+            << byEvent.readings[i].toStdString();
     }
     EXPECT_TRUE(byEvent.description.endsWith(QStringLiteral(", Spent"))) << byEvent.description.toStdString();
 }
 
-TEST(ChartReadings, TheCategoriesDonutReadsEachTagsAmountAndShare)
+TEST(ChartReadings, TheCategoriesDonutReadsEachTagsAmountAndItsCentre)
 {
     OverviewReportDTO overview;
     overview.baseCurrencyCode = "EUR";
@@ -155,7 +155,7 @@ TEST(ChartReadings, TheCategoriesDonutReadsEachTagsAmountAndShare)
     EXPECT_EQ(heard.role, QAccessible::Chart);
     EXPECT_EQ(heard.name, "Spending by tag");
     EXPECT_EQ(heard.description, "€500.00, Spent");
-    EXPECT_EQ(heard.readings, QStringList({ "Groceries: 300, 60%", "Rent: 200, 40%" }));
+    EXPECT_EQ(heard.readings, QStringList({ "Groceries: 300", "Rent: 200" }));
     EXPECT_TRUE(heard.pointsInside);
 }
 
