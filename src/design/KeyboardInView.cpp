@@ -27,32 +27,29 @@ bool scrollsWithTheView(const QWidget* widget)
     return qobject_cast<const QScrollArea*>(parent) && static_cast<const QScrollArea*>(parent)->viewport() == widget;
 }
 
-/// Whether `rect`, in `widget`'s coordinates, shows whole in every scroll area holding it.
-bool wholeInView(const QWidget* widget, const QRect& rect)
+/// Whether `meets(view, rect)` holds for `rect`, in `widget`'s coordinates,
+/// and the view of every scroll area holding it.
+template <class Meets>
+bool inEveryView(const QWidget* widget, const QRect& rect, Meets meets)
 {
     for (const QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
         const auto* area = qobject_cast<const QScrollArea*>(above);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
             continue;
-        const QRect inView(widget->mapTo(area->viewport(), rect.topLeft()), rect.size());
-        if (!area->viewport()->rect().contains(inView))
+        if (!meets(area->viewport()->rect(), QRect(widget->mapTo(area->viewport(), rect.topLeft()), rect.size())))
             return false;
     }
     return true;
 }
 
-/// Whether `rect`, in `widget`'s coordinates, meets the view of every scroll area holding it.
+bool wholeInView(const QWidget* widget, const QRect& rect)
+{
+    return inEveryView(widget, rect, [](const QRect& view, const QRect& shown) { return view.contains(shown); });
+}
+
 bool partlyInView(const QWidget* widget, const QRect& rect)
 {
-    for (const QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
-        const auto* area = qobject_cast<const QScrollArea*>(above);
-        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
-            continue;
-        const QRect inView(widget->mapTo(area->viewport(), rect.topLeft()), rect.size());
-        if (!area->viewport()->rect().intersects(inView))
-            return false;
-    }
-    return true;
+    return inEveryView(widget, rect, [](const QRect& view, const QRect& shown) { return view.intersects(shown); });
 }
 
 /// Watches the whole application for the control holding the keyboard
@@ -64,9 +61,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::Move) || !watched->isWidgetType())
             return false;
-        if (event->type() == QEvent::FocusIn) {
+        if (type == QEvent::FocusIn) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // A click shows where it landed; a window coming back keeps the
             // view its user left; a control the user had scrolled away from
@@ -76,13 +74,12 @@ protected:
             m_leftInView = true;
             return false;
         }
-        if (event->type() == QEvent::FocusOut) {
+        if (type == QEvent::FocusOut) {
             auto* widget = static_cast<QWidget*>(watched);
             m_leftInView = partlyInView(widget, widget->rect());
             return false;
         }
-        if (event->type() == QEvent::Move)
-            moved(static_cast<QWidget*>(watched), static_cast<QMoveEvent*>(event));
+        moved(static_cast<QWidget*>(watched), static_cast<QMoveEvent*>(event));
         return false;
     }
 
