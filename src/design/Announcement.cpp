@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <utility>
@@ -30,9 +32,56 @@ QAccessible::UpdateHandler& passedOn()
     return next;
 }
 
+/// The words last told of each object's name and description: a widget
+/// given the same words again (a text set anew on each keystroke, a row
+/// refreshed by a change elsewhere) tells a reader nothing new.
+class ToldWords {
+public:
+    /// Whether `event` tells the same words as the last one of its kind about
+    /// its object; notes its words otherwise.
+    bool repeats(const QAccessibleEvent* event)
+    {
+        const QAccessible::Event type = event->type();
+        if ((type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged) || event->child() >= 0)
+            return false;
+        QObject* object = event->object();
+        QAccessibleInterface* accessible = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+        if (!accessible)
+            return false;
+        const QString words
+            = accessible->text(type == QAccessible::NameChanged ? QAccessible::Name : QAccessible::Description);
+        Told& told = m_told[{ object, type }];
+        // Another object may stand where a deleted one stood.
+        const bool same = told.object == object && told.words == words;
+        told = { object, words };
+        if (m_told.size() > kPruneAt)
+            prune();
+        return same;
+    }
+
+private:
+    static constexpr qsizetype kPruneAt = 4096;
+    struct Told {
+        QPointer<QObject> object;
+        QString words;
+    };
+    void prune()
+    {
+        m_told.removeIf([](const auto& entry) { return entry.value().object.isNull(); });
+    }
+
+    QHash<std::pair<const QObject*, int>, Told> m_told;
+};
+
+ToldWords& toldWords()
+{
+    static ToldWords words;
+    return words;
+}
+
 void sift(QAccessibleEvent* event)
 {
-    if (!tells(event))
+    if (!passes(event))
         return;
     if (QAccessible::UpdateHandler next = passedOn()) {
         next(event);
@@ -136,6 +185,11 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+bool passes(const QAccessibleEvent* event)
+{
+    return tells(event) && !toldWords().repeats(event);
 }
 
 bool tells(const QAccessibleEvent* event)

@@ -41,8 +41,15 @@ void toBridge(QAccessibleEvent* event);
 
 /// From now on every accessibility event of the app passes here on its way to
 /// assistive technology, and what would tell a reader nothing is held back
-/// (`tells`). Call once the application object exists.
+/// (`passes`). Call once the application object exists.
 void install();
+
+/// Whether `event` goes on to assistive technology: it tells a reader
+/// something (`tells`), and a new name or description of an object is in
+/// other words than the last one told of it. A widget given the same words
+/// again (a text set anew on each keystroke, a row refreshed by a change
+/// elsewhere) tells nothing new. Notes the words it lets pass.
+bool passes(const QAccessibleEvent* event);
 
 /// Whether `event` tells a reader anything. A new name or description of a
 /// widget that has never been on screen does not: a row built for a list yet

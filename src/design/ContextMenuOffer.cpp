@@ -1,6 +1,7 @@
 #include "design/ContextMenuOffer.h"
 
 #include "design/Announcement.h"
+#include "design/KeyboardInView.h"
 #include "design/KeyboardMenu.h"
 
 #include <QAbstractItemView>
@@ -78,12 +79,17 @@ private:
             if (!current.isValid())
                 return;
             view->scrollTo(current);
-            anchor = view->visualRect(current) & view->viewport()->rect();
+            const QRect row = view->visualRect(current) & view->viewport()->rect();
+            KeyboardInView::scrollIntoView(view->viewport(), row);
+            anchor = row & KeyboardInView::shownPart(view->viewport());
         } else {
             // Qt's own answer is a line down the middle: the whole widget then.
             const QRect own = m_widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
             const bool qtDefault = own == QRect(m_widget->width() / 2, 0, 1, m_widget->height());
             anchor = qtDefault ? m_widget->rect() : own & m_widget->rect();
+            KeyboardInView::scrollIntoView(m_widget, anchor);
+            // Only the part in sight, so that the menu opens inside the window.
+            anchor &= KeyboardInView::shownPart(m_widget);
         }
         if (anchor.isEmpty())
             return;

@@ -18,7 +18,10 @@ using ContextMenuAt = std::function<QMenu*(const QPoint& at)>;
 /// the menu of the current row (a table's) or of the widget itself, opened at
 /// that row or widget, not wherever the pointer rests, on its first enabled,
 /// visible item, so that a screen reader announces it and the arrows go on
-/// from there; a menu whose items are all disabled opens with none active.
+/// from there; a menu whose items are all disabled opens with none active,
+/// its first item told to a reader. Before it opens from the keyboard, the
+/// row or widget is scrolled into view, and the menu opens at its part in
+/// sight, inside its window.
 /// The menu is deleted once it closes.
 void offerContextMenu(QWidget* widget, ContextMenuAt menuAt);
 

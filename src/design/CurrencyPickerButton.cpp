@@ -193,7 +193,9 @@ void CurrencyPickerButton::updateFace()
     m_placeholderLabel->setVisible(!chosen);
     m_codeLabel->setText(chosen ? *m_code : QString());
     m_descriptionLabel->setText(faceDescription());
-    setAccessibleName(chosen ? *m_code + u' ' + faceDescription() : m_placeholder);
+    // Named anew only when the words change: each naming is told to a reader.
+    if (const QString name = chosen ? *m_code + u' ' + faceDescription() : m_placeholder; accessibleName() != name)
+        setAccessibleName(name);
 }
 
 QList<CurrencyDTO> CurrencyPickerButton::displayOrder(

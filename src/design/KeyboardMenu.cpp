@@ -1,11 +1,15 @@
 #include "design/KeyboardMenu.h"
 
+#include "design/Announcement.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennafor {
@@ -13,6 +17,9 @@ namespace pennafor {
 namespace {
 
 /// The first item a keyboard user can act on: enabled, visible, no divider.
+/// A menu whose items are all disabled has none to start on; a reader is
+/// told of its first item all the same, which it reads as dimmed, rather
+/// than hearing nothing of a menu that opened.
 void activateFirstItem(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
@@ -21,6 +28,20 @@ void activateFirstItem(QMenu* menu)
             return;
         }
     }
+    const QList<QAction*> actions = menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(),
+        [](const QAction* action) { return action->isVisible() && !action->isSeparator(); });
+    if (first == actions.end())
+        return;
+    const int index = int(first - actions.begin());
+    // Once the menu has opened and told of its opening.
+    Announcement::afterPendingWork(menu, [menu, index] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        QAccessibleEvent told(menu, QAccessible::Focus);
+        told.setChild(index);
+        Announcement::announce(&told);
+    });
 }
 
 /// Makes the first item active when the menu next shows, once.

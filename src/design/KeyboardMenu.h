@@ -13,7 +13,7 @@ void startMenuOnFirstItemFromKeyboard(QToolButton* button);
 
 /// `menu`, the next time it shows, starts on its first enabled, visible item,
 /// as a menu opened from the keyboard does. A menu whose items are all
-/// disabled shows with none active.
+/// disabled shows with none active, and a reader is told of its first item.
 void startOnFirstItem(QMenu* menu);
 
 } // namespace pennafor

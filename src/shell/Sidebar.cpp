@@ -6,6 +6,7 @@
 #include "support/ShellNotifications.h"
 
 #include <QEasingCurve>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -183,18 +184,44 @@ void Sidebar::currentChanged(const QModelIndex& current, const QModelIndex& prev
         QListWidget::currentChanged(current, previous);
         return;
     }
-    // The row of a section chosen elsewhere (a shortcut, a menu, a link)
-    // becomes current without the keyboard: Qt would announce it as focused
-    // wherever the keyboard is. Everything else the view does on a new row.
+    // A row made current or let go while the keyboard is elsewhere (as the
+    // keyboard leaves): Qt would announce it as focused wherever the keyboard
+    // is. Everything else the view does on a new row.
     QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
+}
+
+void Sidebar::focusInEvent(QFocusEvent* event)
+{
+    if (!currentIndex().isValid()) {
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        if (!selected.isEmpty()) {
+            const QScopedValueRollback<bool> syncing(m_syncing, true);
+            selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+        }
+    }
+    QListWidget::focusInEvent(event);
+}
+
+void Sidebar::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    // A menu over the list leaves the keyboard in it.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void Sidebar::syncSelection()
 {
     m_syncing = true;
     QListWidgetItem* item = itemFor(m_navigator->section());
-    if (item) {
+    if (item && hasFocus()) {
         setCurrentItem(item);
+    } else if (item) {
+        // Selected, not current: the keyboard is elsewhere.
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        selectionModel()->select(indexFromItem(item), QItemSelectionModel::ClearAndSelect);
     } else {
         // The groups section has no row: nothing is selected.
         clearSelection();

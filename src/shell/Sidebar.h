@@ -51,6 +51,11 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    /// A row is current only while the keyboard is in the list: Qt reads the
+    /// current row as focused, wherever the keyboard is. Taking the keyboard,
+    /// the list goes on from the selected section's row.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void addSectionRow(AppSection section, const QString& title, const QString& image);

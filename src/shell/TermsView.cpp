@@ -68,11 +68,12 @@ TermsView::TermsView(ShellSession* session, QWidget* parent)
     // The two switches stand in the middle of the form's height.
     form->column()->insertStretch(0, 1);
     GroupedSection* acceptance = form->addSection();
+    // Made in the order Tab takes them: each switch, then the link it accepts.
     m_privacy = new ToggleSwitch(acceptance);
     m_privacy->setObjectName(QStringLiteral("privacySwitch"));
+    acceptance->rows()->addWidget(acceptanceRow(m_privacy, tr("Privacy Policy"), Config::Web::privacy(), acceptance));
     m_terms = new ToggleSwitch(acceptance);
     m_terms->setObjectName(QStringLiteral("termsSwitch"));
-    acceptance->rows()->addWidget(acceptanceRow(m_privacy, tr("Privacy Policy"), Config::Web::privacy(), acceptance));
     acceptance->rows()->addWidget(acceptanceRow(m_terms, tr("Terms of Use"), Config::Web::terms(), acceptance));
     column->addWidget(form);
 

@@ -1,6 +1,7 @@
 #include "support/FocusOrder.h"
 
 #include "design/Announcement.h"
+#include "design/KeyboardInView.h"
 #include "design/ScreenOrder.h"
 
 #include <QAbstractButton>
@@ -174,6 +175,7 @@ void FocusOrder::install()
     static FocusOrder* const watcher = [] {
         auto* filter = new FocusOrder(qApp);
         qApp->installEventFilter(filter);
+        KeyboardInView::install();
         return filter;
     }();
     Q_UNUSED(watcher);

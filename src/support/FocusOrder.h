@@ -16,7 +16,8 @@ namespace pennafor {
 /// in screen order: down the widget tree, each widget's children in the order
 /// of its layout (those outside a layout by where they stand, top to bottom, in
 /// reading direction). The control Tab lands on is scrolled into view in the
-/// scroll areas that hold it.
+/// scroll areas that hold it, and so is any control the keyboard goes to or
+/// follows (`KeyboardInView`).
 class FocusOrder : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -68,4 +70,59 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
     coming->show();
     QApplication::processEvents();
     EXPECT_TRUE(tellsOf(coming, QAccessible::NameChanged));
+}
+
+TEST(Announcement, ANameOrDescriptionInTheWordsLastToldIsHeldBack)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Create “R”"), &window);
+    auto* other = new QPushButton(QStringLiteral("Create “R”"), &window);
+    column->addWidget(button);
+    column->addWidget(other);
+    window.show();
+    QApplication::processEvents();
+    const auto passes = [](QObject* object, QAccessible::Event type) {
+        QAccessibleEvent event(object, type);
+        return Announcement::passes(&event);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QObject* object;
+        QAccessible::Event type;
+        bool told;
+    };
+    const Step steps[] {
+        { "first told", [] {}, button, QAccessible::NameChanged, true },
+        { "the same words again", [] {}, button, QAccessible::NameChanged, false },
+        { "its text set again to the same", [&] { button->setText(QStringLiteral("Create “R”")); }, button,
+            QAccessible::NameChanged, false },
+        { "new words", [&] { button->setText(QStringLiteral("Create “Re”")); }, button, QAccessible::NameChanged,
+            true },
+        { "named in the words its text had", [&] { button->setAccessibleName(QStringLiteral("Create “Re”")); },
+            button, QAccessible::NameChanged, false },
+        { "another button in the same words", [] {}, other, QAccessible::NameChanged, true },
+        { "a description, first told", [&] { button->setAccessibleDescription(QStringLiteral("Enter a name.")); },
+            button, QAccessible::DescriptionChanged, true },
+        { "the description again", [] {}, button, QAccessible::DescriptionChanged, false },
+        { "back to the first words", [&] { button->setAccessibleName(QStringLiteral("Create “R”")); }, button,
+            QAccessible::NameChanged, true },
+        // What moves the keyboard is told each time.
+        { "focused", [] {}, button, QAccessible::Focus, true },
+        { "focused again", [] {}, button, QAccessible::Focus, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(passes(step.object, step.type), step.told);
+    }
+
+    // A new widget where a deleted one stood is another object.
+    delete other;
+    auto* again = new QPushButton(QStringLiteral("Create “R”"), &window);
+    column->addWidget(again);
+    QApplication::processEvents();
+    EXPECT_TRUE(passes(again, QAccessible::NameChanged));
 }

@@ -7,6 +7,7 @@
 #include "core/models/reports/CalendarDTO.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/ToggleSwitch.h"
+#include "design/WebLink.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TagInsightsPage.h"
@@ -282,6 +283,37 @@ TEST(Accessibility, TheTermsSwitchesReadWithTheirLinks)
         EXPECT_EQ(nameOf(c.box), c.name);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(c.box)->role(), QAccessible::CheckBox) << c.name;
     }
+}
+
+TEST(Accessibility, TabCrossesTheTermsAsTheyStand)
+{
+    // Each switch, then the link it accepts; then Accept, once both are on; then Decline.
+    StubShellSession session;
+    TermsView terms(&session);
+    terms.resize(600, 600);
+    terms.show();
+    terms.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&terms));
+    const QList<WebLink*> links = terms.findChildren<WebLink*>();
+    ASSERT_EQ(links.size(), 2);
+    QWidget* accept = terms.acceptButton();
+    QWidget* decline = terms.declineButton();
+    const auto tabbed = [&] {
+        terms.privacySwitch()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> order { QApplication::focusWidget() };
+        for (int i = 0; i < 6 && order.size() < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == order.first())
+                break;
+            order << QApplication::focusWidget();
+        }
+        return order;
+    };
+    EXPECT_EQ(tabbed(), (QList<QWidget*> { terms.privacySwitch(), links[0], terms.termsSwitch(), links[1], decline }));
+    terms.privacySwitch()->setChecked(true);
+    terms.termsSwitch()->setChecked(true);
+    EXPECT_EQ(tabbed(),
+        (QList<QWidget*> { terms.privacySwitch(), links[0], terms.termsSwitch(), links[1], accept, decline }));
 }
 
 TEST(Accessibility, SwitchesWhereTheScreensHaveSwitchesAndCheckBoxesElsewhere)

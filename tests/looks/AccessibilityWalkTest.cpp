@@ -884,6 +884,42 @@ TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)
     });
 }
 
+TEST(AccessibilityWalk, AContextMenuWhoseItemsAreAllDisabledTellsItsFirstItem)
+{
+    // Nothing to start on, yet the reader hears the menu opened: its first
+    // item, dimmed. A menu with an item to start on tells of it itself.
+    for (const KeyboardMenuCase& c : keyboardMenuCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env(QString::fromLatin1(c.role));
+        KeyboardMenuScene scene;
+        QWidget* holder = keyboardOnMenuHolder(c, env, scene);
+        ASSERT_TRUE(holder);
+        HeardFocusEvents listening;
+        QMenu* menu = menuFromTheKeyboard(holder, MenuKey::ShiftF10);
+        ASSERT_TRUE(menu);
+        const auto toldOfTheMenu = [&] {
+            QStringList told;
+            for (const HeardFocusEvents::Heard& h : HeardFocusEvents::heard()) {
+                if (h.object == menu)
+                    told << h.name;
+            }
+            return told;
+        };
+        if (scene.firstItem.isEmpty()) {
+            ASSERT_TRUE(test::waitUntil([&] { return !toldOfTheMenu().isEmpty(); })) << "nothing told";
+            QAction* first = menu->actions().first();
+            EXPECT_FALSE(first->isEnabled());
+            EXPECT_EQ(toldOfTheMenu(), QStringList { first->text() });
+        } else {
+            for (int round = 0; round < 3; ++round)
+                QApplication::processEvents();
+            EXPECT_EQ(toldOfTheMenu(), QStringList());
+        }
+        menu->close();
+        scene.window->hide();
+    }
+}
+
 namespace {
 
 /// The main window on the Events section, its keyboard in the table after a

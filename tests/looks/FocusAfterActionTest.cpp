@@ -1746,6 +1746,39 @@ TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirs
     });
 }
 
+TEST(FocusAfterAction, TheKeysFollowAnEventsMenuIntoMoveToAccountAndBack)
+{
+    const KeyboardMenuCase& events = keyboardMenuCases().front();
+    FeatureEnv env(QString::fromLatin1(events.role));
+    KeyboardMenuScene scene;
+    QWidget* holder = keyboardOnMenuHolder(events, env, scene);
+    ASSERT_TRUE(holder);
+    QMenu* menu = menuFromTheKeyboard(holder, MenuKey::ShiftF10);
+    ASSERT_TRUE(menu);
+    auto* move = menu->findChild<QMenu*>(QStringLiteral("moveToAccount"));
+    ASSERT_TRUE(move && !move->actions().isEmpty());
+    // Down to "Move to Account", as a keyboard user goes.
+    for (int i = 0; i < 20 && menu->activeAction() != move->menuAction(); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), move->menuAction());
+
+    // Right opens it on its first account, and the keys go on there.
+    QTest::keyClick(menu, Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == move; }));
+    EXPECT_EQ(move->activeAction(), move->actions().first());
+    if (move->actions().size() > 1) {
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        EXPECT_EQ(move->activeAction(), move->actions().at(1));
+        EXPECT_EQ(menu->activeAction(), move->menuAction());
+    }
+    // Escape closes it alone; the keys are back on "Move to Account".
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == menu; }));
+    EXPECT_EQ(menu->activeAction(), move->menuAction());
+    menu->close();
+    scene.window->hide();
+}
+
 TEST(FocusAfterAction, AContextMenuOpenedWithTheMouseOpensAtThePointerOnNoItem)
 {
     for (const KeyboardMenuCase& c : keyboardMenuCases()) {

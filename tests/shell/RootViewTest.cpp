@@ -14,6 +14,7 @@
 #include "support/SectionFrame.h"
 #include "support/WindowSearchField.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
@@ -679,3 +680,60 @@ TEST(ProfilePopover, RowsActionsAndAppearance)
 }
 
 } // namespace
+
+namespace {
+
+/// The sidebar's rows a reader finds focused and selected.
+std::pair<QStringList, QStringList> focusedAndSelectedRows(Sidebar* sidebar)
+{
+    QStringList focused;
+    QStringList selected;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        if (row->state().focused)
+            focused << row->text(QAccessible::Name);
+        if (row->state().selected)
+            selected << row->text(QAccessible::Name);
+    }
+    return { focused, selected };
+}
+
+} // namespace
+
+TEST(RootView, ASidebarRowReadsFocusedOnlyWhileTheKeyboardIsInTheSidebar)
+{
+    TestEnv t;
+    t.signIn();
+    RootView root(t.env());
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    Sidebar* sidebar = root.sidebar();
+    QWidget* elsewhere = nullptr;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (w != sidebar && w->isVisible() && w->focusPolicy() & Qt::TabFocus && !sidebar->isAncestorOf(w)) {
+            elsewhere = w;
+            break;
+        }
+    }
+    ASSERT_TRUE(elsewhere);
+    elsewhere->setFocus(Qt::TabFocusReason);
+
+    // A section chosen elsewhere (a shortcut) is selected; no row reads focused.
+    t.navigator.setSection(AppSection::Charts);
+    EXPECT_EQ(focusedAndSelectedRows(sidebar), std::make_pair(QStringList(), QStringList { "Charts" }));
+
+    // Tab into the sidebar: it goes on from the selected row, the section kept.
+    sidebar->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(focusedAndSelectedRows(sidebar), std::make_pair(QStringList { "Charts" }, QStringList { "Charts" }));
+    EXPECT_EQ(t.navigator.section(), AppSection::Charts);
+    QTest::keyClick(sidebar, Qt::Key_Up);
+    EXPECT_EQ(t.navigator.section(), AppSection::Events);
+    EXPECT_EQ(focusedAndSelectedRows(sidebar), std::make_pair(QStringList { "Events" }, QStringList { "Events" }));
+
+    // The keyboard leaves: the row stays selected and no longer reads focused.
+    elsewhere->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(focusedAndSelectedRows(sidebar), std::make_pair(QStringList(), QStringList { "Events" }));
+    EXPECT_EQ(t.navigator.section(), AppSection::Events);
+}

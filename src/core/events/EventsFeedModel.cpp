@@ -99,6 +99,10 @@ QVariant EventsFeedModel::data(const QModelIndex& index, int role) const
             && edge(index.row()) == ReceiptEdge::First)
             return QString(QCoreApplication::translate("EventRow", "Scanned receipt") + QStringLiteral(", ")
                 + cellText(m_store.eventAt(row.slot), Subject));
+        // An event without tags says so, rather than leaving its cell unnamed.
+        if (index.column() == Tags && row.kind == EventsStore::TableRow::Kind::Event
+            && cellText(m_store.eventAt(row.slot), Tags).isEmpty())
+            return QCoreApplication::translate("EventsView", "No tags");
         return {};
     case ReceiptTotalRole:
         if (row.kind == EventsStore::TableRow::Kind::ReceiptTotal && index.column() == Amount)

@@ -1,5 +1,6 @@
 #include "design/charts/DonutView.h"
 
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
@@ -14,6 +15,10 @@
 
 namespace pennafor {
 
+namespace {
+constexpr qreal kCornerRadius = 3;
+} // namespace
+
 DonutView::DonutView(QList<Slice> slices, QString centerValue, QString centerLabel, QWidget* parent)
     : QWidget(parent)
     , m_slices(std::move(slices))
@@ -21,6 +26,48 @@ DonutView::DonutView(QList<Slice> slices, QString centerValue, QString centerLab
     , m_centerLabel(std::move(centerLabel))
 {
     setFixedSize(190, 190);
+    installAccessibleFactory<DonutView, ChartAccessible>();
+}
+
+QString DonutView::reading(int index) const
+{
+    if (index < 0 || index >= m_slices.size())
+        return {};
+    // Its label and value; the share is the legend's to tell, in the report's own figures.
+    const Slice& slice = m_slices[index];
+    return titled({ { slice.label, number(slice.value) } });
+}
+
+QRect DonutView::readingRect(int index) const
+{
+    const auto paths = sectors();
+    return index >= 0 && index < paths.size() ? paths[index].boundingRect().toAlignedRect() : QRect();
+}
+
+QString DonutView::summary() const
+{
+    return spokenRow({ m_centerValue, m_centerLabel });
+}
+
+QList<QPainterPath> DonutView::sectors() const
+{
+    const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = outer.width() / 2;
+    const qreal hole = radius * 0.68;
+    const auto angles = sweeps();
+    const qreal gapDegrees = m_slices.size() > 1 ? qRadiansToDegrees(1.2 / radius) : 0;
+    QList<QPainterPath> paths;
+    double start = 90; // from the top, clockwise
+    for (const double sweep : angles) {
+        if (sweep <= 0) {
+            paths.append(QPainterPath());
+            continue;
+        }
+        const double drawn = std::max(0.0, sweep - gapDegrees);
+        paths.append(sector(outer.center(), radius, hole, start - gapDegrees / 2, drawn, kCornerRadius));
+        start -= sweep;
+    }
+    return paths;
 }
 
 QList<double> DonutView::sweeps() const
@@ -37,8 +84,6 @@ QList<double> DonutView::sweeps() const
 }
 
 namespace {
-
-constexpr qreal kCornerRadius = 3;
 
 QPointF polar(QPointF centre, qreal radians, qreal radius)
 {
@@ -114,20 +159,10 @@ void DonutView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = outer.width() / 2;
-    const qreal hole = radius * 0.68;
-    const auto angles = sweeps();
-    const qreal gapDegrees = m_slices.size() > 1 ? qRadiansToDegrees(1.2 / radius) : 0;
-    double start = 90; // from the top, clockwise
-    for (qsizetype i = 0; i < angles.size(); ++i) {
-        const double sweep = angles[i];
-        if (sweep <= 0)
-            continue;
-        const double drawn = std::max(0.0, sweep - gapDegrees);
-        const QPainterPath sector
-            = DonutView::sector(outer.center(), radius, hole, start - gapDegrees / 2, drawn, kCornerRadius);
-        p.fillPath(sector, m_slices[i].color.resolve(this));
-        start -= sweep;
+    const auto paths = sectors();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!paths[i].isEmpty())
+            p.fillPath(paths[i], m_slices[i].color.resolve(this));
     }
     QFont valueFont = Typography::systemFont(14, QFont::DemiBold);
     const qreal maxWidth = 110;

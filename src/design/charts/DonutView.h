@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/ThemeColor.h"
+#include "design/charts/ChartAccessible.h"
 
 #include <QList>
 #include <QPainterPath>
@@ -9,8 +10,9 @@
 namespace pennafor {
 
 /// A ring chart (68 % hole, 1.2-pt gaps, sectors with 3-pt rounded corners)
-/// with a figure in its centre.
-class DonutView : public QWidget {
+/// with a figure in its centre. A reader hears it named by its card's title,
+/// described by its centre, and one reading per slice: its label and value.
+class DonutView : public QWidget, public ChartReadings {
     Q_OBJECT
 public:
     struct Slice {
@@ -30,10 +32,18 @@ public:
     static QPainterPath sector(
         QPointF centre, qreal outer, qreal inner, qreal startDegrees, qreal sweepDegrees, qreal corner);
 
+    int readingCount() const override { return int(m_slices.size()); }
+    QString reading(int index) const override;
+    QRect readingRect(int index) const override;
+    QString summary() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Each slice's sector as drawn; empty for a slice with no share.
+    QList<QPainterPath> sectors() const;
+
     QList<Slice> m_slices;
     QString m_centerValue;
     QString m_centerLabel;

@@ -1,5 +1,6 @@
 #include "features/Charts/BalanceLineChart.h"
 
+#include "core/IcuSupport.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 #include "design/charts/Sparkline.h"
@@ -72,6 +73,7 @@ BalanceLineChart::BalanceLineChart(const QList<LabelledPoint>& points, ThemeColo
 
 void BalanceLineChart::setUpView()
 {
+    installAccessibleFactory<BalanceLineChart, ChartAccessible>();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QChartView(this);
@@ -190,6 +192,49 @@ void BalanceLineChart::setPoints(QList<Point> points, Options options)
     m_raw = placedByDay(points);
     m_previousRaw = placedByDay(m_options.previous);
     fill();
+    ChartAccessible::valuesChanged(this);
+}
+
+void BalanceLineChart::setAxisTitles(const QString& placeTitle, const QString& valueTitle, const QString& previousTitle)
+{
+    m_placeTitle = placeTitle;
+    m_valueTitle = valueTitle;
+    m_previousTitle = previousTitle;
+}
+
+QString BalanceLineChart::reading(int index) const
+{
+    const bool previous = index >= m_raw.size();
+    const QList<QPointF>& points = previous ? m_previousRaw : m_raw;
+    const qsizetype at = previous ? index - m_raw.size() : index;
+    if (index < 0 || at >= points.size())
+        return {};
+    const QPointF point = points[at];
+    QString place;
+    if (m_byLabel) {
+        place = m_labels.value(qsizetype(point.x()));
+    } else {
+        // Back to the day it was placed at, written out as a reader says it.
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(point.x()), zone).date();
+        place = IcuSupport::formatSkeleton(day.startOfDay(zone), QStringLiteral("yMMMd"), QLocale(), zone);
+    }
+    return titled({ { m_placeTitle, place }, { previous ? m_previousTitle : m_valueTitle, number(point.y()) } });
+}
+
+QRect BalanceLineChart::readingRect(int index) const
+{
+    const bool previous = index >= m_raw.size();
+    const QList<QPointF>& points = previous ? m_previousRaw : m_raw;
+    const qsizetype at = previous ? index - m_raw.size() : index;
+    QChart* chart = m_view->chart();
+    QAbstractSeries* series = previous ? static_cast<QAbstractSeries*>(m_previous) : m_line;
+    if (index < 0 || at >= points.size() || !chart || !series)
+        return {};
+    const QPointF inScene = chart->mapToScene(chart->mapToPosition(points[at], series));
+    const QPoint inView = m_view->viewport()->mapTo(this, m_view->mapFromScene(inScene));
+    // A small square around the point.
+    return { inView - QPoint(4, 4), QSize(9, 9) };
 }
 
 void BalanceLineChart::build()

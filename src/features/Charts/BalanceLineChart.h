@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/ThemeColor.h"
+#include "design/charts/ChartAccessible.h"
 
 #include <QDate>
 #include <QList>
@@ -22,8 +23,11 @@ namespace pennafor {
 /// A smooth line (Qt Charts) with six ticks along x, optionally with a shaded
 /// area over the zero line. Points are placed either by day, on a date axis
 /// "MM-dd" with an optional dashed previous series, or by label, one place per
-/// distinct label in the order given, whatever the label says.
-class BalanceLineChart : public QWidget {
+/// distinct label in the order given, whatever the label says. A reader hears
+/// it named by its card's title, one reading per point: its day or label and
+/// its value, after the titles of their axes; the previous series' points
+/// follow.
+class BalanceLineChart : public QWidget, public ChartReadings {
     Q_OBJECT
 public:
     struct Point {
@@ -49,6 +53,13 @@ public:
     void setPoints(QList<Point> points, Options options);
     /// The points the series holds after smoothing.
     qsizetype sampledCount() const { return m_sampled; }
+    /// What a reader hears the places and the values as ("Day", "Balance"),
+    /// and the previous series' values as ("Prev").
+    void setAxisTitles(const QString& placeTitle, const QString& valueTitle, const QString& previousTitle = {});
+
+    int readingCount() const override { return int(m_raw.size() + m_previousRaw.size()); }
+    QString reading(int index) const override;
+    QRect readingRect(int index) const override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -79,6 +90,9 @@ private:
     QLineSeries* m_line = nullptr;
     QList<QGraphicsSimpleTextItem*> m_placeLabels; ///< owned by the chart shown
     qsizetype m_sampled = 0;
+    QString m_placeTitle;
+    QString m_valueTitle;
+    QString m_previousTitle;
 };
 
 } // namespace pennafor

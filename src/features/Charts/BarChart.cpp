@@ -30,6 +30,42 @@ BarChart::BarChart(QList<Group> groups, Orientation orientation, QWidget* parent
     , m_orientation(orientation)
 {
     setMinimumHeight(60);
+    installAccessibleFactory<BarChart, ChartAccessible>();
+}
+
+void BarChart::setAxisTitles(const QString& groupTitle, const QStringList& barTitles)
+{
+    m_groupTitle = groupTitle;
+    m_barTitles = barTitles;
+}
+
+QString BarChart::reading(int index) const
+{
+    if (index < 0 || index >= m_groups.size())
+        return {};
+    const Group& group = m_groups[index];
+    QList<std::pair<QString, QString>> values { { m_groupTitle, group.label } };
+    for (qsizetype i = 0; i < group.bars.size(); ++i) {
+        const Bar& bar = group.bars[i];
+        values.append({ m_barTitles.value(i), number(bar.value) });
+        if (!bar.annotation.isEmpty())
+            values.append({ QString(), bar.annotation });
+    }
+    return titled(values);
+}
+
+QRect BarChart::readingRect(int index) const
+{
+    if (index < 0 || index >= m_groups.size())
+        return {};
+    // The group's whole band, its label included.
+    const QRectF area = plotArea();
+    if (m_orientation == Orientation::Vertical) {
+        const double band = area.width() / m_groups.size();
+        return QRectF(area.left() + index * band, area.top(), band, area.height() + kLabelHeight).toAlignedRect();
+    }
+    const double band = area.height() / m_groups.size();
+    return QRectF(0, area.top() + index * band, width(), band).toAlignedRect();
 }
 
 QList<double> BarChart::ticks(double max, int wanted)

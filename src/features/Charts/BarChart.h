@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/ThemeColor.h"
+#include "design/charts/ChartAccessible.h"
 
 #include <QList>
 #include <QWidget>
@@ -11,8 +12,10 @@ namespace pennafor {
 
 /// Grouped or single bars on a value axis with rounded ticks and grid lines.
 /// Bars are keyed by their position, so labels that repeat (months beyond a
-/// year) stay separate bars; labels are thinned to fit.
-class BarChart : public QWidget {
+/// year) stay separate bars; labels are thinned to fit. A reader hears it
+/// named by its card's title, one reading per group: its label and each
+/// bar's value, after the titles of their axes.
+class BarChart : public QWidget, public ChartReadings {
     Q_OBJECT
 public:
     struct Bar {
@@ -30,6 +33,9 @@ public:
     explicit BarChart(QList<Group> groups, Orientation orientation = Orientation::Vertical, QWidget* parent = nullptr);
 
     const QList<Group>& groups() const { return m_groups; }
+    /// What a reader hears the groups' labels and the bars' values as ("Week";
+    /// "In", "Out"), the bars of a group in order.
+    void setAxisTitles(const QString& groupTitle, const QStringList& barTitles);
     /// Each bar as this share of its group's band, its neighbours touching it;
     /// 0 (the default) shares 0.72 of the band among a group's bars (0.6 for
     /// one) with a 1-pt gap on each side of a bar.
@@ -47,6 +53,10 @@ public:
     static int labelStride(int count, double available, double labelWidth);
     /// The share written at the end of a horizontal bar.
     static QFont annotationFont();
+
+    int readingCount() const override { return int(m_groups.size()); }
+    QString reading(int index) const override;
+    QRect readingRect(int index) const override;
 
 Q_SIGNALS:
     void groupClicked(int index);
@@ -69,6 +79,8 @@ private:
     QList<Group> m_groups;
     Orientation m_orientation;
     qreal m_barRatio = 0;
+    QString m_groupTitle;
+    QStringList m_barTitles;
 };
 
 } // namespace pennafor

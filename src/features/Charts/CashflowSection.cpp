@@ -39,6 +39,7 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
     auto* bars = new BarChart(groups, BarChart::Orientation::Vertical, weekly);
     bars->setObjectName(QStringLiteral("weeklyBars"));
     bars->setBarRatio(0.36); // in and out side by side, each 0.36 of its week's band
+    bars->setAxisTitles(chartsTr("Week"), { chartsTr("In"), chartsTr("Out") });
     bars->setFixedHeight(210);
     weekly->content()->addWidget(bars);
     row->addWidget(weekly, 1);
@@ -57,6 +58,7 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
     for (const auto& point : flow->cumulativeBalance)
         points.append({ point.label, point.balance });
     auto* line = new BalanceLineChart(points, tone, cumulative);
+    line->setAxisTitles(chartsTr("Day"), chartsTr("Balance"));
     line->setFixedHeight(210);
     cumulative->content()->addWidget(line);
     row->addWidget(cumulative, 1);

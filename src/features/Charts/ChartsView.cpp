@@ -101,7 +101,9 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The keyboard scrolls the page past its charts, which take no focus.
+    // No Tab stop of its own: Tab scrolls each control it reaches into view,
+    // and the page keys pressed on one scroll the page past the charts.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     nameAfterTitle(m_scroll);
     m_sections = new WindowBackdrop;
     holdToViewportWidth(m_sections);

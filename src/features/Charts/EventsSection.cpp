@@ -81,6 +81,8 @@ public:
             { m_look.currency, Typography::systemFont(12, QFont::DemiBold),
                 toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {} },
             this);
+        // The line is one Tab stop reading its amount; the mouse still converts it.
+        amount->setFocusPolicy(Qt::NoFocus);
         row->addWidget(amount);
         // Read as it shows: subject, count, share and amount.
         QStringList shown { group.subject };

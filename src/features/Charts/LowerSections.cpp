@@ -105,6 +105,7 @@ IncomeSection::IncomeSection(const IncomeReportDTO& income, bool busy, QWidget* 
         padded->setContentsMargins(0, 6, 0, 0);
         auto* chart = new BarChart(groups, BarChart::Orientation::Vertical, months);
         chart->setFixedHeight(130);
+        chart->setAxisTitles(chartsTr("Month"), { chartsTr("Income") });
         padded->addWidget(chart);
         card->content()->addWidget(months);
     }
@@ -159,6 +160,7 @@ PartnersSection::PartnersSection(
             { { std::abs(p.amount), Theme::partnerColor(p.userId, memberIDs), 1, cFormat("%.0f%%", p.percentage) } } });
     auto* chart = new BarChart(groups, BarChart::Orientation::Horizontal, card);
     chart->setFixedHeight(int(42 * report.partners.size() + 26));
+    chart->setAxisTitles(chartsTr("Person"), { chartsTr("Amount") });
     card->content()->addWidget(chart);
     if (const auto verdict = ChartMath::partnerVerdict(report)) {
         auto* line = new QHBoxLayout;

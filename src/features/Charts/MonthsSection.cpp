@@ -38,6 +38,7 @@ MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy
     }
     m_chart = new BarChart(groups, BarChart::Orientation::Vertical, card);
     m_chart->setFixedHeight(190);
+    m_chart->setAxisTitles(chartsTr("Month"), { chartsTr("Spent") });
     m_chart->setCursor(Qt::PointingHandCursor);
     const int count = int(groups.size());
     connect(m_chart, &BarChart::groupClicked, this, [zoom, count](int index) {

@@ -282,6 +282,7 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     else
         m_dailyLine = new BalanceLineChart(now, std::move(lineLook), daily);
     m_dailyLine->setFixedHeight(170);
+    m_dailyLine->setAxisTitles(chartsTr("Day"), chartsTr("Spent"), chartsTr("Prev"));
     daily->content()->addWidget(m_dailyLine);
     // Top-aligned: each card keeps its own height.
     charts->addWidget(daily, 1, Qt::AlignTop);

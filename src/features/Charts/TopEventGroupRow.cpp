@@ -112,11 +112,14 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
         { group.currencyCode, Typography::systemFont(12, QFont::DemiBold), signTone(group.totalBase), false,
             group.mixedCurrency ? QStringLiteral("≈ ") : QString() },
         this);
+    // The row is one Tab stop reading its amounts; the mouse still converts them.
+    amount->setFocusPolicy(Qt::NoFocus);
     amounts->addWidget(amount, 0, Qt::AlignRight);
     shown << amount->text();
     if (!group.mixedCurrency && group.currencyCode != baseCurrency) {
         auto* base = new AmountButton(group.totalBase,
             { baseCurrency, Typography::systemFont(9.5), Theme::quaternaryLabel(), false, QStringLiteral("≈ ") }, this);
+        base->setFocusPolicy(Qt::NoFocus);
         amounts->addWidget(base, 0, Qt::AlignRight);
         shown << base->text();
     }

@@ -324,8 +324,12 @@ void TagField::refreshCreation()
     m_kind->setVisible(offer);
     m_create->setEnabled(!m_creating);
     if (offer) {
-        m_create->setText(tr("Create “%1”").arg(TextRules::isolated(trimmedQuery())));
-        m_create->setAccessibleName(spokenText(m_create->text()));
+        // Named before its text changes, and only when the words do, so that
+        // a reader hears the new words once.
+        if (const QString text = tr("Create “%1”").arg(TextRules::isolated(trimmedQuery())); m_create->text() != text) {
+            m_create->setAccessibleName(spokenText(text));
+            m_create->setText(text);
+        }
     } else if (m_kind->kind() != TagKind::Category)
         m_kind->setKind(TagKind::Category);
 }

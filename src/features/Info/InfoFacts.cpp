@@ -4,6 +4,7 @@
 #include "core/info/ItemInfoStore.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/HiddenFromAccessibility.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/LinkButton.h"
 #include "design/PurchaseLocationMap.h"
@@ -225,7 +226,11 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         auto* lines = new QVBoxLayout(card);
         lines->setContentsMargins(14, 14, 14, 14);
         lines->setSpacing(3);
-        lines->addWidget(infoCaption(infoTr("Amount"), 10, card));
+        // One element for a reader: the group "Amount" holding the amount it converts.
+        auto* caption = infoCaption(infoTr("Amount"), 10, card);
+        hideFromAccessibility(caption);
+        card->readAsGroup(infoTr("Amount"));
+        lines->addWidget(caption);
         auto* amount = new AmountButton(
             *target.amount, { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {} }, card);
         amount->setObjectName(QStringLiteral("info-event-amount-value"));

@@ -115,7 +115,9 @@ ItemInfoSheet::ItemInfoSheet(InfoTarget target, const ShellEnvironment& env, API
             self->reject();
     };
     auto* scroll = new QScrollArea(this);
-    // The keyboard scrolls the facts, most of which take no focus.
+    // No Tab stop of its own: Tab scrolls each control it reaches into view,
+    // and the page keys pressed on one scroll the facts.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setAccessibleName(windowTitle());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -116,7 +116,10 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_boardArea->setWidgetResizable(true);
     m_boardArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_boardArea->viewport()->installEventFilter(this);
-    // The keyboard scrolls the board where the window is too short for it.
+    // No Tab stop of its own: where the window is too short for the board,
+    // Tab scrolls each control it reaches into view, and the page keys
+    // pressed on one scroll the board.
+    m_boardArea->setFocusPolicy(Qt::NoFocus);
     nameAfterTitle(m_boardArea);
     buildBoard();
     m_stack->addWidget(m_boardArea);

@@ -12,6 +12,7 @@
 #include "design/DisclosureAccessible.h"
 #include "design/GroupedSection.h"
 #include "design/NotesEdit.h"
+#include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -319,6 +320,10 @@ void ReceiptEventSection::sync(const DraftEvent& event, const QString& header,
 
     if (m_subject->text() != event.subject)
         m_subject->setText(event.subject);
+    // The entry reads as the event it is: its subject, named anew only when that changes.
+    const QString entryName = event.subject.trimmed().isEmpty() ? tr("Untitled") : spokenText(event.subject.trimmed());
+    if (m_section->card()->accessibleName() != entryName)
+        m_section->card()->setAccessibleName(entryName);
     m_subject->setPlaceholderText(
         event.subjectRequired ? tr("Give this event a subject.") : tr("Groceries, rent, salary…"));
     m_subjectTint = subjectCheck ? Theme::warning() : Theme::label();

@@ -546,7 +546,8 @@ void ReceiptReviewForm::syncHeader(const ReceiptDraft& d)
     m_chargedNote->setVisible(chargedShown);
     if (chargedShown) {
         m_chargedTitle->setText(tr("Charged to %1").arg(TextRules::isolated(account->name)));
-        m_charged->setAccessibleName(spokenText(m_chargedTitle->text()));
+        if (const QString name = spokenText(m_chargedTitle->text()); m_charged->accessibleName() != name)
+            m_charged->setAccessibleName(name);
         if (m_charged->text() != d.chargedText)
             m_charged->setText(d.chargedText);
         m_chargedCode->setText(conv.accountCurrency.value_or(QString()));

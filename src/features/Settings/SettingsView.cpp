@@ -2,6 +2,7 @@
 
 #include "core/session/Session.h"
 #include "design/Symbols.h"
+#include "design/TabBarAccessible.h"
 #include "features/Notifications/SystemNotifier.h"
 #include "features/Settings/AccountPane.h"
 #include "features/Settings/GeneralPane.h"
@@ -27,6 +28,7 @@ SettingsView::SettingsView(
     setFixedSize(480, 400);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
+    TabBarAccessible::install(); // before the tab bar is made
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
     column->addWidget(m_tabs);

@@ -152,3 +152,32 @@ TEST(EventsFeedModel, AJumpToDaysNotShownComesInAsOneResetAndANearOneRowByRow)
     EXPECT_EQ(resets.count(), 1);
     EXPECT_TRUE(store.tableRowIndexOfDay(shown));
 }
+
+TEST(EventsFeedModel, AnEventWithoutTagsReadsSoInItsTagsCell)
+{
+    FakeEventsServer server;
+    EventDTO tagged = makeEvent("tagged", "2025-03-31", "12:00:00");
+    tagged.tags = { QStringLiteral("tag-b") };
+    EventDTO bare = makeEvent("bare", "2025-03-31", "11:00:00");
+    // A tag the session no longer knows names nothing either.
+    EventDTO unknown = makeEvent("unknown", "2025-03-31", "10:00:00");
+    unknown.tags = { QStringLiteral("gone") };
+    server.events = { tagged, bare, unknown };
+    FakeFeedSession session;
+    session.fillDemo();
+    EventsStore store(server.source());
+    EventsFeedModel model(store, &session);
+    test::awaitVoid(store.load("g-1"));
+
+    const auto tagsCell = [&](const QString& id, int role) {
+        const auto row = store.tableRowIndex(id);
+        return row ? model.index(*row, EventsFeedModel::Tags).data(role).toString() : QStringLiteral("no row");
+    };
+    EXPECT_EQ(tagsCell("tagged", Qt::DisplayRole), "Banana");
+    EXPECT_EQ(tagsCell("tagged", Qt::AccessibleTextRole), ""); // read as shown
+    EXPECT_EQ(tagsCell("bare", Qt::DisplayRole), "");
+    EXPECT_EQ(tagsCell("bare", Qt::AccessibleTextRole), "No tags");
+    EXPECT_EQ(tagsCell("unknown", Qt::AccessibleTextRole), "No tags");
+    // The day's header row says nothing in that column.
+    EXPECT_EQ(model.index(0, EventsFeedModel::Tags).data(Qt::AccessibleTextRole).toString(), "");
+}

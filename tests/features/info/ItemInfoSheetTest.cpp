@@ -9,6 +9,7 @@
 #include "features/Info/InfoFacts.h"
 #include "features/Info/InfoSpendChart.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/FocusOrder.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/MemberTexts.h"
@@ -16,10 +17,12 @@
 #include "support/Screenshots.h"
 #include "support/TestPhotos.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -511,4 +514,54 @@ TEST(InfoSpendChartArea, TheAreaRunsFromZeroToTheLineOnDaysAboveAndBelowZero)
                 image.save(shots.dir().filePath(QStringLiteral("info-spend-area-%1-%2.png").arg(c.name, suffix))));
         }
     }
+}
+
+TEST_F(ItemInfoSheetTest, TheEventsAmountIsOneGroupReadingItsCaptionAndAmount)
+{
+    auto sheet = open(subjectTarget());
+    ASSERT_TRUE(waitUntil([&] { return sheet->store().info().has_value(); }));
+    auto* card = sheet->findChild<QWidget*>("info-event-amount");
+    ASSERT_TRUE(card);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), "Amount");
+    // What a reader meets inside: the amount alone, its caption being the group's name.
+    QStringList inside;
+    for (int i = 0; i < group->childCount(); ++i) {
+        QAccessibleInterface* child = group->child(i);
+        if (child && !child->state().invisible)
+            inside << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(inside, QStringList { "−€14.80" });
+    // One Tab stop, the amount it converts.
+    const auto* amount = card->findChild<AmountButton*>("info-event-amount-value");
+    ASSERT_TRUE(amount);
+    QList<QWidget*> stops;
+    for (QWidget* stop : FocusOrder::stops(sheet.get())) {
+        if (card->isAncestorOf(stop))
+            stops << stop;
+    }
+    EXPECT_EQ(stops, QList<QWidget*> { const_cast<AmountButton*>(amount) });
+}
+
+TEST_F(ItemInfoSheetTest, TabPassesTheScrolledFactsByAndThePageKeysScrollThem)
+{
+    auto sheet = open(subjectTarget());
+    sheet->resize(460, 360); // shorter than the facts
+    ASSERT_TRUE(waitUntil([&] { return sheet->store().info().has_value(); }));
+    QApplication::processEvents();
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(FocusOrder::stops(sheet.get()).contains(scroll));
+    EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+
+    // A control inside passes the page keys on to the facts it stands in.
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    auto* amount = sheet->findChild<AmountButton*>("info-event-amount-value");
+    ASSERT_TRUE(amount);
+    amount->setFocus(Qt::TabFocusReason);
+    const int before = scroll->verticalScrollBar()->value();
+    QTest::keyClick(amount, Qt::Key_PageDown);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), before);
 }

@@ -20,6 +20,7 @@
 #include "features/Overview/TagsCard.h"
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
+#include "support/FocusOrder.h"
 #include "support/FeatureEnv.h"
 #include "support/HostileText.h"
 #include "support/MemberTexts.h"
@@ -445,6 +446,20 @@ TEST_F(OverviewViewTest, AFirstInvitationComesBeforeTheBoardInTheTabOrder)
     const auto item = view->invitationsBanner()->items().first();
     EXPECT_LT(chain.indexOf(item.accept), chain.indexOf(item.decline));
     EXPECT_LT(chain.indexOf(item.block), chain.indexOf(view->modePicker()));
+}
+
+TEST_F(OverviewViewTest, TabPassesTheBoardByAndReachesItsControls)
+{
+    auto view = open();
+    view->resize(1180, 420); // too short for every card's first rows: the board scrolls
+    QCoreApplication::processEvents();
+    auto* board = view->findChild<QScrollArea*>(QStringLiteral("overviewBoardArea"));
+    ASSERT_TRUE(board);
+    const QList<QWidget*> stops = FocusOrder::stops(view.get());
+    EXPECT_FALSE(stops.contains(board));
+    EXPECT_EQ(board->focusPolicy(), Qt::NoFocus);
+    // Its controls are reached all the same.
+    EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget* stop) { return board->isAncestorOf(stop); }));
 }
 
 TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)

@@ -1,4 +1,5 @@
 #include "features/ReceiptScan/ReceiptReviewForm.h"
+#include "design/GroupedSection.h"
 #include "design/ShownTextComboBox.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
@@ -13,6 +14,7 @@
 #include "support/ScrollMotion.h"
 #include "support/SignedInService.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -257,6 +259,29 @@ TEST(ReceiptReviewForm, AmountFieldKeepsOnlyDigitsAndMarksTheChargeForResplittin
     EXPECT_EQ(h.draft.events[0].amountText, "12,5");
     EXPECT_TRUE(h.draft.resplit);
     EXPECT_TRUE(h.draft.events[0].check.isEmpty());
+}
+
+TEST(ReceiptReviewForm, EachEntryReadsAsItsSubject)
+{
+    SignedInService s;
+    ReceiptDraft d = scanDraft();
+    d.events.append(event("e3", "  ", "0"));
+    Harness h(*s.session, d);
+    const auto entryName = [&](int number) {
+        auto* entry
+            = h.find<ReceiptEventSection>(QStringLiteral("receipt-edit-event-%1").arg(number).toLatin1().constData());
+        const auto* section = entry ? entry->findChild<GroupedSection*>() : nullptr;
+        QAccessibleInterface* card = section ? QAccessible::queryAccessibleInterface(section->card()) : nullptr;
+        return card ? card->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(entryName(1), "Milk");
+    EXPECT_EQ(entryName(2), "Bread");
+    EXPECT_EQ(entryName(3), "Untitled");
+    // Its name follows the subject as it is typed.
+    auto* subject = h.find<QLineEdit>("receipt-edit-subject-1");
+    subject->selectAll();
+    type(subject, "Oat milk");
+    EXPECT_EQ(entryName(1), "Oat milk");
 }
 
 TEST(ReceiptReviewForm, MarkersShowOnlyAfterASaveAttempt)

@@ -8,13 +8,16 @@
 #include "features/Settings/SignedOutSettingsPane.h"
 #include "support/BusySpinnerCheck.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -283,3 +286,61 @@ TEST_F(PanesTest, ContactSupportOpensOneSheet)
 }
 
 } // namespace
+
+namespace {
+
+/// The tabs a reader finds focused and selected.
+std::pair<QStringList, QStringList> focusedAndSelectedTabs(QTabWidget* tabs)
+{
+    QStringList focused;
+    QStringList selected;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    for (int i = 0; bar && i < bar->childCount(); ++i) {
+        QAccessibleInterface* tab = bar->child(i);
+        if (tab->state().focused)
+            focused << tab->text(QAccessible::Name);
+        if (tab->state().selected)
+            selected << tab->text(QAccessible::Name);
+    }
+    return { focused, selected };
+}
+
+} // namespace
+
+TEST_F(PanesTest, TheCurrentTabReadsFocusedOnlyWhileTheTabsHaveTheKeyboard)
+{
+    signIn();
+    SettingsView view(env, *api, notifier.get());
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(view.tabs()->tabBar());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+    ASSERT_EQ(bar->childCount(), 3);
+    EXPECT_EQ(bar->child(0)->role(), QAccessible::PageTab);
+
+    // The keyboard in the pane: the current tab is selected, not focused.
+    QWidget* inThePane = nullptr;
+    for (QWidget* w : view.generalPane()->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus) {
+            inThePane = w;
+            break;
+        }
+    }
+    ASSERT_TRUE(inThePane);
+    inThePane->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(view.tabs()->tabBar()->hasFocus());
+    EXPECT_EQ(focusedAndSelectedTabs(view.tabs()), std::make_pair(QStringList(), QStringList { "General" }));
+
+    view.tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(
+        focusedAndSelectedTabs(view.tabs()), std::make_pair(QStringList { "General" }, QStringList { "General" }));
+    QTest::keyClick(view.tabs()->tabBar(), Qt::Key_Right);
+    EXPECT_EQ(view.tabs()->currentIndex(), 1);
+    EXPECT_EQ(focusedAndSelectedTabs(view.tabs()),
+        std::make_pair(QStringList { "Notifications" }, QStringList { "Notifications" }));
+    // A reader presses a tab to open it.
+    bar->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(view.tabs()->currentIndex(), 2);
+}
