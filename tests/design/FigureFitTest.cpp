@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using namespace pennafor::testing;
 
 namespace {
 
