@@ -32,6 +32,22 @@ BarChart::BarChart(QList<Group> groups, Orientation orientation, QWidget* parent
     setMinimumHeight(60);
 }
 
+void BarChart::setGroups(QList<Group> groups)
+{
+    const auto sameBar = [](const Bar& a, const Bar& b) {
+        return a.value == b.value && a.opacity == b.opacity && a.annotation == b.annotation
+            && a.color.looksLike(b.color);
+    };
+    const auto sameGroup = [&](const Group& a, const Group& b) {
+        return a.label == b.label
+            && std::equal(a.bars.cbegin(), a.bars.cend(), b.bars.cbegin(), b.bars.cend(), sameBar);
+    };
+    if (std::equal(groups.cbegin(), groups.cend(), m_groups.cbegin(), m_groups.cend(), sameGroup))
+        return;
+    m_groups = std::move(groups);
+    update();
+}
+
 QList<double> BarChart::ticks(double max, int wanted)
 {
     return ValueAxis::ticks(0, max, wanted);

@@ -30,6 +30,8 @@ public:
     explicit BarChart(QList<Group> groups, Orientation orientation = Orientation::Vertical, QWidget* parent = nullptr);
 
     const QList<Group>& groups() const { return m_groups; }
+    /// Draws `groups` instead; repaints only when they differ.
+    void setGroups(QList<Group> groups);
     /// Each bar as this share of its group's band, its neighbours touching it;
     /// 0 (the default) shares 0.72 of the band among a group's bars (0.6 for
     /// one) with a 1-pt gap on each side of a bar.
