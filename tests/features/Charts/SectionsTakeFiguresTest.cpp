@@ -14,9 +14,11 @@
 #include "features/Charts/LowerSections.h"
 #include "features/Charts/MonthsSection.h"
 #include "features/Charts/PulseSection.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -300,6 +302,16 @@ TEST_F(SectionsTakeFigures, TheHeatMapKeepsItsHoveredDayAndItsScrollThroughNewDa
     EXPECT_EQ(heat->hovered()->id, day.id);
     EXPECT_EQ(heat->hovered()->amount, day.amount + 5) << "the day's new figure";
     EXPECT_EQ(heat->hovered(), heat->cellAt(day.week, day.weekday));
+
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    view->scrollArea()->verticalScrollBar()->setValue(patterns->mapTo(view->scrollArea()->widget(), QPoint()).y());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        Screenshots::settle();
+        EXPECT_TRUE(view->grab().save(shots.dir().filePath("charts-kept-heatmap-" + suffix + ".png")));
+    }
+    Screenshots::use(Appearance::Light);
 }
 
 TEST_F(SectionsTakeFigures, AKeptCardFadesBackFromDimmedOnceItsFiguresAreIn)
@@ -312,25 +324,30 @@ TEST_F(SectionsTakeFigures, AKeptCardFadesBackFromDimmedOnceItsFiguresAreIn)
     ASSERT_TRUE(cashflow);
     const QPointer<ChartCard> card = cashflow->findChild<ChartCard*>();
     ASSERT_TRUE(card);
-    // Heard after the screen, once each change of the store is told.
-    std::optional<qreal> opacityAtEnd;
+    // Heard after the screen, once each change of the store is told: how the
+    // card stands as the new figures come in.
+    struct AtEnd {
+        qreal opacity = 1;
+        bool fadingUp = false;
+    };
+    std::optional<AtEnd> atEnd;
     QObject::connect(&view->store(), &ChartsStore::changed, view.get(), [&] {
-        if (!view->store().refreshing() && card && !card->busy())
-            opacityAtEnd = card->contentOpacity();
+        if (view->store().refreshing() || !card || card->busy())
+            return;
+        const auto* fade = card->findChild<QPropertyAnimation*>();
+        atEnd = AtEnd { card->contentOpacity(),
+            fade && fade->state() == QAbstractAnimation::Running && fade->endValue().toReal() == 1
+                && fade->duration() == 180 && fade->easingCurve().type() == QEasingCurve::OutCubic };
     });
     edits.insert("flow", replacing(R"("net":600)", R"("net":640)"));
     liveChange();
     ASSERT_EQ(shownSection(*view, Section::Cashflow), cashflow.data());
     ASSERT_TRUE(card);
-    // The figures come in dimmed, and the card fades up from there.
-    ASSERT_TRUE(opacityAtEnd);
-    EXPECT_LT(*opacityAtEnd, 0.95);
-    bool between = false;
-    ASSERT_TRUE(waitUntil([&] {
-        between = between || (card->contentOpacity() > *opacityAtEnd + 0.01 && card->contentOpacity() < 0.99);
-        return card->contentOpacity() == 1;
-    }));
-    EXPECT_TRUE(between) << "faded, not switched";
+    // The figures come in dimmed, and the card eases up from there.
+    ASSERT_TRUE(atEnd);
+    EXPECT_LT(atEnd->opacity, 1);
+    EXPECT_TRUE(atEnd->fadingUp);
+    ASSERT_TRUE(waitUntil([&] { return card->contentOpacity() == 1; }));
     EXPECT_TRUE(showsAmount(cashflow, 640));
 }
 
