@@ -444,7 +444,7 @@ void ChartsView::updateSections()
     if (!(b.head->due(context) || incomeDue || partnersDue || currenciesDue || eventsDue))
         return;
 
-    // A bar pressed or the View picker moved rebuilds the section that holds it.
+    // The View picker moved, or other rows of tags, build again the section that holds the keyboard.
     const FocusKeeper keepFocus(m_sections);
     // What the sections let go of leaves the window once, together.
     const LetGo::Pass letGo;

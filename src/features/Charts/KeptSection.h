@@ -31,7 +31,7 @@ public:
     int builds() const { return m_builds; }
     /// How many times it has taken new inputs in place.
     int takes() const { return m_takes; }
-    /// Whether none is shown, or the one shown was built from other inputs.
+    /// Whether none is shown, or the one shown shows other inputs.
     bool differs(const Inputs& inputs) const { return !m_widget || !m_inputs || !(*m_inputs == inputs); }
 
     /// Has the section shown, as a `Widget`, show `inputs` in place through

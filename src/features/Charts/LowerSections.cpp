@@ -458,7 +458,8 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
 void PatternsSection::fitScroller()
 {
     // The arrows scroll a year wider than the card.
-    m_scroller->setAccessibleName(m_heat->accessibilityTitle());
+    if (m_scroller->accessibleName() != m_heat->accessibilityTitle())
+        m_scroller->setAccessibleName(m_heat->accessibilityTitle());
     m_scroller->setFixedHeight(m_heat->sizeHint().height() + m_scroller->horizontalScrollBar()->sizeHint().height());
     m_scroller->setMinimumWidth(m_heat->legendRowWidth());
 }
