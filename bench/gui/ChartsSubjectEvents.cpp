@@ -37,7 +37,10 @@
 // - a tag's insight page opened, then its period set to "Year".
 // Each reports the most CPU the GUI thread used in one pass of its event loop
 // and the longest stretch, and how many times each section was built (shown
-// for the first time) meanwhile: "builds_<Section>".
+// for the first time) meanwhile: "builds_<Section>". A member's change with
+// two groups open also reports the sections kept ("kept_<Section>": shown
+// before and after, taking the new figures in place) and the frames of the
+// cards' fade back from dimmed once the reports are in ("fade_frames").
 // Each reports the GUI thread's longest busy stretch (the longest gap between
 // ticks of a 1 ms timer) from the action until the GUI is idle again (the
 // answer shown and then no stretch over 20 ms for 300 ms) and the most CPU
@@ -51,6 +54,7 @@
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "SectionCount.h"
 #include "StretchMeter.h"
 #include "YearReports.h"
 #include "core/charts/ChartsPeriod.h"
@@ -309,39 +313,6 @@ bench::CannedService::Answer answers(ServiceState& state)
     };
 }
 
-/// Counts the sections built while it lives: each section widget is polished
-/// once, when first shown.
-class SectionBuilds : public QObject {
-public:
-    SectionBuilds() { qApp->installEventFilter(this); }
-    ~SectionBuilds() override { qApp->removeEventFilter(this); }
-    /// "<step>_builds_<Section> n" for every section.
-    void print(const char* step) const
-    {
-        for (const char* section : kSections)
-            std::printf("%s_builds_%s %d\n", step, section, m_counts.value(section));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
-            const QByteArray name = watched->metaObject()->className();
-            for (const char* section : kSections) {
-                if (name == QByteArray("pennafor::") + section)
-                    ++m_counts[section];
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr const char* kSections[]
-        = { "PulseSection", "CashflowSection", "CategoriesSection", "MonthsSection", "TagDrilldown", "TopEventsList",
-              "IncomeSection", "PartnersSection", "PatternsSection", "HeatmapCalendar", "CurrenciesSection" };
-    QMap<QByteArray, int> m_counts;
-};
-
 enum class Action {
     OpenGroup,
     OpenSecondGroup,
@@ -521,7 +492,7 @@ int run(Action action)
     qint64 laidOut = -1;
     /// Prints a timed step's figures as "<name>_ms" and "<name>_cpu_ms", and the
     /// sections it built; false when it did not settle.
-    const auto report = [&](const char* name, const bench::Stretch& step, const SectionBuilds& builds) {
+    const auto report = [&](const char* name, const bench::Stretch& step, const bench::SectionCount& builds) {
         if (!step.met()) {
             std::fprintf(stderr, "%s did not settle\n", name);
             return false;
@@ -546,7 +517,7 @@ int run(Action action)
         bar->setValue(0);
         bench::waitUntil([] { return false; }, kStepIdleMs);
         bench::resetPeakMemory();
-        const SectionBuilds builds;
+        const bench::SectionCount builds;
         const auto anchor = ChartsCommandBar::Anchor::Patterns;
         // What the whole jump costs the GUI thread, frame by frame.
         int frames = 0;
@@ -591,7 +562,7 @@ int run(Action action)
         if (!openTwoGroupsScrolled())
             return 1;
         bench::resetPeakMemory();
-        const SectionBuilds builds;
+        const bench::SectionCount builds;
         const bench::Stretch change = bench::stretchUntilIdle(
             [&] { app.session().setActiveGroupID(QStringLiteral("g2")); }, shows(QStringLiteral("g2")), kLimitMs);
         return report("switch", change, builds) ? finish() : 1;
@@ -602,7 +573,7 @@ int run(Action action)
         bench::resetPeakMemory();
         bench::Stretch opened;
         {
-            const SectionBuilds builds;
+            const bench::SectionCount builds;
             opened = bench::stretchUntilIdle([&] { charts->selectTag(tag); },
                 [&] {
                     const auto& shown = charts->store().tagsReport();
@@ -612,7 +583,7 @@ int run(Action action)
             if (!report("open", opened, builds))
                 return 1;
         }
-        const SectionBuilds builds;
+        const bench::SectionCount builds;
         const bench::Stretch closed = bench::stretchUntilIdle(
             [&] { charts->selectTag(tag); }, [&] { return !charts->store().selectedTagID() && quiet(); }, kLimitMs);
         return report("close", closed, builds) ? finish() : 1;
@@ -636,7 +607,7 @@ int run(Action action)
             std::find(ChartsPeriod::allPresets.begin(), ChartsPeriod::allPresets.end(), ChartsPeriod::Preset::Year)
             - ChartsPeriod::allPresets.begin());
         bench::resetPeakMemory();
-        const SectionBuilds builds;
+        const bench::SectionCount builds;
         const bench::Stretch change
             = bench::stretchUntilIdle([&] { page->commandBar()->periodPicker()->pickSegment(year); },
                 [&] {
@@ -666,7 +637,7 @@ int run(Action action)
             state.toastDuringRebuild = action == Action::TwoGroupsLiveChangeInPeriod;
             bench::resetPeakMemory();
             const qint64 layouts = rowLayouts();
-            const SectionBuilds builds;
+            const bench::SectionCount builds(charts);
             longest = liveChange(true);
             laidOut = rowLayouts() - layouts;
             builds.print("change");

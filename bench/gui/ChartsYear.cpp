@@ -8,23 +8,29 @@
 //
 // Two paths, each in a fresh process:
 // - Charts: the period set to "Year" and stepped back to the year before;
-//   then the measure switched to income, balance and spending again;
+//   then the measure switched to income, balance and spending again; then
+//   "This month";
 // - an account's insights (as the account's name in the events opens them):
 //   "Year" picked, then stepped back to the year before.
 // Each step is timed from the click until the GUI is idle again (the reports
 // shown, no request for 300 ms, then no stretch over 20 ms for 300 ms); each
 // reports the GUI thread's longest busy stretch, the most CPU time the thread
-// used in one stretch, and the peak resident memory from the first step on.
+// used in one stretch, and the peak resident memory from the first step on;
+// "Year" and "This month" also the sections built and kept
+// ("<step>_builds_<Section>", "<step>_kept_<Section>") and the frames of the
+// cards' fade back from dimmed ("<step>_fade_frames").
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
+#include "SectionCount.h"
 #include "StretchMeter.h"
 #include "YearReports.h"
 #include "core/charts/ChartsPeriod.h"
 #include "core/charts/ChartsStore.h"
 #include "design/IconSegmentedPicker.h"
 #include "features/Charts/AccountInsightsPage.h"
+#include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/InsightCommandBar.h"
@@ -138,10 +144,16 @@ int run(Page page)
         return 1;
     }
 
+    QWidget* screen = insights ? static_cast<QWidget*>(insights) : charts;
     bench::resetPeakMemory();
-    const bench::Stretch year
-        = bench::stretchUntilIdle([&] { bar->periodPicker()->pickSegment(presetIndex(ChartsPeriod::Preset::Year)); },
+    bench::Stretch year;
+    {
+        const bench::SectionCount sections(screen);
+        year = bench::stretchUntilIdle(
+            [&] { bar->periodPicker()->pickSegment(presetIndex(ChartsPeriod::Preset::Year)); },
             shows(thisYear, ReportMeasure::Outgo), kLimitMs);
+        sections.print("year");
+    }
     const bench::Stretch previous = year.met()
         ? bench::stretchUntilIdle([&] { earlier->click(); }, shows(lastYear, ReportMeasure::Outgo), kLimitMs)
         : bench::Stretch {};
@@ -165,6 +177,20 @@ int run(Page page)
             worst.cpuMs = std::max(worst.cpuMs, one.cpuMs);
         }
         std::printf("measure_ms %.3f\nmeasure_cpu_ms %.3f\n", worst.wallMs, worst.cpuMs);
+        // The month of the period's anchor, as the preset picks it.
+        ChartsPeriod monthPeriod = charts->choices().period();
+        monthPeriod.preset = ChartsPeriod::Preset::Month;
+        const QString thisMonth = monthPeriod.range().from;
+        const bench::SectionCount sections(screen);
+        const bench::Stretch month = bench::stretchUntilIdle(
+            [&] { bar->periodPicker()->pickSegment(presetIndex(ChartsPeriod::Preset::Month)); },
+            shows(thisMonth, ReportMeasure::Outgo), kLimitMs);
+        if (!month.met()) {
+            std::fprintf(stderr, "this month did not show\n");
+            return 1;
+        }
+        std::printf("month_ms %.3f\nmonth_cpu_ms %.3f\n", month.wallMs, month.cpuMs);
+        sections.print("month");
     }
     const auto [rss, peak] = bench::residentMB();
     std::printf("rss_mb %.1f\npeak_mb %.1f\n", rss, peak);
@@ -183,7 +209,8 @@ int accountYear()
 const bool chartsChild = pennafor::bench::registerChild("charts-year-measures", &chartsYear);
 const bool accountChild = pennafor::bench::registerChild("account-insights-year", &accountYear);
 
-/// Charts: "Year", the year before, then three measure switches (the worst of them).
+/// Charts: "Year", the year before, three measure switches (the worst of
+/// them), then "This month".
 void BM_ChartsYearMeasures(benchmark::State& state)
 {
     pennafor::bench::reportChildFigures(state, "charts-year-measures", "measure_ms");

@@ -12,6 +12,14 @@ ColorDot::ColorDot(ThemeColor color, int side, QWidget* parent, Shape shape)
     setFixedSize(side, side);
 }
 
+void ColorDot::setColor(ThemeColor color)
+{
+    if (color.looksLike(m_color))
+        return;
+    m_color = std::move(color);
+    update();
+}
+
 void ColorDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

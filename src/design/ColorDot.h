@@ -13,6 +13,7 @@ public:
     enum class Shape { Circle, RoundedSquare };
 
     ColorDot(ThemeColor color, int side, QWidget* parent = nullptr, Shape shape = Shape::Circle);
+    void setColor(ThemeColor color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

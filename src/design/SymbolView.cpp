@@ -17,6 +17,22 @@ SymbolView::SymbolView(const QString& name, ThemeColor color, qreal side, QWidge
     setFixedSize(sizeHint());
 }
 
+void SymbolView::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    update();
+}
+
+void SymbolView::setColor(ThemeColor color)
+{
+    if (color.looksLike(m_color))
+        return;
+    m_color = std::move(color);
+    update();
+}
+
 QSize SymbolView::sizeHint() const
 {
     const int side = int(std::ceil(m_side));

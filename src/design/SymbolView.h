@@ -13,6 +13,9 @@ public:
     SymbolView(const QString& name, ThemeColor color, qreal side, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
+    /// Another symbol, or colour, in the same place.
+    void setName(const QString& name);
+    void setColor(ThemeColor color);
     QSize sizeHint() const override;
 
 protected:

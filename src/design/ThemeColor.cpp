@@ -26,6 +26,13 @@ QColor ThemeColor::resolve() const
     return resolve(QApplication::palette());
 }
 
+bool ThemeColor::looksLike(const ThemeColor& other) const
+{
+    const QPalette palette = QApplication::palette();
+    return resolve(Appearance::Light, palette) == other.resolve(Appearance::Light, palette)
+        && resolve(Appearance::Dark, palette) == other.resolve(Appearance::Dark, palette);
+}
+
 QColor rgbColor(quint32 value, qreal alpha)
 {
     QColor color(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));

@@ -35,6 +35,9 @@ public:
     QColor resolve(const QWidget* widget) const;
     /// The colour under the application's palette.
     QColor resolve() const;
+    /// Whether `other` resolves as this one does in both appearances under the
+    /// application's palette: a view given it again has nothing to draw anew.
+    bool looksLike(const ThemeColor& other) const;
 
 private:
     Resolver m_resolve;

@@ -58,6 +58,7 @@ struct HeatCell {
 struct MonthMark {
     int week = 0;
     QString label;
+    bool operator==(const MonthMark&) const = default;
 };
 QList<HeatCell> heatCells(const QList<CalendarHeatmapDay>& days);
 QList<MonthMark> monthMarks(const QList<CalendarHeatmapDay>& days, const QLocale& locale = QLocale());

@@ -70,6 +70,28 @@ QList<QPainterPath> DonutView::sectors() const
     return paths;
 }
 
+void DonutView::setSlices(QList<Slice> slices)
+{
+    const auto same = [](const Slice& a, const Slice& b) {
+        return a.id == b.id && a.label == b.label && a.value == b.value && a.color.looksLike(b.color);
+    };
+    if (std::equal(slices.cbegin(), slices.cend(), m_slices.cbegin(), m_slices.cend(), same))
+        return;
+    m_slices = std::move(slices);
+    update();
+    ChartAccessible::valuesChanged(this);
+}
+
+void DonutView::setCenter(QString centerValue, QString centerLabel)
+{
+    if (centerValue == m_centerValue && centerLabel == m_centerLabel)
+        return;
+    m_centerValue = std::move(centerValue);
+    m_centerLabel = std::move(centerLabel);
+    update();
+    ChartAccessible::valuesChanged(this);
+}
+
 QList<double> DonutView::sweeps() const
 {
     double total = 0;

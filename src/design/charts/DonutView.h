@@ -23,6 +23,10 @@ public:
     };
     DonutView(QList<Slice> slices, QString centerValue, QString centerLabel, QWidget* parent = nullptr);
     const QList<Slice>& slices() const { return m_slices; }
+    /// Draws `slices` instead.
+    void setSlices(QList<Slice> slices);
+    /// Writes another figure and caption in the middle.
+    void setCenter(QString centerValue, QString centerLabel);
     /// The sweep of each slice in degrees; none when the values add up to nothing.
     QList<double> sweeps() const;
     /// A ring sector around `centre` between the radii `inner` and `outer`,

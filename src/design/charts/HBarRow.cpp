@@ -42,6 +42,22 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     setAccessibleName(TextRules::onOneLine(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
 }
 
+void HBarRow::setData(Data data)
+{
+    const bool same = data.label == m_data.label && data.value == m_data.value && data.maxValue == m_data.maxValue
+        && data.formatted == m_data.formatted && data.emphasized == m_data.emphasized && data.iconID == m_data.iconID
+        && data.color.looksLike(m_data.color);
+    if (same)
+        return;
+    const qreal rowHeight = textRowHeight();
+    m_data = std::move(data);
+    setAccessibleName(TextRules::onOneLine(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
+    // An icon coming or going changes the row's height.
+    if (textRowHeight() != rowHeight)
+        updateGeometry();
+    update();
+}
+
 qreal HBarRow::textRowHeight() const
 {
     const bool tile = m_data.iconID && !m_data.iconID->isEmpty();

@@ -23,6 +23,8 @@ public:
     };
     explicit HBarRow(Data data, QWidget* parent = nullptr);
     const Data& data() const { return m_data; }
+    /// Shows `data` instead; repaints only what it changes.
+    void setData(Data data);
     /// The fill's width on a track of `trackWidth`.
     double fillWidth(double trackWidth) const;
     QSize sizeHint() const override;

@@ -47,6 +47,8 @@ Sparkline::Sparkline(QList<double> values, QWidget* parent)
 
 void Sparkline::setValues(QList<double> values)
 {
+    if (values == m_values)
+        return;
     m_values = std::move(values);
     update();
 }

@@ -8,7 +8,13 @@
 
 #include <optional>
 
+class QHBoxLayout;
+
 namespace pennafor {
+
+class Sparkline;
+class SymbolView;
+class TokenLabel;
 
 /// One key figure with its change against the previous period and a sparkline.
 class StatTile : public QWidget {
@@ -28,6 +34,9 @@ public:
 
     explicit StatTile(Data data, QWidget* parent = nullptr);
     const Data& data() const { return m_data; }
+    /// Shows `data` instead, in the same widgets: only what changes is drawn
+    /// again, and the tile asks for another size only when its parts do.
+    void setData(Data data);
     /// The value as shown.
     QString valueShown() const;
     bool valueClickable() const;
@@ -43,10 +52,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The value as a button that converts the amount, or as a label.
+    QWidget* makeValue();
+    void showValue();
+    /// The delta, the caption and the sparkline of `m_data`: each made when
+    /// first needed, then shown or hidden.
+    void showDeltaRow();
+
     Data m_data;
-    QWidget* m_label = nullptr;
+    TokenLabel* m_label = nullptr;
     QWidget* m_value = nullptr;
     QWidget* m_deltaRow = nullptr;
+    QHBoxLayout* m_deltaGroup = nullptr;
+    SymbolView* m_arrow = nullptr;
+    TokenLabel* m_delta = nullptr;
+    TokenLabel* m_caption = nullptr;
+    Sparkline* m_spark = nullptr;
 };
 
 } // namespace pennafor

@@ -26,6 +26,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pennafor {
 
 namespace { } // namespace
@@ -102,6 +104,11 @@ AccountInsightsPage::~AccountInsightsPage() = default;
 int AccountInsightsPage::builds(ChartSections::Section section) const
 {
     return m_sections->builds(section);
+}
+
+int AccountInsightsPage::takes(ChartSections::Section section) const
+{
+    return m_sections->takes(section);
 }
 
 QString AccountInsightsPage::taskKey() const
@@ -183,12 +190,18 @@ void AccountInsightsPage::refresh()
 
     const FocusKeeper keepFocus(m_stack->parentWidget());
     const LetGo::Pass letGo;
-    // Painted once, settled; held at the scroll area's viewport, which the
-    // column's new height marks for painting too.
-    PaintHold::untilSettled(content->parentWidget());
+    // Where anything is built: painted once, settled; held at the scroll
+    // area's viewport, which the column's new height marks for painting too.
+    // Sections that take their figures in place repaint only what changed.
+    bool held = false;
+    const auto building = [&] {
+        if (!std::exchange(held, true))
+            PaintHold::untilSettled(content->parentWidget());
+    };
     const int head = m_blocks->indexOf(m_bar) + 1;
     if (body != m_body || !m_bodyBuilt) {
         // Another body: what the last one showed goes.
+        building();
         m_bodyBuilt = true;
         m_body = body;
         m_sections->clear();
@@ -197,8 +210,10 @@ void AccountInsightsPage::refresh()
         m_placeholder.clear(*m_blocks);
     }
     if (m_body == Body::Loading && !m_placeholder.widget()) {
+        building();
         m_placeholder.show(*m_blocks, head, InsightPageParts::spinner(200, content), m_body);
     } else if (m_body == Body::Empty && !m_placeholder.widget()) {
+        building();
         auto* empty = new Placard({ QStringLiteral("creditcard"), chartsTr("Nothing in this period"),
                                       chartsTr("This account has no events in the selected period."),
                                       chartsTr("Show the whole year"), QStringLiteral("calendar") },
@@ -209,13 +224,17 @@ void AccountInsightsPage::refresh()
         m_placeholder.show(*m_blocks, head, empty, m_body);
     } else if (m_body == Body::Sections) {
         // The patterns under the events.
-        m_sections->update(context, head, m_events);
-        if (!incomeShown)
+        m_sections->update(context, head, m_events, building);
+        if (!incomeShown) {
             m_income.clear(*m_blocks);
-        else if (incomeDue)
+        } else if (incomeDue
+            && !m_income.take<IncomeSection>(*s.income(), [&](auto& income) { return income.take(*s.income()); })) {
+            building();
             m_income.show(
                 *m_blocks, m_blocks->indexOf(m_events), new IncomeSection(*s.income(), busy, content), *s.income());
+        }
         if (eventsDue || m_events->isHidden()) {
+            building();
             m_eventsShown = { s.eventGroups(), context.tags };
             m_events->refresh();
             m_events->show();

@@ -52,6 +52,8 @@ public:
     void selectTag(const QString& tagID);
     /// How many times `section` has been built since the page was.
     int builds(ChartSections::Section section) const;
+    /// How many times `section` has taken new figures in place since the page was built.
+    int takes(ChartSections::Section section) const;
 
 private:
     void applyParams();

@@ -59,6 +59,14 @@ BalanceLineChart::BalanceLineChart(const QList<LabelledPoint>& points, ThemeColo
     , m_options { std::move(color), true, {}, std::nullopt }
     , m_byLabel(true)
 {
+    placeByLabel(points);
+    setUpView();
+}
+
+void BalanceLineChart::placeByLabel(const QList<LabelledPoint>& points)
+{
+    m_labels.clear();
+    m_raw.clear();
     // A label is a place of its own; a label met again is the same place.
     for (const auto& p : points) {
         qsizetype place = m_labels.indexOf(p.label);
@@ -68,7 +76,43 @@ BalanceLineChart::BalanceLineChart(const QList<LabelledPoint>& points, ThemeColo
         }
         m_raw.append({ qreal(place), p.value });
     }
-    setUpView();
+}
+
+void BalanceLineChart::setPoints(const QList<LabelledPoint>& points, ThemeColor color)
+{
+    const QStringList labelsBefore = m_labels;
+    const QList<QPointF> rawBefore = m_raw;
+    const bool sameColor = color.looksLike(m_options.color);
+    placeByLabel(points);
+    m_options.color = std::move(color);
+    if (m_labels == labelsBefore && m_raw == rawBefore && sameColor)
+        return;
+    if (m_labels.size() != labelsBefore.size()) {
+        // Grid lines at the new places, and a text item for each.
+        auto* axis = static_cast<QCategoryAxis*>(m_xAxis);
+        for (const QString& category : axis->categoriesLabels())
+            axis->remove(category);
+        for (const qsizetype place : labelledPlaces())
+            axis->append(QString::number(place), qreal(place));
+        matchPlaceLabels(m_view->chart());
+    }
+    fill();
+    ChartAccessible::valuesChanged(this);
+}
+
+void BalanceLineChart::matchPlaceLabels(QChart* chart)
+{
+    const qsizetype wanted = labelledPlaces().size();
+    while (m_placeLabels.size() > wanted)
+        delete m_placeLabels.takeLast();
+    const QFont font = Typography::systemFont(9);
+    const QColor text = Theme::tertiaryLabel().resolve(this);
+    while (m_placeLabels.size() < wanted) {
+        auto* item = new QGraphicsSimpleTextItem(chart);
+        item->setFont(font);
+        item->setBrush(text);
+        m_placeLabels.append(item);
+    }
 }
 
 void BalanceLineChart::setUpView()
@@ -264,14 +308,8 @@ void BalanceLineChart::build()
 
     m_placeLabels.clear();
     if (m_byLabel) {
-        const QFont font = Typography::systemFont(9);
-        for (qsizetype i = 0; i < labelledPlaces().size(); ++i) {
-            auto* item = new QGraphicsSimpleTextItem(chart);
-            item->setFont(font);
-            item->setBrush(text);
-            m_placeLabels.append(item);
-        }
-        chart->setMargins(QMargins(0, 0, 0, int(QFontMetricsF(font).height()) + 4));
+        matchPlaceLabels(chart);
+        chart->setMargins(QMargins(0, 0, 0, int(QFontMetricsF(Typography::systemFont(9)).height()) + 4));
         connect(chart, &QChart::plotAreaChanged, this, &BalanceLineChart::placeLabels);
     }
 
@@ -290,7 +328,10 @@ void BalanceLineChart::fill()
     const QColor color = m_options.color.resolve(this);
     const auto smooth = monotoneCurve(m_raw, 4);
     m_sampled = smooth.size();
-    m_line->replace(smooth);
+    // Every change of an axis's range lays each series out again over the
+    // points it holds: the ranges are set over emptied series, and the new
+    // points laid out once, after them.
+    m_line->clear();
     m_line->setPen(QPen(color, 1.8));
 
     // The previous period under the area, the line over both. A chart lists
@@ -334,14 +375,14 @@ void BalanceLineChart::fill()
             lo = std::min(lo, p.y());
             hi = std::max(hi, p.y());
         }
-        m_previous->replace(m_previousRaw);
+        m_previous->clear();
         QPen dashed(Theme::quaternaryLabel().resolve(this), 1);
         dashed.setDashPattern({ 3, 3 });
         m_previous->setPen(dashed);
     }
     if (m_area) {
-        m_area->upperSeries()->replace(smooth);
-        m_area->lowerSeries()->replace({ { smooth.first().x(), 0 }, { smooth.last().x(), 0 } });
+        m_area->upperSeries()->clear();
+        m_area->lowerSeries()->clear();
         QColor fill = color;
         fill.setAlphaF(0.1);
         m_area->setBrush(fill);
@@ -355,6 +396,14 @@ void BalanceLineChart::fill()
     const double step = (m_valueAxis->max() - m_valueAxis->min()) / std::max(1, m_valueAxis->tickCount() - 1);
     const int decimals = step > 0 && step < 1 ? std::min(4, int(std::ceil(-std::log10(step) - 1e-9))) : 0;
     m_valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+
+    m_line->replace(smooth);
+    if (m_previous)
+        m_previous->replace(m_previousRaw);
+    if (m_area) {
+        m_area->upperSeries()->replace(smooth);
+        m_area->lowerSeries()->replace({ { smooth.first().x(), 0 }, { smooth.last().x(), 0 } });
+    }
     placeLabels();
 }
 

@@ -13,6 +13,7 @@
 
 class QAbstractAxis;
 class QAreaSeries;
+class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
@@ -51,6 +52,9 @@ public:
     /// its axes and its line stay, their points and ranges change, and the
     /// previous period's series comes or goes.
     void setPoints(QList<Point> points, Options options);
+    /// A line placed by label shows `points` in `color` instead, in the same
+    /// way: the places and their labels follow the new labels.
+    void setPoints(const QList<LabelledPoint>& points, ThemeColor color);
     /// The points the series holds after smoothing.
     qsizetype sampledCount() const { return m_sampled; }
     /// What a reader hears the places and the values as ("Day", "Balance"),
@@ -66,6 +70,10 @@ protected:
 
 private:
     void setUpView();
+    /// Places each point by its label: a label met again is the same place.
+    void placeByLabel(const QList<LabelledPoint>& points);
+    /// One text item per labelled place in `chart`.
+    void matchPlaceLabels(QChart* chart);
     /// A new chart with its axes, in the colours of the appearance drawn.
     void build();
     /// Puts the points into the chart's series and sets the axes' ranges.

@@ -68,6 +68,23 @@ QRect BarChart::readingRect(int index) const
     return QRectF(0, area.top() + index * band, width(), band).toAlignedRect();
 }
 
+void BarChart::setGroups(QList<Group> groups)
+{
+    const auto sameBar = [](const Bar& a, const Bar& b) {
+        return a.value == b.value && a.opacity == b.opacity && a.annotation == b.annotation
+            && a.color.looksLike(b.color);
+    };
+    const auto sameGroup = [&](const Group& a, const Group& b) {
+        return a.label == b.label
+            && std::equal(a.bars.cbegin(), a.bars.cend(), b.bars.cbegin(), b.bars.cend(), sameBar);
+    };
+    if (std::equal(groups.cbegin(), groups.cend(), m_groups.cbegin(), m_groups.cend(), sameGroup))
+        return;
+    m_groups = std::move(groups);
+    update();
+    ChartAccessible::valuesChanged(this);
+}
+
 QList<double> BarChart::ticks(double max, int wanted)
 {
     return ValueAxis::ticks(0, max, wanted);

@@ -36,6 +36,8 @@ public:
     /// What a reader hears the groups' labels and the bars' values as ("Week";
     /// "In", "Out"), the bars of a group in order.
     void setAxisTitles(const QString& groupTitle, const QStringList& barTitles);
+    /// Draws `groups` instead; repaints only when they differ.
+    void setGroups(QList<Group> groups);
     /// Each bar as this share of its group's band, its neighbours touching it;
     /// 0 (the default) shares 0.72 of the band among a group's bars (0.6 for
     /// one) with a 1-pt gap on each side of a bar.

@@ -17,7 +17,38 @@
 
 namespace pennafor {
 
-namespace { } // namespace
+namespace {
+
+QList<BarChart::Group> weeklyGroups(const FlowReportDTO& flow)
+{
+    QList<BarChart::Group> groups;
+    for (const auto& week : flow.weeklyBars)
+        groups.append({ week.label,
+            { { week.income, Theme::amountPositive(), 0.85, {} },
+                { std::abs(week.outgo), Theme::amountNegative(), 0.85, {} } } });
+    return groups;
+}
+
+QList<BalanceLineChart::LabelledPoint> cumulativePoints(const FlowReportDTO& flow)
+{
+    QList<BalanceLineChart::LabelledPoint> points;
+    for (const auto& point : flow.cumulativeBalance)
+        points.append({ point.label, point.balance });
+    return points;
+}
+
+/// The net result's colour, the line's too.
+ThemeColor netTone(const FlowReportDTO& flow)
+{
+    return flow.net >= 0 ? Theme::amountPositive() : Theme::amountNegative();
+}
+
+QString netWord(const FlowReportDTO& flow)
+{
+    return flow.net >= 0 ? chartsTr("Positive balance") : chartsTr("Negative balance");
+}
+
+} // namespace
 
 CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool busy, QWidget* parent)
     : QWidget(parent)
@@ -31,37 +62,49 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
     }
     auto* weekly = new ChartCard(chartsTr("Weekly in vs out"), this);
     weekly->setBusy(busy);
-    QList<BarChart::Group> groups;
-    for (const auto& week : flow->weeklyBars)
-        groups.append({ week.label,
-            { { week.income, Theme::amountPositive(), 0.85, {} },
-                { std::abs(week.outgo), Theme::amountNegative(), 0.85, {} } } });
-    auto* bars = new BarChart(groups, BarChart::Orientation::Vertical, weekly);
-    bars->setObjectName(QStringLiteral("weeklyBars"));
-    bars->setBarRatio(0.36); // in and out side by side, each 0.36 of its week's band
-    bars->setAxisTitles(chartsTr("Week"), { chartsTr("In"), chartsTr("Out") });
-    bars->setFixedHeight(210);
-    weekly->content()->addWidget(bars);
+    m_weekly = new BarChart(weeklyGroups(*flow), BarChart::Orientation::Vertical, weekly);
+    m_weekly->setObjectName(QStringLiteral("weeklyBars"));
+    m_weekly->setBarRatio(0.36); // in and out side by side, each 0.36 of its week's band
+    m_weekly->setAxisTitles(chartsTr("Week"), { chartsTr("In"), chartsTr("Out") });
+    m_weekly->setFixedHeight(210);
+    weekly->content()->addWidget(m_weekly);
     row->addWidget(weekly, 1);
 
     auto* cumulative = new ChartCard(chartsTr("Cumulative balance"), this);
     cumulative->setBusy(busy);
-    const bool positive = flow->net >= 0;
-    const ThemeColor tone = positive ? Theme::amountPositive() : Theme::amountNegative();
+    const ThemeColor tone = netTone(*flow);
     cumulative->actions()->setSpacing(4);
-    cumulative->actions()->addWidget(
-        new TokenLabel(positive ? chartsTr("Positive balance") : chartsTr("Negative balance"), Theme::tertiaryLabel(),
-            Typography::systemFont(10), cumulative));
-    cumulative->actions()->addWidget(new AmountButton(flow->net,
-        { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {} }, cumulative));
-    QList<BalanceLineChart::LabelledPoint> points;
-    for (const auto& point : flow->cumulativeBalance)
-        points.append({ point.label, point.balance });
-    auto* line = new BalanceLineChart(points, tone, cumulative);
-    line->setAxisTitles(chartsTr("Day"), chartsTr("Balance"));
-    line->setFixedHeight(210);
-    cumulative->content()->addWidget(line);
+    m_netWord = new TokenLabel(netWord(*flow), Theme::tertiaryLabel(), Typography::systemFont(10), cumulative);
+    cumulative->actions()->addWidget(m_netWord);
+    m_net = new AmountButton(flow->net,
+        { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {} }, cumulative);
+    cumulative->actions()->addWidget(m_net);
+    m_line = new BalanceLineChart(cumulativePoints(*flow), tone, cumulative);
+    m_line->setAxisTitles(chartsTr("Day"), chartsTr("Balance"));
+    m_line->setFixedHeight(210);
+    cumulative->content()->addWidget(m_line);
     row->addWidget(cumulative, 1);
+}
+
+bool CashflowSection::take(const std::optional<FlowReportDTO>& flow)
+{
+    if (flow.has_value() != (m_weekly != nullptr))
+        return false;
+    if (flow)
+        showFlow(*flow);
+    return true;
+}
+
+void CashflowSection::showFlow(const FlowReportDTO& flow)
+{
+    m_weekly->setGroups(weeklyGroups(flow));
+    const ThemeColor tone = netTone(flow);
+    m_netWord->setText(netWord(flow));
+    if (m_net->amount() != flow.net || m_net->options().currency != flow.baseCurrencyCode)
+        m_net->setAmount(flow.net, flow.baseCurrencyCode);
+    if (!tone.looksLike(m_net->options().tone))
+        m_net->setTone(tone);
+    m_line->setPoints(cumulativePoints(flow), tone);
 }
 
 } // namespace pennafor

@@ -4,7 +4,6 @@
 #include "design/AdaptiveBoxLayout.h"
 #include "features/Charts/CashflowSection.h"
 #include "features/Charts/ChartsChoices.h"
-#include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/KeptSection.h"
 #include "features/Charts/LowerSections.h"
 #include "features/Charts/MonthsSection.h"
@@ -102,22 +101,33 @@ bool ChartSections::due(const Context& context) const
         || k.months.differs(in.flow) || drilldownDue || patternsDue;
 }
 
-void ChartSections::update(const Context& context, int headIndex, QWidget* patternsAfter)
+void ChartSections::update(
+    const Context& context, int headIndex, QWidget* patternsAfter, const std::function<void()>& building)
 {
     Kept& k = *m_kept;
     const ChartsStore& s = m_store;
     const SectionInputs in = sectionInputsOf(s, context);
     const bool busy = s.refreshing();
     const auto below = [this](QWidget* above) { return m_column.indexOf(above) + 1; };
+    const CategoriesSection::Inputs categoriesInputs { s.overview(), busy, s.selectedTagID(),
+        context.tagMenu ? context.tags : QList<TagDTO> {}, context.mode, m_session };
 
-    if (k.pulse.differs(in.pulse))
+    if (k.pulse.differs(in.pulse) && !k.pulse.take<PulseSection>(in.pulse, [&](PulseSection& pulse) {
+            return pulse.take(s.overview(), s.income(), s.patterns());
+        })) {
+        building();
         k.pulse.show(
             m_column, headIndex, new PulseSection(s.overview(), s.income(), s.patterns(), busy, m_parent), in.pulse);
-    if (k.cashflow.differs(in.flow))
+    }
+    if (k.cashflow.differs(in.flow)
+        && !k.cashflow.take<CashflowSection>(in.flow, [&](CashflowSection& c) { return c.take(s.flow()); })) {
+        building();
         k.cashflow.show(m_column, below(k.pulse.widget()), new CashflowSection(s.flow(), busy, m_parent), in.flow);
+    }
 
     // Categories beside months while both fit; one over the other on a narrow page.
     if (!k.categoriesRow) {
+        building();
         k.categoriesRow = new QWidget(m_parent);
         auto* row = new AdaptiveBoxLayout(k.categoriesRow);
         row->setContentsMargins(0, 0, 0, 0);
@@ -125,14 +135,16 @@ void ChartSections::update(const Context& context, int headIndex, QWidget* patte
         m_column.insertWidget(below(k.cashflow.widget()), k.categoriesRow);
     }
     auto& row = *static_cast<QBoxLayout*>(k.categoriesRow->layout());
-    if (k.categories.differs(in.categories)) {
-        auto* categories
-            = new CategoriesSection({ s.overview(), busy, s.selectedTagID(),
-                                        context.tagMenu ? context.tags : QList<TagDTO> {}, context.mode, m_session },
-                m_actions.selectTag, m_actions.setMode, m_actions.setUpTags, k.categoriesRow);
+    if (k.categories.differs(in.categories)
+        && !k.categories.take<CategoriesSection>(in.categories, [&](auto& c) { return c.take(categoriesInputs); })) {
+        building();
+        auto* categories = new CategoriesSection(
+            categoriesInputs, m_actions.selectTag, m_actions.setMode, m_actions.setUpTags, k.categoriesRow);
         k.categories.show(row, 0, categories, in.categories, 1, Qt::AlignTop);
     }
-    if (k.months.differs(in.flow)) {
+    if (k.months.differs(in.flow)
+        && !k.months.take<MonthsSection>(in.flow, [&](MonthsSection& m) { return m.take(s.flow()); })) {
+        building();
         auto* months = new MonthsSection(s.flow(), busy, m_actions.zoom, k.categoriesRow);
         months->setFixedWidth(300);
         k.months.show(row, k.categories.widget() ? 1 : 0, months, in.flow, 0, Qt::AlignTop);
@@ -140,7 +152,10 @@ void ChartSections::update(const Context& context, int headIndex, QWidget* patte
 
     if (!in.drilldown) {
         k.drilldown.clear(m_column);
-    } else if (drilldownDueFor(k.drilldown, *in.drilldown, s.tagLoading())) {
+    } else if (drilldownDueFor(k.drilldown, *in.drilldown, s.tagLoading())
+        && !k.drilldown.take<TagDrilldown>(
+            *in.drilldown, [&](TagDrilldown& d) { return d.takeFromStore(s, context.members); })) {
+        building();
         k.drilldown.show(m_column, below(k.categoriesRow),
             TagDrilldown::ofStore(s, context.members, m_session, m_feedSession, m_actions.drilldown,
                 k.drilldown.as<TagDrilldown>(), m_parent),
@@ -149,13 +164,11 @@ void ChartSections::update(const Context& context, int headIndex, QWidget* patte
 
     if (!in.patterns) {
         k.patterns.clear(m_column);
-    } else if (k.patterns.differs(*in.patterns)) {
-        // The heat map's read-out goes on over the new days.
-        const auto* before = k.patterns.as<PatternsSection>();
-        const auto hovered = before ? before->heatmap()->hovered() : std::nullopt;
-        auto* patterns = new PatternsSection(*in.patterns, busy, m_parent);
-        patterns->heatmap()->continueHover(hovered);
-        k.patterns.show(m_column, below(patternsAfter), patterns, *in.patterns);
+    } else if (k.patterns.differs(*in.patterns)
+        && !k.patterns.take<PatternsSection>(*in.patterns, [&](auto& p) { return p.take(*in.patterns); })) {
+        building();
+        k.patterns.show(
+            m_column, below(patternsAfter), new PatternsSection(*in.patterns, busy, m_parent), *in.patterns);
     }
 }
 
@@ -211,6 +224,11 @@ QWidget* ChartSections::categoriesRow() const
 int ChartSections::builds(Section section) const
 {
     return visit(section, [](const auto& kept) { return kept.builds(); });
+}
+
+int ChartSections::takes(Section section) const
+{
+    return visit(section, [](const auto& kept) { return kept.takes(); });
 }
 
 ChartSections::Actions ChartSections::Actions::through(Navigator* navigator, ChartsChoices& choices, ChartsStore& store,

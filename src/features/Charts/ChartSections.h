@@ -22,12 +22,16 @@ class Session;
 /// The sections that the Charts canvas and an account's insights both draw
 /// from their store, kept in a column: the pulse, the cashflow, the categories
 /// beside the months and the chosen tag's drill-down at its head, and the
-/// patterns further down. A change builds again only the sections whose inputs
-/// it changed; the others keep their widgets and what the user did in them.
+/// patterns further down. A change touches only the sections whose inputs it
+/// changed, and those take their new figures in place where their shape
+/// stays (the pulse's tiles, the cashflow and the months shown or not, the
+/// months' insight line, the categories' kind of body and rows by tag, the
+/// patterns' weekdays and day figures); only a new shape builds a section
+/// again. The others keep their widgets and what the user did in them.
 /// The drill-down shows as soon as a tag is chosen; while the tag's report
 /// loads it stays as it is (dimmed by its host) and follows the report once it
-/// is in. A new heat map goes on with the read-out of the one it replaces, a
-/// new drill-down with the top events list where the last one's was.
+/// is in, taking it in place while its tag and shape stay. A new drill-down
+/// goes on with the top events list where the last one's was.
 class ChartSections {
 public:
     enum class Section { Pulse, Cashflow, Categories, Months, Drilldown, Patterns };
@@ -62,9 +66,11 @@ public:
 
     /// Whether a section is to be built, or to go, for the store as it is now.
     bool due(const Context& context) const;
-    /// Builds what is due: the head from `headIndex` of the column on, the
-    /// patterns right under `patternsAfter`.
-    void update(const Context& context, int headIndex, QWidget* patternsAfter);
+    /// Brings what is due up to the store: the head from `headIndex` of the
+    /// column on, the patterns right under `patternsAfter`. `building` is
+    /// called before the first section is built (not when all take their
+    /// figures in place).
+    void update(const Context& context, int headIndex, QWidget* patternsAfter, const std::function<void()>& building);
     /// Takes every section away.
     void clear();
 
@@ -73,6 +79,8 @@ public:
     QWidget* categoriesRow() const;
     /// How many times `section` has been built.
     int builds(Section section) const;
+    /// How many times `section` has taken new figures in place.
+    int takes(Section section) const;
 
 private:
     struct Kept;

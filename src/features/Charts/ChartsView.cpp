@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pennafor {
 
@@ -156,31 +157,43 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 
 ChartsView::~ChartsView() = default;
 
-int ChartsView::builds(Section section) const
+int ChartsView::count(Section section, bool takes) const
 {
     const Built& b = *m_built;
     using Head = ChartSections::Section;
+    const auto head = [&](Head h) { return takes ? b.head->takes(h) : b.head->builds(h); };
+    const auto kept = [takes](const auto& k) { return takes ? k.takes() : k.builds(); };
     switch (section) {
     case Section::Pulse:
-        return b.head->builds(Head::Pulse);
+        return head(Head::Pulse);
     case Section::Cashflow:
-        return b.head->builds(Head::Cashflow);
+        return head(Head::Cashflow);
     case Section::Categories:
-        return b.head->builds(Head::Categories);
+        return head(Head::Categories);
     case Section::Months:
-        return b.head->builds(Head::Months);
+        return head(Head::Months);
     case Section::Drilldown:
-        return b.head->builds(Head::Drilldown);
+        return head(Head::Drilldown);
     case Section::Income:
-        return b.income.builds();
+        return kept(b.income);
     case Section::Partners:
-        return b.partners.builds();
+        return kept(b.partners);
     case Section::Patterns:
-        return b.head->builds(Head::Patterns);
+        return head(Head::Patterns);
     case Section::Currencies:
-        return b.currencies.builds();
+        return kept(b.currencies);
     }
     return 0;
+}
+
+int ChartsView::builds(Section section) const
+{
+    return count(section, false);
+}
+
+int ChartsView::takes(Section section) const
+{
+    return count(section, true);
 }
 
 QString ChartsView::taskKey() const
@@ -433,41 +446,56 @@ void ChartsView::updateSections()
     if (!(b.head->due(context) || incomeDue || partnersDue || currenciesDue || eventsDue))
         return;
 
-    // A bar pressed or the View picker moved rebuilds the section that holds it.
+    // The View picker moved, or other rows of tags, build again the section that holds the keyboard.
     const FocusKeeper keepFocus(m_sections);
     // What the sections let go of leaves the window once, together.
     const LetGo::Pass letGo;
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    // Shown, laid out and its cumulative balance's chart view settled over the
-    // next events, the canvas paints once, after them. The viewport is held,
-    // not the canvas: the canvas's new height marks the viewport for painting,
-    // which would paint the canvas a second time.
-    PaintHold::untilSettled(m_scroll->viewport());
+    // Where a section is built: shown, laid out and its cumulative balance's
+    // chart view settled over the next events, the canvas paints once, after
+    // them. The viewport is held, not the canvas: the canvas's new height
+    // marks the viewport for painting, which would paint the canvas a second
+    // time. Sections that take their figures in place repaint only what
+    // changed, without a hold.
+    bool held = false;
+    const auto building = [&] {
+        if (!std::exchange(held, true))
+            PaintHold::untilSettled(m_scroll->viewport());
+    };
     // Sections leave and come here: the jump follows the result.
     m_rebuilding = true;
     QWidget* eventsRow = m_events->parentWidget();
     const auto rowAfter = [this](QWidget* above) { return m_rows->indexOf(above) + 1; };
 
     if (eventsDue) {
+        building();
         b.events = events;
         m_events->refresh();
     }
     auto& incomeRow = *static_cast<QBoxLayout*>(eventsRow->layout());
-    if (incomeDue && !s.income())
+    if (incomeDue && !s.income()) {
         b.income.clear(incomeRow);
-    else if (incomeDue)
+    } else if (incomeDue && !b.income.take<IncomeSection>(*s.income(), [&](auto& i) { return i.take(*s.income()); })) {
+        building();
         b.income.show(incomeRow, 1, new IncomeSection(*s.income(), busy, eventsRow), *s.income(), 1, Qt::AlignTop);
-    if (partnersDue && !partnersShown)
+    }
+    if (partnersDue && !partnersShown) {
         b.partners.clear(*m_rows);
-    else if (partnersDue)
+    } else if (partnersDue && !b.partners.take<QWidget>(partners, [&](QWidget& row) {
+                   return LowerSections::takePartnersRow(&row, s, members);
+               })) {
+        building();
         b.partners.show(
             *m_rows, rowAfter(eventsRow), LowerSections::partnersRow(s, members, m_env, m_sections), partners);
+    }
     // The patterns under the partners, the head above the events.
-    b.head->update(context, 0, b.partners.widget() ? b.partners.widget() : eventsRow);
+    b.head->update(context, 0, b.partners.widget() ? b.partners.widget() : eventsRow, building);
     QWidget* patterns = b.head->widget(ChartSections::Section::Patterns);
     if (currenciesDue && !currenciesShown) {
         b.currencies.clear(*m_rows);
-    } else if (currenciesDue) {
+    } else if (currenciesDue
+        && !b.currencies.take<CurrenciesSection>(*s.currencies(), [&](auto& c) { return c.take(*s.currencies()); })) {
+        building();
         QWidget* above = patterns ? patterns : b.partners.widget() ? b.partners.widget() : eventsRow;
         b.currencies.show(
             *m_rows, rowAfter(above), new CurrenciesSection(*s.currencies(), busy, m_sections), *s.currencies());

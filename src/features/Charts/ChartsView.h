@@ -57,9 +57,14 @@ public:
     void jumpTo(ChartsCommandBar::Anchor anchor);
     /// How many times `section` has been built since the screen was.
     int builds(Section section) const;
+    /// How many times `section` has taken new figures in place since the screen was built.
+    int takes(Section section) const;
 
 private:
     struct Built;
+
+    /// The builds of `section`, or its takes.
+    int count(Section section, bool takes) const;
 
     void applyParams();
     void onGroupChanged();

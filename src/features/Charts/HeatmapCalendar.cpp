@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,6 +82,31 @@ HeatmapCalendar::HeatmapCalendar(
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
 
+void HeatmapCalendar::setDays(const QList<CalendarHeatmapDay>& days, QString currency, ReportMeasure measure)
+{
+    QList<ChartMath::HeatCell> cells = ChartMath::heatCells(days);
+    QList<ChartMath::MonthMark> marks = ChartMath::monthMarks(days);
+    if (cells == m_cells && marks == m_marks && currency == m_currency && measure == m_measure)
+        return;
+    const QSize hint = sizeHint();
+    const bool newWords = measure != m_measure;
+    m_cells = std::move(cells);
+    m_marks = std::move(marks);
+    m_currency = std::move(currency);
+    m_measure = measure;
+    m_widestReadout = widestReadout();
+    if (newWords) {
+        m_legendWidth = legendWidth();
+        setAccessibleName(accessibilityTitle());
+    }
+    if (sizeHint() != hint) {
+        setMinimumSize(sizeHint());
+        updateGeometry();
+    }
+    // Repaints, the hovered day with its new figure.
+    continueHover(m_hovered);
+}
+
 int HeatmapCalendar::columns() const
 {
     int last = 0;
@@ -112,26 +138,37 @@ QString HeatmapCalendar::amountText(const ChartMath::HeatCell& cell) const
     return Format::amount(ChartMath::heatHoverAmount(cell.amount, m_measure), m_currency);
 }
 
-qreal HeatmapCalendar::widestReadout() const
+qreal HeatmapCalendar::widestReadout()
 {
     // The widest amount with the widest date among each month's latest day
     // (two-digit days), rather than a date written for every day of a year.
     QString widestDate;
     QString widestAmount;
     qreal widestAmountWidth = 0;
-    const QFontMetricsF metrics(readoutFont());
+    const QFont font = readoutFont();
+    const QFontMetricsF metrics(font);
+    // New days for the same map bring mostly the same amounts back.
+    if (font != m_measuredFont) {
+        m_amountWidths.clear();
+        m_measuredFont = font;
+    }
+    QHash<QString, qreal> widths;
     QMap<int, QDate> latestOfMonth;
     for (const auto& cell : m_cells) {
         const QString amount = amountText(cell);
-        if (const qreal w = metrics.horizontalAdvance(amount); w > widestAmountWidth) {
+        auto known = m_amountWidths.constFind(amount);
+        const qreal width = known != m_amountWidths.cend() ? *known : metrics.horizontalAdvance(amount);
+        widths.insert(amount, width);
+        if (width > widestAmountWidth) {
             widestAmount = amount;
-            widestAmountWidth = w;
+            widestAmountWidth = width;
         }
         if (const auto day = Format::wireDay().day(cell.id)) {
             QDate& latest = latestOfMonth[day->year() * 12 + day->month()];
             latest = std::max(latest, *day);
         }
     }
+    m_amountWidths = std::move(widths);
     for (const QDate day : std::as_const(latestOfMonth)) {
         const QString date = dateText(day);
         if (metrics.horizontalAdvance(date) > metrics.horizontalAdvance(widestDate))

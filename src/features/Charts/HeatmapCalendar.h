@@ -2,6 +2,8 @@
 
 #include "core/charts/ChartDerivations.h"
 
+#include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -17,6 +19,10 @@ class HeatmapCalendar : public QWidget {
     Q_OBJECT
 public:
     HeatmapCalendar(QList<CalendarHeatmapDay> days, QString currency, ReportMeasure measure, QWidget* parent = nullptr);
+    /// The same map over other days: the hovered day goes on as
+    /// continueHover() has it, and the map asks for another size only when
+    /// its weeks or its legend row need one.
+    void setDays(const QList<CalendarHeatmapDay>& days, QString currency, ReportMeasure measure);
 
     const QList<ChartMath::HeatCell>& cells() const { return m_cells; }
     const QList<ChartMath::MonthMark>& monthMarks() const { return m_marks; }
@@ -53,10 +59,10 @@ private:
     QString readout(const ChartMath::HeatCell& cell) const;
     QString amountText(const ChartMath::HeatCell& cell) const;
     QRectF readoutRect(const QString& text) const;
-    /// Measured once: the legend's words and font never change.
+    /// The legend's width, whose words follow the measure.
     qreal legendWidth() const;
     /// The widest read-out any day of the map can show.
-    qreal widestReadout() const;
+    qreal widestReadout();
 
     QList<ChartMath::HeatCell> m_cells;
     QList<ChartMath::MonthMark> m_marks;
@@ -65,6 +71,9 @@ private:
     std::optional<ChartMath::HeatCell> m_hovered;
     qreal m_widestReadout = 0;
     qreal m_legendWidth = 0;
+    /// The width of each amount the days last shown hold, in the font measured with.
+    QHash<QString, qreal> m_amountWidths;
+    QFont m_measuredFont;
 };
 
 } // namespace pennafor

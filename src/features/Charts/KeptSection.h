@@ -11,10 +11,11 @@
 
 namespace pennafor {
 
-/// One section of a report screen and the inputs it was built from. A change
-/// builds it again only when its own inputs differ, so that a section the
-/// change did not touch keeps its widgets and what the user did in them (a
-/// list opened further, a hovered day, the keyboard).
+/// One section of a report screen and the inputs it shows. A change touches
+/// it only when its own inputs differ, and then, where it can, the section
+/// takes the new inputs in place: it keeps its widgets and what the user did
+/// in them (a list opened further, a hovered day, the keyboard, a scroll).
+/// Only inputs that call for another shape build it again.
 template <class Inputs>
 class KeptSection {
 public:
@@ -28,8 +29,25 @@ public:
     const std::optional<Inputs>& inputs() const { return m_inputs; }
     /// How many times it has been built.
     int builds() const { return m_builds; }
-    /// Whether none is shown, or the one shown was built from other inputs.
+    /// How many times it has taken new inputs in place.
+    int takes() const { return m_takes; }
+    /// Whether none is shown, or the one shown shows other inputs.
     bool differs(const Inputs& inputs) const { return !m_widget || !m_inputs || !(*m_inputs == inputs); }
+
+    /// Has the section shown, as a `Widget`, show `inputs` in place through
+    /// `take(Widget&)`, which returns false, leaving the widget as it was,
+    /// where the inputs call for another shape. False when none is shown,
+    /// or it is no `Widget`, or it could not take them: build it then.
+    template <class Widget, class Take>
+    bool take(const Inputs& inputs, Take take)
+    {
+        auto* shown = as<Widget>();
+        if (!shown || !take(*shown))
+            return false;
+        m_inputs = inputs;
+        ++m_takes;
+        return true;
+    }
 
     /// Shows `built`, made from `inputs`, where the section stood, or at
     /// `index` of `layout` (with `stretch` and `alignment`) when none did.
@@ -74,6 +92,7 @@ private:
     QPointer<QWidget> m_widget;
     std::optional<Inputs> m_inputs;
     int m_builds = 0;
+    int m_takes = 0;
 };
 
 } // namespace pennafor

@@ -13,8 +13,6 @@
 
 namespace pennafor {
 
-namespace { } // namespace
-
 QList<StatTile::Data> PulseSection::tiles(const std::optional<OverviewReportDTO>& overview,
     const std::optional<IncomeReportDTO>& income, const std::optional<PatternsReportDTO>& patterns)
 {
@@ -69,12 +67,26 @@ PulseSection::PulseSection(const std::optional<OverviewReportDTO>& overview,
     auto* row = new AdaptiveBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    for (const auto& data : tiles(overview, income, patterns))
-        row->addWidget(new StatTile(data, this), 1, Qt::AlignTop);
+    for (const auto& data : tiles(overview, income, patterns)) {
+        m_tiles.append(new StatTile(data, this));
+        row->addWidget(m_tiles.last(), 1, Qt::AlignTop);
+    }
     setVisible(overview.has_value());
     // The tiles stand on the window's backdrop: busy, the row fades into it.
     m_veil = new FadeVeil(this, Theme::windowBackground());
     setBusy(busy);
+}
+
+bool PulseSection::take(const std::optional<OverviewReportDTO>& overview, const std::optional<IncomeReportDTO>& income,
+    const std::optional<PatternsReportDTO>& patterns)
+{
+    QList<StatTile::Data> data = tiles(overview, income, patterns);
+    // None while there is no overview: the section stays hidden.
+    if (data.size() != m_tiles.size())
+        return false;
+    for (qsizetype i = 0; i < data.size(); ++i)
+        m_tiles[i]->setData(std::move(data[i]));
+    return true;
 }
 
 void PulseSection::setBusy(bool busy)

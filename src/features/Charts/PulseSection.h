@@ -25,9 +25,14 @@ public:
     static QList<StatTile::Data> tiles(const std::optional<OverviewReportDTO>& overview,
         const std::optional<IncomeReportDTO>& income, const std::optional<PatternsReportDTO>& patterns);
     void setBusy(bool busy);
+    /// Shows new reports in the tiles shown; false, leaving them as they are,
+    /// when the reports make another number of tiles.
+    bool take(const std::optional<OverviewReportDTO>& overview, const std::optional<IncomeReportDTO>& income,
+        const std::optional<PatternsReportDTO>& patterns);
 
 private:
     FadeVeil* m_veil = nullptr;
+    QList<StatTile*> m_tiles;
 };
 
 } // namespace pennafor

@@ -48,23 +48,6 @@ namespace pennafor {
 
 namespace {
 
-/// One share of the donut: swatch, label and percent.
-QWidget* legendRow(const QString& label, const QString& percent, ThemeColor color, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("byEventLegendRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(7);
-    line->addWidget(new ColorDot(std::move(color), 9, row, ColorDot::Shape::RoundedSquare));
-    auto* name = new TokenLabel(label, Theme::label(), Typography::systemFont(11.5), row);
-    name->setElided(true);
-    line->addWidget(name, 1);
-    line->addSpacing(12 - 7);
-    line->addWidget(new TokenLabel(percent, Theme::tertiaryLabel(), Typography::systemFont(10.5), row));
-    return row;
-}
-
 /// A top transaction of the tag: subject, day and amount; a click opens the event.
 QWidget* topTransactionRow(const TopTransactionItem& item, const QString& currency,
     const std::function<void(const QString&, const QString&)>& open, QWidget* parent)
@@ -90,6 +73,67 @@ QWidget* topTransactionRow(const TopTransactionItem& item, const QString& curren
             open(id, day);
     });
     return row;
+}
+
+QList<StatTile::Data> tilesOf(const TagsReportDTO& report)
+{
+    const ReportMeasure measure = report.measure;
+    const bool keepSign = measure == ReportMeasure::Balance;
+    const bool previous = std::abs(report.previousPeriodTotal) > 0.005;
+    const QString currency = report.baseCurrencyCode;
+    StatTile::Data total { chartsTr("Total"), measure == ReportMeasure::Outgo ? -report.total : report.total,
+        currency };
+    total.tone = measure == ReportMeasure::Outgo ? Theme::amountNegative()
+        : measure == ReportMeasure::Income       ? Theme::amountPositive()
+                                                 : signTone(report.total);
+    if (previous) {
+        total.deltaPercent = report.deltaPercent;
+        total.caption = chartsTr("vs last period");
+    }
+    total.goodIsUp = measure != ReportMeasure::Outgo;
+    StatTile::Data share { chartsTr("Of total") };
+    share.valueText = cFormat("%.1f%%", report.percentOfTotal);
+    StatTile::Data events { chartsTr("Events") };
+    events.valueText = QString::number(report.eventCount);
+    const double average = keepSign ? report.avgPerEvent : std::abs(report.avgPerEvent);
+    StatTile::Data avg { chartsTr("Avg per event"), average, currency };
+    if (keepSign)
+        avg.tone = signTone(average);
+    return { total, share, events, avg };
+}
+
+QList<HBarRow::Data> partnerRowsOf(const TagsReportDTO& report)
+{
+    double max = 0;
+    for (const auto& p : report.partnerBreakdown)
+        max = std::max(max, std::abs(p.amount));
+    QList<HBarRow::Data> rows;
+    for (const auto& p : report.partnerBreakdown)
+        rows.append({ p.userName, std::abs(p.amount), max > 0 ? max : 1,
+            Format::amount(p.amount, report.baseCurrencyCode) + QStringLiteral(" · ") + cFormat("%.0f%%", p.percentage),
+            Theme::accent(), true, std::nullopt });
+    return rows;
+}
+
+QList<DonutView::Slice> slicesOf(const QList<ChartMath::EventShare>& shares)
+{
+    QList<DonutView::Slice> slices;
+    for (const auto& s : shares)
+        slices.append({ s.id, s.label, std::abs(s.base), slotColor(s.slot) });
+    return slices;
+}
+
+/// The donut's figure: the events' total, or their net for the balance.
+QString centreOf(const EventGroupsPageDTO& groups, const QString& currency)
+{
+    return Format::amount(
+        groups.measure == ReportMeasure::Balance ? groups.netAmountBase : groups.totalAmountBase, currency);
+}
+
+/// A share's tip: its event and amount.
+QString shareTip(const ChartMath::EventShare& share, const QString& currency)
+{
+    return TextRules::isolated(share.label) + QStringLiteral(" · ") + Format::amount(share.base, currency);
 }
 
 } // namespace
@@ -126,6 +170,109 @@ std::optional<TagDrilldown::Basis> TagDrilldown::Basis::ofStore(
     const auto& params = store.params();
     return Basis { *store.selectedTagID(), store.tagsReport(), store.tagEventGroups(), members,
         params ? params->from : QString(), params ? params->to : QString(), tags };
+}
+
+bool TagDrilldown::takeFromStore(const ChartsStore& store, QList<GroupUserDTO> members)
+{
+    const auto params = store.params();
+    Inputs in { store.tagsReport(), store.tagEventGroups(), store.tagLoading(), std::move(members),
+        params ? params->from : QString(), params ? params->to : QString(), m_session };
+    if (shapeOf(in) != m_shape)
+        return false;
+    if (!in.report)
+        return true;
+    const TagsReportDTO& report = *in.report;
+    m_tagName = report.tagName;
+    m_title->setText(report.tagName);
+    if (report.eventCount == 0)
+        return true;
+    const auto tiles = tilesOf(report);
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i]->setData(tiles[i]);
+    m_daily->setTitle(dailyTitle(in.report));
+    showDailyLine(in);
+    const auto partners = partnerRowsOf(report);
+    for (qsizetype i = 0; i < m_partners.size(); ++i)
+        m_partners[i]->setData(partners[i]);
+    const auto shares = ChartMath::eventShares(in.eventGroups);
+    if (m_donut) {
+        m_donut->setSlices(slicesOf(shares));
+        m_donut->setCenter(
+            centreOf(*in.eventGroups, report.baseCurrencyCode), CategoriesSection::centerLabel(report.measure));
+    }
+    for (qsizetype i = 0; i < m_legend.size(); ++i) {
+        const LegendLine& line = m_legend[i];
+        line.swatch->setColor(slotColor(shares[i].slot));
+        line.name->setText(shares[i].label);
+        line.percent->setText(ChartMath::percentText(shares[i].percent));
+        const QString tip = shareTip(shares[i], report.baseCurrencyCode);
+        line.row->setToolTip(typedText(tip));
+        line.row->setAccessibleDescription(spokenText(tip));
+    }
+    if (m_topEvents)
+        m_topEvents->setEvents(report.topEvents, report.baseCurrencyCode, in.members);
+    if (m_transactions && report.listedTopTransactions() != m_listed)
+        listTransactions(report.listedTopTransactions(), report.baseCurrencyCode);
+    return true;
+}
+
+TagDrilldown::Shape TagDrilldown::shapeOf(const Inputs& in)
+{
+    if (!in.report)
+        return {};
+    const TagsReportDTO& report = *in.report;
+    Shape shape;
+    shape.tagID = report.tagId;
+    shape.iconID = in.session ? in.session->tagIcon(report.tagId) : std::nullopt;
+    shape.noEvents = report.eventCount == 0;
+    if (shape.noEvents)
+        return shape;
+    shape.partners = report.partnerBreakdown.size() >= 2 ? report.partnerBreakdown.size() : 0;
+    for (const auto& share : ChartMath::eventShares(in.eventGroups))
+        shape.shares.append(share.id);
+    if (!report.topEvents.isEmpty()) {
+        shape.top = Top::Events;
+    } else if (!report.topTransactions.isEmpty()) {
+        shape.top = Top::Transactions;
+        shape.transactions = report.listedTopTransactions().size();
+    }
+    return shape;
+}
+
+void TagDrilldown::showDailyLine(const Inputs& in)
+{
+    const auto& report = in.report;
+    const auto span = ChartMath::daySpan(in.rangeFrom, in.rangeTo, report);
+    QList<BalanceLineChart::Point> now;
+    for (const auto& p : ChartMath::currentSeries(report))
+        now.append({ p.day, p.amount });
+    QList<BalanceLineChart::Point> before;
+    for (const auto& p : ChartMath::shiftedPrevious(report, span))
+        before.append({ p.day, p.amount });
+    BalanceLineChart::Options look { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span };
+    if (m_dailyLine)
+        m_dailyLine->setPoints(now, std::move(look));
+    else
+        m_dailyLine = new BalanceLineChart(now, std::move(look), m_daily);
+}
+
+void TagDrilldown::listTransactions(const QList<TopTransactionItem>& items, const QString& currency)
+{
+    m_listed = items;
+    QLayout* rows = m_transactions->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* gone = item->widget()) {
+            gone->hide(); // gone at once, deleted once its events are done
+            gone->deleteLater();
+        }
+        delete item;
+    }
+    for (const auto& item : items) {
+        QWidget* row = topTransactionRow(item, currency, m_actions.openEvent, m_transactions);
+        rows->addWidget(row);
+        if (m_transactions->isVisible())
+            row->show();
+    }
 }
 
 TagDrilldown* TagDrilldown::ofStore(const ChartsStore& store, QList<GroupUserDTO> members, const Session* session,
@@ -170,6 +317,9 @@ TagDrilldown::Actions TagDrilldown::navigatorActions(Navigator* navigator, std::
 
 TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_shape(shapeOf(in))
+    , m_session(in.session)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -183,14 +333,13 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
         spinner->setObjectName(QStringLiteral("drilldownSpinner"));
         header->addWidget(spinner);
     } else {
+        m_tagName = report->tagName;
         header->addWidget(new ColorDot(slotColor(ChartMath::seriesSlot(report->tagId)), 10, this));
-        if (in.session) {
-            if (const auto icon = in.session->tagIcon(report->tagId))
-                header->addWidget(new EventIconTile(*icon, EventIconTile::Size::Card, this));
-        }
-        auto* name = new TokenLabel(report->tagName, Theme::label(), Typography::systemFont(13, QFont::DemiBold), this);
-        name->setObjectName(QStringLiteral("drilldownTitle"));
-        header->addWidget(name);
+        if (m_shape.iconID)
+            header->addWidget(new EventIconTile(*m_shape.iconID, EventIconTile::Size::Card, this));
+        m_title = new TokenLabel(report->tagName, Theme::label(), Typography::systemFont(13, QFont::DemiBold), this);
+        m_title->setObjectName(QStringLiteral("drilldownTitle"));
+        header->addWidget(m_title);
     }
     header->addStretch(1);
     if (report) {
@@ -198,16 +347,17 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
             Symbols::icon(QStringLiteral("arrow.up.forward.square")), chartsTr("Open full view"), this);
         full->setObjectName(QStringLiteral("openFullView"));
         setSmallControlSize(full);
-        connect(full, &QPushButton::clicked, this, [actions, id = report->tagId] {
-            if (actions.openFullView)
-                actions.openFullView(id);
+        connect(full, &QPushButton::clicked, this, [this, id = report->tagId] {
+            if (m_actions.openFullView)
+                m_actions.openFullView(id);
         });
         header->addWidget(full);
         auto* pdf = new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.up")), chartsTr("Export PDF"), this);
         setSmallControlSize(pdf);
-        connect(pdf, &QPushButton::clicked, this, [actions, id = report->tagId, name = report->tagName] {
-            if (actions.exportPDF)
-                actions.exportPDF(id, name);
+        // The tag's name as shown when clicked.
+        connect(pdf, &QPushButton::clicked, this, [this, id = report->tagId] {
+            if (m_actions.exportPDF)
+                m_actions.exportPDF(id, m_tagName);
         });
         header->addWidget(pdf);
     }
@@ -215,15 +365,15 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     close->setObjectName(QStringLiteral("closeDrilldown"));
     close->setToolTip(chartsTr("Close drill-down"));
     close->setAccessibleName(close->toolTip());
-    connect(close, &QToolButton::clicked, this, [actions] {
-        if (actions.close)
-            actions.close();
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_actions.close)
+            m_actions.close();
     });
     header->addWidget(close);
     column->addLayout(header);
     if (!report)
         return;
-    if (report->eventCount == 0) {
+    if (m_shape.noEvents) {
         auto* placard
             = new Placard({ QStringLiteral("tag"), chartsTr("Nothing in this period"),
                               chartsTr("This tag has no events in the selected period. Try a longer period."), {}, {} },
@@ -234,71 +384,35 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     }
 
     const ReportMeasure measure = report->measure;
-    const bool keepSign = measure == ReportMeasure::Balance;
-    const bool previous = std::abs(report->previousPeriodTotal) > 0.005;
     const QString currency = report->baseCurrencyCode;
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    StatTile::Data total { chartsTr("Total"), measure == ReportMeasure::Outgo ? -report->total : report->total,
-        currency };
-    total.tone = measure == ReportMeasure::Outgo ? Theme::amountNegative()
-        : measure == ReportMeasure::Income       ? Theme::amountPositive()
-                                                 : signTone(report->total);
-    if (previous) {
-        total.deltaPercent = report->deltaPercent;
-        total.caption = chartsTr("vs last period");
+    for (const auto& data : tilesOf(*report)) {
+        m_tiles.append(new StatTile(data, this));
+        tiles->addWidget(m_tiles.last());
     }
-    total.goodIsUp = measure != ReportMeasure::Outgo;
-    tiles->addWidget(new StatTile(total, this));
-    StatTile::Data share { chartsTr("Of total") };
-    share.valueText = cFormat("%.1f%%", report->percentOfTotal);
-    tiles->addWidget(new StatTile(share, this));
-    StatTile::Data events { chartsTr("Events") };
-    events.valueText = QString::number(report->eventCount);
-    tiles->addWidget(new StatTile(events, this));
-    const double average = keepSign ? report->avgPerEvent : std::abs(report->avgPerEvent);
-    StatTile::Data avg { chartsTr("Avg per event"), average, currency };
-    if (keepSign)
-        avg.tone = signTone(average);
-    tiles->addWidget(new StatTile(avg, this));
     column->addLayout(tiles);
 
     auto* charts = new QHBoxLayout;
     charts->setSpacing(14);
-    auto* daily = new ChartCard(dailyTitle(report), this);
-    daily->setBusy(in.loading);
-    const auto span = ChartMath::daySpan(in.rangeFrom, in.rangeTo, report);
-    QList<BalanceLineChart::Point> now;
-    for (const auto& p : ChartMath::currentSeries(report))
-        now.append({ p.day, p.amount });
-    QList<BalanceLineChart::Point> before;
-    for (const auto& p : ChartMath::shiftedPrevious(report, span))
-        before.append({ p.day, p.amount });
-    BalanceLineChart::Options lineLook { slotColor(ChartMath::seriesSlot(report->tagId)), false, before, span };
+    m_daily = new ChartCard(dailyTitle(report), this);
+    m_daily->setBusy(in.loading);
     // The line carried over keeps its chart: only its points and ranges change.
     m_dailyLine = in.dailyLine;
-    if (m_dailyLine)
-        m_dailyLine->setPoints(now, std::move(lineLook));
-    else
-        m_dailyLine = new BalanceLineChart(now, std::move(lineLook), daily);
+    showDailyLine(in);
     m_dailyLine->setFixedHeight(170);
     m_dailyLine->setAxisTitles(chartsTr("Day"), chartsTr("Spent"), chartsTr("Prev"));
-    daily->content()->addWidget(m_dailyLine);
+    m_daily->content()->addWidget(m_dailyLine);
     // Top-aligned: each card keeps its own height.
-    charts->addWidget(daily, 1, Qt::AlignTop);
-    if (report->partnerBreakdown.size() >= 2) {
+    charts->addWidget(m_daily, 1, Qt::AlignTop);
+    if (m_shape.partners > 0) {
         auto* partners = new ChartCard(chartsTr("By partner"), this);
         partners->setBusy(in.loading);
         partners->setFixedWidth(280);
-        double max = 0;
-        for (const auto& p : report->partnerBreakdown)
-            max = std::max(max, std::abs(p.amount));
-        for (const auto& p : report->partnerBreakdown)
-            partners->content()->addWidget(new HBarRow(
-                { p.userName, std::abs(p.amount), max > 0 ? max : 1,
-                    Format::amount(p.amount, currency) + QStringLiteral(" · ") + cFormat("%.0f%%", p.percentage),
-                    Theme::accent(), true, std::nullopt },
-                partners));
+        for (const auto& row : partnerRowsOf(*report)) {
+            m_partners.append(new HBarRow(row, partners));
+            partners->content()->addWidget(m_partners.last());
+        }
         charts->addWidget(partners, 0, Qt::AlignTop);
     }
     column->addLayout(charts);
@@ -307,41 +421,51 @@ TagDrilldown::TagDrilldown(Inputs in, Actions actions, QWidget* parent)
     if (!shares.isEmpty()) {
         auto* byEvent = new ChartCard(chartsTr("By event"), this);
         byEvent->setBusy(in.loading);
-        QList<DonutView::Slice> slices;
-        for (const auto& s : shares)
-            slices.append({ s.id, s.label, std::abs(s.base), slotColor(s.slot) });
-        const double centre = in.eventGroups->measure == ReportMeasure::Balance ? in.eventGroups->netAmountBase
-                                                                                : in.eventGroups->totalAmountBase;
-        auto* donut
-            = new DonutView(slices, Format::amount(centre, currency), CategoriesSection::centerLabel(measure), byEvent);
+        m_donut = new DonutView(
+            slicesOf(shares), centreOf(*in.eventGroups, currency), CategoriesSection::centerLabel(measure), byEvent);
         QList<QWidget*> legend;
         for (const auto& s : shares) {
-            auto* item = legendRow(s.label, ChartMath::percentText(s.percent), slotColor(s.slot), byEvent);
-            const QString tip = TextRules::isolated(s.label) + QStringLiteral(" · ") + Format::amount(s.base, currency);
-            item->setToolTip(typedText(tip));
-            item->setAccessibleDescription(spokenText(tip)); // the tip as read, not as drawn
-            legend.append(item);
+            // Swatch, event and percent.
+            LegendLine line;
+            line.row = new QWidget(byEvent);
+            line.row->setObjectName(QStringLiteral("byEventLegendRow"));
+            auto* items = new QHBoxLayout(line.row);
+            items->setContentsMargins(0, 0, 0, 0);
+            items->setSpacing(7);
+            line.swatch = new ColorDot(slotColor(s.slot), 9, line.row, ColorDot::Shape::RoundedSquare);
+            items->addWidget(line.swatch);
+            line.name = new TokenLabel(s.label, Theme::label(), Typography::systemFont(11.5), line.row);
+            line.name->setElided(true);
+            items->addWidget(line.name, 1);
+            items->addSpacing(12 - 7);
+            line.percent = new TokenLabel(
+                ChartMath::percentText(s.percent), Theme::tertiaryLabel(), Typography::systemFont(10.5), line.row);
+            items->addWidget(line.percent);
+            const QString tip = shareTip(s, currency);
+            line.row->setToolTip(typedText(tip));
+            line.row->setAccessibleDescription(spokenText(tip)); // the tip as read, not as drawn
+            legend.append(line.row);
+            m_legend.append(line);
         }
-        byEvent->content()->addWidget(new DonutWithLegend(donut, legend, byEvent));
+        byEvent->content()->addWidget(new DonutWithLegend(m_donut, legend, byEvent));
         column->addWidget(byEvent);
     }
 
-    if (!report->topEvents.isEmpty() || !report->topTransactions.isEmpty()) {
+    if (m_shape.top != Top::None) {
         auto* top = new ChartCard(chartsTr("Top events"), this);
         top->setBusy(in.loading);
-        if (!report->topEvents.isEmpty()) {
+        if (m_shape.top == Top::Events) {
             m_topEvents = new TopEventsList(report->topEvents, currency, std::nullopt, in.members, in.feedSession,
-                actions.openEvent, in.topEvents, top);
+                m_actions.openEvent, in.topEvents, top);
             top->content()->addWidget(m_topEvents);
         } else {
-            auto* list = new QWidget(top);
-            list->setObjectName(QStringLiteral("topTransactions"));
-            auto* rows = new QVBoxLayout(list);
+            m_transactions = new QWidget(top);
+            m_transactions->setObjectName(QStringLiteral("topTransactions"));
+            auto* rows = new QVBoxLayout(m_transactions);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(2);
-            for (const auto& item : report->listedTopTransactions())
-                rows->addWidget(topTransactionRow(item, currency, actions.openEvent, list));
-            top->content()->addWidget(list);
+            listTransactions(report->listedTopTransactions(), currency);
+            top->content()->addWidget(m_transactions);
         }
         column->addWidget(top);
     }

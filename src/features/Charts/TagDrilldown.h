@@ -14,7 +14,13 @@
 namespace pennafor {
 
 class BalanceLineChart;
+class ChartCard;
+class ColorDot;
+class DonutView;
+class HBarRow;
 class Navigator;
+class StatTile;
+class TokenLabel;
 
 class ChartsStore;
 class Session;
@@ -71,6 +77,12 @@ public:
     /// and its daily line is that one's, taken over and shown anew.
     static TagDrilldown* ofStore(const ChartsStore& store, QList<GroupUserDTO> members, const Session* session,
         FeedSession* feedSession, Actions actions, TagDrilldown* previous, QWidget* parent);
+    /// Shows the store's report of the same tag in place: the top events list
+    /// stays as the user left it. False, leaving the drill-down as it is, where
+    /// the report calls for another shape: its report coming, another tag or
+    /// icon, no events, another number of partners, other events in the donut,
+    /// or another kind or number of top events.
+    bool takeFromStore(const ChartsStore& store, QList<GroupUserDTO> members);
 
     /// The top events list, when the report has top events.
     TopEventsList* topEvents() const { return m_topEvents; }
@@ -83,9 +95,45 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    enum class Top { None, Events, Transactions };
+    struct Shape {
+        std::optional<QString> tagID; ///< none while the report loads
+        std::optional<QString> iconID;
+        bool noEvents = false;
+        qsizetype partners = 0; ///< the rows of "By partner"; 0 without the card
+        QStringList shares; ///< the events of the donut, in order
+        Top top = Top::None;
+        qsizetype transactions = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    static Shape shapeOf(const Inputs& in);
+    /// The daily line's points and look.
+    void showDailyLine(const Inputs& in);
+    /// The top transactions' rows for `items`.
+    void listTransactions(const QList<TopTransactionItem>& items, const QString& currency);
     /// Takes the daily line out of this drill-down's card, for its successor.
     BalanceLineChart* takeDailyLine();
 
+    /// One share beside the donut.
+    struct LegendLine {
+        QWidget* row = nullptr;
+        ColorDot* swatch = nullptr;
+        TokenLabel* name = nullptr;
+        TokenLabel* percent = nullptr;
+    };
+
+    Actions m_actions;
+    Shape m_shape;
+    QString m_tagName;
+    TokenLabel* m_title = nullptr;
+    QList<StatTile*> m_tiles;
+    ChartCard* m_daily = nullptr;
+    QList<HBarRow*> m_partners;
+    DonutView* m_donut = nullptr;
+    QList<LegendLine> m_legend;
+    QWidget* m_transactions = nullptr;
+    QList<TopTransactionItem> m_listed;
+    const Session* m_session = nullptr;
     TopEventsList* m_topEvents = nullptr;
     BalanceLineChart* m_dailyLine = nullptr;
 };

@@ -62,6 +62,17 @@ TopEventsList::TopEventsList(QList<TopEventDTO> events, QString baseCurrency, st
     rebuild();
 }
 
+void TopEventsList::setEvents(QList<TopEventDTO> events, QString baseCurrency, QList<GroupUserDTO> members)
+{
+    if (events == m_events && baseCurrency == m_base && members == m_members)
+        return;
+    m_events = std::move(events);
+    m_groups = TopEventGroups(m_events, baseCurrency);
+    m_base = std::move(baseCurrency);
+    m_members = std::move(members);
+    rebuild();
+}
+
 QList<TopEventDTO> TopEventsList::eventsOf(const TopEventGroup& group) const
 {
     QList<TopEventDTO> out;

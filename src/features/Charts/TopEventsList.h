@@ -38,6 +38,9 @@ public:
         QList<GroupUserDTO> members, FeedSession* session, OpenEvent openEvent, State state, QWidget* parent = nullptr);
 
     const TopEventGroups& groups() const { return m_groups; }
+    /// Lists other events, or the same with other members, where it is: the
+    /// groups shown and opened stay as the user left them.
+    void setEvents(QList<TopEventDTO> events, QString baseCurrency, QList<GroupUserDTO> members);
     int visibleCount() const { return m_visible; }
     /// The load button's text, empty when every group shows.
     QString loadMoreText() const;

@@ -1,8 +1,10 @@
-// One change builds each section it changed once and leaves the others as
-// they are, with what the user did in them: the drill-down's top events list
+// One change touches each section it changed once, taking the new figures
+// in place where the section keeps its shape, and leaves the others as they
+// are, with what the user did in them: the drill-down's top events list
 // opened further and its groups, the heat map's read-out.
 
 #include "ChartsScreenFixture.h"
+#include "design/charts/StatTile.h"
 #include "features/Charts/HeatmapCalendar.h"
 #include "features/Charts/LowerSections.h"
 #include "features/Charts/PulseSection.h"
@@ -62,7 +64,16 @@ Builds buildsOf(const ChartsView& view)
     return builds;
 }
 
-/// Each section's builds from `before` to `after`, every section named.
+/// How many times each section took new figures in place.
+Builds takesOf(const ChartsView& view)
+{
+    Builds takes;
+    for (const Section section : kSections)
+        takes.insert(section, view.takes(section));
+    return takes;
+}
+
+/// Each section's builds (or takes) from `before` to `after`, every section named.
 void expectBuilt(const Builds& before, const Builds& after, const Builds& expected)
 {
     for (const Section section : kSections)
@@ -137,7 +148,7 @@ protected:
 
 } // namespace
 
-TEST_F(ChartsChanges, EachChangeBuildsTheSectionsItChangedOnceAndNoOther)
+TEST_F(ChartsChanges, EachChangeTouchesTheSectionsItChangedOnceAndNoOther)
 {
     answerWithShifts();
     open();
@@ -146,48 +157,51 @@ TEST_F(ChartsChanges, EachChangeBuildsTheSectionsItChangedOnceAndNoOther)
         const char* what;
         std::function<void()> apply;
         Builds built;
+        Builds taken; ///< the new figures taken in place
     };
     const Change changes[] = {
-        // Shown at once without its report, then with it.
-        { "a tag opened", [&] { openTag(); }, { { Section::Drilldown, 2 }, { Section::Categories, 1 } } },
+        // Shown at once without its report, then with it; the categories mark the tag in place.
+        { "a tag opened", [&] { openTag(); }, { { Section::Drilldown, 2 } }, { { Section::Categories, 1 } } },
         { "the tag's figures changed by another member",
             [&] {
                 tagShift = 5;
                 liveChange();
             },
-            { { Section::Drilldown, 1 } } },
+            {}, { { Section::Drilldown, 1 } } },
         { "the period's figures and days changed by another member",
             [&] {
                 eventCount = 43;
                 patternsShift = 1;
                 liveChange();
             },
-            { { Section::Pulse, 1 }, { Section::Categories, 1 }, { Section::Patterns, 1 } } },
-        { "a live change that changed nothing shown", [&] { liveChange(); }, {} },
+            {}, { { Section::Pulse, 1 }, { Section::Categories, 1 }, { Section::Patterns, 1 } } },
+        { "a live change that changed nothing shown", [&] { liveChange(); }, {}, {} },
         { "the tag closed",
             [&] {
                 view->selectTag("t0");
                 settle();
             },
-            { { Section::Categories, 1 } } },
+            {}, { { Section::Categories, 1 } } },
         { "another group",
             [&] {
                 eventCount = 44;
-                const int pulseBuilds = buildsOf(*view).value(Section::Pulse);
+                const int pulseTakes = takesOf(*view).value(Section::Pulse);
                 t.session.setActiveGroupID(QString("g2"));
                 ASSERT_TRUE(
                     waitUntil([&] { return view->store().params()->groupID == "g2" && !view->store().refreshing(); }));
                 // The new group's screen comes a frame after its last reply.
-                ASSERT_TRUE(waitUntil([&] { return buildsOf(*view).value(Section::Pulse) > pulseBuilds; }));
+                ASSERT_TRUE(waitUntil([&] { return takesOf(*view).value(Section::Pulse) > pulseTakes; }));
                 QApplication::processEvents();
             },
-            { { Section::Pulse, 1 }, { Section::Categories, 1 } } },
+            {}, { { Section::Pulse, 1 }, { Section::Categories, 1 } } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         const Builds before = buildsOf(*view);
+        const Builds takenBefore = takesOf(*view);
         change.apply();
         expectBuilt(before, buildsOf(*view), change.built);
+        expectBuilt(takenBefore, takesOf(*view), change.taken);
     }
 }
 
@@ -223,6 +237,7 @@ TEST_F(ChartsChanges, AGroupSwitchBuildsOnceItsReportsTagsAndMembersAreAllIn)
     view->show();
     QApplication::processEvents();
     const Builds before = buildsOf(*view);
+    const Builds takenBefore = takesOf(*view);
     ASSERT_EQ(before.value(Section::Pulse), 1);
 
     eventCount = 44;
@@ -232,16 +247,21 @@ TEST_F(ChartsChanges, AGroupSwitchBuildsOnceItsReportsTagsAndMembersAreAllIn)
     // The new group's reports are in, its members still to come: the
     // previous group's sections stay, dimmed.
     expectBuilt(before, buildsOf(*view), {});
+    expectBuilt(takenBefore, takesOf(*view), {});
     auto* pulse = view->findChild<PulseSection*>();
     ASSERT_TRUE(pulse);
     session.setMembers({ chartsMember("u3", "Cleo"), chartsMember("u4", "Dan") });
     expectBuilt(before, buildsOf(*view), {});
+    expectBuilt(takenBefore, takesOf(*view), {});
 
     session.setContextGroupID(QString("g2"));
-    ASSERT_TRUE(waitUntil([&] { return buildsOf(*view).value(Section::Pulse) > before.value(Section::Pulse); }));
+    ASSERT_TRUE(waitUntil([&] { return takesOf(*view).value(Section::Pulse) > takenBefore.value(Section::Pulse); }));
     QApplication::processEvents();
+    // All at once, each section in place.
+    expectBuilt(before, buildsOf(*view), {});
     expectBuilt(
-        before, buildsOf(*view), { { Section::Pulse, 1 }, { Section::Categories, 1 }, { Section::Partners, 1 } });
+        takenBefore, takesOf(*view), { { Section::Pulse, 1 }, { Section::Categories, 1 }, { Section::Partners, 1 } });
+    EXPECT_EQ(view->findChild<PulseSection*>(), pulse);
 }
 
 TEST_F(ChartsChanges, ALiveReloadKeepsTheDrilldownsListAndTheHeatMapsReadOut)
@@ -272,18 +292,24 @@ TEST_F(ChartsChanges, ALiveReloadKeepsTheDrilldownsListAndTheHeatMapsReadOut)
     patternsShift = 1;
     liveChange();
 
+    // The same drill-down and list show the tag's new figures.
     TagDrilldown* rebuilt = drilldown();
     ASSERT_TRUE(rebuilt);
     ASSERT_TRUE(rebuilt->topEvents());
-    EXPECT_NE(rebuilt->topEvents(), list) << "the tag's new figures are shown";
+    EXPECT_EQ(rebuilt->topEvents(), list);
     EXPECT_DOUBLE_EQ(view->store().tagsReport()->total, 825);
+    bool totalShown = false;
+    for (const StatTile* tile : rebuilt->findChildren<StatTile*>())
+        totalShown = totalShown || (tile->data().label == "Total" && tile->data().amount == -825);
+    EXPECT_TRUE(totalShown);
     EXPECT_EQ(rebuilt->topEvents()->visibleCount(), 20);
     EXPECT_TRUE(rebuilt->topEvents()->isExpanded("shop 3"));
     EXPECT_EQ(rebuilt->topEvents()->expandedGroups().size(), 1);
 
+    // The same map shows the new days.
     HeatmapCalendar* after = heatmap();
     ASSERT_TRUE(after);
-    EXPECT_NE(after, heat) << "the new days are shown";
+    EXPECT_EQ(after, heat);
     ASSERT_TRUE(after->hovered());
     EXPECT_EQ(after->hovered()->id, day.id);
     // The day's new figure, as its square now shows it.

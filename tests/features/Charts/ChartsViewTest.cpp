@@ -534,47 +534,46 @@ public:
 
 } // namespace
 
-TEST_F(ChartsScreen, ARebuildPaintsEachChartOnce)
+TEST_F(ChartsScreen, ASectionBuiltAnewPaintsItsChartOnce)
 {
     // The cumulative balance's chart view paints the whole window from an
-    // event of its own while the new sections still show and lay out; each
-    // bar chart was painted two or three times over.
-    // February's figures differ from January's in every report with a chart.
+    // event of its own while a new section still shows and lays out; each
+    // new bar chart was painted two or three times over.
+    // February's figures differ from January's in every report with a chart,
+    // and its month is not the highest: the months lose their insight line,
+    // a new shape, and are built anew.
     server.setHandler([this](const RecordedRequest& r) {
         const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
         CannedReply out;
         out.status = 200;
         out.body = chartsFixture(report, eventCount);
         if (QUrlQuery(QUrl(QString::fromUtf8(r.target))).queryItemValue("from") == "2025-02-01")
-            out.body.replace("3200", "3300").replace("2600", "2700");
+            out.body.replace(R"("outgo":2600,"isCurrent")", R"("outgo":1000,"isCurrent")")
+                .replace("3200", "3300")
+                .replace("2600", "2700");
         return out;
     });
     open();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QApplication::processEvents();
+    const int monthsBuilds = view->builds(ChartsView::Section::Months);
     BarPaints paints;
     ChartsPeriod february = january();
     february.anchor = february.anchor.addMonths(1);
     view->choices().setPeriod(february);
     settle();
-    const auto shownCharts = [&] {
-        QList<BarChart*> shown;
-        for (auto* chart : view->findChildren<BarChart*>()) {
-            if (chart->isVisible() && !chart->visibleRegion().isEmpty())
-                shown.append(chart);
-        }
-        return shown;
-    };
-    ASSERT_TRUE(waitUntil([&] {
-        const auto shown = shownCharts();
-        return !shown.isEmpty()
-            && std::all_of(shown.begin(), shown.end(), [&](BarChart* c) { return paints.counts.value(c) > 0; });
-    }));
+    ASSERT_EQ(view->builds(ChartsView::Section::Months), monthsBuilds + 1);
+    BarChart* months = nullptr;
+    for (auto* section : view->findChildren<MonthsSection*>()) {
+        if (section->isVisible())
+            months = section->chart();
+    }
+    ASSERT_TRUE(months);
+    ASSERT_TRUE(waitUntil([&] { return paints.counts.value(months) > 0; }));
     for (int round = 0; round < 5; ++round)
         QApplication::processEvents();
-    for (auto* chart : shownCharts())
-        EXPECT_EQ(paints.counts.value(chart), 1) << chart->accessibleName().toStdString();
+    EXPECT_EQ(paints.counts.value(months), 1);
 }
 
 TEST_F(ChartsScreen, MonthClickZoomsByPosition)

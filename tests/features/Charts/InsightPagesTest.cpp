@@ -224,7 +224,7 @@ TEST_F(InsightPagesTest, AccountPageEmptyPeriodShowsTheWholeYear)
     EXPECT_EQ(missing.state(), AccountInsightsPage::State::NotFound);
 }
 
-TEST_F(InsightPagesTest, AccountPageDimsItsSectionsWhileAnotherPeriodLoadsAndBuildsThemOnceItIsIn)
+TEST_F(InsightPagesTest, AccountPageDimsItsSectionsWhileAnotherPeriodLoadsAndShowsItOnceItIsIn)
 {
     AccountInsightsPage page("a1", f.env());
     page.resize(1100, 1400);
@@ -255,25 +255,33 @@ TEST_F(InsightPagesTest, AccountPageDimsItsSectionsWhileAnotherPeriodLoadsAndBui
     // The year's figures: other totals, the same weeks and months.
     f.service.routes.insert("GET /groups/g1/reporting/overview", json(200, chartsFixture("overview", 365)));
     const int pulseBuilds = page.builds(ChartSections::Section::Pulse);
+    const int pulseTakes = page.takes(ChartSections::Section::Pulse);
     const int cashflowBuilds = page.builds(ChartSections::Section::Cashflow);
+    const int cashflowTakes = page.takes(ChartSections::Section::Cashflow);
     ChartsPeriod year = page.choices().period();
     year.preset = ChartsPeriod::Preset::Year;
     page.choices().setPeriod(year);
     ASSERT_TRUE(waitUntil([&] { return atStart && !page.store().refreshing(); }));
-    // Once each section whose figures changed; the others stay as they are.
-    EXPECT_EQ(page.builds(ChartSections::Section::Pulse), pulseBuilds + 1);
+    // Once each section whose figures changed, in place; the others stay as they are.
+    EXPECT_EQ(page.builds(ChartSections::Section::Pulse), pulseBuilds);
+    EXPECT_EQ(page.takes(ChartSections::Section::Pulse), pulseTakes + 1);
     EXPECT_EQ(page.builds(ChartSections::Section::Cashflow), cashflowBuilds);
+    EXPECT_EQ(page.takes(ChartSections::Section::Cashflow), cashflowTakes);
     EXPECT_TRUE(atStart->sameSections);
     EXPECT_TRUE(atStart->allCardsBusy);
     EXPECT_FALSE(busyAtEnd);
-    // Built again from the year's reports.
+    // Kept, showing the year's figures.
     QList<PulseSection*> shown;
     for (auto* pulse : page.findChildren<PulseSection*>()) {
         if (pulse->isVisibleTo(&page))
             shown.append(pulse);
     }
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_FALSE(shown.first()->property("monthsPulse").toBool());
+    EXPECT_TRUE(shown.first()->property("monthsPulse").toBool());
+    bool yearsEvents = false;
+    for (const auto* tile : shown.first()->findChildren<StatTile*>())
+        yearsEvents = yearsEvents || (tile->data().label == "Events" && tile->valueShown() == "365");
+    EXPECT_TRUE(yearsEvents);
 }
 
 TEST_F(InsightPagesTest, TagPageBuildsItsDrillDownOncePerChangeWhenTheTagIsIn)
