@@ -28,9 +28,9 @@ TEST(CutText, ALongTextKeepsItsFirstCharactersAShortOneShowsWhole)
         QString least;
     } cases[] = {
         { "short", QStringLiteral("Gifts"), QStringLiteral("Gifts") },
-        { "long", QStringLiteral("Restaurants and cafes"), QStringLiteral("Restaura") + ellipsis },
+        { "long", QStringLiteral("Restaurants and cafes"), QStringLiteral("Restau") + ellipsis },
         { "a character with its mark counts once", e.repeated(12), e.repeated(CutText::kKeptCharacters) + ellipsis },
-        { "a line break shows as a space", QStringLiteral("Rent\nand more"), QStringLiteral("Rent and") + ellipsis },
+        { "a line break shows as a space", QStringLiteral("Rent\nand more"), QStringLiteral("Rent a") + ellipsis },
         { "empty", QString(), QString() },
     };
     for (const auto& c : cases)

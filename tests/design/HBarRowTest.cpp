@@ -1,5 +1,6 @@
 #include "design/charts/HBarRow.h"
 
+#include "design/CutText.h"
 #include "design/Theme.h"
 
 #include <QAccessible>
@@ -72,7 +73,8 @@ TEST(HBarRow, AtItsLeastWidthTheLabelKeepsItsFirstCharacters)
             HBarRow row({ label, 5, 10, QStringLiteral("−€1,210,000.00"), Theme::accent(), true, icon });
             row.resize(row.minimumSizeHint().width(), row.sizeHint().height());
             const QString shown = row.shownLabel();
-            EXPECT_TRUE(shown == label || (shown.startsWith(label.left(8)) && shown.endsWith(QChar(0x2026))))
+            EXPECT_TRUE(shown == label
+                || (shown.startsWith(label.left(CutText::kKeptCharacters)) && shown.endsWith(QChar(0x2026))))
                 << shown.toStdString();
         }
     }

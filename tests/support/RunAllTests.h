@@ -7,6 +7,7 @@
 #include "support/SettleAfterEachTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,10 +26,13 @@ int runAllTests(int argc, char* argv[], Prepare prepare)
     {
         App app(argc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("PennaforTests"));
-        QCoreApplication::setApplicationName(QStringLiteral("pennafor-tests"));
         // Settings and caches go to test folders, never the user's own. CTest runs
-        // many test processes at once, so each keeps its settings to itself.
+        // many test processes at once, so each keeps its settings and its cache to
+        // itself: one process emptying its photo cache must not take another's copies.
+        QCoreApplication::setApplicationName(
+            QStringLiteral("pennafor-tests-%1").arg(QCoreApplication::applicationPid()));
         QStandardPaths::setTestModeEnabled(true);
+        const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QTemporaryDir settingsDir;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
@@ -40,6 +44,7 @@ int runAllTests(int argc, char* argv[], Prepare prepare)
         result = RUN_ALL_TESTS();
         // Written while the settings folder is still there.
         pennafor::SettingsStore::flushShared();
+        QDir(cacheFolder).removeRecursively();
     }
     // The application object ended Qt's threads; the process ends once they are gone.
     waitForEndedQtThreads();

@@ -736,18 +736,18 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
     inspector.show();
     inspector.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &inspector; }));
-    // The thumbnails shown (rows let go of may not be deleted yet).
-    QList<QAbstractButton*> thumbs;
-    ASSERT_TRUE(test::waitUntil([&] {
-        thumbs.clear();
-        for (const char* id : { "p1", "p2" })
-            if (auto* thumb = inspector.findChild<QAbstractButton*>(QStringLiteral("attachment-") + id); thumb && thumb->isVisible())
-                thumbs << thumb;
-        return thumbs.size() == 2;
-    }));
+    // A thumbnail as it shows now: the details may be built again while photos arrive, and rows let go of
+    // may not be deleted yet, so each step looks its thumbnail up afresh.
+    const auto shownThumb = [&](const char* id) -> QAbstractButton* {
+        for (auto* thumb : inspector.findChildren<QAbstractButton*>(QStringLiteral("attachment-") + id))
+            if (thumb->isVisible())
+                return thumb;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return shownThumb("p1") && shownThumb("p2"); }));
     const auto viewers = [&] { return inspector.findChildren<PhotoViewer*>(); };
 
-    QTest::mouseClick(thumbs[0], Qt::LeftButton);
+    QTest::mouseClick(shownThumb("p1"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return viewers().size() == 1 && viewers().first()->isVisible(); }));
     QPointer<PhotoViewer> viewer = viewers().first();
     EXPECT_EQ(viewer->photo().size(), sizes[0]);
@@ -760,7 +760,9 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
     // The second thumbnail, clicked while the first photo shows: the same window shows it.
     inspector.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &inspector; }));
-    QTest::mouseClick(thumbs[1], Qt::LeftButton);
+    QAbstractButton* second = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (second = shownThumb("p2")) != nullptr; }));
+    QTest::mouseClick(second, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return viewer && viewer->photo().size() == sizes[1]; }));
     EXPECT_EQ(viewers().size(), 1);
     EXPECT_EQ(viewer->zoom(), 0) << "fitted again";
@@ -769,7 +771,8 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
 
     QTest::keyClick(viewer->photoArea(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !viewer; }));
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == thumbs[1]; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QApplication::focusWidget() && QApplication::focusWidget() == shownThumb("p2"); }));
 }
 
 TEST(EventInspector, PhotosGoToTheirOwnEvent)
