@@ -5,13 +5,13 @@
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
-#include "design/QuestionBox.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -321,18 +321,13 @@ void LimitsView::confirmDelete(const LimitDTO& limit)
 {
     if (m_confirm)
         return;
-    const QString title = tr("Delete “%1”?").arg(TextRules::isolated(limit.name));
-    m_confirm = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
-    m_confirm->setTextFormat(Qt::PlainText);
-    m_confirm->setInformativeText(tr("Only the budget is removed — events are untouched."));
-    QuestionBox::frame(m_confirm, tr("Delete Budget"));
-    QPushButton* remove = m_confirm->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = m_confirm->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    m_confirm->setDefaultButton(cancel);
+    Alert alert(this, tr("Delete “%1”?").arg(TextRules::isolated(limit.name)),
+        tr("Only the budget is removed — events are untouched."));
+    alert.windowTitle(tr("Delete Budget"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
     connect(remove, &QPushButton::clicked, this, [this, limit] { performDelete(limit); });
-    openAsSheet(m_confirm);
+    m_confirm = alert.open();
 }
 
 QCoro::Task<> LimitsView::performDelete(LimitDTO limit)

@@ -9,6 +9,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ControlSize.h"
@@ -16,7 +17,6 @@
 #include "design/OpenAsSheet.h"
 #include "design/PaintPacer.h"
 #include "design/ProminentButton.h"
-#include "design/QuestionBox.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -832,12 +832,11 @@ QCoro::Task<> EventsView::runScanReceipt(QString groupID)
         };
         presentSheet(EventsSheets::installed().receiptTerms(onAccepted, this), QStringLiteral("terms"));
     } else {
-        auto* box = new QMessageBox(QMessageBox::Information, tr("Receipt scanning is temporarily disabled"),
-            availability->message.value_or(tr("Try again later.")), QMessageBox::NoButton, this);
-        box->setObjectName(QStringLiteral("unavailableAlert"));
-        box->setTextFormat(Qt::PlainText);
-        box->addButton(tr("Got it"), QMessageBox::AcceptRole);
-        presentMessage(box);
+        Alert alert(this, tr("Receipt scanning is temporarily disabled"),
+            availability->message.value_or(tr("Try again later.")));
+        alert.named(QStringLiteral("unavailableAlert"));
+        alert.addButton(tr("Got it"), Alert::Role::Default);
+        presentMessage(alert.box());
     }
 }
 
@@ -1161,20 +1160,14 @@ QCoro::Task<> EventsView::requestBatchDeletion(QString scanID)
 
 void EventsView::confirmBatchDeletion(const QString& scanID, qsizetype count)
 {
-    const QString title = tr("Delete this scanned batch?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("batchDeleteConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(tr("%1 events from this scanned batch will be deleted. This can't be undone.").arg(count));
-    QuestionBox::frame(box, tr("Delete Scanned Batch"));
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    Alert alert(this, tr("Delete this scanned batch?"),
+        tr("%1 events from this scanned batch will be deleted. This can't be undone.").arg(count));
+    alert.named(QStringLiteral("batchDeleteConfirmation")).windowTitle(tr("Delete Scanned Batch"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(cancel);
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
     connect(remove, &QPushButton::clicked, this, [this, scanID] { deleteScannedBatch(scanID); });
-    presentMessage(box);
+    presentMessage(alert.box());
 }
 
 QCoro::Task<> EventsView::deleteScannedBatch(QString scanID)
@@ -1254,19 +1247,14 @@ void EventsView::confirmDelete()
 {
     if (m_selection.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, deleteTitle(), deleteTitle(), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(deleteMessage());
-    QuestionBox::frame(box, m_selection.size() == 1 ? tr("Delete Event") : tr("Delete Events"));
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    Alert alert(this, deleteTitle(), deleteMessage());
+    alert.named(QStringLiteral("deleteConfirmation"))
+        .windowTitle(m_selection.size() == 1 ? tr("Delete Event") : tr("Delete Events"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(cancel);
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
     connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
-    presentMessage(box);
+    presentMessage(alert.box());
 }
 
 QCoro::Task<> EventsView::deleteSelected()

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/AmountButton.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ConverterHandoff.h"
@@ -525,14 +526,9 @@ void InventoryView::showError(const QString& message)
 {
     if (m_alert)
         m_alert->close();
-    auto* alert
-        = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
-    alert->setTextFormat(Qt::PlainText);
-    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-    alert->setEscapeButton(ok);
-    m_alert = alert;
-    openAsSheet(alert);
+    Alert alert(this, tr("Something went wrong"), message);
+    alert.box()->setEscapeButton(alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark")));
+    m_alert = alert.open();
 }
 
 } // namespace pennafor

@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/KeyedRows.h"
@@ -339,15 +340,13 @@ void NotificationsView::showError()
     if (!m_store || !m_store->error())
         return;
     if (m_alert) {
-        m_alert->setText(*m_store->error());
+        Alert::setMessage(m_alert, *m_store->error());
         return;
     }
-    m_alert = new QMessageBox(
-        QMessageBox::Warning, tr("Something went wrong"), *m_store->error(), QMessageBox::NoButton, this);
-    m_alert->setObjectName(QStringLiteral("notificationsAlert"));
-    m_alert->setTextFormat(Qt::PlainText);
-    QPushButton* ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    Alert alert(this, tr("Something went wrong"), *m_store->error());
+    alert.named(QStringLiteral("notificationsAlert"));
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
+    m_alert = alert.box();
     // However it closes, the failure is cleared.
     connect(m_alert, &QMessageBox::finished, this, [this] {
         if (m_store)

@@ -370,7 +370,8 @@ TEST_F(InventoryViewTest, FailedArchiveShowsTheAlert)
         << writes().join(' ').toStdString() << " requests:" << server.requests.size()
         << " group:" << session->activeGroupID().value_or("-").toStdString();
     EXPECT_EQ(view->errorAlert()->windowTitle(), "Something went wrong");
-    EXPECT_EQ(view->errorAlert()->text(), "The service is down.");
+    EXPECT_EQ(view->errorAlert()->text(), "Something went wrong");
+    EXPECT_EQ(view->errorAlert()->informativeText(), "The service is down.");
 }
 
 TEST_F(InventoryViewTest, TagLoadFailureShowsTryAgain)
