@@ -17,6 +17,14 @@ SymbolView::SymbolView(const QString& name, ThemeColor color, qreal side, QWidge
     setFixedSize(sizeHint());
 }
 
+void SymbolView::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    update();
+}
+
 QSize SymbolView::sizeHint() const
 {
     const int side = int(std::ceil(m_side));

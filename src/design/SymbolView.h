@@ -13,6 +13,8 @@ public:
     SymbolView(const QString& name, ThemeColor color, qreal side, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
+    /// Draws another symbol in its place.
+    void setName(const QString& name);
     QSize sizeHint() const override;
 
 protected:

@@ -11,13 +11,10 @@
 #include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
-#include "design/ProminentButton.h"
-#include "design/SymbolView.h"
+#include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
-#include "design/TokenLabel.h"
 #include "design/TypedText.h"
-#include "design/Typography.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitGrid.h"
 #include "features/Budgets/LimitRules.h"
@@ -35,29 +32,6 @@
 #include <QVariantAnimation>
 
 namespace pennafor {
-
-namespace {
-
-/// A centred title, symbol and description, for the failure and empty pages.
-QWidget* unavailablePage(const QString& symbol, const QString& title, TokenLabel*& description, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto* icon = new SymbolView(symbol, Theme::secondaryLabel(), 36, page);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = new TokenLabel(title, Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    description = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(13), page);
-    description->setTextFormat(Qt::PlainText);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    column->addWidget(description);
-    return page;
-}
-
-} // namespace
 
 LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     : SectionFrame(AppSections::title(AppSection::Limits), env, parent)
@@ -80,14 +54,12 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_pages->addWidget(spinnerPage);
 
     // Failure with "Try Again".
-    QWidget* failure = unavailablePage(
-        QStringLiteral("exclamationmark.triangle"), tr("Couldn't load budgets"), m_failureText, m_pages);
-    m_tryAgain = new ProminentButton(tr("Try Again"), Theme::accent(), failure);
-    m_tryAgain->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
-    connect(m_tryAgain, &QPushButton::clicked, this, [this] { load(); });
-    static_cast<QVBoxLayout*>(failure->layout())->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-    static_cast<QVBoxLayout*>(failure->layout())->addStretch(1);
-    m_pages->addWidget(failure);
+    m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load budgets"), QString(),
+                                tr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
+        m_pages);
+    m_tryAgain = m_failure->actionButton();
+    connect(m_failure, &Placard::actionTriggered, this, [this] { load(); });
+    m_pages->addWidget(m_failure);
 
     // Grid, with a failed delete's text above it.
     auto* gridPage = new QWidget(m_pages);
@@ -111,14 +83,12 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_pages->addWidget(gridPage);
 
     // Empty.
-    TokenLabel* emptyText = nullptr;
-    QWidget* empty = unavailablePage(QStringLiteral("gauge.with.needle"), tr("No budgets"), emptyText, m_pages);
-    emptyText->setText(tr("Set a monthly or one-off spending budget and Pennafor² tracks it live."));
-    m_emptyNewBudget = new ProminentButton(tr("New Budget"), Theme::accent(), empty);
-    m_emptyNewBudget->setIcon(Symbols::icon(QStringLiteral("plus")));
-    connect(m_emptyNewBudget, &QPushButton::clicked, this, [this] { openEditor(LimitEditor::Target::create()); });
-    static_cast<QVBoxLayout*>(empty->layout())->addWidget(m_emptyNewBudget, 0, Qt::AlignHCenter);
-    static_cast<QVBoxLayout*>(empty->layout())->addStretch(1);
+    auto* empty = new Placard({ QStringLiteral("gauge.with.needle"), tr("No budgets"),
+                                  tr("Set a monthly or one-off spending budget and Pennafor² tracks it live."),
+                                  tr("New Budget"), QStringLiteral("plus"), Placard::ActionStyle::Prominent },
+        m_pages);
+    m_emptyNewBudget = empty->actionButton();
+    connect(empty, &Placard::actionTriggered, this, [this] { openEditor(LimitEditor::Target::create()); });
     m_pages->addWidget(empty);
 
     connect(&AppNotices::instance(), &AppNotices::domain, this, &LimitsView::onDomain);
@@ -256,6 +226,11 @@ void LimitsView::refreshCardContext()
     m_grid->relayout();
 }
 
+QLabel* LimitsView::failureDescription() const
+{
+    return m_failure->descriptionView();
+}
+
 void LimitsView::render()
 {
     Page page = Page::Empty;
@@ -265,7 +240,7 @@ void LimitsView::render()
         page = Page::Failure;
     else if (!m_limits.isEmpty())
         page = Page::Grid;
-    m_failureText->setText(m_error.value_or(QString()));
+    m_failure->setDescription(m_error.value_or(QString()));
     // A failed delete while budgets are listed shows above the grid until the next load.
     m_gridFailure->setText(page == Page::Grid ? m_error.value_or(QString()) : QString());
     m_pages->setCurrentIndex(int(page));

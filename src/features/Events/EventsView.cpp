@@ -16,6 +16,7 @@
 #include "design/FocusKeeper.h"
 #include "design/OpenAsSheet.h"
 #include "design/PaintPacer.h"
+#include "design/Placard.h"
 #include "design/ProminentButton.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -157,57 +158,23 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         column->addWidget(spinner, 0, Qt::AlignCenter);
         column->addStretch();
     }
-    m_error = new QWidget(m_stack);
-    {
-        auto* column = new QVBoxLayout(m_error);
-        column->addStretch();
-        auto* icon = new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 36, m_error);
-        column->addWidget(icon, 0, Qt::AlignCenter);
-        auto* title = new QLabel(tr("Couldn't load events"), m_error);
-        title->setFont(Typography::systemFont(17, QFont::DemiBold));
-        column->addWidget(title, 0, Qt::AlignCenter);
-        m_errorText = new QLabel(m_error);
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setObjectName(QStringLiteral("errorStateText"));
-        m_errorText->setForegroundRole(QPalette::PlaceholderText);
-        m_errorText->setWordWrap(true);
-        column->addWidget(m_errorText, 0, Qt::AlignCenter);
-        auto* retry = new ProminentButton(tr("Try Again"), Theme::accent(), m_error);
-        retry->setObjectName(QStringLiteral("tryAgain"));
-        retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
-        connect(retry, &QPushButton::clicked, this, &EventsView::refresh);
-        column->addWidget(retry, 0, Qt::AlignCenter);
-        column->addStretch();
-    }
-    m_empty = new QWidget(m_stack);
-    {
-        auto* column = new QVBoxLayout(m_empty);
-        column->addStretch();
-        // Drawn when painted, so an appearance switch repaints them right.
-        for (const char* name : { "tray", "magnifyingglass" }) {
-            auto* icon = new SymbolView(QString::fromLatin1(name), Theme::secondaryLabel(), 40, m_empty);
-            icon->setObjectName(QStringLiteral("emptyIcon:") + QString::fromLatin1(name));
-            column->addWidget(icon, 0, Qt::AlignCenter);
-        }
-        m_emptyTitle = new QLabel(m_empty);
-        m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-        m_emptyTitle->setFont(Typography::systemFont(17, QFont::DemiBold));
-        column->addWidget(m_emptyTitle, 0, Qt::AlignCenter);
-        m_emptyText = new QLabel(m_empty);
-        m_emptyText->setObjectName(QStringLiteral("emptyText"));
-        m_emptyText->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(m_emptyText, 0, Qt::AlignCenter);
-        m_emptyButton = new ProminentButton(QString(), Theme::accent(), m_empty);
-        m_emptyButton->setObjectName(QStringLiteral("emptyButton"));
-        connect(m_emptyButton, &QPushButton::clicked, this, [this] {
-            if (m_store->hasFilters())
-                m_store->clearFilters();
-            else
-                newEvent();
-        });
-        column->addWidget(m_emptyButton, 0, Qt::AlignCenter);
-        column->addStretch();
-    }
+    m_error = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load events"), QString(),
+                              tr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
+        m_stack);
+    m_error->descriptionView()->setObjectName(QStringLiteral("errorStateText"));
+    m_error->actionButton()->setObjectName(QStringLiteral("tryAgain"));
+    connect(m_error, &Placard::actionTriggered, this, &EventsView::refresh);
+    m_empty = new Placard({}, m_stack);
+    updateEmptyState();
+    m_empty->labelView()->setObjectName(QStringLiteral("emptyTitle"));
+    m_empty->descriptionView()->setObjectName(QStringLiteral("emptyText"));
+    m_empty->actionButton()->setObjectName(QStringLiteral("emptyButton"));
+    connect(m_empty, &Placard::actionTriggered, this, [this] {
+        if (m_store->hasFilters())
+            m_store->clearFilters();
+        else
+            newEvent();
+    });
 
     m_tablePage = new QWidget(m_stack);
     {
@@ -587,7 +554,7 @@ void EventsView::updateContent()
     else if (!s.isEmpty())
         next = Content::Table;
     if (next == Content::Error)
-        m_errorText->setText(*s.error());
+        m_error->setDescription(*s.error());
     if (next == Content::Empty)
         updateEmptyState();
     m_content = next;
@@ -596,14 +563,15 @@ void EventsView::updateContent()
 
 void EventsView::updateEmptyState()
 {
-    const bool filtered = m_store->hasFilters();
-    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:tray"))->setVisible(!filtered);
-    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:magnifyingglass"))->setVisible(filtered);
-    m_emptyTitle->setText(filtered ? tr("No results") : tr("No events yet"));
-    m_emptyText->setText(filtered ? tr("No events match the current filters.")
-                                  : tr("Add your first event to start tracking this group."));
-    m_emptyButton->setText(filtered ? tr("Clear Filters") : tr("New Event"));
-    m_emptyButton->setIcon(Symbols::icon(filtered ? QStringLiteral("xmark.circle") : QStringLiteral("plus")));
+    if (m_store->hasFilters()) {
+        m_empty->setContent(
+            { QStringLiteral("magnifyingglass"), tr("No results"), tr("No events match the current filters."),
+                tr("Clear Filters"), QStringLiteral("xmark.circle"), Placard::ActionStyle::Prominent });
+    } else {
+        m_empty->setContent(
+            { QStringLiteral("tray"), tr("No events yet"), tr("Add your first event to start tracking this group."),
+                tr("New Event"), QStringLiteral("plus"), Placard::ActionStyle::Prominent });
+    }
 }
 
 void EventsView::updateTitles()
