@@ -7,6 +7,7 @@
 #include "design/ConverterHandoff.h"
 #include "design/FigureFit.h"
 #include "design/FocusKeeper.h"
+#include "design/LinearProgress.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoViewer.h"
 #include "design/Theme.h"
@@ -35,7 +36,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -485,8 +485,10 @@ TEST(EventInspector, PredictionFaces)
         PredictionsPanel* panel = t.inspector().predictions();
         ASSERT_TRUE(test::waitUntil([&] { return panel->findChild<QWidget*>(c.shown) != nullptr; }))
             << c.what << int(panel->model().face()) << t.env.service.sent().join(" | ").toStdString();
-        auto* bar = panel->findChild<QProgressBar*>("predictionsProgress");
+        auto* bar = panel->findChild<LinearProgress*>("predictionsProgress");
         EXPECT_EQ(bar ? bar->value() : -1, c.progress) << c.what;
+        if (bar)
+            EXPECT_EQ(bar->total(), 50) << c.what;
         auto* caption = panel->findChild<QLabel*>("predictionsCaption");
         EXPECT_EQ(caption ? caption->text() : QString(), c.caption) << c.what;
         if (c.smallButton)
@@ -741,7 +743,8 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
     ASSERT_TRUE(test::waitUntil([&] {
         thumbs.clear();
         for (const char* id : { "p1", "p2" })
-            if (auto* thumb = inspector.findChild<QAbstractButton*>(QStringLiteral("attachment-") + id); thumb && thumb->isVisible())
+            if (auto* thumb = inspector.findChild<QAbstractButton*>(QStringLiteral("attachment-") + id);
+                thumb && thumb->isVisible())
                 thumbs << thumb;
         return thumbs.size() == 2;
     }));
