@@ -4,6 +4,7 @@
 #include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
 #include "design/EventIconTile.h"
+#include "design/InlineFailure.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/ToggleSwitch.h"
@@ -178,7 +179,7 @@ void TagEditor::sync()
     m_note->setText(hasIcon ? tr("Events with this tag show its icon, even when their other tags have icons too.")
                             : tr("Choose an icon first."));
     m_save->setEnabled(m_model->canSave());
-    m_error->setError(m_model->error());
+    m_error->setText(m_model->error().value_or(QString()));
 }
 
 } // namespace pennafor

@@ -5,6 +5,7 @@
 
 #include "core/AppNotices.h"
 #include "design/AmountButton.h"
+#include "design/InlineFailure.h"
 #include "design/Typography.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
@@ -508,7 +509,7 @@ TEST_F(InventoryViewTest, AGroupAtItsCapRefusesANewTagOrAccountAndTheSheetSaysSo
         QDialog* sheet = nullptr;
         QLineEdit* name = nullptr;
         QPushButton* save = nullptr;
-        SheetErrorLabel* error = nullptr;
+        InlineFailure* error = nullptr;
         if (c.path.endsWith("/tags")) {
             auto* tags = new TagEditor(TagEditorTarget::create(), session.get(), owner.get());
             std::tie(sheet, name, save, error)
