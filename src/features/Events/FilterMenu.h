@@ -1,13 +1,13 @@
 #pragma once
 
+#include "design/Popover.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QToolButton>
 
 #include <functional>
-
-class QFrame;
 
 namespace pennafor {
 
@@ -33,7 +33,7 @@ public:
     /// Redraws the label from the selection: "Accounts (2)" with the filled symbol.
     void refresh();
     void openPopup();
-    QFrame* popup() const { return m_popup; }
+    Popover* popup() const { return m_popup; }
 
 private:
     QString m_title;
@@ -43,7 +43,7 @@ private:
     Write m_write;
     Kind m_kind;
     QList<Option> m_options;
-    QPointer<QFrame> m_popup;
+    QPointer<Popover> m_popup;
 };
 
 } // namespace pennafor
