@@ -67,23 +67,38 @@ QPushButton* Alert::addButton(const QString& text, Role role, const QString& sym
         break;
     case Role::Cancel:
         button = m_box->addButton(text, QMessageBox::RejectRole);
-        m_box->setEscapeButton(button);
+        takeCancel(button);
         break;
     case Role::Destructive:
         button = new DestructiveButton(text, m_box);
         m_box->addButton(button, QMessageBox::DestructiveRole);
+        m_hasDestructive = true;
+        if (m_hasCancel && !m_box->defaultButton())
+            m_box->setDefaultButton(qobject_cast<QPushButton*>(m_box->escapeButton()));
         break;
     }
     if (!symbol.isEmpty())
         button->setIcon(Symbols::icon(symbol));
+    // Escape presses the cancel button; an alert with one button, that one.
+    if (role == Role::Default && !m_hasCancel)
+        m_box->setEscapeButton(m_box->buttons().size() == 1 ? button : nullptr);
     return button;
 }
 
 QPushButton* Alert::addPlatformCancel()
 {
     QPushButton* cancel = m_box->addButton(QMessageBox::Cancel);
-    m_box->setEscapeButton(cancel);
+    takeCancel(cancel);
     return cancel;
+}
+
+void Alert::takeCancel(QPushButton* cancel)
+{
+    m_box->setEscapeButton(cancel);
+    m_hasCancel = true;
+    // Return never runs what cannot be taken back unless asked to.
+    if (m_hasDestructive && !m_box->defaultButton())
+        m_box->setDefaultButton(cancel);
 }
 
 Alert& Alert::setDefault(QPushButton* button)

@@ -13,7 +13,9 @@ namespace pennafor {
 /// answer alike: the title as the bold line and the message under it, both
 /// shown as they stand (never read as markup); the app's mark as the one icon;
 /// room for the text to be read whole; a destructive action in the destructive
-/// look; Escape pressing the cancel button. It opens as a sheet of its window.
+/// look; Escape pressing the cancel button (the one button of an alert that
+/// only tells), which is also the default beside a destructive action unless
+/// another is chosen. It opens as a sheet of its window.
 ///
 /// The box is a plain QMessageBox, which callers and tests reach through the
 /// pointer they keep, answering it with its buttons.
@@ -59,7 +61,11 @@ public:
     static QPixmap mark(int side, qreal ratio);
 
 private:
+    void takeCancel(QPushButton* cancel);
+
     QMessageBox* m_box;
+    bool m_hasCancel = false;
+    bool m_hasDestructive = false;
 };
 
 } // namespace pennafor

@@ -516,7 +516,7 @@ void InventoryView::showError(const QString& message)
     if (m_alert)
         m_alert->close();
     Alert alert(this, tr("Something went wrong"), message);
-    alert.box()->setEscapeButton(alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark")));
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
     m_alert = alert.open();
 }
 

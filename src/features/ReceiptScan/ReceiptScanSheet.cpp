@@ -504,7 +504,6 @@ void ReceiptScanSheet::syncAlert()
     } else {
         auto* gotIt = built.addButton(tr("Got it"), Alert::Role::Default);
         gotIt->setObjectName(QStringLiteral("receipt-alert-got-it"));
-        box->setEscapeButton(gotIt);
     }
     // Any way of closing the alert closes it in the flow too; "Choose again"
     // clears the photos and asks for the file chooser, and the flow closes the

@@ -154,7 +154,7 @@ void GlobalSearchView::showError(const QString& message)
 {
     Alert alert(this, tr("Something went wrong"), message);
     alert.named(QStringLiteral("searchError"));
-    alert.box()->setEscapeButton(alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark")));
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
     present(alert.box());
 }
 
